@@ -1,0 +1,17 @@
+// A host program that uses only the installed headers and libraries.
+#include <cstdio>
+
+#include "ormo/kernel/error_code.h"
+#include "ormo/kernel/tolerance.h"
+#include "ormo/kernel/value_types.h"
+
+int main() {
+  ormo::CBox3<double> box;
+  box.Add({0, 0, 0});
+  box.Add({3, 4, 0});
+  ormo::ErrorCode error;
+  error.code = 2;
+  bool ok = box.Diagonal() == 5.0 && ormo::g_DistEpsilon > 0;
+  std::printf("host: %s\n", ok ? "ok" : "failed");
+  return ok ? 0 : 1;
+}
