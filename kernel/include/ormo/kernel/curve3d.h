@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ormo/kernel/curve2d.h"
+#include "ormo/kernel/export.h"
+#include "ormo/kernel/referenced.h"
+#include "ormo/kernel/value_types.h"
+
+namespace ormo {
+
+class CNurbsCurve3d;
+class CPlane;
+
+// Type codes of the space curves, read through CCurve3d::Type().
+enum EnCurve3dType : int {
+  kCurve3dLine = 100,
+  kCurve3dNurbs = 101,
+  kCurve3dPlaneCurve = 102,
+  kCurve3dEllipse = 103,
+  kCurve3dSpiral = 104,
+  kCurve3dArc = 106,
+};
+
+// A space curve over a parameter range [StartT, EndT]. The rules of CCurve2d hold: lines and
+// arcs by arc length, unit end tangents, fixed parameter origins, Reverse maps [a, b] to
+// [-b, -a], the same Subdivide keep-sides. Curvature is unsigned. Transform handles reflections.
+// Released with Free(); Clone() is a deep copy.
+class ORMO_KERNEL_API CCurve3d : public CReferenced {
+ public:
+  ~CCurve3d() override;
+
+  virtual int Type() const = 0;
+  virtual CCurve3d* Clone() const = 0;
+  virtual bool IsDegenerate() const { return false; }
+
+  // Evaluation
+  virtual CVec3<double> GetPoint(double t) const = 0;
+  virtual CVec3<double> GetFirstDer(double t) const = 0;
+  virtual CVec3<double> GetSecondDer(double t) const = 0;
+  CVec3<double> StartPoint() const { return GetPoint(StartT()); }
+  CVec3<double> EndPoint() const { return GetPoint(EndT()); }
+  virtual CVec3<double> StartVt() const;
+  virtual CVec3<double> EndVt() const;
+  virtual double GetCurvature(double t) const;
+
+  // Range
+  CInterval<double> GetRange() const { return m_range; }
+  CInterval<double> Range() const { return m_range; }
+  double StartT() const { return m_range.low; }
+  double EndT() const { return m_range.high; }
+  virtual void SetRange(const CInterval<double>& range) { m_range = range; }
+  void SetRange(double t0, double t1) { SetRange(CInterval<double>(t0, t1)); }
+  void SetStartT(double t) { SetRange(CInterval<double>(t, m_range.high)); }
+  void SetEndT(double t) { SetRange(CInterval<double>(m_range.low, t)); }
+
+  // Lengths (mm)
+  virtual double Length() const;
+  virtual double Length(double t0, double t1) const;
+  virtual double ApprLength() const;
+  virtual bool IsClosed() const;
+  virtual bool IsLine() const;
+
+  // Projection
+  virtual double GetNearestT(const CVec3<double>& p, double tol) const = 0;
+
+  // Editing, in place
+  virtual void Reverse() = 0;
+  virtual void Extend(double length, bool atEnd) = 0;
+  virtual void Translate(const CVec3<double>& v) = 0;
+  virtual bool Transform(const CMatrix4<double>& m) = 0;
+
+  // Boxes
+  virtual CBox3<double> Box() const;
+
+  // Splitting
+  virtual CCurve3d* Subdivide(double t);
+  virtual void Subdivide(double t, bool keepFirst);
+  // The curve split at t into two new curves; this curve is left untouched.
+  virtual bool Subdivide(double t, CCurve3d*& first, CCurve3d*& second, double tol) const;
+  virtual bool CanSubdivide(double t) const;
+
+  virtual CNurbsCurve3d* NurbsCurve() const;
+  virtual CurveCone CalcCone(bool cheap) const;
+
+  // Orthogonal projection into the plane's (u, v), or onto z = 0 when plane is null. New curve.
+  virtual CCurve2d* ProjectToPlane(const CPlane* plane) const;
+
+ protected:
+  CCurve3d() = default;
+  CCurve3d(const CCurve3d&) = default;
+  explicit CCurve3d(const CInterval<double>& range) : m_range(range) {}
+
+  CInterval<double> m_range;
+};
+
+// Free form of CCurve3d::ProjectToPlane.
+ORMO_KERNEL_API CCurve2d* ProjectToPlane(const CCurve3d* curve, const CPlane* plane);
+
+}  // namespace ormo

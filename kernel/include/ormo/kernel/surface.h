@@ -1,0 +1,107 @@
+#pragma once
+
+#include "ormo/kernel/export.h"
+#include "ormo/kernel/referenced.h"
+#include "ormo/kernel/value_types.h"
+
+namespace ormo {
+
+class CPolygon;
+
+// Type codes of the surfaces, read through CSurface::Type().
+enum EnSurfaceType : int {
+  kSurfacePlane = 200,
+  kSurfaceCylinder = 201,
+  kSurfaceCone = 203,
+  kSurfaceTorus = 204,
+  kSurfaceHelicoid = 205,
+  kSurfaceNurbs = 206,
+  kSurfaceRuled = 209,
+};
+
+// A parametric surface P(u, v) over a parameter box [StartU, EndU] x [StartV, EndV].
+//
+// The normal is dP/du x dP/dv, normalised, for every surface. Flip() reverses the normal by
+// negating u (the range [a, b] becomes [-b, -a]; the point set is unchanged), so a loop that ran
+// counter-clockwise in (u, v) runs clockwise afterwards.
+// An extended, trimmed or subdivided copy keeps the parameterisation of the surface it was
+// copied from. Planes, cylinders and cones answer GetNearestUV on their unbounded carrier.
+// Released with Free(); Clone() is a deep copy. Constructors never throw.
+class ORMO_KERNEL_API CSurface : public CReferenced {
+ public:
+  // Sides that ExtendSurface lengthens.
+  enum ExtendOption : int {
+    kExtendNone = 0,    // a plain copy
+    kExtendUStart = 1,
+    kExtendUEnd = 2,
+    kExtendVStart = 3,
+    kExtendVEnd = 4,
+    kExtendAll = 5,     // all four sides
+  };
+
+  ~CSurface() override;
+
+  virtual int Type() const = 0;
+  virtual CSurface* Clone() const = 0;
+  virtual bool IsDegenerate() const { return false; }
+
+  // Evaluation
+  virtual CVec3<double> GetPoint(double u, double v) const = 0;
+  virtual CVec3<double> GetDerU(double u, double v) const = 0;
+  virtual CVec3<double> GetDerV(double u, double v) const = 0;
+  // Unit normal dP/du x dP/dv; zero at a singular point.
+  virtual CVec3<double> GetNormal(double u, double v) const;
+  CVec3<double> GetPoint(const CVec2<double>& uv) const { return GetPoint(uv.x, uv.y); }
+
+  // Point inversion in our parameters.
+  virtual bool CanGetNearestUV() const { return true; }
+  virtual bool GetNearestUV(const CVec3<double>& p, double& u, double& v, double tol) const = 0;
+  CVec2<double> GetNearestUV(const CVec3<double>& p, double tol) const;
+
+  // Parameter box
+  CInterval<double> GetRangeU() const { return m_rangeU; }
+  CInterval<double> GetRangeV() const { return m_rangeV; }
+  // (U start, V start) to (U end, V end).
+  CBox2<double> GetRangeUV() const;
+  double StartU() const { return m_rangeU.low; }
+  double EndU() const { return m_rangeU.high; }
+  double StartV() const { return m_rangeV.low; }
+  double EndV() const { return m_rangeV.high; }
+  virtual void SetRangeU(const CInterval<double>& r) { m_rangeU = r; }
+  virtual void SetRangeV(const CInterval<double>& r) { m_rangeV = r; }
+
+  // The 3-D box of the bounded surface.
+  virtual CBox3<double> Box() const;
+
+  // Editing, in place
+  virtual void Flip() = 0;
+  virtual void Translate(const CVec3<double>& v) = 0;
+  // A reflection keeps the parameters and reverses the normal.
+  virtual bool Transform(const CMatrix4<double>& m) = 0;
+  // Cuts the range at value: keepLow true keeps [start, value], false [value, end].
+  virtual void SubdivideU(double value, bool keepLow);
+  virtual void SubdivideV(double value, bool keepLow);
+
+  // A new surface extended by length (parameter units) on the chosen sides; null when the
+  // surface cannot be extended at all.
+  virtual CSurface* ExtendSurface(int option, double length) const;
+  // The parallel surface at distance d along the normal; null for types without one.
+  virtual CSurface* Offset(double d) const;
+
+  // The parameter rectangle as one counter-clockwise loop of four lines: coedge 0 at v min
+  // running +u, 1 at u max, 2 at v max running -u, 3 at u min. New polygon.
+  CPolygon* GetParamBox() const;
+
+ protected:
+  CSurface() = default;
+  CSurface(const CSurface&) = default;
+  CSurface(const CInterval<double>& u, const CInterval<double>& v) : m_rangeU(u), m_rangeV(v) {}
+
+  CInterval<double> m_rangeU;
+  CInterval<double> m_rangeV;
+};
+
+// Free form of CSurface::GetParamBox.
+ORMO_KERNEL_API CPolygon* GetParamBox(const CSurface* surface);
+
+}  // namespace ormo
