@@ -1,0 +1,82 @@
+#include "intersect/analytic.h"
+
+namespace ormo::isect {
+
+bool Circle2::ParamOfAngle(double phi, double tol, double& t) const {
+  double period = kTwoPi * r;
+  double base = s * r * (phi - phi0);
+  double k = std::ceil((range.low - tol - base) / period);
+  double cand = base + k * period;
+  if (!(cand <= range.high + tol)) return false;
+  t = Clamp(cand, range);
+  return true;
+}
+
+double Circle2::NearestParamOfAngle(double phi) const {
+  double period = kTwoPi * r;
+  double base = s * r * (phi - phi0);
+  return base + std::round((range.Middle() - base) / period) * period;
+}
+
+bool GetLine2(const CCurve2d& c, Line2& out) {
+  if (c.Type() != kCurve2dLine) return false;
+  out.p0 = c.GetPoint(0.0);
+  out.d = c.GetFirstDer(0.0);
+  out.range = c.GetRange();
+  double len = out.d.Length();
+  if (len > 0 && std::fabs(len - 1.0) > 1e-12) out.d = out.d / len;
+  return IsFinite(out.p0) && IsFinite(out.d) && !out.range.IsEmpty();
+}
+
+bool GetCircle2(const CCurve2d& c, Circle2& out) {
+  if (c.Type() != kCurve2dArc || c.IsDegenerate()) return false;
+  out.range = c.GetRange();
+  if (out.range.IsEmpty()) return false;
+  // The centre from the point, unit tangent and signed curvature at the middle of the range:
+  // exact for an arc, whose curvature is s/r everywhere.
+  double tm = out.range.Middle();
+  CVec2<double> p = c.GetPoint(tm);
+  CVec2<double> d = c.GetFirstDer(tm);
+  double k = c.GetCurvature(tm);
+  double len = d.Length();
+  if (!(len > 0) || !(std::fabs(k) > 0) || !IsFinite(p) || !std::isfinite(k)) return false;
+  d = d / len;
+  out.r = 1.0 / std::fabs(k);
+  out.s = k > 0 ? 1 : -1;
+  out.c = p + d.Perp() * (1.0 / k);
+  CVec2<double> q = c.GetPoint(0.0) - out.c;
+  out.phi0 = std::atan2(q.y, q.x);
+  return IsFinite(out.c) && std::isfinite(out.r);
+}
+
+bool GetLine3(const CCurve3d& c, Line3& out) {
+  if (c.Type() != kCurve3dLine) return false;
+  out.p0 = c.GetPoint(0.0);
+  out.d = c.GetFirstDer(0.0);
+  out.range = c.GetRange();
+  double len = out.d.Length();
+  if (len > 0 && std::fabs(len - 1.0) > 1e-12) out.d = out.d / len;
+  return IsFinite(out.p0) && IsFinite(out.d) && !out.range.IsEmpty();
+}
+
+bool GetPlane3(const CSurface& s, Plane3& out) {
+  if (s.Type() != kSurfacePlane || s.IsDegenerate()) return false;
+  out.o = s.GetPoint(0.0, 0.0);
+  out.x = s.GetDerU(0.0, 0.0);
+  out.y = s.GetDerV(0.0, 0.0);
+  out.rangeU = s.GetRangeU();
+  out.rangeV = s.GetRangeV();
+  CVec3<double> n = out.x ^ out.y;
+  double len = n.Length();
+  if (!(len > 0) || !IsFinite(out.o) || !std::isfinite(len)) return false;
+  out.n = n / len;
+  double a = out.x * out.x, b = out.x * out.y, d = out.y * out.y;
+  double det = a * d - b * b;
+  if (!(det > 0)) return false;
+  out.g11 = d / det;
+  out.g12 = -b / det;
+  out.g22 = a / det;
+  return !out.rangeU.IsEmpty() && !out.rangeV.IsEmpty();
+}
+
+}  // namespace ormo::isect
