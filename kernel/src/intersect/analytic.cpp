@@ -1,5 +1,7 @@
 #include "intersect/analytic.h"
 
+#include <algorithm>
+
 namespace ormo::isect {
 
 bool Circle2::ParamOfAngle(double phi, double tol, double& t) const {
@@ -77,6 +79,32 @@ bool GetPlane3(const CSurface& s, Plane3& out) {
   out.g12 = -b / det;
   out.g22 = a / det;
   return !out.rangeU.IsEmpty() && !out.rangeV.IsEmpty();
+}
+
+bool ClipLineToPlaneBox(const Plane3& pl, const Line3& line, double tol, double& lo,
+                        double& hi) {
+  CVec2<double> uv0 = pl.UV(line.p0), duv = pl.UVDir(line.d);
+  double tu = tol / std::max(pl.x.Length(), 1e-300), tv = tol / std::max(pl.y.Length(), 1e-300);
+  lo = line.range.low;
+  hi = line.range.high;
+  auto clip = [&](double a, double da, const CInterval<double>& r, double t) {
+    if (std::fabs(da) < 1e-300) return a >= r.low - t && a <= r.high + t;
+    double s = (r.low - t - a) / da, e = (r.high + t - a) / da;
+    if (s > e) std::swap(s, e);
+    lo = std::max(lo, s);
+    hi = std::min(hi, e);
+    return lo <= hi;
+  };
+  return clip(uv0.x, duv.x, pl.rangeU, tu) && clip(uv0.y, duv.y, pl.rangeV, tv);
+}
+
+bool InPlaneBox(const Plane3& pl, const CVec2<double>& uv, double tol) {
+  double tu = tol / std::max(pl.x.Length(), 1e-300), tv = tol / std::max(pl.y.Length(), 1e-300);
+  return pl.rangeU.Contains(uv.x, tu) && pl.rangeV.Contains(uv.y, tv);
+}
+
+CVec2<double> ClampToPlaneBox(const Plane3& pl, const CVec2<double>& uv) {
+  return {Clamp(uv.x, pl.rangeU), Clamp(uv.y, pl.rangeV)};
 }
 
 }  // namespace ormo::isect

@@ -99,6 +99,13 @@ struct Plane3 {
   double Signed(const CVec3<double>& p) const { return (p - o) * n; }
 };
 
+// The parameter interval [lo, hi] (within the line's range) over which the line's plane
+// parameters stay in the plane's box widened by tol (a length); false when it is empty.
+bool ClipLineToPlaneBox(const Plane3& pl, const Line3& line, double tol, double& lo, double& hi);
+// True when (u, v) lies in the plane's box widened by tol (a length).
+bool InPlaneBox(const Plane3& pl, const CVec2<double>& uv, double tol);
+CVec2<double> ClampToPlaneBox(const Plane3& pl, const CVec2<double>& uv);
+
 // Views of the kernel's objects; false for another type or degenerate geometry.
 bool GetLine2(const CCurve2d& c, Line2& out);
 bool GetCircle2(const CCurve2d& c, Circle2& out);

@@ -16,34 +16,6 @@ namespace {
 
 constexpr int kSamples = 128;
 
-// The parameter interval of the line p(t) = p0 + t·d for which the plane parameters stay in
-// the plane's box widened by tol; false when it is empty.
-bool ClipLineToPlaneBox(const Plane3& pl, const Line3& line, double tol, double& lo,
-                        double& hi) {
-  CVec2<double> uv0 = pl.UV(line.p0), duv = pl.UVDir(line.d);
-  double tu = tol / std::max(pl.x.Length(), 1e-300), tv = tol / std::max(pl.y.Length(), 1e-300);
-  auto clip = [&](double a, double da, const CInterval<double>& r, double t) {
-    if (std::fabs(da) < 1e-300) return a >= r.low - t && a <= r.high + t;
-    double s = (r.low - t - a) / da, e = (r.high + t - a) / da;
-    if (s > e) std::swap(s, e);
-    lo = std::max(lo, s);
-    hi = std::min(hi, e);
-    return lo <= hi;
-  };
-  lo = line.range.low;
-  hi = line.range.high;
-  return clip(uv0.x, duv.x, pl.rangeU, tu) && clip(uv0.y, duv.y, pl.rangeV, tv);
-}
-
-bool InPlaneBox(const Plane3& pl, const CVec2<double>& uv, double tol) {
-  double tu = tol / std::max(pl.x.Length(), 1e-300), tv = tol / std::max(pl.y.Length(), 1e-300);
-  return pl.rangeU.Contains(uv.x, tu) && pl.rangeV.Contains(uv.y, tv);
-}
-
-CVec2<double> ClampToPlaneBox(const Plane3& pl, const CVec2<double>& uv) {
-  return {Clamp(uv.x, pl.rangeU), Clamp(uv.y, pl.rangeV)};
-}
-
 void LinePlane(const Line3& line, const Plane3& pl, const CIntersectTolerance& tols, double tol,
                SurfaceMeetings& out) {
   if (line.d.SquareLength() == 0) {
