@@ -32,74 +32,18 @@ bool ToSimilarity(const Affine2& m, double& scale, double& angle, bool& mirror) 
   return true;
 }
 
-namespace {
-
-// 8-point Gauss-Legendre nodes and weights on [-1, 1].
-constexpr double kGaussX[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267,
-                               0.9602898564975363};
-constexpr double kGaussW[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
-                               0.1012285362903763};
-
-double GaussSpeed(const CCurve2d& c, double a, double b) {
-  double m = 0.5 * (a + b), h = 0.5 * (b - a), s = 0;
-  for (int i = 0; i < 4; ++i) {
-    s += kGaussW[i] * (c.GetFirstDer(m - h * kGaussX[i]).Length() +
-                       c.GetFirstDer(m + h * kGaussX[i]).Length());
-  }
-  return s * h;
-}
-
-double AdaptiveSpeed(const CCurve2d& c, double a, double b, double whole, int depth, int& budget) {
-  double m = 0.5 * (a + b);
-  double left = GaussSpeed(c, a, m), right = GaussSpeed(c, m, b);
-  budget -= 2;
-  if (depth <= 0 || budget <= 0 || std::fabs(left + right - whole) <= 1e-13 * std::fabs(whole) + 1e-300)
-    return left + right;
-  return AdaptiveSpeed(c, a, m, left, depth - 1, budget) +
-         AdaptiveSpeed(c, m, b, right, depth - 1, budget);
-}
-
-}  // namespace
-
 double IntegrateSpeed(const CCurve2d& curve, double t0, double t1) {
   if (t1 < t0) std::swap(t0, t1);
-  if (!(t1 > t0) || !std::isfinite(t1 - t0)) return 0;
-  const int panels = 16;
-  int budget = 4000;  // panel evaluations; bounds the work on rough curves
-  double h = (t1 - t0) / panels, sum = 0;
-  for (int i = 0; i < panels; ++i) {
-    double a = t0 + i * h, b = i + 1 == panels ? t1 : t0 + (i + 1) * h;
-    sum += AdaptiveSpeed(curve, a, b, GaussSpeed(curve, a, b), 12, budget);
-  }
-  return sum;
+  return Integrate([&](double t) { return curve.GetFirstDer(t).Length(); }, t0, t1);
 }
 
 double NearestParameter(const CCurve2d& curve, const CVec2<double>& p, double lo, double hi,
                         int samples) {
-  if (!(hi > lo)) return lo;
-  samples = std::max(samples, 2);
-  double best = lo, bestD = (curve.GetPoint(lo) - p).SquareLength();
-  for (int i = 1; i <= samples; ++i) {
-    double t = i == samples ? hi : lo + (hi - lo) * i / samples;
-    double d = (curve.GetPoint(t) - p).SquareLength();
-    if (d < bestD) bestD = d, best = t;
-  }
-  // Newton on f(t) = (c(t) - p) · c'(t); a step that does not bring the point nearer stops.
-  double t = best;
-  double step = (hi - lo) / samples;
-  for (int it = 0; it < 50; ++it) {
-    CVec2<double> d = curve.GetPoint(t) - p, d1 = curve.GetFirstDer(t), d2 = curve.GetSecondDer(t);
-    double f = d * d1, df = d1 * d1 + d * d2;
-    if (!(df > 0)) break;
-    double nt = std::clamp(t - f / df, std::max(lo, t - step), std::min(hi, t + step));
-    double nd = (curve.GetPoint(nt) - p).SquareLength();
-    if (nd > bestD) break;
-    bool done = std::fabs(nt - t) <= 1e-15 * (std::fabs(t) + (hi - lo));
-    t = nt;
-    bestD = nd;
-    if (done) break;
-  }
-  return t;
+  auto lift = [](const CVec2<double>& v) { return CVec3<double>(v.x, v.y, 0); };
+  return NearestParam([&](double t) { return lift(curve.GetPoint(t)); },
+                      [&](double t) { return lift(curve.GetFirstDer(t)); },
+                      [&](double t) { return lift(curve.GetSecondDer(t)); }, lift(p), lo, hi,
+                      samples);
 }
 
 CBox2<double> SampledBox(const CCurve2d& curve, double t0, double t1, int samples) {
@@ -124,8 +68,10 @@ CBox2<double> SampledBox(const CCurve2d& curve, double t0, double t1, int sample
         double m = 0.5 * (lo + hi);
         CVec2<double> dm = curve.GetFirstDer(m);
         double fm = k ? dm.y : dm.x;
-        if ((fm <= 0) == (flo <= 0)) lo = m, flo = fm;
-        else hi = m;
+        if ((fm <= 0) == (flo <= 0))
+          lo = m, flo = fm;
+        else
+          hi = m;
       }
       box.Add(curve.GetPoint(0.5 * (lo + hi)));
     }
@@ -140,7 +86,7 @@ CurveCone SampledCone(const CCurve2d& curve, double t0, double t1, int samples) 
   bool started = false;
   for (int i = 0; i <= samples; ++i) {
     double t = i == samples ? t1 : t0 + (t1 - t0) * i / samples;
-    CVec2<double> d = Unit(curve.GetFirstDer(t));
+    CVec2<double> d = UnitOrZero(curve.GetFirstDer(t));
     if (d.x == 0 && d.y == 0) continue;
     double a = std::atan2(d.y, d.x);
     if (!started) {
@@ -167,16 +113,16 @@ CurveCone SampledCone(const CCurve2d& curve, double t0, double t1, int samples) 
 CCurve2d::~CCurve2d() = default;
 
 CVec2<double> CCurve2d::StartVt() const {
-  CVec2<double> d = geom::Unit(GetFirstDer(StartT()));
+  CVec2<double> d = geom::UnitOrZero(GetFirstDer(StartT()));
   if (d.x == 0 && d.y == 0 && EndT() > StartT())  // a stationary end: the direction of leaving
-    d = geom::Unit(GetPoint(StartT() + 1e-7 * (EndT() - StartT())) - StartPoint());
+    d = geom::UnitOrZero(GetPoint(StartT() + 1e-7 * (EndT() - StartT())) - StartPoint());
   return d;
 }
 
 CVec2<double> CCurve2d::EndVt() const {
-  CVec2<double> d = geom::Unit(GetFirstDer(EndT()));
+  CVec2<double> d = geom::UnitOrZero(GetFirstDer(EndT()));
   if (d.x == 0 && d.y == 0 && EndT() > StartT())
-    d = geom::Unit(EndPoint() - GetPoint(EndT() - 1e-7 * (EndT() - StartT())));
+    d = geom::UnitOrZero(EndPoint() - GetPoint(EndT() - 1e-7 * (EndT() - StartT())));
   return d;
 }
 
@@ -230,7 +176,7 @@ void CCurve2d::Rotate(const CVec2<double>& pivot, double angle) {
 }
 
 void CCurve2d::ResetCoordinate(const CVec2<double>& c, const CVec2<double>& x) {
-  CVec2<double> u = geom::Unit(x);
+  CVec2<double> u = geom::UnitOrZero(x);
   if (u.x == 0 && u.y == 0) return;
   CVec2<double> v = u.Perp();
   CMatrix3<double> m;

@@ -3,19 +3,10 @@
 // Numerical helpers shared by the planar curve classes.
 #include <cmath>
 
+#include "geometry/geom3d_util.h"
 #include "ormo/kernel/curve2d.h"
 
 namespace ormo::geom {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2 * kPi;
-
-// The unit vector of v, or zero when v is shorter than 1e-300 (or not finite).
-inline CVec2<double> Unit(const CVec2<double>& v) {
-  double l = v.Length();
-  if (!(l > 1e-300) || !std::isfinite(l)) return {0, 0};
-  return v / l;
-}
 
 // a brought into [0, 2π).
 inline double Angle0To2Pi(double a) {
@@ -30,8 +21,12 @@ inline double Angle0To2Pi(double a) {
 struct Affine2 {
   double a, b, c, d, e, f;
   double Det() const { return a * d - b * c; }
-  CVec2<double> Point(const CVec2<double>& p) const { return {p.x * a + p.y * c + e, p.x * b + p.y * d + f}; }
-  CVec2<double> Vector(const CVec2<double>& v) const { return {v.x * a + v.y * c, v.x * b + v.y * d}; }
+  CVec2<double> Point(const CVec2<double>& p) const {
+    return {p.x * a + p.y * c + e, p.x * b + p.y * d + f};
+  }
+  CVec2<double> Vector(const CVec2<double>& v) const {
+    return {v.x * a + v.y * c, v.x * b + v.y * d};
+  }
 };
 bool ToAffine(const CMatrix3<double>& m, Affine2& out);
 
@@ -40,12 +35,10 @@ bool ToAffine(const CMatrix3<double>& m, Affine2& out);
 // (cos(angle + φ), sin(angle + φ)) without mirror and (cos(angle - φ), sin(angle - φ)) with it.
 bool ToSimilarity(const Affine2& m, double& scale, double& angle, bool& mirror);
 
-// Arc length of the curve between t0 and t1 (either order, non-negative) by adaptive
-// Gauss-Legendre quadrature of |c'(t)|; relative accuracy about 1e-12 on smooth curves.
+// Arc length of the curve between t0 and t1 (either order, non-negative): Integrate of |c'(t)|.
 double IntegrateSpeed(const CCurve2d& curve, double t0, double t1);
 
-// Parameter in [lo, hi] of the point of the curve nearest to p: dense sampling, then Newton
-// steps on (c(t) - p) · c'(t), kept inside [lo, hi].
+// Parameter in [lo, hi] of the point of the curve nearest to p (NearestParam in the plane z = 0).
 double NearestParameter(const CCurve2d& curve, const CVec2<double>& p, double lo, double hi,
                         int samples);
 

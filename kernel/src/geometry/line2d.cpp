@@ -18,13 +18,13 @@ CLine2d::CLine2d(const CVec2<double>& start, const CVec2<double>& end) : m_pos(s
 
 CLine2d::CLine2d(const CVec2<double>& point, const CVec2<double>& direction,
                  const CInterval<double>& range)
-    : CCurve2d(range), m_pos(point), m_dir(geom::Unit(direction)) {}
+    : CCurve2d(range), m_pos(point), m_dir(geom::UnitOrZero(direction)) {}
 
 bool CLine2d::IsDegenerate() const {
   return m_dir.x == 0 && m_dir.y == 0 && m_range.high != m_range.low;
 }
 
-void CLine2d::SetDir(const CVec2<double>& d) { m_dir = geom::Unit(d); }
+void CLine2d::SetDir(const CVec2<double>& d) { m_dir = geom::UnitOrZero(d); }
 
 void CLine2d::SetStartPt(const CVec2<double>& p) {
   CVec2<double> end = EndPoint();

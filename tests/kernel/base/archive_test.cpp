@@ -82,9 +82,10 @@ TEST(Archive, WritableStreamStartsEmptyAndCopiesGivenBytes) {
 
 TEST(Variant, BinarySafeByteStringThroughAStream) {
   // 21 bytes of a stored name: int32 fields with FF FF FF FF and 00 bytes, a bool.
-  const std::string name("\xFF\xFF\xFF\xFF\x03\x00\x00\x00\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x01"
-                         "\x00\x00\x00\x00",
-                         21);
+  const std::string name(
+      "\xFF\xFF\xFF\xFF\x03\x00\x00\x00\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x01"
+      "\x00\x00\x00\x00",
+      21);
   auto* s = new GMemStream(true);
   s->Ref();
   ASSERT_TRUE(s->Write(name.data(), name.size()));

@@ -116,12 +116,18 @@ TEST_P(ArcThreePoint, CentreRadiusSense) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArcThreePoint,
-    ::testing::Values(
-        ThreePointCase{"UpperHalf", {1, 0}, {-1, 0}, {0, 1}, {0, 0}, 1, 1, kPi},
-        ThreePointCase{"LowerHalfClockwise", {1, 0}, {-1, 0}, {0, -1}, {0, 0}, 1, -1, kPi},
-        ThreePointCase{"MajorArc", {5, 0}, {0, 5}, {-5, 0}, {0, 0}, 5, -1, 1.5 * kPi},
-        ThreePointCase{"Shifted", {11, 20}, {10, 21}, {10 + std::sqrt(0.5), 20 + std::sqrt(0.5)},
-                       {10, 20}, 1, 1, kPi / 2}),
+    ::testing::Values(ThreePointCase{"UpperHalf", {1, 0}, {-1, 0}, {0, 1}, {0, 0}, 1, 1, kPi},
+                      ThreePointCase{
+                          "LowerHalfClockwise", {1, 0}, {-1, 0}, {0, -1}, {0, 0}, 1, -1, kPi},
+                      ThreePointCase{"MajorArc", {5, 0}, {0, 5}, {-5, 0}, {0, 0}, 5, -1, 1.5 * kPi},
+                      ThreePointCase{"Shifted",
+                                     {11, 20},
+                                     {10, 21},
+                                     {10 + std::sqrt(0.5), 20 + std::sqrt(0.5)},
+                                     {10, 20},
+                                     1,
+                                     1,
+                                     kPi / 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Arc2d, CollinearThreePointsAreDegenerate) {
