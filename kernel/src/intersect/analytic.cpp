@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ormo/kernel/arc2d.h"
+
 namespace ormo::isect {
 
 bool Circle2::ParamOfAngle(double phi, double tol, double& t) const {
@@ -32,23 +34,14 @@ bool GetLine2(const CCurve2d& c, Line2& out) {
 
 bool GetCircle2(const CCurve2d& c, Circle2& out) {
   if (c.Type() != kCurve2dArc || c.IsDegenerate()) return false;
+  const CArc2d* arc = dynamic_cast<const CArc2d*>(&c);
+  if (!arc) return false;
   out.range = c.GetRange();
-  if (out.range.IsEmpty()) return false;
-  // The centre from the point, unit tangent and signed curvature at the middle of the range:
-  // exact for an arc, whose curvature is s/r everywhere.
-  double tm = out.range.Middle();
-  CVec2<double> p = c.GetPoint(tm);
-  CVec2<double> d = c.GetFirstDer(tm);
-  double k = c.GetCurvature(tm);
-  double len = d.Length();
-  if (!(len > 0) || !(std::fabs(k) > 0) || !IsFinite(p) || !std::isfinite(k)) return false;
-  d = d / len;
-  out.r = 1.0 / std::fabs(k);
-  out.s = k > 0 ? 1 : -1;
-  out.c = p + d.Perp() * (1.0 / k);
-  CVec2<double> q = c.GetPoint(0.0) - out.c;
-  out.phi0 = std::atan2(q.y, q.x);
-  return IsFinite(out.c) && std::isfinite(out.r);
+  out.c = arc->CenterPt();
+  out.r = arc->Radius();
+  out.s = arc->ClockSign() < 0 ? -1 : 1;
+  out.phi0 = arc->GetAngle(0.0);
+  return !out.range.IsEmpty() && IsFinite(out.c) && out.r > 0 && std::isfinite(out.r);
 }
 
 bool GetLine3(const CCurve3d& c, Line3& out) {
