@@ -378,9 +378,9 @@ inline void SetFaceTags(FaceTagMap& tags, CBody* body, std::vector<int> faceTags
   tags[body] = std::move(faceTags);
 }
 
-// Erases the body's tags, then Free() and null, as ReleaseAndForget.
-template <class T>
-void ReleaseTaggedBody(FaceTagMap& tags, T*& body) {
+// Erases the body's tags from a FaceTagMap, then Free() and null, as ReleaseAndForget.
+template <class TagMap, class T>
+void ReleaseTaggedBody(TagMap& tags, T*& body) {
   if (!body) return;
   tags.erase(body);
   ReleaseAndForget(body);

@@ -61,9 +61,8 @@ using ParaLogCallback3 = void (*)(CBody*, const char*, const char*, int, ErrorSy
 
 // Callback 4: HelicoidSlope with seven values: the arc, then the seven values in order.
 using ParaLogCallback4 = void (*)(CBody*, const char*, const char*, int, ErrorSystem,
-                                  CBooleanOperate::FlowControl, double, double, bool, bool,
-                                  CArc2d*, double, double, double, double, double, double,
-                                  double);
+                                  CBooleanOperate::FlowControl, double, double, bool, bool, CArc2d*,
+                                  double, double, double, double, double, double, double);
 
 // Callback 5: the logged Ditch: the ground body, the two plan points, the six values in order.
 using ParaLogCallback5 = void (*)(CBody*, const char*, const char*, int, ErrorSystem,
@@ -73,9 +72,8 @@ using ParaLogCallback5 = void (*)(CBody*, const char*, const char*, int, ErrorSy
 
 // Callback 6: HelicoidSlope with eight values: the arc, then the eight values in order.
 using ParaLogCallback6 = void (*)(CBody*, const char*, const char*, int, ErrorSystem,
-                                  CBooleanOperate::FlowControl, double, double, bool, bool,
-                                  CArc2d*, double, double, double, double, double, double, double,
-                                  double);
+                                  CBooleanOperate::FlowControl, double, double, bool, bool, CArc2d*,
+                                  double, double, double, double, double, double, double, double);
 
 // Setters of callbacks 1 to 6; null switches the callback off.
 ORMO_API void GEN_PARALOG_IN_Quorlin1Func(ParaLogCallback1 callback);

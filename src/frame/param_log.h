@@ -45,44 +45,14 @@
 
 namespace ormo {
 
-// The six callback pointers, null until the host sets them (src/frame/param_log.cpp).
-extern ParaLogCallback1 g_ParaLog1Func;
-extern ParaLogCallback2 g_ParaLog2Func;
-extern ParaLogCallback3 g_ParaLog3Func;
-extern ParaLogCallback4 g_ParaLog4Func;
-extern ParaLogCallback5 g_ParaLog5Func;
-extern ParaLogCallback6 g_ParaLog6Func;
+// The six callback pointers, entry N - 1 for callback N; null until the host sets them
+// (src/frame/param_log.cpp).
+using ParaLogCallbacks = std::tuple<ParaLogCallback1, ParaLogCallback2, ParaLogCallback3,
+                                    ParaLogCallback4, ParaLogCallback5, ParaLogCallback6>;
+extern ParaLogCallbacks g_ParaLogFuncs;
 
 // The fourth argument of every callback.
 constexpr int kParaLogCode = 51;
-
-// Callback number -> its global.
-template <int N>
-struct ParaLogSlot;
-template <>
-struct ParaLogSlot<1> {
-  static ParaLogCallback1 Get() { return g_ParaLog1Func; }
-};
-template <>
-struct ParaLogSlot<2> {
-  static ParaLogCallback2 Get() { return g_ParaLog2Func; }
-};
-template <>
-struct ParaLogSlot<3> {
-  static ParaLogCallback3 Get() { return g_ParaLog3Func; }
-};
-template <>
-struct ParaLogSlot<4> {
-  static ParaLogCallback4 Get() { return g_ParaLog4Func; }
-};
-template <>
-struct ParaLogSlot<5> {
-  static ParaLogCallback5 Get() { return g_ParaLog5Func; }
-};
-template <>
-struct ParaLogSlot<6> {
-  static ParaLogCallback6 Get() { return g_ParaLog6Func; }
-};
 
 // The tolerance record of the callbacks, from the kernel's globals as they are now.
 inline ErrorSystem MakeErrorSystem() {
@@ -93,12 +63,11 @@ inline ErrorSystem MakeErrorSystem() {
 template <int N, class Result, class... Args>
 void FireParaLog(Result* result, const ParaLogTexts& texts, const GArchiBodyBuilder& builder,
                  const Args&... args) {
-  const auto callback = ParaLogSlot<N>::Get();
+  const auto callback = std::get<N - 1>(g_ParaLogFuncs);
   if (callback == nullptr || g_GetLogLevelPtr == nullptr || g_GetLogLevelPtr() != 0) return;
   callback(result, texts.name, texts.signature, kParaLogCode, MakeErrorSystem(),
-           CBooleanOperate::FlowControl(), builder.GetDistEpsilon(),
-           builder.GetParallelEpsilon(), builder.IsTagSuppressed(), builder.SecondFlag(),
-           args...);
+           CBooleanOperate::FlowControl(), builder.GetDistEpsilon(), builder.GetParallelEpsilon(),
+           builder.IsTagSuppressed(), builder.SecondFlag(), args...);
 }
 
 // Calls the kernel's set-log-level hook when it is set, then returns the armed log guard of
@@ -109,8 +78,7 @@ auto ArmParaLog(Result*& result, const ParaLogTexts& texts, const GArchiBodyBuil
   if (g_SetLogLevelPtr) g_SetLogLevelPtr();
   std::tuple<Args&...> arguments(args...);
   return ScopeGuard([&result, &texts, &builder, arguments] {
-    std::apply([&](const Args&... a) { FireParaLog<N>(result, texts, builder, a...); },
-               arguments);
+    std::apply([&](const Args&... a) { FireParaLog<N>(result, texts, builder, a...); }, arguments);
   });
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -93,6 +94,20 @@ TEST(ReleaseActions, FreeForgetAndLists) {
   EXPECT_EQ(log, (std::vector<std::string>{"forgotten deleted", "a deleted", "b deleted",
                                            "one deleted"}));
   EXPECT_EQ(list.size(), 3u);  // the vector itself is left alone
+}
+
+TEST(ReleaseActions, TaggedBodyLosesItsTags) {
+  std::vector<std::string> log;
+  Logged* body = new Logged("body", &log);
+  Logged* other = new Logged("other", &log);
+  std::map<CReferenced*, std::vector<int>> tags{{body, {1, 2}}, {other, {4}}};
+  ReleaseTaggedBody(tags, body);
+  EXPECT_EQ(body, nullptr);
+  EXPECT_EQ(tags.count(other), 1u);
+  EXPECT_EQ(tags.size(), 1u);
+  ReleaseTaggedBody(tags, body);  // already gone: nothing happens
+  ReleaseObject(other);
+  EXPECT_EQ(log, (std::vector<std::string>{"body deleted", "other deleted"}));
 }
 
 TEST(RefPtr, AssignTakesBeforeItGives) {

@@ -87,8 +87,8 @@ struct Ending {
 
 // Test methods built exactly like the builder's logged methods: result, log guard, error
 // record, temporaries. One per callback; the first carries the whole frame.
-CBody* LoggedOneSlope(GArchiBodyBuilder& builder, const CCoord3<double>& frame,
-                      CPolygon* polygon, double height, double slope, const Ending& ending) {
+CBody* LoggedOneSlope(GArchiBodyBuilder& builder, const CCoord3<double>& frame, CPolygon* polygon,
+                      double height, double slope, const Ending& ending) {
   CBody* result = nullptr;
   auto logGuard =
       ArmParaLog<2>(result, kEarthworkSlopeOneSlopeTexts, builder, frame, polygon, height, slope);
@@ -116,8 +116,8 @@ CBody* LoggedPerEdge(GArchiBodyBuilder& builder, const CCoord3<double>& frame, C
 }
 
 // Delegates to the per-edge method, as the one-slope overload does.
-CBody* LoggedDelegating(GArchiBodyBuilder& builder, const CCoord3<double>& frame,
-                        CPolygon* polygon, double height, double slope) {
+CBody* LoggedDelegating(GArchiBodyBuilder& builder, const CCoord3<double>& frame, CPolygon* polygon,
+                        double height, double slope) {
   CBody* result = nullptr;
   auto logGuard =
       ArmParaLog<2>(result, kEarthworkSlopeOneSlopeTexts, builder, frame, polygon, height, slope);
@@ -126,13 +126,13 @@ CBody* LoggedDelegating(GArchiBodyBuilder& builder, const CCoord3<double>& frame
   return result;
 }
 
-CBody* LoggedToPlane(GArchiBodyBuilder& builder, const CCoord3<double>& frame,
-                     CPolygon* polygon, CPlane& bottomPlane, double height, double* angles) {
+CBody* LoggedToPlane(GArchiBodyBuilder& builder, const CCoord3<double>& frame, CPolygon* polygon,
+                     CPlane& bottomPlane, double height, double* angles) {
   std::pair<double*, int> angleArray(angles, 3);
   CPlane* plane = &bottomPlane;
   CBody* result = nullptr;
-  auto logGuard = ArmParaLog<3>(result, kEarthworkSlopeToPlaneTexts, builder, frame, polygon,
-                                plane, height, angleArray);
+  auto logGuard = ArmParaLog<3>(result, kEarthworkSlopeToPlaneTexts, builder, frame, polygon, plane,
+                                height, angleArray);
   return result;
 }
 
@@ -149,8 +149,7 @@ CBody* LoggedDitch(GArchiBodyBuilder& builder, CBrepBody* ground, const CVec2<do
                    const CVec2<double>& end, double a, double b, double c, double d, double e,
                    double f) {
   CBody* result = nullptr;
-  auto logGuard =
-      ArmParaLog<5>(result, kDitchTexts, builder, ground, start, end, a, b, c, d, e, f);
+  auto logGuard = ArmParaLog<5>(result, kDitchTexts, builder, ground, start, end, a, b, c, d, e, f);
   result = kResult;
   return result;
 }
@@ -158,8 +157,7 @@ CBody* LoggedDitch(GArchiBodyBuilder& builder, CBrepBody* ground, const CVec2<do
 CBody* LoggedHelicoid8(GArchiBodyBuilder& builder, CArc2d* arc, double a, double b, double c,
                        double d, double e, double f, double g, double h) {
   CBody* result = nullptr;
-  auto logGuard =
-      ArmParaLog<6>(result, kHelicoidSlope8Texts, builder, arc, a, b, c, d, e, f, g, h);
+  auto logGuard = ArmParaLog<6>(result, kHelicoidSlope8Texts, builder, arc, a, b, c, d, e, f, g, h);
   return result;
 }
 
@@ -172,18 +170,17 @@ class ParaLog : public ::testing::Test {
     g_logLevel = 0;
     g_SetLogLevelPtr = [] { ++g_setLevelCalls; };
     g_GetLogLevelPtr = [] { return g_logLevel; };
-    GEN_PARALOG_IN_Quorlin1Func(&Record<1, const CCoord3<double>&, CPolygon*, double,
-                                        std::pair<double*, int>>);
+    GEN_PARALOG_IN_Quorlin1Func(
+        &Record<1, const CCoord3<double>&, CPolygon*, double, std::pair<double*, int>>);
     GEN_PARALOG_IN_Quorlin2Func(&Record<2, const CCoord3<double>&, CPolygon*, double, double>);
-    GEN_PARALOG_IN_Quorlin3Func(&Record<3, const CCoord3<double>&, CPolygon*, CPlane*, double,
-                                        std::pair<double*, int>>);
-    GEN_PARALOG_IN_Quorlin4Func(&Record<4, CArc2d*, double, double, double, double, double,
-                                        double, double>);
-    GEN_PARALOG_IN_Quorlin5Func(&Record<5, CBrepBody*, const CVec2<double>&,
-                                        const CVec2<double>&, double, double, double, double,
-                                        double, double>);
-    GEN_PARALOG_IN_Quorlin6Func(&Record<6, CArc2d*, double, double, double, double, double,
-                                        double, double, double>);
+    GEN_PARALOG_IN_Quorlin3Func(
+        &Record<3, const CCoord3<double>&, CPolygon*, CPlane*, double, std::pair<double*, int>>);
+    GEN_PARALOG_IN_Quorlin4Func(
+        &Record<4, CArc2d*, double, double, double, double, double, double, double>);
+    GEN_PARALOG_IN_Quorlin5Func(&Record<5, CBrepBody*, const CVec2<double>&, const CVec2<double>&,
+                                        double, double, double, double, double, double>);
+    GEN_PARALOG_IN_Quorlin6Func(
+        &Record<6, CArc2d*, double, double, double, double, double, double, double, double>);
     m_dist = g_DistEpsilon;
     m_angle = g_AngleEpsilon;
     m_parallel = g_ParallelEpsilon;
@@ -397,8 +394,7 @@ TEST_F(ParaLog, RecordAndTemporariesAreReleasedBeforeTheCallback) {
   });
   GArchiBodyBuilder builder;
   EXPECT_EQ(LoggedOneSlope(builder, m_frame, nullptr, 3000, 0.5, {kResult, 8}), nullptr);
-  EXPECT_EQ(g_events,
-            (std::vector<std::string>{"temporary released", "error 2/8", "callback 2"}));
+  EXPECT_EQ(g_events, (std::vector<std::string>{"temporary released", "error 2/8", "callback 2"}));
   ASSERT_EQ(g_calls.size(), 1u);
   EXPECT_EQ(g_calls[0].result, nullptr);  // a rejected input still logs, with a null result
 }
@@ -409,8 +405,7 @@ TEST_F(ParaLog, ExceptionStillFiresWithANullResult) {
   Ending ending;
   ending.answer = kResult;
   ending.throws = true;
-  EXPECT_THROW(LoggedOneSlope(builder, m_frame, kPolygon, 3000, 0.5, ending),
-               std::runtime_error);
+  EXPECT_THROW(LoggedOneSlope(builder, m_frame, kPolygon, 3000, 0.5, ending), std::runtime_error);
   EXPECT_EQ(g_events,
             (std::vector<std::string>{"temporary released", "error released", "callback 2"}));
   ASSERT_EQ(g_calls.size(), 1u);
@@ -424,8 +419,7 @@ TEST_F(ParaLog, ThrowingCallbackIsDropped) {
   EXPECT_EQ(LoggedOneSlope(builder, m_frame, kPolygon, 3000, 0.5, {kResult}), kResult);
   Ending ending;
   ending.throws = true;
-  EXPECT_THROW(LoggedOneSlope(builder, m_frame, kPolygon, 3000, 0.5, ending),
-               std::runtime_error);
+  EXPECT_THROW(LoggedOneSlope(builder, m_frame, kPolygon, 3000, 0.5, ending), std::runtime_error);
   EXPECT_EQ(g_events.back(), "callback threw");
 }
 

@@ -28,21 +28,20 @@ TEST_P(ScalarComparison, EqualAndCompare) {
   EXPECT_EQ(DoubleCompare(c.a, c.b, c.tol), c.compare);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScalarComparison,
-    ::testing::Values(
-        // Tolerance 0: max(|a| * 1e-12, 1e-12).
-        ScalarCase{"DefaultFloorAccepts", 0, 5e-13, 0, true, 0},
-        ScalarCase{"DefaultFloorRejects", 0, 2e-12, 0, false, -1},
-        ScalarCase{"DefaultScalesWithFirst", 1e6, 1e6 + 5e-7, 0, true, 0},
-        ScalarCase{"DefaultScaledRejects", 1e6, 1e6 + 2e-6, 0, false, -1},
-        ScalarCase{"CompareNearlyEqual", 1, 1 + 1e-13, 0, true, 0},
-        // A difference equal to the tolerance counts as equal.
-        ScalarCase{"InclusiveAtTolerance", 1.0, 1.5, 0.5, true, 0},
-        ScalarCase{"CompareGreater", 2, 1, 0.5, false, 1},
-        ScalarCase{"CompareLess", 1, 2, 0.5, false, -1},
-        ScalarCase{"NotANumberIsNeverEqual", kNaN, 1, 0.5, false, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ScalarComparison,
+                         ::testing::Values(
+                             // Tolerance 0: max(|a| * 1e-12, 1e-12).
+                             ScalarCase{"DefaultFloorAccepts", 0, 5e-13, 0, true, 0},
+                             ScalarCase{"DefaultFloorRejects", 0, 2e-12, 0, false, -1},
+                             ScalarCase{"DefaultScalesWithFirst", 1e6, 1e6 + 5e-7, 0, true, 0},
+                             ScalarCase{"DefaultScaledRejects", 1e6, 1e6 + 2e-6, 0, false, -1},
+                             ScalarCase{"CompareNearlyEqual", 1, 1 + 1e-13, 0, true, 0},
+                             // A difference equal to the tolerance counts as equal.
+                             ScalarCase{"InclusiveAtTolerance", 1.0, 1.5, 0.5, true, 0},
+                             ScalarCase{"CompareGreater", 2, 1, 0.5, false, 1},
+                             ScalarCase{"CompareLess", 1, 2, 0.5, false, -1},
+                             ScalarCase{"NotANumberIsNeverEqual", kNaN, 1, 0.5, false, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PointComparison, AbsoluteSquaredDistance) {
   EXPECT_TRUE(CVec2IsEqual({0, 0}, {3, 4}, 5));  // exactly at the tolerance
