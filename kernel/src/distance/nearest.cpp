@@ -48,6 +48,30 @@ double GeneralNearest(const Curve& c, const Vec& q) {
   return MinimiseDistance(pt, der, w.low, w.high, q, kCurveSamples);
 }
 
+// The general answer, with the bounded ends competing against the interior one.
+template <class Vec, class Curve>
+double GeneralNearestWithEnds(const Curve& c, const Vec& q) {
+  double t = GeneralNearest(c, q);
+  double best = (c.GetPoint(t) - q).SquareLength();
+  for (double e : {c.StartT(), c.EndT()}) {
+    if (std::fabs(e) >= isect::kUnbounded) continue;
+    double d = (c.GetPoint(e) - q).SquareLength();
+    if (d < best) {
+      best = d;
+      t = e;
+    }
+  }
+  return t;
+}
+
+template <class Vec, class Curve, class Out>
+bool Answer(const Curve& c, const Vec& q, double t, Out& out) {
+  out.t = t;
+  out.point = c.GetPoint(t);
+  out.distance = (out.point - q).Length();
+  return IsFinite(out.point) && std::isfinite(out.distance);
+}
+
 }  // namespace
 
 bool NearestOnCurve(const CCurve2d& c, const CVec2<double>& q, Nearest2& out) {
@@ -74,22 +98,9 @@ bool NearestOnCurve(const CCurve2d& c, const CVec2<double>& q, Nearest2& out) {
       if (di < best) t = ti;
     }
   } else {
-    t = GeneralNearest(c, q);
-    // The ends compete with the interior answer.
-    double best = (c.GetPoint(t) - q).SquareLength();
-    for (double e : {r.low, r.high}) {
-      if (std::fabs(e) >= isect::kUnbounded) continue;
-      double d = (c.GetPoint(e) - q).SquareLength();
-      if (d < best) {
-        best = d;
-        t = e;
-      }
-    }
+    t = GeneralNearestWithEnds(c, q);
   }
-  out.t = t;
-  out.point = c.GetPoint(t);
-  out.distance = (out.point - q).Length();
-  return IsFinite(out.point) && std::isfinite(out.distance);
+  return Answer(c, q, t, out);
 }
 
 bool NearestOnCurve(const CCurve3d& c, const CVec3<double>& q, Nearest3& out) {
@@ -100,21 +111,9 @@ bool NearestOnCurve(const CCurve3d& c, const CVec3<double>& q, Nearest3& out) {
   if (isect::GetLine3(c, line)) {
     t = isect::Clamp(line.Param(q), r);
   } else {
-    t = GeneralNearest(c, q);
-    double best = (c.GetPoint(t) - q).SquareLength();
-    for (double e : {r.low, r.high}) {
-      if (std::fabs(e) >= isect::kUnbounded) continue;
-      double d = (c.GetPoint(e) - q).SquareLength();
-      if (d < best) {
-        best = d;
-        t = e;
-      }
-    }
+    t = GeneralNearestWithEnds(c, q);
   }
-  out.t = t;
-  out.point = c.GetPoint(t);
-  out.distance = (out.point - q).Length();
-  return IsFinite(out.point) && std::isfinite(out.distance);
+  return Answer(c, q, t, out);
 }
 
 namespace {

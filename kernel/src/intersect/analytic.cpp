@@ -22,8 +22,12 @@ double Circle2::NearestParamOfAngle(double phi) const {
   return base + std::round((range.Middle() - base) / period) * period;
 }
 
-bool GetLine2(const CCurve2d& c, Line2& out) {
-  if (c.Type() != kCurve2dLine) return false;
+namespace {
+
+// A line view of a curve of the given type code: its point at 0 and unit direction.
+template <class Curve, class LineView>
+bool GetLineView(const Curve& c, int type, LineView& out) {
+  if (c.Type() != type) return false;
   out.p0 = c.GetPoint(0.0);
   out.d = c.GetFirstDer(0.0);
   out.range = c.GetRange();
@@ -31,6 +35,10 @@ bool GetLine2(const CCurve2d& c, Line2& out) {
   if (len > 0 && std::fabs(len - 1.0) > 1e-12) out.d = out.d / len;
   return IsFinite(out.p0) && IsFinite(out.d) && !out.range.IsEmpty();
 }
+
+}  // namespace
+
+bool GetLine2(const CCurve2d& c, Line2& out) { return GetLineView(c, kCurve2dLine, out); }
 
 bool GetCircle2(const CCurve2d& c, Circle2& out) {
   if (c.Type() != kCurve2dArc || c.IsDegenerate()) return false;
@@ -44,15 +52,7 @@ bool GetCircle2(const CCurve2d& c, Circle2& out) {
   return !out.range.IsEmpty() && IsFinite(out.c) && out.r > 0 && std::isfinite(out.r);
 }
 
-bool GetLine3(const CCurve3d& c, Line3& out) {
-  if (c.Type() != kCurve3dLine) return false;
-  out.p0 = c.GetPoint(0.0);
-  out.d = c.GetFirstDer(0.0);
-  out.range = c.GetRange();
-  double len = out.d.Length();
-  if (len > 0 && std::fabs(len - 1.0) > 1e-12) out.d = out.d / len;
-  return IsFinite(out.p0) && IsFinite(out.d) && !out.range.IsEmpty();
-}
+bool GetLine3(const CCurve3d& c, Line3& out) { return GetLineView(c, kCurve3dLine, out); }
 
 bool GetPlane3(const CSurface& s, Plane3& out) {
   if (s.Type() != kSurfacePlane || s.IsDegenerate()) return false;

@@ -32,20 +32,41 @@ bool UsableCurve(const Curve* c) {
 
 }  // namespace
 
-int CCurvCurvIntersector::Intersect(const CCurve2d* c1, const CCurve2d* c2,
-                                    CCurvCurvInt** list) {
+namespace {
+
+bool MeetExact(const CCurve2d& a, const CCurve2d& b, const CIntersectTolerance& t,
+               isect::Meetings& m) {
+  return isect::MeetLinesAndArcs(a, b, t, m);
+}
+bool MeetExact(const CCurve3d& a, const CCurve3d& b, const CIntersectTolerance& t,
+               isect::Meetings& m) {
+  return isect::MeetLines3(a, b, t, m);
+}
+
+// The exact solver when the pair has one, else the general one; then the end tests and the
+// list. Returns the number of records.
+template <class Curve, class Record>
+int IntersectCurves(const Curve* c1, const Curve* c2, const CIntersectTolerance& t,
+                    Record** list) {
   if (!list) return 0;
   *list = nullptr;
   if (!UsableCurve(c1) || !UsableCurve(c2)) return 0;
-  double tol = isect::UsableTolerance(m_distEpsilon);
+  double tol = isect::UsableTolerance(t.m_distEpsilon);
   if (BoxesApart(c1->Box(), c2->Box(), tol)) return 0;
   isect::Meetings m;
-  if (!isect::MeetLinesAndArcs(*c1, *c2, *this, m)) isect::MeetGeneral(*c1, *c2, tol, m);
+  if (!MeetExact(*c1, *c2, t, m)) isect::MeetGeneral(*c1, *c2, tol, m);
   isect::MeetEnds(*c1, *c2, tol, m);
   *list = isect::FinishMeetings(*c1, *c2, tol, m);
   int n = 0;
-  for (CCurvCurvInt* r = *list; r; r = r->next) ++n;
+  for (Record* r = *list; r; r = r->next) ++n;
   return n;
+}
+
+}  // namespace
+
+int CCurvCurvIntersector::Intersect(const CCurve2d* c1, const CCurve2d* c2,
+                                    CCurvCurvInt** list) {
+  return IntersectCurves(c1, c2, *this, list);
 }
 
 int CCurvCurvIntersector::Intersect(const CIntCurve2d* c1, const CIntCurve2d* c2,
@@ -53,25 +74,13 @@ int CCurvCurvIntersector::Intersect(const CIntCurve2d* c1, const CIntCurve2d* c2
   if (!list) return 0;
   *list = nullptr;
   if (!c1 || !c2) return 0;
-  double tol = isect::UsableTolerance(m_distEpsilon);
-  if (BoxesApart(c1->Box(), c2->Box(), tol)) return 0;
+  if (BoxesApart(c1->Box(), c2->Box(), isect::UsableTolerance(m_distEpsilon))) return 0;
   return Intersect(c1->GetCurve(), c2->GetCurve(), list);
 }
 
 int CCurvCurvIntersector::Intersect(const CCurve3d* c1, const CCurve3d* c2,
                                     CCurve3dInt** list) {
-  if (!list) return 0;
-  *list = nullptr;
-  if (!UsableCurve(c1) || !UsableCurve(c2)) return 0;
-  double tol = isect::UsableTolerance(m_distEpsilon);
-  if (BoxesApart(c1->Box(), c2->Box(), tol)) return 0;
-  isect::Meetings m;
-  if (!isect::MeetLines3(*c1, *c2, *this, m)) isect::MeetGeneral(*c1, *c2, tol, m);
-  isect::MeetEnds(*c1, *c2, tol, m);
-  *list = isect::FinishMeetings(*c1, *c2, tol, m);
-  int n = 0;
-  for (CCurve3dInt* r = *list; r; r = r->next) ++n;
-  return n;
+  return IntersectCurves(c1, c2, *this, list);
 }
 
 void CCurvCurvIntersector::ClearCurvCurvInt(CCurvCurvInt* list) {
