@@ -105,7 +105,8 @@ void CoedgeGeometry(const CSurface& s, const CCoedgeEx& c, const CEdge& edge, in
   V3 e1 = ec->EndPoint();
   double t0 = pc.StartT();
   double t1 = pc.EndT();
-  bool simple = pc.Type() == kCurve2dLine && s.Type() == kSurfacePlane && ec->Type() == kCurve3dLine;
+  bool simple =
+      pc.Type() == kCurve2dLine && s.Type() == kSurfacePlane && ec->Type() == kCurve3dLine;
   int samples = simple ? 1 : 5;
   double length = ec->Length();
   bool zeroLength = !(length > tol);
@@ -227,7 +228,8 @@ bool CBrepBody::IsValid(int mask, std::ostream* stream, void*) const {
         const CCoedgeEx* c = loop->GetCoedgeEx(k);
         int e = c->GetEdgeIndex();
         if (e < 0 || e >= ne) {
-          if (mask & 0x0001) r.Fault("face ", f, " loop ", l, " coedge ", k, ": edge index ", e, " out of range");
+          if (mask & 0x0001)
+            r.Fault("face ", f, " loop ", l, " coedge ", k, ": edge index ", e, " out of range");
           sound = false;
           continue;
         }
@@ -256,13 +258,15 @@ bool CBrepBody::IsValid(int mask, std::ostream* stream, void*) const {
       if (edge->IsSideEmpty(s)) continue;
       bound[s] = edge->GetCoedge(s);
       if (!bound[s]) {
-        if (mask & 0x0001) r.Fault("edge ", e, " side ", s, ": names no coedge of face ", edge->GetFaceIndex(s));
+        if (mask & 0x0001)
+          r.Fault("edge ", e, " side ", s, ": names no coedge of face ", edge->GetFaceIndex(s));
         bad = true;
       }
     }
     for (const Use& u : users[e]) {
       if (u.coedge != bound[0] && u.coedge != bound[1]) {
-        if (mask & 0x0001) r.Fault("edge ", e, ": a coedge of face ", u.face->GetIndex(), " is on no side");
+        if (mask & 0x0001)
+          r.Fault("edge ", e, ": a coedge of face ", u.face->GetIndex(), " is on no side");
         bad = true;
       }
     }
@@ -288,7 +292,8 @@ bool CBrepBody::IsValid(int mask, std::ostream* stream, void*) const {
     if (orphan[e]) continue;
     const CEdge& edge = *m_edges[e];
     if (mask & 0x0004)
-      for (const Use& u : users[e]) CoedgeGeometry(*u.face->Surface(), *u.coedge, edge, u.face->GetIndex(), tol, r);
+      for (const Use& u : users[e])
+        CoedgeGeometry(*u.face->Surface(), *u.coedge, edge, u.face->GetIndex(), tol, r);
     if ((mask & 0x0008) && users[e].size() == 2 && edge.Curve()->Length() > tol) {
       bool t0 = users[e][0].coedge->GetEdgeSameDir() == users[e][0].face->GetSameDir();
       bool t1 = users[e][1].coedge->GetEdgeSameDir() == users[e][1].face->GetSameDir();
@@ -298,7 +303,8 @@ bool CBrepBody::IsValid(int mask, std::ostream* stream, void*) const {
   if ((mask & 0x1000) && !m_isShell) {
     if (nf == 0) r.Fault("body: no face");
     for (int e = 0; e < ne; ++e)
-      if (!orphan[e] && users[e].size() != 2) r.Fault("edge ", e, ": ", users[e].size(), " coedge(s) in a solid");
+      if (!orphan[e] && users[e].size() != 2)
+        r.Fault("edge ", e, ": ", users[e].size(), " coedge(s) in a solid");
   }
   return r.Ok();
 }

@@ -112,8 +112,12 @@ void CEdge::SetCurve(CCurve3d* curve) {
   Touch();
 }
 
-int CEdge::GetFaceIndex(int side) const { return side == 0 || side == 1 ? m_sides.faceIndex[side] : -1; }
-int CEdge::GetLoopIndex(int side) const { return side == 0 || side == 1 ? m_sides.loopIndex[side] : -1; }
+int CEdge::GetFaceIndex(int side) const {
+  return side == 0 || side == 1 ? m_sides.faceIndex[side] : -1;
+}
+int CEdge::GetLoopIndex(int side) const {
+  return side == 0 || side == 1 ? m_sides.loopIndex[side] : -1;
+}
 int CEdge::GetCoedgeIndex(int side) const {
   return side == 0 || side == 1 ? m_sides.coedgeIndex[side] : -1;
 }

@@ -11,15 +11,6 @@ namespace {
 
 using V3 = CVec3<double>;
 
-constexpr double kNodes[10] = {-0.9739065285171717, -0.8650633666889845, -0.6794095682990244,
-                               -0.4333953941292472, -0.1488743389816312, 0.1488743389816312,
-                               0.4333953941292472,  0.6794095682990244,  0.8650633666889845,
-                               0.9739065285171717};
-constexpr double kWeights[10] = {0.0666713443086881, 0.1494513491505806, 0.2190863625159820,
-                                 0.2692667143361309, 0.2955242247147529, 0.2955242247147529,
-                                 0.2692667143361309, 0.2190863625159820, 0.1494513491505806,
-                                 0.0666713443086881};
-
 bool IsAnalytic(const CSurface& s) {
   int t = s.Type();
   return t == kSurfacePlane || t == kSurfaceCylinder || t == kSurfaceCone;
@@ -39,13 +30,14 @@ double RegionIntegral(const CPolygon& polygon, double v0, const F& integrand) {
       double t0 = c->StartT();
       double t1 = c->EndT();
       if (!(t1 > t0) || !std::isfinite(t1 - t0)) continue;
-      if (c->Type() == kCurve2dLine && std::fabs(c->EndPoint().x - c->StartPoint().x) == 0.0) continue;
+      if (c->Type() == kCurve2dLine && std::fabs(c->EndPoint().x - c->StartPoint().x) == 0.0)
+        continue;
       int pieces = c->Type() == kCurve2dLine ? 2 : 16;
       double h = (t1 - t0) / pieces;
       for (int p = 0; p < pieces; ++p) {
         double mid = t0 + (p + 0.5) * h;
         for (int i = 0; i < 10; ++i) {
-          double t = mid + 0.5 * h * kNodes[i];
+          double t = mid + 0.5 * h * planar::kGaussNodes[i];
           CVec2<double> uv = c->GetPoint(t);
           double du = c->GetFirstDer(t).x;
           if (du == 0.0) continue;
@@ -54,10 +46,12 @@ double RegionIntegral(const CPolygon& polygon, double v0, const F& integrand) {
           double span = uv.y - v0;
           for (int q = 0; q < 2; ++q) {
             double m = v0 + (q + 0.5) * span / 2;
-            for (int j = 0; j < 10; ++j) g += kWeights[j] * integrand(uv.x, m + 0.25 * span * kNodes[j]);
+            for (int j = 0; j < 10; ++j)
+              g += planar::kGaussWeights[j] *
+                   integrand(uv.x, m + 0.25 * span * planar::kGaussNodes[j]);
           }
           g *= 0.25 * span;
-          total -= kWeights[i] * 0.5 * h * g * du;
+          total -= planar::kGaussWeights[i] * 0.5 * h * g * du;
         }
       }
     }
@@ -97,7 +91,8 @@ double FaceVolumeTerm(const CFace& face) {
 double FaceArea(const CFace& face) {
   const CSurface* s = face.Surface();
   if (!s) return 0.0;
-  if (s->Type() == kSurfacePlane) return (s->GetDerU(0, 0) ^ s->GetDerV(0, 0)).Length() * PlaneArea(face);
+  if (s->Type() == kSurfacePlane)
+    return (s->GetDerU(0, 0) ^ s->GetDerV(0, 0)).Length() * PlaneArea(face);
   double v0 = face.Box().Center().y;
   if (!std::isfinite(v0)) return 0.0;
   auto f = [s](double u, double v) { return (s->GetDerU(u, v) ^ s->GetDerV(u, v)).Length(); };
@@ -127,11 +122,13 @@ CBox3<double> FaceBox(const CFace& face) {
     // Bulges between the boundary curves: sample the surface inside the face.
     CBox2<double> uv = face.Box();
     std::vector<std::vector<planar::Pt>> rings;
-    for (int l = 0; l < face.LoopCount(); ++l) rings.push_back(planar::LoopPolyline(*face.GetLoop(l)));
+    for (int l = 0; l < face.LoopCount(); ++l)
+      rings.push_back(planar::LoopPolyline(*face.GetLoop(l)));
     const int n = 16;
     for (int i = 0; i <= n; ++i)
       for (int j = 0; j <= n; ++j) {
-        planar::Pt p{uv.min.x + (uv.max.x - uv.min.x) * i / n, uv.min.y + (uv.max.y - uv.min.y) * j / n};
+        planar::Pt p{uv.min.x + (uv.max.x - uv.min.x) * i / n,
+                     uv.min.y + (uv.max.y - uv.min.y) * j / n};
         int w = 0;
         for (const auto& r : rings) w += planar::WindingNumber(r, p);
         if (w != 0) box.Add(s->GetPoint(p.x, p.y));

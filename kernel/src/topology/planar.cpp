@@ -8,16 +8,6 @@
 namespace ormo::planar {
 namespace {
 
-// 10-point Gauss-Legendre rule on [-1, 1].
-constexpr double kNodes[10] = {-0.9739065285171717, -0.8650633666889845, -0.6794095682990244,
-                               -0.4333953941292472, -0.1488743389816312, 0.1488743389816312,
-                               0.4333953941292472,  0.6794095682990244,  0.8650633666889845,
-                               0.9739065285171717};
-constexpr double kWeights[10] = {0.0666713443086881, 0.1494513491505806, 0.2190863625159820,
-                                 0.2692667143361309, 0.2955242247147529, 0.2955242247147529,
-                                 0.2692667143361309, 0.2190863625159820, 0.1494513491505806,
-                                 0.0666713443086881};
-
 double AreaQuadrature(const CCurve2d& c, double t0, double t1, int pieces) {
   double sum = 0.0;
   double h = (t1 - t0) / pieces;
@@ -26,10 +16,10 @@ double AreaQuadrature(const CCurve2d& c, double t0, double t1, int pieces) {
     double mid = a + 0.5 * h;
     double part = 0.0;
     for (int i = 0; i < 10; ++i) {
-      double t = mid + 0.5 * h * kNodes[i];
+      double t = mid + 0.5 * h * kGaussNodes[i];
       Pt p = c.GetPoint(t);
       Pt d = c.GetFirstDer(t);
-      part += kWeights[i] * (p.x * d.y - p.y * d.x);
+      part += kGaussWeights[i] * (p.x * d.y - p.y * d.x);
     }
     sum += part * 0.5 * h;
   }
@@ -88,7 +78,8 @@ void SampleCurve(const CCurve2d& curve, std::vector<Pt>& out, bool withStart) {
     int depth;
   };
   std::vector<Piece> stack;
-  for (int k = 3; k >= 0; --k) stack.push_back({t0 + (t1 - t0) * k / 4, t0 + (t1 - t0) * (k + 1) / 4, 0});
+  for (int k = 3; k >= 0; --k)
+    stack.push_back({t0 + (t1 - t0) * k / 4, t0 + (t1 - t0) * (k + 1) / 4, 0});
   while (!stack.empty()) {
     Piece p = stack.back();
     stack.pop_back();
@@ -142,7 +133,8 @@ int WindingNumber(const std::vector<Pt>& ring, const Pt& p) {
 double DistanceToRing(const std::vector<Pt>& ring, const Pt& p) {
   double best = INFINITY;
   size_t n = ring.size();
-  for (size_t i = 0; i < n; ++i) best = std::min(best, SegmentDistance(p, ring[i], ring[(i + 1) % n]));
+  for (size_t i = 0; i < n; ++i)
+    best = std::min(best, SegmentDistance(p, ring[i], ring[(i + 1) % n]));
   return best;
 }
 
@@ -179,7 +171,8 @@ bool RingsCross(const std::vector<std::vector<Pt>>& rings, double tol) {
       segs.push_back({r, i, std::min(a.x, b.x), std::max(a.x, b.x)});
     }
   }
-  std::sort(segs.begin(), segs.end(), [](const Segment& s, const Segment& t) { return s.minX < t.minX; });
+  std::sort(segs.begin(), segs.end(),
+            [](const Segment& s, const Segment& t) { return s.minX < t.minX; });
   auto point = [&](int r, int i) -> const Pt& {
     int n = static_cast<int>(rings[r].size());
     return rings[r][((i % n) + n) % n];
@@ -205,8 +198,8 @@ bool RingsCross(const std::vector<std::vector<Pt>>& rings, double tol) {
       const Pt& c = point(T.ring, T.index);
       const Pt& d = point(T.ring, T.index + 1);
       int n = static_cast<int>(rings[S.ring].size());
-      bool adjacent = S.ring == T.ring &&
-                      ((S.index + 1) % n == T.index || (T.index + 1) % n == S.index);
+      bool adjacent =
+          S.ring == T.ring && ((S.index + 1) % n == T.index || (T.index + 1) % n == S.index);
       double dc = side(a, b, c);
       double dd = side(a, b, d);
       double da = side(c, d, a);
@@ -231,7 +224,8 @@ bool RingsCross(const std::vector<std::vector<Pt>>& rings, double tol) {
       if (adjacent) continue;
       // An end of one segment on the other's interior.
       auto interior = [&](const Pt& p, const Pt& e0, const Pt& e1) {
-        return SegmentDistance(p, e0, e1) <= tol && (p - e0).Length() > tol && (p - e1).Length() > tol;
+        return SegmentDistance(p, e0, e1) <= tol && (p - e0).Length() > tol &&
+               (p - e1).Length() > tol;
       };
       if (interior(b, c, d) && vertexCrosses(S.ring, S.index + 1, c, d)) return true;
       if (interior(a, c, d) && vertexCrosses(S.ring, S.index, c, d)) return true;

@@ -15,6 +15,16 @@ namespace ormo::planar {
 
 using Pt = CVec2<double>;
 
+// The 10-point Gauss-Legendre rule on [-1, 1].
+inline constexpr double kGaussNodes[10] = {
+    -0.9739065285171717, -0.8650633666889845, -0.6794095682990244, -0.4333953941292472,
+    -0.1488743389816312, 0.1488743389816312,  0.4333953941292472,  0.6794095682990244,
+    0.8650633666889845,  0.9739065285171717};
+inline constexpr double kGaussWeights[10] = {
+    0.0666713443086881, 0.1494513491505806, 0.2190863625159820, 0.2692667193099963,
+    0.2955242247147529, 0.2955242247147529, 0.2692667193099963, 0.2190863625159820,
+    0.1494513491505806, 0.0666713443086881};
+
 // (1/2) * integral of x dy - y dx along the curve: exact for lines, Gauss-Legendre quadrature
 // refined until it settles (machine precision for arcs and ellipses) otherwise.
 double CurveAreaTerm(const CCurve2d& curve);

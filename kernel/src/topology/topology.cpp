@@ -3,9 +3,12 @@
 namespace ormo {
 
 CTopology::CTopology(const CTopology& other)
-    : CReferenced(other), m_boxState(kBoxNone), m_box3dState(kBoxNone) {}
+    : CGeometry(other), m_boxState(kBoxNone), m_box3dState(kBoxNone) {}
 
-CTopology& CTopology::operator=(const CTopology&) { return *this; }
+CTopology& CTopology::operator=(const CTopology& other) {
+  CGeometry::operator=(other);
+  return *this;
+}
 
 CTopology::~CTopology() = default;
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ormo/kernel/export.h"
+#include "ormo/kernel/geometry.h"
 #include "ormo/kernel/referenced.h"
 
 namespace ormo {
@@ -22,8 +23,9 @@ namespace ormo {
 // body, or a free-standing polygon, list or coedge), and released with it. Records that hold
 // raw pointers across such edits therefore never see a reused address while the owner lives.
 //
-// Released with Free() (see CReferenced); copies start with no retired objects.
-class ORMO_KERNEL_API CTopology : public CReferenced {
+// Properties (CGeometry): a copy carries a copy of the property collection.
+// Released with Free() (see CReferenced); copies start with no retired objects and no cached box.
+class ORMO_KERNEL_API CTopology : public CGeometry {
  public:
   enum EnBoxState : int {
     kBoxNone = 0,      // no cached box
