@@ -39,19 +39,26 @@ void CPolygon::Renumber(int from) {
   for (int i = std::max(from, 0); i < LoopCount(); ++i) m_loops[i]->m_index = i;
 }
 
+CRefPtr<CLoop> CPolygon::RemoveLoopAt(int index) {
+  CRefPtr<CLoop> loop;
+  if (index < 0 || index >= LoopCount()) return loop;
+  OnLoopRemoving(index);
+  loop = m_loops[index];
+  m_loops.erase(m_loops.begin() + index);
+  loop->m_polygon = nullptr;
+  loop->m_index = -1;
+  Renumber(index);
+  Touch();
+  return loop;
+}
+
 int CPolygon::InsertLoop(int index, CLoop* loop) {
   if (!loop || index < 0 || index > LoopCount()) return -1;
   CRefPtr<CLoop> hold(loop);
   if (CPolygon* old = loop->m_polygon) {
     // Moving a loop between polygons (or within this one): detach it without retiring it.
-    int at = loop->m_index;
-    if (old == this && at < index) --index;
-    old->OnLoopRemoving(at);
-    old->m_loops.erase(old->m_loops.begin() + at);
-    loop->m_polygon = nullptr;
-    loop->m_index = -1;
-    old->Renumber(at);
-    old->Touch();
+    if (old == this && loop->m_index < index) --index;
+    old->RemoveLoopAt(loop->m_index);
   }
   CLoop* stored = AdoptLoop(loop);
   if (stored != loop) Retire(loop);
@@ -82,19 +89,10 @@ bool CPolygon::SetLoop(int index, CLoop* loop) {
   if (!loop || index < 0 || index >= LoopCount()) return false;
   if (loop == m_loops[index].Get()) return true;
   CRefPtr<CLoop> hold(loop);
-  if (loop->m_polygon) {
+  if (CPolygon* old = loop->m_polygon) {
     // Take the loop out of wherever it is first; this may shift index.
-    CPolygon* old = loop->m_polygon;
-    int at = loop->m_index;
-    if (old == this) {
-      if (at < index) --index;
-    }
-    old->OnLoopRemoving(at);
-    old->m_loops.erase(old->m_loops.begin() + at);
-    loop->m_polygon = nullptr;
-    loop->m_index = -1;
-    old->Renumber(at);
-    old->Touch();
+    if (old == this && loop->m_index < index) --index;
+    old->RemoveLoopAt(loop->m_index);
     if (index >= LoopCount()) return InsertLoop(LoopCount(), loop) >= 0;
   }
   OnLoopRemoving(index);
@@ -113,15 +111,9 @@ bool CPolygon::SetLoop(int index, CLoop* loop) {
 }
 
 bool CPolygon::DeleteLoop(int index) {
-  if (index < 0 || index >= LoopCount()) return false;
-  OnLoopRemoving(index);
-  CRefPtr<CLoop> loop = m_loops[index];
-  m_loops.erase(m_loops.begin() + index);
-  loop->m_polygon = nullptr;
-  loop->m_index = -1;
+  CRefPtr<CLoop> loop = RemoveLoopAt(index);
+  if (!loop) return false;
   Retire(loop.Get());
-  Renumber(index);
-  Touch();
   return true;
 }
 

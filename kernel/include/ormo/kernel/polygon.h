@@ -382,6 +382,8 @@ class ORMO_KERNEL_API CPolygon : public CTopology {
   // After a loop's coedge order was reversed (position k moved to n - 1 - k).
   virtual void OnLoopReversed(int /*loop*/) {}
   void Renumber(int from);
+  // Removes loop index without retiring it; the caller keeps the returned loop alive.
+  CRefPtr<CLoop> RemoveLoopAt(int index);
   // Checks the planar bits of mask on the loops, with tol as the closure tolerance when > 0.
   bool CheckLoops(int mask, std::ostream* stream, bool strict, double tol) const;
 
