@@ -126,6 +126,9 @@ inline double CVec3Angle(const CVec3<double>& a, const CVec3<double>& b) {
   return std::acos(c);
 }
 
+// The world up direction.
+constexpr CVec3<double> kWorldUp{0, 0, 1};
+
 // The identity frame: origin 0 and the unit axes.
 inline CCoord3<double> CCoord3Identity() { return CCoord3<double>(); }
 

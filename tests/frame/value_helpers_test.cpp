@@ -65,7 +65,7 @@ TEST(FrameTests, UnitOrthogonalRightHanded) {
   EXPECT_EQ(identity.origin, CVec3<double>(0, 0, 0));
   EXPECT_EQ(identity.X, CVec3<double>(1, 0, 0));
   EXPECT_EQ(identity.Y, CVec3<double>(0, 1, 0));
-  EXPECT_EQ(identity.Z, CVec3<double>(0, 0, 1));
+  EXPECT_EQ(identity.Z, kWorldUp);
   EXPECT_TRUE(CCoord3IsUnit(identity, 0));
   EXPECT_TRUE(CCoord3IsOrthogonal(identity, 0));
   EXPECT_TRUE(CCoord3IsRightHanded(identity));

@@ -9,7 +9,7 @@ class ORMO_KERNEL_API CBooleanOperate {
  public:
   // Flow-control settings of the Boolean operator. The library's builders pass a
   // default-constructed record by value to their parameter-log callbacks, so the field order
-  // and the defaults are part of the callback interface. Only retryFactor has an effect: when
+  // and the defaults belong to the callback interface. Only retryFactor has an effect: when
   // an operation fails it is retried once with the tolerance multiplied by this factor, if the
   // factor exceeds 1.0. Every other field is reserved and has no effect.
   struct FlowControl {
