@@ -95,13 +95,12 @@ int PointInLoops(const Loops& loops, const CVec2<double>& p, double tol, int* on
   return std::fabs(sum) > kPi ? 1 : 0;
 }
 
-CurveSides ClassifyCurve(const CCurve2d& curve, const Loops& loops, double tol) {
-  CurveSides out;
+std::vector<CurvePiece> CutCurve(const CCurve2d& curve, const Loops& loops, double tol,
+                                 bool* touch) {
+  std::vector<CurvePiece> pieces;
+  if (touch) *touch = false;
   CInterval<double> r = curve.GetRange();
-  if (r.IsEmpty()) {
-    out.failed = true;
-    return out;
-  }
+  if (r.IsEmpty()) return pieces;
   std::vector<double> cuts = {r.low, r.high};
   std::vector<std::pair<double, double>> overlaps;
   CCurvCurvIntersector isect;
@@ -113,12 +112,11 @@ CurveSides ClassifyCurve(const CCurve2d& curve, const Loops& loops, double tol) 
       CCurvCurvInt* list = nullptr;
       isect.Intersect(&curve, b, &list);
       for (CCurvCurvInt* h = list; h; h = h->next) {
-        out.touch = true;
+        if (touch) *touch = true;
         cuts.push_back(h->t1);
         if (h->kind == 1) {
           cuts.push_back(h->t1End);
           overlaps.push_back({h->t1, h->t1End});
-          out.on = true;
         }
       }
       CCurvCurvIntersector::ClearCurvCurvInt(list);
@@ -126,7 +124,6 @@ CurveSides ClassifyCurve(const CCurve2d& curve, const Loops& loops, double tol) 
   }
   std::sort(cuts.begin(), cuts.end());
   double minPiece = 1e-12 * (1 + std::fabs(r.low) + std::fabs(r.high));
-  bool classified = false;
   for (size_t k = 0; k + 1 < cuts.size(); ++k) {
     double a = cuts[k], b = cuts[k + 1];
     if (!(b - a > minPiece)) continue;
@@ -134,19 +131,31 @@ CurveSides ClassifyCurve(const CCurve2d& curve, const Loops& loops, double tol) 
     bool inOverlap = std::any_of(overlaps.begin(), overlaps.end(), [&](const auto& o) {
       return m >= o.first && m <= o.second;
     });
-    classified = true;
-    if (inOverlap) continue;
-    int pos = PointInLoops(loops, curve.GetPoint(m), tol, nullptr);
-    if (pos == 1) out.inside = true;
-    else if (pos == 0) out.outside = true;
-    else out.on = true;
+    int pos = inOverlap ? 2 : PointInLoops(loops, curve.GetPoint(m), tol, nullptr);
+    // Neighbouring pieces of one class are one piece.
+    if (!pieces.empty() && pieces.back().position == pos && pieces.back().t1 >= a - minPiece)
+      pieces.back().t1 = b;
+    else
+      pieces.push_back({a, b, pos});
   }
-  if (!classified) {
-    // A curve of no length: its point decides.
-    int pos = PointInLoops(loops, curve.GetPoint(r.low), tol, nullptr);
-    if (pos == 1) out.inside = true;
-    else if (pos == 0) out.outside = true;
-    else out.touch = true;
+  if (pieces.empty())
+    pieces.push_back({r.low, r.high, PointInLoops(loops, curve.GetPoint(r.low), tol, nullptr)});
+  return pieces;
+}
+
+CurveSides ClassifyCurve(const CCurve2d& curve, const Loops& loops, double tol) {
+  CurveSides out;
+  if (curve.GetRange().IsEmpty()) {
+    out.failed = true;
+    return out;
+  }
+  std::vector<CurvePiece> pieces = CutCurve(curve, loops, tol, &out.touch);
+  bool zeroLength = pieces.size() == 1 && !(pieces[0].t1 > pieces[0].t0);
+  for (const CurvePiece& p : pieces) {
+    if (p.position == 1) out.inside = true;
+    else if (p.position == 0) out.outside = true;
+    else if (zeroLength) out.touch = true;
+    else out.on = true;
   }
   return out;
 }

@@ -31,7 +31,20 @@ struct CurveSides {
   bool failed = false;
 };
 
-// The curve cut at its meetings with the boundary; each piece classified by its middle.
+// A piece of a curve between two meetings with a region's boundary: 0 outside, 1 inside, 2 on
+// the boundary.
+struct CurvePiece {
+  double t0 = 0;
+  double t1 = 0;
+  int position = 0;
+};
+
+// The curve cut at its meetings with the boundary, each piece classified by its middle and
+// neighbours of one class joined, in the curve's order; touch tells whether it met the
+// boundary at all.
+std::vector<CurvePiece> CutCurve(const CCurve2d& curve, const Loops& loops, double tol,
+                                 bool* touch);
+// How the pieces lie.
 CurveSides ClassifyCurve(const CCurve2d& curve, const Loops& loops, double tol);
 // The same for every curve of some loops, accumulated.
 CurveSides ClassifyLoops(const Loops& curves, const Loops& region, double tol);
