@@ -11,18 +11,14 @@
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/nurbs_curve2d.h"
 #include "ormo/kernel/spiral2d.h"
+#include "support/owned.h"
 
 namespace ormo {
 namespace {
 
 constexpr double kPi = M_PI;
 
-struct Released {
-  void operator()(CCurve2d* c) const {
-    if (c) c->Free();
-  }
-};
-using CurvePtr = std::unique_ptr<CCurve2d, Released>;
+using CurvePtr = test::Owned<CCurve2d>;
 
 struct CurveCase {
   const char* name;
@@ -181,7 +177,7 @@ TEST_P(CurveTable, BoxHoldsTheCurveTightly) {
 
 TEST_P(CurveTable, NurbsFormHasTheSamePointsAndRange) {
   CurvePtr c(GetParam().make());
-  std::unique_ptr<CNurbsCurve2d, Released> n(c->NurbsCurve());
+  test::Owned<CNurbsCurve2d> n(c->NurbsCurve());
   ASSERT_NE(n, nullptr);
   EXPECT_EQ(n->Type(), 3);
   EXPECT_EQ(n->GetRange(), c->GetRange());
@@ -199,7 +195,7 @@ TEST_P(CurveTable, NurbsFormHasTheSamePointsAndRange) {
   for (double k : n->Knots()) EXPECT_NEAR(Dist(n->GetPoint(k), c->GetPoint(k)), 0, tol) << k;
   CurvePtr part(c->Clone());
   double a = c->StartT() + 0.25 * c->GetRange().Length(), b = c->EndT();
-  std::unique_ptr<CNurbsCurve2d, Released> np(c->NurbsCurve(CInterval<double>(a, b)));
+  test::Owned<CNurbsCurve2d> np(c->NurbsCurve(CInterval<double>(a, b)));
   ASSERT_NE(np, nullptr);
   EXPECT_NEAR(Dist(np->StartPoint(), c->GetPoint(a)), 0, 1e-10);
 }

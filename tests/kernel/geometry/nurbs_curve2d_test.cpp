@@ -9,18 +9,14 @@
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/nurbs_curve2d.h"
 #include "support/checks.h"
+#include "support/owned.h"
 
 namespace ormo {
 namespace {
 
 constexpr double kPi = M_PI;
 
-struct Released {
-  void operator()(CCurve2d* c) const {
-    if (c) c->Free();
-  }
-};
-using NurbsPtr = std::unique_ptr<CNurbsCurve2d, Released>;
+using NurbsPtr = test::Owned<CNurbsCurve2d>;
 
 double Dist(const CVec2<double>& a, const CVec2<double>& b) { return (a - b).Length(); }
 
