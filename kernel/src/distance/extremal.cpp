@@ -10,6 +10,7 @@
 #include "ormo/kernel/curve2d.h"
 #include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/distance.h"
+#include "ormo/kernel/nurbs_curve2d.h"
 #include "ormo/kernel/tolerance.h"
 
 namespace ormo {
@@ -203,6 +204,18 @@ bool CurvatureExtremals(const CCurve2d* curve, double tol,
         double t = Bisect(k, ts[i], ts[i + 1], ks[i]);
         found.push_back({t, k(t), kCurvatureInflection});
       }
+    }
+  }
+  // Jumps: the interior joints of a NURBS, where the curvature on the two sides differs.
+  if (const auto* nurbs = dynamic_cast<const CNurbsCurve2d*>(curve)) {
+    const std::vector<double>& knots = nurbs->Knots();
+    double h = std::max(1e-9 * r.Length(), 1e-12);
+    for (size_t i = 0; i < knots.size(); ++i) {
+      double t = knots[i];
+      if (!(t > r.low + h && t < r.high - h) || (i > 0 && knots[i - 1] == t)) continue;
+      double left = k(t - h), right = k(t + h);
+      if (std::fabs(right - left) > 1e-6 * (1 + std::fabs(left) + std::fabs(right)))
+        found.push_back({t, right, kCurvatureJump});
     }
   }
   found.push_back({r.high, k(r.high), kCurvatureEnd});

@@ -8,6 +8,7 @@
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/position.h"
+#include "support/owned.h"
 
 namespace ormo {
 namespace {
@@ -20,10 +21,7 @@ std::vector<V2> Rect(double x0, double y0, double x1, double y1) {
   return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
 
-struct PolygonDeleter {
-  void operator()(CPolygon* p) const { p->Free(); }
-};
-using PolygonPtr = std::unique_ptr<CPolygon, PolygonDeleter>;
+using PolygonPtr = test::Owned<CPolygon>;
 
 PolygonPtr RectPolygon(double x0, double y0, double x1, double y1) {
   std::vector<V2> pts = Rect(x0, y0, x1, y1);
