@@ -567,3 +567,69 @@ TEST(BrepBody, NullArgumentsChangeNothing) {
 
 }  // namespace
 }  // namespace ormo
+
+namespace ormo {
+namespace {
+
+TEST(BrepMerge, SplitTopFacesAndEdgesMerge) {
+  CBrepBody* body = test::MakeSplitTopCube();
+  ASSERT_TRUE(test::IsValidClosedSolid(*body));
+  ASSERT_EQ(body->FaceCount(), 7);
+  ASSERT_EQ(body->EdgeCount(), 15);
+  const std::u16string key = u"NAME";
+  for (int f = 0; f < 7; ++f) {
+    body->GetFace(f)->CreateGeometryProperis()->Set(
+        key, CVariant(std::string(1, static_cast<char>('a' + f))));
+  }
+  CMergeFacesRecord faces;
+  ASSERT_TRUE(body->MergeFaces(g_DistEpsilon, g_AngleEpsilon, &faces));
+  EXPECT_EQ(body->FaceCount(), 6);
+  EXPECT_EQ(body->EdgeCount(), 14);
+  EXPECT_TRUE(test::IsValidClosedSolid(*body));
+  EXPECT_NEAR_REL(body->Volume(), 1.0, 1e-12);
+  ASSERT_EQ(faces.faceCandidates.size(), 6u);
+  EXPECT_EQ(faces.faceCandidates[1], (std::vector<int>{1, 2}));
+  EXPECT_EQ(faces.faceCandidates[2], (std::vector<int>{3}));
+  ASSERT_EQ(faces.edgeBefore.size(), 14u);
+  CVariant name;
+  ASSERT_TRUE(body->GetFace(1)->GetGeometryProperis()->Get(key, name));
+  EXPECT_EQ(name.toString(), "b");
+  EXPECT_EQ(body->GetFace(1)->GetLoop(0)->CoedgeCount(), 6);
+  CMergeEdgesRecord edges;
+  ASSERT_TRUE(body->MergeEdges(g_DistEpsilon, g_AngleEpsilon, &edges));
+  EXPECT_EQ(body->EdgeCount(), 12);
+  EXPECT_TRUE(test::IsValidClosedSolid(*body));
+  EXPECT_NEAR_REL(body->Volume(), 1.0, 1e-12);
+  ASSERT_EQ(edges.edgeCandidates.size(), 12u);
+  int joined = 0;
+  for (const auto& c : edges.edgeCandidates) joined += c.size() == 2;
+  EXPECT_EQ(joined, 2);
+  EXPECT_FALSE(body->MergeEdges(g_DistEpsilon, g_AngleEpsilon));
+  EXPECT_FALSE(body->MergeFaces(g_DistEpsilon, g_AngleEpsilon));
+  body->Free();
+}
+
+TEST(BrepMerge, CoplanarFacesWithoutSharedEdgeStayApart) {
+  CBrepBody* two = test::MakeTwoCubes();
+  // Both bottoms lie in z = 0 but share no edge.
+  EXPECT_FALSE(two->MergeFaces(g_DistEpsilon, g_AngleEpsilon));
+  EXPECT_EQ(two->FaceCount(), 12);
+  two->Free();
+}
+
+TEST(BrepMerge, TwoSquaresBecomeOne) {
+  CBrepBody* body = test::MakeTwoSquares();
+  ASSERT_TRUE(body->MergeFaces(g_DistEpsilon, g_AngleEpsilon));
+  EXPECT_EQ(body->FaceCount(), 1);
+  EXPECT_EQ(body->EdgeCount(), 6);
+  EXPECT_TRUE(body->IsValid(0x101F));
+  ASSERT_TRUE(body->MergeEdges(g_DistEpsilon, g_AngleEpsilon));
+  EXPECT_EQ(body->EdgeCount(), 4);
+  EXPECT_TRUE(body->IsValid(0x101F));
+  EXPECT_TRUE(body->IsStrictlyValid());
+  EXPECT_NEAR(body->SurfaceArea(), 2.0, 1e-12);
+  body->Free();
+}
+
+}  // namespace
+}  // namespace ormo
