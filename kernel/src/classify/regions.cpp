@@ -123,9 +123,10 @@ std::vector<CurvePiece> CutCurve(const CCurve2d& curve, const Loops& loops, doub
     }
   }
   std::sort(cuts.begin(), cuts.end());
-  double minPiece = 1e-12 * (1 + std::fabs(r.low) + std::fabs(r.high));
   for (size_t k = 0; k + 1 < cuts.size(); ++k) {
     double a = cuts[k], b = cuts[k + 1];
+    // Pieces shorter than the rounding of their own parameters are not pieces.
+    double minPiece = 1e-12 * (1 + std::fabs(a) + std::fabs(b));
     if (!(b - a > minPiece)) continue;
     double m = 0.5 * (a + b);
     bool inOverlap = std::any_of(overlaps.begin(), overlaps.end(), [&](const auto& o) {
