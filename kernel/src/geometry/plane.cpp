@@ -17,9 +17,8 @@ CPlane::CPlane()
     : CSurface(CInterval<double>(-kUnbounded, kUnbounded),
                CInterval<double>(-kUnbounded, kUnbounded)) {}
 
-CPlane::CPlane(const CVec3<double>& origin, const CVec3<double>& xDir,
-               const CVec3<double>& yDir, const CInterval<double>& rangeU,
-               const CInterval<double>& rangeV)
+CPlane::CPlane(const CVec3<double>& origin, const CVec3<double>& xDir, const CVec3<double>& yDir,
+               const CInterval<double>& rangeU, const CInterval<double>& rangeV)
     : CSurface(rangeU, rangeV), m_pos(origin), m_dirU(xDir), m_dirV(yDir) {}
 
 CPlane::CPlane(const PlaneStru& s)
