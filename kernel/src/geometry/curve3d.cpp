@@ -185,3 +185,39 @@ CCurve2d* ProjectToPlane(const CCurve3d* curve, const CPlane* plane) {
 }
 
 }  // namespace ormo
+
+namespace ormo::geom {
+
+double ParamAtLength(const CCurve3d& c, double t, double length, bool forward) {
+  if (!(length > 0) || !std::isfinite(length)) return t;
+  double dir = forward ? 1 : -1;
+  double speed = c.GetFirstDer(t).Length();
+  if (!(speed > 1e-300)) return t;
+  double tau = t + dir * length / speed;
+  for (int it = 0; it < 40; ++it) {
+    double g = c.Length(t, tau) - length;
+    double gp = c.GetFirstDer(tau).Length();
+    if (!(gp > 1e-300)) break;
+    double next = tau - dir * g / gp;
+    // Never step back across the start point.
+    if ((next - t) * dir < 0) next = t + (tau - t) / 2;
+    bool done = std::fabs(next - tau) <= 1e-14 * std::max(1.0, std::fabs(tau));
+    tau = next;
+    if (done) break;
+  }
+  return tau;
+}
+
+double NearestParamExtended(const CCurve3d& c, const CVec3<double>& p) {
+  double t0 = c.StartT(), t1 = c.EndT(), span = t1 - t0;
+  double len = c.Length();
+  double speedStart = c.GetFirstDer(t0).Length(), speedEnd = c.GetFirstDer(t1).Length();
+  double lo = t0, hi = t1;
+  if (speedStart > 1e-300) lo = t0 - std::min(len / speedStart, span);
+  if (speedEnd > 1e-300) hi = t1 + std::min(len / speedEnd, span);
+  return NearestParam([&c](double t) { return c.GetPoint(t); },
+                      [&c](double t) { return c.GetFirstDer(t); },
+                      [&c](double t) { return c.GetSecondDer(t); }, p, lo, hi, 96);
+}
+
+}  // namespace ormo::geom

@@ -1,0 +1,16 @@
+#pragma once
+
+// Helpers shared by the space-curve classes. Private to the kernel.
+#include "ormo/kernel/curve3d.h"
+
+namespace ormo::geom {
+
+// The parameter reached by going length (mm, >= 0) along the curve from t, forwards or
+// backwards, evaluating beyond the range where needed: Newton on the arc length, bounded.
+double ParamAtLength(const CCurve3d& c, double t, double length, bool forward);
+
+// The nearest-parameter search of the curves without a closed form: the range extended by the
+// curve's own length on each side (C4), sampled and refined by Newton.
+double NearestParamExtended(const CCurve3d& c, const CVec3<double>& p);
+
+}  // namespace ormo::geom
