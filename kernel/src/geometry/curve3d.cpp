@@ -6,7 +6,9 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/curve3d_util.h"
 #include "geometry/geom3d_util.h"
+#include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
 
 namespace ormo {
@@ -90,7 +92,7 @@ CBox3<double> CCurve3d::Box() const {
 }
 
 CCurve3d* CCurve3d::Subdivide(double t) {
-  if (!(t > StartT() && t < EndT())) return nullptr;
+  if (!(t >= StartT() && t <= EndT())) return nullptr;
   CCurve3d* rest = Clone();
   if (!rest) return nullptr;
   rest->SetStartT(t);
@@ -99,12 +101,11 @@ CCurve3d* CCurve3d::Subdivide(double t) {
 }
 
 void CCurve3d::Subdivide(double t, bool keepFirst) {
-  if (!std::isfinite(t)) return;
-  if (keepFirst) {
-    if (t >= StartT()) SetEndT(t);
-  } else if (t <= EndT()) {
+  if (!(t >= StartT() && t <= EndT())) return;
+  if (keepFirst)
+    SetEndT(t);
+  else
     SetStartT(t);
-  }
 }
 
 bool CCurve3d::Subdivide(double t, CCurve3d*& first, CCurve3d*& second, double tol) const {
@@ -187,6 +188,18 @@ CCurve2d* ProjectToPlane(const CCurve3d* curve, const CPlane* plane) {
 }  // namespace ormo
 
 namespace ormo::geom {
+
+CCurve2d* AffineImage(const CCurve2d& curve, const CMatrix3<double>& map) {
+  CCurve2d* copy = curve.Clone();
+  if (copy && copy->Transform(map)) return copy;
+  if (copy) copy->Free();
+  return nullptr;
+}
+
+const CPlane& PlaneOrXY(const CPlane* plane) {
+  static const CPlane xy;
+  return plane ? *plane : xy;
+}
 
 double ParamAtLength(const CCurve3d& c, double t, double length, bool forward) {
   if (!(length > 0) || !std::isfinite(length)) return t;

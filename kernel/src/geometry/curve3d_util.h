@@ -5,6 +5,13 @@
 
 namespace ormo::geom {
 
+// The image of a 2-D curve under an affine map (row-vector 3x3), as a new curve: the curve's
+// own Transform where it accepts the map, else its NURBS form transformed; null on failure.
+CCurve2d* AffineImage(const CCurve2d& curve, const CMatrix3<double>& map);
+
+// The plane given, or the plane z = 0 (axes X and Y) for null.
+const CPlane& PlaneOrXY(const CPlane* plane);
+
 // The parameter reached by going length (mm, >= 0) along the curve from t, forwards or
 // backwards, evaluating beyond the range where needed: Newton on the arc length, bounded.
 double ParamAtLength(const CCurve3d& c, double t, double length, bool forward);

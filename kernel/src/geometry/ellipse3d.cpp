@@ -87,10 +87,9 @@ double CEllipse3d::GetNearestT(const CVec3<double>& p, double) const {
   if (IsDegenerate()) return StartT();
   if (IsClosed()) {
     double mid = m_range.Middle(), half = geom::kPi * m_a;
-    return geom::NearestParam([this](double t) { return GetPoint(t); },
-                              [this](double t) { return GetFirstDer(t); },
-                              [this](double t) { return GetSecondDer(t); }, p, mid - half,
-                              mid + half, 96);
+    return geom::NearestParam(
+        [this](double t) { return GetPoint(t); }, [this](double t) { return GetFirstDer(t); },
+        [this](double t) { return GetSecondDer(t); }, p, mid - half, mid + half, 96);
   }
   return geom::NearestParamExtended(*this, p);
 }

@@ -33,8 +33,8 @@ class ORMO_KERNEL_API CSpiralLine : public CCurve3d {
   };
 
   CSpiralLine();
-  CSpiralLine(const CCoord3<double>& frame, double radius, const CInterval<double>& range,
-              int sign, double rise, double radiusRate);
+  CSpiralLine(const CCoord3<double>& frame, double radius, const CInterval<double>& range, int sign,
+              double rise, double radiusRate);
   explicit CSpiralLine(const SpiralLineStru& s);
   CSpiralLine(const CSpiralLine&) = default;
 
