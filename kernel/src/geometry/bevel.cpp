@@ -18,21 +18,21 @@ CVec2<double> LeftNormal(const CCurve2d& c, double u) {
 
 }  // namespace
 
-CBevel::CBevel() : CSweptSurface(CCoord3<double>(), CInterval<double>(), {0, 1}, nullptr) {
+CBevel::CBevel() : CSweptSurface(CCoord3<double>(), true, {0, 1}, nullptr) {
   CArc2d unit;
   SetDirectrix(&unit);
 }
 
 CBevel::CBevel(const CCoord3<double>& frame, double h, const CInterval<double>& rangeV,
                const CCurve2d* base)
-    : CSweptSurface(frame, CInterval<double>(), rangeV, base), m_height(h) {}
+    : CSweptSurface(frame, true, rangeV, base), m_height(h) {}
 
 CBevel::CBevel(const BevelStru& s, const CCurve2d* base)
     : CBevel(s.frame, s.height, s.rangeV, base) {}
 
 CBevel::CBevel(const CCoord3<double>& frame, SlopeAngle angle, const CInterval<double>& rangeV,
                const CCurve2d* base)
-    : CSweptSurface(frame, CInterval<double>(), rangeV, base),
+    : CSweptSurface(frame, true, rangeV, base),
       m_byAngle(true),
       m_height(0),
       m_angle(angle.angle) {}
@@ -160,23 +160,15 @@ void CBevel::Flip() {
   if (m_byAngle) m_angle = -m_angle;
 }
 
-CSurface* CBevel::ExtendSurface(int option, double length) const {
-  if (option < kExtendNone || option > kExtendAll || std::isnan(length)) return nullptr;
-  CBevel* copy = Clone();
-  geom::ExtendSides sides(option);
-  geom::ExtendCurve(*copy->m_directrix, sides.uStart, sides.uEnd, length);
-  CInterval<double> v = GetRangeV();
-  geom::ExtendRanges(*copy, option, length, false, true);
+void CBevel::LimitExtension(CSweptSurface& copy, int) const {
   // The apex stops the growth of v: the surface is not extended through it.
   double r, apex = m_height;
   bool hasApex = !m_byAngle || IsCircular(r, apex);
-  if (hasApex && std::isfinite(apex)) {
-    CInterval<double> w = copy->GetRangeV();
-    if (apex >= v.high) w.high = std::min(w.high, apex);
-    if (apex <= v.low) w.low = std::max(w.low, apex);
-    copy->SetRangeV(w);
-  }
-  return copy;
+  if (!hasApex || !std::isfinite(apex)) return;
+  CInterval<double> v = GetRangeV(), w = copy.GetRangeV();
+  if (apex >= v.high) w.high = std::min(w.high, apex);
+  if (apex <= v.low) w.low = std::max(w.low, apex);
+  copy.SetRangeV(w);
 }
 
 CSurface* CBevel::Offset(double d) const {
@@ -206,7 +198,6 @@ CSurface* CBevel::Offset(double d) const {
 }
 
 void CBevel::ScaleLengths(double k) {
-  m_rangeV = CInterval<double>(m_rangeV.low * k, m_rangeV.high * k);
   if (!m_byAngle) m_height *= k;
 }
 

@@ -196,6 +196,16 @@ CCurve2d* AffineImage(const CCurve2d& curve, const CMatrix3<double>& map) {
   return nullptr;
 }
 
+CCurve2d* ScaledCopy(const CCurve2d& curve, double k) {
+  CMatrix3<double> scale;
+  scale(0, 0) = k;
+  scale(1, 1) = k;
+  CCurve2d* copy = curve.Clone();
+  if (copy && copy->Transform(scale)) return copy;
+  if (copy) copy->Free();
+  return nullptr;
+}
+
 const CPlane& PlaneOrXY(const CPlane* plane) {
   static const CPlane xy;
   return plane ? *plane : xy;

@@ -9,6 +9,10 @@ namespace ormo::geom {
 // own Transform where it accepts the map, else its NURBS form transformed; null on failure.
 CCurve2d* AffineImage(const CCurve2d& curve, const CMatrix3<double>& map);
 
+// A copy of the curve scaled by k about the origin of its plane (parameters scale with lengths);
+// null when the curve refuses the scaling.
+CCurve2d* ScaledCopy(const CCurve2d& curve, double k);
+
 // The plane given, or the plane z = 0 (axes X and Y) for null.
 const CPlane& PlaneOrXY(const CPlane* plane);
 

@@ -25,11 +25,10 @@ CCylinder::CCylinder()
 CCylinder::CCylinder(const CVec3<double>& xDir, const CVec3<double>& yDir,
                      const CVec3<double>& zDir, const CVec3<double>& origin,
                      const CInterval<double>& rangeV, const CCurve2d* directrix)
-    : CSweptSurface(CCoord3<double>(origin, xDir, yDir, zDir), CInterval<double>(), rangeV,
-                    directrix) {}
+    : CSweptSurface(CCoord3<double>(origin, xDir, yDir, zDir), true, rangeV, directrix) {}
 
 CCylinder::CCylinder(const CylinderStru& s, const CCurve2d* directrix)
-    : CSweptSurface(FrameOf(s), CInterval<double>(), s.rangeV, directrix) {}
+    : CSweptSurface(FrameOf(s), true, s.rangeV, directrix) {}
 
 CCylinder* CCylinder::Clone() const { return new CCylinder(*this); }
 
@@ -62,15 +61,6 @@ CBox3<double> CCylinder::Box() const {
   return geom::SectionsBox(*this, b, 1, StartV(), b, 1, EndV());
 }
 
-CSurface* CCylinder::ExtendSurface(int option, double length) const {
-  if (option < kExtendNone || option > kExtendAll || std::isnan(length)) return nullptr;
-  CCylinder* copy = Clone();
-  geom::ExtendSides sides(option);
-  geom::ExtendCurve(*copy->m_directrix, sides.uStart, sides.uEnd, length);
-  geom::ExtendRanges(*copy, option, length, false, true);
-  return copy;
-}
-
 CSurface* CCylinder::Offset(double d) const {
   if (!std::isfinite(d)) return nullptr;
   // The normal is the directrix's right normal (d' x Z), so the surface moves to the
@@ -81,10 +71,6 @@ CSurface* CCylinder::Offset(double d) const {
     return nullptr;
   }
   return copy;
-}
-
-void CCylinder::ScaleLengths(double k) {
-  m_rangeV = CInterval<double>(m_rangeV.low * k, m_rangeV.high * k);
 }
 
 }  // namespace ormo

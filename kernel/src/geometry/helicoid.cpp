@@ -8,8 +8,7 @@
 
 namespace ormo {
 
-CHelicoid::CHelicoid()
-    : CSweptSurface(CCoord3<double>(), CInterval<double>(), {0, geom::kTwoPi}, nullptr) {
+CHelicoid::CHelicoid() : CSweptSurface(CCoord3<double>(), true, {0, geom::kTwoPi}, nullptr) {
   CLine2d across(CVec2<double>(0, 0), CVec2<double>(1, 0));
   SetDirectrix(&across);
 }
@@ -20,7 +19,7 @@ CHelicoid::CHelicoid(const CCoord3<double>& frame, double radius, const CInterva
 
 CHelicoid::CHelicoid(const CCoord3<double>& frame, double radius, const CInterval<double>& rangeV,
                      int sign, double rise, double growth, const CCurve2d* profile)
-    : CSweptSurface(frame, CInterval<double>(), rangeV, profile),
+    : CSweptSurface(frame, true, rangeV, profile),
       m_radius(radius),
       m_sign(sign < 0 ? -1 : 1),
       m_rise(rise),
@@ -59,18 +58,6 @@ bool CHelicoid::GetNearestUV(const CVec3<double>& p, double& u, double& v, doubl
   return geom::NearestUV(*this, p, u, v, CBox2<double>({ur.low, vr.low}, {ur.high, vr.high}), 32);
 }
 
-CSurface* CHelicoid::ExtendSurface(int option, double length) const {
-  if (option < kExtendNone || option > kExtendAll || std::isnan(length)) return nullptr;
-  CHelicoid* copy = Clone();
-  geom::ExtendSides sides(option);
-  geom::ExtendCurve(*copy->m_directrix, sides.uStart, sides.uEnd, length);
-  geom::ExtendRanges(*copy, option, length, false, true);
-  return copy;
-}
-
-void CHelicoid::ScaleLengths(double k) {
-  m_radius *= k;
-  m_rangeV = CInterval<double>(m_rangeV.low * k, m_rangeV.high * k);
-}
+void CHelicoid::ScaleLengths(double k) { m_radius *= k; }
 
 }  // namespace ormo

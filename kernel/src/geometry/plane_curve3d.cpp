@@ -122,16 +122,10 @@ bool CPlaneCurve3d::Transform(const CMatrix4<double>& m) {
   double k = geom::SimilarityScale(m);
   if (!(k > 0)) return false;
   if (k != 1) {
-    CMatrix3<double> scale;
-    scale(0, 0) = k;
-    scale(1, 1) = k;
-    // Scaling about the plane's origin, so the origin's image below stays the origin.
-    CCurve2d* copy = m_curve->Clone();
-    if (!copy || !copy->Transform(scale)) {
-      if (copy) copy->Free();
-      return false;
-    }
-    Adopt(copy);
+    // Scaled about the plane's origin, whose image below stays the origin.
+    CCurve2d* scaled = geom::ScaledCopy(*m_curve, k);
+    if (!scaled) return false;
+    Adopt(scaled);
   }
   m_origin = m.TransformPoint(m_origin);
   m_x = m.TransformVector(m_x) / k;

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "geometry/curve3d_util.h"
 #include "geometry/geom3d_util.h"
+#include "geometry/surface_util.h"
 #include "ormo/kernel/line2d.h"
 
 namespace ormo {
@@ -16,18 +18,25 @@ CCurve2d* CopyOrEmpty(const CCurve2d* curve) {
 
 }  // namespace
 
-CSweptSurface::CSweptSurface(const CCoord3<double>& frame, const CInterval<double>& u,
-                             const CInterval<double>& v, const CCurve2d* directrix)
-    : CSurface(u, v), m_frame(frame), m_directrix(CopyOrEmpty(directrix)) {}
+CSweptSurface::CSweptSurface(const CCoord3<double>& frame, bool alongU,
+                             const CInterval<double>& range, const CCurve2d* directrix)
+    : CSurface(range, range),
+      m_frame(frame),
+      m_directrix(CopyOrEmpty(directrix)),
+      m_alongU(alongU) {}
 
 CSweptSurface::CSweptSurface(const CSweptSurface& o)
-    : CSurface(o), m_frame(o.m_frame), m_directrix(CopyOrEmpty(o.m_directrix)) {}
+    : CSurface(o),
+      m_frame(o.m_frame),
+      m_directrix(CopyOrEmpty(o.m_directrix)),
+      m_alongU(o.m_alongU) {}
 
 CSweptSurface& CSweptSurface::operator=(const CSweptSurface& o) {
   if (this == &o) return *this;
   CCurve2d* copy = CopyOrEmpty(o.m_directrix);
   CSurface::operator=(o);
   m_frame = o.m_frame;
+  m_alongU = o.m_alongU;
   m_directrix->Free();
   m_directrix = copy;
   return *this;
@@ -43,6 +52,49 @@ bool CSweptSurface::SetDirectrix(const CCurve2d* curve) {
   m_directrix = copy;
   return true;
 }
+
+CInterval<double> CSweptSurface::GetRangeU() const {
+  return m_alongU ? m_directrix->GetRange() : m_rangeU;
+}
+
+CInterval<double> CSweptSurface::GetRangeV() const {
+  return m_alongU ? m_rangeV : m_directrix->GetRange();
+}
+
+void CSweptSurface::SetRangeU(const CInterval<double>& r) {
+  if (m_alongU)
+    m_directrix->SetRange(r);
+  else
+    m_rangeU = r;
+}
+
+void CSweptSurface::SetRangeV(const CInterval<double>& r) {
+  if (m_alongU)
+    m_rangeV = r;
+  else
+    m_directrix->SetRange(r);
+}
+
+bool CSweptSurface::IsClosedU() const { return m_alongU && m_directrix->IsClosed(); }
+
+bool CSweptSurface::IsClosedV() const { return !m_alongU && m_directrix->IsClosed(); }
+
+CSurface* CSweptSurface::ExtendSurface(int option, double length) const {
+  if (option < kExtendNone || option > kExtendAll || std::isnan(length)) return nullptr;
+  auto* copy = static_cast<CSweptSurface*>(Clone());
+  if (!copy) return nullptr;
+  geom::ExtendSides sides(option);
+  bool atStart = m_alongU ? sides.uStart : sides.vStart;
+  bool atEnd = m_alongU ? sides.uEnd : sides.vEnd;
+  geom::ExtendCurve(*copy->m_directrix, atStart, atEnd, length);
+  geom::ExtendRanges(*copy, option, length, !m_alongU, m_alongU);
+  LimitExtension(*copy, option);
+  return copy;
+}
+
+void CSweptSurface::LimitExtension(CSweptSurface&, int) const {}
+
+void CSweptSurface::ScaleLengths(double) {}
 
 bool CSweptSurface::IsDegenerate() const {
   // A zero-length directrix (the stand-in for a null one) sweeps no area.
@@ -73,16 +125,12 @@ bool CSweptSurface::Transform(const CMatrix4<double>& m) {
   double k = geom::SimilarityScale(m);
   if (!(k > 0)) return false;
   if (k != 1) {
-    CMatrix3<double> scale;
-    scale(0, 0) = k;
-    scale(1, 1) = k;
-    CCurve2d* copy = m_directrix->Clone();
-    if (!copy || !copy->Transform(scale)) {
-      if (copy) copy->Free();
-      return false;
-    }
+    CCurve2d* scaled = geom::ScaledCopy(*m_directrix, k);
+    if (!scaled) return false;
     m_directrix->Free();
-    m_directrix = copy;
+    m_directrix = scaled;
+    CInterval<double>& own = m_alongU ? m_rangeV : m_rangeU;
+    own = CInterval<double>(own.low * k, own.high * k);
     ScaleLengths(k);
   }
   m_frame.origin = m.TransformPoint(m_frame.origin);

@@ -11,15 +11,14 @@
 namespace ormo {
 
 CTorus::CTorus()
-    : CSweptSurface(CCoord3<double>(), CInterval<double>(0, 2 * geom::kTwoPi), {0, 0}, nullptr),
+    : CSweptSurface(CCoord3<double>(), false, CInterval<double>(0, 2 * geom::kTwoPi), nullptr),
       m_radius(2) {
   CArc2d tube(CVec2<double>(0, 0), 1.0, 0.0, geom::kTwoPi, 1);
   SetDirectrix(&tube);
 }
 
 CTorus::CTorus(const TorusStru& s, const CCurve2d* meridian)
-    : CSweptSurface(CCoord3<double>(s.center, s.X, s.Y, s.Z), s.rangeU, CInterval<double>(),
-                    meridian),
+    : CSweptSurface(CCoord3<double>(s.center, s.X, s.Y, s.Z), false, s.rangeU, meridian),
       m_radius(s.radius),
       m_sense(s.sense < 0 ? -1 : 1) {}
 
@@ -75,26 +74,17 @@ void CTorus::Flip() {
   m_rangeU = CInterval<double>(-m_rangeU.high, -m_rangeU.low);
 }
 
-CSurface* CTorus::ExtendSurface(int option, double length) const {
-  if (option < kExtendNone || option > kExtendAll || std::isnan(length)) return nullptr;
-  CTorus* copy = Clone();
-  geom::ExtendSides sides(option);
-  geom::ExtendCurve(*copy->m_directrix, sides.vStart, sides.vEnd, length);
-  geom::ExtendRanges(*copy, option, length, true, false);
-  // Never more than one turn.
+void CTorus::LimitExtension(CSweptSurface& copy, int option) const {
   double full = geom::kTwoPi * m_radius;
-  if (copy->m_rangeU.Length() > full && !IsClosedU()) {
-    if (sides.uEnd)
-      copy->m_rangeU.high = copy->m_rangeU.low + full;
-    else
-      copy->m_rangeU.low = copy->m_rangeU.high - full;
-  }
-  return copy;
+  CInterval<double> u = copy.GetRangeU();
+  if (IsClosedU() || u.Length() <= full) return;
+  if (geom::ExtendSides(option).uEnd)
+    u.high = u.low + full;
+  else
+    u.low = u.high - full;
+  copy.SetRangeU(u);
 }
 
-void CTorus::ScaleLengths(double k) {
-  m_radius *= k;
-  m_rangeU = CInterval<double>(m_rangeU.low * k, m_rangeU.high * k);
-}
+void CTorus::ScaleLengths(double k) { m_radius *= k; }
 
 }  // namespace ormo

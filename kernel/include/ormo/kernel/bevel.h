@@ -72,11 +72,6 @@ class ORMO_KERNEL_API CBevel : public CSweptSurface {
   // The base curve (same object as GetDirectrix()).
   CCurve2d* GetBaseCurve() const { return m_directrix; }
 
-  CInterval<double> GetRangeU() const override { return m_directrix->GetRange(); }
-  void SetRangeU(const CInterval<double>& r) override { m_directrix->SetRange(r); }
-  using CSurface::SetRangeU;
-  bool IsClosedU() const override { return m_directrix->IsClosed(); }
-
   CVec3<double> GetPoint(double u, double v) const override;
   CVec3<double> GetDerU(double u, double v) const override;
   CVec3<double> GetDerV(double u, double v) const override;
@@ -87,11 +82,12 @@ class ORMO_KERNEL_API CBevel : public CSweptSurface {
 
   CBox3<double> Box() const override;
   void Flip() override;
-  CSurface* ExtendSurface(int option, double length) const override;
   CSurface* Offset(double d) const override;
 
  protected:
   void ScaleLengths(double k) override;
+  // v does not pass the apex.
+  void LimitExtension(CSweptSurface& copy, int option) const override;
 
  private:
   // The factor 1 - v/h of the apex form (1 when h is unusable).

@@ -42,11 +42,6 @@ class ORMO_KERNEL_API CCylinder : public CSweptSurface {
   CCylinder* Clone() const override;
   CylinderStru GetCylinderStru() const;
 
-  CInterval<double> GetRangeU() const override { return m_directrix->GetRange(); }
-  void SetRangeU(const CInterval<double>& r) override { m_directrix->SetRange(r); }
-  using CSurface::SetRangeU;
-  bool IsClosedU() const override { return m_directrix->IsClosed(); }
-
   CVec3<double> GetPoint(double u, double v) const override;
   CVec3<double> GetDerU(double u, double v) const override;
   CVec3<double> GetDerV(double u, double v) const override;
@@ -57,11 +52,7 @@ class ORMO_KERNEL_API CCylinder : public CSweptSurface {
 
   CBox3<double> Box() const override;
   void Flip() override { m_directrix->Reverse(); }
-  CSurface* ExtendSurface(int option, double length) const override;
   CSurface* Offset(double d) const override;
-
- protected:
-  void ScaleLengths(double k) override;
 };
 
 }  // namespace ormo

@@ -35,11 +35,6 @@ class ORMO_KERNEL_API CHelicoid : public CSweptSurface {
   double Rise() const { return m_rise; }
   double RadiusCoef() const { return m_growth; }
 
-  CInterval<double> GetRangeU() const override { return m_directrix->GetRange(); }
-  void SetRangeU(const CInterval<double>& r) override { m_directrix->SetRange(r); }
-  using CSurface::SetRangeU;
-  bool IsClosedU() const override { return m_directrix->IsClosed(); }
-
   CVec3<double> GetPoint(double u, double v) const override;
   CVec3<double> GetDerU(double u, double v) const override;
   CVec3<double> GetDerV(double u, double v) const override;
@@ -49,7 +44,6 @@ class ORMO_KERNEL_API CHelicoid : public CSweptSurface {
   using CSurface::GetNearestUV;
 
   void Flip() override { m_directrix->Reverse(); }
-  CSurface* ExtendSurface(int option, double length) const override;
 
  protected:
   void ScaleLengths(double k) override;

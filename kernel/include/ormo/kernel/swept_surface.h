@@ -41,6 +41,22 @@ class ORMO_KERNEL_API CSweptSurface : public CSurface {
   void Translate(const CVec3<double>& v) override { m_frame.origin += v; }
   bool Transform(const CMatrix4<double>& m) override;
 
+  // The range in the directrix's direction is the directrix's range; the other is the
+  // surface's own. A closed directrix closes its direction.
+  CInterval<double> GetRangeU() const override;
+  CInterval<double> GetRangeV() const override;
+  void SetRangeU(const CInterval<double>& r) override;
+  void SetRangeV(const CInterval<double>& r) override;
+  using CSurface::SetRangeU;
+  using CSurface::SetRangeV;
+  bool IsClosedU() const override;
+  bool IsClosedV() const override;
+
+  // The directrix lengthened with its own Extend (an arc stops at the full circle, a closed
+  // one is left alone), the other direction by the length; LimitExtension then applies the
+  // class's own bounds.
+  CSurface* ExtendSurface(int option, double length) const override;
+
   // The world point of frame coordinates (x, y, z), and of a vector.
   CVec3<double> Place(double x, double y, double z) const {
     return m_frame.origin + m_frame.X * x + m_frame.Y * y + m_frame.Z * z;
@@ -52,17 +68,22 @@ class ORMO_KERNEL_API CSweptSurface : public CSurface {
   CVec3<double> Local(const CVec3<double>& p) const;
 
  protected:
-  CSweptSurface(const CCoord3<double>& frame, const CInterval<double>& u,
-                const CInterval<double>& v, const CCurve2d* directrix);
+  // alongU: the directrix gives u (cylinder, cone, helicoid) or v (torus); range is the
+  // surface's own range in the other direction.
+  CSweptSurface(const CCoord3<double>& frame, bool alongU, const CInterval<double>& range,
+                const CCurve2d* directrix);
   CSweptSurface(const CSweptSurface& o);
   CSweptSurface& operator=(const CSweptSurface& o);
 
-  // The part of Transform that each class adds: scale its own lengths by k (> 0). The frame
-  // and the directrix are already done.
-  virtual void ScaleLengths(double k) = 0;
+  // The part of a scaling Transform that each class adds: scale its own lengths by k (> 0).
+  // The frame, the directrix and the surface's own range are done by Transform.
+  virtual void ScaleLengths(double k);
+  // Bounds an extended copy (a cone's apex, a torus's full turn); the copy was made from this.
+  virtual void LimitExtension(CSweptSurface& copy, int option) const;
 
   CCoord3<double> m_frame;
   CCurve2d* m_directrix = nullptr;
+  bool m_alongU = true;
 };
 
 }  // namespace ormo

@@ -47,11 +47,7 @@ class ORMO_KERNEL_API CTorus : public CSweptSurface {
   // The angle of the meridian plane at u.
   double GetAngle(double u) const { return m_radius > 0 ? m_sense * u / m_radius : 0.0; }
 
-  CInterval<double> GetRangeV() const override { return m_directrix->GetRange(); }
-  void SetRangeV(const CInterval<double>& r) override { m_directrix->SetRange(r); }
-  using CSurface::SetRangeV;
   bool IsClosedU() const override;
-  bool IsClosedV() const override { return m_directrix->IsClosed(); }
 
   CVec3<double> GetPoint(double u, double v) const override;
   CVec3<double> GetDerU(double u, double v) const override;
@@ -62,10 +58,11 @@ class ORMO_KERNEL_API CTorus : public CSweptSurface {
   using CSurface::GetNearestUV;
 
   void Flip() override;
-  CSurface* ExtendSurface(int option, double length) const override;
 
  protected:
   void ScaleLengths(double k) override;
+  // u does not grow past one turn.
+  void LimitExtension(CSweptSurface& copy, int option) const override;
 
  private:
   double m_radius = 1;
