@@ -5,6 +5,7 @@
 
 #include "distance/nearest.h"
 #include "intersect/analytic.h"
+#include "intersect/sampling.h"
 #include "ormo/kernel/intersect.h"
 
 namespace ormo::classify {
@@ -198,19 +199,7 @@ void SignedExtent(const CCurve2d& c, const CVec2<double>& p0, const CVec2<double
     double step = r.Length() / n, prev = ds(r.low);
     for (int i = 1; i <= n && step > 0; ++i) {
       double t = i == n ? r.high : r.low + step * i, cur = ds(t);
-      if ((prev < 0) != (cur < 0)) {
-        double a = t - step, b = t, ga = prev;
-        for (int k = 0; k < 80; ++k) {
-          double m = 0.5 * (a + b), gm = ds(m);
-          if ((gm < 0) == (ga < 0)) {
-            a = m;
-            ga = gm;
-          } else {
-            b = m;
-          }
-        }
-        ts.push_back(0.5 * (a + b));
-      }
+      if ((prev < 0) != (cur < 0)) ts.push_back(isect::Bisect(ds, t - step, t, prev));
       prev = cur;
     }
   }

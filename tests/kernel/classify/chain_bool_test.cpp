@@ -5,6 +5,7 @@
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/polygon.h"
+#include "shapes.h"
 
 namespace ormo {
 namespace {
@@ -12,9 +13,7 @@ namespace {
 using V2 = CVec2<double>;
 constexpr double kPi = 3.14159265358979323846;
 
-std::vector<V2> Rect(double x0, double y0, double x1, double y1) {
-  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
+using test::Rect;
 
 }  // namespace
 }  // namespace ormo

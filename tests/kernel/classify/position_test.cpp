@@ -7,6 +7,7 @@
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/polygon.h"
+#include "shapes.h"
 #include "ormo/kernel/position.h"
 #include "support/owned.h"
 
@@ -16,10 +17,7 @@ namespace {
 using V2 = CVec2<double>;
 constexpr double kPi = 3.14159265358979323846;
 
-// A counter-clockwise axis-aligned rectangle.
-std::vector<V2> Rect(double x0, double y0, double x1, double y1) {
-  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
+using test::Rect;
 
 using PolygonPtr = test::Owned<CPolygon>;
 
