@@ -168,8 +168,15 @@ ssVertex* ssSkeleton::EdgeCandidate(ssVertex* a, ssVertex* b, bool atB) {
         // Moving along one line the same way: the event is at the vertex ahead.
         at = LB.StartT() > u ? At::kB : At::kA;
       } else if (!(LB.StartT() > u)) {
-        // Moving towards each other.
-        at = arcNear ? At::kB : At::kMiddle;
+        // Moving towards each other. Two vertices of one wavefront can do so only when the edge
+        // between them has no length left; when one of them was made clearly higher up (more
+        // than the queue tolerance, which the key biases stay well within), it stands where
+        // they meet now, and the middle of the two points would lie in the past.
+        if (std::fabs(a->height - b->height) > kQueueTolerance) {
+          at = a->height > b->height ? At::kA : At::kB;
+        } else {
+          at = arcNear ? At::kB : At::kMiddle;
+        }
       }
     }
   } else if (FirstCrossing(&LA, &LB, g_DistEpsilon, &X, &ta, &tb)) {

@@ -19,6 +19,11 @@ void ssSkeleton::HandleSplitEvent(ssVertex* s) {
   const ssEdge* opposite = s->eventEdge;
   bool alive = (opposite->start && !opposite->start->processed) ||
                (opposite->end && !opposite->end->processed);
+  // The opposite edge keeps the ends it had when it was split; once both have left the
+  // wavefront, a piece of it may still be active. It is gone only when no piece is.
+  if (!alive) {
+    for (const ssEdge* piece : EdgesOnLine(opposite->line)) alive = alive || piece->active;
+  }
   if (alive) {
     if (!LocateSplitEdge(s)) return;
     if (CollapseTriangle(s)) return;

@@ -48,15 +48,28 @@ SkeletonRun& SkeletonRun::Inner(const Pts& pts, const std::vector<double>& angle
 std::vector<CVec3<double>> FaceLoop(const ssFace& face, double tol) {
   std::vector<CVec3<double>> loop;
   if (face.arcs.empty()) return loop;
+  auto near = [tol](const CVec3<double>& a, const CVec3<double>& b) {
+    return (a - b).SquareLength() <= tol * tol;
+  };
+  // Arcs shorter than the tolerance (between nodes that an event made at one point) join the
+  // chain nowhere; their ends must lie on it.
   std::vector<bool> used(face.arcs.size(), false);
+  std::vector<size_t> points;
+  size_t chained = 0;
+  for (size_t i = 0; i < face.arcs.size(); ++i) {
+    if (near(face.arcs[i].first->point3d, face.arcs[i].second->point3d)) {
+      used[i] = true;
+      points.push_back(i);
+    } else {
+      ++chained;
+    }
+  }
+  if (used[0]) return loop;
   used[0] = true;
   CVec3<double> start = face.arcs[0].first->point3d;
   CVec3<double> at = face.arcs[0].second->point3d;
   loop.push_back(start);
-  auto near = [tol](const CVec3<double>& a, const CVec3<double>& b) {
-    return (a - b).SquareLength() <= tol * tol;
-  };
-  for (size_t step = 1; step < face.arcs.size(); ++step) {
+  for (size_t step = 1; step < chained; ++step) {
     loop.push_back(at);
     bool found = false;
     for (size_t i = 0; i < face.arcs.size() && !found; ++i) {
@@ -73,6 +86,11 @@ std::vector<CVec3<double>> FaceLoop(const ssFace& face, double tol) {
     if (!found) return {};
   }
   if (!near(at, start)) return {};
+  for (size_t i : points) {
+    bool onLoop = false;
+    for (const CVec3<double>& p : loop) onLoop = onLoop || near(p, face.arcs[i].first->point3d);
+    if (!onLoop) return {};
+  }
   return loop;
 }
 
@@ -141,6 +159,29 @@ double DistanceToLine(const CVec2<double>& p, const CVec2<double>& a, const CVec
   }
   if (bad) return ::testing::AssertionFailure() << out.str();
   return ::testing::AssertionSuccess();
+}
+
+}  // namespace ormo::test
+
+namespace ormo::test {
+
+std::string DescribeFaces(const ssSkeleton& engine) {
+  std::ostringstream out;
+  out.precision(17);
+  auto point = [&](const ssVertex* v) {
+    out << "(" << v->point3d.x << ", " << v->point3d.y << ", " << v->point3d.z << ")";
+  };
+  for (size_t f = 0; f < engine.m_faces.size(); ++f) {
+    out << "face " << f << ":";
+    for (const ssArc& a : engine.m_faces[f]->arcs) {
+      out << " ";
+      point(a.first);
+      out << "-";
+      point(a.second);
+    }
+    out << "\n";
+  }
+  return out.str();
 }
 
 }  // namespace ormo::test

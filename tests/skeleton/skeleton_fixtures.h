@@ -61,3 +61,8 @@ double DistanceToLine(const CVec2<double>& p, const CVec2<double>& a, const CVec
 ::testing::AssertionResult FacesAreSound(const ssSkeleton& engine, double tol = 1e-6);
 
 }  // namespace ormo::test
+
+namespace ormo::test {
+// The faces and their arcs, for failure messages.
+std::string DescribeFaces(const ssSkeleton& engine);
+}  // namespace ormo::test

@@ -165,8 +165,9 @@ TEST_F(SkeletonChoice, OneAboveTheMaximumQueuesTheOther) {
   run.engine->QueueBetterCandidate(c1, c2, v);
   ASSERT_EQ(run.engine->m_events.size(), 1u);
   EXPECT_EQ(run.engine->m_events[0], kept);
-  // Queued while the loop runs: biased and lifted by 5e-11.
-  EXPECT_GT(kept->height, 0.5);
+  // Queued while the loop runs: biased (two input neighbours, the slope term of pi/4) and
+  // lifted by 5e-11.
+  EXPECT_DOUBLE_EQ(kept->height, 0.5 - 5e-12 - 5e-12 + (kDeg45 - 45.0) * 0.1 * 1e-6 + 5e-11);
 }
 
 TEST_F(SkeletonChoice, NearEqualCandidatesAreBothQueued) {
