@@ -248,6 +248,18 @@ class ssSkeleton {
   bool AppendRing(std::vector<tLine*>* ring, int ringIndex);
   // Gives the lines, ranges, bisectors and convexity to the ring that starts at position base.
   void FinishRing(size_t base, bool updateDiagonal);
+  // The two bisectors in one: with perpendicularToCollinear a vertex between collinear edges
+  // moves along their left normal whatever their slopes.
+  CVec2<double> SlopeBisector(ssVertex* v, bool perpendicularToCollinear);
+  // The faces of the input edges, one each, appended to m_faces (reversed for a clipped run).
+  size_t MakeFaces(bool reversed);
+  // Places every arc end (the height passes); capped at m_maxHeight and without refinement
+  // when clipped. False when a node has no event edge.
+  bool PlaceArcEnds(bool clipped);
+  // A vertex of a split at s's point with the split flags, made from v.
+  ssVertex* NewSplitVertex(const ssVertex* s, ssVertex* v) const;
+  // Rises the value from position hole of the heap as in a push.
+  void SiftUp(size_t hole, ssVertex* value);
 
   // Edges by their shared line, in m_edges order (FindActiveEdge, LocateSplitEdge).
   std::unordered_map<const CLine2d*, std::vector<ssEdge*>> m_edgesByLine;

@@ -63,7 +63,15 @@ static CVec2<double> CornerBisector(const ssEdge* L, const ssEdge* R, const CVec
   return w;
 }
 
-CVec2<double> ssSkeleton::WeightedBisector(ssVertex* v) {
+CVec2<double> ssSkeleton::WeightedBisector(ssVertex* v) { return SlopeBisector(v, false); }
+
+CVec2<double> ssSkeleton::WeightedBisectorVertical(ssVertex* v) {
+  // The collinear mode makes a vertex between collinear edges move perpendicular to them
+  // whatever their slopes and flags.
+  return SlopeBisector(v, m_collinearMode != 0);
+}
+
+CVec2<double> ssSkeleton::SlopeBisector(ssVertex* v, bool perpendicularToCollinear) {
   const ssEdge* L = v->leftEdge;
   const ssEdge* R = v->rightEdge;
   if (!L || !R || !L->line || !R->line) return v->bisector;
@@ -74,7 +82,7 @@ CVec2<double> ssSkeleton::WeightedBisector(ssVertex* v) {
   double a2 = R->source->angle;
   CVec2<double> b;
   if ((d1 - d2).SquareLength() <= pe * pe) {
-    if (DoubleIsEqual(a1, a2, pe)) {
+    if (perpendicularToCollinear || DoubleIsEqual(a1, a2, pe)) {
       CVec2<double> w = d2 - d1;
       if (w.SquareLength() <= g_DistEpsilon * g_DistEpsilon) w = d2.Perp();
       b = Unit(w);
@@ -96,29 +104,6 @@ CVec2<double> ssSkeleton::WeightedBisector(ssVertex* v) {
       if (a2 > a1) w = Rotated(w, -theta);
       b = w;
     }
-  } else if (Parallel2d(d1, d2, pe)) {
-    b = d2;
-  } else {
-    b = CornerBisector(L, R, d1, d2, pe);
-  }
-  v->bisector = b;
-  return b;
-}
-
-CVec2<double> ssSkeleton::WeightedBisectorVertical(ssVertex* v) {
-  if (m_collinearMode == 0) return WeightedBisector(v);
-  const ssEdge* L = v->leftEdge;
-  const ssEdge* R = v->rightEdge;
-  if (!L || !R || !L->line || !R->line) return v->bisector;
-  const double pe = m_parallelEpsilon;
-  CVec2<double> d1 = L->line->EndVt();
-  CVec2<double> d2 = R->line->StartVt();
-  CVec2<double> b;
-  if ((d1 - d2).SquareLength() <= pe * pe) {
-    // The collinear mode: perpendicular to collinear edges whatever their slopes.
-    CVec2<double> w = d2 - d1;
-    if (w.SquareLength() <= g_DistEpsilon * g_DistEpsilon) w = d2.Perp();
-    b = Unit(w);
   } else if (Parallel2d(d1, d2, pe)) {
     b = d2;
   } else {

@@ -95,7 +95,7 @@ ssFace* ssSkeleton::FaceOfLine(const CLine2d* line) const {
   return it == m_faceByLine.end() ? nullptr : it->second;
 }
 
-bool ssSkeleton::BuildFaces() {
+size_t ssSkeleton::MakeFaces(bool reversed) {
   const size_t firstFace = m_faces.size();
   for (int i = 0; i < m_inputCount; ++i) {
     const ssEdge* edge = m_edges[i];
@@ -104,8 +104,16 @@ bool ssSkeleton::BuildFaces() {
     face->source = edge->source;
     face->arcs.emplace_back(edge->initialStart, edge->initialEnd);
     m_faces.push_back(face);
-    m_faceByLine.emplace(face->line, face);
   }
+  if (reversed) std::reverse(m_faces.begin() + firstFace, m_faces.end());
+  for (size_t f = firstFace; f < m_faces.size(); ++f) {
+    m_faceByLine.emplace(m_faces[f]->line, m_faces[f]);
+  }
+  return firstFace;
+}
+
+bool ssSkeleton::BuildFaces() {
+  const size_t firstFace = MakeFaces(false);
 
   // Each arc goes to every face whose line is the line of one of its tested edges; the first
   // matching test of a face names the neighbour across the arc.
@@ -183,19 +191,7 @@ bool ssSkeleton::BuildFaces() {
 }
 
 bool ssSkeleton::BuildClippedFaces() {
-  const size_t firstFace = m_faces.size();
-  for (int i = 0; i < m_inputCount; ++i) {
-    const ssEdge* edge = m_edges[i];
-    ssFace* face = new ssFace;
-    face->line = edge->line;
-    face->source = edge->source;
-    face->arcs.emplace_back(edge->initialStart, edge->initialEnd);
-    m_faces.push_back(face);
-  }
-  std::reverse(m_faces.begin() + firstFace, m_faces.end());
-  for (size_t f = firstFace; f < m_faces.size(); ++f) {
-    m_faceByLine.emplace(m_faces[f]->line, m_faces[f]);
-  }
+  const size_t firstFace = MakeFaces(true);
 
   for (size_t f = firstFace; f < m_faces.size(); ++f) {
     ssFace* face = m_faces[f];

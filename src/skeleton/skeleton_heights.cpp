@@ -122,7 +122,11 @@ CPlane* ssSkeleton::MakeEdgePlane(const ssEdge* E) const {
   return plane;
 }
 
-bool ssSkeleton::ComputeHeights() {
+bool ssSkeleton::ComputeHeights() { return PlaceArcEnds(false); }
+
+bool ssSkeleton::ComputeClippedHeights() { return PlaceArcEnds(true); }
+
+bool ssSkeleton::PlaceArcEnds(bool clipped) {
   for (ssVertex* v : m_vertices) v->processed = false;
   for (size_t i = 0; i < m_arcs.size(); ++i) {
     for (ssVertex* v : {m_arcs[i].first, m_arcs[i].second}) {
@@ -134,27 +138,8 @@ bool ssSkeleton::ComputeHeights() {
         return false;
       } else {
         double h = std::tan(v->eventEdge->source->angle) * DistanceToEventEdge(v);
-        v->point3d = {v->point.x, v->point.y, h};
-        RefineOnVerticalPlanes(v);
-      }
-      v->processed = true;
-    }
-  }
-  return true;
-}
-
-bool ssSkeleton::ComputeClippedHeights() {
-  for (ssVertex* v : m_vertices) v->processed = false;
-  for (size_t i = 0; i < m_arcs.size(); ++i) {
-    for (ssVertex* v : {m_arcs[i].first, m_arcs[i].second}) {
-      if (v->processed) continue;
-      if (!v->isNode) {
-        v->point3d = {v->point.x, v->point.y, 0};
-      } else if (!v->eventEdge) {
-        return false;
-      } else {
-        double h = std::tan(v->eventEdge->source->angle) * DistanceToEventEdge(v);
-        v->point3d = {v->point.x, v->point.y, std::min(h, m_maxHeight)};
+        v->point3d = {v->point.x, v->point.y, clipped ? std::min(h, m_maxHeight) : h};
+        if (!clipped) RefineOnVerticalPlanes(v);
       }
       v->processed = true;
     }

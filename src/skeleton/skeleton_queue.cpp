@@ -34,14 +34,17 @@ bool ssSkeleton::EventOrder(const ssVertex* a, const ssVertex* b) {
 // the engine's behaviour.
 void ssSkeleton::PushEvent(ssVertex* e) {
   m_events.push_back(e);
-  size_t hole = m_events.size() - 1;
+  SiftUp(m_events.size() - 1, e);
+}
+
+void ssSkeleton::SiftUp(size_t hole, ssVertex* value) {
   while (hole > 0) {
     size_t parent = (hole - 1) / 2;
-    if (!EventOrder(m_events[parent], e)) break;
+    if (!EventOrder(m_events[parent], value)) break;
     m_events[hole] = m_events[parent];
     hole = parent;
   }
-  m_events[hole] = e;
+  m_events[hole] = value;
 }
 
 ssVertex* ssSkeleton::PopEvent() {
@@ -68,13 +71,7 @@ ssVertex* ssSkeleton::PopEvent() {
     hole = child - 1;
   }
   // The former last element goes into the hole and rises as in a push.
-  while (hole > 0) {
-    size_t parent = (hole - 1) / 2;
-    if (!EventOrder(m_events[parent], last)) break;
-    m_events[hole] = m_events[parent];
-    hole = parent;
-  }
-  m_events[hole] = last;
+  SiftUp(hole, last);
   return top;
 }
 

@@ -13,6 +13,18 @@ namespace ormo {
 
 using namespace skeleton;
 
+ssVertex* ssSkeleton::NewSplitVertex(const ssVertex* s, ssVertex* v) const {
+  ssVertex* P = new ssVertex;
+  P->point = s->point;
+  P->splitCreated = true;
+  P->isNode = true;
+  P->convex = true;
+  P->sourceVertex = v;
+  P->height = s->height;
+  P->secondaryKey = s->secondaryKey;
+  return P;
+}
+
 void ssSkeleton::HandleSplitEvent(ssVertex* s) {
   ssVertex* v = s->sourceVertex;
   if (!v || v->processed || !s->eventEdge) return;
@@ -79,20 +91,13 @@ void ssSkeleton::ApplySplitEvent(ssVertex* s) {
   double t = E->line->GetNearestT(s->point, g_DistEpsilon);
   if (!std::isfinite(t)) return;
 
-  ssVertex* P1 = new ssVertex;
-  P1->point = s->point;
-  P1->splitCreated = true;
-  P1->isNode = true;
-  P1->convex = true;
-  P1->sourceVertex = v;
+  ssVertex* P1 = NewSplitVertex(s, v);
   P1->prev = v->leftEdge->start;
   P1->next = E->end;
   P1->leftEdge = v->leftEdge;
   P1->leftEdge->end = P1;
   P1->next->prev = P1;
   P1->prev->next = P1;
-  P1->height = s->height;
-  P1->secondaryKey = s->secondaryKey;
 
   ssEdge* F = new ssEdge;
   F->line = s->eventEdge->line;
@@ -112,20 +117,13 @@ void ssSkeleton::ApplySplitEvent(ssVertex* s) {
   m_vertices.push_back(P1);
   s->eventEdge->splitVertices.push_back(P1);
 
-  ssVertex* P2 = new ssVertex;
-  P2->point = s->point;
-  P2->splitCreated = true;
-  P2->isNode = true;
-  P2->convex = true;
-  P2->sourceVertex = v;
+  ssVertex* P2 = NewSplitVertex(s, v);
   P2->prev = E->start;
   P2->next = v->rightEdge->end;
   P2->rightEdge = v->rightEdge;
   P2->rightEdge->start = P2;
   P2->prev->next = P2;
   P2->next->prev = P2;
-  P2->height = s->height;
-  P2->secondaryKey = s->secondaryKey;
   InsertActiveBefore(P2, vNext);
   m_vertices.push_back(P2);
   s->eventEdge->splitVertices.push_back(P2);
@@ -255,12 +253,7 @@ void ssSkeleton::ApplySplitAtVertex(std::vector<ssVertex*> nearVertices, ssVerte
     if (!w->leftEdge || !w->leftEdge->start) return;
     // The loop is cut at w: n continues along w's left edge into v's right edge, w along v's
     // left edge.
-    ssVertex* n = new ssVertex;
-    n->point = w->point;
-    n->convex = true;
-    n->isNode = true;
-    n->splitCreated = true;
-    n->sourceVertex = v;
+    ssVertex* n = NewSplitVertex(w, v);
     n->prev = w->leftEdge->start;
     n->next = v->rightEdge->end;
     n->leftEdge = w->leftEdge;
@@ -270,8 +263,6 @@ void ssSkeleton::ApplySplitAtVertex(std::vector<ssVertex*> nearVertices, ssVerte
     n->next->prev = n;
     n->prev->next = n;
     n->eventEdge = w->eventEdge;
-    n->height = w->height;
-    n->secondaryKey = w->secondaryKey;
     InsertActiveBefore(n, w);
     m_vertices.push_back(n);
     RecomputeVertex(n);
