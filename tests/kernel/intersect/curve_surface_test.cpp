@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ormo/kernel/intersect.h"
+#include "records.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
@@ -11,6 +12,8 @@
 
 namespace ormo {
 namespace {
+
+using test::CurveSurfaceList;
 
 using V3 = CVec3<double>;
 
@@ -22,15 +25,6 @@ CPlane* PlaneThrough(const V3& point, const V3& normal) {
   return p;
 }
 
-struct CurveSurfaceList {
-  CCurvSurfInt* head = nullptr;
-  ~CurveSurfaceList() { CCurvSurfIntersector::ClearCurvSurfInt(head); }
-  int Count() const {
-    int n = 0;
-    for (CCurvSurfInt* r = head; r; r = r->next) ++n;
-    return n;
-  }
-};
 
 TEST(CurveSurface, UnboundedLineMeetsPlane) {
   Owned<CLine3d> line(new CLine3d(V3(0, 0, 0), V3(0, 0, 1), CInterval<double>(-1e100, 1e100)));

@@ -6,6 +6,7 @@
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/intersect.h"
+#include "records.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/tolerance.h"
@@ -14,19 +15,12 @@
 namespace ormo {
 namespace {
 
+using test::SurfList;
+
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 constexpr double kPi = 3.14159265358979323846;
 
-struct SurfList {
-  CSurfSurfInt* head = nullptr;
-  ~SurfList() { CSurfSurfIntersector::ClearSurfSurfInt(head); }
-  int Count() const {
-    int n = 0;
-    for (CSurfSurfInt* r = head; r; r = r->next) ++n;
-    return n;
-  }
-};
 
 CPlane PlaneThrough(const V3& p, const V3& n) {
   CPlane plane;
@@ -47,18 +41,6 @@ CCylinder Cylinder() {
                    &base);
 }
 
-// Samples of the record's curves: both pcurve images lie on the 3-D curve.
-void ExpectOnBoth(const CSurfSurfInt& r, const CSurface& s1, const CSurface& s2) {
-  for (int i = 0; i <= 8; ++i) {
-    double f = i / 8.0;
-    V2 a = r.pcurve1->GetPoint(r.pcurve1->StartT() + f * (r.pcurve1->EndT() - r.pcurve1->StartT()));
-    V2 b = r.pcurve2->GetPoint(r.pcurve2->StartT() + f * (r.pcurve2->EndT() - r.pcurve2->StartT()));
-    V3 pa = s1.GetPoint(a), pb = s2.GetPoint(b);
-    double ta = r.curve->GetNearestT(pa, 1e-9), tb = r.curve->GetNearestT(pb, 1e-9);
-    EXPECT_LE((r.curve->GetPoint(ta) - pa).Length(), g_DistEpsilon);
-    EXPECT_LE((r.curve->GetPoint(tb) - pb).Length(), g_DistEpsilon);
-  }
-}
 
 TEST(PlaneQuadric, HorizontalCutOfConeIsCircle) {
   CPlane plane = PlaneThrough(V3(0, 0, 3), V3(0, 0, 1));
@@ -79,7 +61,7 @@ TEST(PlaneQuadric, HorizontalCutOfConeIsCircle) {
   EXPECT_NEAR(r.pcurve2->StartPoint().x, 0, 1e-12);
   EXPECT_NEAR(r.pcurve2->EndPoint().x, 2 * kPi * 2, 1e-12);
   ASSERT_EQ(r.pcurve1->Type(), kCurve2dArc);
-  ExpectOnBoth(r, plane, cone);
+  test::ExpectOnBoth(r, plane, cone, g_DistEpsilon);
   // The operands the other way round swap the pcurves.
   SurfList swapped;
   ASSERT_EQ(isect.Intersect(&cone, &plane, &swapped.head), 1);
@@ -103,7 +85,7 @@ TEST(PlaneQuadric, HorizontalCutOfCylinderIsCircle) {
   ASSERT_EQ(isect.Intersect(&plane, &cyl, &list.head), 1);
   EXPECT_EQ(list.head->curve->Type(), kCurve3dPlaneCurve);
   EXPECT_NEAR(list.head->curve->Length(), 2 * kPi, 1e-9);
-  ExpectOnBoth(*list.head, plane, cyl);
+  test::ExpectOnBoth(*list.head, plane, cyl, g_DistEpsilon);
 }
 
 TEST(PlaneQuadric, VerticalPlaneThroughAxisGivesTwoRulings) {
@@ -116,7 +98,7 @@ TEST(PlaneQuadric, VerticalPlaneThroughAxisGivesTwoRulings) {
     EXPECT_EQ(r->curve->Type(), kCurve3dLine);
     EXPECT_NEAR(r->curve->Length(), 2, 1e-12);
     EXPECT_NEAR(std::fabs(r->curve->StartPoint().x), 1, 1e-12);
-    ExpectOnBoth(*r, plane, cyl);
+    test::ExpectOnBoth(*r, plane, cyl, g_DistEpsilon);
   }
 }
 
@@ -133,7 +115,7 @@ TEST(PlaneQuadric, TangentPlaneTouchesCylinderAlongARuling) {
   EXPECT_VEC_NEAR(r.curve->EndPoint(), V3(1, 0, 2), 1e-12);
   EXPECT_EQ(r.pcurve2->Type(), kCurve2dLine);
   EXPECT_NEAR(r.pcurve2->StartPoint().x, 0, 1e-12);  // u = 0 at angle 0
-  ExpectOnBoth(r, plane, cyl);
+  test::ExpectOnBoth(r, plane, cyl, g_DistEpsilon);
 }
 
 TEST(PlaneQuadric, TangentPlaneTouchesConeAlongARuling) {
@@ -151,7 +133,7 @@ TEST(PlaneQuadric, TangentPlaneTouchesConeAlongARuling) {
   EXPECT_EQ(r.curve->Type(), kCurve3dLine);
   EXPECT_VEC_NEAR(r.curve->StartPoint(), V3(2, 0, 0), 1e-9);
   EXPECT_VEC_NEAR(r.curve->EndPoint(), cone.GetPoint(0, 5), 1e-9);
-  ExpectOnBoth(r, plane, cone);
+  test::ExpectOnBoth(r, plane, cone, g_DistEpsilon);
 }
 
 TEST(PlaneQuadric, PlaneThroughApexMissingTheConeTouchesTheApexOnly) {

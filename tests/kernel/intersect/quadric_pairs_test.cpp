@@ -6,25 +6,19 @@
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/intersect.h"
+#include "records.h"
 #include "ormo/kernel/plane_curve3d.h"
 #include "support/vec_checks.h"
 
 namespace ormo {
 namespace {
 
+using test::SurfList;
+
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 constexpr double kPi = 3.14159265358979323846;
 
-struct SurfList {
-  CSurfSurfInt* head = nullptr;
-  ~SurfList() { CSurfSurfIntersector::ClearSurfSurfInt(head); }
-  int Count() const {
-    int n = 0;
-    for (CSurfSurfInt* r = head; r; r = r->next) ++n;
-    return n;
-  }
-};
 
 CBevel ConeAt(const V3& origin, double r, double h, double v0, double v1) {
   CArc2d base(V2(0, 0), r, 0.0, 2 * kPi, 1);
@@ -38,16 +32,6 @@ CCylinder CylinderAt(const V2& centre, double r, double v0, double v1) {
                    &base);
 }
 
-void ExpectOnBoth(const CSurfSurfInt& r, const CSurface& s1, const CSurface& s2) {
-  for (int i = 0; i <= 8; ++i) {
-    double f = i / 8.0;
-    V2 a = r.pcurve1->GetPoint(r.pcurve1->StartT() + f * (r.pcurve1->EndT() - r.pcurve1->StartT()));
-    V2 b = r.pcurve2->GetPoint(r.pcurve2->StartT() + f * (r.pcurve2->EndT() - r.pcurve2->StartT()));
-    V3 p = r.curve->GetPoint(r.curve->StartT() + f * (r.curve->EndT() - r.curve->StartT()));
-    EXPECT_VEC_NEAR(s1.GetPoint(a), p, 1e-9);
-    EXPECT_VEC_NEAR(s2.GetPoint(b), p, 1e-9);
-  }
-}
 
 TEST(QuadricPairs, CoaxialConesCrossInOneCircle) {
   CBevel a = ConeAt(V3(0, 0, 0), 2, 4, 0, 3);     // radius 2 - z/2
@@ -60,7 +44,7 @@ TEST(QuadricPairs, CoaxialConesCrossInOneCircle) {
   ASSERT_EQ(r.curve->Type(), kCurve3dPlaneCurve);
   EXPECT_NEAR(r.curve->StartPoint().z, 1.5, 1e-12);
   EXPECT_NEAR(r.curve->Length(), 2 * kPi * 1.25, 1e-9);
-  ExpectOnBoth(r, a, b);
+  test::ExpectOnBoth(r, a, b, 1e-9);
 }
 
 TEST(QuadricPairs, CoaxialCylinderAndConeAndCoincidentSurfaces) {
@@ -70,7 +54,7 @@ TEST(QuadricPairs, CoaxialCylinderAndConeAndCoincidentSurfaces) {
   SurfList list;
   ASSERT_EQ(isect.Intersect(&c, &cone, &list.head), 1);
   EXPECT_NEAR(list.head->curve->StartPoint().z, 2, 1e-12);
-  ExpectOnBoth(*list.head, c, cone);
+  test::ExpectOnBoth(*list.head, c, cone, 1e-9);
   CCylinder same = CylinderAt(V2(0, 0), 1, 2, 7);
   SurfList contact;
   ASSERT_EQ(isect.Intersect(&c, &same, &contact.head), 1);
@@ -87,7 +71,7 @@ TEST(QuadricPairs, ParallelCylindersMeetInRulings) {
     EXPECT_EQ(r->curve->Type(), kCurve3dLine);
     EXPECT_NEAR(r->curve->Length(), 1, 1e-12);  // the common heights [1, 2]
     EXPECT_NEAR(r->curve->StartPoint().x, 0.5, 1e-12);
-    ExpectOnBoth(*r, a, b);
+    test::ExpectOnBoth(*r, a, b, 1e-9);
   }
   // Tangent from inside: one ruling at (2, 0).
   CCylinder c = CylinderAt(V2(1, 0), 1, 0, 2);
@@ -95,7 +79,7 @@ TEST(QuadricPairs, ParallelCylindersMeetInRulings) {
   SurfList touch;
   ASSERT_EQ(isect.Intersect(&c, &d, &touch.head), 1);
   EXPECT_VEC_NEAR(touch.head->curve->StartPoint(), V3(2, 0, 0), 1e-9);
-  ExpectOnBoth(*touch.head, c, d);
+  test::ExpectOnBoth(*touch.head, c, d, 1e-9);
 }
 
 TEST(QuadricPairs, ConesOfTangentArcsShareARuling) {
@@ -113,7 +97,7 @@ TEST(QuadricPairs, ConesOfTangentArcsShareARuling) {
   V3 hi = r.curve->StartPoint().z < r.curve->EndPoint().z ? r.curve->EndPoint() : r.curve->StartPoint();
   EXPECT_VEC_NEAR(lo, V3(2, 0, 0), 1e-9);
   EXPECT_VEC_NEAR(hi, V3(1.2, 0, 0.8), 1e-9);
-  ExpectOnBoth(r, a, b);
+  test::ExpectOnBoth(r, a, b, 1e-9);
 }
 
 }  // namespace
