@@ -6,6 +6,16 @@
 
 namespace ormo::geom {
 
+std::vector<double> UniformKnots(int p, int n, double a, double b) {
+  std::vector<double> k(static_cast<size_t>(std::max(n + p + 1, 0)));
+  int spans = std::max(n - p, 1);
+  for (int i = 0; i < n + p + 1; ++i) {
+    int j = std::clamp(i - p, 0, spans);
+    k[i] = j == spans ? b : a + (b - a) * j / spans;
+  }
+  return k;
+}
+
 bool FitCubic(int dim, const CurveSampler& curve, double t0, double t1, double tol, int minSpans,
               bspline::Spline& out) {
   if (dim < 1 || dim > 4 || !(t1 > t0) || !std::isfinite(t1 - t0) || !(tol > 0)) return false;

@@ -1,11 +1,16 @@
 #pragma once
 
-// Fitting of exact curves by cubic B-splines with the same parameters. Private to the kernel.
+// Construction of B-splines for the space curves and surfaces: uniform knot vectors and the
+// fitting of exact curves by cubics with the same parameters. Private to the kernel.
 #include <functional>
+#include <vector>
 
 #include "geometry/bspline.h"
 
 namespace ormo::geom {
+
+// Uniform clamped knots of n control points and degree p on [a, b] (n > p).
+std::vector<double> UniformKnots(int p, int n, double a, double b);
 
 // Point and first derivative of a curve of `dim` coordinates at t, into p[dim] and d[dim].
 using CurveSampler = std::function<void(double t, double* p, double* d)>;

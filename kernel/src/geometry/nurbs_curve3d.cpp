@@ -5,6 +5,7 @@
 
 #include "geometry/bspline.h"
 #include "geometry/curve3d_util.h"
+#include "geometry/curve_fit.h"
 #include "geometry/geom3d_util.h"
 #include "ormo/kernel/nurbs_curve2d.h"
 #include "ormo/kernel/plane.h"
@@ -43,17 +44,6 @@ bool PositiveFinite(const std::vector<NurbsCtrlPt3d>& pts) {
   return true;
 }
 
-// Uniform clamped knots of n control points and degree p on [a, b].
-std::vector<double> UniformKnots(int p, int n, double a, double b) {
-  std::vector<double> k(static_cast<size_t>(n + p + 1));
-  int spans = n - p;
-  for (int i = 0; i < n + p + 1; ++i) {
-    int j = std::clamp(i - p, 0, spans);
-    k[i] = j == spans ? b : a + (b - a) * j / spans;
-  }
-  return k;
-}
-
 }  // namespace
 
 CNurbsCurve3d::CNurbsCurve3d() = default;
@@ -62,7 +52,7 @@ CNurbsCurve3d::CNurbsCurve3d(int degree, int n) {
   if (degree < 1 || degree > bspline::kMaxDegree || n <= degree) return;
   m_degree = degree;
   m_points.assign(n, NurbsCtrlPt3d{});
-  m_knots = UniformKnots(degree, n, 0, 1);
+  m_knots = geom::UniformKnots(degree, n, 0, 1);
   Revalidate();
 }
 
@@ -118,7 +108,7 @@ bool CNurbsCurve3d::SetCtrlPtCount(int n) {
   double a = m_valid ? StartT() : 0, b = m_valid ? EndT() : 1;
   if (!(b > a)) a = 0, b = 1;
   m_points.resize(n, NurbsCtrlPt3d{});
-  m_knots = UniformKnots(m_degree, n, a, b);
+  m_knots = geom::UniformKnots(m_degree, n, a, b);
   Revalidate();
   return true;
 }
