@@ -38,8 +38,8 @@ std::vector<NurbsCtrlPt3d> ToPoints(const bspline::Spline& s) {
 
 bool PositiveFinite(const std::vector<NurbsCtrlPt3d>& pts) {
   for (const NurbsCtrlPt3d& p : pts)
-    if (!(p.weight > 0) || !std::isfinite(p.weight) || !std::isfinite(p.x) ||
-        !std::isfinite(p.y) || !std::isfinite(p.z))
+    if (!(p.weight > 0) || !std::isfinite(p.weight) || !std::isfinite(p.x) || !std::isfinite(p.y) ||
+        !std::isfinite(p.z))
       return false;
   return true;
 }
@@ -130,8 +130,7 @@ bool CNurbsCurve3d::DegreeElevationSelf() {
 }
 
 CNurbsCurve3d* CNurbsCurve3d::GenExtension(double length, bool atEnd, int type) const {
-  if (!m_valid || !(length > 0) || !std::isfinite(length) || type != kExtendNatural)
-    return nullptr;
+  if (!m_valid || !(length > 0) || !std::isfinite(length) || type != kExtendNatural) return nullptr;
   double t = atEnd ? EndT() : StartT();
   double far = geom::ParamAtLength(*this, t, length, atEnd);
   if (far == t) return nullptr;

@@ -26,9 +26,9 @@ constexpr double kPi = 3.14159265358979323846;
 
 // A cubic through space, not planar, with one rational weight.
 Owned<CNurbsCurve3d> Sample() {
-  return Owned<CNurbsCurve3d>(new CNurbsCurve3d(
-      3, {{0, 0, 0, 1}, {1, 2, 0, 1}, {3, 2, 1, 2}, {4, 0, 2, 1}, {6, 1, 2, 1}},
-      {0, 0, 0, 0, 0.5, 2, 2, 2, 2}));
+  return Owned<CNurbsCurve3d>(
+      new CNurbsCurve3d(3, {{0, 0, 0, 1}, {1, 2, 0, 1}, {3, 2, 1, 2}, {4, 0, 2, 1}, {6, 1, 2, 1}},
+                        {0, 0, 0, 0, 0.5, 2, 2, 2, 2}));
 }
 
 TEST(NurbsCurve3d, BuiltByPartsAndRead) {
@@ -132,8 +132,8 @@ TEST(NurbsCurve3d, ProjectionAndPlanarRecord) {
   Owned<CCurve2d> top(c->ProjectToPlane(nullptr));
   EXPECT_VEC_NEAR(top->GetPoint(1.3), c->GetPoint(1.3).XY(), 1e-12);
   Owned<CNurbsCurve2d> planar(c->ToPlanar());
-  Owned<CNurbsCurve3d> back(CNurbsCurve3d::FromPlanar(*planar, V3(0, 0, 5), V3(1, 0, 0),
-                                                      V3(0, 1, 0)));
+  Owned<CNurbsCurve3d> back(
+      CNurbsCurve3d::FromPlanar(*planar, V3(0, 0, 5), V3(1, 0, 0), V3(0, 1, 0)));
   EXPECT_VEC_NEAR(back->GetPoint(1.3), V3(c->GetPoint(1.3).x, c->GetPoint(1.3).y, 5), 1e-12);
 }
 
@@ -143,7 +143,8 @@ TEST(NurbsCurve3d, AffineTransformMapsControlPoints) {
   shear.m[4] = 0.5;  // y adds half of itself to x
   Owned<CNurbsCurve3d> d(c->Clone());
   ASSERT_TRUE(d->Transform(shear));
-  for (double t : {0.1, 1.7}) EXPECT_VEC_NEAR(d->GetPoint(t), shear.TransformPoint(c->GetPoint(t)), 1e-12);
+  for (double t : {0.1, 1.7})
+    EXPECT_VEC_NEAR(d->GetPoint(t), shear.TransformPoint(c->GetPoint(t)), 1e-12);
   CBox3<double> box = c->Box();
   for (int i = 0; i <= 50; ++i) EXPECT_TRUE(box.Contains(c->GetPoint(2.0 * i / 50)));
 }
@@ -179,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExactFormCase{"Line", [] { return new CLine3d(V3(1, 2, 3), V3(4, 6, 8)); }, 1e-14},
         ExactFormCase{"Ellipse",
                       [] {
-                        return new CEllipse3d(V3(1, 0, 0), V3(0, 1, 0), V3(0, 0, 1), 3, 1, 0.5,
-                                              5.0, -1);
+                        return new CEllipse3d(V3(1, 0, 0), V3(0, 1, 0), V3(0, 0, 1), 3, 1, 0.5, 5.0,
+                                              -1);
                       },
                       1e-12},
         ExactFormCase{"PlaneCurveOverArc",
