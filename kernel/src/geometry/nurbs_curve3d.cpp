@@ -7,34 +7,13 @@
 #include "geometry/curve3d_util.h"
 #include "geometry/curve_fit.h"
 #include "geometry/geom3d_util.h"
+#include "geometry/nurbs_record.h"
 #include "ormo/kernel/nurbs_curve2d.h"
 #include "ormo/kernel/plane.h"
 
 namespace ormo {
 
 namespace {
-
-// Homogeneous form (w x, w y, w z, w).
-bspline::Spline ToSpline(int degree, const std::vector<double>& knots,
-                         const std::vector<NurbsCtrlPt3d>& pts) {
-  bspline::Spline s;
-  s.degree = degree;
-  s.dim = 4;
-  s.knots = knots;
-  s.ctrl.reserve(pts.size() * 4);
-  for (const NurbsCtrlPt3d& p : pts)
-    s.ctrl.insert(s.ctrl.end(), {p.x * p.weight, p.y * p.weight, p.z * p.weight, p.weight});
-  return s;
-}
-
-std::vector<NurbsCtrlPt3d> ToPoints(const bspline::Spline& s) {
-  std::vector<NurbsCtrlPt3d> pts(s.Count());
-  for (int i = 0; i < s.Count(); ++i) {
-    const double* h = s.Pt(i);
-    pts[i] = {h[0] / h[3], h[1] / h[3], h[2] / h[3], h[3]};
-  }
-  return pts;
-}
 
 bool PositiveFinite(const std::vector<NurbsCtrlPt3d>& pts) {
   for (const NurbsCtrlPt3d& p : pts)
@@ -66,7 +45,7 @@ CNurbsCurve3d* CNurbsCurve3d::Clone() const { return new CNurbsCurve3d(*this); }
 void CNurbsCurve3d::Revalidate() {
   m_valid = false;
   if (m_degree < 1 || m_degree > bspline::kMaxDegree || !PositiveFinite(m_points)) return;
-  bspline::Spline s = ToSpline(m_degree, m_knots, m_points);
+  bspline::Spline s = geom::ToSpline(m_degree, m_knots, m_points);
   if (!bspline::IsValid(s)) return;
   m_valid = true;
   m_range = {s.Start(), s.End()};
@@ -81,7 +60,7 @@ bool CNurbsCurve3d::IsRational() const {
 bool CNurbsCurve3d::SetRecord(int degree, const std::vector<NurbsCtrlPt3d>& points,
                               const std::vector<double>& knots) {
   if (degree < 1 || degree > bspline::kMaxDegree || !PositiveFinite(points)) return false;
-  if (!bspline::IsValid(ToSpline(degree, knots, points))) return false;
+  if (!bspline::IsValid(geom::ToSpline(degree, knots, points))) return false;
   m_degree = degree;
   m_knots = knots;
   m_points = points;
@@ -115,7 +94,7 @@ bool CNurbsCurve3d::SetCtrlPtCount(int n) {
 
 bool CNurbsCurve3d::ResetKnots(double a, double b) {
   if (!m_valid) return false;
-  bspline::Spline s = ToSpline(m_degree, m_knots, m_points);
+  bspline::Spline s = geom::ToSpline(m_degree, m_knots, m_points);
   if (!bspline::Reparameterise(s, a, b)) return false;
   m_knots = s.knots;
   Revalidate();
@@ -124,9 +103,9 @@ bool CNurbsCurve3d::ResetKnots(double a, double b) {
 
 bool CNurbsCurve3d::DegreeElevationSelf() {
   if (!m_valid) return false;
-  bspline::Spline s = ToSpline(m_degree, m_knots, m_points);
+  bspline::Spline s = geom::ToSpline(m_degree, m_knots, m_points);
   if (!bspline::ElevateDegree(s, 1)) return false;
-  return SetRecord(s.degree, ToPoints(s), s.knots);
+  return SetRecord(s.degree, geom::ToPoints3d(s), s.knots);
 }
 
 CNurbsCurve3d* CNurbsCurve3d::GenExtension(double length, bool atEnd, int type) const {
@@ -134,10 +113,10 @@ CNurbsCurve3d* CNurbsCurve3d::GenExtension(double length, bool atEnd, int type) 
   double t = atEnd ? EndT() : StartT();
   double far = geom::ParamAtLength(*this, t, length, atEnd);
   if (far == t) return nullptr;
-  bspline::Spline s = ToSpline(m_degree, m_knots, m_points);
+  bspline::Spline s = geom::ToSpline(m_degree, m_knots, m_points);
   if (!bspline::Trim(s, std::min(t, far), std::max(t, far))) return nullptr;
   auto* piece = new CNurbsCurve3d();
-  if (!piece->SetRecord(s.degree, ToPoints(s), s.knots)) {
+  if (!piece->SetRecord(s.degree, geom::ToPoints3d(s), s.knots)) {
     piece->Free();
     return nullptr;
   }
@@ -146,10 +125,10 @@ CNurbsCurve3d* CNurbsCurve3d::GenExtension(double length, bool atEnd, int type) 
 
 bool CNurbsCurve3d::MergeCurve_G1(const CNurbsCurve3d* other, double tol) {
   if (!other || !m_valid || !other->m_valid) return false;
-  bspline::Spline a = ToSpline(m_degree, m_knots, m_points);
-  bspline::Spline b = ToSpline(other->m_degree, other->m_knots, other->m_points);
+  bspline::Spline a = geom::ToSpline(m_degree, m_knots, m_points);
+  bspline::Spline b = geom::ToSpline(other->m_degree, other->m_knots, other->m_points);
   if (!bspline::Join(a, b, std::max(tol, 0.0), true)) return false;
-  return SetRecord(a.degree, ToPoints(a), a.knots);
+  return SetRecord(a.degree, geom::ToPoints3d(a), a.knots);
 }
 
 CNurbsCurve2d* CNurbsCurve3d::ToPlanar() const {
@@ -225,12 +204,7 @@ CVec3<double> CNurbsCurve3d::GetSecondDer(double t) const {
 }
 
 std::vector<double> CNurbsCurve3d::Breaks(double t0, double t1) const {
-  if (t1 < t0) std::swap(t0, t1);
-  std::vector<double> b = {t0};
-  for (double k : m_knots)
-    if (k > b.back() && k < t1) b.push_back(k);
-  b.push_back(t1);
-  return b;
+  return geom::KnotBreaks(m_knots, t0, t1);
 }
 
 double CNurbsCurve3d::Length(double t0, double t1) const {
@@ -267,9 +241,9 @@ void CNurbsCurve3d::SetRange(const CInterval<double>& range) {
     return;
   }
   if (range == m_range || !(range.low < range.high)) return;
-  bspline::Spline s = ToSpline(m_degree, m_knots, m_points);
+  bspline::Spline s = geom::ToSpline(m_degree, m_knots, m_points);
   if (!bspline::Trim(s, range.low, range.high)) return;
-  std::vector<NurbsCtrlPt3d> pts = ToPoints(s);
+  std::vector<NurbsCtrlPt3d> pts = geom::ToPoints3d(s);
   if (!PositiveFinite(pts)) return;
   SetRecord(s.degree, pts, s.knots);
 }
@@ -279,9 +253,9 @@ void CNurbsCurve3d::Reverse() {
     m_range = {-m_range.high, -m_range.low};
     return;
   }
-  bspline::Spline s = ToSpline(m_degree, m_knots, m_points);
+  bspline::Spline s = geom::ToSpline(m_degree, m_knots, m_points);
   bspline::Reverse(s);
-  SetRecord(s.degree, ToPoints(s), s.knots);
+  SetRecord(s.degree, geom::ToPoints3d(s), s.knots);
 }
 
 void CNurbsCurve3d::Extend(double length, bool atEnd) {
@@ -295,20 +269,10 @@ void CNurbsCurve3d::Extend(double length, bool atEnd) {
     SetRange({far, EndT()});
 }
 
-void CNurbsCurve3d::Translate(const CVec3<double>& v) {
-  for (NurbsCtrlPt3d& p : m_points) p.x += v.x, p.y += v.y, p.z += v.z;
-}
+void CNurbsCurve3d::Translate(const CVec3<double>& v) { geom::TranslateCtrlPts(m_points, v); }
 
 bool CNurbsCurve3d::Transform(const CMatrix4<double>& m) {
-  if (!geom::IsAffine(m)) return false;
-  std::vector<NurbsCtrlPt3d> pts = m_points;
-  for (NurbsCtrlPt3d& p : pts) {
-    CVec3<double> q = m.TransformPoint({p.x, p.y, p.z});
-    if (!geom::IsFinite(q)) return false;
-    p.x = q.x, p.y = q.y, p.z = q.z;
-  }
-  m_points = pts;
-  return true;
+  return geom::TransformCtrlPts(m_points, m);
 }
 
 CBox3<double> CNurbsCurve3d::Box() const {

@@ -6,6 +6,7 @@
 #include "geometry/bspline.h"
 #include "geometry/curve_fit.h"
 #include "geometry/geom3d_util.h"
+#include "geometry/nurbs_record.h"
 #include "geometry/surface_util.h"
 
 namespace ormo {
@@ -170,20 +171,10 @@ void CNurbsSurface::Flip() {
   m_rangeV = other;
 }
 
-void CNurbsSurface::Translate(const CVec3<double>& v) {
-  for (NurbsCtrlPt3d& p : m_points) p.x += v.x, p.y += v.y, p.z += v.z;
-}
+void CNurbsSurface::Translate(const CVec3<double>& v) { geom::TranslateCtrlPts(m_points, v); }
 
 bool CNurbsSurface::Transform(const CMatrix4<double>& m) {
-  if (!geom::IsAffine(m)) return false;
-  std::vector<NurbsCtrlPt3d> pts = m_points;
-  for (NurbsCtrlPt3d& p : pts) {
-    CVec3<double> q = m.TransformPoint({p.x, p.y, p.z});
-    if (!geom::IsFinite(q)) return false;
-    p.x = q.x, p.y = q.y, p.z = q.z;
-  }
-  m_points = pts;
-  return true;
+  return geom::TransformCtrlPts(m_points, m);
 }
 
 }  // namespace ormo
