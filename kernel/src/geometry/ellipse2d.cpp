@@ -78,7 +78,7 @@ void CEllipse2d::Reverse() {
 }
 
 void CEllipse2d::Extend(double length, bool atEnd) {
-  if (IsDegenerate()) return;
+  if (IsDegenerate() || !std::isfinite(length)) return;
   double delta = geom::ParamStepForLength(*this, atEnd ? EndT() : StartT(), length, atEnd);
   double span = std::clamp(m_range.Length() + delta, 0.0, kTwoPi * m_a);
   if (atEnd)
