@@ -614,7 +614,8 @@ TEST(Polygon, TiltedCircleProjectsToAnEllipse) {
   p->AddLoop();
   p->AddCurve(new CArc2d({0, 0}, 1.0, 0.0, 2 * M_PI), 0, false);
   double a = M_PI / 3;
-  CCoord3<double> tilted({0, 0, 0}, {1, 0, 0}, {0, std::cos(a), std::sin(a)}, {0, -std::sin(a), std::cos(a)});
+  CCoord3<double> tilted({0, 0, 0}, {1, 0, 0}, {0, std::cos(a), std::sin(a)},
+                         {0, -std::sin(a), std::cos(a)});
   CCoord3<double> horizontal;
   CPolygon* q = ProjectPolygon(tilted, p, horizontal);
   ASSERT_NE(q, nullptr);

@@ -266,6 +266,10 @@ class ORMO_KERNEL_API CBody : public CTopology {
   // callers' forms; the reference form records, per new face, the facet (or face) it came from.
   virtual CBrepBody* CreateBrepBody(bool track = false) const = 0;
   virtual CBrepBody* CreateBrepBody(std::vector<int>& faceSources) const;
+  // The kernel's primitive form of the body, owned by the caller: a CPolyhedronBody when every
+  // face is planar with straight edges, else a B-rep copy; the volume is the same. Null when
+  // the body has no B-rep form. The original stays the caller's.
+  virtual CBody* CreatePrimitiveBody() const;
 
   // Open shell (true) or closed solid (false, the default).
   bool IsShell() const { return m_isShell; }
