@@ -27,10 +27,10 @@ CMatrix3<double> ToMatrix(const Affine2& m) {
 
 namespace {
 
-// The ellipse c + A·(cos ψ, sin ψ), ψ = ψref + s·t/R over [t0, t1], mapped by m. The image is
-// c' + M·(cos ψ, sin ψ) with M = L·A; its axes are the eigenvectors of M·Mᵀ (semi-axes the square
-// roots of the eigenvalues), and its angle θ runs as θ0 + ε·ψ with ε the sign of det M, so the
-// new parameter is linear in the old one.
+// The ellipse (or circle) c + A·(cos ψ, sin ψ), ψ = ψref + s·t/R over [t0, t1], mapped by m. The
+// image is c' + M·(cos ψ, sin ψ) with M = L·A; its axes are the eigenvectors of M·Mᵀ (semi-axes the
+// square roots of the eigenvalues), and its angle θ runs as θ0 + ε·ψ with ε the sign of det M, so
+// the new parameter is linear in the old one.
 CCurve2d* EllipseImage(const CVec2<double>& c, const CVec2<double>& a1, const CVec2<double>& a2,
                        double psiRef, int s, double R, const CInterval<double>& range,
                        const Affine2& m) {
@@ -47,8 +47,11 @@ CCurve2d* EllipseImage(const CVec2<double>& c, const CVec2<double>& a1, const CV
   double eps = m1.Cross(m2) < 0 ? -1 : 1;
   double theta0 = std::atan2((m1 * u.Perp()) / b, (m1 * u) / a);
   auto map = [&](double t) { return s * a * (eps * theta0 + psiRef) + a / R * t; };
-  return new CEllipse2d(m.Point(c), u, a, b, CInterval<double>(map(range.low), map(range.high)),
-                        static_cast<int>(eps) * s);
+  CInterval<double> span(map(range.low), map(range.high));
+  int sense = static_cast<int>(eps) * s;
+  // A circle again (an ellipse mapped back, say): the arc whose angle is measured from u.
+  if (a - b <= 1e-9 * a) return new CArc2d(m.Point(c), a, span, sense, std::atan2(u.y, u.x));
+  return new CEllipse2d(m.Point(c), u, a, b, span, sense);
 }
 
 }  // namespace
