@@ -59,6 +59,11 @@ CPolyhedralLoop* CPolyhedralFace::GetLoop(int index) const {
   return index >= 0 && index < LoopCount() ? m_loops[index].Get() : nullptr;
 }
 
+void CPolyhedralVertex::SetDistEpsilon(double tol) {
+  m_distEps = tol;
+  if (m_body && tol > m_body->m_vertexReach) m_body->m_vertexReach = tol;
+}
+
 // CPolyhedronBody
 
 CPolyhedronBody::CPolyhedronBody() = default;
@@ -80,11 +85,13 @@ CPolyhedronBody::CPolyhedronBody(int n, const CVec3<double>* top, const CVec3<do
   CalFacesPlaneCoef(true);
 }
 
-CPolyhedronBody::CPolyhedronBody(const CPolyhedronBody& other) : CBody(other) {
+CPolyhedronBody::CPolyhedronBody(const CPolyhedronBody& other)
+    : CBody(other), m_vertexReach(other.m_vertexReach) {
   std::map<const CPolyhedralVertex*, CPolyhedralVertex*> vmap;
   for (const auto& v : other.m_vertices) {
     CPolyhedralVertex* copy = new CPolyhedralVertex(*v);
     copy->m_index = static_cast<int>(m_vertices.size());
+    copy->m_body = this;
     m_vertices.emplace_back(copy);
     m_byX.emplace(copy->Point().x, copy);
     vmap[v.Get()] = copy;
@@ -110,7 +117,9 @@ CPolyhedronBody::CPolyhedronBody(const CPolyhedronBody& other) : CBody(other) {
     if (src->GetTwinEdge()) copy->SetTwinEdge(emap[src->GetTwinEdge()]);
 }
 
-CPolyhedronBody::~CPolyhedronBody() = default;
+CPolyhedronBody::~CPolyhedronBody() {
+  for (auto& v : m_vertices) v->m_body = nullptr;
+}
 
 CPolyhedronBody* CPolyhedronBody::Clone() const { return new CPolyhedronBody(*this); }
 
@@ -122,9 +131,7 @@ void CPolyhedronBody::BuildVertexKDTree() {
 CPolyhedralVertex* CPolyhedronBody::AddVertex(const CVec3<double>& point) {
   if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) return nullptr;
   double bodyTol = DistEpsilon();
-  // Vertices carry at most a few tolerances; the widest one bounds the search.
-  double reach = bodyTol;
-  for (const auto& v : m_vertices) reach = std::max(reach, v->GetDistEpsilon());
+  double reach = std::max(bodyTol, m_vertexReach);
   auto lo = m_byX.lower_bound(point.x - reach);
   auto hi = m_byX.upper_bound(point.x + reach);
   CPolyhedralVertex* best = nullptr;
@@ -139,6 +146,7 @@ CPolyhedralVertex* CPolyhedronBody::AddVertex(const CVec3<double>& point) {
   if (best) return best;
   CPolyhedralVertex* v = new CPolyhedralVertex(point);
   v->m_index = VertexCount();
+  v->m_body = this;
   m_vertices.emplace_back(v);
   m_byX.emplace(point.x, v);
   return v;

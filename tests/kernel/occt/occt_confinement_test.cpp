@@ -12,7 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path RepositoryRoot() { return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path(); }
+fs::path RepositoryRoot() {
+  return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+}
 
 TEST(OcctConfinement, NoOcctHeaderOutsideTheBridge) {
   fs::path root = RepositoryRoot();
@@ -29,7 +31,8 @@ TEST(OcctConfinement, NoOcctHeaderOutsideTheBridge) {
       std::string ext = entry.path().extension().string();
       if (ext != ".h" && ext != ".cpp" && ext != ".hpp" && ext != ".cc") continue;
       std::string rel = fs::relative(entry.path(), root).generic_string();
-      if (rel.rfind("kernel/src/occt/", 0) == 0 || rel.rfind("tests/kernel/occt/", 0) == 0) continue;
+      if (rel.rfind("kernel/src/occt/", 0) == 0 || rel.rfind("tests/kernel/occt/", 0) == 0)
+        continue;
       ++scanned;
       std::ifstream in(entry.path());
       std::string line;

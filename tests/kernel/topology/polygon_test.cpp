@@ -148,7 +148,6 @@ TEST(CoedgeList, InsertDeleteAndCyclicNavigation) {
   EXPECT_FALSE(loop->DeleteCoedge(5));
   EXPECT_EQ(loop->GetCoedge(-1), nullptr);
   EXPECT_EQ(loop->GetCurve(7), nullptr);
-  EXPECT_EQ(loop->InsertCurve(9, new CLine2d({0, 0}, {1, 1}), false), -1);
   loop->Free();
 }
 

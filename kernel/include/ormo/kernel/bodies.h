@@ -29,7 +29,7 @@ class ORMO_KERNEL_API CPolyhedralVertex : public CTopology {
   // The vertex's own tolerance (mm); 0 until set. AddVertex merges within
   // max(body tolerance, this).
   double GetDistEpsilon() const { return m_distEps; }
-  void SetDistEpsilon(double tol) { m_distEps = tol; }
+  void SetDistEpsilon(double tol);
   // Position in the body's vertex list.
   int GetIndex() const { return m_index; }
 
@@ -38,6 +38,7 @@ class ORMO_KERNEL_API CPolyhedralVertex : public CTopology {
   CVec3<double> m_point;
   double m_distEps = 0.0;
   int m_index = -1;
+  CPolyhedronBody* m_body = nullptr;
 };
 
 // A directed edge of one facet loop, from its start vertex to its end vertex. The vertices
@@ -159,6 +160,9 @@ class ORMO_KERNEL_API CPolyhedronBody : public CBody {
   std::vector<CRefPtr<CPolyhedralVertex>> m_vertices;
   std::vector<CRefPtr<CPolyhedralFace>> m_faces;
   std::multimap<double, CPolyhedralVertex*> m_byX;  // vertex lookup by x
+  double m_vertexReach = 0.0;                       // the largest vertex tolerance
+
+  friend class CPolyhedralVertex;
 };
 
 // A box: a frame and its extents along the frame's axes (one corner at the frame's origin).
