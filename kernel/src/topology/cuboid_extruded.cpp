@@ -3,9 +3,11 @@
 #include <ostream>
 
 #include "ormo/kernel/bodies.h"
+#include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
+#include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/tolerance.h"
 #include "topology/brep_internal.h"
 
@@ -88,7 +90,7 @@ bool CCuboidBody::Transform(const CMatrix4<double>& m) {
   return true;
 }
 
-CBrepBody* CCuboidBody::CreateBrepBody(bool) const {
+CBrepBody* CCuboidBody::CreateBrepBody(CTopolTrack* track) const {
   std::vector<V3> c = Corners();
   // A left-handed frame (after a reflection) sees its base clockwise from above.
   bool rightHanded = (m_frame.X ^ m_frame.Y) * m_frame.Z > 0;
@@ -100,7 +102,7 @@ CBrepBody* CCuboidBody::CreateBrepBody(bool) const {
   }
   CPolyhedronBody poly(4, top, bottom);
   poly.SetDistEpsilon(DistEpsilon());
-  CBrepBody* body = poly.CreateBrepBody(false);
+  CBrepBody* body = poly.CreateBrepBody(track);
   if (body) body->CopyPropertiesFrom(*this);
   return body;
 }
@@ -143,7 +145,7 @@ bool CExtrudedBody::Transform(const CMatrix4<double>& m) {
   return true;
 }
 
-CBrepBody* CExtrudedBody::CreateBrepBody(bool) const {
+CBrepBody* CExtrudedBody::CreateBrepBody(CTopolTrack* track) const {
   if (IsEmpty()) return nullptr;
   const CCoord3<double>& f = m_frame;
   V3 rise = f.Z * m_height;
@@ -162,7 +164,6 @@ CBrepBody* CExtrudedBody::CreateBrepBody(bool) const {
   // Per coedge (global order): its bottom edge 3k, top edge 3k + 1, and the vertical at its
   // start 3k + 2.
   auto place = [&](const CVec2<double>& p) { return f.LocalToWorld(p); };
-  int n = section->CoedgeCount();
   std::vector<int> first(section->LoopCount());
   for (int l = 0, g = 0; l < section->LoopCount(); g += section->GetLoop(l)->CoedgeCount(), ++l)
     first[l] = g;
@@ -173,40 +174,47 @@ CBrepBody* CExtrudedBody::CreateBrepBody(bool) const {
     body->GetFace(top)->AddLoop();
     for (int k = 0; k < m; ++k) {
       const CCurve2d* c = loop->GetCurve(k);
-      auto line = dynamic_cast<const CLine2d*>(c);
-      if (!line) {
-        body->Free();
-        return nullptr;
-      }
       int g = first[l] + k;
       int gNext = first[l] + (k + 1) % m;
-      V3 a = place(c->StartPoint());
-      V3 b = place(c->EndPoint());
       int eb = 3 * g, et = 3 * g + 1, ev = 3 * g + 2, evNext = 3 * gNext + 2;
       body->GetFace(base)->GetLoopEx(l)->AddCurve(c->Clone(), eb, true, false);
       body->GetFace(top)->GetLoopEx(l)->AddCurve(c->Clone(), et, true, false);
-      // The side: a plane through the bottom edge and the rise.
-      V3 d = b - a;
-      double len = d.Length();
-      if (!(len > 0)) {
-        body->Free();
-        return nullptr;
+      // The side: a plane through a line and the rise, or a cylinder over any other curve;
+      // its loop runs bottom, end vertical, top, start vertical, counter-clockwise in (u, v).
+      CVec2<double> p0, p1, p2, p3;
+      CSurface* surface = nullptr;
+      V3 a = place(c->StartPoint());
+      V3 b = place(c->EndPoint());
+      if (c->Type() == kCurve2dLine) {
+        V3 d = b - a;
+        double len = d.Length();
+        if (!(len > 0)) {
+          body->Free();
+          return nullptr;
+        }
+        V3 u = d / len;
+        V3 w = rise - u * (rise * u);
+        CPlane* plane = new CPlane(a, u, w / w.Length(), {-1e100, 1e100}, {-1e100, 1e100});
+        p0 = plane->GetProjectivePoint(a);
+        p1 = plane->GetProjectivePoint(b);
+        p2 = plane->GetProjectivePoint(b + rise);
+        p3 = plane->GetProjectivePoint(a + rise);
+        surface = plane;
+      } else {
+        double h = rise.Length();
+        surface = new CCylinder(f.X, f.Y, rise / h, f.origin, {0, h}, c);
+        p0 = {c->StartT(), 0};
+        p1 = {c->EndT(), 0};
+        p2 = {c->EndT(), h};
+        p3 = {c->StartT(), h};
       }
-      V3 u = d / len;
-      V3 w = rise - u * (rise * u);
-      V3 v = w / w.Length();
-      CPlane* plane = new CPlane(a, u, v, {-1e100, 1e100}, {-1e100, 1e100});
-      int fs = body->AddFace(plane, up, false);
+      int fs = body->AddFace(surface, up, false);
       CFace* face = body->GetFace(fs);
       CLoopEx* sl = face->GetLoopEx(face->AddLoop());
-      CVec2<double> p0 = plane->GetProjectivePoint(a), p1 = plane->GetProjectivePoint(b);
-      CVec2<double> p2 = plane->GetProjectivePoint(b + rise),
-                    p3 = plane->GetProjectivePoint(a + rise);
       sl->AddCurve(new CLine2d(p0, p1), eb, true, false);
       sl->AddCurve(new CLine2d(p1, p2), evNext, true, false);
       sl->AddCurve(new CLine2d(p2, p3), et, false, false);
       sl->AddCurve(new CLine2d(p3, p0), ev, false, false);
-      (void)n;
     }
   }
   // The edges, with their sides: bottom (base, side), top (top, side), vertical (side of the
@@ -220,12 +228,24 @@ CBrepBody* CExtrudedBody::CreateBrepBody(bool) const {
       int gPrev = first[l] + (k + m - 1) % m;
       V3 a = place(c->StartPoint());
       V3 b = place(c->EndPoint());
-      body->AddEdge(new CLine3d(a, b), base, l, k, 2 + g, 0, 0, false);
-      body->AddEdge(new CLine3d(a + rise, b + rise), top, l, k, 2 + g, 0, 2, false);
+      CCurve3d* bottom = nullptr;
+      CCurve3d* upper = nullptr;
+      if (c->Type() == kCurve2dLine) {
+        bottom = new CLine3d(a, b);
+        upper = new CLine3d(a + rise, b + rise);
+      } else {
+        bottom = new CPlaneCurve3d(f.origin, f.X, f.Y, c);
+        upper = new CPlaneCurve3d(f.origin + rise, f.X, f.Y, c);
+      }
+      body->AddEdge(bottom, base, l, k, 2 + g, 0, 0, false);
+      body->AddEdge(upper, top, l, k, 2 + g, 0, 2, false);
       body->AddEdge(new CLine3d(a, a + rise), 2 + gPrev, 0, 1, 2 + g, 0, 3, false);
     }
   }
   body->CalDisEpsilon();
+  std::vector<int> identity(body->FaceCount());
+  for (int i = 0; i < body->FaceCount(); ++i) identity[i] = i;
+  RecordConversion(track, identity);
   return body;
 }
 

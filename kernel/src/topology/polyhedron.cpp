@@ -304,13 +304,8 @@ bool CPolyhedronBody::Transform(const CMatrix4<double>& m) {
   return true;
 }
 
-CBrepBody* CPolyhedronBody::CreateBrepBody(bool) const {
-  std::vector<int> sources;
-  return CreateBrepBody(sources);
-}
-
-CBrepBody* CPolyhedronBody::CreateBrepBody(std::vector<int>& faceSources) const {
-  faceSources.clear();
+CBrepBody* CPolyhedronBody::CreateBrepBody(CTopolTrack* track) const {
+  std::vector<int> faceSources;
   CBrepBody* body = new CBrepBody();
   body->SetDistEpsilon(DistEpsilon());
   body->CopyPropertiesFrom(*this);
@@ -369,6 +364,7 @@ CBrepBody* CPolyhedronBody::CreateBrepBody(std::vector<int>& faceSources) const 
     }
   }
   body->CalDisEpsilon();
+  RecordConversion(track, faceSources);
   return body;
 }
 

@@ -52,14 +52,20 @@ TEST(PolyhedronBody, CubeFromVertices) {
   EXPECT_TRUE(cube->IsStrictlyValid());
   EXPECT_NEAR(cube->GetFace(1)->GetPlaneCoef().c, 1.0, 1e-15);
   EXPECT_NEAR(cube->GetFace(1)->GetPlaneCoef().d, -1.0, 1e-15);
-  std::vector<int> track;
-  CBrepBody* brep = cube->CreateBrepBody(track);
+  CTopolTrack track;
+  CBrepBody* brep = cube->CreateBrepBody(&track);
   ASSERT_NE(brep, nullptr);
   EXPECT_EQ(brep->FaceCount(), 6);
   EXPECT_EQ(brep->EdgeCount(), 12);
   EXPECT_TRUE(test::IsValidClosedSolid(*brep));
   EXPECT_NEAR_REL(brep->Volume(), 1.0, 1e-12);
-  EXPECT_EQ(track, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  ASSERT_EQ(track.TrackStruCount(), 1);
+  ASSERT_EQ(track.Back()->Type(), kTrackConversion);
+  EXPECT_EQ(static_cast<CTopolTrackConversion*>(track.Back())->GetFaceMap(),
+            (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  CBrepBody* untracked = cube->CreateBrepBody(0);
+  EXPECT_EQ(untracked->FaceCount(), 6);
+  untracked->Free();
   CPolyhedronBody* copy = cube->Clone();
   EXPECT_TRUE(copy->IsStrictlyValid());
   EXPECT_EQ(copy->GetFace(0)->GetLoop(0)->GetEdge(0)->GetTwinEdge()->GetTwinEdge(),

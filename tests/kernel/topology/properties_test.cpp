@@ -14,7 +14,13 @@ namespace {
 const std::u16string kName = u"ROOF_TOPONAME";
 
 std::string FaceName(int f) { return std::string("\xff\xff\xff\xff\0F", 6) + std::to_string(f); }
-std::string EdgeName(int e) { return std::string("\0\xff" "E", 3) + std::to_string(e); }
+std::string EdgeName(int e) {
+  return std::string(
+             "\0\xff"
+             "E",
+             3) +
+         std::to_string(e);
+}
 
 void NameAll(CBrepBody& body) {
   for (int f = 0; f < body.FaceCount(); ++f)
@@ -88,10 +94,12 @@ TEST_P(SurvivalTest, NamesFollowTheirEntities) {
   ASSERT_EQ(out.body->FaceCount(), static_cast<int>(out.faceSource.size()));
   ASSERT_EQ(out.body->EdgeCount(), static_cast<int>(out.edgeSource.size()));
   for (int f = 0; f < out.body->FaceCount(); ++f)
-    EXPECT_EQ(NameOf(out.body->GetFace(f)), out.faceSource[f] < 0 ? "" : FaceName(out.faceSource[f]))
+    EXPECT_EQ(NameOf(out.body->GetFace(f)),
+              out.faceSource[f] < 0 ? "" : FaceName(out.faceSource[f]))
         << "face " << f;
   for (int e = 0; e < out.body->EdgeCount(); ++e)
-    EXPECT_EQ(NameOf(out.body->GetEdge(e)), out.edgeSource[e] < 0 ? "" : EdgeName(out.edgeSource[e]))
+    EXPECT_EQ(NameOf(out.body->GetEdge(e)),
+              out.edgeSource[e] < 0 ? "" : EdgeName(out.edgeSource[e]))
         << "edge " << e;
   if (out.body != source) out.body->Free();
   source->Free();
@@ -102,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SurvivalCase{"Clone", Cube, [](CBrepBody& b) { return Same(b.Clone()); }},
         SurvivalCase{"CopyConstructor", Cube, [](CBrepBody& b) { return Same(new CBrepBody(b)); }},
-        SurvivalCase{"CreateBrepBody", Cube, [](CBrepBody& b) { return Same(b.CreateBrepBody(false)); }},
+        SurvivalCase{"CreateBrepBody", Cube,
+                     [](CBrepBody& b) { return Same(b.CreateBrepBody(false)); }},
         SurvivalCase{"FaceClone", Cube,
                      [](CBrepBody& b) {
                        CBrepBody* one = new CBrepBody();
@@ -130,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                      [](CBrepBody& b) {
                        CBrepBody* shell = b.GetFace(2)->CreateShell(true);
                        std::vector<int> edges;
-                       for (int k = 0; k < 4; ++k) edges.push_back(b.GetFace(2)->GetCoedgeEx(0, k)->GetEdgeIndex());
+                       for (int k = 0; k < 4; ++k)
+                         edges.push_back(b.GetFace(2)->GetCoedgeEx(0, k)->GetEdgeIndex());
                        return Outcome{shell, {2}, edges};
                      }},
         SurvivalCase{"CreateShellWithout", Cube,
@@ -167,15 +177,17 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         SurvivalCase{"MergeFacesAndEdges", test::MakeSplitTopCube,
                      [](CBrepBody& b) {
-                       CMergeFacesRecord faces;
-                       CMergeEdgesRecord edges;
-                       b.MergeFaces(g_DistEpsilon, g_AngleEpsilon, &faces);
-                       std::vector<int> afterFaces;
-                       for (int e : faces.edgeBefore) afterFaces.push_back(e);
-                       b.MergeEdges(g_DistEpsilon, g_AngleEpsilon, &edges);
+                       CTopolTrack track;
+                       b.MergeFaces(g_DistEpsilon, g_AngleEpsilon, &track);
+                       b.MergeEdges(g_DistEpsilon, g_AngleEpsilon, &track);
+                       auto& faces = static_cast<CTopolTrackMergeFaces&>(*track.Front());
+                       auto& edges = static_cast<CTopolTrackMergeEdges&>(*track.Back());
                        Outcome out{&b, {}, {}};
-                       for (const auto& c : faces.faceCandidates) out.faceSource.push_back(c.front());
-                       for (const auto& c : edges.edgeCandidates) out.edgeSource.push_back(afterFaces[c.front()]);
+                       for (int f = 0; f < faces.FaceCount(); ++f)
+                         out.faceSource.push_back(faces.GetFaceCandidates(f).front());
+                       for (int e = 0; e < edges.EdgeCount(); ++e)
+                         out.edgeSource.push_back(
+                             faces.GetEdgeBefore(edges.GetEdgeCandidates(e).front()));
                        return out;
                      }}),
     [](const auto& info) { return std::string(info.param.name); });

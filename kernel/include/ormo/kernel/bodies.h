@@ -108,7 +108,7 @@ class ORMO_KERNEL_API CPolyhedralFace : public CTopology {
 // facet running the other way, and CalFacesPlaneCoef fits the facets' planes. The body must
 // pass IsStrictlyValid (every edge paired, planar facets, positive volume) to be usable.
 // CreateBrepBody: one face per facet in facet order (a plane through the facet), edges by
-// first use; the reference form records facet i for face i.
+// first use; a track records facet i for face i.
 class ORMO_KERNEL_API CPolyhedronBody : public CBody {
  public:
   CPolyhedronBody();
@@ -153,8 +153,8 @@ class ORMO_KERNEL_API CPolyhedronBody : public CBody {
   bool IsClosed() const override;
   bool IsStrictlyValid(std::ostream* stream = nullptr) const override;
   bool Transform(const CMatrix4<double>& m) override;
-  CBrepBody* CreateBrepBody(bool track = false) const override;
-  CBrepBody* CreateBrepBody(std::vector<int>& faceSources) const override;
+  CBrepBody* CreateBrepBody(CTopolTrack* track) const override;
+  using CBody::CreateBrepBody;
 
  private:
   std::vector<CRefPtr<CPolyhedralVertex>> m_vertices;
@@ -192,7 +192,7 @@ class ORMO_KERNEL_API CCuboidBody : public CBody {
   bool IsClosed() const override { return true; }
   bool IsValid(int mask, std::ostream* stream = nullptr, void* reserved = nullptr) const override;
   bool Transform(const CMatrix4<double>& m) override;
-  CBrepBody* CreateBrepBody(bool track = false) const override;
+  CBrepBody* CreateBrepBody(CTopolTrack* track) const override;
   using CBody::CreateBrepBody;
 
  private:
@@ -223,7 +223,7 @@ class ORMO_KERNEL_API CExtrudedBody : public CBody {
   bool IsEmpty() const override;
   bool IsClosed() const override { return !IsEmpty(); }
   bool Transform(const CMatrix4<double>& m) override;
-  CBrepBody* CreateBrepBody(bool track = false) const override;
+  CBrepBody* CreateBrepBody(CTopolTrack* track) const override;
   using CBody::CreateBrepBody;
 
  private:
