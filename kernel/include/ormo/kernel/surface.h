@@ -31,12 +31,12 @@ class ORMO_KERNEL_API CSurface : public CReferenced {
  public:
   // Sides that ExtendSurface lengthens.
   enum ExtendOption : int {
-    kExtendNone = 0,    // a plain copy
+    kExtendNone = 0,  // a plain copy
     kExtendUStart = 1,
     kExtendUEnd = 2,
     kExtendVStart = 3,
     kExtendVEnd = 4,
-    kExtendAll = 5,     // all four sides
+    kExtendAll = 5,  // all four sides
   };
 
   ~CSurface() override;
