@@ -81,8 +81,8 @@ struct SweptWire {
   std::vector<std::vector<TopoDS_Face>> sides;  // [edge][ring]
 };
 
-bool SweepOne(const TopoDS_Wire& wire, const TopoDS_Wire& path, const SweepFrame& frame,
-              bool solid, SweptWire& out) {
+bool SweepOne(const TopoDS_Wire& wire, const TopoDS_Wire& path, const SweepFrame& frame, bool solid,
+              SweptWire& out) {
   out.pipe = std::make_unique<BRepOffsetAPI_MakePipeShell>(path);
   Configure(*out.pipe, frame);
   out.pipe->Add(wire, Standard_False, Standard_False);

@@ -23,7 +23,8 @@ namespace {
 
 std::vector<TopoDS_Face> Faces(const TopoDS_Shape& s) {
   std::vector<TopoDS_Face> faces;
-  for (TopExp_Explorer e(s, TopAbs_FACE); e.More(); e.Next()) faces.push_back(TopoDS::Face(e.Current()));
+  for (TopExp_Explorer e(s, TopAbs_FACE); e.More(); e.Next())
+    faces.push_back(TopoDS::Face(e.Current()));
   return faces;
 }
 
@@ -56,7 +57,8 @@ SweepFrame Vertical() {
 
 TEST(OcctSweep, StraightPrismFacesInOrder) {
   TopoDS_Face section = BRepBuilderAPI_MakeFace(SquareAcrossX(200.0));
-  TopoDS_Shape solid = SweepFace(section, Polyline({gp_Pnt(0, 0, 0), gp_Pnt(1000, 0, 0)}), Vertical());
+  TopoDS_Shape solid =
+      SweepFace(section, Polyline({gp_Pnt(0, 0, 0), gp_Pnt(1000, 0, 0)}), Vertical());
   ASSERT_FALSE(solid.IsNull());
   EXPECT_TRUE(ShapeIsValid(solid));
   EXPECT_NEAR_REL(ShapeVolume(solid), 200.0 * 200.0 * 1000.0, 1e-9);
