@@ -11,18 +11,6 @@ namespace ormo {
 using geom::kPi;
 using geom::kTwoPi;
 
-namespace {
-
-// A sweep brought into (0, 2π]: a multiple of a full turn (or nothing) is the full circle.
-double NormalizeSweep(double sweep) {
-  double s = std::fmod(sweep, kTwoPi);
-  if (s < 0) s += kTwoPi;
-  if (!(s > 1e-14)) s = kTwoPi;
-  return s;
-}
-
-}  // namespace
-
 CArc2d::CArc2d() : CCurve2d(CInterval<double>(0, kTwoPi)) {}
 
 CArc2d::CArc2d(const CVec2<double>& centre, double radius, const CInterval<double>& range, int sign)
@@ -33,7 +21,7 @@ CArc2d::CArc2d(const Arc2dStru& s) : CArc2d(s.centre, s.radius, s.range, s.sense
 CArc2d::CArc2d(const CVec2<double>& centre, double radius, double startAngle, double endAngle,
                int sign)
     : m_center(centre), m_radius(radius), m_sign(sign < 0 ? -1 : 1) {
-  SetFromAngles(startAngle, NormalizeSweep(m_sign * (endAngle - startAngle)));
+  SetFromAngles(startAngle, geom::NormalizeSweep(m_sign * (endAngle - startAngle)));
 }
 
 CArc2d::CArc2d(const CVec2<double>& centre, const CVec2<double>& startPt,
@@ -44,7 +32,7 @@ CArc2d::CArc2d(const CVec2<double>& centre, const CVec2<double>& startPt,
   double a0 = std::atan2(a.y, a.x);
   double sweep = kTwoPi;
   if ((endPt - startPt).Length() > 1e-12 * m_radius)
-    sweep = NormalizeSweep(m_sign * (std::atan2(b.y, b.x) - a0));
+    sweep = geom::NormalizeSweep(m_sign * (std::atan2(b.y, b.x) - a0));
   SetFromAngles(a0, sweep);
 }
 
@@ -66,7 +54,7 @@ CArc2d::CArc2d(const CVec2<double>& start, const CVec2<double>& end, const CVec2
   CVec2<double> a = start - m_center, e = end - m_center;
   m_radius = a.Length();
   double a0 = std::atan2(a.y, a.x);
-  SetFromAngles(a0, NormalizeSweep(m_sign * (std::atan2(e.y, e.x) - a0)));
+  SetFromAngles(a0, geom::NormalizeSweep(m_sign * (std::atan2(e.y, e.x) - a0)));
 }
 
 void CArc2d::SetFromAngles(double startAngle, double sweep) {
@@ -179,7 +167,7 @@ void CArc2d::ReverseExtend() { m_range.low = m_range.high - kTwoPi * m_radius; }
 void CArc2d::ExtendToPoint(const CVec2<double>& p) {
   CVec2<double> v = p - m_center;
   if (!(m_radius > 0) || !(v.Length() > 1e-12 * m_radius)) return;
-  double sweep = NormalizeSweep(m_sign * (std::atan2(v.y, v.x) - StartAngle()));
+  double sweep = geom::NormalizeSweep(m_sign * (std::atan2(v.y, v.x) - StartAngle()));
   m_range.high = m_range.low + m_radius * sweep;
 }
 

@@ -5,10 +5,6 @@
 
 namespace ormo::bspline {
 
-namespace {
-
-constexpr int kMaxDegree = 24;
-
 int FindSpanIn(const std::vector<double>& knots, int degree, int count, double u) {
   if (u >= knots[count]) {
     int i = count - 1;
@@ -30,6 +26,8 @@ int FindSpanIn(const std::vector<double>& knots, int degree, int count, double u
   }
   return lo;
 }
+
+namespace {
 
 double Binomial(int n, int k) {
   double r = 1;

@@ -26,6 +26,9 @@
 
 namespace ormo::bspline {
 
+// The highest degree the module handles (stack buffers of evaluation are sized by it).
+constexpr int kMaxDegree = 24;
+
 struct Spline {
   int degree = 0;
   int dim = 0;
@@ -46,6 +49,8 @@ bool IsValid(const Spline& s);
 // The span index i (degree <= i < Count()) with knots[i] <= u < knots[i + 1]; u at or beyond
 // End gives the last span, u before Start the first.
 int FindSpan(const Spline& s, double u);
+// The same for a bare knot vector of count + degree + 1 values.
+int FindSpanIn(const std::vector<double>& knots, int degree, int count, double u);
 int Multiplicity(const std::vector<double>& knots, double u);
 
 // Basis functions and their derivatives up to nders at u in span: ders[k * (p + 1) + j] is the

@@ -37,6 +37,22 @@ double IntegrateSpeed(const CCurve2d& curve, double t0, double t1) {
   return Integrate([&](double t) { return curve.GetFirstDer(t).Length(); }, t0, t1);
 }
 
+double ParamStepForLength(const CCurve2d& curve, double t, double length, bool atEnd) {
+  double sign = atEnd ? 1 : -1;
+  double speed = curve.GetFirstDer(t).Length();
+  if (!(speed > 0) || !std::isfinite(length)) return 0;
+  double delta = length / speed;
+  for (int it = 0; it < 8; ++it) {
+    double l = curve.Length(t, t + sign * delta) * (delta < 0 ? -1 : 1);
+    double v = curve.GetFirstDer(t + sign * delta).Length();
+    if (!(v > 0)) break;
+    double step = (length - l) / v;
+    delta += step;
+    if (std::fabs(step) <= 1e-14 * (std::fabs(delta) + 1)) break;
+  }
+  return delta;
+}
+
 double NearestParameter(const CCurve2d& curve, const CVec2<double>& p, double lo, double hi,
                         int samples) {
   auto lift = [](const CVec2<double>& v) { return CVec3<double>(v.x, v.y, 0); };

@@ -16,6 +16,14 @@ inline double Angle0To2Pi(double a) {
   return r;
 }
 
+// A sweep angle brought into (0, 2π]: a multiple of a full turn (or nothing) is the full turn.
+inline double NormalizeSweep(double sweep) {
+  double s = std::fmod(sweep, kTwoPi);
+  if (s < 0) s += kTwoPi;
+  if (!(s > 1e-14)) s = kTwoPi;
+  return s;
+}
+
 // The 2-D affine part of a row-vector matrix, normalised by its weight entry; false for a
 // projective or singular map. The image of p is (p.x * a + p.y * c + e, p.x * b + p.y * d + f).
 struct Affine2 {
@@ -37,6 +45,11 @@ bool ToSimilarity(const Affine2& m, double& scale, double& angle, bool& mirror);
 
 // Arc length of the curve between t0 and t1 (either order, non-negative): Integrate of |c'(t)|.
 double IntegrateSpeed(const CCurve2d& curve, double t0, double t1);
+
+// The parameter step δ such that the curve continued from t by δ outwards (forwards when
+// atEnd, backwards otherwise) is `length` long (negative lengths give negative steps): Newton on
+// the arc length, at most 8 steps. 0 when the curve does not move at t.
+double ParamStepForLength(const CCurve2d& curve, double t, double length, bool atEnd);
 
 // Parameter in [lo, hi] of the point of the curve nearest to p (NearestParam in the plane z = 0).
 double NearestParameter(const CCurve2d& curve, const CVec2<double>& p, double lo, double hi,

@@ -5,6 +5,7 @@
 
 #include "ormo/kernel/line2d.h"
 #include "support/checks.h"
+#include "support/owned.h"
 
 namespace ormo {
 namespace {
@@ -114,8 +115,7 @@ TEST(Line2d, SubdivideKeepSides) {
   EXPECT_FALSE(l.CanSubdivide(1e-7));
   EXPECT_FALSE(l.CanSubdivide(11));
   EXPECT_TRUE(l.CanSubdivide(3));
-  std::unique_ptr<CCurve2d, void (*)(CCurve2d*)> rest(l.Subdivide(3),
-                                                      [](CCurve2d* c) { c->Free(); });
+  test::Owned<CCurve2d> rest(l.Subdivide(3));
   ASSERT_NE(rest, nullptr);
   EXPECT_EQ(l.GetRange(), CInterval<double>(0, 3));
   EXPECT_EQ(rest->GetRange(), CInterval<double>(3, 10));
