@@ -1,21 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/body_helper.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/polygon.h"
 #include "support/checks.h"
+#include "support/owned.h"
 
 namespace ormo {
 namespace {
 
-struct PolygonFree {
-  void operator()(CPolygon* p) const { p->Free(); }
-};
-using PolygonPtr = std::unique_ptr<CPolygon, PolygonFree>;
+using PolygonPtr = test::Owned<CPolygon>;
 
 void ExpectPoint(const CVec2<double>& p, double x, double y) {
   EXPECT_NEAR(p.x, x, 1e-9);
