@@ -10,10 +10,12 @@
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
-#include <GC_MakeArcOfCircle.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom2d_Line.hxx>
+#include <Geom_Circle.hxx>
 #include <Geom_CylindricalSurface.hxx>
+#include <Geom_Ellipse.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -25,7 +27,6 @@
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
-#include <gp_Circ.hxx>
 
 #include <cmath>
 #include <memory>
@@ -272,21 +273,44 @@ TopoDS_Shape RevolveFace(const TopoDS_Face& section, const gp_Ax1& axis, double 
 }
 
 TopoDS_Wire HelixPath(const gp_Ax3& frame, double radius, double angle, double rise) {
-  if (!(radius > 0) || !(std::fabs(angle) > 0) || !std::isfinite(angle) || !std::isfinite(rise))
+  return HelixPath(frame, radius, radius, angle, rise);
+}
+
+TopoDS_Wire HelixPath(const gp_Ax3& frame, double radius, double radiusY, double angle,
+                      double rise) {
+  if (!(radius > 0) || !(radiusY > 0) || !(std::fabs(angle) > 0) || !std::isfinite(angle) ||
+      !std::isfinite(rise) || !std::isfinite(radius) || !std::isfinite(radiusY))
     return TopoDS_Wire();
   try {
+    // The base curve about Z with its parameter u0 on the frame's X axis, turning
+    // counter-clockwise with u. An ellipse whose major axis is Y starts a quarter turn early.
+    Handle(Geom_Curve) base;
+    double u0 = 0;
+    gp_Dir x = frame.XDirection(), z = frame.Direction();
+    gp_Dir y = z.Crossed(x);
+    if (radius == radiusY) {
+      base = new Geom_Circle(gp_Ax2(frame.Location(), z, x), radius);
+    } else if (radius > radiusY) {
+      base = new Geom_Ellipse(gp_Ax2(frame.Location(), z, x), radius, radiusY);
+    } else {
+      base = new Geom_Ellipse(gp_Ax2(frame.Location(), z, y), radiusY, radius);
+      u0 = -M_PI / 2;
+    }
     TopoDS_Edge edge;
     if (rise == 0) {
-      gp_Ax2 axes(frame.Location(), angle > 0 ? frame.Direction() : frame.Direction().Reversed(),
-                  frame.XDirection());
-      gp_Circ circle(axes, radius);
-      edge = BRepBuilderAPI_MakeEdge(circle, 0.0, std::fabs(angle));
+      if (angle > 0)
+        edge = BRepBuilderAPI_MakeEdge(base, u0, u0 + angle);
+      else
+        edge = TopoDS::Edge(BRepBuilderAPI_MakeEdge(base, u0 + angle, u0).Edge().Reversed());
     } else {
-      Handle(Geom_CylindricalSurface) cylinder = new Geom_CylindricalSurface(frame, radius);
+      Handle(Geom_Surface) carrier;
+      if (radius == radiusY)
+        carrier = new Geom_CylindricalSurface(frame, radius);
+      else
+        carrier = new Geom_SurfaceOfLinearExtrusion(base, gp_Vec(z));
       gp_Vec2d along(angle, rise);
-      double length = along.Magnitude();
-      Handle(Geom2d_Line) line = new Geom2d_Line(gp_Pnt2d(0, 0), gp_Dir2d(along));
-      edge = BRepBuilderAPI_MakeEdge(line, cylinder, 0.0, length);
+      Handle(Geom2d_Line) line = new Geom2d_Line(gp_Pnt2d(u0, 0), gp_Dir2d(along));
+      edge = BRepBuilderAPI_MakeEdge(line, carrier, 0.0, along.Magnitude());
       if (!BRepLib::BuildCurves3d(edge, 1e-7)) return TopoDS_Wire();
     }
     if (edge.IsNull()) return TopoDS_Wire();

@@ -47,8 +47,11 @@ TopoDS_Shape RevolveFace(const TopoDS_Face& section, const gp_Ax1& axis, double 
 
 // The helix (or circular arc when rise is 0) of radius `radius` about the Z axis of `frame`,
 // starting on its X axis and turning through `angle` (radians; negative turns clockwise about Z)
-// while rising by `rise` along Z. Null on failure.
+// while rising by `rise` along Z. With a second radius the path runs on the ellipse of radius
+// `radius` along X and `radiusY` along Y. Null on failure.
 TopoDS_Wire HelixPath(const gp_Ax3& frame, double radius, double angle, double rise);
+TopoDS_Wire HelixPath(const gp_Ax3& frame, double radius, double radiusY, double angle,
+                      double rise);
 
 // A copy of `shape` (a solid, or a shell) with its faces in the order given, followed by any
 // faces of the shape not listed, in exploration order. Faces are matched with IsSame and keep

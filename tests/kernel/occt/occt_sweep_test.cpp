@@ -155,6 +155,17 @@ TEST(OcctSweep, HelixPathEnds) {
     TopExp::Vertices(cw, v0, v1);
     EXPECT_LT(BRep_Tool::Pnt(v1).Distance(gp_Pnt(0, -500, 100 + rise)), 1e-6);
   }
+  // On an ellipse of radii 500 (X) and 300 (Y), either axis the longer one.
+  for (double ry : {300.0, 800.0}) {
+    for (double rise : {0.0, 200.0}) {
+      TopoDS_Wire path = HelixPath(frame, 500.0, ry, M_PI / 2, rise);
+      ASSERT_FALSE(path.IsNull());
+      TopoDS_Vertex v0, v1;
+      TopExp::Vertices(path, v0, v1);
+      EXPECT_LT(BRep_Tool::Pnt(v0).Distance(gp_Pnt(500, 0, 100)), 1e-6) << ry << " " << rise;
+      EXPECT_LT(BRep_Tool::Pnt(v1).Distance(gp_Pnt(0, ry, 100 + rise)), 1e-6) << ry << " " << rise;
+    }
+  }
   EXPECT_TRUE(HelixPath(frame, 0.0, 1.0, 0.0).IsNull());
   EXPECT_TRUE(HelixPath(frame, 1.0, std::nan(""), 0.0).IsNull());
 }
