@@ -1,5 +1,7 @@
 #include "occt/occt_sweep.h"
 
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -12,6 +14,7 @@
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom2d_Line.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Ellipse.hxx>
@@ -239,7 +242,39 @@ TopoDS_Shape SweepWire(const TopoDS_Wire& profile, const TopoDS_Wire& path,
     int rings = PathEdgeCount(path);
     for (int j = 0; j < rings; ++j)
       for (const auto& edgeFaces : swept.sides) order.push_back(edgeFaces[j]);
-    return ReorderFaces(swept.pipe->Shape(), order);
+    TopoDS_Shape shell = swept.pipe->Shape();
+    // The shell is consistently oriented; one face tells whether it faces the right way.
+    std::vector<TopoDS_Edge> edges = WireEdges(profile);
+    if (edges.empty() || order.empty()) return TopoDS_Shape();
+    gp_Pnt m;
+    gp_Vec d;
+    BRepAdaptor_Curve ce(edges[0]);
+    ce.D1(0.5 * (ce.FirstParameter() + ce.LastParameter()), m, d);
+    if (edges[0].Orientation() == TopAbs_REVERSED) d.Reverse();
+    TopExp_Explorer pe(path, TopAbs_EDGE);
+    BRepAdaptor_Curve cp(TopoDS::Edge(pe.Current()));
+    gp_Pnt p0;
+    gp_Vec t0;
+    bool pathForward = pe.Current().Orientation() != TopAbs_REVERSED;
+    cp.D1(pathForward ? cp.FirstParameter() : cp.LastParameter(), p0, t0);
+    if (!pathForward) t0.Reverse();
+    gp_Vec want = d.Crossed(t0);
+    TopoDS_Face first;
+    for (TopExp_Explorer e(shell, TopAbs_FACE); e.More(); e.Next())
+      if (e.Current().IsSame(order[0])) first = TopoDS::Face(e.Current());
+    if (first.IsNull()) return TopoDS_Shape();
+    BRepAdaptor_Surface surface(first);
+    GeomAPI_ProjectPointOnSurf projection(m, BRep_Tool::Surface(first));
+    if (projection.NbPoints() == 0) return TopoDS_Shape();
+    double u, v;
+    projection.LowerDistanceParameters(u, v);
+    gp_Pnt q;
+    gp_Vec du, dv;
+    surface.D1(u, v, q, du, dv);
+    gp_Vec n = du.Crossed(dv);
+    if (first.Orientation() == TopAbs_REVERSED) n.Reverse();
+    if (n.Dot(want) < 0) shell.Reverse();
+    return ReorderFaces(shell, order);
   } catch (const Standard_Failure&) {
     return TopoDS_Shape();
   }

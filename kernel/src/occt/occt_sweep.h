@@ -9,7 +9,8 @@
 // ring along the path (path edge by path edge, in wire order), and within a ring section wire by
 // section wire (the outer wire first, then the holes, in the face's order) and edge by edge in
 // wire order. A revolution through a full turn has no caps and starts with the side faces.
-// Open profiles give open shells in the same side order.
+// Open profiles give open shells in the same side order, every face's normal the profile's
+// direction crossed with the path's tangent.
 //
 // Corners between path edges are mitred: each ring is cut where it meets the next one, so a
 // straight section swept along two lines at a right angle fills the L exactly.

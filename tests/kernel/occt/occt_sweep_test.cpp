@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepGProp.hxx>
@@ -120,6 +121,26 @@ TEST(OcctSweep, OpenProfileGivesShellInOrder) {
   EXPECT_NEAR(Centre(faces[0]).Z(), 0.0, 1e-6);
   EXPECT_NEAR(Centre(faces[1]).Y(), 100.0, 1e-6);
   EXPECT_NEAR_REL(ShapeArea(shell), 2 * 100.0 * 1000.0, 1e-9);
+  // Normals: profile direction x path tangent, so (0, 1, 0) x (1, 0, 0) = -Z on face 0 and
+  // (0, 0, 1) x (1, 0, 0) = +Y on face 1; a reversed profile turns them over.
+  auto normal = [](const TopoDS_Face& f) {
+    BRepAdaptor_Surface s(f);
+    gp_Pnt p;
+    gp_Vec du, dv;
+    s.D1(0.5 * (s.FirstUParameter() + s.LastUParameter()),
+         0.5 * (s.FirstVParameter() + s.LastVParameter()), p, du, dv);
+    gp_Vec n = du.Crossed(dv);
+    return f.Orientation() == TopAbs_REVERSED ? n.Reversed() : n;
+  };
+  EXPECT_LT(normal(faces[0]).Z(), 0);
+  EXPECT_GT(normal(faces[1]).Y(), 0);
+  TopoDS_Shape back = SweepWire(TopoDS::Wire(profile.Reversed()), path, Vertical());
+  ASSERT_FALSE(back.IsNull());
+  std::vector<TopoDS_Face> backFaces = Faces(back);
+  ASSERT_EQ(backFaces.size(), 2u);
+  // The reversed wire keeps its edges in order; each now runs the other way.
+  EXPECT_GT(normal(backFaces[0]).Z(), 0);
+  EXPECT_LT(normal(backFaces[1]).Y(), 0);
 }
 
 TEST(OcctSweep, RevolutionQuarterTurnByPappus) {
