@@ -20,7 +20,9 @@ namespace {
 using Vec2 = CVec2<double>;
 using Vec3 = CVec3<double>;
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // A right-handed frame at origin whose Z runs along axis (unit), X perpendicular to it.
 CCoord3<double> AxisFrame(const Vec3& origin, const Vec3& z) {
@@ -36,8 +38,8 @@ CCoord3<double> AxisFrame(const Vec3& origin, const Vec3& z) {
 CArc2d Circle(double r) { return CArc2d({0, 0}, r, CInterval<double>(0, 2 * M_PI * r), 1); }
 
 // A disc of radius r on the plane of the frame's X and Y at centre, bounded by edge 'edge'.
-int AddDisc(CBrepBody* body, const CCoord3<double>& frame, const Vec3& centre, double r,
-            bool sense, int edge) {
+int AddDisc(CBrepBody* body, const CCoord3<double>& frame, const Vec3& centre, double r, bool sense,
+            int edge) {
   CInterval<double> range(-r, r);
   int f = body->AddFace(new CPlane(centre, frame.X, frame.Y, range, range), sense, false);
   CFace* face = body->GetFace(f);
@@ -61,8 +63,8 @@ bool OutwardSense(const CSurface& s, const CCoord3<double>& frame, double u, dou
 // line on the frame's X side. A zero radius makes it a cone (ConeBody).
 CBrepBody* GBodyBuilder::TruncedConeBody(const CVec3<double>& centreA, double radiusA,
                                          const CVec3<double>& centreB, double radiusB) {
-  if (!Finite(centreA) || !Finite(centreB) || !std::isfinite(radiusA) ||
-      !std::isfinite(radiusB) || radiusA < 0 || radiusB < 0)
+  if (!Finite(centreA) || !Finite(centreB) || !std::isfinite(radiusA) || !std::isfinite(radiusB) ||
+      radiusA < 0 || radiusB < 0)
     return nullptr;
   Vec3 axis = centreB - centreA;
   double h = axis.Length();

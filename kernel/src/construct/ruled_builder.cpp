@@ -23,7 +23,9 @@ using Vec2 = CVec2<double>;
 using Vec3 = CVec3<double>;
 using construct::Unit;
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 struct Release {
   void operator()(CReferenced* p) const {
@@ -111,8 +113,8 @@ CSurface* PlanarFace(const CCurve3d& first, const CCurve3d& second, CPolygon* bo
     u = Unit(d - n * (d * n), tol);
   }
   if (u.SquareLength() == 0) return nullptr;
-  std::unique_ptr<CPlane, Release> plane(
-      new CPlane(c.w[0], u, n ^ u, CInterval<double>(-1e100, 1e100), CInterval<double>(-1e100, 1e100)));
+  std::unique_ptr<CPlane, Release> plane(new CPlane(
+      c.w[0], u, n ^ u, CInterval<double>(-1e100, 1e100), CInterval<double>(-1e100, 1e100)));
   CCurve2d* bottom = first.ProjectToPlane(plane.get());
   CCurve2d* top = second.ProjectToPlane(plane.get());
   if (!bottom || !top) {
@@ -121,10 +123,9 @@ CSurface* PlanarFace(const CCurve3d& first, const CCurve3d& second, CPolygon* bo
     return nullptr;
   }
   top->Reverse();
-  CCurve2d* sides[4] = {bottom, new CLine2d(plane->GetProjectivePoint(c.w[1]),
-                                            plane->GetProjectivePoint(c.w[2])),
-                        top, new CLine2d(plane->GetProjectivePoint(c.w[3]),
-                                         plane->GetProjectivePoint(c.w[0]))};
+  CCurve2d* sides[4] = {
+      bottom, new CLine2d(plane->GetProjectivePoint(c.w[1]), plane->GetProjectivePoint(c.w[2])),
+      top, new CLine2d(plane->GetProjectivePoint(c.w[3]), plane->GetProjectivePoint(c.w[0]))};
   FillLoop(boundary, sides);
   CBox2<double> box = boundary->Box();
   plane->SetRangeU(CInterval<double>(box.min.x, box.max.x));

@@ -6,7 +6,7 @@
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/polygon.h"
-#include "ormo/kernel/ruled_surface.h"
+#include "ormo/kernel/ruled_builder.h"
 #include "ormo/kernel/tolerance.h"
 
 namespace ormo {
@@ -56,9 +56,8 @@ void GBodyHelper::SetPolygon(int i, CPolygon* polygon) {
 
 CSurface* GBodyHelper::GetSurface(int i) { return i == 0 || i == 1 ? m_planes[i] : nullptr; }
 
-bool GBodyHelper::CreatePlaneFromPt(int count, const CVec3<double>* points,
-                                    CCoord3<double>& frame, CInterval<double>& u,
-                                    CInterval<double>& v) {
+bool GBodyHelper::CreatePlaneFromPt(int count, const CVec3<double>* points, CCoord3<double>& frame,
+                                    CInterval<double>& u, CInterval<double>& v) {
   if (!points || count < 3) return false;
   CVec3<double> n{0, 0, 0};
   CBox3<double> box;

@@ -83,10 +83,10 @@ CBrepBody* AssembleSections(GBodyHelper& helper, const CSurface* s0, const CSurf
     for (const SectionRing& r : rings)
       for (size_t j = 0; j < r.curves[0].size(); ++j) {
         Vec3 p = start(0, r.curves[0][j]), q = start(1, r.curves[1][j]);
-        Vec3 n0 = surface[0]->GetNormal(r.curves[0][j]->StartPoint().x,
-                                        r.curves[0][j]->StartPoint().y);
-        Vec3 n1 = surface[1]->GetNormal(r.curves[1][j]->StartPoint().x,
-                                        r.curves[1][j]->StartPoint().y);
+        Vec3 n0 =
+            surface[0]->GetNormal(r.curves[0][j]->StartPoint().x, r.curves[0][j]->StartPoint().y);
+        Vec3 n1 =
+            surface[1]->GetNormal(r.curves[1][j]->StartPoint().x, r.curves[1][j]->StartPoint().y);
         score[0] += (mirrored[0] ? -1.0 : 1.0) * (n0 * (q - p));
         score[1] += (mirrored[1] ? -1.0 : 1.0) * (n1 * (p - q));
       }
@@ -112,8 +112,7 @@ CBrepBody* AssembleSections(GBodyHelper& helper, const CSurface* s0, const CSurf
     for (size_t j = 0; j < r.curves[0].size(); ++j) {
       Side side;
       side.surface = helper.CreateSideSurface(const_cast<CCurve2d*>(r.curves[0][j]),
-                                              const_cast<CCurve2d*>(r.curves[1][j]),
-                                              side.corners);
+                                              const_cast<CCurve2d*>(r.curves[1][j]), side.corners);
       double a = side.surface ? QuadArea(side.corners) : 0;
       if (!side.surface || !(std::fabs(a) > 0) || !std::isfinite(a)) {
         if (side.surface) side.surface->Free();

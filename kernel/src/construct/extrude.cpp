@@ -84,8 +84,7 @@ CBrepBody* GBodyBuilder::ExtrudeStraight() {
 }
 
 CBrepBody* GBodyBuilder::ExtrudeBody(const CCoord3<double>& frame, CPolygon* polygon,
-                                     const CVec3<double>& direction, double length,
-                                     CTopolTrack*) {
+                                     const CVec3<double>& direction, double length, CTopolTrack*) {
   return Prism(frame, polygon, construct::Unit(direction, 1e-300), length);
 }
 
@@ -104,9 +103,8 @@ CBrepBody* GBodyBuilder::ExtrudeSingeBody(CCoord3<double>& frame, CPolygon* prof
                                           double to) {
   // The body takes the profile: it is released on every path.
   double z = frame.Z.Length();
-  CBrepBody* body =
-      Prism(frame, profile, construct::Unit(frame.Z, 1e-300), std::isfinite(z) ? (to - from) * z
-                                                                              : NAN);
+  CBrepBody* body = Prism(frame, profile, construct::Unit(frame.Z, 1e-300),
+                          std::isfinite(z) ? (to - from) * z : NAN);
   if (profile) profile->Free();
   return body;
 }
