@@ -61,25 +61,25 @@ CCurve3d* SweptImage(const CSweptSurface& s, const Vec2& a, const Vec2& b, doubl
   return new CPlaneCurve3d(s.Origin() + s.DirZ() * a.y, s.DirX(), s.DirY(), piece.get());
 }
 
-// A cubic through points of the image, at parameters by chord length.
-CCurve3d* FittedImage(const CCurve2d& curve, const CSurface& surface) {
-  const int n = 33;
+// A cubic through n points of the image at parameters by chord length, or null.
+CNurbsCurve3d* FitThrough(const CCurve2d& curve, const CSurface& surface, int n, double& length) {
   std::vector<double> points, params;
-  double length = 0;
+  length = 0;
   Vec3 previous;
   for (int i = 0; i < n; ++i) {
     double t = curve.StartT() + (curve.EndT() - curve.StartT()) * i / (n - 1);
     Vec3 p = surface.GetPoint(curve.GetPoint(t));
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return nullptr;
-    if (i > 0) length += (p - previous).Length();
+    if (i > 0) {
+      double step = (p - previous).Length();
+      // Chord lengths must increase strictly; a pause in the image cannot be fitted.
+      if (!(step > 0)) return nullptr;
+      length += step;
+    }
     previous = p;
     points.insert(points.end(), {p.x, p.y, p.z});
     params.push_back(length);
   }
-  if (!(length > EffectiveTolerance(g_DistEpsilon, length))) return new CLine3d(previous, previous);
-  // Chord lengths must increase strictly; a pause in the image cannot be fitted.
-  for (int i = 1; i < n; ++i)
-    if (!(params[i] > params[i - 1])) return nullptr;
   bspline::Spline spline;
   if (!bspline::Interpolate(3, 3, params, points, spline)) return nullptr;
   std::vector<NurbsCtrlPt3d> ctrl;
@@ -88,6 +88,27 @@ CCurve3d* FittedImage(const CCurve2d& curve, const CSurface& surface) {
     ctrl.push_back({q[0], q[1], q[2], 1.0});
   }
   return new CNurbsCurve3d(spline.degree, ctrl, spline.knots);
+}
+
+// The image fitted by a cubic within g_DistEpsilon / 10 at the points between the samples,
+// doubling the samples until it is (at most 1025).
+CCurve3d* FittedImage(const CCurve2d& curve, const CSurface& surface) {
+  Vec3 a = surface.GetPoint(curve.StartPoint());
+  if (!(curve.ApprLength() > 0)) return new CLine3d(a, a);
+  for (int n = 17; n <= 1025; n = 2 * n - 1) {
+    double length = 0;
+    std::unique_ptr<CNurbsCurve3d, Release> fit(FitThrough(curve, surface, n, length));
+    if (!fit) return nullptr;
+    const double tol = EffectiveTolerance(g_DistEpsilon, length) / 10;
+    double worst = 0;
+    for (int i = 0; i + 1 < n && worst <= tol; ++i) {
+      double t = curve.StartT() + (curve.EndT() - curve.StartT()) * (i + 0.5) / (n - 1);
+      Vec3 p = surface.GetPoint(curve.GetPoint(t));
+      worst = std::max(worst, (fit->GetPoint(fit->GetNearestT(p, tol)) - p).Length());
+    }
+    if (worst <= tol || n == 1025) return fit.release();
+  }
+  return nullptr;
 }
 
 }  // namespace
