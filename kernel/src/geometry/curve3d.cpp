@@ -196,13 +196,6 @@ CCurve2d* ProjectToPlane(const CCurve3d* curve, const CPlane* plane) {
 
 namespace ormo::geom {
 
-CCurve2d* AffineImage(const CCurve2d& curve, const CMatrix3<double>& map) {
-  CCurve2d* copy = curve.Clone();
-  if (copy && copy->Transform(map)) return copy;
-  if (copy) copy->Free();
-  return nullptr;
-}
-
 CCurve2d* ScaledCopy(const CCurve2d& curve, double k) {
   CMatrix3<double> scale;
   scale(0, 0) = k;
