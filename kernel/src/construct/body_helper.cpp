@@ -6,7 +6,7 @@
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/polygon.h"
-#include "ormo/kernel/ruled_builder.h"
+#include "ormo/kernel/ruled_surface.h"
 #include "ormo/kernel/tolerance.h"
 
 namespace ormo {

@@ -21,10 +21,8 @@ class GBodyHelper;
 
 namespace construct {
 
-// The 3-D image of a parameter curve on a surface, a new curve, or null. Exact where the
-// geometry allows: a line on a plane is a line, another curve on a plane a plane curve, a ruling
-// or a constant-height line on a cylinder or cone a line or a plane curve; anything else a NURBS
-// curve fitted within g_DistEpsilon / 10.
+// The 3-D image of a parameter curve on a surface (CImageCurve3d: exact where the geometry
+// allows, fitted otherwise), a new curve, or null.
 CCurve3d* ImageCurve(const CCurve2d* curve, const CSurface* surface);
 
 // The 2-D curve placed in the plane of origin, x and y: a line for a line, a plane curve over a
