@@ -17,23 +17,14 @@
 
 #include "occt/occt_props.h"
 #include "occt/occt_sweep.h"
+#include "shape_queries.h"
 #include "support/checks.h"
 
 namespace ormo::occt {
 namespace {
 
-std::vector<TopoDS_Face> Faces(const TopoDS_Shape& s) {
-  std::vector<TopoDS_Face> faces;
-  for (TopExp_Explorer e(s, TopAbs_FACE); e.More(); e.Next())
-    faces.push_back(TopoDS::Face(e.Current()));
-  return faces;
-}
-
-gp_Pnt Centre(const TopoDS_Shape& face) {
-  GProp_GProps props;
-  BRepGProp::SurfaceProperties(face, props);
-  return props.CentreOfMass();
-}
+using test::Centre;
+using test::Faces;
 
 // A square of side `side` (mm) centred on the origin in the plane x = 0.
 TopoDS_Wire SquareAcrossX(double side) {
