@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "geometry/curve2d_internal.h"
+#include "occt/bspline_arrays.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/ellipse2d.h"
 #include "ormo/kernel/line2d.h"
@@ -36,20 +37,6 @@ constexpr double kPi = 3.14159265358979323846;
 
 gp_Pnt2d Pnt(const CVec2<double>& p) { return gp_Pnt2d(p.x, p.y); }
 
-// An OCCT parameter of an unbounded carrier: beyond ±kUnbounded it is OCCT's infinity.
-double Bound(double u) {
-  if (u <= -kUnbounded) return -Precision::Infinite();
-  if (u >= kUnbounded) return Precision::Infinite();
-  return u;
-}
-
-// Our parameter from an OCCT one: infinite or huge values stand for ±1e100.
-double Ours(double t) {
-  if (t <= -kUnbounded) return -1e100;
-  if (t >= kUnbounded) return 1e100;
-  return t;
-}
-
 Handle(Geom2d_BSplineCurve) ToBSpline(const CNurbsCurve2d& c) {
   int n = c.CtrlPtCount(), p = c.Degree();
   TColgp_Array1OfPnt2d poles(1, n);
@@ -59,22 +46,9 @@ Handle(Geom2d_BSplineCurve) ToBSpline(const CNurbsCurve2d& c) {
     poles.SetValue(i + 1, gp_Pnt2d(q.x, q.y));
     weights.SetValue(i + 1, q.weight);
   }
-  std::vector<double> distinct;
-  std::vector<int> mults;
-  for (double k : c.Knots()) {
-    if (!distinct.empty() && k == distinct.back())
-      ++mults.back();
-    else
-      distinct.push_back(k), mults.push_back(1);
-  }
-  TColStd_Array1OfReal knots(1, static_cast<int>(distinct.size()));
-  TColStd_Array1OfInteger mult(1, static_cast<int>(distinct.size()));
-  for (size_t i = 0; i < distinct.size(); ++i) {
-    knots.SetValue(static_cast<int>(i) + 1, distinct[i]);
-    mult.SetValue(static_cast<int>(i) + 1, mults[i]);
-  }
-  if (c.IsRational()) return new Geom2d_BSplineCurve(poles, weights, knots, mult, p);
-  return new Geom2d_BSplineCurve(poles, knots, mult, p);
+  OccKnots k(c.Knots());
+  if (c.IsRational()) return new Geom2d_BSplineCurve(poles, weights, k.values, k.mults, p);
+  return new Geom2d_BSplineCurve(poles, k.values, k.mults, p);
 }
 
 CNurbsCurve2d* FromBSpline(const Handle(Geom2d_BSplineCurve) & b) {
@@ -167,8 +141,8 @@ Curve2dToOcc ToOcc(const CCurve2d& curve) {
     r.curve.Nullify();
     return r;
   }
-  r.first = Bound(r.map.ToOcc(curve.StartT()));
-  r.last = Bound(r.map.ToOcc(curve.EndT()));
+  r.first = BoundParam(r.map.ToOcc(curve.StartT()));
+  r.last = BoundParam(r.map.ToOcc(curve.EndT()));
   return r;
 }
 
@@ -177,7 +151,7 @@ CCurve2d* FromOcc(const Handle(Geom2d_Curve) & curve, double first, double last)
   try {
     Handle(Geom2d_Curve) c = curve;
     while (auto t = Handle(Geom2d_TrimmedCurve)::DownCast(c)) c = t->BasisCurve();
-    double t0 = Ours(first), t1 = Ours(last);
+    double t0 = OurParam(first), t1 = OurParam(last);
     if (auto l = Handle(Geom2d_Line)::DownCast(c)) {
       gp_Pnt2d p = l->Location();
       gp_Dir2d d = l->Direction();

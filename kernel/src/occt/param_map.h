@@ -40,4 +40,19 @@ struct SurfaceParamMap {
 // parameter and must be clamped to a working box before an OCCT algorithm sees them.
 constexpr double kUnbounded = 1e50;
 
+// An OCCT parameter of an unbounded carrier: beyond ±kUnbounded it is OCCT's infinity
+// (Precision::Infinite(), 2e100).
+inline double BoundParam(double u) {
+  if (u <= -kUnbounded) return -2e100;
+  if (u >= kUnbounded) return 2e100;
+  return u;
+}
+
+// Our parameter from an OCCT one: infinite or huge values stand for ±1e100.
+inline double OurParam(double t) {
+  if (t <= -kUnbounded) return -1e100;
+  if (t >= kUnbounded) return 1e100;
+  return t;
+}
+
 }  // namespace ormo::occt
