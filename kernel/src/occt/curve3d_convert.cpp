@@ -42,39 +42,11 @@ V3 Vec(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
 V3 Vec(const gp_Dir& d) { return {d.X(), d.Y(), d.Z()}; }
 
 Handle(Geom_BSplineCurve) ToBSpline(const CNurbsCurve3d& c) {
-  int n = c.CtrlPtCount(), p = c.Degree();
-  TColgp_Array1OfPnt poles(1, n);
-  TColStd_Array1OfReal weights(1, n);
-  for (int i = 0; i < n; ++i) {
-    const NurbsCtrlPt3d& q = c.CtrlPts()[i];
-    poles.SetValue(i + 1, gp_Pnt(q.x, q.y, q.z));
-    weights.SetValue(i + 1, q.weight);
-  }
-  OccKnots k(c.Knots());
-  if (c.IsRational()) return new Geom_BSplineCurve(poles, weights, k.values, k.mults, p);
-  return new Geom_BSplineCurve(poles, k.values, k.mults, p);
+  return ToOccBSpline<Geom_BSplineCurve, TColgp_Array1OfPnt>(c);
 }
 
 CNurbsCurve3d* FromBSpline(const Handle(Geom_BSplineCurve) & b) {
-  Handle(Geom_BSplineCurve) c = b;
-  if (c->IsPeriodic()) {
-    c = Handle(Geom_BSplineCurve)::DownCast(b->Copy());
-    c->SetNotPeriodic();
-  }
-  int n = c->NbPoles();
-  std::vector<NurbsCtrlPt3d> pts(n);
-  for (int i = 1; i <= n; ++i) {
-    gp_Pnt q = c->Pole(i);
-    pts[i - 1] = {q.X(), q.Y(), q.Z(), c->Weight(i)};
-  }
-  std::vector<double> knots;
-  for (int i = 1; i <= c->NbKnots(); ++i) knots.insert(knots.end(), c->Multiplicity(i), c->Knot(i));
-  auto* r = new CNurbsCurve3d(c->Degree(), pts, knots);
-  if (r->IsDegenerate()) {
-    r->Free();
-    return nullptr;
-  }
-  return r;
+  return FromOccBSpline<CNurbsCurve3d>(b);
 }
 
 // A curve OCCT cannot hand over exactly, approximated in its own parameter.
@@ -179,17 +151,10 @@ CCurve3d* FromOcc(const Handle(Geom_Curve) & curve, double first, double last) {
       return new CPlaneCurve3d(Vec(ax.Location()), Vec(ax.XDirection()), Vec(ax.YDirection()),
                                &flat);
     }
-    CNurbsCurve3d* n = nullptr;
     if (auto b = Handle(Geom_BSplineCurve)::DownCast(c))
-      n = FromBSpline(b);
-    else if (auto z = Handle(Geom_BezierCurve)::DownCast(c))
-      n = FromBSpline(GeomConvert::CurveToBSplineCurve(z));
-    if (n) {
-      n->SetRange(first, last);
-      if (n->GetRange() == CInterval<double>(first, last)) return n;
-      n->Free();
-      return nullptr;
-    }
+      return OverRange(FromBSpline(b), first, last);
+    if (auto z = Handle(Geom_BezierCurve)::DownCast(c))
+      return OverRange(FromBSpline(GeomConvert::CurveToBSplineCurve(z)), first, last);
     if (std::fabs(first) >= kUnbounded || std::fabs(last) >= kUnbounded) return nullptr;
     return Approximate(c, first, last);
   } catch (const Standard_Failure&) {
@@ -208,16 +173,7 @@ bool ClampLineRange(const Curve3dToOcc& conv, const CBox3<double>& box, double m
   double pmin[3] = {box.min.x - margin, box.min.y - margin, box.min.z - margin};
   double pmax[3] = {box.max.x + margin, box.max.y + margin, box.max.z + margin};
   double o[3] = {p.X(), p.Y(), p.Z()}, v[3] = {d.X(), d.Y(), d.Z()};
-  for (int k = 0; k < 3; ++k) {
-    if (std::fabs(v[k]) < 1e-300) {
-      if (o[k] < pmin[k] || o[k] > pmax[k]) return false;
-      continue;
-    }
-    double a = (pmin[k] - o[k]) / v[k], b = (pmax[k] - o[k]) / v[k];
-    lo = std::max(lo, std::min(a, b));
-    hi = std::min(hi, std::max(a, b));
-  }
-  if (!(lo <= hi)) return false;
+  if (!ClipToBox(3, o, v, pmin, pmax, lo, hi)) return false;
   first = lo;
   last = hi;
   return true;
