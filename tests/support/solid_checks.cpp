@@ -1,8 +1,6 @@
 #include "support/solid_checks.h"
 
-#include <sstream>
-
-#include "support/checks.h"
+#include "support/body_checks.h"
 
 namespace ormo::test {
 
@@ -23,22 +21,13 @@ BrepOf::~BrepOf() {
 ::testing::AssertionResult IsSolid(const CBody* body, const SolidSpec& spec) {
   if (!body) return ::testing::AssertionFailure() << "no body";
   BrepOf brep(body);
-  if (!brep.get()) return ::testing::AssertionFailure() << "no boundary representation";
-  std::ostringstream report;
-  const bool valid = brep->IsValid(0x101F, &report);
-  const bool strict = brep->IsStrictlyValid(&report);
-  const bool closed = brep->IsClosed();
-  if (!valid || !strict || !closed)
-    return ::testing::AssertionFailure() << "IsValid(0x101F) " << valid << ", IsStrictlyValid "
-                                         << strict << ", IsClosed " << closed << "\n"
-                                         << report.str();
+  const ::testing::AssertionResult solid =
+      IsSolidWithVolume(brep.get(), spec.volume, spec.volumeTolerance);
+  if (!solid) return solid;
   if (spec.faces >= 0 && brep->FaceCount() != spec.faces)
     return ::testing::AssertionFailure() << brep->FaceCount() << " faces, expected " << spec.faces;
   if (spec.edges >= 0 && brep->EdgeCount() != spec.edges)
     return ::testing::AssertionFailure() << brep->EdgeCount() << " edges, expected " << spec.edges;
-  const ::testing::AssertionResult volume =
-      NearRelative(brep->Volume(), spec.volume, spec.volumeTolerance);
-  if (!volume) return ::testing::AssertionFailure() << "volume: " << volume.message();
   return ::testing::AssertionSuccess();
 }
 

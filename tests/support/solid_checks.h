@@ -20,7 +20,7 @@ struct SolidSpec {
 };
 
 // The body (converted to a boundary representation when it is of another kind) passes
-// IsValid(0x101F) and IsStrictlyValid, is closed, and has the counts and the volume asked for.
+// IsSolidWithVolume (support/body_checks.h) and has the counts asked for.
 ::testing::AssertionResult IsSolid(const CBody* body, const SolidSpec& spec);
 
 // The body as a boundary representation: itself, or a conversion this holder releases.
