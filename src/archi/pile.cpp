@@ -152,17 +152,21 @@ CBody* GArchiBodyBuilder::CylindricalPile(const CCoord3<double>& frame, double W
     AddRectangleOutloop(body, f, corners, senses, loopEdges, 4);
   };
 
-  // Face 0: the top stadium.
-  const int top0 = addFace(s1, true, kFaceTagTop);
-  {
-    CFace* face = body->GetFace(top0);
+  // A stadium face: half width r, round ends about x = -b and x = +b, on the edges first
+  // (the side y = -r), first + 1 (the end x >= b), first + 2, first + 3.
+  auto addStadiumFace = [&](CPlane* plane, bool sense, int tag, double r, int first) {
+    CFace* face = body->GetFace(addFace(plane, sense, tag));
     CLoopEx* loop = face->GetLoopEx(face->AddLoop());
-    loop->AddCurve(new CLine2d(V2{-b, -a}, V2{b, -a}), 0, true, false);
-    loop->AddCurve(new CArc2d(V2{b, 0}, a, {-a * kPi / 2, a * kPi / 2}, 1), 1, true, false);
-    loop->AddCurve(new CLine2d(V2{b, a}, V2{-b, a}), 2, false, false);
-    loop->AddCurve(new CArc2d(V2{-b, 0}, a, {a * kPi / 2, a * 3 * kPi / 2}, 1), 3, true, false);
+    loop->AddCurve(new CLine2d(V2{-b, -r}, V2{b, -r}), first, true, false);
+    loop->AddCurve(new CArc2d(V2{b, 0}, r, {-r * kPi / 2, r * kPi / 2}, 1), first + 1, true, false);
+    loop->AddCurve(new CLine2d(V2{b, r}, V2{-b, r}), first + 2, false, false);
+    loop->AddCurve(new CArc2d(V2{-b, 0}, r, {r * kPi / 2, r * 3 * kPi / 2}, 1), first + 3, true,
+                   false);
     SetPlanarFaceBoxes(face);
-  }
+  };
+
+  // Face 0: the top stadium.
+  addStadiumFace(s1, true, kFaceTagTop, a, 0);
   // Faces 1 to 8: the vertical sides and the fillet.
   addRectangleFace(s3, true, 0, 8, 5, 0, 4, true, true, false, false);
   addRectangleFace(s6, true, 0, 9, 6, 1, 5, true, true, false, false);
@@ -173,16 +177,7 @@ CBody* GArchiBodyBuilder::CylindricalPile(const CCoord3<double>& frame, double W
   addRectangleFace(s8, true, 0, 15, 10, 14, 18, true, true, false, false);
   addRectangleFace(s9, true, 1, 15, 19, 12, 11, false, true, false, false);
   // Face 9: the bottom stadium, inset by R.
-  const int bottom = addFace(s2, false, kFaceTagBottom);
-  {
-    CFace* face = body->GetFace(bottom);
-    CLoopEx* loop = face->GetLoopEx(face->AddLoop());
-    loop->AddCurve(new CLine2d(V2{-b, -c}, V2{b, -c}), 16, true, false);
-    loop->AddCurve(new CArc2d(V2{b, 0}, c, {-c * kPi / 2, c * kPi / 2}, 1), 17, true, false);
-    loop->AddCurve(new CLine2d(V2{b, c}, V2{-b, c}), 18, false, false);
-    loop->AddCurve(new CArc2d(V2{-b, 0}, c, {c * kPi / 2, c * 3 * kPi / 2}, 1), 19, true, false);
-    SetPlanarFaceBoxes(face);
-  }
+  addStadiumFace(s2, false, kFaceTagBottom, c, 16);
 
   for (const EdgeRecord& e : edges) {
     CEdge* edge = body->GetEdge(body->AddEdge(e.curve, false));
