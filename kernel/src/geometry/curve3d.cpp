@@ -8,6 +8,7 @@
 
 #include "geometry/curve3d_util.h"
 #include "geometry/geom3d_util.h"
+#include "ormo/kernel/nurbs_curve3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
 
@@ -179,7 +180,13 @@ CurveCone CCurve3d::CalcCone(bool cheap) const {
 
 CNurbsCurve3d* CCurve3d::NurbsCurve() const { return nullptr; }
 
-CCurve2d* CCurve3d::ProjectToPlane(const CPlane*) const { return nullptr; }
+CCurve2d* CCurve3d::ProjectToPlane(const CPlane* plane) const {
+  CNurbsCurve3d* nurbs = NurbsCurve();
+  if (!nurbs) return nullptr;
+  CCurve2d* flat = nurbs->ProjectToPlane(plane);
+  nurbs->Free();
+  return flat;
+}
 
 CCurve2d* ProjectToPlane(const CCurve3d* curve, const CPlane* plane) {
   return curve ? curve->ProjectToPlane(plane) : nullptr;

@@ -6,6 +6,7 @@
 #include "geometry/curve3d_util.h"
 #include "geometry/geom3d_util.h"
 #include "ormo/kernel/line2d.h"
+#include "ormo/kernel/nurbs_curve3d.h"
 #include "ormo/kernel/plane.h"
 
 namespace ormo {
@@ -91,7 +92,15 @@ CurveCone CLine3d::CalcCone(bool) const {
   return cone;
 }
 
-CNurbsCurve3d* CLine3d::NurbsCurve() const { return nullptr; }
+CNurbsCurve3d* CLine3d::NurbsCurve() const {
+  if (!(EndT() > StartT()) || !std::isfinite(EndT() - StartT())) return nullptr;
+  CVec3<double> a = StartPoint(), b = EndPoint();
+  auto* c = new CNurbsCurve3d(1, {{a.x, a.y, a.z, 1}, {b.x, b.y, b.z, 1}},
+                              {StartT(), StartT(), EndT(), EndT()});
+  if (!c->IsDegenerate()) return c;
+  c->Free();
+  return nullptr;
+}
 
 CCurve2d* CLine3d::ProjectToPlane(const CPlane* plane) const {
   const CPlane& target = geom::PlaneOrXY(plane);

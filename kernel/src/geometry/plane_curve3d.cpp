@@ -7,6 +7,8 @@
 #include "geometry/geom3d_util.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/line2d.h"
+#include "ormo/kernel/nurbs_curve2d.h"
+#include "ormo/kernel/nurbs_curve3d.h"
 #include "ormo/kernel/plane.h"
 
 namespace ormo {
@@ -145,7 +147,13 @@ CBox3<double> CPlaneCurve3d::Box() const {
   return box;
 }
 
-CNurbsCurve3d* CPlaneCurve3d::NurbsCurve() const { return nullptr; }
+CNurbsCurve3d* CPlaneCurve3d::NurbsCurve() const {
+  CNurbsCurve2d* flat = m_curve->NurbsCurve();
+  if (!flat) return nullptr;
+  CNurbsCurve3d* c = CNurbsCurve3d::FromPlanar(*flat, m_origin, m_x, m_y);
+  flat->Free();
+  return c;
+}
 
 CurveCone CPlaneCurve3d::CalcCone(bool cheap) const {
   CurveCone c = m_curve->CalcCone(cheap);
