@@ -31,6 +31,14 @@ double SegmentDistance(const CVec2<double>& p, const CVec2<double>& a, const CVe
 
 }  // namespace
 
+double PlanArea(const Pts& pts) {
+  double a = 0;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    a += pts[i].x * pts[(i + 1) % pts.size()].y - pts[(i + 1) % pts.size()].x * pts[i].y;
+  }
+  return a / 2;
+}
+
 Pts RandomStar(uint32_t seed, int n, double radius) {
   std::mt19937 random(seed);
   // Jittered angles keep the vertices apart and in order.

@@ -8,9 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "skeleton_fixtures.h"
+#include "ormo/kernel/vec.h"
 
 namespace ormo::test {
+
+using Pts = std::vector<CVec2<double>>;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Signed area, counter-clockwise positive.
+double PlanArea(const Pts& pts);
 
 struct Shape {
   std::string name;
