@@ -94,6 +94,19 @@ bool Succeeded(const BRepAlgoAPI_BuilderAlgo& algo) {
   return algo.IsDone() && !algo.HasErrors();
 }
 
+// Runs the splitter of a shape by a tool shape.
+bool SplitBy(BRepAlgoAPI_Splitter& splitter, const TopoDS_Shape& shape, const TopoDS_Shape& tool,
+             double fuzzy) {
+  TopTools_ListOfShape args, tools;
+  args.Append(shape);
+  tools.Append(tool);
+  splitter.SetArguments(args);
+  splitter.SetTools(tools);
+  Configure(splitter, fuzzy);
+  splitter.Build();
+  return Succeeded(splitter);
+}
+
 // The faces of a shape grouped into edge-connected pieces, in the order of first appearance.
 std::vector<std::vector<TopoDS_Shape>> ConnectedFaces(const std::vector<TopoDS_Shape>& faces) {
   TopoDS_Compound all;
@@ -349,14 +362,7 @@ bool RunPlaneSplit(const Operand& body, const gp_Pnt& origin, const gp_Dir& norm
     gp_Pln pln(foot, normal);
     TopoDS_Face tool = BRepBuilderAPI_MakeFace(pln, -size, size, -size, size).Face();
     BRepAlgoAPI_Splitter splitter;
-    TopTools_ListOfShape args, tools;
-    args.Append(body.shape);
-    tools.Append(tool);
-    splitter.SetArguments(args);
-    splitter.SetTools(tools);
-    Configure(splitter, fuzzy);
-    splitter.Build();
-    if (!Succeeded(splitter)) return false;
+    if (!SplitBy(splitter, body.shape, tool, fuzzy)) return false;
     OriginMap origins;
     CollectOrigins(splitter, body, origins);
     std::vector<TopoDS_Shape> solids, faces;
@@ -429,14 +435,7 @@ bool RunShellSplit(const Operand& shell, const Operand& body, double fuzzy, Resu
   cut = false;
   try {
     BRepAlgoAPI_Splitter splitter;
-    TopTools_ListOfShape args, tools;
-    args.Append(body.shape);
-    tools.Append(shell.shape);
-    splitter.SetArguments(args);
-    splitter.SetTools(tools);
-    Configure(splitter, fuzzy);
-    splitter.Build();
-    if (!Succeeded(splitter)) return false;
+    if (!SplitBy(splitter, body.shape, shell.shape, fuzzy)) return false;
     OriginMap origins;
     CollectOrigins(splitter, body, origins);
     // The images of the shell's faces, with the orientation each has in the shell.
