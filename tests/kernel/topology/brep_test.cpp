@@ -726,3 +726,35 @@ TEST(BrepCurved, ExtrudedCircleAndArcs) {
 
 }  // namespace
 }  // namespace ormo
+
+namespace ormo {
+namespace {
+
+TEST(BrepMerge, SplitArcsOfAnExtrusionMerge) {
+  // A D shape whose arc is split in two: its extrusion has two cylinder faces on one surface.
+  CPolygon* d = new CPolygon();
+  d->AddLoop();
+  d->AddCurve(new CArc2d({0, 0}, 1.0, -M_PI / 2, 0.0), 0, false);
+  d->AddCurve(new CArc2d({0, 0}, 1.0, 0.0, M_PI / 2), 0, false);
+  d->AddCurve(new CLine2d({0, 1}, {0, -1}), 0, false);
+  CExtrudedBody* slab = new CExtrudedBody(CCoord3<double>(), 2.0, d, false);
+  CBrepBody* body = slab->CreateBrepBody(false);
+  ASSERT_NE(body, nullptr);
+  ASSERT_EQ(body->FaceCount(), 5);
+  ASSERT_EQ(body->EdgeCount(), 9);
+  ASSERT_TRUE(test::IsValidClosedSolid(*body));
+  ASSERT_TRUE(body->MergeFaces(g_DistEpsilon, g_AngleEpsilon));
+  EXPECT_EQ(body->FaceCount(), 4);
+  EXPECT_EQ(body->EdgeCount(), 8);
+  EXPECT_TRUE(test::IsValidClosedSolid(*body));
+  ASSERT_TRUE(body->MergeEdges(g_DistEpsilon, g_AngleEpsilon));
+  EXPECT_EQ(body->EdgeCount(), 6);
+  EXPECT_TRUE(test::IsValidClosedSolid(*body));
+  EXPECT_NEAR_REL(body->Volume(), M_PI / 2 * 2, 1e-9);
+  EXPECT_EQ(body->GetFace(0)->GetLoop(0)->CoedgeCount(), 2);
+  body->Free();
+  slab->Free();
+}
+
+}  // namespace
+}  // namespace ormo
