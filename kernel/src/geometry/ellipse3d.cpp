@@ -160,9 +160,9 @@ CNurbsCurve3d* CEllipse3d::NurbsCurve() const {
   return AsPlaneCurve().NurbsCurve();
 }
 
-CCurve2d* CEllipse3d::ProjectToPlane(const CPlane* plane) const {
+CCurve2d* CEllipse3d::ProjectAffine(const CurveProjection& map, bool exact) const {
   if (IsDegenerate()) return nullptr;
-  return AsPlaneCurve().ProjectToPlane(plane);
+  return AsPlaneCurve().ProjectAffine(map, exact);
 }
 
 }  // namespace ormo

@@ -102,14 +102,12 @@ CNurbsCurve3d* CLine3d::NurbsCurve() const {
   return nullptr;
 }
 
-CCurve2d* CLine3d::ProjectToPlane(const CPlane* plane) const {
-  const CPlane& target = geom::PlaneOrXY(plane);
-  if (target.IsDegenerate()) return nullptr;
-  CVec2<double> base = target.GetProjectivePoint(m_pos);
-  CVec2<double> dir = target.GetProjectiveVt(m_dir);
+CCurve2d* CLine3d::ProjectAffine(const CurveProjection& map, bool) const {
+  CVec2<double> base = map.Point(m_pos), dir = map.Vector(m_dir);
   double stretch = dir.Length();
+  if (!geom::IsFinite({base.x, base.y, 0}) || !std::isfinite(stretch)) return nullptr;
   if (!(stretch > 1e-12)) {
-    CVec2<double> p = target.GetProjectivePoint(StartPoint());
+    CVec2<double> p = map.Point(StartPoint());
     return new CLine2d(p, p);
   }
   return new CLine2d(base, dir, CInterval<double>(StartT() * stretch, EndT() * stretch));

@@ -283,16 +283,18 @@ CBox3<double> CNurbsCurve3d::Box() const {
   return box;
 }
 
-CCurve2d* CNurbsCurve3d::ProjectToPlane(const CPlane* plane) const {
-  const CPlane& target = geom::PlaneOrXY(plane);
-  if (!m_valid || target.IsDegenerate()) return nullptr;
-  // The orthogonal projection is affine, so projecting the control points is exact.
+CCurve2d* CNurbsCurve3d::ProjectAffine(const CurveProjection& map, bool) const {
+  if (!m_valid) return nullptr;
+  // The map is affine, so mapping the control points (weights kept) is exact.
   std::vector<NurbsCtrlPt2d> pts(m_points.size());
   for (size_t i = 0; i < m_points.size(); ++i) {
-    CVec2<double> q = target.GetProjectivePoint({m_points[i].x, m_points[i].y, m_points[i].z});
+    CVec2<double> q = map.Point({m_points[i].x, m_points[i].y, m_points[i].z});
     pts[i] = {q.x, q.y, m_points[i].weight};
   }
-  return new CNurbsCurve2d(m_degree, pts, m_knots);
+  auto* flat = new CNurbsCurve2d(m_degree, pts, m_knots);
+  if (!flat->IsDegenerate()) return flat;
+  flat->Free();
+  return nullptr;
 }
 
 }  // namespace ormo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/curve2d_internal.h"
 #include "geometry/curve3d_util.h"
 #include "geometry/geom3d_util.h"
 #include "ormo/kernel/arc2d.h"
@@ -164,20 +165,11 @@ CurveCone CPlaneCurve3d::CalcCone(bool cheap) const {
   return c;
 }
 
-CCurve2d* CPlaneCurve3d::ProjectToPlane(const CPlane* plane) const {
-  const CPlane& target = geom::PlaneOrXY(plane);
-  if (target.IsDegenerate()) return nullptr;
-  // The affine map from the base curve's coordinates to the target's (u, v), row-vector form.
-  CVec2<double> ex = target.GetProjectiveVt(m_x), ey = target.GetProjectiveVt(m_y);
-  CVec2<double> o = target.GetProjectivePoint(m_origin);
-  CMatrix3<double> map;
-  map(0, 0) = ex.x;
-  map(0, 1) = ex.y;
-  map(1, 0) = ey.x;
-  map(1, 1) = ey.y;
-  map(2, 0) = o.x;
-  map(2, 1) = o.y;
-  return geom::AffineImage(*m_curve, map);
+CCurve2d* CPlaneCurve3d::ProjectAffine(const CurveProjection& map, bool exact) const {
+  // The base curve's coordinates go to the target's by an affine map of the plane.
+  CVec2<double> ex = map.Vector(m_x), ey = map.Vector(m_y), o = map.Point(m_origin);
+  geom::Affine2 planar{ex.x, ex.y, ey.x, ey.y, o.x, o.y};
+  return geom::AffineImage(*m_curve, planar, exact);
 }
 
 }  // namespace ormo

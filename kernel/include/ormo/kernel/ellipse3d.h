@@ -68,8 +68,7 @@ class ORMO_KERNEL_API CEllipse3d : public CCurve3d {
   CBox3<double> Box() const override;
   // Rational quadratic, exact point set; the points at the span knots keep their parameters.
   CNurbsCurve3d* NurbsCurve() const override;
-  // The planar ellipse's affine image in the plane's (u, v): an arc, an ellipse.
-  CCurve2d* ProjectToPlane(const CPlane* plane) const override;
+  CCurve2d* ProjectAffine(const CurveProjection& map, bool exact) const override;
   // The same curve as a CPlaneCurve3d over a CEllipse2d centred at the origin of its frame.
   CPlaneCurve3d AsPlaneCurve() const;
 

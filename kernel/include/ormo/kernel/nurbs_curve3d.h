@@ -104,7 +104,7 @@ class ORMO_KERNEL_API CNurbsCurve3d : public CCurve3d {
   // The box of the control points (the curve lies in their hull).
   CBox3<double> Box() const override;
   CNurbsCurve3d* NurbsCurve() const override { return m_valid ? Clone() : nullptr; }
-  CCurve2d* ProjectToPlane(const CPlane* plane) const override;
+  CCurve2d* ProjectAffine(const CurveProjection& map, bool exact) const override;
 
  private:
   // Parameter values of the distinct knots inside (t0, t1), with t0 and t1 around them.
