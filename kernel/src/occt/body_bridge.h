@@ -66,7 +66,8 @@ struct ShapeBody {
   std::vector<Source> edgeSources;
 };
 
-ORMO_KERNEL_API ShapeBody FromShape(const TopoDS_Shape& shape, const ShapeSources* sources = nullptr);
+ORMO_KERNEL_API ShapeBody FromShape(const TopoDS_Shape& shape,
+                                    const ShapeSources* sources = nullptr);
 
 // The sources of a shape made from one body by ToShape: every face and edge maps back to its
 // own index in operand 0.

@@ -12,6 +12,7 @@
 namespace ormo {
 
 class CBody;
+class CBrepBody;
 
 struct BodyMassProperties {
   double volume = 0;       // mm^3, signed: an inside-out solid has a negative volume
@@ -27,6 +28,11 @@ ORMO_KERNEL_API double BodyArea(const CBody& body);
 // Open CASCADE's analyzer on the converted shape, plus a free-edge check and a positive volume
 // for the solids of a body that is not flagged a shell. report gets one terse line per fault.
 ORMO_KERNEL_API bool CheckWithOcct(const CBody& body, std::string* report = nullptr);
+
+// The body converted to an Open CASCADE shape and back: a new body owned by the caller, with the
+// faces lump by lump and the edges by first use, properties copied; null on failure. For tests
+// and benchmarks of the bridge.
+ORMO_KERNEL_API CBrepBody* CopyThroughOcct(const CBody& body);
 
 // Writes the converted body as an Open CASCADE BREP file. False on failure.
 ORMO_KERNEL_API bool WriteBrepFile(const CBody& body, const std::string& path);

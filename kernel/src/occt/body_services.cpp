@@ -7,9 +7,9 @@
 #include <GProp_GProps.hxx>
 #include <Standard_Failure.hxx>
 #include <TopAbs.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
-#include <TopExp.hxx>
 #include <TopoDS.hxx>
 
 #include <map>
@@ -74,7 +74,8 @@ bool CheckWithOcct(const CBody& body, std::string* report) {
         std::map<const void*, int> uses;
         for (TopExp_Explorer f(shape.shape, TopAbs_FACE); f.More(); f.Next())
           for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next())
-            if (!BRep_Tool::Degenerated(TopoDS::Edge(e.Current()))) ++uses[e.Current().TShape().get()];
+            if (!BRep_Tool::Degenerated(TopoDS::Edge(e.Current())))
+              ++uses[e.Current().TShape().get()];
         for (const auto& [edge, n] : uses)
           if (n != 2) {
             fault("shape: free or shared edge");
@@ -90,6 +91,22 @@ bool CheckWithOcct(const CBody& body, std::string* report) {
   }
   if (report) *report = out.str();
   return ok;
+}
+
+CBrepBody* CopyThroughOcct(const CBody& body) {
+  const CBrepBody* brep = dynamic_cast<const CBrepBody*>(&body);
+  CBrepBody* made = brep ? nullptr : body.CreateBrepBody(false);
+  if (!brep) brep = made;
+  CBrepBody* copy = nullptr;
+  if (brep) {
+    occt::BodyShape shape = occt::ToShape(*brep);
+    if (!shape.IsNull()) {
+      occt::ShapeSources sources = occt::SourcesOf(*brep, shape);
+      copy = occt::FromShape(shape.shape, &sources).body;
+    }
+  }
+  if (made) made->Free();
+  return copy;
 }
 
 bool WriteBrepFile(const CBody& body, const std::string& path) {

@@ -5,6 +5,7 @@
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <BSplCLib.hxx>
 #include <Geom2dConvert.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Line.hxx>
@@ -12,7 +13,6 @@
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfReal.hxx>
-#include <BSplCLib.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -64,6 +64,36 @@ SurfaceConv Convert(const CSurface& s) {
 }
 
 gp_Pnt Pnt(const V3& p) { return gp_Pnt(p.x, p.y, p.z); }
+
+// Our surface of an OCCT surface over a parameter box, with the map from our (u, v) to that
+// surface's: the map of our surface's own conversion, checked against the given surface at a
+// few parameters (the conversions keep the frame they are given, so they agree).
+CSurface* SurfaceFromOcc(const Handle(Geom_Surface) & s, double u0, double u1, double v0, double v1,
+                         SurfaceParamMap& map) {
+  CSurface* ours = FromOcc(s, u0, u1, v0, v1);
+  if (!ours) return nullptr;
+  SurfaceToOcc back = ToOcc(*ours);
+  bool agree = !back.IsNull() && back.map.Det() != 0;
+  if (agree) {
+    map = back.map;
+    SurfaceParamMap inverse = map.Inverse();
+    double size = 1;
+    for (double a : {0.25, 0.5, 0.75})
+      for (double b : {0.3, 0.6}) {
+        double uo = u0 + a * (u1 - u0), vo = v0 + b * (v1 - v0), u, v;
+        inverse.ToOcc(uo, vo, u, v);
+        gp_Pnt p = s->Value(uo, vo);
+        V3 q = ours->GetPoint(u, v);
+        size = std::max({size, std::fabs(p.X()), std::fabs(p.Y()), std::fabs(p.Z())});
+        if ((V3(p.X(), p.Y(), p.Z()) - q).Length() > 1e-9 * size + g_DistEpsilon) agree = false;
+      }
+  }
+  if (!agree) {
+    ours->Free();
+    return nullptr;
+  }
+  return ours;
+}
 
 // Union-find over the 2E edge ends.
 struct Ends {
@@ -248,8 +278,11 @@ BodyShape ToShape(const CBrepBody& body) {
       B.Add(E, vs.Oriented(TopAbs_FORWARD));
       B.Add(E, ve.Oriented(TopAbs_REVERSED));
       if (!degenerate[e]) {
-        B.UpdateVertex(vs, curves[e].first, E, BRep_Tool::Tolerance(vs));
-        B.UpdateVertex(ve, curves[e].last, E, BRep_Tool::Tolerance(ve));
+        // The orientation tells which end a parameter belongs to (both, on a closed edge).
+        B.UpdateVertex(TopoDS::Vertex(vs.Oriented(TopAbs_FORWARD)), curves[e].first, E,
+                       BRep_Tool::Tolerance(vs));
+        B.UpdateVertex(TopoDS::Vertex(ve.Oriented(TopAbs_REVERSED)), curves[e].last, E,
+                       BRep_Tool::Tolerance(ve));
       }
       out.edges[e] = E;
     }
@@ -291,7 +324,8 @@ BodyShape ToShape(const CBrepBody& body) {
         if (uses.size() == 2 && uses[0].first != uses[1].first) {
           // A seam: one pcurve per orientation, sharing one range.
           const PCurve& fw = uses[0].first ? uses[0].second : uses[1].second;
-          PCurve rv = Reparameterise(uses[0].first ? uses[1].second : uses[0].second, fw.first, fw.last);
+          PCurve rv =
+              Reparameterise(uses[0].first ? uses[1].second : uses[0].second, fw.first, fw.last);
           B.UpdateEdge(E, fw.curve, rv.curve, F, tol);
           B.Range(E, F, fw.first, fw.last);
         } else {
@@ -362,10 +396,12 @@ ShapeSources SourcesOf(const CBrepBody& body, const BodyShape& converted) {
   auto edges = std::make_shared<TopTools_IndexedMapOfShape>();
   std::vector<int> faceIndex, edgeIndex;
   for (size_t f = 0; f < converted.faces.size(); ++f)
-    if (!converted.faces[f].IsNull() && faces->Add(converted.faces[f]) > static_cast<int>(faceIndex.size()))
+    if (!converted.faces[f].IsNull() &&
+        faces->Add(converted.faces[f]) > static_cast<int>(faceIndex.size()))
       faceIndex.push_back(static_cast<int>(f));
   for (size_t e = 0; e < converted.edges.size(); ++e)
-    if (!converted.edges[e].IsNull() && edges->Add(converted.edges[e]) > static_cast<int>(edgeIndex.size()))
+    if (!converted.edges[e].IsNull() &&
+        edges->Add(converted.edges[e]) > static_cast<int>(edgeIndex.size()))
       edgeIndex.push_back(static_cast<int>(e));
   s.find = [faces, edges, faceIndex, edgeIndex](const TopoDS_Shape& sub, int& operand, int& index) {
     operand = 0;
@@ -397,16 +433,19 @@ ShapeBody FromShape(const TopoDS_Shape& shape, const ShapeSources* sources) {
       for (TopExp_Explorer sh(x.Current(), TopAbs_SHELL); sh.More(); sh.Next())
         if (!BRep_Tool::IsClosed(sh.Current())) allClosedSolids = false;
       for (TopExp_Explorer fx(x.Current(), TopAbs_FACE); fx.More(); fx.Next())
-        if (faceMap.Add(fx.Current()) > static_cast<int>(faces.size())) faces.push_back(TopoDS::Face(fx.Current()));
+        if (faceMap.Add(fx.Current()) > static_cast<int>(faces.size()))
+          faces.push_back(TopoDS::Face(fx.Current()));
     }
     for (TopExp_Explorer x(shape, TopAbs_SHELL, TopAbs_SOLID); x.More(); x.Next()) {
       allClosedSolids = false;
       for (TopExp_Explorer fx(x.Current(), TopAbs_FACE); fx.More(); fx.Next())
-        if (faceMap.Add(fx.Current()) > static_cast<int>(faces.size())) faces.push_back(TopoDS::Face(fx.Current()));
+        if (faceMap.Add(fx.Current()) > static_cast<int>(faces.size()))
+          faces.push_back(TopoDS::Face(fx.Current()));
     }
     for (TopExp_Explorer x(shape, TopAbs_FACE, TopAbs_SHELL); x.More(); x.Next()) {
       allClosedSolids = false;
-      if (faceMap.Add(x.Current()) > static_cast<int>(faces.size())) faces.push_back(TopoDS::Face(x.Current()));
+      if (faceMap.Add(x.Current()) > static_cast<int>(faces.size()))
+        faces.push_back(TopoDS::Face(x.Current()));
     }
     if (faces.empty()) allClosedSolids = false;
     TopTools_IndexedMapOfShape edgeMap;
@@ -415,7 +454,7 @@ ShapeBody FromShape(const TopoDS_Shape& shape, const ShapeSources* sources) {
       double u0, u1, v0, v1;
       BRepTools::UVBounds(Ff, u0, u1, v0, v1);
       SurfaceParamMap map;
-      CSurface* surface = FromOcc(BRep_Tool::Surface(Ff), u0, u1, v0, v1, &map);
+      CSurface* surface = SurfaceFromOcc(BRep_Tool::Surface(Ff), u0, u1, v0, v1, map);
       if (!surface) throw Standard_Failure("surface");
       bool flips = map.Det() < 0;
       int fi = body->AddFace(surface, (!flips) == (F.Orientation() == TopAbs_FORWARD), false);
@@ -480,17 +519,23 @@ ShapeBody FromShape(const TopoDS_Shape& shape, const ShapeSources* sources) {
     out.faceSources.assign(body->FaceCount(), {});
     out.edgeSources.assign(body->EdgeCount(), {});
     if (sources && sources->find) {
-      auto copy = [&](const TopoDS_Shape& sub, ShapeBody::Source& src, CGeometry* target, bool isFace) {
+      auto copy = [&](const TopoDS_Shape& sub, ShapeBody::Source& src, CGeometry* target,
+                      bool isFace) {
         int op = -1, idx = -1;
         if (!sources->find(sub, op, idx)) return;
         src = {op, idx};
-        const CBrepBody* from = op >= 0 && op < static_cast<int>(sources->operands.size()) ? sources->operands[op] : nullptr;
+        const CBrepBody* from = op >= 0 && op < static_cast<int>(sources->operands.size())
+                                    ? sources->operands[op]
+                                    : nullptr;
         const CGeometry* g = nullptr;
-        if (from) g = isFace ? static_cast<const CGeometry*>(from->GetFace(idx)) : from->GetEdge(idx);
+        if (from)
+          g = isFace ? static_cast<const CGeometry*>(from->GetFace(idx)) : from->GetEdge(idx);
         if (g) target->CopyPropertiesFrom(*g);
       };
-      for (int f = 0; f < body->FaceCount(); ++f) copy(out.faces[f], out.faceSources[f], body->GetFace(f), true);
-      for (int e = 0; e < body->EdgeCount(); ++e) copy(out.edges[e], out.edgeSources[e], body->GetEdge(e), false);
+      for (int f = 0; f < body->FaceCount(); ++f)
+        copy(out.faces[f], out.faceSources[f], body->GetFace(f), true);
+      for (int e = 0; e < body->EdgeCount(); ++e)
+        copy(out.edges[e], out.edgeSources[e], body->GetEdge(e), false);
     }
     body->CalDisEpsilon();
     out.body = body;
