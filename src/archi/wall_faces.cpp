@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "archi/wall_layout.h"
 #include "ormo/frame.h"
@@ -34,6 +35,19 @@ void FitFaceRanges(CFace* face, const CBox2<double>& box) {
       break;
   }
   face->SetBox3d(surface->Box());
+}
+
+// A start or end face: the plane through p0, p1 and p2 (Create3Point), its loop the corners'
+// projections.
+void AddEndPlaneFace(GBodyBuilder& builder, CBrepBody* body, int tag, const CVec3<double>& p0,
+                     const CVec3<double>& p1, const CVec3<double>& p2,
+                     std::array<CVec3<double>, 4> loop, bool* senses, int* edges) {
+  CPlane* plane = new CPlane;
+  plane->Create3Point(p0, p1, p2);
+  const int face = AddTaggedFace(builder, body, plane, tag);
+  CVec2<double> uv[4];
+  for (int i = 0; i < 4; ++i) uv[i] = plane->GetProjectivePoint(loop[i]);
+  builder.AddRectangleOutloop(body, face, uv, senses, edges, 4);
 }
 
 // The level bottom or top: a plane at height z with the given second axis, bounded by the four
@@ -128,35 +142,26 @@ void AddStartFace(GBodyBuilder& builder, CBrepBody* body, CVec3<double>* corners
                   bool startDegenerate, bool endDegenerate) {
   if (startDegenerate) return;
   const CVec3<double>* p = corners;
-  CPlane* plane = new CPlane;
-  plane->Create3Point(p[0], p[3], p[4]);
-  const int face = AddTaggedFace(builder, body, plane, kFaceTagStart);
-  CVec2<double> uv[4] = {plane->GetProjectivePoint(p[0]), plane->GetProjectivePoint(p[3]),
-                         plane->GetProjectivePoint(p[7]), plane->GetProjectivePoint(p[4])};
   bool senses[4] = {true, true, false, false};
   int edges[4] = {endDegenerate ? 6 : 8, 5, endDegenerate ? 8 : 11, 4};
-  builder.AddRectangleOutloop(body, face, uv, senses, edges, 4);
+  AddEndPlaneFace(builder, body, kFaceTagStart, p[0], p[3], p[4], {p[0], p[3], p[7], p[4]},
+                  senses, edges);
 }
 
 void AddEndFace(GBodyBuilder& builder, CBrepBody* body, CVec3<double>* corners,
                 bool startDegenerate, bool endDegenerate) {
   if (endDegenerate) return;
   const CVec3<double>* p = corners;
-  CPlane* plane = new CPlane;
-  plane->Create3Point(p[2], p[1], p[6]);
-  const int face = AddTaggedFace(builder, body, plane, kFaceTagEnd);
-  CVec2<double> uv[4] = {plane->GetProjectivePoint(p[2]), plane->GetProjectivePoint(p[1]),
-                         plane->GetProjectivePoint(p[5]), plane->GetProjectivePoint(p[6])};
   bool senses[4] = {false, true, true, false};
-  int edges[4];
+  int edges[4] = {9, 7, 10, 6};
   if (startDegenerate) {
-    const int e[4] = {7, 5, 8, 4};
-    std::copy(e, e + 4, edges);
-  } else {
-    const int e[4] = {9, 7, 10, 6};
-    std::copy(e, e + 4, edges);
+    edges[0] = 7;
+    edges[1] = 5;
+    edges[2] = 8;
+    edges[3] = 4;
   }
-  builder.AddRectangleOutloop(body, face, uv, senses, edges, 4);
+  AddEndPlaneFace(builder, body, kFaceTagEnd, p[2], p[1], p[6], {p[2], p[1], p[5], p[6]},
+                  senses, edges);
 }
 
 void AddBottomFace(GBodyBuilder& builder, CBrepBody* body, bool sloped, double tanLean,

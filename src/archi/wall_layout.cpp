@@ -168,6 +168,18 @@ void GetWallSideFace(CArc2d* arc, bool isLeft, double lean, double baseHeight, d
   if (isLeft) arc->Reverse();
 }
 
+WallSide::WallSide(CArc2d* sideArc, bool isLeft, double lean, double baseHeight,
+                   double topHeight)
+    : arc(sideArc) {
+  CSurface* made = nullptr;
+  GetWallSideFace(arc, isLeft, lean, baseHeight, topHeight, made, frame, topArc);
+  surface.Assign(made);
+}
+
+WallSide::~WallSide() {
+  if (topArc != arc) ReleaseObject(topArc);
+}
+
 void AddBottomEdges(std::vector<CCurve3d*>& edges, bool sloped, double tanLean, CArc2d* left,
                     CArc2d* right, double startBottom, double endBottom) {
   const double h0 = std::min(startBottom, endBottom);

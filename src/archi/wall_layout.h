@@ -36,6 +36,7 @@
 
 #include <vector>
 
+#include "ormo/frame.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/body_builder.h"
 #include "ormo/kernel/brep.h"
@@ -69,6 +70,20 @@ void AddWallEdges(CBrepBody* body, std::vector<CCurve3d*>& curves, const CVec3<d
 // from the wall's start to its end: the input arc itself without lean, else a new arc.
 void GetWallSideFace(CArc2d* arc, bool isLeft, double lean, double baseHeight, double topHeight,
                      CSurface*& surface, CCoord3<double>& frame, CArc2d*& topArc);
+
+// GetWallSideFace's results for one build: the surface held by reference (a face that takes it
+// keeps it alive), the top arc released with the holder when it is a new arc.
+struct WallSide {
+  WallSide(CArc2d* arc, bool isLeft, double lean, double baseHeight, double topHeight);
+  ~WallSide();
+  WallSide(const WallSide&) = delete;
+  WallSide& operator=(const WallSide&) = delete;
+
+  CArc2d* arc;
+  RefPtr<CSurface> surface;
+  CCoord3<double> frame;
+  CArc2d* topArc = nullptr;
+};
 
 // Appends the left, then the right bottom edge curve: arcs laid flat at startBottom, or spirals
 // from startBottom to endBottom (sloped) following the lean. The arcs are at min(startBottom,

@@ -79,7 +79,7 @@ TEST_P(ArcWallTest, BodyVolumeAndTags) {
   CBody* body = Build(builder, c.wall);
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(body->Type(), CBody::kBodyBrep);
-  EXPECT_TRUE(test::IsExpectedSolid(body, {c.faces, c.edges, ArcWallVolume(c.wall), c.tolerance}));
+  EXPECT_TRUE(test::IsSolid(body, {c.faces, c.edges, ArcWallVolume(c.wall), c.tolerance}));
   EXPECT_TRUE(test::HasTags(builder, body, c.tags));
   EXPECT_EQ(builder.FaceTags().size(), 1u);
   test::ReleaseBody(builder, body);
@@ -111,9 +111,9 @@ TEST(ArcWall, NearlyLevelBottomIsLevel) {
   const ArcWall wall{5, kPi / 2, 0.1, 0.2, 0.1, 1, 3, 1 + 1e-13, 3};
   CBody* body = Build(builder, wall);
   ASSERT_NE(body, nullptr);
-  test::BrepView brep(body);
+  test::BrepOf brep(body);
   EXPECT_EQ(brep->GetFace(4)->Surface()->Type(), kSurfacePlane);
-  EXPECT_TRUE(test::IsExpectedSolid(body, {6, 12, ArcWallVolume(wall), 1e-7}));
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, ArcWallVolume(wall), 1e-7}));
   test::ReleaseBody(builder, body);
 }
 
@@ -135,7 +135,7 @@ TEST_P(LeaningRingTest, FourFacesSixEdges) {
   const ArcWall wall{5, c.sign * 2 * kPi, 0.1, 0.2, c.lean, 0.5, 3, 0.5, 3};
   CBody* body = Build(builder, wall);
   ASSERT_NE(body, nullptr);
-  EXPECT_TRUE(test::IsExpectedSolid(body, {4, 6, ArcWallVolume(wall), 1e-7}));
+  EXPECT_TRUE(test::IsSolid(body, {4, 6, ArcWallVolume(wall), 1e-7}));
   EXPECT_TRUE(test::HasTags(builder, body, c.tags));
   test::ReleaseBody(builder, body);
 }
@@ -159,10 +159,10 @@ TEST(ArcWall, ApexWithinTheHeightIsRejected) {
   // Counter-clockwise, leaning left (toward the centre), the left side at radius 1.
   Owned<CArc2d> arc(new CArc2d(CVec2<double>{0, 0}, 1 + 0.1 * k, 0.0, 1.0, 1));
   GArchiBodyBuilder builder;
-  test::ErrorRecords records;
+  test::ErrorLog records;
   EXPECT_EQ(builder.WallBody(arc.get(), 0.1, 0.2, lean, 0, apex + 1e-3, 0, apex + 1e-3),
             nullptr);
-  ASSERT_EQ(records.Reported().size(), 1u);
+  ASSERT_EQ(records.Records().size(), 1u);
   EXPECT_EQ(records.Last().code, 2);
   EXPECT_EQ(records.Last().subCode, 4);
   EXPECT_FALSE(GArchiBodyBuilder::CanBuildArcWall(arc.get(), 0.1, 0.2, lean, 0, apex + 1e-3, 0,
@@ -170,7 +170,7 @@ TEST(ArcWall, ApexWithinTheHeightIsRejected) {
   records.Clear();
   CBody* lower = builder.WallBody(arc.get(), 0.1, 0.2, lean, 0, apex - 0.1, 0, apex - 0.1);
   EXPECT_NE(lower, nullptr);
-  EXPECT_TRUE(records.Reported().empty());
+  EXPECT_TRUE(records.Records().empty());
   test::ReleaseBody(builder, lower);
   // Leaning the other way the same span is accepted.
   CBody* away = builder.WallBody(arc.get(), 0.1, 0.2, -lean, 0, apex + 1e-3, 0, apex + 1e-3);
@@ -184,10 +184,10 @@ TEST(ArcWall, ApexWithinTheHeightIsRejected) {
 TEST(ArcWall, ZeroHeightAtBothEndsIsReported) {
   Owned<CArc2d> arc(new CArc2d(CVec2<double>{0, 0}, 5.0, 0.0, 1.0, 1));
   GArchiBodyBuilder builder;
-  test::ErrorRecords records;
+  test::ErrorLog records;
   const double eps = g_DistEpsilon;
   EXPECT_EQ(builder.WallBody(arc.get(), 0.1, 0.2, 0.1, 0, eps, 0, eps), nullptr);
-  ASSERT_EQ(records.Reported().size(), 1u);
+  ASSERT_EQ(records.Records().size(), 1u);
   EXPECT_EQ(records.Last().code, 2);
   EXPECT_EQ(records.Last().message, kMsgZeroExtrudeHeight);
 }

@@ -24,7 +24,7 @@ const CCoord3<double> kFrame(CVec3<double>{10, 20, 30}, CVec3<double>{0, 1, 0},
                              CVec3<double>{-1, 0, 0}, CVec3<double>{0, 0, 1});
 const CVec3<double> kZ{0, 0, 1};
 
-double AreaOf(const CBody* body) { return test::BrepView(body)->SurfaceArea(); }
+double AreaOf(const CBody* body) { return test::BrepOf(body)->SurfaceArea(); }
 
 CCoedgeList* Chain(std::initializer_list<CVec2<double>> points) {
   std::vector<CVec2<double>> p(points);
@@ -46,10 +46,10 @@ class WallShellRejectTest : public ::testing::TestWithParam<RejectCase> {};
 TEST_P(WallShellRejectTest, ReportsAndGivesNoBody) {
   const RejectCase& c = GetParam();
   GArchiBodyBuilder builder;
-  test::ErrorRecords records;
+  test::ErrorLog records;
   EXPECT_EQ(c.call(builder), nullptr);
-  ASSERT_EQ(records.Reported().size(), 1u);
-  const test::ReportedError e = records.Last();
+  ASSERT_EQ(records.Records().size(), 1u);
+  const test::ReleasedError e = records.Last();
   EXPECT_EQ(e.code, 2);
   if (c.message)
     EXPECT_EQ(e.message, c.message);

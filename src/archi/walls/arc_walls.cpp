@@ -123,11 +123,8 @@ CBrepBody* GArchiBodyBuilder::BuildBrepWallBody(CArc2d* left, CArc2d* right, dou
   if (!DoubleIsEqual(lean, 0.0, g_AngleEpsilon)) {
     const int s = left->ClockSign();
     const double rmin = std::min(left->Radius(), right->Radius());
-    if (!CanBuildArcWallSlopeTest(rmin, s * lean, startBottom, startTop, endBottom, endTop)) {
-      error.code = 2;
-      error.subCode = 4;
-      return nullptr;
-    }
+    if (!CanBuildArcWallSlopeTest(rmin, s * lean, startBottom, startTop, endBottom, endTop))
+      return RejectInput(error, 4);
     if (equal(startBottom, endBottom) && equal(startTop, endTop) && left->IsClosed())
       return BuildClosedArcBrepWallBody(left, right, thickness, lean, startBottom, startTop,
                                         endBottom, endTop);
@@ -141,11 +138,7 @@ CBrepBody* GArchiBodyBuilder::BuildBrepWallBody(CArc2d* left, CArc2d* right, dou
   const bool endDegenerate = equal(endBottom, endTop);
   if (startDegenerate) startTop = startBottom;
   if (endDegenerate) endTop = endBottom;
-  if (startDegenerate && endDegenerate) {
-    error.code = 2;
-    error.message = kMsgZeroExtrudeHeight;
-    return nullptr;
-  }
+  if (startDegenerate && endDegenerate) return RejectInput(error, kMsgZeroExtrudeHeight);
   const double h0 = std::min(startBottom, endBottom);
   const double h1 = std::max(startTop, endTop);
   const double tanLean = std::tan(lean);
@@ -188,17 +181,10 @@ CBrepBody* GArchiBodyBuilder::BuildBrepWallBody(CArc2d* left, CArc2d* right, dou
   }
 
   // Face-by-face assembly on the six-face layout.
-  CSurface* leftSurface = nullptr;
-  CSurface* rightSurface = nullptr;
-  CCoord3<double> leftFrame, rightFrame;
-  CArc2d* leftTop = nullptr;
-  CArc2d* rightTop = nullptr;
-  GetWallSideFace(left, true, lean, h0, h1, leftSurface, leftFrame, leftTop);
-  GetWallSideFace(right, false, lean, h0, h1, rightSurface, rightFrame, rightTop);
-  ScopeGuard releaseTopArcs([&] {
-    if (leftTop != left) ReleaseObject(leftTop);
-    if (rightTop != right) ReleaseObject(rightTop);
-  });
+  const WallSide leftSide(left, true, lean, h0, h1);
+  const WallSide rightSide(right, false, lean, h0, h1);
+  CArc2d* leftTop = leftSide.topArc;
+  CArc2d* rightTop = rightSide.topArc;
 
   std::vector<CCurve3d*> curves;
   curves.reserve(12);
@@ -210,11 +196,11 @@ CBrepBody* GArchiBodyBuilder::BuildBrepWallBody(CArc2d* left, CArc2d* right, dou
   CBrepBody* body = new CBrepBody;
   ScopeGuard releaseBody([&] { ReleaseTaggedBody(FaceTags(), body); });
   FaceTags().clear();
-  AddLeftFace(*this, body, left, leftSurface, leftFrame, startBottom, startTop, endBottom,
-              endTop, startDegenerate, endDegenerate);
+  AddLeftFace(*this, body, left, leftSide.surface.Get(), leftSide.frame, startBottom, startTop,
+              endBottom, endTop, startDegenerate, endDegenerate);
   AddStartFace(*this, body, corners, startDegenerate, endDegenerate);
-  AddRightFace(*this, body, right, rightSurface, rightFrame, startBottom, startTop, endBottom,
-               endTop, startDegenerate, endDegenerate);
+  AddRightFace(*this, body, right, rightSide.surface.Get(), rightSide.frame, startBottom,
+               startTop, endBottom, endTop, startDegenerate, endDegenerate);
   AddEndFace(*this, body, corners, startDegenerate, endDegenerate);
   AddBottomFace(*this, body, bottomSloped, tanLean, left, right, thickness, corners,
                 startBottom, endBottom, startDegenerate, endDegenerate);
@@ -257,17 +243,10 @@ CBrepBody* GArchiBodyBuilder::BuildClosedArcBrepWallBody(CArc2d* left, CArc2d* r
     right->Reverse();
   });
 
-  CSurface* surfaceA = nullptr;
-  CSurface* surfaceB = nullptr;
-  CCoord3<double> frameA, frameB;
-  CArc2d* topA = nullptr;
-  CArc2d* topB = nullptr;
-  GetWallSideFace(a, true, lean, startBottom, startTop, surfaceA, frameA, topA);
-  GetWallSideFace(b, false, lean, startBottom, startTop, surfaceB, frameB, topB);
-  ScopeGuard releaseTopArcs([&] {
-    if (topA != a) ReleaseObject(topA);
-    if (topB != b) ReleaseObject(topB);
-  });
+  const WallSide sideA(a, true, lean, startBottom, startTop);
+  const WallSide sideB(b, false, lean, startBottom, startTop);
+  CArc2d* topA = sideA.topArc;
+  CArc2d* topB = sideB.topArc;
   const CVec3<double> qa0 = Lifted(a->StartPoint(), startBottom);
   const CVec3<double> qa1 = Lifted(topA->StartPoint(), startTop);
   const CVec3<double> qb0 = Lifted(b->StartPoint(), startBottom);
@@ -277,12 +256,14 @@ CBrepBody* GArchiBodyBuilder::BuildClosedArcBrepWallBody(CArc2d* left, CArc2d* r
   ScopeGuard releaseBody([&] { ReleaseTaggedBody(FaceTags(), body); });
   FaceTags().clear();
   // Face 0 on A's cone, face 1 on B's: bottom circle, seam, top circle, seam.
-  const int faceA = body->AddFace(surfaceA, true, false);
+  const int faceA = body->AddFace(sideA.surface.Get(), true, false);
   AddFaceTag(FaceTags(), body, swapped ? kFaceTagRight : kFaceTagLeft);
-  AddRingSideLoop(*this, body, faceA, a, true, frameA.origin.z, startBottom, startTop, 0, 3, 4);
-  const int faceB = body->AddFace(surfaceB, true, false);
+  AddRingSideLoop(*this, body, faceA, a, true, sideA.frame.origin.z, startBottom, startTop, 0, 3,
+                  4);
+  const int faceB = body->AddFace(sideB.surface.Get(), true, false);
   AddFaceTag(FaceTags(), body, swapped ? kFaceTagLeft : kFaceTagRight);
-  AddRingSideLoop(*this, body, faceB, b, false, frameB.origin.z, startBottom, startTop, 1, 2, 5);
+  AddRingSideLoop(*this, body, faceB, b, false, sideB.frame.origin.z, startBottom, startTop, 1,
+                  2, 5);
 
   // The bottom faces down: plan y reads as -v.
   CMatrix3<double> mirror;

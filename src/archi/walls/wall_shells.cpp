@@ -83,27 +83,11 @@ CBody* SingleFaceShell(GBodyBuilder& builder, CSurface* surface, const CVec2<dou
 CBody* GArchiBodyBuilder::WallShell(const CCoedgeList* profile, double h0, double h1,
                                     const CVec3<double>& dir, const CCoord3<double>& frame) {
   ErrorCode error;
-  if (!profile) {
-    error.code = 2;
-    error.subCode = 1;
-    return nullptr;
-  }
+  if (!profile) return RejectInput(error, 1);
   if (!AllFinite({h0, h1})) return nullptr;
-  if (SameHeight(h0, h1)) {
-    error.code = 2;
-    error.message = kMsgZeroExtrudeHeight;
-    return nullptr;
-  }
-  if (DirectionRejected(dir, frame.Z)) {
-    error.code = 2;
-    error.subCode = 4;
-    return nullptr;
-  }
-  if (!profile->IsConnected()) {
-    error.code = 2;
-    error.message = kMsgCoedgeListNotConnected;
-    return nullptr;
-  }
+  if (SameHeight(h0, h1)) return RejectInput(error, kMsgZeroExtrudeHeight);
+  if (DirectionRejected(dir, frame.Z)) return RejectInput(error, 4);
+  if (!profile->IsConnected()) return RejectInput(error, kMsgCoedgeListNotConnected);
   const CVec3<double> d = UnitDirection(dir);
   CCoord3<double> moved = frame;
   moved.origin = moved.origin + d * h0;
@@ -114,17 +98,9 @@ CBody* GArchiBodyBuilder::WallShell(const CCoedgeList* profile, double h0, doubl
 CBody* GArchiBodyBuilder::WallShell(const CCurve2d* curve, double h0, double h1,
                                     const CCoord3<double>& frame) {
   ErrorCode error;
-  if (!curve) {
-    error.code = 2;
-    error.message = kMsgNullCurve;
-    return nullptr;
-  }
+  if (!curve) return RejectInput(error, kMsgNullCurve);
   if (!AllFinite({h0, h1})) return nullptr;
-  if (SameHeight(h0, h1)) {
-    error.code = 2;
-    error.message = kMsgZeroExtrudeHeight;
-    return nullptr;
-  }
+  if (SameHeight(h0, h1)) return RejectInput(error, kMsgZeroExtrudeHeight);
   CCoord3<double> moved = frame;
   moved.origin = moved.origin + frame.Z * h0;
   CCurve2d* c = curve->Clone();
@@ -148,26 +124,14 @@ CBody* GArchiBodyBuilder::WallShell(const CCurve2d* curve, double startBottom, d
                                     double startTop, double endTop, const CVec3<double>& dir,
                                     const CCoord3<double>& frame) {
   ErrorCode error;
-  if (!curve) {
-    error.code = 2;
-    error.message = kMsgNullCurve;
-    return nullptr;
-  }
+  if (!curve) return RejectInput(error, kMsgNullCurve);
   if (!AllFinite({startBottom, endBottom, startTop, endTop})) return nullptr;
   const bool startZero = SameHeight(startTop, startBottom);
   const bool endZero = SameHeight(endTop, endBottom);
   const double hs = startZero ? 0 : startTop - startBottom;
   const double he = endZero ? 0 : endTop - endBottom;
-  if (hs * he < 0 || (startZero && endZero)) {
-    error.code = 2;
-    error.message = kMsgZeroExtrudeHeight;
-    return nullptr;
-  }
-  if (DirectionRejected(dir, frame.Z)) {
-    error.code = 2;
-    error.subCode = 6;
-    return nullptr;
-  }
+  if (hs * he < 0 || (startZero && endZero)) return RejectInput(error, kMsgZeroExtrudeHeight);
+  if (DirectionRejected(dir, frame.Z)) return RejectInput(error, 6);
   CCurve2d* c = curve->Clone();
   CVec3<double> d = UnitDirection(dir);
   CCoedgeList* list = new CCoedgeList;
@@ -225,19 +189,11 @@ CBody* GArchiBodyBuilder::WallShell(const CCurve2d* curve, double startBottom, d
                                     double startTop, double endTop, double angle,
                                     const CCoord3<double>& frame) {
   ErrorCode error;
-  if (!curve) {
-    error.code = 2;
-    error.message = kMsgNullCurve;
-    return nullptr;
-  }
+  if (!curve) return RejectInput(error, kMsgNullCurve);
   if (!AllFinite({startBottom, endBottom, startTop, endTop, angle})) return nullptr;
   const bool startZero = SameHeight(startTop, startBottom);
   const bool endZero = SameHeight(endTop, endBottom);
-  if ((endTop - endBottom) * (startTop - startBottom) < 0 || (startZero && endZero)) {
-    error.code = 2;
-    error.message = kMsgZeroExtrudeHeight;
-    return nullptr;
-  }
+  if ((endTop - endBottom) * (startTop - startBottom) < 0 || (startZero && endZero)) return RejectInput(error, kMsgZeroExtrudeHeight);
   const double lo = std::min(std::min(startBottom, endBottom), std::min(startTop, endTop));
   const double hi = std::max(std::max(startBottom, endBottom), std::max(startTop, endTop));
   const double s = (endTop - endBottom) + (startTop - startBottom);

@@ -3,8 +3,10 @@
 // Helpers shared by the wall sources.
 
 #include <cmath>
+#include <cstddef>
 
 #include "ormo/archi_builder.h"
+#include "ormo/kernel/error_code.h"
 #include "ormo/kernel/tolerance.h"
 
 namespace ormo {
@@ -13,6 +15,19 @@ class CFace;
 class CPlane;
 
 constexpr double kWallPi = 3.14159265358979323846;
+
+// Fills the error record of rejected input (code 2 with a sub-code, or with a message) and gives
+// the null result.
+inline std::nullptr_t RejectInput(ErrorCode& error, int subCode) {
+  error.code = 2;
+  error.subCode = subCode;
+  return nullptr;
+}
+inline std::nullptr_t RejectInput(ErrorCode& error, const char* message) {
+  error.code = 2;
+  error.message = message;
+  return nullptr;
+}
 
 // The cone-apex test of a leaning arc wall: false when the wall leans toward the arcs' centre
 // (signedLean > 1e-12, the lean times the arcs' clock sign) so far that the inner side's apex,
