@@ -168,6 +168,18 @@ FaceKey FirstKey(const TopoDS_Shape& s, const OriginMap& origins) {
   return best;
 }
 
+// The outward normal of a face at the middle of its parameter box, and the point there.
+gp_Vec FaceNormal(const TopoDS_Face& f, gp_Pnt* at = nullptr) {
+  BRepGProp_Face gf(f);
+  double u0, u1, v0, v1;
+  gf.Bounds(u0, u1, v0, v1);
+  gp_Pnt q;
+  gp_Vec n;
+  gf.Normal(0.5 * (u0 + u1), 0.5 * (v0 + v1), q, n);
+  if (at) *at = q;
+  return n;
+}
+
 // A point strictly inside a solid: its centroid when that lies inside, otherwise a point just
 // behind the middle of one of its faces.
 bool InsidePoint(const TopoDS_Shape& solid, gp_Pnt& p) {
@@ -180,13 +192,8 @@ bool InsidePoint(const TopoDS_Shape& solid, gp_Pnt& p) {
   BRepBndLib::Add(solid, box);
   double size = std::sqrt(box.SquareExtent());
   for (TopExp_Explorer e(solid, TopAbs_FACE); e.More(); e.Next()) {
-    TopoDS_Face f = TopoDS::Face(e.Current());
-    BRepGProp_Face gf(f);
-    double u0, u1, v0, v1;
-    gf.Bounds(u0, u1, v0, v1);
     gp_Pnt q;
-    gp_Vec n;
-    gf.Normal(0.5 * (u0 + u1), 0.5 * (v0 + v1), q, n);
+    gp_Vec n = FaceNormal(TopoDS::Face(e.Current()), &q);
     if (n.Magnitude() < 1e-300) continue;
     n.Normalize();
     for (double step : {1e-4, 1e-3, 1e-2}) {
@@ -217,16 +224,6 @@ double SignedDistance(const gp_Pnt& p, const gp_Pnt& o, const gp_Dir& n) {
   return gp_Vec(o, p).Dot(gp_Vec(n));
 }
 
-// The outward normal of a face at the middle of its parameter box.
-gp_Vec FaceNormal(const TopoDS_Face& f) {
-  BRepGProp_Face gf(f);
-  double u0, u1, v0, v1;
-  gf.Bounds(u0, u1, v0, v1);
-  gp_Pnt q;
-  gp_Vec n;
-  gf.Normal(0.5 * (u0 + u1), 0.5 * (v0 + v1), q, n);
-  return n;
-}
 
 // The extent of a face's vertices and middle point along the plane's normal.
 void FaceExtent(const TopoDS_Face& f, const gp_Pnt& o, const gp_Dir& n, double& lo, double& hi) {
