@@ -5,6 +5,7 @@
 
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
+#include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/track.h"
 #include "ormo/kernel/variant.h"
@@ -156,7 +157,18 @@ TEST(BooleanTrack, UniteRecordsOnePairPerFaceAndEdge) {
     const CBrepBody* from = faces[i].operand == 0 ? a.get() : b.get();
     EXPECT_TRUE(SameSurface(*r->GetFace(i), *from->GetFace(faces[i].index)));
   }
-  for (const auto& e : edges) newEdges += e.operand < 0;
+  for (int i = 0; i < r->EdgeCount(); ++i) {
+    if (edges[i].operand < 0) {
+      ++newEdges;
+      continue;
+    }
+    // A kept or split edge lies on the edge it came from.
+    const CBrepBody* from = edges[i].operand == 0 ? a.get() : b.get();
+    const CCurve3d* c = r->GetEdge(i)->Curve();
+    const CCurve3d* s = from->GetEdge(edges[i].index)->Curve();
+    V3 m = c->GetPoint(c->GetRange().Middle());
+    EXPECT_LT((s->GetPoint(s->GetNearestT(m, 1e-9)) - m).Length(), 1e-6) << "edge " << i;
+  }
   EXPECT_EQ(newEdges, 6);  // where the two cubes' faces cross
   CTopolTrack copy(*track);
   EXPECT_NE(copy.Back(), track->Back());
