@@ -137,6 +137,26 @@ TEST(Boolean, FlowControlDefaultsAndRetryFactor) {
   EXPECT_TRUE(test::IsSolidCheckedByOcct(r.get(), 2, 1e-9));
 }
 
+TEST(Boolean, HalvesTouchingAlongAFaceKeepTheirFacesInOrder) {
+  // The order that fixed tag lists on unions rely on: the first half's faces without the shared
+  // one, then the second half's; coplanar faces of the halves stay apart.
+  Owned<CBrepBody> a(test::MakeCube());
+  Owned<CBrepBody> b(test::MakeCube(test::EdgeBinding::kAfterLoops, V3(1, 0, 0)));
+  CBooleanOperate op(true, true, true, true);
+  Owned<CBrepBody> r(op.Unite(a.get(), b.get(), 0));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(r.get(), 2, 1e-9));
+  ASSERT_EQ(r->FaceCount(), 10);
+  // Cube faces: bottom, top, front, right (x max), back, left (x min).
+  const int sources[10][2] = {{0, 0}, {0, 1}, {0, 2}, {0, 4}, {0, 5},
+                              {1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}};
+  for (int i = 0; i < 10; ++i) {
+    int source = -2, index = -2;
+    ASSERT_TRUE(op.GetFaceSourceIndex(0, i, &source, &index));
+    EXPECT_EQ(source, sources[i][0]) << "face " << i;
+    EXPECT_EQ(index, sources[i][1]) << "face " << i;
+  }
+}
+
 TEST(BooleanTrack, UniteRecordsOnePairPerFaceAndEdge) {
   Owned<CBrepBody> a(test::MakeCube());
   Owned<CBrepBody> b(test::MakeCube(test::EdgeBinding::kAfterLoops, V3(0.5, 0.5, 0.5)));
