@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "ormo/kernel/bodies.h"
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/curve3d.h"
@@ -101,6 +102,17 @@ TEST(Boolean, CylinderMinusHalfBox) {
   CBooleanOperate op(true, true, true, true);
   Owned<CBrepBody> r(op.Subtract(cyl.get(), box.get(), 0));
   EXPECT_TRUE(test::IsSolidCheckedByOcct(r.get(), kPi * 1 * 1 * 2 / 2, 1e-6));
+}
+
+TEST(Boolean, OtherBodyKindsAreOperandsToo) {
+  // A cuboid (not a B-rep) subtracted from a cube: the result is a B-rep.
+  Owned<CBrepBody> cube(test::MakeCube(test::EdgeBinding::kAfterLoops, V3(0, 0, 0), 2.0));
+  Owned<CCuboidBody> box(new CCuboidBody(CBox3<double>(V3(1, 1, 1), V3(3, 3, 3))));
+  CBooleanOperate op(true, true, true, true);
+  Owned<CBrepBody> r(op.Subtract(cube.get(), box.get(), 0));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->Type(), 1308);
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(r.get(), 8 - 1, 1e-9));
 }
 
 TEST(Boolean, NullAndEmptyOperands) {
