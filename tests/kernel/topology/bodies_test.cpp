@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "ormo/kernel/bodies.h"
+#include "ormo/kernel/cylinder.h"
+#include "ormo/kernel/plane.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/body_fixtures.h"
@@ -230,6 +232,33 @@ TEST(PrimitiveBody, CylinderStaysABrep) {
   EXPECT_NEAR_REL(static_cast<CBrepBody*>(primitive)->Volume(), 2 * M_PI, 1e-9);
   primitive->Free();
   cyl->Free();
+}
+
+}  // namespace
+}  // namespace ormo
+
+namespace ormo {
+namespace {
+
+TEST(PrimitiveBody, CylinderOverALineCountsAsFlat) {
+  // The cube with its front face (y = 0) on the cylinder over a line that sweeps the same
+  // plane with the same parameters and normal: it converts to a polyhedron all the same.
+  CBrepBody* cube = test::MakeCube();
+  CFace* front = cube->GetFace(2);
+  const CPlane* plane = static_cast<const CPlane*>(front->Surface());
+  const CLine2d line(CVec2<double>{0, 0}, CVec2<double>{1, 0});
+  front->SetSurface(new CCylinder(plane->DirU(), plane->DirV() ^ plane->DirU(),
+                                  plane->DirV(), plane->Pos(), {-1, 2}, &line));
+  ASSERT_TRUE(test::IsValidClosedSolid(*cube));
+  CBody* primitive = cube->CreatePrimitiveBody();
+  ASSERT_NE(primitive, nullptr);
+  EXPECT_EQ(primitive->Type(), 1301);
+  EXPECT_TRUE(primitive->IsStrictlyValid());
+  CBrepBody* back = primitive->CreateBrepBody(false);
+  EXPECT_NEAR_REL(back->Volume(), 1.0, 1e-12);
+  back->Free();
+  primitive->Free();
+  cube->Free();
 }
 
 }  // namespace
