@@ -1,6 +1,7 @@
 // A host program that uses only the installed headers and libraries.
 #include <cstdio>
 
+#include "ormo/archi_builder.h"
 #include "ormo/kernel/error_code.h"
 #include "ormo/kernel/tolerance.h"
 #include "ormo/kernel/value_types.h"
@@ -11,7 +12,10 @@ int main() {
   box.Add({3, 4, 0});
   ormo::ErrorCode error;
   error.code = 2;
-  bool ok = box.Diagonal() == 5.0 && ormo::g_DistEpsilon > 0;
+  ormo::GArchiBodyBuilder builder;
+  ormo::GEN_PARALOG_IN_Quorlin1Func(nullptr);
+  bool ok = box.Diagonal() == 5.0 && ormo::g_DistEpsilon > 0 &&
+            builder.SetDistEpsilon(0.5) == ormo::g_DistEpsilon && builder.GetDistEpsilon() == 0.5;
   std::printf("host: %s\n", ok ? "ok" : "failed");
   return ok ? 0 : 1;
 }

@@ -10,8 +10,8 @@ namespace ormo::test {
   double diff = std::fabs(actual - expected);
   if (diff <= relTol * scale) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
-         << "got " << actual << ", expected " << expected << " (difference " << diff
-         << ", allowed " << relTol * scale << ")";
+         << "got " << actual << ", expected " << expected << " (difference " << diff << ", allowed "
+         << relTol * scale << ")";
 }
 
 }  // namespace ormo::test

@@ -71,8 +71,8 @@ struct CBox3 {
     max = {max.x + d, max.y + d, max.z + d};
   }
   constexpr bool Contains(const CVec3<T>& p, T tol = 0) const {
-    return p.x >= min.x - tol && p.x <= max.x + tol && p.y >= min.y - tol &&
-           p.y <= max.y + tol && p.z >= min.z - tol && p.z <= max.z + tol;
+    return p.x >= min.x - tol && p.x <= max.x + tol && p.y >= min.y - tol && p.y <= max.y + tol &&
+           p.z >= min.z - tol && p.z <= max.z + tol;
   }
   constexpr bool Intersects(const CBox3& b, T tol = 0) const {
     return !(b.min.x > max.x + tol || b.max.x < min.x - tol || b.min.y > max.y + tol ||

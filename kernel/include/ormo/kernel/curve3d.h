@@ -42,15 +42,16 @@ class ORMO_KERNEL_API CCurve3d : public CReferenced {
   virtual CVec3<double> EndVt() const;
   virtual double GetCurvature(double t) const;
 
-  // Range
-  CInterval<double> GetRange() const { return m_range; }
-  CInterval<double> Range() const { return m_range; }
-  double StartT() const { return m_range.low; }
-  double EndT() const { return m_range.high; }
+  // Range. Virtual so that a curve placed from a 2-D curve (CPlaneCurve3d) follows the range
+  // of its base curve when a caller edits that curve in place.
+  virtual CInterval<double> GetRange() const { return m_range; }
+  CInterval<double> Range() const { return GetRange(); }
+  double StartT() const { return GetRange().low; }
+  double EndT() const { return GetRange().high; }
   virtual void SetRange(const CInterval<double>& range) { m_range = range; }
   void SetRange(double t0, double t1) { SetRange(CInterval<double>(t0, t1)); }
-  void SetStartT(double t) { SetRange(CInterval<double>(t, m_range.high)); }
-  void SetEndT(double t) { SetRange(CInterval<double>(m_range.low, t)); }
+  void SetStartT(double t) { SetRange(CInterval<double>(t, EndT())); }
+  void SetEndT(double t) { SetRange(CInterval<double>(StartT(), t)); }
 
   // Lengths (mm)
   virtual double Length() const;

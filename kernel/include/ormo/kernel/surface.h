@@ -31,12 +31,12 @@ class ORMO_KERNEL_API CSurface : public CReferenced {
  public:
   // Sides that ExtendSurface lengthens.
   enum ExtendOption : int {
-    kExtendNone = 0,    // a plain copy
+    kExtendNone = 0,  // a plain copy
     kExtendUStart = 1,
     kExtendUEnd = 2,
     kExtendVStart = 3,
     kExtendVEnd = 4,
-    kExtendAll = 5,     // all four sides
+    kExtendAll = 5,  // all four sides
   };
 
   ~CSurface() override;
@@ -58,17 +58,23 @@ class ORMO_KERNEL_API CSurface : public CReferenced {
   virtual bool GetNearestUV(const CVec3<double>& p, double& u, double& v, double tol) const = 0;
   CVec2<double> GetNearestUV(const CVec3<double>& p, double tol) const;
 
-  // Parameter box
-  CInterval<double> GetRangeU() const { return m_rangeU; }
-  CInterval<double> GetRangeV() const { return m_rangeV; }
+  // Parameter box. Virtual so that a surface swept from a 2-D curve follows the range of its
+  // directrix when a caller edits that curve in place (a cylinder's u is its directrix's range).
+  virtual CInterval<double> GetRangeU() const { return m_rangeU; }
+  virtual CInterval<double> GetRangeV() const { return m_rangeV; }
   // (U start, V start) to (U end, V end).
   CBox2<double> GetRangeUV() const;
-  double StartU() const { return m_rangeU.low; }
-  double EndU() const { return m_rangeU.high; }
-  double StartV() const { return m_rangeV.low; }
-  double EndV() const { return m_rangeV.high; }
+  double StartU() const { return GetRangeU().low; }
+  double EndU() const { return GetRangeU().high; }
+  double StartV() const { return GetRangeV().low; }
+  double EndV() const { return GetRangeV().high; }
   virtual void SetRangeU(const CInterval<double>& r) { m_rangeU = r; }
   virtual void SetRangeV(const CInterval<double>& r) { m_rangeV = r; }
+  void SetRangeU(double u0, double u1) { SetRangeU(CInterval<double>(u0, u1)); }
+  void SetRangeV(double v0, double v1) { SetRangeV(CInterval<double>(v0, v1)); }
+  // A direction that closes on itself (a full turn): ExtendSurface leaves it alone.
+  virtual bool IsClosedU() const { return false; }
+  virtual bool IsClosedV() const { return false; }
 
   // The 3-D box of the bounded surface.
   virtual CBox3<double> Box() const;

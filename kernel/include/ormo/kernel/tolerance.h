@@ -9,10 +9,11 @@ namespace ormo {
 //
 // A tolerance of 0 is legal everywhere in the kernel: comparisons then fall back to
 // max(|a| * 1e-12, 1e-12), relative to the first value compared.
-ORMO_KERNEL_API extern double g_DistEpsilon;         // distance tolerance; default 1e-6
-ORMO_KERNEL_API extern double g_AngleEpsilon;        // angle tolerance; default 1e-6
-ORMO_KERNEL_API extern double g_ParallelEpsilon;     // parallelism (sine of the angle); default 1e-6
-ORMO_KERNEL_API extern double g_DefaultDistEpsilon;  // tolerance of distance enquiries; default 1e-6
+ORMO_KERNEL_API extern double g_DistEpsilon;      // distance tolerance; default 1e-6
+ORMO_KERNEL_API extern double g_AngleEpsilon;     // angle tolerance; default 1e-6
+ORMO_KERNEL_API extern double g_ParallelEpsilon;  // parallelism (sine of the angle); default 1e-6
+ORMO_KERNEL_API extern double
+    g_DefaultDistEpsilon;  // tolerance of distance enquiries; default 1e-6
 
 // Log-level hooks, null by default; the host installs them. A logged library method calls
 // g_SetLogLevelPtr on entry when it is set, and fires its parameter-log callback only when

@@ -20,9 +20,21 @@ struct CVec2 {
   constexpr CVec2 operator-() const { return {-x, -y}; }
   constexpr CVec2 operator*(T s) const { return {x * s, y * s}; }
   constexpr CVec2 operator/(T s) const { return {x / s, y / s}; }
-  CVec2& operator+=(const CVec2& o) { x += o.x; y += o.y; return *this; }
-  CVec2& operator-=(const CVec2& o) { x -= o.x; y -= o.y; return *this; }
-  CVec2& operator*=(T s) { x *= s; y *= s; return *this; }
+  CVec2& operator+=(const CVec2& o) {
+    x += o.x;
+    y += o.y;
+    return *this;
+  }
+  CVec2& operator-=(const CVec2& o) {
+    x -= o.x;
+    y -= o.y;
+    return *this;
+  }
+  CVec2& operator*=(T s) {
+    x *= s;
+    y *= s;
+    return *this;
+  }
   constexpr bool operator==(const CVec2& o) const { return x == o.x && y == o.y; }
   constexpr bool operator!=(const CVec2& o) const { return !(*this == o); }
 
@@ -38,7 +50,9 @@ struct CVec2 {
 };
 
 template <class T>
-constexpr CVec2<T> operator*(T s, const CVec2<T>& v) { return v * s; }
+constexpr CVec2<T> operator*(T s, const CVec2<T>& v) {
+  return v * s;
+}
 
 template <class T>
 struct CVec3 {
@@ -54,9 +68,24 @@ struct CVec3 {
   constexpr CVec3 operator-() const { return {-x, -y, -z}; }
   constexpr CVec3 operator*(T s) const { return {x * s, y * s, z * s}; }
   constexpr CVec3 operator/(T s) const { return {x / s, y / s, z / s}; }
-  CVec3& operator+=(const CVec3& o) { x += o.x; y += o.y; z += o.z; return *this; }
-  CVec3& operator-=(const CVec3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-  CVec3& operator*=(T s) { x *= s; y *= s; z *= s; return *this; }
+  CVec3& operator+=(const CVec3& o) {
+    x += o.x;
+    y += o.y;
+    z += o.z;
+    return *this;
+  }
+  CVec3& operator-=(const CVec3& o) {
+    x -= o.x;
+    y -= o.y;
+    z -= o.z;
+    return *this;
+  }
+  CVec3& operator*=(T s) {
+    x *= s;
+    y *= s;
+    z *= s;
+    return *this;
+  }
   constexpr bool operator==(const CVec3& o) const { return x == o.x && y == o.y && z == o.z; }
   constexpr bool operator!=(const CVec3& o) const { return !(*this == o); }
 
@@ -74,6 +103,8 @@ struct CVec3 {
 };
 
 template <class T>
-constexpr CVec3<T> operator*(T s, const CVec3<T>& v) { return v * s; }
+constexpr CVec3<T> operator*(T s, const CVec3<T>& v) {
+  return v * s;
+}
 
 }  // namespace ormo

@@ -1,0 +1,152 @@
+// Defaults of CSurface, written with the evaluation virtuals only; each class replaces what it
+// can do exactly.
+#include "ormo/kernel/surface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geometry/geom3d_util.h"
+#include "geometry/surface_util.h"
+
+namespace ormo {
+
+CSurface::~CSurface() = default;
+
+CVec3<double> CSurface::GetNormal(double u, double v) const {
+  return geom::UnitOrZero(GetDerU(u, v) ^ GetDerV(u, v));
+}
+
+CVec2<double> CSurface::GetNearestUV(const CVec3<double>& p, double tol) const {
+  double u = StartU(), v = StartV();
+  GetNearestUV(p, u, v, tol);
+  return {u, v};
+}
+
+CBox2<double> CSurface::GetRangeUV() const {
+  return CBox2<double>({StartU(), StartV()}, {EndU(), EndV()});
+}
+
+CBox3<double> CSurface::Box() const {
+  // A grid of samples grown by a quarter of the largest step between neighbours, which a
+  // smooth surface does not leave between samples.
+  constexpr int kSteps = 24;
+  CBox3<double> box;
+  double grow = 0;
+  std::vector<CVec3<double>> row(kSteps + 1), prevRow;
+  for (int j = 0; j <= kSteps; ++j) {
+    double v = StartV() + (EndV() - StartV()) * j / kSteps;
+    for (int i = 0; i <= kSteps; ++i) {
+      double u = StartU() + (EndU() - StartU()) * i / kSteps;
+      row[i] = GetPoint(u, v);
+      box.Add(row[i]);
+      if (i > 0) grow = std::max(grow, (row[i] - row[i - 1]).Length() / 4);
+      if (j > 0) grow = std::max(grow, (row[i] - prevRow[i]).Length() / 4);
+    }
+    prevRow = row;
+  }
+  box.Enlarge(grow);
+  return box;
+}
+
+void CSurface::SubdivideU(double value, bool keepLow) {
+  CInterval<double> r = GetRangeU();
+  if (!std::isfinite(value)) return;
+  if (keepLow && value >= r.low) SetRangeU(CInterval<double>(r.low, value));
+  if (!keepLow && value <= r.high) SetRangeU(CInterval<double>(value, r.high));
+}
+
+void CSurface::SubdivideV(double value, bool keepLow) {
+  CInterval<double> r = GetRangeV();
+  if (!std::isfinite(value)) return;
+  if (keepLow && value >= r.low) SetRangeV(CInterval<double>(r.low, value));
+  if (!keepLow && value <= r.high) SetRangeV(CInterval<double>(value, r.high));
+}
+
+CSurface* CSurface::ExtendSurface(int option, double length) const {
+  if (option < kExtendNone || option > kExtendAll || std::isnan(length)) return nullptr;
+  CSurface* copy = Clone();
+  if (!copy) return nullptr;
+  geom::ExtendRanges(*copy, option, length);
+  return copy;
+}
+
+CSurface* CSurface::Offset(double) const { return nullptr; }
+
+namespace geom {
+
+void ExtendRanges(CSurface& s, int option, double length) {
+  bool all = option == CSurface::kExtendAll;
+  if (!s.IsClosedU()) {
+    CInterval<double> u = s.GetRangeU();
+    if (all || option == CSurface::kExtendUStart) u.low -= length;
+    if (all || option == CSurface::kExtendUEnd) u.high += length;
+    if (!u.IsEmpty()) s.SetRangeU(u);
+  }
+  if (!s.IsClosedV()) {
+    CInterval<double> v = s.GetRangeV();
+    if (all || option == CSurface::kExtendVStart) v.low -= length;
+    if (all || option == CSurface::kExtendVEnd) v.high += length;
+    if (!v.IsEmpty()) s.SetRangeV(v);
+  }
+}
+
+bool NearestUV(const CSurface& s, const CVec3<double>& p, double& u, double& v,
+               const CBox2<double>& box, int samples) {
+  if (!IsFinite(p)) return false;
+  samples = std::max(samples, 2);
+  double du = (box.max.x - box.min.x) / samples, dv = (box.max.y - box.min.y) / samples;
+  double bu = box.min.x, bv = box.min.y, best = (s.GetPoint(bu, bv) - p).SquareLength();
+  for (int j = 0; j <= samples; ++j)
+    for (int i = 0; i <= samples; ++i) {
+      double uu = box.min.x + du * i, vv = box.min.y + dv * j;
+      double d = (s.GetPoint(uu, vv) - p).SquareLength();
+      if (d < best) {
+        best = d;
+        bu = uu;
+        bv = vv;
+      }
+    }
+  if (!std::isfinite(best)) return false;
+  // Gauss-Newton on |S(u, v) - p|^2, steps limited to one sample cell and accepted only when
+  // the distance does not grow; bounded iterations.
+  double su = std::max(du, 1e-300), sv = std::max(dv, 1e-300);
+  for (int it = 0; it < 60; ++it) {
+    CVec3<double> r = s.GetPoint(bu, bv) - p;
+    CVec3<double> a = s.GetDerU(bu, bv), b = s.GetDerV(bu, bv);
+    double aa = a * a, ab = a * b, bb = b * b, ga = r * a, gb = r * b;
+    double det = aa * bb - ab * ab;
+    double xu, xv;
+    if (std::fabs(det) > 1e-30 * std::max(aa * bb, 1e-300)) {
+      xu = -(ga * bb - gb * ab) / det;
+      xv = -(gb * aa - ga * ab) / det;
+    } else {
+      xu = aa > 0 ? -ga / aa : 0;
+      xv = bb > 0 ? -gb / bb : 0;
+    }
+    xu = std::clamp(xu, -su, su);
+    xv = std::clamp(xv, -sv, sv);
+    double nu = std::clamp(bu + xu, box.min.x, box.max.x);
+    double nv = std::clamp(bv + xv, box.min.y, box.max.y);
+    double d = (s.GetPoint(nu, nv) - p).SquareLength();
+    if (!(d <= best)) {
+      su /= 2;
+      sv /= 2;
+      if (su < 1e-15 * std::max(1.0, std::fabs(bu)) && sv < 1e-15 * std::max(1.0, std::fabs(bv)))
+        break;
+      continue;
+    }
+    bool done = std::fabs(nu - bu) <= 1e-15 * std::max(1.0, std::fabs(bu)) &&
+                std::fabs(nv - bv) <= 1e-15 * std::max(1.0, std::fabs(bv));
+    best = d;
+    bu = nu;
+    bv = nv;
+    if (done) break;
+  }
+  u = bu;
+  v = bv;
+  return true;
+}
+
+}  // namespace geom
+}  // namespace ormo

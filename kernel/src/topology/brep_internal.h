@@ -1,0 +1,42 @@
+#pragma once
+
+// Helpers shared by the B-rep sources: slot resolution, boxes, validity of loose faces and the
+// face integrals behind Volume and SurfaceArea.
+#include <iosfwd>
+#include <vector>
+
+#include "ormo/kernel/brep.h"
+
+namespace ormo::brep {
+
+// The coedge of one side of edge in body, resolved from the slot hints (see brep.h) and written
+// back; null for an empty or unresolvable side.
+CCoedgeEx* ResolveSide(const CBrepBody& body, CEdge& edge, int side);
+
+// One coedge moving from (loop, position) to (newLoop, newPosition) within face, or leaving it
+// (newLoop -1): the edge side naming its old place follows it (or is emptied).
+struct SlotMove {
+  const CCoedgeEx* coedge;
+  int loop;
+  int position;
+  int newLoop;
+  int newPosition;
+};
+void RemapSlots(CBrepBody& body, const CFace& face, const std::vector<SlotMove>& moves);
+
+// The 3-D box of a face: its edges' curve boxes in a body (images of the pcurves otherwise),
+// plus samples of the surface inside the face for surfaces other than planes, cylinders, cones.
+CBox3<double> FaceBox(const CFace& face);
+
+// Validity of a face outside any body: its loops in (u, v) and non-null geometry.
+bool CheckLooseFace(const CFace& face, int mask, std::ostream* stream, bool strict);
+
+// Integrals over a face, signed by its sense: (1/3) * integral of P . n dA (its share of the
+// enclosed volume) and the area.
+double FaceVolumeTerm(const CFace& face);
+double FaceArea(const CFace& face);
+
+// The image S(c(t)) of a coedge's pcurve on its face's surface.
+CVec3<double> ImagePoint(const CSurface& surface, const CCurve2d& pcurve, double t);
+
+}  // namespace ormo::brep

@@ -1,0 +1,171 @@
+#include <algorithm>
+
+#include "ormo/kernel/brep.h"
+#include "topology/brep_internal.h"
+
+namespace ormo {
+
+namespace brep {
+
+void RemapSlots(CBrepBody& body, const CFace& face, const std::vector<SlotMove>& moves) {
+  struct Change {
+    CEdge* edge;
+    int side;
+    int loop;
+    int position;
+  };
+  std::vector<Change> changes;
+  int f = face.GetIndex();
+  for (const SlotMove& m : moves) {
+    CEdge* edge = body.GetEdge(m.coedge->GetEdgeIndex());
+    if (!edge) continue;
+    for (int s = 0; s < 2; ++s) {
+      if (edge->GetFaceIndex(s) != f || edge->GetLoopIndex(s) != m.loop ||
+          edge->GetCoedgeIndex(s) != m.position)
+        continue;
+      bool already = false;
+      for (const Change& c : changes) already = already || (c.edge == edge && c.side == s);
+      if (already) continue;
+      changes.push_back({edge, s, m.newLoop, m.newPosition});
+      break;
+    }
+  }
+  for (const Change& c : changes) {
+    if (c.loop < 0)
+      c.edge->ClearSide(c.side);
+    else {
+      c.edge->SetLoopIndex(c.side, c.loop);
+      c.edge->SetCoedgeIndex(c.side, c.position);
+    }
+  }
+}
+
+}  // namespace brep
+
+// Face hooks: keep the edge slots of the body right while loops and coedges change.
+
+void CFace::OnCoedgeInserted(int loop, int position) {
+  if (!m_body || m_index < 0) return;
+  CLoopEx* l = GetLoopEx(loop);
+  std::vector<brep::SlotMove> moves;
+  for (int p = position + 1; p < l->CoedgeCount(); ++p)
+    moves.push_back({l->GetCoedgeEx(p), loop, p - 1, loop, p});
+  brep::RemapSlots(*m_body, *this, moves);
+}
+
+void CFace::OnCoedgeRemoving(int loop, int position) {
+  if (!m_body || m_index < 0) return;
+  CLoopEx* l = GetLoopEx(loop);
+  CCoedgeEx* gone = l->GetCoedgeEx(position);
+  m_body->ResolveEdge(gone->GetEdgeIndex());
+  std::vector<brep::SlotMove> moves{{gone, loop, position, -1, -1}};
+  for (int p = position + 1; p < l->CoedgeCount(); ++p)
+    moves.push_back({l->GetCoedgeEx(p), loop, p, loop, p - 1});
+  brep::RemapSlots(*m_body, *this, moves);
+}
+
+void CFace::OnLoopInserted(int index) {
+  if (!m_body || m_index < 0) return;
+  std::vector<brep::SlotMove> moves;
+  for (int i = index + 1; i < LoopCount(); ++i) {
+    CLoopEx* l = GetLoopEx(i);
+    for (int p = 0; p < l->CoedgeCount(); ++p) moves.push_back({l->GetCoedgeEx(p), i - 1, p, i, p});
+  }
+  brep::RemapSlots(*m_body, *this, moves);
+}
+
+void CFace::OnLoopRemoving(int index) {
+  if (!m_body || m_index < 0) return;
+  std::vector<brep::SlotMove> moves;
+  CLoopEx* gone = GetLoopEx(index);
+  for (int p = 0; p < gone->CoedgeCount(); ++p) {
+    m_body->ResolveEdge(gone->GetCoedgeEx(p)->GetEdgeIndex());
+    moves.push_back({gone->GetCoedgeEx(p), index, p, -1, -1});
+  }
+  for (int i = index + 1; i < LoopCount(); ++i) {
+    CLoopEx* l = GetLoopEx(i);
+    for (int p = 0; p < l->CoedgeCount(); ++p) moves.push_back({l->GetCoedgeEx(p), i, p, i - 1, p});
+  }
+  brep::RemapSlots(*m_body, *this, moves);
+}
+
+void CFace::OnLoopReversed(int loop) {
+  if (!m_body || m_index < 0) return;
+  CLoopEx* l = GetLoopEx(loop);
+  int n = l->CoedgeCount();
+  std::vector<brep::SlotMove> moves;
+  for (int p = 0; p < n; ++p) moves.push_back({l->GetCoedgeEx(p), loop, n - 1 - p, loop, p});
+  brep::RemapSlots(*m_body, *this, moves);
+}
+
+// Erase and delete
+
+bool CBrepBody::EraseFace(int index) {
+  CFace* face = GetFace(index);
+  if (!face) return false;
+  for (auto& e : m_edges) {
+    for (int s = 0; s < 2; ++s) {
+      int f = e->GetFaceIndex(s);
+      if (f == index)
+        e->ClearSide(s);
+      else if (f > index)
+        e->SetFaceIndex(s, f - 1);
+    }
+  }
+  CRefPtr<CFace> hold(face);
+  m_faces.erase(m_faces.begin() + index);
+  face->m_body = nullptr;
+  face->m_index = -1;
+  Retire(face);
+  for (int i = index; i < FaceCount(); ++i) m_faces[i]->m_index = i;
+  Touch();
+  return true;
+}
+
+bool CBrepBody::DeleteEdge(int index) {
+  CEdge* edge = GetEdge(index);
+  if (!edge) return false;
+  CRefPtr<CEdge> hold(edge);
+  // Remove the coedges its sides name; each removal updates the slots of the others, the
+  // second side of a seam included.
+  for (int s = 0; s < 2; ++s) {
+    CCoedgeEx* c = brep::ResolveSide(*this, *edge, s);
+    if (!c) continue;
+    CLoopEx* loop = c->Loop();
+    if (loop) loop->DeleteCoedge(c->GetIndex());
+    edge->ClearSide(s);
+  }
+  m_edges.erase(m_edges.begin() + index);
+  edge->m_body = nullptr;
+  edge->m_index = -1;
+  Retire(edge);
+  for (int i = index; i < EdgeCount(); ++i) m_edges[i]->m_index = i;
+  for (auto& f : m_faces)
+    for (int l = 0; l < f->LoopCount(); ++l) {
+      CLoopEx* loop = f->GetLoopEx(l);
+      for (int k = 0; k < loop->CoedgeCount(); ++k) {
+        CCoedgeEx* c = loop->GetCoedgeEx(k);
+        int e = c->GetEdgeIndex();
+        if (e == index)
+          c->SetEdgeIndex(-1);
+        else if (e > index)
+          c->SetEdgeIndex(e - 1);
+      }
+    }
+  Touch();
+  return true;
+}
+
+void CBrepBody::SetBox3dState(int state) {
+  CBody::SetBox3dState(state);
+  if (state == kBoxNone)
+    for (auto& f : m_faces) f->SetBox3dState(kBoxNone);
+}
+
+void CBrepBody::SetBoxState(int state) {
+  CBody::SetBoxState(state);
+  if (state == kBoxNone)
+    for (auto& f : m_faces) f->SetBoxState(kBoxNone);
+}
+
+}  // namespace ormo

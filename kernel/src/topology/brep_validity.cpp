@@ -1,0 +1,326 @@
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/tolerance.h"
+#include "topology/brep_internal.h"
+
+namespace ormo {
+namespace {
+
+using V3 = CVec3<double>;
+
+// A distance compared with the tolerance, with room for the rounding of coordinates of size p.
+bool Within(double d, double tol, const V3& p) {
+  double size = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z), 1.0});
+  return d <= tol * (1 + 1e-9) + 1e-12 * size;
+}
+
+double DistanceToCurve(const CCurve3d& curve, const V3& p, double tol, double* at = nullptr) {
+  double t = curve.GetNearestT(p, tol);
+  if (!std::isfinite(t)) t = curve.StartT();
+  t = std::clamp(t, curve.StartT(), curve.EndT());
+  if (at) *at = t;
+  return (curve.GetPoint(t) - p).Length();
+}
+
+class Reporter {
+ public:
+  explicit Reporter(std::ostream* stream) : m_stream(stream) {}
+  template <class... Args>
+  void Fault(const Args&... args) {
+    m_ok = false;
+    if (!m_stream) return;
+    (*m_stream << ... << args);
+    *m_stream << '\n';
+  }
+  bool Ok() const { return m_ok; }
+  std::ostream* Stream() const { return m_stream; }
+  void Fail() { m_ok = false; }
+
+ private:
+  std::ostream* m_stream;
+  bool m_ok = true;
+};
+
+// Whether the face has a surface and every loop and coedge is sound in itself.
+bool FaceStructure(const CFace& face, int f, Reporter& r) {
+  bool ok = true;
+  if (!face.Surface()) {
+    r.Fault("face ", f, ": no surface");
+    ok = false;
+  }
+  for (int l = 0; l < face.LoopCount(); ++l) {
+    const CLoop* loop = face.GetLoop(l);
+    if (!dynamic_cast<const CLoopEx*>(loop) || loop->Polygon() != &face || loop->GetIndex() != l) {
+      r.Fault("face ", f, " loop ", l, ": broken back link");
+      ok = false;
+      continue;
+    }
+    if (loop->CoedgeCount() == 0) {
+      r.Fault("face ", f, " loop ", l, ": empty");
+      ok = false;
+    }
+    for (int k = 0; k < loop->CoedgeCount(); ++k) {
+      const CCoedge* c = loop->GetCoedge(k);
+      if (!c->Curve() || c->List() != loop || c->GetIndex() != k ||
+          !dynamic_cast<const CCoedgeEx*>(c)) {
+        r.Fault("face ", f, " loop ", l, " coedge ", k, ": no curve or broken back link");
+        ok = false;
+      }
+    }
+  }
+  return ok;
+}
+
+// 0x0002 of a structurally sound face: consecutive pcurves meet in (u, v) within the 3-D
+// tolerance mapped through the surface's derivatives at the joint.
+void FaceClosure(const CFace& face, int f, double tol, Reporter& r) {
+  const CSurface& s = *face.Surface();
+  for (int l = 0; l < face.LoopCount(); ++l) {
+    const CLoop* loop = face.GetLoop(l);
+    int n = loop->CoedgeCount();
+    for (int k = 0; k < n; ++k) {
+      CVec2<double> a = loop->GetCoedge(k)->EndPoint();
+      CVec2<double> b = loop->GetCoedge((k + 1) % n)->StartPoint();
+      double m = std::max(s.GetDerU(b.x, b.y).Length(), s.GetDerV(b.x, b.y).Length());
+      double gap = (a - b).Length() * m;
+      if (!Within(gap, tol, s.GetPoint(b.x, b.y))) {
+        r.Fault("face ", f, " loop ", l, " coedge ", k, ": gap of ", gap, " in (u, v)");
+        break;
+      }
+    }
+  }
+}
+
+// 0x0004 for one coedge of a face in a body: its image lies on its edge's curve in the flagged
+// direction. A zero-length edge is compared with its point only.
+void CoedgeGeometry(const CSurface& s, const CCoedgeEx& c, const CEdge& edge, int f, double tol,
+                    Reporter& r) {
+  const CCurve2d& pc = *c.Curve();
+  const CCurve3d* ec = edge.Curve();
+  if (!ec) return;
+  V3 e0 = ec->StartPoint();
+  V3 e1 = ec->EndPoint();
+  double t0 = pc.StartT();
+  double t1 = pc.EndT();
+  bool simple =
+      pc.Type() == kCurve2dLine && s.Type() == kSurfacePlane && ec->Type() == kCurve3dLine;
+  int samples = simple ? 1 : 5;
+  double length = ec->Length();
+  bool zeroLength = !(length > tol);
+  if (zeroLength) {
+    for (int i = 0; i <= samples + 1; ++i) {
+      V3 p = brep::ImagePoint(s, pc, t0 + (t1 - t0) * i / (samples + 1));
+      if (!Within((p - e0).Length(), tol, p)) {
+        r.Fault("face ", f, " edge ", edge.GetIndex(), ": image off its zero-length edge");
+        return;
+      }
+    }
+    return;
+  }
+  V3 p0 = brep::ImagePoint(s, pc, t0);
+  V3 p1 = brep::ImagePoint(s, pc, t1);
+  bool same = c.GetEdgeSameDir();
+  const V3& q0 = same ? e0 : e1;
+  const V3& q1 = same ? e1 : e0;
+  if (!Within((p0 - q0).Length(), tol, p0) || !Within((p1 - q1).Length(), tol, p1)) {
+    r.Fault("face ", f, " edge ", edge.GetIndex(), ": coedge ends off the edge ends (flag ",
+            same ? "true" : "false", ")");
+    return;
+  }
+  for (int i = 1; i <= samples; ++i) {
+    double t = t0 + (t1 - t0) * i / (samples + 1);
+    V3 p = brep::ImagePoint(s, pc, t);
+    double at = 0;
+    double d = DistanceToCurve(*ec, p, tol, &at);
+    if (!Within(d, tol, p)) {
+      r.Fault("face ", f, " edge ", edge.GetIndex(), ": image ", d, " off the edge curve");
+      return;
+    }
+    if (i == (samples + 1) / 2 && (e0 - e1).Length() <= tol) {
+      // A closed edge: the direction comes from the tangents.
+      CVec2<double> uv = pc.GetPoint(t);
+      CVec2<double> d2 = pc.GetFirstDer(t);
+      V3 image = s.GetDerU(uv.x, uv.y) * d2.x + s.GetDerV(uv.x, uv.y) * d2.y;
+      double dot = image * ec->GetFirstDer(at);
+      if ((dot > 0) != same) {
+        r.Fault("face ", f, " edge ", edge.GetIndex(), ": coedge runs against its flag");
+        return;
+      }
+    }
+  }
+}
+
+// 0x0004 for the joints of a face's loops: consecutive coedges meet in 3-D.
+void FaceJoints3d(const CFace& face, int f, double tol, Reporter& r) {
+  const CSurface& s = *face.Surface();
+  for (int l = 0; l < face.LoopCount(); ++l) {
+    const CLoop* loop = face.GetLoop(l);
+    int n = loop->CoedgeCount();
+    for (int k = 0; k < n; ++k) {
+      const CCurve2d* a = loop->GetCurve(k);
+      const CCurve2d* b = loop->GetCurve((k + 1) % n);
+      V3 pa = brep::ImagePoint(s, *a, a->EndT());
+      V3 pb = brep::ImagePoint(s, *b, b->StartT());
+      if (!Within((pa - pb).Length(), tol, pa)) {
+        r.Fault("face ", f, " loop ", l, " coedge ", k, ": gap of ", (pa - pb).Length(), " in 3-D");
+        break;
+      }
+    }
+  }
+}
+
+struct Use {
+  const CCoedgeEx* coedge;
+  const CFace* face;
+};
+
+}  // namespace
+
+bool CBrepBody::CheckFace(const CFace& face, int mask, std::ostream* stream) const {
+  Reporter r(stream);
+  int f = face.GetIndex();
+  if (!FaceStructure(face, f, r)) return (mask & 0x001F) ? false : true;
+  double tol = DistEpsilon();
+  if (mask & 0x0002) FaceClosure(face, f, tol, r);
+  if (mask & 0x0018) {
+    std::ostream* out = r.Stream();
+    if (!face.CheckLoops(mask & 0x0018, out, false, 1.0)) r.Fail();
+  }
+  if (mask & 0x0004) {
+    const CSurface& s = *face.Surface();
+    for (int l = 0; l < face.LoopCount(); ++l) {
+      const CLoopEx* loop = face.GetLoopEx(l);
+      for (int k = 0; k < loop->CoedgeCount(); ++k) {
+        const CCoedgeEx* c = loop->GetCoedgeEx(k);
+        const CEdge* edge = GetEdge(c->GetEdgeIndex());
+        if (edge) CoedgeGeometry(s, *c, *edge, f, tol, r);
+      }
+    }
+    FaceJoints3d(face, f, tol, r);
+  }
+  return r.Ok();
+}
+
+bool CBrepBody::IsValid(int mask, std::ostream* stream, void*) const {
+  Reporter r(stream);
+  int nf = FaceCount();
+  int ne = EdgeCount();
+  // Structure: faces, loops, coedges, and who uses each edge.
+  std::vector<std::vector<Use>> users(ne);
+  bool sound = true;
+  for (int f = 0; f < nf; ++f) {
+    const CFace* face = m_faces[f].Get();
+    if (face->Body() != this || face->GetIndex() != f) {
+      if (mask & 0x0001) r.Fault("face ", f, ": broken back link");
+      sound = false;
+    }
+    Reporter local(r.Stream());
+    if (!FaceStructure(*face, f, (mask & 0x0001) ? r : local)) {
+      sound = false;
+      continue;
+    }
+    for (int l = 0; l < face->LoopCount(); ++l) {
+      const CLoopEx* loop = face->GetLoopEx(l);
+      for (int k = 0; k < loop->CoedgeCount(); ++k) {
+        const CCoedgeEx* c = loop->GetCoedgeEx(k);
+        int e = c->GetEdgeIndex();
+        if (e < 0 || e >= ne) {
+          if (mask & 0x0001)
+            r.Fault("face ", f, " loop ", l, " coedge ", k, ": edge index ", e, " out of range");
+          sound = false;
+          continue;
+        }
+        users[e].push_back({c, face});
+      }
+    }
+  }
+  std::vector<bool> orphan(ne, false);
+  for (int e = 0; e < ne; ++e) {
+    const CEdge* edge = m_edges[e].Get();
+    bool bad = false;
+    if (!edge->Curve() || edge->Body() != this || edge->GetIndex() != e) {
+      if (mask & 0x0001) r.Fault("edge ", e, ": no curve or broken back link");
+      bad = true;
+    }
+    if (users[e].empty() && edge->IsSideEmpty(0) && edge->IsSideEmpty(1)) {
+      orphan[e] = true;
+      continue;
+    }
+    if (users[e].size() > 2) {
+      if (mask & 0x0001) r.Fault("edge ", e, ": used by ", users[e].size(), " coedges");
+      bad = true;
+    }
+    const CCoedgeEx* bound[2] = {nullptr, nullptr};
+    for (int s = 0; s < 2; ++s) {
+      if (edge->IsSideEmpty(s)) continue;
+      bound[s] = edge->GetCoedge(s);
+      if (!bound[s]) {
+        if (mask & 0x0001)
+          r.Fault("edge ", e, " side ", s, ": names no coedge of face ", edge->GetFaceIndex(s));
+        bad = true;
+      }
+    }
+    for (const Use& u : users[e]) {
+      if (u.coedge != bound[0] && u.coedge != bound[1]) {
+        if (mask & 0x0001)
+          r.Fault("edge ", e, ": a coedge of face ", u.face->GetIndex(), " is on no side");
+        bad = true;
+      }
+    }
+    if (bad) sound = false;
+  }
+  if (!sound) {
+    if (!(mask & 0x001E)) return r.Ok();
+    if (r.Stream()) *r.Stream() << "body: geometry not checked\n";
+    return false;
+  }
+
+  double tol = DistEpsilon();
+  for (int f = 0; f < nf; ++f) {
+    const CFace& face = *m_faces[f];
+    if (mask & 0x0002) FaceClosure(face, f, tol, r);
+    if ((mask & 0x0018) && !face.CheckLoops(mask & 0x0018, r.Stream(), false, 1.0)) {
+      r.Fail();
+      if (r.Stream()) *r.Stream() << "face " << f << ": loops\n";
+    }
+    if (mask & 0x0004) FaceJoints3d(face, f, tol, r);
+  }
+  for (int e = 0; e < ne; ++e) {
+    if (orphan[e]) continue;
+    const CEdge& edge = *m_edges[e];
+    if (mask & 0x0004)
+      for (const Use& u : users[e])
+        CoedgeGeometry(*u.face->Surface(), *u.coedge, edge, u.face->GetIndex(), tol, r);
+    if ((mask & 0x0008) && users[e].size() == 2 && edge.Curve()->Length() > tol) {
+      bool t0 = users[e][0].coedge->GetEdgeSameDir() == users[e][0].face->GetSameDir();
+      bool t1 = users[e][1].coedge->GetEdgeSameDir() == users[e][1].face->GetSameDir();
+      if (t0 == t1) r.Fault("edge ", e, ": both coedges traverse it the same way");
+    }
+  }
+  if ((mask & 0x1000) && !m_isShell) {
+    if (nf == 0) r.Fault("body: no face");
+    for (int e = 0; e < ne; ++e)
+      if (!orphan[e] && users[e].size() != 2)
+        r.Fault("edge ", e, ": ", users[e].size(), " coedge(s) in a solid");
+  }
+  return r.Ok();
+}
+
+bool CBrepBody::IsStrictlyValid(std::ostream* stream) const {
+  if (!IsValid(0x101F, stream)) return false;
+  for (const auto& f : m_faces)
+    if (!f->CheckLoops(0, stream, true, 1.0)) return false;
+  if (!m_isShell) {
+    double v = Volume();
+    if (!(v > 0)) {
+      if (stream) *stream << "body: enclosed volume " << v << " is not positive\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace ormo

@@ -1,0 +1,189 @@
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+#include "ormo/kernel/brep.h"
+#include "topology/brep_internal.h"
+#include "topology/planar.h"
+
+namespace ormo {
+namespace {
+
+using V3 = CVec3<double>;
+
+bool IsAnalytic(const CSurface& s) {
+  int t = s.Type();
+  return t == kSurfacePlane || t == kSurfaceCylinder || t == kSurfaceCone;
+}
+
+// The integral over the face's (u, v) region of integrand(u, v), by Green's theorem: the region
+// integral equals the boundary integral of -G du with G(u, v) = integral from v0 to v of the
+// integrand. Outer loops counter-clockwise and holes clockwise give the region's value.
+template <class F>
+double RegionIntegral(const CPolygon& polygon, double v0, const F& integrand) {
+  double total = 0.0;
+  for (int l = 0; l < polygon.LoopCount(); ++l) {
+    const CLoop* loop = polygon.GetLoop(l);
+    for (int k = 0; k < loop->CoedgeCount(); ++k) {
+      const CCurve2d* c = loop->GetCurve(k);
+      if (!c) continue;
+      double t0 = c->StartT();
+      double t1 = c->EndT();
+      if (!(t1 > t0) || !std::isfinite(t1 - t0)) continue;
+      if (c->Type() == kCurve2dLine && std::fabs(c->EndPoint().x - c->StartPoint().x) == 0.0)
+        continue;
+      int pieces = c->Type() == kCurve2dLine ? 2 : 16;
+      double h = (t1 - t0) / pieces;
+      for (int p = 0; p < pieces; ++p) {
+        double mid = t0 + (p + 0.5) * h;
+        for (int i = 0; i < 10; ++i) {
+          double t = mid + 0.5 * h * planar::kGaussNodes[i];
+          CVec2<double> uv = c->GetPoint(t);
+          double du = c->GetFirstDer(t).x;
+          if (du == 0.0) continue;
+          // Inner integral over [v0, v] in two pieces.
+          double g = 0.0;
+          double span = uv.y - v0;
+          for (int q = 0; q < 2; ++q) {
+            double m = v0 + (q + 0.5) * span / 2;
+            for (int j = 0; j < 10; ++j)
+              g += planar::kGaussWeights[j] *
+                   integrand(uv.x, m + 0.25 * span * planar::kGaussNodes[j]);
+          }
+          g *= 0.25 * span;
+          total -= planar::kGaussWeights[i] * 0.5 * h * g * du;
+        }
+      }
+    }
+  }
+  return total;
+}
+
+double PlaneArea(const CPolygon& polygon) { return polygon.Area(); }
+
+}  // namespace
+
+namespace brep {
+
+CVec3<double> ImagePoint(const CSurface& surface, const CCurve2d& pcurve, double t) {
+  CVec2<double> uv = pcurve.GetPoint(t);
+  return surface.GetPoint(uv.x, uv.y);
+}
+
+double FaceVolumeTerm(const CFace& face) {
+  const CSurface* s = face.Surface();
+  if (!s) return 0.0;
+  double sign = face.GetSameDir() ? 1.0 : -1.0;
+  if (s->Type() == kSurfacePlane) {
+    V3 o = s->GetPoint(0, 0);
+    V3 n = s->GetDerU(0, 0) ^ s->GetDerV(0, 0);
+    return sign * (o * n) / 3.0 * PlaneArea(face);
+  }
+  double v0 = face.Box().Center().y;
+  if (!std::isfinite(v0)) return 0.0;
+  auto f = [s](double u, double v) {
+    V3 p = s->GetPoint(u, v);
+    return p * (s->GetDerU(u, v) ^ s->GetDerV(u, v)) / 3.0;
+  };
+  return sign * RegionIntegral(face, v0, f);
+}
+
+double FaceArea(const CFace& face) {
+  const CSurface* s = face.Surface();
+  if (!s) return 0.0;
+  if (s->Type() == kSurfacePlane)
+    return (s->GetDerU(0, 0) ^ s->GetDerV(0, 0)).Length() * PlaneArea(face);
+  double v0 = face.Box().Center().y;
+  if (!std::isfinite(v0)) return 0.0;
+  auto f = [s](double u, double v) { return (s->GetDerU(u, v) ^ s->GetDerV(u, v)).Length(); };
+  return RegionIntegral(face, v0, f);
+}
+
+CBox3<double> FaceBox(const CFace& face) {
+  CBox3<double> box;
+  const CSurface* s = face.Surface();
+  if (!s) return box;
+  const CBrepBody* body = face.Body();
+  for (int l = 0; l < face.LoopCount(); ++l) {
+    const CLoopEx* loop = face.GetLoopEx(l);
+    for (int k = 0; k < loop->CoedgeCount(); ++k) {
+      const CCoedgeEx* c = loop->GetCoedgeEx(k);
+      const CEdge* e = body ? body->GetEdge(c->GetEdgeIndex()) : nullptr;
+      if (e && e->Curve()) {
+        box.Add(e->Curve()->Box());
+      } else if (c->Curve()) {
+        std::vector<planar::Pt> pts;
+        planar::SampleCurve(*c->Curve(), pts, true);
+        for (const auto& p : pts) box.Add(s->GetPoint(p.x, p.y));
+      }
+    }
+  }
+  if (!IsAnalytic(*s)) {
+    // Bulges between the boundary curves: sample the surface inside the face.
+    CBox2<double> uv = face.Box();
+    std::vector<std::vector<planar::Pt>> rings;
+    for (int l = 0; l < face.LoopCount(); ++l)
+      rings.push_back(planar::LoopPolyline(*face.GetLoop(l)));
+    const int n = 16;
+    for (int i = 0; i <= n; ++i)
+      for (int j = 0; j <= n; ++j) {
+        planar::Pt p{uv.min.x + (uv.max.x - uv.min.x) * i / n,
+                     uv.min.y + (uv.max.y - uv.min.y) * j / n};
+        int w = 0;
+        for (const auto& r : rings) w += planar::WindingNumber(r, p);
+        if (w != 0) box.Add(s->GetPoint(p.x, p.y));
+      }
+  }
+  return box;
+}
+
+bool CheckLooseFace(const CFace& face, int mask, std::ostream* stream, bool strict) {
+  bool ok = true;
+  if (!face.Surface() && (mask & 0x0001)) {
+    ok = false;
+    if (stream) *stream << "face: no surface\n";
+  }
+  if (strict) return face.CPolygon::IsStrictlyValid(stream) && ok;
+  return face.CPolygon::IsValid(mask, stream) && ok;
+}
+
+}  // namespace brep
+
+double CBrepBody::Volume() const {
+  double v = 0.0;
+  for (const auto& f : m_faces) v += brep::FaceVolumeTerm(*f);
+  return v;
+}
+
+double CBrepBody::SurfaceArea() const {
+  double a = 0.0;
+  for (const auto& f : m_faces) a += brep::FaceArea(*f);
+  return a;
+}
+
+CBox3<double> CBrepBody::Box() const {
+  if (m_box3dState != kBoxNone) return m_box;
+  CBox3<double> box;
+  std::vector<bool> used(m_edges.size(), false);
+  for (const auto& f : m_faces) {
+    const CSurface* s = f->Surface();
+    for (int l = 0; l < f->LoopCount(); ++l) {
+      const CLoopEx* loop = f->GetLoopEx(l);
+      for (int k = 0; k < loop->CoedgeCount(); ++k) {
+        int e = loop->GetCoedgeEx(k)->GetEdgeIndex();
+        if (e >= 0 && e < EdgeCount()) used[e] = true;
+      }
+    }
+    if (s && !IsAnalytic(*s)) box.Add(f->Box3d(true));
+  }
+  for (int e = 0; e < EdgeCount(); ++e) {
+    const CEdge* edge = m_edges[e].Get();
+    bool orphan = !used[e] && edge->IsSideEmpty(0) && edge->IsSideEmpty(1);
+    if (!orphan && edge->Curve()) box.Add(edge->Curve()->Box());
+  }
+  m_box = box;
+  m_box3dState = kBoxComputed;
+  return m_box;
+}
+
+}  // namespace ormo

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ormo/kernel/distance.h"
+#include "ormo/kernel/line3d.h"
+
+namespace ormo {
+namespace {
+
+using V3 = CVec3<double>;
+
+TEST(Curve3dMindist, RangeIsRespected) {
+  CLine3d seg(V3(0, 0, 0), V3(10, 0, 0));
+  CCurve3dMindist md(&seg, false);
+  ASSERT_TRUE(md.SetQueryPoint(V3(15, 1, 0)));
+  EXPECT_DOUBLE_EQ(md.GetParam(), 10);
+  EXPECT_NEAR(md.GetDistance(), std::sqrt(26.0), 1e-12);
+  ASSERT_TRUE(md.SetQueryPoint(V3(4, 3, 4)));
+  EXPECT_DOUBLE_EQ(md.GetParam(), 4);
+  EXPECT_NEAR(md.GetDistance(), 5, 1e-12);
+}
+
+TEST(Curve3dMindist, CopyOutlivesCallersCurve) {
+  CLine3d* seg = new CLine3d(V3(0, 0, 0), V3(0, 0, 3));
+  CCurve3dMindist md(seg, true);
+  seg->Free();
+  ASSERT_TRUE(md.SetQueryPoint(V3(1, 0, 1)));
+  EXPECT_NEAR(md.GetPoint().z, 1, 1e-12);
+}
+
+TEST(GeometryDistance, SkewSegments) {
+  CLine3d a(V3(0, 0, 0), V3(1, 0, 0));
+  CLine3d b(V3(0, 1, 1), V3(0, 1, -1));
+  V3 q1, q2;
+  EXPECT_NEAR(GeometryDistance(&a, &b, q1, q2, 1e-6), 1.0, 1e-12);
+  EXPECT_NEAR((q1 - V3(0, 0, 0)).Length(), 0, 1e-9);
+  EXPECT_NEAR((q2 - V3(0, 1, 0)).Length(), 0, 1e-9);
+  EXPECT_EQ(GeometryDistance(&a, static_cast<const CCurve3d*>(nullptr), q1, q2, 1e-6), -1);
+}
+
+TEST(Curve3dExtremalPoints, SegmentAndZeroDirection) {
+  CLine3d seg(V3(1, 5, 2), V3(-3, 0, 7));
+  ExtremalPoint lo{V3(), 1e100}, hi{V3(), -1e100};
+  ASSERT_TRUE(Curve3dExtremalPoints(&seg, V3(0, 0, 1), lo, hi));
+  EXPECT_DOUBLE_EQ(lo.value, 2);
+  EXPECT_DOUBLE_EQ(hi.value, 7);
+  EXPECT_DOUBLE_EQ(hi.point.x, -3);
+  ExtremalPoint a{V3(9, 9, 9), 3}, b = a;
+  EXPECT_FALSE(Curve3dExtremalPoints(&seg, V3(0, 0, 0), a, b));
+  EXPECT_EQ(a.value, 3);
+}
+
+}  // namespace
+}  // namespace ormo

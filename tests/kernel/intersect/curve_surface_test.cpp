@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "ormo/kernel/intersect.h"
+#include "ormo/kernel/line3d.h"
+#include "ormo/kernel/plane.h"
+#include "ormo/kernel/tolerance.h"
+
+namespace ormo {
+namespace {
+
+using V3 = CVec3<double>;
+
+// Frees a kernel object when the test scope ends.
+template <class T>
+struct Owned {
+  T* p;
+  explicit Owned(T* q) : p(q) {}
+  ~Owned() {
+    if (p) p->Free();
+  }
+  T* operator->() const { return p; }
+  T* get() const { return p; }
+};
+
+CPlane* PlaneThrough(const V3& point, const V3& normal) {
+  CPlane* p = new CPlane;
+  p->Create(point, normal);
+  return p;
+}
+
+struct CurveSurfaceList {
+  CCurvSurfInt* head = nullptr;
+  ~CurveSurfaceList() { CCurvSurfIntersector::ClearCurvSurfInt(head); }
+  int Count() const {
+    int n = 0;
+    for (CCurvSurfInt* r = head; r; r = r->next) ++n;
+    return n;
+  }
+};
+
+TEST(CurveSurface, UnboundedLineMeetsPlane) {
+  Owned<CLine3d> line(new CLine3d(V3(0, 0, 0), V3(0, 0, 1), CInterval<double>(-1e100, 1e100)));
+  Owned<CPlane> plane(PlaneThrough(V3(0, 0, 2), V3(0, 0, 1)));
+  CCurvSurfIntersector isect;
+  CurveSurfaceList list;
+  EXPECT_EQ(isect.Intersect(line.get(), plane.get(), &list.head), 1);
+  ASSERT_NE(list.head, nullptr);
+  EXPECT_EQ(list.head->kind, 0);
+  EXPECT_NEAR(list.head->t, 2.0, 1e-12);
+  CVec2<double> uv = plane->GetProjectivePoint(V3(0, 0, 2));
+  EXPECT_NEAR(list.head->u, uv.x, 1e-12);
+  EXPECT_NEAR(list.head->v, uv.y, 1e-12);
+  EXPECT_NEAR(list.head->point.z, 2.0, 1e-12);
+}
+
+TEST(CurveSurface, LineInPlaneIsOneOverlap) {
+  Owned<CLine3d> line(new CLine3d(V3(0, 0, 1), V3(10, 5, 1)));
+  Owned<CPlane> plane(PlaneThrough(V3(0, 0, 1), V3(0, 0, 1)));
+  CCurvSurfIntersector isect;
+  CurveSurfaceList list;
+  EXPECT_EQ(isect.Intersect(line.get(), plane.get(), &list.head), 1);
+  ASSERT_NE(list.head, nullptr);
+  EXPECT_EQ(list.head->kind, 1);
+  EXPECT_NEAR(list.head->t, 0.0, 1e-12);
+  EXPECT_NEAR(list.head->tEnd, line->Length(), 1e-12);
+}
+
+TEST(CurveSurface, BoundedPlaneExcludesCarrierHit) {
+  // The segment crosses z = 0 at (5, 5, 0), outside the plane's box [0, 1] x [0, 1].
+  Owned<CLine3d> line(new CLine3d(V3(5, 5, -1), V3(5, 5, 1)));
+  Owned<CPlane> plane(new CPlane(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0),
+                                 CInterval<double>(0, 1), CInterval<double>(0, 1)));
+  CCurvSurfIntersector isect;
+  CurveSurfaceList list;
+  EXPECT_EQ(isect.Intersect(line.get(), plane.get(), &list.head), 0);
+  EXPECT_EQ(list.head, nullptr);
+  // The same line through the box hits.
+  Owned<CLine3d> inside(new CLine3d(V3(0.5, 0.25, -1), V3(0.5, 0.25, 1)));
+  EXPECT_EQ(isect.Intersect(inside.get(), plane.get(), &list.head), 1);
+  EXPECT_NEAR(list.head->u, 0.5, 1e-12);
+  EXPECT_NEAR(list.head->v, 0.25, 1e-12);
+}
+
+TEST(CurveSurface, SegmentEndingShortOfPlaneMissesIt) {
+  Owned<CLine3d> line(new CLine3d(V3(0, 0, 0), V3(0, 0, 1.9)));
+  Owned<CPlane> plane(PlaneThrough(V3(0, 0, 2), V3(0, 0, 1)));
+  CCurvSurfIntersector isect;
+  CurveSurfaceList list;
+  EXPECT_EQ(isect.Intersect(line.get(), plane.get(), &list.head), 0);
+  // Within the distance tolerance of the end it counts, at the end parameter.
+  isect.SetDistEpsilon(0.2);
+  EXPECT_EQ(isect.Intersect(line.get(), plane.get(), &list.head), 1);
+  EXPECT_DOUBLE_EQ(list.head->t, 1.9);
+}
+
+TEST(CurveSurface, ParallelLineOffPlaneAndNullInput) {
+  Owned<CLine3d> line(new CLine3d(V3(0, 0, 1), V3(10, 0, 1)));
+  Owned<CPlane> plane(PlaneThrough(V3(0, 0, 0), V3(0, 0, 1)));
+  CCurvSurfIntersector isect;
+  CurveSurfaceList list;
+  EXPECT_EQ(isect.Intersect(line.get(), plane.get(), &list.head), 0);
+  EXPECT_EQ(isect.Intersect(nullptr, plane.get(), &list.head), 0);
+  EXPECT_EQ(isect.Intersect(line.get(), nullptr, &list.head), 0);
+  EXPECT_EQ(isect.Intersect(line.get(), plane.get(), nullptr), 0);
+}
+
+TEST(CurveSurface, TolerancesDefaultToGlobals) {
+  CCurvSurfIntersector a;
+  EXPECT_EQ(a.m_distEpsilon, g_DistEpsilon);
+  EXPECT_EQ(a.m_angleEpsilon, g_AngleEpsilon);
+  EXPECT_EQ(a.m_parallelEpsilon, g_ParallelEpsilon);
+  a.SetDistEpsilon(0.5);
+  EXPECT_EQ(a.GetDistEpsilon(), 0.5);
+}
+
+}  // namespace
+}  // namespace ormo

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ormo/kernel/intersect.h"
+#include "ormo/kernel/line2d.h"
+#include "ormo/kernel/line3d.h"
+#include "ormo/kernel/plane.h"
+#include "ormo/kernel/tolerance.h"
+
+namespace ormo {
+namespace {
+
+using V3 = CVec3<double>;
+using V2 = CVec2<double>;
+
+struct SurfList {
+  CSurfSurfInt* head = nullptr;
+  ~SurfList() { CSurfSurfIntersector::ClearSurfSurfInt(head); }
+  int Count() const {
+    int n = 0;
+    for (CSurfSurfInt* r = head; r; r = r->next) ++n;
+    return n;
+  }
+};
+
+CPlane UnboundedPlane(const V3& p, const V3& n) {
+  CPlane plane;
+  plane.Create(p, n);
+  return plane;
+}
+
+// The images of both pcurves follow the 3-D curve at matching fractions of their ranges.
+void ExpectPcurvesOnCurve(const CSurfSurfInt& r, const CSurface& s1, const CSurface& s2) {
+  ASSERT_NE(r.curve, nullptr);
+  ASSERT_NE(r.pcurve1, nullptr);
+  ASSERT_NE(r.pcurve2, nullptr);
+  for (int i = 0; i <= 10; ++i) {
+    double f = i / 10.0;
+    V3 p = r.curve->GetPoint(r.curve->StartT() + f * (r.curve->EndT() - r.curve->StartT()));
+    V2 a = r.pcurve1->GetPoint(r.pcurve1->StartT() + f * (r.pcurve1->EndT() - r.pcurve1->StartT()));
+    V2 b = r.pcurve2->GetPoint(r.pcurve2->StartT() + f * (r.pcurve2->EndT() - r.pcurve2->StartT()));
+    EXPECT_LE((s1.GetPoint(a) - p).Length(), g_DistEpsilon * (1 + p.Length() * 1e-9));
+    EXPECT_LE((s2.GetPoint(b) - p).Length(), g_DistEpsilon * (1 + p.Length() * 1e-9));
+  }
+}
+
+TEST(PlanePlane, BoundedPlanesMeetInSegment) {
+  CPlane z0(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), {-2, 3}, {-1, 4});
+  CPlane x0(V3(0, 0, 0), V3(0, 1, 0), V3(0, 0, 1), {-5, 2}, {-1, 1});
+  CSurfSurfIntersector isect;
+  SurfList list;
+  EXPECT_EQ(isect.Intersect(&z0, &x0, &list.head), 1);
+  ASSERT_EQ(list.Count(), 1);
+  const CSurfSurfInt& r = *list.head;
+  EXPECT_EQ(r.kind, 0);
+  EXPECT_EQ(r.curve->Type(), kCurve3dLine);
+  EXPECT_EQ(r.pcurve1->Type(), kCurve2dLine);
+  EXPECT_EQ(r.pcurve2->Type(), kCurve2dLine);
+  // The y axis from y = -1 to y = 2 (the common part of both boxes), along N1 x N2 = +y.
+  EXPECT_NEAR(r.curve->Length(), 3, 1e-12);
+  EXPECT_NEAR(r.curve->StartPoint().y, -1, 1e-12);
+  EXPECT_NEAR(r.curve->EndPoint().y, 2, 1e-12);
+  ExpectPcurvesOnCurve(r, z0, x0);
+}
+
+TEST(PlanePlane, UnboundedPlanesGiveFiniteLine) {
+  CPlane a = UnboundedPlane(V3(1000, 2000, 3), V3(0, 0, 1));
+  CPlane b = UnboundedPlane(V3(1000, 2000, 3), V3(1, 1, 0));
+  CSurfSurfIntersector isect;
+  SurfList list;
+  ASSERT_EQ(isect.Intersect(&a, &b, &list.head), 1);
+  const CSurfSurfInt& r = *list.head;
+  ASSERT_EQ(r.kind, 0);
+  EXPECT_TRUE(std::isfinite(r.curve->Length()));
+  V3 mid = r.curve->GetPoint(0.0);
+  EXPECT_NEAR(mid.z, 3, 1e-9);
+  EXPECT_NEAR(mid.x + mid.y, 3000, 1e-9);
+  EXPECT_NEAR((mid - V3(1000, 2000, 3)).Length(), 0, 1e-9);
+  CVec3<double> d = r.curve->GetFirstDer(0.0);
+  EXPECT_NEAR(std::fabs(d.x), std::sqrt(0.5), 1e-12);
+  ExpectPcurvesOnCurve(r, a, b);
+}
+
+TEST(PlanePlane, ParallelAndCoincidentPlanes) {
+  CPlane a = UnboundedPlane(V3(0, 0, 0), V3(0, 0, 1));
+  CPlane b = UnboundedPlane(V3(0, 0, 1), V3(0, 0, 1));
+  CPlane c = UnboundedPlane(V3(5, 5, 0), V3(0, 0, -1));
+  CSurfSurfIntersector isect;
+  SurfList list;
+  EXPECT_EQ(isect.Intersect(&a, &b, &list.head), 0);
+  EXPECT_EQ(list.head, nullptr);
+  EXPECT_EQ(isect.Intersect(&a, &c, &list.head), 1);
+  ASSERT_NE(list.head, nullptr);
+  EXPECT_EQ(list.head->kind, 1);
+  EXPECT_EQ(list.head->curve, nullptr);
+}
+
+TEST(PlanePlane, BoxesApartGiveNothing) {
+  CPlane z0(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), {0, 1}, {0, 1});
+  CPlane x5(V3(5, 0, 0), V3(0, 1, 0), V3(0, 0, 1), {-1, 1}, {-1, 1});
+  CSurfSurfIntersector isect;
+  SurfList list;
+  EXPECT_EQ(isect.Intersect(&z0, &x5, &list.head), 0);
+  EXPECT_EQ(list.head, nullptr);
+}
+
+TEST(TrimBounds, CutsLineToBothRangesOrFails) {
+  CPlane a = UnboundedPlane(V3(0, 0, 0), V3(0, 0, 1));
+  CPlane b = UnboundedPlane(V3(0, 0, 0), V3(1, 0, 0));
+  CSurfSurfIntersector isect;
+  SurfList list;
+  ASSERT_EQ(isect.Intersect(&a, &b, &list.head), 1);
+  // The same carriers with bounded boxes: z = 0 over y in [1, 8], x = 0 over y in [-3, 5].
+  CPlane za(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), {-1, 1}, {1, 8});
+  CPlane xb(V3(0, 0, 0), V3(0, 1, 0), V3(0, 0, 1), {-3, 5}, {-1, 1});
+  ASSERT_TRUE(isect.TrimBounds(&za, &xb, &list.head));
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_NEAR(list.head->curve->Length(), 4, 1e-9);
+  double y0 = list.head->curve->StartPoint().y, y1 = list.head->curve->EndPoint().y;
+  EXPECT_NEAR(std::min(y0, y1), 1, 1e-9);
+  EXPECT_NEAR(std::max(y0, y1), 5, 1e-9);
+  ExpectPcurvesOnCurve(*list.head, za, xb);
+  // Boxes whose y ranges do not overlap.
+  CPlane xc(V3(0, 0, 0), V3(0, 1, 0), V3(0, 0, 1), {-9, -5}, {-1, 1});
+  EXPECT_FALSE(isect.TrimBounds(&za, &xc, &list.head));
+  EXPECT_EQ(list.head, nullptr);
+}
+
+TEST(SurfSurfInt, SetCurvesTakesReferences) {
+  CLine3d* c3 = new CLine3d(V3(0, 0, 0), V3(1, 0, 0));
+  CLine2d* p1 = new CLine2d(V2(0, 0), V2(1, 0));
+  CSurfSurfInt* r = new CSurfSurfInt;
+  EXPECT_EQ(r->curve, nullptr);
+  EXPECT_EQ(r->next, nullptr);
+  r->SetCurves(c3, p1, nullptr);
+  // A second holder (an edge, say) keeps the curve after the record is cleared.
+  c3->Ref();
+  CSurfSurfIntersector::ClearSurfSurfInt(r);
+  EXPECT_EQ(c3->RefCount(), 1);
+  EXPECT_NEAR(c3->Length(), 1, 1e-12);
+  c3->Unref();
+}
+
+}  // namespace
+}  // namespace ormo
