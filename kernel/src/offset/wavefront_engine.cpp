@@ -261,7 +261,7 @@ bool Engine::ProcessEventsAtZero() {
       double len0 = e.car.arc ? now.loops[l][i].length : std::fabs(now.loops[l][i].length);
       double len1 = later.loops[l][i].length;
       if (e.car.arc) len1 = later.loops[l][i].sweep;
-      if (len0 <= 1e-12 * m_scale && len1 <= 0) {
+      if (len0 <= 1e-12 * m_scale && len1 < -1e-13 * m_scale) {
         ev.collapsing.push_back(e.uid);
         any = true;
       }

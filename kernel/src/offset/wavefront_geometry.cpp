@@ -230,6 +230,7 @@ bool Evaluate(const State& st, double t, std::vector<PieceLoop>& out) {
       p.a = g.a;
       p.b = g.b;
       p.id = e.uid;
+      if (!e.car.arc) p.dir = e.reversed ? -e.car.u : e.car.u;
       if (e.car.arc) {
         p.c = e.car.c;
         p.r = g.radius;

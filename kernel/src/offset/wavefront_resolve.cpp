@@ -207,15 +207,30 @@ std::vector<Span> MakeSpans(const State& st, const Frame& f, Points* pts) {
   return spans;
 }
 
-// Whether spans i and j share a vertex of their loop: 1 when j follows i, 2 when i follows j,
-// 3 for both (a two-edge loop), 0 otherwise.
-int Adjacency(const State& st, const Span& a, const Span& b) {
+// Whether spans a and b share a vertex of their loop: 1 when b follows a, 2 when a follows b,
+// 3 for both (a two-edge loop), 0 otherwise. Edges between them no longer than skip (mm) do not
+// separate them.
+int Adjacency(const State& st, const std::vector<Span>& spans, const Span& a, const Span& b,
+              double skip) {
   if (a.loop != b.loop || a.edge == b.edge) return 0;
   const Loop& loop = st.loops[a.loop];
   int n = static_cast<int>(loop.edges.size());
+  // Spans of one loop are consecutive in the list.
+  int base = static_cast<int>(&a - &spans[0]) - a.edge;
+  auto follows = [&](int from, int to) {
+    for (int k = 1; k < n; ++k) {
+      int i = from + k;
+      if (loop.open && i >= n) return false;
+      i %= n;
+      if (i == to) return true;
+      const Span& mid = spans[base + i];
+      if (mid.closed || (mid.arc ? mid.len * mid.r : mid.len) > skip) return false;
+    }
+    return false;
+  };
   int r = 0;
-  if ((a.edge + 1) % n == b.edge && !(loop.open && a.edge == n - 1)) r |= 1;
-  if ((b.edge + 1) % n == a.edge && !(loop.open && b.edge == n - 1)) r |= 2;
+  if (follows(a.edge, b.edge)) r |= 1;
+  if (follows(b.edge, a.edge)) r |= 2;
   return r;
 }
 
@@ -323,7 +338,7 @@ bool HasCrossings(const State& st, const Frame& f, double tol) {
       const Span& a = spans[i];
       const Span& b = spans[j];
       if (!BoxesMeet(a.box, b.box, tol)) continue;
-      int adj = Adjacency(st, a, b);
+      int adj = Adjacency(st, spans, a, b, tol);
       std::vector<Hit> hits;
       bool coincident = false;
       Intersect(a, b, tol, hits, coincident);
@@ -374,7 +389,7 @@ bool ResolveCrossings(Engine& eng, State& st, const Frame& f, bool& changed) {
       const Span& a = spans[i];
       const Span& b = spans[j];
       if (!BoxesMeet(a.box, b.box, tol)) continue;
-      int adj = Adjacency(st, a, b);
+      int adj = Adjacency(st, spans, a, b, 0);
       std::vector<Hit> hits;
       bool coincident = false;
       Intersect(a, b, tol, hits, coincident);
