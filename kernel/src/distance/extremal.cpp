@@ -10,6 +10,7 @@
 #include "ormo/kernel/curve2d.h"
 #include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/distance.h"
+#include "ormo/kernel/nurbs_curve2d.h"
 #include "ormo/kernel/tolerance.h"
 
 namespace ormo {
@@ -19,21 +20,6 @@ namespace {
 constexpr int kExtremalSamples = 128;
 constexpr int kDistanceSamples = 64;
 constexpr int kCurvatureSamples = 512;
-
-// A root of g in [a, b] where g(a) and g(b) differ in sign, by bisection.
-template <class G>
-double Bisect(const G& g, double a, double b, double ga) {
-  for (int i = 0; i < 100 && b - a > 1e-15 * (std::fabs(a) + std::fabs(b) + 1e-300); ++i) {
-    double m = 0.5 * (a + b), gm = g(m);
-    if ((gm < 0) == (ga < 0)) {
-      a = m;
-      ga = gm;
-    } else {
-      b = m;
-    }
-  }
-  return 0.5 * (a + b);
-}
 
 }  // namespace
 
@@ -53,7 +39,7 @@ bool Curve3dExtremalPoints(const CCurve3d* curve, const CVec3<double>& direction
       double t = i == kExtremalSamples ? r.high : r.low + step * i;
       double cur = g(t);
       if (std::isfinite(prev) && std::isfinite(cur) && (prev < 0) != (cur < 0))
-        cand.push_back(Bisect(g, t - step, t, prev));
+        cand.push_back(isect::Bisect(g, t - step, t, prev));
       prev = cur;
     }
   }
@@ -194,15 +180,27 @@ bool CurvatureExtremals(const CCurve2d* curve, double tol,
         double gStart = dk(r.low + 0.5 * step);
         if ((gEnd < 0) == (gStart < 0)) continue;
       } else if (std::isfinite(ga) && std::isfinite(gb) && (ga < 0) != (gb < 0)) {
-        t = Bisect(dk, a, b, ga);
+        t = isect::Bisect(dk, a, b, ga);
       }
       found.push_back({t, k(t), isMax ? kCurvatureMaximum : kCurvatureMinimum});
     }
     for (int i = 0; i < n; ++i) {
       if ((ks[i] < 0) != (ks[i + 1] < 0) && ks[i] != 0 && ks[i + 1] != 0) {
-        double t = Bisect(k, ts[i], ts[i + 1], ks[i]);
+        double t = isect::Bisect(k, ts[i], ts[i + 1], ks[i]);
         found.push_back({t, k(t), kCurvatureInflection});
       }
+    }
+  }
+  // Jumps: the interior joints of a NURBS, where the curvature on the two sides differs.
+  if (const auto* nurbs = dynamic_cast<const CNurbsCurve2d*>(curve)) {
+    const std::vector<double>& knots = nurbs->Knots();
+    double h = std::max(1e-9 * r.Length(), 1e-12);
+    for (size_t i = 0; i < knots.size(); ++i) {
+      double t = knots[i];
+      if (!(t > r.low + h && t < r.high - h) || (i > 0 && knots[i - 1] == t)) continue;
+      double left = k(t - h), right = k(t + h);
+      if (std::fabs(right - left) > 1e-6 * (1 + std::fabs(left) + std::fabs(right)))
+        found.push_back({t, right, kCurvatureJump});
     }
   }
   found.push_back({r.high, k(r.high), kCurvatureEnd});

@@ -13,8 +13,13 @@ using geom::kTwoPi;
 
 CArc2d::CArc2d() : CCurve2d(CInterval<double>(0, kTwoPi)) {}
 
-CArc2d::CArc2d(const CVec2<double>& centre, double radius, const CInterval<double>& range, int sign)
-    : CCurve2d(range), m_center(centre), m_radius(radius), m_sign(sign < 0 ? -1 : 1) {}
+CArc2d::CArc2d(const CVec2<double>& centre, double radius, const CInterval<double>& range, int sign,
+               double refAngle)
+    : CCurve2d(range),
+      m_center(centre),
+      m_radius(radius),
+      m_sign(sign < 0 ? -1 : 1),
+      m_refAngle(std::isfinite(refAngle) ? refAngle : 0) {}
 
 CArc2d::CArc2d(const Arc2dStru& s) : CArc2d(s.centre, s.radius, s.range, s.sense) {}
 

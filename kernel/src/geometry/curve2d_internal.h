@@ -43,6 +43,15 @@ bool ToAffine(const CMatrix3<double>& m, Affine2& out);
 // (cos(angle + φ), sin(angle + φ)) without mirror and (cos(angle - φ), sin(angle - φ)) with it.
 bool ToSimilarity(const Affine2& m, double& scale, double& angle, bool& mirror);
 
+// The image of a planar curve under an affine map, as a new curve: lines, NURBS and (under a
+// similarity) arcs, ellipses and spirals by Transform of a copy; arcs and ellipses under other
+// maps become exact ellipses; a spiral under another map has no exact image, so it gives null
+// when exact is true and a fitted NURBS otherwise. Null for a singular map or degenerate curve.
+CCurve2d* AffineImage(const CCurve2d& curve, const Affine2& map, bool exact);
+
+// The row-vector matrix of an affine map.
+CMatrix3<double> ToMatrix(const Affine2& m);
+
 // Arc length of the curve between t0 and t1 (either order, non-negative): Integrate of |c'(t)|.
 double IntegrateSpeed(const CCurve2d& curve, double t0, double t1);
 

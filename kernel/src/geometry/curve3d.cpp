@@ -6,7 +6,9 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/curve3d_util.h"
 #include "geometry/geom3d_util.h"
+#include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
 
 namespace ormo {
@@ -90,7 +92,7 @@ CBox3<double> CCurve3d::Box() const {
 }
 
 CCurve3d* CCurve3d::Subdivide(double t) {
-  if (!(t > StartT() && t < EndT())) return nullptr;
+  if (!(t >= StartT() && t <= EndT())) return nullptr;
   CCurve3d* rest = Clone();
   if (!rest) return nullptr;
   rest->SetStartT(t);
@@ -99,12 +101,11 @@ CCurve3d* CCurve3d::Subdivide(double t) {
 }
 
 void CCurve3d::Subdivide(double t, bool keepFirst) {
-  if (!std::isfinite(t)) return;
-  if (keepFirst) {
-    if (t >= StartT()) SetEndT(t);
-  } else if (t <= EndT()) {
+  if (!(t >= StartT() && t <= EndT())) return;
+  if (keepFirst)
+    SetEndT(t);
+  else
     SetStartT(t);
-  }
 }
 
 bool CCurve3d::Subdivide(double t, CCurve3d*& first, CCurve3d*& second, double tol) const {
@@ -185,3 +186,61 @@ CCurve2d* ProjectToPlane(const CCurve3d* curve, const CPlane* plane) {
 }
 
 }  // namespace ormo
+
+namespace ormo::geom {
+
+CCurve2d* AffineImage(const CCurve2d& curve, const CMatrix3<double>& map) {
+  CCurve2d* copy = curve.Clone();
+  if (copy && copy->Transform(map)) return copy;
+  if (copy) copy->Free();
+  return nullptr;
+}
+
+CCurve2d* ScaledCopy(const CCurve2d& curve, double k) {
+  CMatrix3<double> scale;
+  scale(0, 0) = k;
+  scale(1, 1) = k;
+  CCurve2d* copy = curve.Clone();
+  if (copy && copy->Transform(scale)) return copy;
+  if (copy) copy->Free();
+  return nullptr;
+}
+
+const CPlane& PlaneOrXY(const CPlane* plane) {
+  static const CPlane xy;
+  return plane ? *plane : xy;
+}
+
+double ParamAtLength(const CCurve3d& c, double t, double length, bool forward) {
+  if (!(length > 0) || !std::isfinite(length)) return t;
+  double dir = forward ? 1 : -1;
+  double speed = c.GetFirstDer(t).Length();
+  if (!(speed > 1e-300)) return t;
+  double tau = t + dir * length / speed;
+  for (int it = 0; it < 40; ++it) {
+    double g = c.Length(t, tau) - length;
+    double gp = c.GetFirstDer(tau).Length();
+    if (!(gp > 1e-300)) break;
+    double next = tau - dir * g / gp;
+    // Never step back across the start point.
+    if ((next - t) * dir < 0) next = t + (tau - t) / 2;
+    bool done = std::fabs(next - tau) <= 1e-14 * std::max(1.0, std::fabs(tau));
+    tau = next;
+    if (done) break;
+  }
+  return tau;
+}
+
+double NearestParamExtended(const CCurve3d& c, const CVec3<double>& p) {
+  double t0 = c.StartT(), t1 = c.EndT(), span = t1 - t0;
+  double len = c.Length();
+  double speedStart = c.GetFirstDer(t0).Length(), speedEnd = c.GetFirstDer(t1).Length();
+  double lo = t0, hi = t1;
+  if (speedStart > 1e-300) lo = t0 - std::min(len / speedStart, span);
+  if (speedEnd > 1e-300) hi = t1 + std::min(len / speedEnd, span);
+  return NearestParam([&c](double t) { return c.GetPoint(t); },
+                      [&c](double t) { return c.GetFirstDer(t); },
+                      [&c](double t) { return c.GetSecondDer(t); }, p, lo, hi, 96);
+}
+
+}  // namespace ormo::geom

@@ -7,8 +7,8 @@ namespace ormo::geom {
 namespace {
 
 // Nodes and weights of the 5-point Gauss-Legendre rule on [-1, 1].
-constexpr double kNodes[5] = {0.0, -0.5384693101056831, 0.5384693101056831,
-                              -0.9061798459386640, 0.9061798459386640};
+constexpr double kNodes[5] = {0.0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640,
+                              0.9061798459386640};
 constexpr double kWeights[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665,
                                 0.2369268850561891, 0.2369268850561891};
 

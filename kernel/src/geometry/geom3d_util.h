@@ -65,8 +65,8 @@ inline double SimilarityScale(const CMatrix4<double>& m) {
 // Integral of f over [a, b] by adaptive 5-point Gauss-Legendre: each piece is halved until
 // the halves agree with the whole within relTol of the running estimate; at most 2^depth
 // pieces, so the work is bounded.
-double Integrate(const std::function<double(double)>& f, double a, double b,
-                 double relTol = 1e-12, int depth = 16);
+double Integrate(const std::function<double(double)>& f, double a, double b, double relTol = 1e-12,
+                 int depth = 16);
 
 // The parameter of the point of a curve nearest to p, searched in [lo, hi]: the best of
 // `samples` equally spaced parameters, refined by a bounded Newton iteration on

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/curve3d_util.h"
 #include "geometry/geom3d_util.h"
+#include "ormo/kernel/line2d.h"
+#include "ormo/kernel/plane.h"
 
 namespace ormo {
 
@@ -90,6 +93,17 @@ CurveCone CLine3d::CalcCone(bool) const {
 
 CNurbsCurve3d* CLine3d::NurbsCurve() const { return nullptr; }
 
-CCurve2d* CLine3d::ProjectToPlane(const CPlane*) const { return nullptr; }
+CCurve2d* CLine3d::ProjectToPlane(const CPlane* plane) const {
+  const CPlane& target = geom::PlaneOrXY(plane);
+  if (target.IsDegenerate()) return nullptr;
+  CVec2<double> base = target.GetProjectivePoint(m_pos);
+  CVec2<double> dir = target.GetProjectiveVt(m_dir);
+  double stretch = dir.Length();
+  if (!(stretch > 1e-12)) {
+    CVec2<double> p = target.GetProjectivePoint(StartPoint());
+    return new CLine2d(p, p);
+  }
+  return new CLine2d(base, dir, CInterval<double>(StartT() * stretch, EndT() * stretch));
+}
 
 }  // namespace ormo

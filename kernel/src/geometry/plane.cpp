@@ -17,9 +17,8 @@ CPlane::CPlane()
     : CSurface(CInterval<double>(-kUnbounded, kUnbounded),
                CInterval<double>(-kUnbounded, kUnbounded)) {}
 
-CPlane::CPlane(const CVec3<double>& origin, const CVec3<double>& xDir,
-               const CVec3<double>& yDir, const CInterval<double>& rangeU,
-               const CInterval<double>& rangeV)
+CPlane::CPlane(const CVec3<double>& origin, const CVec3<double>& xDir, const CVec3<double>& yDir,
+               const CInterval<double>& rangeU, const CInterval<double>& rangeV)
     : CSurface(rangeU, rangeV), m_pos(origin), m_dirU(xDir), m_dirV(yDir) {}
 
 CPlane::CPlane(const PlaneStru& s)
@@ -83,52 +82,36 @@ bool CPlane::CreateByPoints(const std::vector<CVec3<double>>& points) {
 
 bool CPlane::CreateByPoints(const CVec3<double>* points, int count) {
   SetUnbounded();
-  if (!points || count < 3) {
-    m_dirV = {0, 0, 0};
-    return false;
-  }
-  CVec3<double> centre{0, 0, 0};
-  for (int i = 0; i < count; ++i) {
-    if (!geom::IsFinite(points[i])) {
-      m_dirV = {0, 0, 0};
-      return false;
-    }
-    centre += points[i];
-  }
-  centre = centre / double(count);
-  // Least squares: the normal is the eigenvector of the smallest eigenvalue of the scatter
-  // matrix about the centroid. Points on one line have two vanishing eigenvalues.
-  double m[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-  CVec3<double> newell{0, 0, 0};
-  for (int i = 0; i < count; ++i) {
-    CVec3<double> d = points[i] - centre;
-    double c[3] = {d.x, d.y, d.z};
-    for (int r = 0; r < 3; ++r)
-      for (int s = 0; s < 3; ++s) m[r][s] += c[r] * c[s];
-    newell += d ^ (points[(i + 1) % count] - centre);
-  }
-  double values[3];
-  CVec3<double> vectors[3];
-  geom::SymmetricEigen3(m, values, vectors);
-  CVec3<double> n = vectors[0];
-  if (!(values[1] > 1e-24 * std::max(values[2], 1e-300)) || n.SquareLength() == 0) {
-    m_pos = points[0];
-    m_dirU = {1, 0, 0};
-    m_dirV = {0, 0, 0};
-    return false;
-  }
-  if (newell * n < 0) n = -n;
+  m_dirU = {1, 0, 0};
+  m_dirV = {0, 0, 0};
+  if (!points || count < 3) return false;
+  for (int i = 0; i < count; ++i)
+    if (!geom::IsFinite(points[i])) return false;
+  m_pos = points[0];
+  // Points on one line have no plane: every point lies within a relative 1e-12 of the line
+  // from the first point to the point farthest from it.
+  int far = 0;
+  for (int i = 1; i < count; ++i)
+    if ((points[i] - points[0]).SquareLength() > (points[far] - points[0]).SquareLength()) far = i;
+  CVec3<double> axis = geom::UnitOrZero(points[far] - points[0]);
+  double reach = (points[far] - points[0]).Length(), off = 0;
+  for (int i = 1; i < count; ++i) off = std::max(off, ((points[i] - points[0]) ^ axis).Length());
+  if (!(off > 1e-12 * reach)) return false;
+  // The least-squares plane, oriented by the turn of the points.
+  double deviation = 0;
+  CPlaneCoef coef = CPlaneCoef::CalPlaneCoef(points, count, deviation);
+  CVec3<double> n = geom::UnitOrZero(coef.Normal());
+  if (n.SquareLength() == 0) return false;
   // Foot of the first point; DirU along the first side that survives the projection.
-  m_pos = points[0] - n * ((points[0] - centre) * n);
+  m_pos = points[0] - n * CPlaneCoef::SideOfPlane(coef, points[0], 0);
   m_dirU = {0, 0, 0};
   for (int i = 1; i < count && m_dirU.SquareLength() == 0; ++i) {
     CVec3<double> side = points[i] - points[0];
     side = side - n * (side * n);
-    if (side.Length() > 1e-12 * std::sqrt(values[2])) m_dirU = geom::UnitOrZero(side);
+    if (side.Length() > 1e-12 * reach) m_dirU = geom::UnitOrZero(side);
   }
-  if (m_dirU.SquareLength() == 0) m_dirU = geom::UnitOrZero(vectors[2] - n * (vectors[2] * n));
   m_dirV = n ^ m_dirU;
-  return true;
+  return m_dirV.SquareLength() > 0;
 }
 
 CVec3<double> CPlane::GetNormal() const {
@@ -153,6 +136,8 @@ CPlane::PlaneStru CPlane::GetPlaneStru() const {
   s.rangeV = GetRangeV();
   return s;
 }
+
+void CPlane::GetCoef(CPlaneCoef& coef) const { GetCoef(coef.a, coef.b, coef.c, coef.d); }
 
 void CPlane::GetCoef(double& a, double& b, double& c, double& d) const {
   CVec3<double> n = GetNormal();

@@ -75,20 +75,48 @@ CSurface* CSurface::Offset(double) const { return nullptr; }
 
 namespace geom {
 
-void ExtendRanges(CSurface& s, int option, double length) {
+ExtendSides::ExtendSides(int option) {
   bool all = option == CSurface::kExtendAll;
-  if (!s.IsClosedU()) {
+  uStart = all || option == CSurface::kExtendUStart;
+  uEnd = all || option == CSurface::kExtendUEnd;
+  vStart = all || option == CSurface::kExtendVStart;
+  vEnd = all || option == CSurface::kExtendVEnd;
+}
+
+void ExtendRanges(CSurface& s, int option, double length, bool withU, bool withV) {
+  ExtendSides sides(option);
+  if (withU && !s.IsClosedU()) {
     CInterval<double> u = s.GetRangeU();
-    if (all || option == CSurface::kExtendUStart) u.low -= length;
-    if (all || option == CSurface::kExtendUEnd) u.high += length;
+    if (sides.uStart) u.low -= length;
+    if (sides.uEnd) u.high += length;
     if (!u.IsEmpty()) s.SetRangeU(u);
   }
-  if (!s.IsClosedV()) {
+  if (withV && !s.IsClosedV()) {
     CInterval<double> v = s.GetRangeV();
-    if (all || option == CSurface::kExtendVStart) v.low -= length;
-    if (all || option == CSurface::kExtendVEnd) v.high += length;
+    if (sides.vStart) v.low -= length;
+    if (sides.vEnd) v.high += length;
     if (!v.IsEmpty()) s.SetRangeV(v);
   }
+}
+
+void ExtendCurve(CCurve2d& c, bool atStart, bool atEnd, double length) {
+  if (c.IsClosed()) return;
+  if (atStart) c.Extend(length, false);
+  if (atEnd) c.Extend(length, true);
+}
+
+CBox3<double> SectionsBox(const CSweptSurface& s, const CBox2<double>& b0, double scale0, double z0,
+                          const CBox2<double>& b1, double scale1, double z1) {
+  CBox3<double> box;
+  const CBox2<double>* boxes[2] = {&b0, &b1};
+  double scales[2] = {scale0, scale1}, heights[2] = {z0, z1};
+  for (int k = 0; k < 2; ++k) {
+    if (boxes[k]->IsEmpty()) continue;
+    for (double x : {boxes[k]->min.x, boxes[k]->max.x})
+      for (double y : {boxes[k]->min.y, boxes[k]->max.y})
+        box.Add(s.Place(x * scales[k], y * scales[k], heights[k]));
+  }
+  return box;
 }
 
 bool NearestUV(const CSurface& s, const CVec3<double>& p, double& u, double& v,
@@ -108,10 +136,19 @@ bool NearestUV(const CSurface& s, const CVec3<double>& p, double& u, double& v,
       }
     }
   if (!std::isfinite(best)) return false;
-  // Gauss-Newton on |S(u, v) - p|^2, steps limited to one sample cell and accepted only when
+  u = bu;
+  v = bv;
+  RefineUV(s, p, u, v, box, du, dv);
+  return true;
+}
+
+void RefineUV(const CSurface& s, const CVec3<double>& p, double& u, double& v,
+              const CBox2<double>& box, double stepU, double stepV) {
+  // Gauss-Newton on |S(u, v) - p|^2, steps limited to (stepU, stepV) and accepted only when
   // the distance does not grow; bounded iterations.
-  double su = std::max(du, 1e-300), sv = std::max(dv, 1e-300);
-  for (int it = 0; it < 60; ++it) {
+  double bu = u, bv = v, best = (s.GetPoint(bu, bv) - p).SquareLength();
+  double su = std::max(stepU, 1e-300), sv = std::max(stepV, 1e-300);
+  for (int it = 0; it < 80; ++it) {
     CVec3<double> r = s.GetPoint(bu, bv) - p;
     CVec3<double> a = s.GetDerU(bu, bv), b = s.GetDerV(bu, bv);
     double aa = a * a, ab = a * b, bb = b * b, ga = r * a, gb = r * b;
@@ -145,7 +182,6 @@ bool NearestUV(const CSurface& s, const CVec3<double>& p, double& u, double& v,
   }
   u = bu;
   v = bv;
-  return true;
 }
 
 }  // namespace geom

@@ -86,4 +86,19 @@ bool RefinePair(const Curve& a, const Curve& b, const CInterval<double>& ra,
   return std::isfinite(d) && d <= tol;
 }
 
+// A root of g in [a, b] where g(a) and g(b) differ in sign, by bisection.
+template <class G>
+double Bisect(const G& g, double a, double b, double ga) {
+  for (int i = 0; i < 100 && b - a > 1e-15 * (std::fabs(a) + std::fabs(b) + 1e-300); ++i) {
+    double m = 0.5 * (a + b), gm = g(m);
+    if ((gm < 0) == (ga < 0)) {
+      a = m;
+      ga = gm;
+    } else {
+      b = m;
+    }
+  }
+  return 0.5 * (a + b);
+}
+
 }  // namespace ormo::isect

@@ -181,8 +181,9 @@ struct Use {
 
 bool CBrepBody::CheckFace(const CFace& face, int mask, std::ostream* stream) const {
   Reporter r(stream);
+  Reporter quiet(nullptr);
   int f = face.GetIndex();
-  if (!FaceStructure(face, f, r)) return (mask & 0x001F) ? false : true;
+  if (!FaceStructure(face, f, (mask & 0x0001) ? r : quiet)) return (mask & 0x0001) == 0;
   double tol = DistEpsilon();
   if (mask & 0x0002) FaceClosure(face, f, tol, r);
   if (mask & 0x0018) {
@@ -206,80 +207,58 @@ bool CBrepBody::CheckFace(const CFace& face, int mask, std::ostream* stream) con
 
 bool CBrepBody::IsValid(int mask, std::ostream* stream, void*) const {
   Reporter r(stream);
+  // Structural faults are reported under 0x0001 only; the other bits check what is sound.
+  Reporter quiet(nullptr);
+  Reporter& structure = (mask & 0x0001) ? r : quiet;
   int nf = FaceCount();
   int ne = EdgeCount();
-  // Structure: faces, loops, coedges, and who uses each edge.
   std::vector<std::vector<Use>> users(ne);
-  bool sound = true;
+  std::vector<bool> faceSound(nf, false);
   for (int f = 0; f < nf; ++f) {
     const CFace* face = m_faces[f].Get();
-    if (face->Body() != this || face->GetIndex() != f) {
-      if (mask & 0x0001) r.Fault("face ", f, ": broken back link");
-      sound = false;
-    }
-    Reporter local(r.Stream());
-    if (!FaceStructure(*face, f, (mask & 0x0001) ? r : local)) {
-      sound = false;
-      continue;
-    }
+    if (face->Body() != this || face->GetIndex() != f)
+      structure.Fault("face ", f, ": broken back link");
+    faceSound[f] = FaceStructure(*face, f, structure);
+    if (!faceSound[f]) continue;
     for (int l = 0; l < face->LoopCount(); ++l) {
       const CLoopEx* loop = face->GetLoopEx(l);
       for (int k = 0; k < loop->CoedgeCount(); ++k) {
         const CCoedgeEx* c = loop->GetCoedgeEx(k);
         int e = c->GetEdgeIndex();
-        if (e < 0 || e >= ne) {
-          if (mask & 0x0001)
-            r.Fault("face ", f, " loop ", l, " coedge ", k, ": edge index ", e, " out of range");
-          sound = false;
-          continue;
-        }
-        users[e].push_back({c, face});
+        if (e < 0 || e >= ne)
+          structure.Fault("face ", f, " loop ", l, " coedge ", k, ": edge index ", e,
+                          " out of range");
+        else
+          users[e].push_back({c, face});
       }
     }
   }
   std::vector<bool> orphan(ne, false);
   for (int e = 0; e < ne; ++e) {
     const CEdge* edge = m_edges[e].Get();
-    bool bad = false;
-    if (!edge->Curve() || edge->Body() != this || edge->GetIndex() != e) {
-      if (mask & 0x0001) r.Fault("edge ", e, ": no curve or broken back link");
-      bad = true;
-    }
+    if (!edge->Curve() || edge->Body() != this || edge->GetIndex() != e)
+      structure.Fault("edge ", e, ": no curve or broken back link");
     if (users[e].empty() && edge->IsSideEmpty(0) && edge->IsSideEmpty(1)) {
       orphan[e] = true;
       continue;
     }
-    if (users[e].size() > 2) {
-      if (mask & 0x0001) r.Fault("edge ", e, ": used by ", users[e].size(), " coedges");
-      bad = true;
-    }
+    if (users[e].size() > 2) structure.Fault("edge ", e, ": used by ", users[e].size(), " coedges");
     const CCoedgeEx* bound[2] = {nullptr, nullptr};
     for (int s = 0; s < 2; ++s) {
       if (edge->IsSideEmpty(s)) continue;
       bound[s] = edge->GetCoedge(s);
-      if (!bound[s]) {
-        if (mask & 0x0001)
-          r.Fault("edge ", e, " side ", s, ": names no coedge of face ", edge->GetFaceIndex(s));
-        bad = true;
-      }
+      if (!bound[s])
+        structure.Fault("edge ", e, " side ", s, ": names no coedge of face ",
+                        edge->GetFaceIndex(s));
     }
-    for (const Use& u : users[e]) {
-      if (u.coedge != bound[0] && u.coedge != bound[1]) {
-        if (mask & 0x0001)
-          r.Fault("edge ", e, ": a coedge of face ", u.face->GetIndex(), " is on no side");
-        bad = true;
-      }
-    }
-    if (bad) sound = false;
-  }
-  if (!sound) {
-    if (!(mask & 0x001E)) return r.Ok();
-    if (r.Stream()) *r.Stream() << "body: geometry not checked\n";
-    return false;
+    for (const Use& u : users[e])
+      if (u.coedge != bound[0] && u.coedge != bound[1])
+        structure.Fault("edge ", e, ": a coedge of face ", u.face->GetIndex(), " is on no side");
   }
 
   double tol = DistEpsilon();
   for (int f = 0; f < nf; ++f) {
+    if (!faceSound[f]) continue;
     const CFace& face = *m_faces[f];
     if (mask & 0x0002) FaceClosure(face, f, tol, r);
     if ((mask & 0x0018) && !face.CheckLoops(mask & 0x0018, r.Stream(), false, 1.0)) {
@@ -289,8 +268,8 @@ bool CBrepBody::IsValid(int mask, std::ostream* stream, void*) const {
     if (mask & 0x0004) FaceJoints3d(face, f, tol, r);
   }
   for (int e = 0; e < ne; ++e) {
-    if (orphan[e]) continue;
     const CEdge& edge = *m_edges[e];
+    if (orphan[e] || !edge.Curve()) continue;
     if (mask & 0x0004)
       for (const Use& u : users[e])
         CoedgeGeometry(*u.face->Surface(), *u.coedge, edge, u.face->GetIndex(), tol, r);

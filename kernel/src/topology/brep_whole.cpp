@@ -361,10 +361,6 @@ void CBrepBody::ShrinkSurfaces() {
   SetBox3dState(kBoxNone);
 }
 
-bool CBrepBody::MergeFaces(double, double, CMergeFacesRecord*) { return false; }
-
-bool CBrepBody::MergeEdges(double, double, CMergeEdgesRecord*) { return false; }
-
 // The one-face shell of a face
 
 CBrepBody* CFace::CreateShell(bool copyProperties) const {

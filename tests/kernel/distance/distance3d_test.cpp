@@ -53,3 +53,33 @@ TEST(Curve3dExtremalPoints, SegmentAndZeroDirection) {
 
 }  // namespace
 }  // namespace ormo
+
+#include "ormo/kernel/plane.h"
+
+namespace ormo {
+namespace {
+
+TEST(SurfaceMindist, BoundedPlane) {
+  CPlane plane(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), {0, 10}, {0, 5});
+  CSurfaceMindist md(&plane, true);
+  // Above the box: the foot.
+  ASSERT_TRUE(md.SetQueryPoint(V3(3, 4, 2)));
+  EXPECT_NEAR(md.GetParam().x, 3, 1e-12);
+  EXPECT_NEAR(md.GetParam().y, 4, 1e-12);
+  EXPECT_NEAR(md.GetDistance(), 2, 1e-12);
+  // Beyond a corner: the corner.
+  ASSERT_TRUE(md.SetQueryPoint(V3(13, 9, 0)));
+  EXPECT_NEAR(md.GetParam().x, 10, 1e-9);
+  EXPECT_NEAR(md.GetParam().y, 5, 1e-9);
+  EXPECT_NEAR(md.GetDistance(), 5, 1e-9);
+  // Beyond a side: on the side.
+  ASSERT_TRUE(md.SetQueryPoint(V3(4, -3, 4)));
+  double u, v;
+  md.GetParam(u, v);
+  EXPECT_NEAR(u, 4, 1e-9);
+  EXPECT_NEAR(v, 0, 1e-9);
+  EXPECT_NEAR(md.GetDistance(), 5, 1e-9);
+}
+
+}  // namespace
+}  // namespace ormo

@@ -137,8 +137,8 @@ TEST(Line3d, CanSubdivideIsFalseAtTheEnds) {
 struct LineTransformCase {
   const char* name;
   CMatrix4<double> matrix;
-  V3 start, end;       // expected images of (1, 0, 0) and (3, 0, 0)
-  double rangeScale;   // the range of [0, 2] becomes [0, 2 * rangeScale]
+  V3 start, end;      // expected images of (1, 0, 0) and (3, 0, 0)
+  double rangeScale;  // the range of [0, 2] becomes [0, 2 * rangeScale]
 };
 
 CMatrix4<double> Rows(std::initializer_list<double> v) {

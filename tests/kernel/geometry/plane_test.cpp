@@ -180,10 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
     Outlines, PlaneByPointsTest,
     ::testing::Values(
         ByPointsCase{"Triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 0, 1}},
-        ByPointsCase{"SquareCounterClockwise", {{0, 0, 3}, {2, 0, 3}, {2, 2, 3}, {0, 2, 3}},
-                     {0, 0, 1}},
-        ByPointsCase{"SquareClockwise", {{0, 0, 3}, {0, 2, 3}, {2, 2, 3}, {2, 0, 3}},
-                     {0, 0, -1}},
+        ByPointsCase{
+            "SquareCounterClockwise", {{0, 0, 3}, {2, 0, 3}, {2, 2, 3}, {0, 2, 3}}, {0, 0, 1}},
+        ByPointsCase{"SquareClockwise", {{0, 0, 3}, {0, 2, 3}, {2, 2, 3}, {2, 0, 3}}, {0, 0, -1}},
         ByPointsCase{"VerticalWall", {{0, 0, 0}, {4, 0, 0}, {4, 0, 3}, {0, 0, 3}}, {0, -1, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -271,15 +270,14 @@ TEST_P(PlaneExtendTest, ExtendsTheChosenSidesAndKeepsTheParameterisation) {
   big->Free();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Options, PlaneExtendTest,
-    ::testing::Values(ExtendCase{"None", 0, {0, 1}, {0, 1}},
-                      ExtendCase{"UStart", 1, {-2, 1}, {0, 1}},
-                      ExtendCase{"UEnd", 2, {0, 3}, {0, 1}},
-                      ExtendCase{"VStart", 3, {0, 1}, {-2, 1}},
-                      ExtendCase{"VEnd", 4, {0, 1}, {0, 3}},
-                      ExtendCase{"All", 5, {-2, 3}, {-2, 3}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Options, PlaneExtendTest,
+                         ::testing::Values(ExtendCase{"None", 0, {0, 1}, {0, 1}},
+                                           ExtendCase{"UStart", 1, {-2, 1}, {0, 1}},
+                                           ExtendCase{"UEnd", 2, {0, 3}, {0, 1}},
+                                           ExtendCase{"VStart", 3, {0, 1}, {-2, 1}},
+                                           ExtendCase{"VEnd", 4, {0, 1}, {0, 3}},
+                                           ExtendCase{"All", 5, {-2, 3}, {-2, 3}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Plane, ExtendSurfaceRefusesAnUnknownOption) {
   CPlane plane;

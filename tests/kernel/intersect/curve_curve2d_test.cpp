@@ -9,6 +9,7 @@
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/intersect.h"
 #include "ormo/kernel/line2d.h"
+#include "support/owned.h"
 
 namespace ormo {
 namespace {
@@ -16,10 +17,7 @@ namespace {
 using V2 = CVec2<double>;
 constexpr double kPi = 3.14159265358979323846;
 
-struct CurveDeleter {
-  void operator()(CCurve2d* c) const { c->Free(); }
-};
-using CurvePtr = std::unique_ptr<CCurve2d, CurveDeleter>;
+using CurvePtr = test::Owned<CCurve2d>;
 
 struct List2 {
   CCurvCurvInt* head = nullptr;

@@ -7,23 +7,14 @@
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
+#include "support/owned.h"
 
 namespace ormo {
 namespace {
 
 using V3 = CVec3<double>;
 
-// Frees a kernel object when the test scope ends.
-template <class T>
-struct Owned {
-  T* p;
-  explicit Owned(T* q) : p(q) {}
-  ~Owned() {
-    if (p) p->Free();
-  }
-  T* operator->() const { return p; }
-  T* get() const { return p; }
-};
+using test::Owned;
 
 CPlane* PlaneThrough(const V3& point, const V3& normal) {
   CPlane* p = new CPlane;

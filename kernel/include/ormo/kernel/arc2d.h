@@ -30,8 +30,10 @@ class ORMO_KERNEL_API CArc2d : public CCurve2d {
 
   // The unit circle about the origin, counter-clockwise over [0, 2π].
   CArc2d();
-  // Range in arc length; sign +1 counter-clockwise, -1 clockwise (any negative value is -1).
-  CArc2d(const CVec2<double>& centre, double radius, const CInterval<double>& range, int sign);
+  // Range in arc length; sign +1 counter-clockwise, -1 clockwise (any negative value is -1);
+  // refAngle is φref (radians).
+  CArc2d(const CVec2<double>& centre, double radius, const CInterval<double>& range, int sign,
+         double refAngle = 0);
   explicit CArc2d(const Arc2dStru& s);
   // The angle form: from startAngle to endAngle (radians) turning in the sense of sign; the
   // sweep is brought into (0, 2π] (equal angles, or (0, 2π), give the full circle). The range is

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <vector>
+
 #include "ormo/kernel/export.h"
+#include "ormo/kernel/tolerance.h"
 
 namespace ormo {
 
@@ -38,6 +41,30 @@ class ORMO_KERNEL_API CBooleanOperate {
     bool reservedFlag7 = true;
     bool reservedFlag8 = true;
   };
+};
+
+class CCoedgeList;
+class CPolygon;
+
+// Booleans of planar chains against polygons.
+//
+// Intersect appends to chains the parts of L that lie inside P or on its boundary (P's region
+// by the non-zero winding rule), each a new CCoedgeList owned by the caller: the curves of L
+// trimmed to the parts, in L's direction and in L's order from its start. A closed L that lies
+// wholly inside gives one closed chain; for a closed L the part that runs through L's start is
+// one chain, the first. False (nothing appended) for a null or empty L or P.
+class ORMO_KERNEL_API CCoedgeListPolyBoolOperator {
+ public:
+  explicit CCoedgeListPolyBoolOperator(double distEpsilon = g_DistEpsilon)
+      : m_distEpsilon(distEpsilon) {}
+  void SetDistEpsilon(double tol) { m_distEpsilon = tol; }
+
+  // The third argument is kept for the callers' form (they pass 0).
+  bool Intersect(const CCoedgeList* L, const CPolygon* P, const void* reserved,
+                 std::vector<CCoedgeList*>& chains) const;
+
+ private:
+  double m_distEpsilon;
 };
 
 }  // namespace ormo

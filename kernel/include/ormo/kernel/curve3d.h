@@ -2,6 +2,7 @@
 
 #include "ormo/kernel/curve2d.h"
 #include "ormo/kernel/export.h"
+#include "ormo/kernel/geometry.h"
 #include "ormo/kernel/referenced.h"
 #include "ormo/kernel/value_types.h"
 
@@ -23,8 +24,10 @@ enum EnCurve3dType : int {
 // A space curve over a parameter range [StartT, EndT]. The rules of CCurve2d hold: lines and
 // arcs by arc length, unit end tangents, fixed parameter origins, Reverse maps [a, b] to
 // [-b, -a], the same Subdivide keep-sides. Curvature is unsigned. Transform handles reflections.
-// Released with Free(); Clone() is a deep copy.
-class ORMO_KERNEL_API CCurve3d : public CReferenced {
+// Released with Free() (see CReferenced for the counting rule); Clone() is a deep copy of the
+// same type, parameterisation and properties (CGeometry). Constructors never throw:
+// degenerate input gives a curve that reports IsDegenerate().
+class ORMO_KERNEL_API CCurve3d : public CGeometry {
  public:
   ~CCurve3d() override;
 
@@ -73,7 +76,9 @@ class ORMO_KERNEL_API CCurve3d : public CReferenced {
   virtual CBox3<double> Box() const;
 
   // Splitting
+  // Keeps [start, t] and returns a new curve over [t, end]; null when t is outside the range.
   virtual CCurve3d* Subdivide(double t);
+  // keepFirst true keeps [start, t], false keeps [t, end]; nothing when t is outside the range.
   virtual void Subdivide(double t, bool keepFirst);
   // The curve split at t into two new curves; this curve is left untouched.
   virtual bool Subdivide(double t, CCurve3d*& first, CCurve3d*& second, double tol) const;

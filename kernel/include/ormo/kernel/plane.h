@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ormo/kernel/export.h"
+#include "ormo/kernel/plane_coef.h"
 #include "ormo/kernel/surface.h"
 
 namespace ormo {
@@ -88,6 +89,7 @@ class ORMO_KERNEL_API CPlane : public CSurface {
   PlaneStru GetPlaneStru() const;
   // a x + b y + c z + d = 0 with (a, b, c) the unit normal; all zero when degenerate.
   void GetCoef(double& a, double& b, double& c, double& d) const;
+  void GetCoef(CPlaneCoef& coef) const;
 
   // Plane parameters of the orthogonal projection of p, and of a direction.
   CVec2<double> GetProjectivePoint(const CVec3<double>& p) const;

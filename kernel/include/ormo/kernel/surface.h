@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ormo/kernel/export.h"
+#include "ormo/kernel/geometry.h"
 #include "ormo/kernel/referenced.h"
 #include "ormo/kernel/value_types.h"
 
@@ -26,8 +27,10 @@ enum EnSurfaceType : int {
 // counter-clockwise in (u, v) runs clockwise afterwards.
 // An extended, trimmed or subdivided copy keeps the parameterisation of the surface it was
 // copied from. Planes, cylinders and cones answer GetNearestUV on their unbounded carrier.
-// Released with Free(); Clone() is a deep copy. Constructors never throw.
-class ORMO_KERNEL_API CSurface : public CReferenced {
+// Released with Free() (see CReferenced for the counting rule); Clone() is a deep copy of the
+// same type, parameterisation and properties (CGeometry). Constructors never throw:
+// degenerate input gives a surface that reports IsDegenerate().
+class ORMO_KERNEL_API CSurface : public CGeometry {
  public:
   // Sides that ExtendSurface lengthens.
   enum ExtendOption : int {

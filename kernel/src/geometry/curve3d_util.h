@@ -1,0 +1,27 @@
+#pragma once
+
+// Helpers shared by the space-curve classes. Private to the kernel.
+#include "ormo/kernel/curve3d.h"
+
+namespace ormo::geom {
+
+// The image of a 2-D curve under an affine map (row-vector 3x3), as a new curve: the curve's
+// own Transform where it accepts the map, else its NURBS form transformed; null on failure.
+CCurve2d* AffineImage(const CCurve2d& curve, const CMatrix3<double>& map);
+
+// A copy of the curve scaled by k about the origin of its plane (parameters scale with lengths);
+// null when the curve refuses the scaling.
+CCurve2d* ScaledCopy(const CCurve2d& curve, double k);
+
+// The plane given, or the plane z = 0 (axes X and Y) for null.
+const CPlane& PlaneOrXY(const CPlane* plane);
+
+// The parameter reached by going length (mm, >= 0) along the curve from t, forwards or
+// backwards, evaluating beyond the range where needed: Newton on the arc length, bounded.
+double ParamAtLength(const CCurve3d& c, double t, double length, bool forward);
+
+// The nearest-parameter search of the curves without a closed form: the range extended by the
+// curve's own length on each side (C4), sampled and refined by Newton.
+double NearestParamExtended(const CCurve3d& c, const CVec3<double>& p);
+
+}  // namespace ormo::geom

@@ -1,0 +1,175 @@
+#include "ormo/kernel/plane_curve3d.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/curve3d_util.h"
+#include "geometry/geom3d_util.h"
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/line2d.h"
+#include "ormo/kernel/plane.h"
+
+namespace ormo {
+
+CPlaneCurve3d::CPlaneCurve3d() : m_curve(new CLine2d()) {}
+
+CPlaneCurve3d::CPlaneCurve3d(const CVec3<double>& origin, const CVec3<double>& xAxis,
+                             const CVec3<double>& yAxis, const CCurve2d* curve)
+    : m_origin(origin), m_x(xAxis), m_y(yAxis) {
+  CCurve2d* copy = curve ? curve->Clone() : nullptr;
+  m_curve = copy ? copy : new CLine2d();
+}
+
+CPlaneCurve3d::CPlaneCurve3d(const CVec3<double>& origin, const CVec3<double>& xAxis,
+                             const CVec3<double>& yAxis, const CVec2<double>& centre, double radius,
+                             const CInterval<double>& range, int sign)
+    : m_origin(origin), m_x(xAxis), m_y(yAxis), m_curve(new CArc2d(centre, radius, range, sign)) {}
+
+CPlaneCurve3d::CPlaneCurve3d(const CPlaneCurve3d& o)
+    : CCurve3d(o), m_origin(o.m_origin), m_x(o.m_x), m_y(o.m_y) {
+  CCurve2d* copy = o.m_curve->Clone();
+  m_curve = copy ? copy : new CLine2d();
+}
+
+CPlaneCurve3d& CPlaneCurve3d::operator=(const CPlaneCurve3d& o) {
+  if (this == &o) return *this;
+  CCurve2d* copy = o.m_curve->Clone();
+  if (!copy) return *this;
+  CCurve3d::operator=(o);
+  m_origin = o.m_origin;
+  m_x = o.m_x;
+  m_y = o.m_y;
+  Adopt(copy);
+  return *this;
+}
+
+CPlaneCurve3d::~CPlaneCurve3d() { m_curve->Free(); }
+
+void CPlaneCurve3d::Adopt(CCurve2d* curve) {
+  if (curve == m_curve) return;
+  if (m_curve) m_curve->Free();
+  m_curve = curve;
+}
+
+CPlaneCurve3d* CPlaneCurve3d::Clone() const { return new CPlaneCurve3d(*this); }
+
+bool CPlaneCurve3d::IsDegenerate() const {
+  // A zero-length base (the stand-in for a null one) is degenerate, as a zero-length line is.
+  return m_curve->IsDegenerate() || !(m_curve->ApprLength() > 0) || (m_x ^ m_y).SquareLength() == 0;
+}
+
+CCoord3<double> CPlaneCurve3d::GetCoordinate() const {
+  return CCoord3<double>(m_origin, m_x, m_y, m_x ^ m_y);
+}
+
+void CPlaneCurve3d::SetCoordinate(const CCoord3<double>& frame) {
+  m_origin = frame.origin;
+  m_x = frame.X;
+  m_y = frame.Y;
+}
+
+bool CPlaneCurve3d::SetCurve2d(const CCurve2d* curve) {
+  if (!curve) return false;
+  CCurve2d* copy = curve->Clone();
+  if (!copy) return false;
+  Adopt(copy);
+  return true;
+}
+
+bool CPlaneCurve3d::IsOrthonormal() const {
+  return std::fabs(m_x * m_x - 1) <= 1e-12 && std::fabs(m_y * m_y - 1) <= 1e-12 &&
+         std::fabs(m_x * m_y) <= 1e-12;
+}
+
+CVec2<double> CPlaneCurve3d::Flatten(const CVec3<double>& p) const {
+  CVec3<double> d = p - m_origin;
+  if (IsOrthonormal()) return {d * m_x, d * m_y};
+  double xx = m_x * m_x, xy = m_x * m_y, yy = m_y * m_y, bx = d * m_x, by = d * m_y;
+  double det = xx * yy - xy * xy;
+  if (!(std::fabs(det) > 1e-300)) return {0, 0};
+  return {(bx * yy - by * xy) / det, (by * xx - bx * xy) / det};
+}
+
+CVec3<double> CPlaneCurve3d::StartVt() const { return geom::UnitOrZero(Lift(m_curve->StartVt())); }
+
+CVec3<double> CPlaneCurve3d::EndVt() const { return geom::UnitOrZero(Lift(m_curve->EndVt())); }
+
+double CPlaneCurve3d::GetCurvature(double t) const {
+  if (IsOrthonormal()) return std::fabs(m_curve->GetCurvature(t));
+  return CCurve3d::GetCurvature(t);
+}
+
+double CPlaneCurve3d::Length() const { return Length(StartT(), EndT()); }
+
+double CPlaneCurve3d::Length(double t0, double t1) const {
+  if (IsOrthonormal()) return m_curve->Length(t0, t1);
+  return CCurve3d::Length(t0, t1);
+}
+
+double CPlaneCurve3d::ApprLength() const {
+  if (IsOrthonormal()) return m_curve->ApprLength();
+  return CCurve3d::ApprLength();
+}
+
+double CPlaneCurve3d::GetNearestT(const CVec3<double>& p, double tol) const {
+  // With unit orthogonal axes the distance to a point of the plane splits into the distance
+  // in the plane and the height above it, so the base curve's answer is the answer.
+  if (IsOrthonormal()) return m_curve->GetNearestT(Flatten(p), tol);
+  return geom::NearestParamExtended(*this, p);
+}
+
+bool CPlaneCurve3d::Transform(const CMatrix4<double>& m) {
+  double k = geom::SimilarityScale(m);
+  if (!(k > 0)) return false;
+  if (k != 1) {
+    // Scaled about the plane's origin, whose image below stays the origin.
+    CCurve2d* scaled = geom::ScaledCopy(*m_curve, k);
+    if (!scaled) return false;
+    Adopt(scaled);
+  }
+  m_origin = m.TransformPoint(m_origin);
+  m_x = m.TransformVector(m_x) / k;
+  m_y = m.TransformVector(m_y) / k;
+  return true;
+}
+
+CBox3<double> CPlaneCurve3d::Box() const {
+  // The 2-D box's corners placed on the plane: the curve lies in that parallelogram.
+  CBox2<double> b = m_curve->Box();
+  CBox3<double> box;
+  if (b.IsEmpty()) return box;
+  box.Add(Place(b.min));
+  box.Add(Place(b.max));
+  box.Add(Place({b.min.x, b.max.y}));
+  box.Add(Place({b.max.x, b.min.y}));
+  return box;
+}
+
+CNurbsCurve3d* CPlaneCurve3d::NurbsCurve() const { return nullptr; }
+
+CurveCone CPlaneCurve3d::CalcCone(bool cheap) const {
+  CurveCone c = m_curve->CalcCone(cheap);
+  CVec3<double> axis = geom::UnitOrZero(Lift({c.x, c.y}));
+  c.x = axis.x;
+  c.y = axis.y;
+  c.z = axis.z;
+  return c;
+}
+
+CCurve2d* CPlaneCurve3d::ProjectToPlane(const CPlane* plane) const {
+  const CPlane& target = geom::PlaneOrXY(plane);
+  if (target.IsDegenerate()) return nullptr;
+  // The affine map from the base curve's coordinates to the target's (u, v), row-vector form.
+  CVec2<double> ex = target.GetProjectiveVt(m_x), ey = target.GetProjectiveVt(m_y);
+  CVec2<double> o = target.GetProjectivePoint(m_origin);
+  CMatrix3<double> map;
+  map(0, 0) = ex.x;
+  map(0, 1) = ex.y;
+  map(1, 0) = ey.x;
+  map(1, 1) = ey.y;
+  map(2, 0) = o.x;
+  map(2, 1) = o.y;
+  return geom::AffineImage(*m_curve, map);
+}
+
+}  // namespace ormo

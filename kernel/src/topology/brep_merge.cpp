@@ -1,0 +1,366 @@
+// MergeFaces and MergeEdges: neighbouring faces on one surface become one face, consecutive
+// edges that continue each other between the same faces become one edge. Both are conservative:
+// a merge whose result would not be one face with its holes, or whose curves are not of a kind
+// that merges exactly (lines, arcs), is not made.
+#include <algorithm>
+#include <cmath>
+
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/line2d.h"
+#include "ormo/kernel/line3d.h"
+#include "ormo/kernel/plane.h"
+#include "ormo/kernel/tolerance.h"
+#include "topology/brep_internal.h"
+
+namespace ormo {
+namespace {
+
+using V3 = CVec3<double>;
+using P2 = CVec2<double>;
+
+// The outward normal of a face at a parameter point.
+V3 OutwardNormal(const CFace& f, const P2& uv) {
+  V3 n = f.Surface()->GetNormal(uv.x, uv.y);
+  return f.GetSameDir() ? n : -n;
+}
+
+// A point inside the face's parameter box on its first coedge (a point of the face).
+P2 SamplePoint(const CFace& f, double s) {
+  const CCurve2d* c = f.GetCurve(0, 0);
+  return c->GetPoint(c->StartT() + s * (c->EndT() - c->StartT()));
+}
+
+// The map from b's (u, v) to a's (u, v) when both faces lie on one surface (within dist, angle)
+// with agreeing outward normals; false otherwise. For planes it is the rigid map between the
+// two frames; other surfaces must share their parameterisation (the map is the identity).
+bool SameSurface(const CFace& a, const CFace& b, double dist, double angle, CMatrix3<double>& map) {
+  const CSurface* sa = a.Surface();
+  const CSurface* sb = b.Surface();
+  if (!sa || !sb || sa->Type() != sb->Type()) return false;
+  double cosTol = std::cos(std::max(angle, 1e-12));
+  map = CMatrix3<double>();
+  if (sa->Type() == kSurfacePlane) {
+    auto pa = static_cast<const CPlane*>(sa);
+    auto pb = static_cast<const CPlane*>(sb);
+    V3 na = pa->GetNormal() * (a.GetSameDir() ? 1.0 : -1.0);
+    V3 nb = pb->GetNormal() * (b.GetSameDir() ? 1.0 : -1.0);
+    if (na * nb < cosTol) return false;
+    if (std::fabs((pb->Pos() - pa->Pos()) * pa->GetNormal()) > dist) return false;
+    const V3& ua = pa->DirU();
+    const V3& va = pa->DirV();
+    // Orthonormal frames only: the map is then exact.
+    auto unit = [](const V3& x, const V3& y) {
+      return std::fabs(x.Length() - 1) < 1e-12 && std::fabs(y.Length() - 1) < 1e-12 &&
+             std::fabs(x * y) < 1e-12;
+    };
+    if (!unit(ua, va) || !unit(pb->DirU(), pb->DirV())) return false;
+    V3 d = pb->Pos() - pa->Pos();
+    map(0, 0) = pb->DirU() * ua;
+    map(0, 1) = pb->DirU() * va;
+    map(1, 0) = pb->DirV() * ua;
+    map(1, 1) = pb->DirV() * va;
+    map(2, 0) = d * ua;
+    map(2, 1) = d * va;
+    return true;
+  }
+  // One parameterisation: the same points and normals at the same parameters.
+  if (a.GetSameDir() != b.GetSameDir()) return false;
+  for (double s : {0.1, 0.5, 0.9}) {
+    P2 uv = SamplePoint(b, s);
+    if ((sa->GetPoint(uv.x, uv.y) - sb->GetPoint(uv.x, uv.y)).Length() > dist) return false;
+    if (OutwardNormal(a, uv) * OutwardNormal(b, uv) < cosTol) return false;
+    uv = SamplePoint(a, s);
+    if ((sa->GetPoint(uv.x, uv.y) - sb->GetPoint(uv.x, uv.y)).Length() > dist) return false;
+  }
+  return true;
+}
+
+bool IsIdentity(const CMatrix3<double>& m) {
+  CMatrix3<double> id;
+  for (int i = 0; i < 9; ++i)
+    if (m.m[i] != id.m[i]) return false;
+  return true;
+}
+
+// The curve made of a followed by b when they continue each other exactly (collinear lines,
+// co-circular arcs of one sense); null otherwise. New curve.
+CCurve2d* JoinCurves(const CCurve2d& a, const CCurve2d& b, double dist, double angle) {
+  if ((a.EndPoint() - b.StartPoint()).Length() > dist) return nullptr;
+  if (a.Type() == kCurve2dLine && b.Type() == kCurve2dLine) {
+    P2 da = static_cast<const CLine2d&>(a).Dir();
+    P2 db = static_cast<const CLine2d&>(b).Dir();
+    if (da * db < std::cos(std::max(angle, 1e-12))) return nullptr;
+    P2 s = a.StartPoint();
+    P2 e = b.EndPoint();
+    // The far end must lie on a's carrier.
+    if (std::fabs(da.Cross(e - s)) > dist) return nullptr;
+    return new CLine2d(s, e);
+  }
+  if (a.Type() == kCurve2dArc && b.Type() == kCurve2dArc) {
+    auto& x = static_cast<const CArc2d&>(a);
+    auto& y = static_cast<const CArc2d&>(b);
+    if (x.ClockSign() != y.ClockSign() || (x.CenterPt() - y.CenterPt()).Length() > dist ||
+        std::fabs(x.Radius() - y.Radius()) > dist)
+      return nullptr;
+    double sweep = x.RotateAngle() + y.RotateAngle();
+    if (sweep > 2 * M_PI + 1e-12) return nullptr;
+    CArc2d* joined = static_cast<CArc2d*>(x.Clone());
+    joined->SetEndT(x.StartT() + sweep * x.Radius());
+    return joined;
+  }
+  return nullptr;
+}
+
+// The 3-D curve made of a and b meeting at a's end (atEnd) or start, in a's direction; null
+// unless both are collinear lines.
+CCurve3d* JoinEdgeCurves(const CCurve3d& a, const CCurve3d& b, bool atEnd, double dist,
+                         double angle) {
+  if (a.Type() != kCurve3dLine || b.Type() != kCurve3dLine) return nullptr;
+  V3 joint = atEnd ? a.EndPoint() : a.StartPoint();
+  V3 far;
+  if ((b.StartPoint() - joint).Length() <= dist)
+    far = b.EndPoint();
+  else if ((b.EndPoint() - joint).Length() <= dist)
+    far = b.StartPoint();
+  else
+    return nullptr;
+  V3 da = static_cast<const CLine3d&>(a).Dir();
+  V3 db = (far - joint);
+  double l = db.Length();
+  if (!(l > dist)) return nullptr;
+  db = db / l;
+  if ((atEnd ? da * db : -(da * db)) < std::cos(std::max(angle, 1e-12))) return nullptr;
+  return atEnd ? new CLine3d(a.StartPoint(), far) : new CLine3d(far, a.EndPoint());
+}
+
+}  // namespace
+
+namespace brep {
+
+// Removes the orphan edges, keeping track of where every remaining edge came from.
+void PurgeOrphans(CBrepBody& body, std::vector<std::vector<int>>& sources) {
+  for (int e = body.EdgeCount() - 1; e >= 0; --e) {
+    if (!body.GetEdge(e)->IsOrphan()) continue;
+    body.DeleteEdge(e);
+    sources.erase(sources.begin() + e);
+  }
+}
+
+}  // namespace brep
+
+bool CBrepBody::MergeFaces(double dist, double angle, CMergeFacesRecord* track) {
+  dist = std::max(dist, DistEpsilon());
+  std::vector<std::vector<int>> faceSources(FaceCount());
+  for (int f = 0; f < FaceCount(); ++f) faceSources[f] = {f};
+  std::vector<std::vector<int>> edgeSources(EdgeCount());
+  for (int e = 0; e < EdgeCount(); ++e) edgeSources[e] = {e};
+  bool merged = false;
+  for (int pass = 0, limit = FaceCount(); pass < limit; ++pass) {
+    bool any = false;
+    for (int e = 0; e < EdgeCount() && !any; ++e) {
+      CEdge* edge = GetEdge(e);
+      CCoedgeEx* c0 = edge->GetCoedge(0);
+      CCoedgeEx* c1 = edge->GetCoedge(1);
+      if (!c0 || !c1) continue;
+      int fa = std::min(edge->GetFaceIndex(0), edge->GetFaceIndex(1));
+      int fb = std::max(edge->GetFaceIndex(0), edge->GetFaceIndex(1));
+      if (fa == fb) continue;
+      CFace* a = GetFace(fa);
+      CFace* b = GetFace(fb);
+      CMatrix3<double> map;
+      if (!SameSurface(*a, *b, dist, angle, map)) continue;
+      // The edges between a and b are dropped; the other coedges are chained across them.
+      auto shared = [&](const CCoedgeEx* c) {
+        CEdge* x = GetEdge(c->GetEdgeIndex());
+        if (!x) return false;
+        int g0 = x->GetFaceIndex(0), g1 = x->GetFaceIndex(1);
+        return (g0 == fa && g1 == fb) || (g0 == fb && g1 == fa);
+      };
+      auto twin = [&](const CCoedgeEx* c) { return c->GetTwinCoedge(); };
+      std::vector<const CCoedgeEx*> kept;
+      for (CFace* f : {a, b})
+        for (int l = 0; l < f->LoopCount(); ++l)
+          for (int k = 0; k < f->GetLoop(l)->CoedgeCount(); ++k)
+            if (!shared(f->GetCoedgeEx(l, k))) kept.push_back(f->GetCoedgeEx(l, k));
+      auto next = [&](const CCoedgeEx* c) -> const CCoedgeEx* {
+        const CCoedgeEx* n = static_cast<const CCoedgeEx*>(c->GetNextCoedge());
+        for (int guard = 0; n && shared(n) && guard < 1000; ++guard) {
+          const CCoedgeEx* t = twin(n);
+          n = t ? static_cast<const CCoedgeEx*>(t->GetNextCoedge()) : nullptr;
+        }
+        return n && !shared(n) ? n : nullptr;
+      };
+      // New loops in a's (u, v).
+      std::vector<CLoopEx*> loops;
+      std::vector<const CCoedgeEx*> done;
+      bool ok = !kept.empty();
+      for (const CCoedgeEx* start : kept) {
+        if (!ok) break;
+        if (std::find(done.begin(), done.end(), start) != done.end()) continue;
+        CLoopEx* loop = new CLoopEx();
+        loops.push_back(loop);
+        const CCoedgeEx* c = start;
+        for (size_t guard = 0; guard <= kept.size(); ++guard) {
+          done.push_back(c);
+          CCoedgeEx* copy = c->Clone();
+          if (c->Face() == b && !IsIdentity(map) && !copy->Curve()->Transform(map)) ok = false;
+          loop->AddCoedge(copy);
+          c = next(c);
+          if (!c || c == start) break;
+        }
+        if (c != start) ok = false;
+      }
+      // Planes whose frames face opposite ways (senses differ): b's loops would come in
+      // reversed; such merges are not made.
+      if (ok && map.m[0] * map.m[4] - map.m[1] * map.m[3] < 0) ok = false;
+      int outer = -1;
+      if (ok) {
+        for (size_t i = 0; i < loops.size(); ++i) {
+          int sign = loops[i]->ClockSign();
+          if (sign == 0) ok = false;
+          if (sign > 0) outer = outer < 0 ? static_cast<int>(i) : -2;
+        }
+        if (outer < 0) ok = false;
+      }
+      if (!ok) {
+        for (CLoopEx* l : loops) l->Free();
+        continue;
+      }
+      std::rotate(loops.begin(), loops.begin() + outer, loops.begin() + outer + 1);
+      // Install: a loses its loops, b is erased, the shared edges become orphans.
+      for (int x = 0; x < EdgeCount(); ++x) {
+        CEdge* ex = GetEdge(x);
+        int g0 = ex->GetFaceIndex(0), g1 = ex->GetFaceIndex(1);
+        if ((g0 == fa && g1 == fb) || (g0 == fb && g1 == fa)) {
+          ex->ClearSide(0);
+          ex->ClearSide(1);
+        }
+      }
+      while (a->LoopCount() > 0) a->DeleteLoop(a->LoopCount() - 1);
+      while (b->LoopCount() > 0) b->DeleteLoop(b->LoopCount() - 1);
+      for (CLoopEx* l : loops) {
+        int li = a->AddLoop(l, true);
+        for (int k = 0; k < l->CoedgeCount(); ++k) {
+          CEdge* ex = GetEdge(l->GetCoedgeEx(k)->GetEdgeIndex());
+          if (!ex) continue;
+          int s = ex->IsSideEmpty(0) ? 0 : 1;
+          ex->SetSide(s, fa, li, k);
+        }
+      }
+      EraseFace(fb);
+      faceSources[fa].insert(faceSources[fa].end(), faceSources[fb].begin(), faceSources[fb].end());
+      std::sort(faceSources[fa].begin(), faceSources[fa].end());
+      faceSources.erase(faceSources.begin() + fb);
+      any = merged = true;
+    }
+    if (!any) break;
+  }
+  brep::PurgeOrphans(*this, edgeSources);
+  if (track) {
+    track->faceCandidates = faceSources;
+    track->edgeBefore.clear();
+    for (const auto& s : edgeSources) track->edgeBefore.push_back(s.front());
+  }
+  SetBox3dState(kBoxNone);
+  return merged;
+}
+
+bool CBrepBody::MergeEdges(double dist, double angle, CMergeEdgesRecord* track) {
+  dist = std::max(dist, DistEpsilon());
+  std::vector<std::vector<int>> sources(EdgeCount());
+  for (int e = 0; e < EdgeCount(); ++e) sources[e] = {e};
+  int before = EdgeCount();
+  brep::PurgeOrphans(*this, sources);
+  bool merged = EdgeCount() < before;
+  for (int pass = 0, limit = EdgeCount(); pass < limit; ++pass) {
+    bool any = false;
+    for (int e1 = 0; e1 < EdgeCount() && !any; ++e1) {
+      CEdge* a = GetEdge(e1);
+      if (!a->Curve() || a->GetFaceIndex(0) == a->GetFaceIndex(1)) continue;
+      CCoedgeEx* ca[2] = {a->GetCoedge(0), a->GetCoedge(1)};
+      if (!ca[0]) continue;
+      // The candidate: the edge of the coedge after (or before) a's coedge in its face.
+      for (int dir = 0; dir < 2 && !any; ++dir) {
+        auto step = [dir](const CCoedgeEx* c) {
+          return static_cast<CCoedgeEx*>(dir == 0 ? c->GetNextCoedge() : c->GetPrevCoedge());
+        };
+        CCoedgeEx* n0 = step(ca[0]);
+        int e2 = n0 ? n0->GetEdgeIndex() : -1;
+        CEdge* b = GetEdge(e2);
+        if (!b || e2 == e1 || !b->Curve()) continue;
+        // The same two faces, and consecutive in the other face too (the vertex between them is
+        // used by no other edge).
+        int fa0 = a->GetFaceIndex(0), fa1 = a->GetFaceIndex(1);
+        int fb0 = b->GetFaceIndex(0), fb1 = b->GetFaceIndex(1);
+        if (!((fa0 == fb0 && fa1 == fb1) || (fa0 == fb1 && fa1 == fb0))) continue;
+        CCoedgeEx* cb[2] = {b->GetCoedge(0), b->GetCoedge(1)};
+        // Pair each coedge of a with the coedge of b in the same face.
+        if (cb[0] && ca[0]->Face() != cb[0]->Face()) std::swap(cb[0], cb[1]);
+        bool ok = cb[0] == n0;
+        if (ok && ca[1])
+          ok = cb[1] && (cb[1]->GetNextCoedge() == ca[1] || cb[1]->GetPrevCoedge() == ca[1]);
+        if (ok && !ca[1]) ok = !cb[1];
+        if (!ok) continue;
+        // The joint is the end of a's curve that the coedge of a reaches last (dir 0) or first.
+        bool atEnd = (dir == 0) == ca[0]->GetEdgeSameDir();
+        CRefPtr<CCurve3d> curve(JoinEdgeCurves(*a->Curve(), *b->Curve(), atEnd, dist, angle));
+        if (!curve) continue;
+        // Each face: the first coedge of the pair in loop order takes the joined pcurve.
+        struct Plan {
+          CCoedgeEx* first;
+          CCoedgeEx* second;
+          CRefPtr<CCurve2d> pcurve;
+        };
+        std::vector<Plan> plans;
+        for (int s = 0; s < 2 && ok; ++s) {
+          if (!ca[s]) continue;
+          bool aFirst = ca[s]->GetNextCoedge() == cb[s];
+          CCoedgeEx* first = aFirst ? ca[s] : cb[s];
+          CCoedgeEx* second = aFirst ? cb[s] : ca[s];
+          CRefPtr<CCurve2d> pc(JoinCurves(*first->Curve(), *second->Curve(),
+                                          1e-9 * (1 + first->Curve()->EndPoint().Length()) + dist,
+                                          angle));
+          if (!pc) ok = false;
+          plans.push_back({first, second, pc});
+        }
+        if (!ok) continue;
+        int keep = std::min(e1, e2);
+        int drop = std::max(e1, e2);
+        CEdge* kept = GetEdge(keep);
+        kept->SetCurve(curve.Get());
+        for (Plan& p : plans) {
+          CFace* face = p.first->Face();
+          const CSurface* s = face->Surface();
+          CLoopEx* loop = p.first->Loop();
+          loop->DeleteCoedge(p.second->GetIndex());
+          p.first->SetCurve(p.pcurve.Get());
+          p.first->SetEdgeIndex(keep);
+          V3 start = brep::ImagePoint(*s, *p.pcurve, p.pcurve->StartT());
+          p.first->SetEdgeSameDir((start - curve->StartPoint()).Length() <=
+                                  (start - curve->EndPoint()).Length());
+          int fi = face->GetIndex();
+          int side = kept->GetFaceIndex(0) == fi   ? 0
+                     : kept->GetFaceIndex(1) == fi ? 1
+                     : kept->IsSideEmpty(0)        ? 0
+                                                   : 1;
+          kept->SetSide(side, fi, loop->GetIndex(), p.first->GetIndex());
+        }
+        CEdge* gone = GetEdge(drop);
+        gone->ClearSide(0);
+        gone->ClearSide(1);
+        DeleteEdge(drop);
+        sources[keep].insert(sources[keep].end(), sources[drop].begin(), sources[drop].end());
+        std::sort(sources[keep].begin(), sources[keep].end());
+        sources.erase(sources.begin() + drop);
+        any = merged = true;
+      }
+    }
+    if (!any) break;
+  }
+  if (track) track->edgeCandidates = sources;
+  SetBox3dState(kBoxNone);
+  return merged;
+}
+
+}  // namespace ormo

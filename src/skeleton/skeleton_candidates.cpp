@@ -1,0 +1,354 @@
+// Event geometry: slope-weighted bisectors, edge-event candidates and the split candidates of a
+// reflex vertex.
+//
+// An edge with slope angle a moves inward by 1/tan(a) per unit of height. Two edges meet along
+// the direction k·d2 - d1 (k = tan(a2)/tan(a1)) from their corner, d1 and d2 their unit
+// directions; with equal slopes that is the ordinary angle bisector d2 - d1.
+//
+// The temporary lines are local objects: nothing here allocates a kernel object that outlives
+// the call.
+
+#include <algorithm>
+
+#include "skeleton/skeleton_internal.h"
+
+namespace ormo {
+
+using namespace skeleton;
+
+namespace {
+
+CVec2<double> Rotated(const CVec2<double>& v, double angle) {
+  double c = std::cos(angle);
+  double s = std::sin(angle);
+  return {c * v.x - s * v.y, s * v.x + c * v.y};
+}
+
+bool IsArc(const ssEdge* e) {
+  return e && e->source && e->source->curve && e->source->curve->Type() == kCurve2dArc;
+}
+
+}  // namespace
+
+// The bisector at a proper corner, signed by where the two edges' lines meet: ahead of the
+// vertex (past the end of the left line or before the start of the right one) the bisector
+// points to the left of the left line, behind it to its right.
+static CVec2<double> CornerBisector(const ssEdge* L, const ssEdge* R, const CVec2<double>& d1,
+                                    const CVec2<double>& d2, double parallelEpsilon) {
+  double a1 = L->source->angle;
+  double a2 = R->source->angle;
+  CVec2<double> w;
+  if (DoubleIsEqual(a1, a2, parallelEpsilon)) {
+    w = d2 - d1;
+  } else {
+    w = d2 * (std::tan(a2) / std::tan(a1)) - d1;
+  }
+  w = Unit(w);
+  CLine2d left(L->line->Pos(), L->line->Dir(), L->line->GetRange());
+  CLine2d right(R->line->Pos(), R->line->Dir(), R->line->GetRange());
+  left.DoubleExtend();
+  right.DoubleExtend();
+  CVec2<double> X;
+  double t1 = 0;
+  double t2 = 0;
+  // The lines were found not parallel, so they meet; should rounding say otherwise, the
+  // corner is taken as a reversal, as in the parallel case.
+  if (!FirstCrossing(&left, &right, g_DistEpsilon, &X, &t1, &t2)) return d2;
+  bool isLeft = ssSkeleton::IsLeft(L->line->StartPoint(), L->line->EndPoint(), X + w);
+  if (t1 > L->line->EndT() || R->line->StartT() > t2) {
+    if (!isLeft) w = -w;
+  } else if (L->line->StartT() > t1 || t2 > R->line->EndT()) {
+    if (isLeft) w = -w;
+  }
+  return w;
+}
+
+CVec2<double> ssSkeleton::WeightedBisector(ssVertex* v) { return SlopeBisector(v, false); }
+
+CVec2<double> ssSkeleton::WeightedBisectorVertical(ssVertex* v) {
+  // The collinear mode makes a vertex between collinear edges move perpendicular to them
+  // whatever their slopes and flags.
+  return SlopeBisector(v, m_collinearMode != 0);
+}
+
+CVec2<double> ssSkeleton::SlopeBisector(ssVertex* v, bool perpendicularToCollinear) {
+  const ssEdge* L = v->leftEdge;
+  const ssEdge* R = v->rightEdge;
+  if (!L || !R || !L->line || !R->line) return v->bisector;
+  const double pe = m_parallelEpsilon;
+  CVec2<double> d1 = L->line->EndVt();
+  CVec2<double> d2 = R->line->StartVt();
+  double a1 = L->source->angle;
+  double a2 = R->source->angle;
+  CVec2<double> b;
+  if ((d1 - d2).SquareLength() <= pe * pe) {
+    if (perpendicularToCollinear || DoubleIsEqual(a1, a2, pe)) {
+      CVec2<double> w = d2 - d1;
+      if (w.SquareLength() <= g_DistEpsilon * g_DistEpsilon) w = d2.Perp();
+      b = Unit(w);
+    } else if (L->source->vertical) {
+      b = -d1;
+    } else if (R->source->vertical) {
+      b = d2;
+    } else if (v->eventEdge && v->eventEdge->source && v->eventEdge->source->perpendicular) {
+      // A vertex without an event edge (an input vertex changed by a handler) reads the flag
+      // as clear.
+      b = d2.Perp();
+    } else {
+      // Collinear edges of different slopes: their faces meet only along the common line, so
+      // the vertex runs almost along it, turned by a tiny angle towards the region.
+      double theta = std::min(g_AngleEpsilon, m_distEpsilon / R->line->Length());
+      CVec2<double> d2r = Rotated(d2, theta);
+      double k = std::tan(a2) / std::tan(a1);
+      CVec2<double> w = Unit(d2r * k - d1);
+      if (a2 > a1) w = Rotated(w, -theta);
+      b = w;
+    }
+  } else if (Parallel2d(d1, d2, pe)) {
+    b = d2;
+  } else {
+    b = CornerBisector(L, R, d1, d2, pe);
+  }
+  v->bisector = b;
+  return b;
+}
+
+CVec2<double> ssSkeleton::UpdateBisector(ssVertex* v) {
+  bool vertical = (v->leftEdge && v->leftEdge->source && v->leftEdge->source->vertical) ||
+                  (v->rightEdge && v->rightEdge->source && v->rightEdge->source->vertical);
+  return vertical ? WeightedBisectorVertical(v) : WeightedBisector(v);
+}
+
+ssVertex* ssSkeleton::EdgeCandidate(ssVertex* a, ssVertex* b, bool atB) {
+  if (!a || !b) return nullptr;
+  ssVertex* c = new ssVertex;
+  c->prev = a;
+  c->next = b;
+  c->eventEdge = atB ? a->rightEdge : b->leftEdge;
+  c->leftEdge = a->leftEdge;
+  c->rightEdge = b->rightEdge;
+  c->isNode = true;
+  c->type = 1;
+
+  const double pe = m_parallelEpsilon;
+  const CVec2<double>& ba = a->bisector;
+  const CVec2<double>& bb = b->bisector;
+  CLine2d LA(a->point, a->point + ba);
+  CLine2d LB(b->point, b->point + bb);
+  LA.Extend(kFar, true);
+  LB.Extend(kFar, true);
+  bool arcNear = IsArc(a->leftEdge) || IsArc(b->leftEdge) || IsArc(a->rightEdge) ||
+                 IsArc(b->rightEdge);
+
+  enum class At { kNone, kA, kB, kMiddle, kCrossing } at = At::kNone;
+  bool parallel = Parallel2d(ba, bb, pe);
+  CVec2<double> X;
+  double ta = 0;
+  double tb = 0;
+  if (parallel) {
+    bool onLA = LA.CalPtPosition(b->point, m_distEpsilon) == 0;
+    if (onLA) {
+      double u = LB.GetNearestT(a->point, g_DistEpsilon);
+      if ((ba - bb).SquareLength() <= pe * pe) {
+        // Moving along one line the same way: the event is at the vertex ahead.
+        at = LB.StartT() > u ? At::kB : At::kA;
+      } else if (!(LB.StartT() > u)) {
+        // Moving towards each other. Two vertices of one wavefront can do so only when the edge
+        // between them has no length left; when one of them was made clearly higher up (more
+        // than the queue tolerance, which the key biases stay well within), it stands where
+        // they meet now, and the middle of the two points would lie in the past.
+        if (std::fabs(a->height - b->height) > kQueueTolerance) {
+          at = a->height > b->height ? At::kA : At::kB;
+        } else {
+          at = arcNear ? At::kB : At::kMiddle;
+        }
+      }
+    }
+  } else if (FirstCrossing(&LA, &LB, g_DistEpsilon, &X, &ta, &tb)) {
+    at = At::kCrossing;
+  }
+
+  if (at == At::kNone) {
+    c->height = DBL_MAX;
+    if (parallel) {
+      c->bisector = LB.Dir();
+    } else {
+      UpdateBisector(c);
+    }
+    return c;
+  }
+
+  const ssVertex* v = atB ? b : a;
+  const ssVertex* other = atB ? a : b;
+  CVec2<double> P;
+  switch (at) {
+    case At::kA:
+    case At::kB: {
+      const ssVertex* chosen = at == At::kA ? a : b;
+      P = chosen->point;
+      c->secondaryKey = chosen == v ? 0.0 : (a->point - b->point).Length();
+      break;
+    }
+    case At::kMiddle:
+      P = (a->point + b->point) * 0.5;
+      c->secondaryKey = (a->point - b->point).Length();
+      break;
+    default: {
+      P = X;
+      double onRay = atB ? tb : ta;
+      if (arcNear) {
+        c->secondaryKey = onRay;
+      } else if ((X - v->point).SquareLength() <= g_DistEpsilon * g_DistEpsilon) {
+        c->secondaryKey = (other->point - X).Length();
+      } else {
+        c->secondaryKey = onRay;
+      }
+      break;
+    }
+  }
+  c->point = P;
+  c->height = HeightOverEdge(c, P);
+  UpdateBisector(c);
+  return c;
+}
+
+void ssSkeleton::SplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next,
+                                 std::vector<ssVertex*>& out) {
+  if (v->convex || m_inputCount == 0) return;
+  for (int i = 0; i < m_inputCount; ++i) {
+    ssVertex* w = m_vertices[i];
+    if (w == prev || w == v) continue;
+    SplitCandidate(prev, v, next, w, out);
+  }
+}
+
+void ssSkeleton::SplitCandidate(ssVertex* prev, ssVertex* v, ssVertex* next, ssVertex* w,
+                                std::vector<ssVertex*>& out) {
+  if (v->convex || !prev || !next || !w) return;
+  ssEdge* e = w->rightEdge;
+  if (!e || !e->start || !e->end) return;
+  CLine2d Lout(v->point, next->point);
+  CLine2d Lin(prev->point, v->point);
+  CLine2d oppositeLine(e->start->point, e->end->point);
+  Lout.Extend(kFar, false);
+  Lin.Extend(kFar, true);
+  oppositeLine.DoubleExtend();
+  CLine2d* Lopp = &oppositeLine;
+  if (Parallel2d(Lopp->StartVt(), v->bisector, m_parallelEpsilon)) return;
+
+  bool rev = OrientOppositeLine(&Lout, &Lin, Lopp);
+  CVec2<double> P;
+  if (!SplitPoint(v, e, rev, P)) return;
+
+  // P must lie in the region that e sweeps: left of e itself, right of (not left of) its start
+  // vertex's bisector ray and left of its end vertex's.
+  CVec2<double> base = Lopp->Pos();
+  bool left1 = IsLeft(base, base + Lopp->Dir(), P);
+  if (rev) left1 = !left1;
+  const ssVertex* s = e->start;
+  const ssVertex* t = e->end;
+  bool left2 = IsLeft(s->point, s->point + s->bisector, P);
+  bool left3 = IsLeft(t->point, t->point + t->bisector, P);
+  if (!(left1 && !left2 && left3)) return;
+
+  CVec2<double> foot(0, 0);
+  Lopp->GetPerpPt(P, foot, g_DistEpsilon);
+  double height = std::tan(e->source->angle) * (P - foot).Length();
+  // The bound is the input's bounding-box diagonal, compared with a height.
+  if (!(m_diagonal > height)) return;
+  ssVertex* c = new ssVertex;
+  c->prev = prev;
+  c->next = next;
+  c->leftEdge = v->leftEdge;
+  c->rightEdge = v->rightEdge;
+  c->eventEdge = e;
+  c->point = P;
+  c->sourceVertex = v;
+  c->isNode = true;
+  c->height = height;
+  out.push_back(c);
+}
+
+bool ssSkeleton::OrientOppositeLine(CLine2d* outLine, CLine2d* inLine, CLine2d*& opposite) {
+  const double pe = m_parallelEpsilon;
+  CVec2<double> dOpp = opposite->Dir();
+  // Reverses the opposite line when it runs the same way as a parallel edge of the vertex.
+  auto byDirection = [&](const CVec2<double>& d) {
+    if ((d - dOpp).SquareLength() <= 1e-6) {
+      opposite->Reverse();
+      return true;
+    }
+    return false;
+  };
+  if (Parallel2d(outLine->Dir(), dOpp, pe)) return byDirection(outLine->Dir());
+  if (Parallel2d(inLine->Dir(), dOpp, pe)) return byDirection(inLine->Dir());
+  outLine->DoubleExtend();
+  inLine->DoubleExtend();
+  double tOut = 0;
+  double tIn = 0;
+  // Lines found not parallel meet; should rounding say otherwise, the direction rule of the
+  // parallel case decides.
+  if (!FirstCrossing(outLine, opposite, m_distEpsilon, nullptr, nullptr, &tOut)) {
+    return byDirection(outLine->Dir());
+  }
+  if (!FirstCrossing(inLine, opposite, m_distEpsilon, nullptr, nullptr, &tIn)) {
+    return byDirection(inLine->Dir());
+  }
+  // Afterwards, going along the opposite line, the line of the incoming edge comes no later
+  // than the line of the outgoing one.
+  if (tIn > tOut) {
+    opposite->Reverse();
+    return true;
+  }
+  return false;
+}
+
+bool ssSkeleton::SplitPoint(ssVertex* v, ssEdge* e, bool reversed, CVec2<double>& P) {
+  const ssEdge* E1 = v->leftEdge;
+  const ssEdge* E2 = v->rightEdge;
+  if (!E1 || !E2 || !E1->start || !E1->end || !E2->start || !E2->end) return false;
+  CLine2d L1(E1->start->point, E1->end->point);
+  CLine2d L2(E2->start->point, E2->end->point);
+  CLine2d Lo(e->start->point, e->end->point);
+  L1.DoubleExtend();
+  L2.DoubleExtend();
+  Lo.DoubleExtend();
+  if (reversed) Lo.Reverse();
+  double a1 = E1->source->angle;
+  double a2 = E2->source->angle;
+  double ao = e->source->angle;
+  CVec2<double> u1 = L1.Dir();
+  CVec2<double> u2 = L2.Dir();
+  CVec2<double> uo = Lo.Dir();
+  double theta1 = std::atan2(u1.Cross(uo), u1.Dot(uo));
+  double theta2 = std::atan2(uo.Cross(u2), uo.Dot(u2));
+  // The edge of v closer to perpendicular to the opposite edge; ties go to the right edge.
+  bool useRight =
+      std::fabs(std::fabs(theta2) - M_PI / 2) <= std::fabs(std::fabs(theta1) - M_PI / 2);
+  CVec2<double> X;
+  CVec2<double> w;
+  if (useRight) {
+    if (!FirstCrossing(&Lo, &L2, m_distEpsilon, &X, nullptr, nullptr)) return false;
+    w = DoubleIsEqual(ao, a2, m_parallelEpsilon) ? u2 - uo
+                                                 : u2 * (std::tan(a2) / std::tan(ao)) - uo;
+  } else {
+    if (!FirstCrossing(&L1, &Lo, m_distEpsilon, &X, nullptr, nullptr)) return false;
+    w = DoubleIsEqual(a1, ao, m_parallelEpsilon) ? uo - u1
+                                                 : uo * (std::tan(ao) / std::tan(a1)) - u1;
+  }
+  // The weighted bisector of the corner where the opposite edge's line meets the chosen edge's.
+  w = Unit(w);
+  CLine2d R(X, w, CInterval<double>(0, kFar));
+  R.DoubleExtend();
+  CLine2d Rv(v->point, v->bisector, CInterval<double>(0, kFar));
+  if (!FirstCrossing(&R, &Rv, m_distEpsilon, &P, nullptr, nullptr)) return false;
+  Rv.DoubleExtend();
+  CVec2<double> Y;
+  if (!FirstCrossing(&Rv, &Lo, m_distEpsilon, &Y, nullptr, nullptr)) return false;
+  // P must lie on v's bisector on the side of the opposite edge.
+  CVec2<double> uY = Unit(Y - v->point);
+  CVec2<double> uP = Unit(P - v->point);
+  return (uY - uP).SquareLength() <= 1e-12;
+}
+
+}  // namespace ormo

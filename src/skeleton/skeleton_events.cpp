@@ -1,0 +1,506 @@
+// The event loop, edge events and height-limit events, and the operations every handler
+// shares: arcs, near vertices, active edges and height-limit records.
+
+#include "skeleton/skeleton_internal.h"
+
+namespace ormo {
+
+using namespace skeleton;
+
+namespace {
+
+// Walks from start along prev (forward = false) or next links, start first, to the first vertex
+// near P; returns it and the number of steps, or null when none is found within bound.
+ssVertex* WalkToNear(ssVertex* start, bool forward, const CVec2<double>& P, double tol,
+                     size_t bound, size_t* steps) {
+  ssVertex* x = start;
+  for (size_t k = 0; k < bound && x; ++k) {
+    if (Near2d(x->point, P, tol)) {
+      *steps = k;
+      return x;
+    }
+    x = forward ? x->next : x->prev;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+size_t ssSkeleton::EventBudget() const {
+  // An event consumes or changes a vertex and queues at most a few new ones; a few hundred
+  // events per input vertex leave every sound run far from the limit.
+  return 256 * (static_cast<size_t>(m_inputCount) + 16);
+}
+
+void ssSkeleton::ProcessEvents() {
+  size_t budget = EventBudget();
+  for (size_t count = 0; !m_events.empty(); ++count) {
+    // A run that exceeds the budget stops with what it has.
+    if (count >= budget) {
+      m_events.clear();
+      break;
+    }
+    ssVertex* e = PopEvent();
+    switch (e->type) {
+      case 1:
+        HandleEdgeEvent(e);
+        break;
+      case 0:
+        HandleSplitEvent(e);
+        break;
+      case 3:
+        HandleHeightLimitEvent(e);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void ssSkeleton::AddArc(ssVertex* from, ssVertex* to) {
+  if (!from || !to) return;
+  if (from->processed && to->processed) return;
+  // An arc that ends on an input vertex is stored with the input vertex first.
+  if (!to->isNode) {
+    m_arcs.emplace_back(to, from);
+  } else {
+    m_arcs.emplace_back(from, to);
+  }
+}
+
+void ssSkeleton::FindActiveVerticesNear(const CVec2<double>& P, std::vector<ssVertex*>& out) {
+  for (ssVertex* v : m_active) {
+    if (Near2d(v->point, P, m_distEpsilon)) out.push_back(v);
+  }
+}
+
+ssEdge* ssSkeleton::FindActiveEdge(ssVertex* e, int side) {
+  ssVertex* a = e->prev;
+  ssVertex* b = e->next;
+  const ssEdge* reference = side == 1 ? (a ? a->leftEdge : nullptr) : (b ? b->rightEdge : nullptr);
+  if (!reference) return nullptr;
+  ssEdge* first = nullptr;
+  int count = 0;
+  for (ssEdge* edge : EdgesOnLine(reference->line)) {
+    if (!edge->active) continue;
+    if (++count == 1) first = edge;
+    if (count > 1) break;
+  }
+  if (count <= 1) return first;
+  for (ssEdge* edge : EdgesOnLine(reference->line)) {
+    if (!edge->active) continue;
+    if (side == 1 ? edge->end == a : edge->start == b) return edge;
+  }
+  return nullptr;
+}
+
+ssVertex* ssSkeleton::MakeHeightLimitEvent(ssVertex* v) {
+  if (!v || m_maxHeight > DBL_MAX) return nullptr;
+  ssVertex* e = CopyVertex(v);
+  e->sourceVertex = v;
+  e->bisector = v->bisector;
+  e->height = m_maxHeight;
+  e->type = 3;
+  e->isNode = true;
+  e->eventEdge = v->leftEdge;
+  e->point = v->point;
+  const ssEdge* left = v->leftEdge;
+  if (left && left->line && left->source) {
+    double d = (m_maxHeight - v->height) / std::tan(left->source->angle);
+    if (d >= 0) {
+      // v reaches the height when its distance from the left edge's line has grown by d; it
+      // gains |sin| of the angle between its bisector and that line per unit of travel,
+      // whichever way the tangent is taken.
+      CVec2<double> t = left->line->EndVt();
+      if (v->convex) t = -t;
+      double s = std::fabs(std::sin(std::atan2(v->bisector.Cross(t), v->bisector.Dot(t))));
+      if (s > 0) e->point = v->point + v->bisector * (d / s);
+    }
+  }
+  return e;
+}
+
+void ssSkeleton::HandleHeightLimitEvent(ssVertex* e) {
+  ssVertex* w = e->sourceVertex;
+  if (!w || w->processed) return;
+  if (!w->leftEdge || !w->rightEdge || !w->leftEdge->start || !w->rightEdge->end) return;
+  ssVertex* p = e->prev;
+  if (p && p->prev && p->prev->prev && p->prev->prev->prev == p) {
+    for (ssVertex* x : {p, e->next}) {
+      if (!x || x->type == 3) continue;
+      if (ssVertex* h = MakeHeightLimitEvent(x)) {
+        PushEvent(h);
+        m_vertices.push_back(h);
+      }
+    }
+  }
+  // e takes w's place in the wavefront and stays there, stopped at the maximum height.
+  e->prev = w->leftEdge->start;
+  e->next = w->rightEdge->end;
+  e->leftEdge = w->leftEdge;
+  e->rightEdge = w->rightEdge;
+  w->leftEdge->end = e;
+  w->rightEdge->start = e;
+  e->prev->next = e;
+  e->next->prev = e;
+  w->processed = true;
+  AddArc(w, e);
+  ReplaceActive(w, e);
+}
+
+void ssSkeleton::HandleEdgeEvent(ssVertex* e) {
+  ssVertex* a = e->prev;
+  ssVertex* b = e->next;
+  if (!a || !b || !e->eventEdge) return;
+  if (a->processed && b->processed) return;
+  if (!IsEdgeEventValid(e)) {
+    ssVertex* s = e->sourceVertex;
+    const ssEdge* edge = e->eventEdge;
+    bool edgeAlive = (edge->start && !edge->start->processed) ||
+                     (edge->end && !edge->end->processed);
+    if (s && !s->processed && edgeAlive) {
+      if (ssVertex* h = MakeHeightLimitEvent(s)) {
+        ApplyKeyBiases(h);
+        PushEvent(h);
+        m_vertices.push_back(h);
+      }
+    }
+    return;
+  }
+  if (CollapseTriangle(e) || HandleEdgeEventAtEndpoint(e)) return;
+  std::vector<ssVertex*> nearVertices;
+  FindActiveVerticesNear(e->point, nearVertices);
+  if (nearVertices.empty()) {
+    for (ssVertex* x : {a, b}) {
+      if (x->processed) continue;
+      AddArc(x, e);
+      x->processed = true;
+      RemoveActive(x);
+    }
+    ApplyEdgeEvent(e);
+  } else {
+    HandleEdgeEventAtVertex(nearVertices, e);
+  }
+}
+
+bool ssSkeleton::IsEdgeEventValid(ssVertex* e) {
+  ssVertex* a = e->prev;
+  ssVertex* b = e->next;
+  if (a->processed && !a->isNode) return false;
+  if (b->processed && !b->isNode) return false;
+  if (!FindActiveEdge(e, 1) && !FindActiveEdge(e, 0)) return false;
+  if (!a->processed && !b->processed) return true;
+  std::vector<ssVertex*> nearVertices;
+  FindActiveVerticesNear(e->point, nearVertices);
+  return !nearVertices.empty();
+}
+
+void ssSkeleton::ApplyEdgeEvent(ssVertex* e) {
+  ssVertex* a = e->prev;
+  ssVertex* b = e->next;
+  e->eventEdge->active = false;
+  RemoveActive(a);
+  RemoveActive(b);
+  ssEdge* L = FindActiveEdge(e, 1);
+  ssEdge* R = FindActiveEdge(e, 0);
+  if (!L || !R || !L->start || !R->end) return;
+  e->prev = L->start;
+  e->next = R->end;
+  e->prev->next = e;
+  e->next->prev = e;
+  L->end = e;
+  R->start = e;
+  e->leftEdge = L;
+  e->rightEdge = R;
+  UpdateBisector(e);
+  InsertActiveBefore(e, e->next);
+  ssVertex* c1 = EdgeCandidate(e->prev, e, true);
+  ssVertex* c2 = EdgeCandidate(e, e->next, false);
+  QueueBetterCandidate(c1, c2, e);
+}
+
+void ssSkeleton::CloseVertexPair(ssVertex* v, ssVertex*& c1, ssVertex*& c2) {
+  ssVertex* p = v->prev;
+  if (p && !(p->processed && v->processed)) AddArc(p, v);
+  RemoveActive(v);
+  RemoveActive(p);
+  v->processed = true;
+  if (p) p->processed = true;
+  delete c1;
+  delete c2;
+  c1 = nullptr;
+  c2 = nullptr;
+}
+
+bool ssSkeleton::CollapseTriangle(ssVertex* e) {
+  ssVertex* a = e->prev;
+  ssVertex* b = e->next;
+  if (!a || !b || !a->prev || !a->prev->prev || a->prev->prev->prev != a) return false;
+  RemoveActive(a);
+  RemoveActive(b);
+  RemoveActive(a->prev);
+  auto deactivate = [](ssEdge* edge) {
+    if (edge) edge->active = false;
+  };
+  if (a == b) {
+    if (!a->processed) {
+      AddArc(a, e);
+      a->processed = true;
+    }
+    ssEdge* L = FindActiveEdge(e, 1);
+    ssEdge* R = FindActiveEdge(e, 0);
+    deactivate(L);
+    deactivate(R);
+    return true;
+  }
+  ssVertex* order[3];
+  if (a->prev->prev == b) {
+    ssVertex* c = a->prev;
+    order[0] = c;
+    order[1] = a;
+    order[2] = b;
+  } else if (b->next && b->next->next == a) {
+    ssVertex* c = b->next;
+    order[0] = b;
+    order[1] = c;
+    order[2] = a;
+  } else {
+    return false;
+  }
+  for (ssVertex* x : order) {
+    if (!x->processed) AddArc(x, e);
+  }
+  e->processed = true;
+  for (ssVertex* x : order) x->processed = true;
+  ssEdge* L = FindActiveEdge(e, 1);
+  ssEdge* R = FindActiveEdge(e, 0);
+  deactivate(L);
+  deactivate(R);
+  deactivate(e->eventEdge);
+  return true;
+}
+
+bool ssSkeleton::HandleEdgeEventAtEndpoint(ssVertex* e) {
+  ssVertex* a = e->prev;
+  ssVertex* b = e->next;
+  const double tol = m_distEpsilon;
+  if (a == b) {
+    if (!(a->processed && e->processed)) AddArc(a, e);
+    e->processed = true;
+    a->processed = true;
+    RemoveActive(e);
+    RemoveActive(a);
+    ssEdge* L = FindActiveEdge(e, 1);
+    ssEdge* R = FindActiveEdge(e, 0);
+    if (L) L->active = false;
+    if (R) R->active = false;
+    return true;
+  }
+  bool nearA = Near2d(e->point, a->point, tol);
+  bool nearB = Near2d(e->point, b->point, tol);
+  if (nearA != nearB) {
+    // One end survives at the event point and takes over the other's outer edge.
+    ssVertex* keep = nearA ? a : b;
+    ssVertex* gone = nearA ? b : a;
+    if (gone->processed) return true;
+    AddArc(keep, gone);
+    gone->processed = true;
+    RemoveActive(gone);
+    auto takeRight = [&]() {
+      ssEdge* edge = gone->rightEdge;
+      keep->rightEdge = edge;
+      keep->next = edge->end;
+      edge->start = keep;
+      if (keep->next) keep->next->prev = keep;
+      keep->eventEdge = edge;
+      UpdateBisector(keep);
+    };
+    auto takeLeft = [&]() {
+      ssEdge* edge = gone->leftEdge;
+      keep->leftEdge = edge;
+      keep->prev = edge->start;
+      edge->end = keep;
+      if (keep->prev) keep->prev->next = keep;
+      keep->eventEdge = edge;
+      UpdateBisector(keep);
+    };
+    // The left end looks at its next vertex first, the right end at its previous one.
+    bool goneNext = gone == keep->next && gone->rightEdge;
+    bool gonePrev = gone == keep->prev && gone->leftEdge;
+    if (nearA) {
+      if (goneNext) {
+        takeRight();
+      } else if (gonePrev) {
+        takeLeft();
+      }
+    } else if (gonePrev) {
+      takeLeft();
+    } else if (goneNext) {
+      takeRight();
+    }
+    ssVertex* c1 = EdgeCandidate(keep->prev, keep, true);
+    ssVertex* c2 = EdgeCandidate(keep, keep->next, false);
+    QueueBetterCandidate(c1, c2, keep);
+    return true;
+  }
+  if (nearA && nearB) {
+    if (!Near2d(a->point, b->point, tol)) return false;
+    e->processed = true;
+    a->processed = true;
+    b->processed = true;
+    RemoveActive(e);
+    RemoveActive(a);
+    RemoveActive(b);
+    if (e->leftEdge) e->leftEdge->active = false;
+    if (e->rightEdge) e->rightEdge->active = false;
+    if (b->rightEdge) b->rightEdge->active = false;
+    return true;
+  }
+  return false;
+}
+
+void ssSkeleton::HandleEdgeEventAtVertex(std::vector<ssVertex*> nearVertices, ssVertex* e) {
+  ssVertex* a = e->prev;
+  ssVertex* b = e->next;
+  const double tol = m_distEpsilon;
+  ssVertex* w = nullptr;
+  if (nearVertices.size() == 1) {
+    w = nearVertices[0];
+  } else {
+    size_t k1 = 0;
+    size_t k2 = 0;
+    ssVertex* w1 = WalkToNear(a, false, e->point, tol, WalkBound(), &k1);
+    ssVertex* w2 = WalkToNear(b, true, e->point, tol, WalkBound(), &k2);
+    if (w1 && w2) {
+      w = k1 < k2 ? w1 : w2;
+    } else {
+      w = w1 ? w1 : w2;
+    }
+  }
+  if (!w) return;
+
+  if (w->next == a) {
+    // Case A: the event lies on the vertex just before the left end.
+    if (!e->rightEdge || !e->rightEdge->start || !e->rightEdge->start->leftEdge) return;
+    AddArc(a, w);
+    a->processed = true;
+    if (w->rightEdge) w->rightEdge->active = false;
+    RemoveActive(a);
+    ssVertex* n = e->rightEdge->start;
+    w->next = n;
+    w->rightEdge = n->leftEdge;
+    w->rightEdge->start = w;
+    n->prev = w;
+    RecomputeVertex(w);
+  } else if (w->prev == b) {
+    // Case B: the event lies on the vertex just after the right end.
+    if (!e->leftEdge || !e->leftEdge->end || !e->leftEdge->end->rightEdge) return;
+    AddArc(b, w);
+    b->processed = true;
+    if (w->leftEdge) w->leftEdge->active = false;
+    RemoveActive(b);
+    ssVertex* p = e->leftEdge->end;
+    w->prev = p;
+    w->leftEdge = p->rightEdge;
+    w->leftEdge->end = w;
+    p->next = w;
+    RecomputeVertex(w);
+  } else if (w->next == b) {
+    // Case C.
+    if (!(a->processed && !b->processed) || !b->rightEdge || !b->rightEdge->end) return;
+    AddArc(b, w);
+    b->processed = true;
+    if (w->rightEdge) w->rightEdge->active = false;
+    RemoveActive(b);
+    w->next = b->rightEdge->end;
+    w->next->prev = w;
+    w->rightEdge = b->rightEdge;
+    w->rightEdge->start = w;
+    w->eventEdge = e->eventEdge;
+    RecomputeVertex(w);
+  } else if (w->prev == a) {
+    // Case D.
+    if (!(b->processed && !a->processed) || !a->leftEdge || !a->leftEdge->start) return;
+    AddArc(a, w);
+    a->processed = true;
+    if (w->leftEdge) w->leftEdge->active = false;
+    RemoveActive(a);
+    w->prev = a->leftEdge->start;
+    w->prev->next = w;
+    w->leftEdge = a->leftEdge;
+    w->leftEdge->end = w;
+    w->eventEdge = e->eventEdge;
+    RecomputeVertex(w);
+  } else if (w == a) {
+    // Case E: the event is tried again a little higher.
+    e->height += m_distEpsilon;
+    PushEvent(e);
+  } else {
+    // Case F: the collapsing edge meets the wavefront at w, which splits the loop in two.
+    if (!b->rightEdge || !b->rightEdge->end || !a->leftEdge || !a->leftEdge->start ||
+        !w->leftEdge || !w->prev) {
+      return;
+    }
+    for (ssVertex* x : {a, b}) {
+      if (!x->processed) AddArc(x, w);
+    }
+    a->processed = true;
+    b->processed = true;
+    e->eventEdge->active = false;
+    RemoveActive(a);
+    RemoveActive(b);
+
+    ssVertex* X = b->rightEdge->end;
+    ssVertex* n = new ssVertex;
+    n->point = e->point;
+    n->convex = true;
+    n->isNode = true;
+    n->prev = w->prev;
+    n->next = X;
+    n->leftEdge = w->leftEdge;
+    n->eventEdge = b->rightEdge;
+    n->height = e->height;
+    n->secondaryKey = e->secondaryKey;
+    if (X == w) {
+      n->next = n->prev;
+      n->prev->next = n;
+    } else {
+      n->prev->next = n;
+      n->leftEdge->end = n;
+    }
+    n->next->prev = n;
+
+    ssEdge* E1 = new ssEdge;
+    E1->active = false;
+    E1->start = n;
+    E1->end = X;
+    if (X->leftEdge) {
+      E1->source = X->leftEdge->source;
+      E1->line = X->leftEdge->line;
+      E1->range = X->leftEdge->range;
+    }
+    n->rightEdge = E1;
+    m_vertices.push_back(n);
+    InsertActiveBefore(n, w->prev);
+    RecomputeVertex(n);
+
+    ssVertex* Y = a->leftEdge->start;
+    w->prev = Y;
+    Y->next = w;
+    ssEdge* E2 = new ssEdge;
+    E2->active = false;
+    E2->start = Y;
+    E2->end = w;
+    if (Y->rightEdge) {
+      E2->source = Y->rightEdge->source;
+      E2->line = Y->rightEdge->line;
+      E2->range = Y->rightEdge->range;
+    }
+    w->leftEdge = E2;
+    RecomputeVertex(w);
+    AppendEdge(E1);
+    AppendEdge(E2);
+  }
+}
+
+}  // namespace ormo

@@ -1,0 +1,466 @@
+// The two runs and what follows the event loop: heights of the skeleton nodes and their 3-D
+// placement, next to vertical faces by plane intersections.
+//
+// The height of a node is its horizontal distance from the line of its event edge times the
+// tangent of that edge's slope angle. Next to a vertical face that rule gives no useful height,
+// and the node is placed where the planes of its faces meet.
+
+#include "ormo/kernel/curve3d.h"
+#include "ormo/kernel/distance.h"
+#include "ormo/kernel/plane.h"
+#include "skeleton/skeleton_internal.h"
+
+namespace ormo {
+
+using namespace skeleton;
+
+namespace {
+
+bool IsVertical(const ssEdge* e) { return e && e->source && e->source->vertical; }
+
+void Release(CPlane*& plane) {
+  if (plane) plane->Free();
+  plane = nullptr;
+}
+
+void Release(CCurve3d*& curve) {
+  if (curve) curve->Free();
+  curve = nullptr;
+}
+
+CVec3<double> Project(const CPlane* plane, const CVec3<double>& p) {
+  return plane->GetPoint(plane->GetProjectivePoint(p));
+}
+
+// A copy of the curve of the first intersection record of two planes, when that record is a
+// curve; null otherwise. The caller frees it.
+CCurve3d* FirstPlaneCurve(const CPlane* a, const CPlane* b) {
+  CSurfSurfIntersector inter;
+  inter.SetDistEpsilon(g_DistEpsilon);
+  CSurfSurfInt* list = nullptr;
+  inter.Intersect(a, b, &list);
+  CCurve3d* curve = nullptr;
+  if (list && list->kind == 0 && list->curve) curve = list->curve->Clone();
+  CSurfSurfIntersector::ClearSurfSurfInt(list);
+  return curve;
+}
+
+// The point of the curve at its first intersection with the plane. An overlap (the curve lying
+// in the plane) counts only when acceptOverlap is set.
+bool CurveMeetsPlane(const CCurve3d* curve, const CPlane* plane, bool acceptOverlap,
+                     CVec3<double>& X) {
+  CCurvSurfIntersector inter;
+  inter.SetDistEpsilon(g_DistEpsilon);
+  CCurvSurfInt* list = nullptr;
+  inter.Intersect(curve, plane, &list);
+  bool found = list && (acceptOverlap || list->kind != 1);
+  if (found) X = curve->GetPoint(list->t);
+  CCurvSurfIntersector::ClearCurvSurfInt(list);
+  return found;
+}
+
+// The curve is not parallel to the plane: (t·n)^2 > |t|^2 |n|^2 tol^2.
+bool CrossesPlane(const CCurve3d* curve, const CPlane* plane, double tol) {
+  CVec3<double> t = curve->StartVt();
+  CVec3<double> n = plane->GetNormal();
+  double tn = t.Dot(n);
+  return tn * tn > t.SquareLength() * n.SquareLength() * tol * tol;
+}
+
+CVec3<double> NearestOnCurve(const CCurve3d* curve, const CVec3<double>& p) {
+  CCurve3dMindist dist(curve, false);
+  dist.SetQueryPoint(p);
+  return dist.GetPoint();
+}
+
+}  // namespace
+
+bool ssSkeleton::ExtractSkeleton(double maxHeight) {
+  m_maxHeight = maxHeight;
+  InitEvents();
+  ProcessEvents();
+  ComputeHeights();
+  return BuildFaces();
+}
+
+bool ssSkeleton::ExtractSkeletonClipped(double maxHeight) {
+  m_maxHeight = maxHeight;
+  InitEvents();
+  ProcessEvents();
+  if (!ComputeClippedHeights()) return false;
+  if (!BuildClippedFaces()) return false;
+  return PlaceVerticalFaceVertices();
+}
+
+double ssSkeleton::HeightOverEdge(const ssVertex* v, const CVec2<double>& P) const {
+  if (!v->eventEdge || !v->eventEdge->line) return 0;
+  const CLine2d* line = v->eventEdge->line;
+  CLine2d carrier(line->StartPoint(), line->EndPoint());
+  carrier.DoubleExtend();
+  CVec2<double> foot(0, 0);
+  carrier.GetPerpPt(P, foot, g_DistEpsilon);
+  return std::tan(v->eventEdge->source->angle) * (P - foot).Length();
+}
+
+double ssSkeleton::DistanceToEventEdge(const ssVertex* v) const {
+  if (!v->eventEdge || !v->eventEdge->line) return 0;
+  CVec2<double> foot(0, 0);
+  v->eventEdge->line->GetPerpPt(v->point, foot, g_DistEpsilon);
+  return (v->point - foot).Length();
+}
+
+CPlane* ssSkeleton::MakeEdgePlane(const ssEdge* E) const {
+  const tLine* record = E->source;
+  CVec2<double> S = record->segment->StartPoint();
+  CVec2<double> T = record->segment->EndPoint();
+  CPlane* plane = new CPlane;
+  if (!record->vertical) {
+    plane->CreateSlope({S.x, S.y, 0}, {T.x, T.y, 0}, std::tan(record->angle));
+  } else {
+    plane->Create({S.x, S.y, 0}, {T.y - S.y, -(T.x - S.x), 0});
+  }
+  return plane;
+}
+
+bool ssSkeleton::ComputeHeights() { return PlaceArcEnds(false); }
+
+bool ssSkeleton::ComputeClippedHeights() { return PlaceArcEnds(true); }
+
+bool ssSkeleton::PlaceArcEnds(bool clipped) {
+  for (ssVertex* v : m_vertices) v->processed = false;
+  for (size_t i = 0; i < m_arcs.size(); ++i) {
+    for (ssVertex* v : {m_arcs[i].first, m_arcs[i].second}) {
+      if (v->processed) continue;
+      if (!v->isNode) {
+        v->point3d = {v->point.x, v->point.y, 0};
+      } else if (!v->eventEdge) {
+        // The pass ends here; the vertices not yet placed keep their 3-D point.
+        return false;
+      } else {
+        double h = std::tan(v->eventEdge->source->angle) * DistanceToEventEdge(v);
+        v->point3d = {v->point.x, v->point.y, clipped ? std::min(h, m_maxHeight) : h};
+        if (!clipped) RefineOnVerticalPlanes(v);
+      }
+      v->processed = true;
+    }
+  }
+  return true;
+}
+
+void ssSkeleton::RefineOnVerticalPlanes(ssVertex* v) {
+  const ssEdge* A = v->leftEdge;
+  const ssEdge* B = v->rightEdge;
+  const ssEdge* C = v->eventEdge;
+  bool a = IsVertical(A);
+  bool b = IsVertical(B);
+  bool c = IsVertical(C);
+  const ssVertex* S = v->sourceVertex;
+  bool sLeft = S && IsVertical(S->leftEdge);
+  bool sRight = S && IsVertical(S->rightEdge);
+  if (v->type == 1 && !a && !b && !c && (!v->splitCreated || !(sLeft || sRight))) return;
+  if (v->type == 0 && !sLeft && !sRight && !c) return;
+  if (v->type == 3 && !sLeft && !sRight) return;
+  if (!A || !B || !C) return;
+
+  CPlane* PC = MakeEdgePlane(C);
+  CPlane* PA = MakeEdgePlane(A);
+  CPlane* PB = MakeEdgePlane(B);
+  CCurve3d* LAB = nullptr;
+  CPlane* PL = nullptr;
+  CPlane* PR = nullptr;
+  CCurve3d* LS = nullptr;
+  CPlane* PE = nullptr;
+  ScopeGuard release([&] {
+    Release(PC);
+    Release(PA);
+    Release(PB);
+    Release(LAB);
+    Release(PL);
+    Release(PR);
+    Release(LS);
+    Release(PE);
+  });
+
+  CVec3<double> nC = PC->GetNormal();
+  if (CVec3IsParallel(nC, PA->GetNormal(), m_parallelEpsilon) &&
+      CVec3IsParallel(nC, PB->GetNormal(), m_parallelEpsilon)) {
+    v->point3d = Project(PC, v->point3d);
+    return;
+  }
+  LAB = FirstPlaneCurve(PA, PB);
+  CVec3<double> X;
+  // Where LAB meets PC, when it crosses it; a kernel that nevertheless finds no point leaves the
+  // vertex to the alternative of each case.
+  auto labMeetsPC = [&]() {
+    return LAB && CrossesPlane(LAB, PC, m_distEpsilon) && CurveMeetsPlane(LAB, PC, true, X);
+  };
+  if (v->type == 0) {
+    v->point3d = labMeetsPC() ? X : Project(PC, v->point3d);
+  } else if (v->type == 1 && !v->splitCreated) {
+    if (labMeetsPC()) {
+      v->point3d = X;
+    } else {
+      if (a) v->point3d = Project(PA, v->point3d);
+      if (b) v->point3d = Project(PB, v->point3d);
+    }
+  } else if (v->type == 1) {
+    if (!S || !S->leftEdge || !S->rightEdge) return;
+    PL = MakeEdgePlane(S->leftEdge);
+    PR = MakeEdgePlane(S->rightEdge);
+    LS = FirstPlaneCurve(PL, PR);
+    bool set = false;
+    if (LS) {
+      const std::pair<bool, const CPlane*> planes[3] = {{c, PC}, {a, PA}, {b, PB}};
+      for (const auto& [use, plane] : planes) {
+        if (use && CurveMeetsPlane(LS, plane, false, X)) {
+          v->point3d = X;
+          set = true;
+        }
+      }
+    }
+    if (!set) {
+      if (LS && v->splitEvent && v->splitEvent->eventEdge) {
+        PE = MakeEdgePlane(v->splitEvent->eventEdge);
+        if (CurveMeetsPlane(LS, PE, false, X)) v->point3d = X;
+      }
+      if (c) v->point3d = Project(PC, v->point3d);
+      if (sLeft) v->point3d = Project(PL, v->point3d);
+      if (sRight) v->point3d = Project(PR, v->point3d);
+    }
+  } else if (v->type == 3) {
+    if (LAB && IntersectLineWithTopPlane(LAB, X)) v->point3d = X;
+  }
+}
+
+CCurve3d* ssSkeleton::IntersectEdgePlanes(const ssEdge* E1, const ssEdge* E2) const {
+  if (!E1 || !E2) return nullptr;
+  CPlane* P1 = MakeEdgePlane(E1);
+  CPlane* P2 = MakeEdgePlane(E2);
+  ScopeGuard release([&] {
+    Release(P1);
+    Release(P2);
+  });
+  if (CVec3IsParallel(P1->GetNormal(), P2->GetNormal(), m_parallelEpsilon)) return nullptr;
+  return FirstPlaneCurve(P1, P2);
+}
+
+bool ssSkeleton::IntersectLineWithEdgePlane(const ssEdge* E, const CCurve3d* L,
+                                            CVec3<double>& X) const {
+  if (!E || !L) return false;
+  CPlane* plane = MakeEdgePlane(E);
+  ScopeGuard release([&] { Release(plane); });
+  if (!CrossesPlane(L, plane, 0.1 * g_ParallelEpsilon)) return false;
+  return CurveMeetsPlane(L, plane, true, X);
+}
+
+bool ssSkeleton::IntersectLineWithTopPlane(const CCurve3d* L, CVec3<double>& X) const {
+  if (!L) return false;
+  CPlane top;
+  top.Create({0, 0, m_maxHeight}, {0, 0, 1});
+  return CurveMeetsPlane(L, &top, true, X);
+}
+
+void ssSkeleton::PropagateSplitPoint(ssVertex* q) {
+  if (q->type != 0) return;
+  for (ssFace* face : m_faces) {
+    for (ssArc& arc : face->arcs) {
+      for (ssVertex* end : {arc.first, arc.second}) {
+        if (Near2d(end->point, q->point, m_distEpsilon)) {
+          end->point3d = q->point3d;
+          end->processed = true;
+        }
+      }
+    }
+  }
+}
+
+bool ssSkeleton::PlaceVerticalFaceVertices() {
+  // The placed flag: set exactly on the input vertices.
+  for (ssFace* face : m_faces) {
+    for (ssArc& arc : face->arcs) {
+      arc.first->processed = !arc.first->isNode;
+      arc.second->processed = !arc.second->isNode;
+    }
+  }
+  for (const ssFace* face : m_faces) {
+    if (face->arcs.empty()) return false;
+  }
+  auto distance = [](const ssVertex* x, const ssVertex* y) {
+    return (x->point3d - y->point3d).Length();
+  };
+  auto verticalFace = [](const ssFace* face) { return face->source && face->source->vertical; };
+
+  // Vertical triangles: the apex where the planes of its two edges meet the plane of its
+  // event edge.
+  for (ssFace* face : m_faces) {
+    if (!verticalFace(face) || face->arcs.size() != 3) continue;
+    ssVertex* p = face->arcs[1].first;
+    ssVertex* q = face->arcs[1].second;
+    if (p->isNode) continue;
+    CCurve3d* L = IntersectEdgePlanes(q->leftEdge, q->rightEdge);
+    ScopeGuard release([&] { Release(L); });
+    CVec3<double> X;
+    if (L && IntersectLineWithEdgePlane(q->eventEdge, L, X)) {
+      q->point3d = X;
+      q->processed = true;
+    }
+  }
+
+  // Stopped vertices on vertical faces, next to an input vertex.
+  for (ssFace* face : m_faces) {
+    if (!verticalFace(face) || face->arcs.size() <= 1) continue;
+    for (size_t i = 1; i < face->arcs.size(); ++i) {
+      ssVertex* p = face->arcs[i].first;
+      ssVertex* q = face->arcs[i].second;
+      if (q->processed || p->isNode || q->type != 3) continue;
+      CCurve3d* L = IntersectEdgePlanes(p->leftEdge, p->rightEdge);
+      ScopeGuard release([&] { Release(L); });
+      CVec3<double> X;
+      if (L && IntersectLineWithTopPlane(L, X)) {
+        q->point3d = X;
+        q->processed = true;
+      }
+    }
+  }
+
+  // Triangles at vertical edges: taken only when the point is close to where the vertex is.
+  for (ssFace* face : m_faces) {
+    if (face->arcs.size() != 3) continue;
+    ssVertex* p = face->arcs[1].first;
+    ssVertex* q = face->arcs[1].second;
+    if (p->isNode || !(IsVertical(q->leftEdge) || IsVertical(q->rightEdge))) continue;
+    CCurve3d* L = IntersectEdgePlanes(q->leftEdge, q->rightEdge);
+    ScopeGuard release([&] { Release(L); });
+    CVec3<double> X;
+    if (L && IntersectLineWithEdgePlane(q->eventEdge, L, X) &&
+        (q->point3d - X).Length() < 0.1 * distance(p, q)) {
+      q->point3d = X;
+      q->processed = true;
+    }
+  }
+
+  // Walking up vertical faces from placed vertices.
+  auto edgesCross = [this](const ssVertex* x) {
+    if (!x->leftEdge || !x->rightEdge) return false;
+    return !Parallel2d(x->leftEdge->line->StartVt(), x->rightEdge->line->StartVt(),
+                       m_parallelEpsilon);
+  };
+  for (ssFace* face : m_faces) {
+    if (!verticalFace(face) || face->arcs.size() <= 1) continue;
+    for (size_t i = 1; i < face->arcs.size(); ++i) {
+      ssVertex* p = face->arcs[i].first;
+      ssVertex* q = face->arcs[i].second;
+      if (!p->processed || q->processed) continue;
+      double d = distance(p, q);
+      for (const ssVertex* x : {p, q}) {
+        if (!edgesCross(x)) continue;
+        CCurve3d* L = IntersectEdgePlanes(x->leftEdge, x->rightEdge);
+        ScopeGuard release([&] { Release(L); });
+        CVec3<double> X;
+        if (L && IntersectLineWithEdgePlane(q->eventEdge, L, X) &&
+            (q->point3d - X).Length() < 0.1 * d) {
+          q->point3d = X;
+          q->processed = true;
+          PropagateSplitPoint(q);
+          break;
+        }
+      }
+    }
+  }
+
+  // Stopped vertices after nodes on vertical faces.
+  for (ssFace* face : m_faces) {
+    if (!verticalFace(face) || face->arcs.size() <= 1) continue;
+    for (size_t i = 1; i < face->arcs.size(); ++i) {
+      ssVertex* p = face->arcs[i].first;
+      ssVertex* q = face->arcs[i].second;
+      if (!(p->isNode && p->processed && p->type != 3 && q->type == 3 && !q->processed)) continue;
+      CCurve3d* L = IntersectEdgePlanes(p->leftEdge, p->rightEdge);
+      ScopeGuard release([&] { Release(L); });
+      CVec3<double> X;
+      if (!L) {
+        q->point3d = {p->point3d.x, p->point3d.y, m_maxHeight};
+        q->processed = true;
+      } else if (IntersectLineWithTopPlane(L, X)) {
+        q->point3d = X;
+        q->processed = true;
+      }
+    }
+  }
+
+  // Faces beside vertical input edges: an unplaced end of an arc from the face's start (or end)
+  // vertex moves onto the line where the vertical plane meets the face's own plane.
+  for (ssFace* face : m_faces) {
+    if (verticalFace(face) || face->arcs.size() <= 1) continue;
+    ssVertex* first = face->arcs[0].first;
+    ssVertex* last = face->arcs[0].second;
+    bool atStart = IsVertical(first->leftEdge);
+    bool atEnd = IsVertical(last->rightEdge);
+    if (!atStart && !atEnd) continue;
+    for (size_t i = 1; i < face->arcs.size(); ++i) {
+      ssVertex* p = face->arcs[i].first;
+      ssVertex* q = face->arcs[i].second;
+      if (p->isNode || q->processed) continue;
+      CCurve3d* L = nullptr;
+      if (atStart && p == first) {
+        L = IntersectEdgePlanes(p->leftEdge, p->rightEdge);
+      } else if (atEnd && p == last) {
+        L = IntersectEdgePlanes(p->rightEdge, p->leftEdge);
+      }
+      ScopeGuard release([&] { Release(L); });
+      if (!L) continue;
+      CVec3<double> X = NearestOnCurve(L, q->point3d);
+      if (X.z > g_DistEpsilon) {
+        q->point3d = X;
+        q->processed = true;
+      }
+    }
+  }
+
+  // The rest onto the vertical planes of their edges.
+  // Places x on the vertical planes of its edges; false when x must stay unplaced.
+  auto placeOnVerticalPlanes = [&](ssVertex* x, bool projectParallel) {
+    bool left = IsVertical(x->leftEdge);
+    bool right = IsVertical(x->rightEdge);
+    if (!left && !right) return true;
+    CPlane* PL = left ? MakeEdgePlane(x->leftEdge) : nullptr;
+    CPlane* PR = right ? MakeEdgePlane(x->rightEdge) : nullptr;
+    CCurve3d* L = nullptr;
+    ScopeGuard release([&] {
+      Release(PL);
+      Release(PR);
+      Release(L);
+    });
+    if (left && !right) {
+      x->point3d = Project(PL, x->point3d);
+    } else if (right && !left) {
+      x->point3d = Project(PR, x->point3d);
+    } else {
+      CVec3<double> nL = PL->GetNormal();
+      CVec3<double> nR = PR->GetNormal();
+      if (projectParallel && CVec3IsParallel(nL, nR, g_DistEpsilon)) {
+        x->point3d = Project(PL, x->point3d);
+        return true;
+      }
+      L = FirstPlaneCurve(PL, PR);
+      if (!L) return false;
+      x->point3d = NearestOnCurve(L, x->point3d);
+    }
+    return true;
+  };
+  for (ssFace* face : m_faces) {
+    if (face->arcs.size() <= 1) continue;
+    for (size_t i = 1; i < face->arcs.size(); ++i) {
+      ssVertex* p = face->arcs[i].first;
+      ssVertex* q = face->arcs[i].second;
+      if (!p->processed) {
+        if (!placeOnVerticalPlanes(p, false)) continue;
+        p->processed = true;
+      }
+      if (!q->processed && placeOnVerticalPlanes(q, true)) q->processed = true;
+    }
+  }
+  return true;
+}
+
+}  // namespace ormo

@@ -1,0 +1,229 @@
+// The engine's records: rings of input edges, input bisectors, convexity, the active list and
+// destruction.
+
+#include <algorithm>
+
+#include "skeleton/skeleton_internal.h"
+
+namespace ormo {
+
+using namespace skeleton;
+
+ssSkeleton::ssSkeleton() : m_distEpsilon(g_DistEpsilon) {}
+
+ssSkeleton::~ssSkeleton() {
+  for (ssVertex*& v : m_vertices) {
+    delete v;
+    v = nullptr;
+  }
+  m_vertices.clear();
+  for (ssEdge*& e : m_edges) {
+    // Event edges share the line of their input edge; only the input edge releases it.
+    if (e->ring >= 0 && e->line) e->line->Free();
+    delete e;
+    e = nullptr;
+  }
+  m_edges.clear();
+  for (ssFace*& f : m_faces) {
+    delete f;
+    f = nullptr;
+  }
+  m_faces.clear();
+  m_arcs.clear();
+  std::vector<ssFace*>().swap(m_faces);
+  std::vector<ssArc>().swap(m_arcs);
+  std::vector<ssVertex*>().swap(m_events);
+  std::vector<ssVertex*>().swap(m_active);
+  std::vector<ssEdge*>().swap(m_edges);
+  std::vector<ssVertex*>().swap(m_vertices);
+}
+
+void ssSkeleton::AddOuterPolygon(std::vector<tLine*>* ring) {
+  // The outer ring numbers its records from position 0, so it cannot follow another ring.
+  if (!m_edges.empty()) return;
+  size_t base = m_vertices.size();
+  if (!AppendRing(ring, 0)) return;
+  FinishRing(base, true);
+}
+
+void ssSkeleton::AddInnerPolygon(std::vector<tLine*>* ring) {
+  if (!ring) return;
+  int ringIndex = m_edges.empty() ? 1 : m_edges.back()->ring + 1;
+  size_t base = m_vertices.size();
+  if (!AppendRing(ring, ringIndex)) return;
+  // A hole leaves the outer ring's diagonal; it sets it only on an engine without one.
+  FinishRing(base, DoubleIsEqual(m_diagonal, 0.0, g_DistEpsilon));
+}
+
+void ssSkeleton::SetCollinearMode(int mode) { m_collinearMode = mode; }
+
+bool ssSkeleton::AppendRing(std::vector<tLine*>* ring, int ringIndex) {
+  // An empty ring would give an infinite diagonal and no edge; a record without a segment has
+  // no start point. Either way the ring adds nothing.
+  if (!ring || ring->empty()) return false;
+  for (const tLine* record : *ring) {
+    if (!record || !record->segment) return false;
+  }
+  size_t base = m_vertices.size();
+  size_t n = ring->size();
+  for (size_t i = 0; i < n; ++i) {
+    m_vertices.push_back(new ssVertex);
+    ssEdge* e = new ssEdge;
+    e->ring = ringIndex;
+    m_edges.push_back(e);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    ssVertex* v = m_vertices[base + i];
+    ssVertex* after = m_vertices[base + (i + 1) % n];
+    ssEdge* e = m_edges[base + i];
+    v->point = (*ring)[i]->segment->StartPoint();
+    v->prev = m_vertices[base + (i + n - 1) % n];
+    v->next = after;
+    v->rightEdge = e;
+    after->leftEdge = e;
+    e->initialStart = e->start = v;
+    e->initialEnd = e->end = after;
+    e->source = (*ring)[i];
+  }
+  return true;
+}
+
+void ssSkeleton::FinishRing(size_t base, bool updateDiagonal) {
+  if (updateDiagonal) {
+    CVec2<double> lo = m_vertices[base]->point;
+    CVec2<double> hi = lo;
+    for (size_t i = base; i < m_vertices.size(); ++i) {
+      const CVec2<double>& p = m_vertices[i]->point;
+      lo.x = std::min(lo.x, p.x);
+      lo.y = std::min(lo.y, p.y);
+      hi.x = std::max(hi.x, p.x);
+      hi.y = std::max(hi.y, p.y);
+    }
+    double d = std::sqrt((hi.y - lo.y) * (hi.y - lo.y) + (hi.x - lo.x) * (hi.x - lo.x));
+    m_diagonal = std::max(m_diagonal, d);
+  }
+  for (size_t i = base; i < m_edges.size(); ++i) {
+    ssEdge* e = m_edges[i];
+    e->line = new CLine2d(e->start->point, e->end->point);
+    e->range = e->line->GetRange();
+    m_edgesByLine[e->line].push_back(e);
+  }
+  for (size_t i = base; i < m_vertices.size(); ++i) {
+    ssVertex* v = m_vertices[i];
+    InputBisector(v);
+    v->convex = IsConvex(v);
+  }
+  for (size_t i = base; i < m_vertices.size(); ++i) m_active.push_back(m_vertices[i]);
+  m_inputCount = static_cast<int>(m_edges.size());
+}
+
+ssVertex* ssSkeleton::CopyVertex(const ssVertex* v) {
+  ssVertex* c = new ssVertex;
+  c->point = v->point;
+  c->point3d = v->point3d;
+  c->bisector = v->bisector;
+  c->prev = v->prev;
+  c->next = v->next;
+  c->leftEdge = v->leftEdge;
+  c->rightEdge = v->rightEdge;
+  c->eventEdge = v->eventEdge;
+  c->convex = v->convex;
+  c->isNode = v->isNode;
+  c->processed = v->processed;
+  c->splitCreated = v->splitCreated;
+  c->height = v->height;
+  c->secondaryKey = v->secondaryKey;
+  return c;
+}
+
+CVec2<double> ssSkeleton::InputBisector(ssVertex* v) {
+  const ssEdge* e1 = v->leftEdge;
+  const ssEdge* e2 = v->rightEdge;
+  if (!e1 || !e2 || !e1->line || !e2->line) return v->bisector;
+  CVec2<double> d1 = e1->line->EndVt();
+  CVec2<double> d2 = e2->line->StartVt();
+  double a1 = e1->source->angle;
+  double a2 = e2->source->angle;
+  double eps = m_distEpsilon;
+  CVec2<double> b;
+  if ((d1 - d2).SquareLength() <= m_parallelEpsilon * m_parallelEpsilon) {
+    // Collinear and running on: the vertex moves along the edges' left normal.
+    CVec2<double> w = (d2 - d1).SquareLength() <= eps * eps ? d1.Perp() : d2 - d1;
+    b = Unit(w);
+  } else if (DoubleIsEqual(a1, a2, m_parallelEpsilon)) {
+    b = Unit(d2 - d1);
+  } else {
+    // Edge j moves 1/tan(aj) per unit of height; their offsets meet along k·d2 - d1.
+    double k = std::tan(a2) / std::tan(a1);
+    b = Unit(d2 * k - d1);
+    if (!IsConvex(v)) b = -b;
+  }
+  if (!IsLeft(e1->line->StartPoint(), e1->line->EndPoint(), v->point + b)) b = -b;
+  v->bisector = b;
+  return b;
+}
+
+bool ssSkeleton::IsConvex(const ssVertex* v) const {
+  if (!v->leftEdge || !v->rightEdge || !v->leftEdge->line || !v->rightEdge->line) return true;
+  CVec2<double> d1 = v->leftEdge->line->EndVt();
+  CVec2<double> d2 = v->rightEdge->line->StartVt();
+  double c = d1.Cross(d2);
+  double tol = m_parallelEpsilon;
+  return c * c <= d1.SquareLength() * d2.SquareLength() * tol * tol || c > 0;
+}
+
+bool ssSkeleton::IsLeft(const CVec2<double>& A, const CVec2<double>& B, const CVec2<double>& C) {
+  CVec2<double> u = Unit(B - A);
+  CVec2<double> w = Unit(C - A);
+  return std::atan2(u.Cross(w), u.Dot(w)) > 0;
+}
+
+void ssSkeleton::InsertActiveBefore(ssVertex* v, ssVertex* before) {
+  if (!v || !before) return;
+  auto it = std::find(m_active.begin(), m_active.end(), before);
+  if (it == m_active.end()) return;
+  m_active.insert(it, v);
+}
+
+void ssSkeleton::RemoveActive(ssVertex* v) {
+  if (!v) return;
+  auto it = std::find(m_active.begin(), m_active.end(), v);
+  if (it != m_active.end()) m_active.erase(it);
+}
+
+void ssSkeleton::ReplaceActive(ssVertex* oldVertex, ssVertex* newVertex) {
+  if (!oldVertex) return;
+  auto it = std::find(m_active.begin(), m_active.end(), oldVertex);
+  if (it == m_active.end()) return;
+  if (newVertex) {
+    *it = newVertex;
+  } else {
+    m_active.erase(it);
+  }
+}
+
+void ssSkeleton::AppendEdge(ssEdge* e) {
+  m_edges.push_back(e);
+  m_edgesByLine[e->line].push_back(e);
+}
+
+const std::vector<ssEdge*>& ssSkeleton::EdgesOnLine(const CLine2d* line) const {
+  static const std::vector<ssEdge*> kNone;
+  auto it = m_edgesByLine.find(line);
+  return it == m_edgesByLine.end() ? kNone : it->second;
+}
+
+void DestroyTLineVector(std::vector<tLine*>& ring) {
+  for (tLine*& record : ring) {
+    if (!record) continue;
+    if (record->segment) {
+      record->segment->Free();
+      record->segment = nullptr;
+    }
+    delete record;
+    record = nullptr;
+  }
+  std::vector<tLine*>().swap(ring);
+}
+
+}  // namespace ormo

@@ -1,0 +1,316 @@
+// The event queue: the order of events, its heap, the key biases, the initial event of every
+// input vertex and the choice between the two edge candidates of a changed vertex.
+
+#include <algorithm>
+
+#include "ormo/kernel/arc2d.h"
+#include "skeleton/skeleton_internal.h"
+
+namespace ormo {
+
+using namespace skeleton;
+
+namespace {
+
+void DeleteCandidate(ssVertex*& c) {
+  delete c;
+  c = nullptr;
+}
+
+}  // namespace
+
+bool ssSkeleton::EventOrder(const ssVertex* a, const ssVertex* b) {
+  if (std::fabs(a->height - b->height) > kQueueTolerance) return a->height > b->height;
+  if (std::fabs(a->secondaryKey - b->secondaryKey) > kQueueTolerance) {
+    return a->secondaryKey > b->secondaryKey;
+  }
+  return a->type > b->type;
+}
+
+// The heap is a binary max-heap under EventOrder ("comes after" plays the part of "less"), so
+// its top is the event that comes after no other. Push and pop move elements exactly as the
+// standard library's push_heap and pop_heap do: near-equal keys compare equal, and then the
+// arrangement of the heap decides which event leaves first, so the moves themselves are part of
+// the engine's behaviour.
+void ssSkeleton::PushEvent(ssVertex* e) {
+  m_events.push_back(e);
+  SiftUp(m_events.size() - 1, e);
+}
+
+void ssSkeleton::SiftUp(size_t hole, ssVertex* value) {
+  while (hole > 0) {
+    size_t parent = (hole - 1) / 2;
+    if (!EventOrder(m_events[parent], value)) break;
+    m_events[hole] = m_events[parent];
+    hole = parent;
+  }
+  m_events[hole] = value;
+}
+
+ssVertex* ssSkeleton::PopEvent() {
+  if (m_events.empty()) return nullptr;
+  ssVertex* top = m_events.front();
+  ssVertex* last = m_events.back();
+  m_events.pop_back();
+  size_t len = m_events.size();
+  if (len == 0) return top;
+  // The hole left by the top moves down to the bottom level, into the right child unless the
+  // right child comes after the left one.
+  size_t hole = 0;
+  size_t child = 0;
+  while (child < (len - 1) / 2) {
+    child = 2 * (child + 1);
+    if (EventOrder(m_events[child], m_events[child - 1])) --child;
+    m_events[hole] = m_events[child];
+    hole = child;
+  }
+  if ((len & 1) == 0 && child == (len - 2) / 2) {
+    // A lone left child at the end.
+    child = 2 * (child + 1);
+    m_events[hole] = m_events[child - 1];
+    hole = child - 1;
+  }
+  // The former last element goes into the hole and rises as in a push.
+  SiftUp(hole, last);
+  return top;
+}
+
+void ssSkeleton::SortCandidates(std::vector<ssVertex*>& list) {
+  std::sort(list.begin(), list.end(),
+            [](const ssVertex* a, const ssVertex* b) { return a->height < b->height; });
+}
+
+void ssSkeleton::ApplyKeyBiases(ssVertex* e) {
+  if (e->prev && !e->prev->isNode) e->height -= kInputNeighbourBias;
+  if (e->next && !e->next->isNode) e->height -= kInputNeighbourBias;
+  const tLine* record = e->eventEdge ? e->eventEdge->source : nullptr;
+  if (record) {
+    // The reference 45.0 is the angle of a fresh record, not pi/4: a record given its slope in
+    // radians gets this term, which orders events of equal height by the slope of their edge.
+    double a = record->angle;
+    if (!DoubleIsEqual(a, kReferenceAngle, m_distEpsilon)) {
+      e->height += (a - kReferenceAngle) * 0.1 * 1e-6;
+    }
+  }
+  if (e->type == 0) e->height -= kSplitBias;
+  if (record && record->outlineCurve && record->outlineCurve->Type() == kCurve2dArc && e->prev) {
+    // Events along an arc are ordered by the angle swept along it.
+    const CArc2d* arc = static_cast<const CArc2d*>(record->outlineCurve);
+    double u = arc->GetNearestT(e->prev->point, g_DistEpsilon);
+    double r = arc->Radius();
+    if (!record->arcConvex) {
+      double L = arc->Length(arc->StartT(), u);
+      e->height -= (L / r) * 0.1 * 1e-6;
+    } else {
+      double L = arc->Length(u, arc->EndT());
+      e->height -= std::fabs(L / r) * 0.1 * 1e-6;
+    }
+  }
+}
+
+ssVertex* ssSkeleton::ComputeVertexEvent(ssVertex* prev, ssVertex* v, ssVertex* next) {
+  std::vector<ssVertex*> list;
+  ssVertex* candidates[2] = {EdgeCandidate(prev, v, true), EdgeCandidate(v, next, false)};
+  for (ssVertex* c : candidates) {
+    if (!c) continue;
+    double D = DistanceToEventEdge(c);
+    bool keep;
+    if (m_maxHeight > DBL_MAX) {
+      keep = m_diagonal > D;
+    } else {
+      double slope = c->eventEdge ? std::tan(c->eventEdge->source->angle) : 0.0;
+      keep = c->height < DBL_MAX && D * slope < g_DistEpsilon + m_maxHeight;
+    }
+    if (keep) {
+      list.push_back(c);
+    } else {
+      delete c;
+    }
+  }
+  SplitCandidates(prev, v, next, list);
+  if (list.empty()) return nullptr;
+  SortCandidates(list);
+  ssVertex* best;
+  if (list.size() == 1 || list[1]->height - list[0]->height > m_distEpsilon) {
+    best = list[0];
+  } else {
+    best = ChooseNearEqualCandidate(v, list);
+  }
+  ssVertex* E = nullptr;
+  // With a zero tolerance no candidate may qualify: the vertex then has no event.
+  if (best) {
+    E = new ssVertex;
+    E->eventEdge = best->eventEdge;
+    E->prev = best->prev;
+    E->next = best->next;
+    E->height = best->height;
+    E->point = best->point;
+    E->leftEdge = best->leftEdge;
+    E->rightEdge = best->rightEdge;
+    E->secondaryKey = best->secondaryKey;
+    E->sourceVertex = v;
+    E->isNode = true;
+    if (E->leftEdge && E->rightEdge) {
+      UpdateBisector(E);
+      CVec2<double> t1 = E->leftEdge->line->EndVt();
+      CVec2<double> t2 = E->rightEdge->line->StartVt();
+      if (!Parallel2d(t1, t2, m_parallelEpsilon)) E->bisector = -E->bisector;
+    }
+    E->type = (E->prev == v || E->next == v) ? 1 : 0;
+  }
+  for (ssVertex*& c : list) DeleteCandidate(c);
+  return E;
+}
+
+ssVertex* ssSkeleton::ChooseNearEqualCandidate(ssVertex* v, std::vector<ssVertex*> list) {
+  if (list.empty()) return nullptr;
+  double h0 = list[0]->height;
+  std::vector<ssVertex*> outer;
+  std::vector<ssVertex*> inner;
+  for (ssVertex* c : list) {
+    if (!(std::fabs(h0 - c->height) < m_distEpsilon) || !c->eventEdge) continue;
+    if (c->eventEdge->ring == 0) outer.push_back(c);
+    if (c->eventEdge->ring > 0) inner.push_back(c);
+  }
+  if (outer.size() == 1) return outer[0];
+  // The angle, counter-clockwise from the direction opposite to v's bisector, at which v sees
+  // the middle of the candidate's edge.
+  CVec2<double> back = -v->bisector;
+  auto angleOf = [&](const ssVertex* c) {
+    const CLine2d* line = c->eventEdge->line;
+    CVec2<double> M = line->GetPoint(line->GetRange().Middle());
+    CVec2<double> d = M - v->point;
+    double angle = std::atan2(back.Cross(d), back.Dot(d));
+    return angle < 0 ? angle + 2 * M_PI : angle;
+  };
+  ssVertex* best = nullptr;
+  double smallest = 2 * M_PI;
+  if (outer.size() >= 2) {
+    for (ssVertex* c : outer) {
+      double angle = angleOf(c);
+      if (angle < smallest) {
+        best = c;
+        smallest = angle;
+      }
+    }
+    if (best) return best;
+  }
+  for (ssVertex* c : inner) {
+    double angle = angleOf(c);
+    if (angle < smallest) {
+      best = c;
+      smallest = angle;
+    }
+  }
+  return best;
+}
+
+void ssSkeleton::InitEvents() {
+  for (int i = 0; i < m_inputCount; ++i) {
+    ssVertex* v = m_vertices[i];
+    ssVertex* e = ComputeVertexEvent(v->prev, v, v->next);
+    if (!e || m_maxHeight + kInitialCapMargin <= e->height) {
+      delete e;
+      e = MakeHeightLimitEvent(v);
+    } else if (e->eventEdge && e->eventEdge->line) {
+      e->eventEdge->range = e->eventEdge->line->GetRange();
+    }
+    // With an infinite maximum height a vertex without candidates has no event at all.
+    if (!e) continue;
+    ApplyKeyBiases(e);
+    PushEvent(e);
+    m_vertices.push_back(e);
+  }
+}
+
+void ssSkeleton::QueueNewEvent(ssVertex* e) {
+  ApplyKeyBiases(e);
+  e->height += kLoopEventLift;
+  PushEvent(e);
+  m_vertices.push_back(e);
+}
+
+void ssSkeleton::QueueBetterCandidate(ssVertex*& c1, ssVertex*& c2, ssVertex* v) {
+  if (v->prev == v->next) {
+    CloseVertexPair(v, c1, c2);
+    return;
+  }
+  // A missing candidate (a vertex without a neighbour) counts as no event.
+  if (!c1 || !c2) {
+    ssVertex*& kept = c1 ? c1 : c2;
+    if (kept && kept->height <= m_maxHeight) {
+      QueueNewEvent(kept);
+      kept = nullptr;
+    } else {
+      DeleteCandidate(kept);
+      if (ssVertex* h = MakeHeightLimitEvent(v)) QueueNewEvent(h);
+    }
+    return;
+  }
+  const double H = m_maxHeight;
+  const double eps = m_distEpsilon;
+  double k1 = c1->height;
+  double k2 = c2->height;
+  auto queue = [this](ssVertex*& c) {
+    QueueNewEvent(c);
+    c = nullptr;
+  };
+  // True when an input vertex is still in the wavefront at the candidate's point.
+  auto inputVertexNear = [this](const ssVertex* c) {
+    std::vector<ssVertex*> nearVertices;
+    FindActiveVerticesNear(c->point, nearVertices);
+    for (const ssVertex* w : nearVertices) {
+      if (!w->isNode) return true;
+    }
+    return false;
+  };
+  if (k1 > H && k2 > H) {
+    DeleteCandidate(c1);
+    DeleteCandidate(c2);
+    if (ssVertex* h = MakeHeightLimitEvent(v)) QueueNewEvent(h);
+  } else if (k1 <= H && k2 > H) {
+    DeleteCandidate(c2);
+    queue(c1);
+  } else if (k1 > H && k2 < H) {
+    DeleteCandidate(c1);
+    queue(c2);
+  } else if (std::fabs(k1 - k2) < eps) {
+    double s1 = c1->secondaryKey;
+    double s2 = c2->secondaryKey;
+    if (std::fabs(s1 - s2) < eps) {
+      queue(c1);
+      queue(c2);
+    } else if (s2 > s1) {
+      DeleteCandidate(c2);
+      queue(c1);
+    } else {
+      DeleteCandidate(c1);
+      queue(c2);
+    }
+  } else if (k2 > k1) {
+    if (k1 < kNearZeroHeight && inputVertexNear(c1)) {
+      DeleteCandidate(c1);
+      DeleteCandidate(c2);
+    } else {
+      DeleteCandidate(c2);
+      queue(c1);
+    }
+  } else {
+    if (k2 < kNearZeroHeight && inputVertexNear(c2)) {
+      DeleteCandidate(c1);
+      DeleteCandidate(c2);
+    } else {
+      DeleteCandidate(c1);
+      queue(c2);
+    }
+  }
+}
+
+void ssSkeleton::RecomputeVertex(ssVertex* v) {
+  UpdateBisector(v);
+  ssVertex* c1 = EdgeCandidate(v->prev, v, true);
+  ssVertex* c2 = EdgeCandidate(v, v->next, false);
+  QueueBetterCandidate(c1, c2, v);
+}
+
+}  // namespace ormo

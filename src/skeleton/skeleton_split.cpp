@@ -1,0 +1,279 @@
+// Split events: a reflex vertex reaches an edge on the far side of its loop and cuts that edge,
+// and with it the loop, in two.
+//
+// All pieces of one input edge share its line and differ in their parameter ranges on it; the
+// split point falls on one active piece, which is replaced by two new pieces F and G that meet
+// the two new vertices P1 and P2 at the split point.
+
+#include <algorithm>
+
+#include "skeleton/skeleton_internal.h"
+
+namespace ormo {
+
+using namespace skeleton;
+
+ssVertex* ssSkeleton::NewSplitVertex(const ssVertex* s, ssVertex* v) const {
+  ssVertex* P = new ssVertex;
+  P->point = s->point;
+  P->splitCreated = true;
+  P->isNode = true;
+  P->convex = true;
+  P->sourceVertex = v;
+  P->height = s->height;
+  P->secondaryKey = s->secondaryKey;
+  return P;
+}
+
+void ssSkeleton::HandleSplitEvent(ssVertex* s) {
+  ssVertex* v = s->sourceVertex;
+  if (!v || v->processed || !s->eventEdge) return;
+  const ssEdge* opposite = s->eventEdge;
+  bool alive = (opposite->start && !opposite->start->processed) ||
+               (opposite->end && !opposite->end->processed);
+  // The opposite edge keeps the ends it had when it was split; once both have left the
+  // wavefront, a piece of it may still be active. It is gone only when no piece is.
+  if (!alive) {
+    for (const ssEdge* piece : EdgesOnLine(opposite->line)) alive = alive || piece->active;
+  }
+  if (alive) {
+    if (!LocateSplitEdge(s)) return;
+    if (CollapseTriangle(s)) return;
+    std::vector<ssVertex*> nearVertices;
+    FindActiveVerticesNear(s->point, nearVertices);
+    if (nearVertices.empty()) {
+      ApplySplitEvent(s);
+    } else {
+      ApplySplitAtVertex(nearVertices, s);
+    }
+    return;
+  }
+  // The opposite edge is gone entirely: v stops at the maximum height instead.
+  if (ssVertex* h = MakeHeightLimitEvent(v)) {
+    ApplyKeyBiases(h);
+    PushEvent(h);
+    m_vertices.push_back(h);
+  }
+}
+
+ssEdge* ssSkeleton::LocateSplitEdge(ssVertex* s) {
+  if (!s || !s->eventEdge) return nullptr;
+  std::vector<ssEdge*> pieces;
+  for (ssEdge* edge : EdgesOnLine(s->eventEdge->line)) {
+    if (edge->active) pieces.push_back(edge);
+  }
+  if (pieces.size() == 1) return pieces[0];
+  for (ssEdge* edge : pieces) {
+    CLine2d piece(edge->line->Pos(), edge->line->Dir(), edge->range);
+    CVec2<double> foot(0, 0);
+    piece.GetPerpPt(s->point, foot, g_DistEpsilon);
+    double u = piece.GetNearestT(foot, g_DistEpsilon);
+    if (edge->range.low - kSplitRangeMargin < u && u < edge->range.high + kSplitRangeMargin) {
+      return edge;
+    }
+  }
+  return nullptr;
+}
+
+void ssSkeleton::ApplySplitEvent(ssVertex* s) {
+  ssVertex* v = s->sourceVertex;
+  if (!v->processed) {
+    AddArc(v, s);
+    v->processed = true;
+  }
+  ssEdge* E = LocateSplitEdge(s);
+  if (!E || !E->start || !E->end || !v->leftEdge || !v->rightEdge || !v->leftEdge->start ||
+      !v->rightEdge->end || !s->rightEdge) {
+    return;
+  }
+  // The split parameter is the parameter, on E's line, of the foot of the perpendicular from the
+  // split point. An input edge of zero length has no such foot: the event is dropped.
+  double t = E->line->GetNearestT(s->point, g_DistEpsilon);
+  if (!std::isfinite(t)) return;
+
+  ssVertex* P1 = NewSplitVertex(s, v);
+  P1->prev = v->leftEdge->start;
+  P1->next = E->end;
+  P1->leftEdge = v->leftEdge;
+  P1->leftEdge->end = P1;
+  P1->next->prev = P1;
+  P1->prev->next = P1;
+
+  ssEdge* F = new ssEdge;
+  F->line = s->eventEdge->line;
+  F->start = P1;
+  F->end = P1->next;
+  F->end->leftEdge = F;
+  F->source = E->source;
+  F->range = CInterval<double>(std::min(t, E->range.high), std::max(t, E->range.high));
+  P1->eventEdge = s->leftEdge;
+  P1->rightEdge = F;
+  P1->splitEvent = s;
+  AppendEdge(F);
+
+  ssVertex* vNext = s->rightEdge->end;
+  RemoveActive(v);
+  InsertActiveBefore(P1, vNext);
+  m_vertices.push_back(P1);
+  s->eventEdge->splitVertices.push_back(P1);
+
+  ssVertex* P2 = NewSplitVertex(s, v);
+  P2->prev = E->start;
+  P2->next = v->rightEdge->end;
+  P2->rightEdge = v->rightEdge;
+  P2->rightEdge->start = P2;
+  P2->prev->next = P2;
+  P2->next->prev = P2;
+  InsertActiveBefore(P2, vNext);
+  m_vertices.push_back(P2);
+  s->eventEdge->splitVertices.push_back(P2);
+
+  ssEdge* G = new ssEdge;
+  G->line = s->eventEdge->line;
+  G->start = P2->prev;
+  G->start->rightEdge = G;
+  G->end = P2;
+  G->source = E->source;
+  G->range = CInterval<double>(std::min(t, E->range.low), std::max(t, E->range.low));
+  P2->eventEdge = s->rightEdge;
+  P2->leftEdge = G;
+  P2->splitEvent = s;
+  AppendEdge(G);
+
+  E->active = false;
+
+  for (ssVertex* P : {P1, P2}) {
+    UpdateBisector(P);
+    ssVertex* c1 = EdgeCandidate(P->prev, P, true);
+    ssVertex* c2 = EdgeCandidate(P, P->next, false);
+    QueueBetterCandidate(c1, c2, P);
+  }
+
+  // Pending split and height-limit events keep copies of their vertex's links: bring those that
+  // now neighbour P1 or P2 up to date. The whole queue is taken out in order and put back.
+  std::vector<ssVertex*> pending;
+  pending.reserve(m_events.size());
+  while (ssVertex* x = PopEvent()) pending.push_back(x);
+  for (ssVertex* x : pending) {
+    if ((x->type != 3 && x->type != 0) || !x->sourceVertex) continue;
+    const ssVertex* src = x->sourceVertex;
+    for (ssVertex* P : {P1, P2}) {
+      if (src->prev == P) {
+        x->prev = P;
+        if (x->leftEdge) x->leftEdge->start = P;
+      }
+      if (src->next == P) {
+        x->next = P;
+        if (x->rightEdge) x->rightEdge->end = P;
+      }
+    }
+  }
+  for (ssVertex* x : pending) PushEvent(x);
+}
+
+void ssSkeleton::ApplySplitAtVertex(std::vector<ssVertex*> nearVertices, ssVertex* s) {
+  if (!s) return;
+  ssVertex* v = s->sourceVertex;
+  if (!v) return;
+  const double tol = m_distEpsilon;
+  const size_t bound = WalkBound();
+  ssVertex* w = nullptr;
+  if (nearVertices.size() == 1) {
+    w = nearVertices[0];
+  } else {
+    // Only the vertices of v's own loop can be where v arrives.
+    std::vector<ssVertex*> onLoop;
+    for (ssVertex* x : nearVertices) {
+      ssVertex* y = v;
+      for (size_t k = 0; k < bound && y; ++k, y = y->prev) {
+        if (y == x) {
+          onLoop.push_back(x);
+          break;
+        }
+      }
+    }
+    if (onLoop.empty()) return;
+    if (onLoop.size() == 1) {
+      w = onLoop[0];
+    } else {
+      ssVertex* w1 = nullptr;
+      ssVertex* w2 = nullptr;
+      size_t k1 = 0;
+      size_t k2 = 0;
+      ssVertex* y = v;
+      for (size_t k = 0; k < bound && y; ++k, y = y->prev) {
+        if (Near2d(y->point, s->point, tol)) {
+          w1 = y;
+          k1 = k;
+          break;
+        }
+      }
+      y = v;
+      for (size_t k = 0; k < bound && y; ++k, y = y->next) {
+        if (Near2d(y->point, s->point, tol)) {
+          w2 = y;
+          k2 = k;
+          break;
+        }
+      }
+      if (w1 && w2) {
+        w = k1 < k2 ? w1 : w2;
+      } else {
+        w = w1 ? w1 : w2;
+      }
+    }
+  }
+  if (!w || !v->leftEdge || !v->rightEdge || !v->leftEdge->start || !v->rightEdge->end) return;
+
+  if (!v->processed) AddArc(v, s);
+  v->processed = true;
+  RemoveActive(v);
+
+  if (w == v->next) {
+    // w takes over v's left edge.
+    ssEdge* L = v->leftEdge;
+    w->prev = L->start;
+    L->start->next = w;
+    L->end = w;
+    w->leftEdge = L;
+    v->rightEdge->active = false;
+    RecomputeVertex(w);
+  } else if (w == v->prev) {
+    // w takes over v's right edge. The vertex after that edge links back to w, so that the loop
+    // stays closed in both directions.
+    ssEdge* R = v->rightEdge;
+    w->next = R->end;
+    if (w->rightEdge) w->rightEdge->start = w;
+    v->leftEdge->active = false;
+    R->start = w;
+    w->rightEdge = R;
+    R->end->prev = w;
+    RecomputeVertex(w);
+  } else {
+    if (!w->leftEdge || !w->leftEdge->start) return;
+    // The loop is cut at w: n continues along w's left edge into v's right edge, w along v's
+    // left edge.
+    ssVertex* n = NewSplitVertex(w, v);
+    n->prev = w->leftEdge->start;
+    n->next = v->rightEdge->end;
+    n->leftEdge = w->leftEdge;
+    n->leftEdge->end = n;
+    n->rightEdge = v->rightEdge;
+    n->rightEdge->start = n;
+    n->next->prev = n;
+    n->prev->next = n;
+    n->eventEdge = w->eventEdge;
+    InsertActiveBefore(n, w);
+    m_vertices.push_back(n);
+    RecomputeVertex(n);
+
+    ssEdge* L = v->leftEdge;
+    L->start->next = w;
+    w->leftEdge = L;
+    w->prev = L->start;
+    L->end = w;
+    RecomputeVertex(w);
+  }
+}
+
+}  // namespace ormo

@@ -1,0 +1,182 @@
+#include "skeleton_fixtures.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "ormo/kernel/line2d.h"
+
+namespace ormo::test {
+
+std::vector<tLine*>* NewRing(const Pts& pts, const std::vector<double>& angles,
+                             const std::vector<bool>& vertical) {
+  auto* ring = new std::vector<tLine*>;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    tLine* record = new tLine;
+    record->segment = new CLine2d(pts[i], pts[(i + 1) % pts.size()]);
+    record->angle = angles.size() == 1 ? angles[0] : angles[i];
+    record->vertical = !vertical.empty() && vertical[i];
+    record->edgeIndex = static_cast<int>(i);
+    ring->push_back(record);
+  }
+  return ring;
+}
+
+SkeletonRun::SkeletonRun() : engine(new ssSkeleton) {}
+
+SkeletonRun::~SkeletonRun() {
+  delete engine;
+  for (std::vector<tLine*>* ring : rings) {
+    DestroyTLineVector(*ring);
+    delete ring;
+  }
+}
+
+SkeletonRun& SkeletonRun::Outer(const Pts& pts, const std::vector<double>& angles,
+                                const std::vector<bool>& vertical) {
+  rings.push_back(NewRing(pts, angles, vertical));
+  engine->AddOuterPolygon(rings.back());
+  return *this;
+}
+
+SkeletonRun& SkeletonRun::Inner(const Pts& pts, const std::vector<double>& angles,
+                                const std::vector<bool>& vertical) {
+  rings.push_back(NewRing(pts, angles, vertical));
+  engine->AddInnerPolygon(rings.back());
+  return *this;
+}
+
+std::vector<CVec3<double>> FaceLoop(const ssFace& face, double tol) {
+  std::vector<CVec3<double>> loop;
+  if (face.arcs.empty()) return loop;
+  auto near = [tol](const CVec3<double>& a, const CVec3<double>& b) {
+    return (a - b).SquareLength() <= tol * tol;
+  };
+  // Arcs shorter than the tolerance (between nodes that an event made at one point) join the
+  // chain nowhere; their ends must lie on it.
+  std::vector<bool> used(face.arcs.size(), false);
+  std::vector<size_t> points;
+  size_t chained = 0;
+  for (size_t i = 0; i < face.arcs.size(); ++i) {
+    if (near(face.arcs[i].first->point3d, face.arcs[i].second->point3d)) {
+      used[i] = true;
+      points.push_back(i);
+    } else {
+      ++chained;
+    }
+  }
+  if (used[0]) return loop;
+  used[0] = true;
+  CVec3<double> start = face.arcs[0].first->point3d;
+  CVec3<double> at = face.arcs[0].second->point3d;
+  loop.push_back(start);
+  for (size_t step = 1; step < chained; ++step) {
+    loop.push_back(at);
+    bool found = false;
+    for (size_t i = 0; i < face.arcs.size() && !found; ++i) {
+      if (used[i]) continue;
+      if (near(face.arcs[i].first->point3d, at)) {
+        at = face.arcs[i].second->point3d;
+        found = true;
+      } else if (near(face.arcs[i].second->point3d, at)) {
+        at = face.arcs[i].first->point3d;
+        found = true;
+      }
+      if (found) used[i] = true;
+    }
+    if (!found) return {};
+  }
+  if (!near(at, start)) return {};
+  for (size_t i : points) {
+    bool onLoop = false;
+    for (const CVec3<double>& p : loop) onLoop = onLoop || near(p, face.arcs[i].first->point3d);
+    if (!onLoop) return {};
+  }
+  return loop;
+}
+
+template <class Point>
+static double ShoelaceArea(const std::vector<Point>& loop) {
+  double a = 0;
+  for (size_t i = 0; i < loop.size(); ++i) {
+    const Point& p = loop[i];
+    const Point& q = loop[(i + 1) % loop.size()];
+    a += p.x * q.y - q.x * p.y;
+  }
+  return a / 2;
+}
+
+double PlanArea(const std::vector<CVec3<double>>& loop) { return ShoelaceArea(loop); }
+
+double PlanArea(const Pts& pts) { return ShoelaceArea(pts); }
+
+double DistanceToLine(const CVec2<double>& p, const CVec2<double>& a, const CVec2<double>& b) {
+  CVec2<double> d = b - a;
+  double len = d.Length();
+  if (len == 0) return (p - a).Length();
+  return std::fabs(d.Cross(p - a)) / len;
+}
+
+::testing::AssertionResult FacesAreSound(const ssSkeleton& engine, double tol) {
+  std::ostringstream out;
+  int bad = 0;
+  if (static_cast<int>(engine.m_faces.size()) != engine.m_inputCount) {
+    out << engine.m_faces.size() << " faces for " << engine.m_inputCount << " edges; ";
+    ++bad;
+  }
+  for (size_t f = 0; f < engine.m_faces.size() && bad < 8; ++f) {
+    const ssFace& face = *engine.m_faces[f];
+    std::vector<CVec3<double>> loop = FaceLoop(face, tol);
+    if (loop.empty()) {
+      out << "face " << f << ": " << face.arcs.size() << " arcs do not close; ";
+      ++bad;
+      continue;
+    }
+    CVec2<double> s = face.source->segment->StartPoint();
+    CVec2<double> t = face.source->segment->EndPoint();
+    double slope = std::tan(face.source->angle);
+    for (const CVec3<double>& p : loop) {
+      double off;
+      if (face.source->vertical) {
+        off = DistanceToLine(p.XY(), s, t);
+      } else {
+        // Height over the slope plane: the plane rises to the left of s -> t.
+        CVec2<double> d = t - s;
+        double side = d.Cross(p.XY() - s) / d.Length();
+        off = p.z - slope * side;
+      }
+      if (std::fabs(off) > tol * std::max(1.0, std::fabs(p.z))) {
+        out << "face " << f << ": point (" << p.x << ", " << p.y << ", " << p.z
+            << ") off its plane by " << off << "; ";
+        ++bad;
+        break;
+      }
+    }
+  }
+  if (bad) return ::testing::AssertionFailure() << out.str();
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace ormo::test
+
+namespace ormo::test {
+
+std::string DescribeFaces(const ssSkeleton& engine) {
+  std::ostringstream out;
+  out.precision(17);
+  auto point = [&](const ssVertex* v) {
+    out << "(" << v->point3d.x << ", " << v->point3d.y << ", " << v->point3d.z << ")";
+  };
+  for (size_t f = 0; f < engine.m_faces.size(); ++f) {
+    out << "face " << f << ":";
+    for (const ssArc& a : engine.m_faces[f]->arcs) {
+      out << " ";
+      point(a.first);
+      out << "-";
+      point(a.second);
+    }
+    out << "\n";
+  }
+  return out.str();
+}
+
+}  // namespace ormo::test

@@ -1,0 +1,68 @@
+#pragma once
+
+// Outlines, engine runs and geometric checkers shared by the skeleton suites.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "skeleton/skeleton.h"
+
+namespace ormo::test {
+
+using Pts = std::vector<CVec2<double>>;
+
+constexpr double kPi = 3.14159265358979323846;
+// 45 degrees in radians, the slope of the comparison runs.
+constexpr double kDeg45 = kPi / 4;
+
+inline double Deg(double degrees) { return degrees * kPi / 180; }
+
+// One ring of input records. angles holds one slope per edge (a single value is used for every
+// edge); vertical marks the edges whose face is vertical (empty: none).
+std::vector<tLine*>* NewRing(const Pts& pts, const std::vector<double>& angles,
+                             const std::vector<bool>& vertical = {});
+
+// An engine with its rings, released in the callers' order: the engine first, then the rings.
+class SkeletonRun {
+ public:
+  SkeletonRun();
+  ~SkeletonRun();
+  SkeletonRun(const SkeletonRun&) = delete;
+  SkeletonRun& operator=(const SkeletonRun&) = delete;
+
+  SkeletonRun& Outer(const Pts& pts, const std::vector<double>& angles = {kDeg45},
+                     const std::vector<bool>& vertical = {});
+  SkeletonRun& Inner(const Pts& pts, const std::vector<double>& angles = {kDeg45},
+                     const std::vector<bool>& vertical = {});
+  bool Full(double maxHeight = DBL_MAX) { return engine->ExtractSkeleton(maxHeight); }
+  bool Clipped(double maxHeight) { return engine->ExtractSkeletonClipped(maxHeight); }
+
+  ssSkeleton* engine;
+  std::vector<std::vector<tLine*>*> rings;
+};
+
+// The arcs of a face chained end to end by their 3-D points (within tol), starting with its
+// first arc; empty when they do not close into one loop that uses every arc.
+std::vector<CVec3<double>> FaceLoop(const ssFace& face, double tol = 1e-6);
+
+// Signed area of a loop's plan (x, y), counter-clockwise positive.
+double PlanArea(const std::vector<CVec3<double>>& loop);
+double PlanArea(const Pts& pts);
+
+// Distance of p from the line through a and b.
+double DistanceToLine(const CVec2<double>& p, const CVec2<double>& a, const CVec2<double>& b);
+
+// Every face closes into a loop that lies in the slope plane of its input edge (or on the
+// vertical plane through it), within tol; every node off vertical faces lies at tan(angle) times
+// its distance from its event edge's line. Reports what is wrong.
+::testing::AssertionResult FacesAreSound(const ssSkeleton& engine, double tol = 1e-6);
+
+}  // namespace ormo::test
+
+namespace ormo::test {
+// The faces and their arcs, for failure messages.
+std::string DescribeFaces(const ssSkeleton& engine);
+}  // namespace ormo::test

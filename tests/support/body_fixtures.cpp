@@ -1,0 +1,193 @@
+#include "support/body_fixtures.h"
+
+#include <map>
+#include <sstream>
+#include <utility>
+
+#include "ormo/kernel/line2d.h"
+#include "ormo/kernel/line3d.h"
+#include "ormo/kernel/plane.h"
+
+namespace ormo::test {
+namespace {
+
+using V3 = CVec3<double>;
+
+struct EdgeRecord {
+  int a;
+  int b;
+  int face[2] = {-1, -1};
+  int loop[2] = {-1, -1};
+  int coedge[2] = {-1, -1};
+};
+
+V3 Unit(const V3& v) { return v / v.Length(); }
+
+}  // namespace
+
+CBrepBody* BuildPlanarBody(const std::vector<V3>& vertices,
+                           const std::vector<std::vector<std::vector<int>>>& faces,
+                           EdgeBinding binding) {
+  // Edges by first use, with their two sides.
+  std::vector<EdgeRecord> edges;
+  std::map<std::pair<int, int>, int> edgeOf;
+  std::vector<std::vector<std::vector<int>>> coedgeEdge(faces.size());
+  for (size_t f = 0; f < faces.size(); ++f) {
+    coedgeEdge[f].resize(faces[f].size());
+    for (size_t l = 0; l < faces[f].size(); ++l) {
+      const auto& loop = faces[f][l];
+      for (size_t k = 0; k < loop.size(); ++k) {
+        int a = loop[k];
+        int b = loop[(k + 1) % loop.size()];
+        auto key = std::make_pair(std::min(a, b), std::max(a, b));
+        auto it = edgeOf.find(key);
+        if (it == edgeOf.end()) {
+          it = edgeOf.emplace(key, static_cast<int>(edges.size())).first;
+          edges.push_back({key.first, key.second});
+        }
+        EdgeRecord& e = edges[it->second];
+        int side = e.face[0] < 0 ? 0 : 1;
+        e.face[side] = static_cast<int>(f);
+        e.loop[side] = static_cast<int>(l);
+        e.coedge[side] = static_cast<int>(k);
+        coedgeEdge[f][l].push_back(it->second);
+      }
+    }
+  }
+  CBrepBody* body = new CBrepBody();
+  auto line = [&](const EdgeRecord& e) { return new CLine3d(vertices[e.a], vertices[e.b]); };
+  if (binding == EdgeBinding::kEdgesFirst)
+    for (const EdgeRecord& e : edges)
+      body->AddEdge(line(e), e.face[0], e.loop[0], e.coedge[0], e.face[1], e.loop[1], e.coedge[1],
+                    false);
+  for (size_t f = 0; f < faces.size(); ++f) {
+    const auto& outer = faces[f][0];
+    V3 o = vertices[outer[0]];
+    // Newell's normal of the outer loop, outward.
+    V3 n;
+    for (size_t k = 0; k < outer.size(); ++k) {
+      const V3& p = vertices[outer[k]];
+      const V3& q = vertices[outer[(k + 1) % outer.size()]];
+      n += V3((p.y - q.y) * (p.z + q.z), (p.z - q.z) * (p.x + q.x), (p.x - q.x) * (p.y + q.y));
+    }
+    V3 u = Unit(vertices[outer[1]] - o);
+    V3 v = Unit(n) ^ u;
+    CPlane* plane = new CPlane(o, u, v, {-1e100, 1e100}, {-1e100, 1e100});
+    int fi = body->AddFace(plane, true, false);
+    CFace* face = body->GetFace(fi);
+    for (size_t l = 0; l < faces[f].size(); ++l) {
+      const auto& loop = faces[f][l];
+      CLoopEx* lx = face->GetLoopEx(face->AddLoop());
+      for (size_t k = 0; k < loop.size(); ++k) {
+        int a = loop[k];
+        int b = loop[(k + 1) % loop.size()];
+        CVec2<double> pa = plane->GetProjectivePoint(vertices[a]);
+        CVec2<double> pb = plane->GetProjectivePoint(vertices[b]);
+        lx->AddCurve(new CLine2d(pa, pb), coedgeEdge[f][l][k], a < b, false);
+      }
+    }
+  }
+  if (binding == EdgeBinding::kAfterLoops)
+    for (const EdgeRecord& e : edges)
+      body->AddEdge(line(e), e.face[0], e.loop[0], e.coedge[0], e.face[1], e.loop[1], e.coedge[1],
+                    false);
+  if (binding == EdgeBinding::kEdgeStru)
+    for (const EdgeRecord& e : edges) {
+      CEdge::EdgeStru s;
+      for (int i = 0; i < 2; ++i) {
+        s.faceIndex[i] = e.face[i];
+        s.loopIndex[i] = e.loop[i];
+        s.coedgeIndex[i] = e.coedge[i];
+      }
+      body->AddEdge(new CEdge(line(e), s, false));
+    }
+  return body;
+}
+
+CBrepBody* MakeCube(EdgeBinding binding, CVec3<double> o, double s) {
+  std::vector<V3> p;
+  for (double z : {0.0, s})
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {s, 0.0}, {s, s}, {0.0, s}})
+      p.push_back(o + V3(x, y, z));
+  return BuildPlanarBody(p,
+                         {{{0, 3, 2, 1}},
+                          {{4, 5, 6, 7}},
+                          {{0, 1, 5, 4}},
+                          {{1, 2, 6, 5}},
+                          {{2, 3, 7, 6}},
+                          {{3, 0, 4, 7}}},
+                         binding);
+}
+
+CBrepBody* MakePlateWithHole() {
+  std::vector<V3> p;
+  for (double z : {0.0, 1.0})
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}})
+      p.push_back({x, y, z});
+  for (double z : {0.0, 1.0})
+    for (auto [x, y] : {std::pair{1.5, 1.5}, {2.5, 1.5}, {2.5, 2.5}, {1.5, 2.5}})
+      p.push_back({x, y, z});
+  return BuildPlanarBody(p, {{{0, 3, 2, 1}, {8, 9, 10, 11}},
+                             {{4, 5, 6, 7}, {12, 15, 14, 13}},
+                             {{0, 1, 5, 4}},
+                             {{1, 2, 6, 5}},
+                             {{2, 3, 7, 6}},
+                             {{3, 0, 4, 7}},
+                             {{9, 8, 12, 13}},
+                             {{10, 9, 13, 14}},
+                             {{11, 10, 14, 15}},
+                             {{8, 11, 15, 12}}});
+}
+
+CBrepBody* MakeTwoCubes() {
+  CBrepBody* a = MakeCube();
+  CBrepBody* b = MakeCube(EdgeBinding::kAfterLoops, {3, 0, 0});
+  a->MergeBody(b);
+  b->Free();
+  return a;
+}
+
+CBrepBody* MakeSplitTopCube() {
+  std::vector<V3> p;
+  for (double z : {0.0, 1.0})
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {0.0, 1.0}})
+      p.push_back({x, y, z});
+  p.push_back({0.5, 0, 1});
+  p.push_back({0.5, 1, 1});
+  return BuildPlanarBody(p, {{{0, 3, 2, 1}},
+                             {{4, 8, 9, 7}},
+                             {{8, 5, 6, 9}},
+                             {{0, 1, 5, 8, 4}},
+                             {{1, 2, 6, 5}},
+                             {{2, 3, 7, 9, 6}},
+                             {{3, 0, 4, 7}}});
+}
+
+CBrepBody* MakeTwoSquares() {
+  CBrepBody* body =
+      BuildPlanarBody({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}},
+                      {{{0, 1, 2, 3}}, {{1, 4, 5, 2}}});
+  body->SetIsShell(true);
+  return body;
+}
+
+CBrepBody* MakeZeroHeightStartWall() {
+  // 0 left bottom start (= left top start), 1 left bottom end, 2 right bottom end, 3 right
+  // bottom start (= right top start), 4 left top end, 5 right top end.
+  return BuildPlanarBody(
+      {{0, 1, 0}, {4, 1, 0}, {4, 0, 0}, {0, 0, 0}, {4, 1, 2}, {4, 0, 2}},
+      {{{0, 4, 1}}, {{3, 2, 5}}, {{2, 1, 4, 5}}, {{0, 1, 2, 3}}, {{3, 5, 4, 0}}});
+}
+
+::testing::AssertionResult IsValidClosedSolid(const CBrepBody& body) {
+  std::ostringstream report;
+  bool valid = body.IsValid(0x101F, &report);
+  bool strict = body.IsStrictlyValid(&report);
+  bool closed = body.IsClosed();
+  if (valid && strict && closed) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "IsValid(0x101F) " << valid << ", IsStrictlyValid "
+                                       << strict << ", IsClosed " << closed << "\n"
+                                       << report.str();
+}
+
+}  // namespace ormo::test
