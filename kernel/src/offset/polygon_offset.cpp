@@ -31,8 +31,7 @@ bool AllZero(const std::vector<double>& distances) {
 }
 
 // Runs the wavefront of polygon; false on any failure.
-bool RunPolygon(CPolygon* polygon, const std::vector<double>& distances,
-                StepRun& run) {
+bool RunPolygon(CPolygon* polygon, const std::vector<double>& distances, StepRun& run) {
   std::vector<PieceLoop> loops;
   if (!wavefront::ToPieces(polygon, loops)) return false;
   return run.Run(loops, distances);
@@ -82,16 +81,15 @@ CPolygon* StepOffset_A(CPolygon* polygon, const std::vector<double>& distances,
       return nullptr;
     }
     made.push_back(new COffsetInterval(s.s, s.e, s.e - s.s, start, end,
-                                       wavefront::ToMap(s.startMap),
-                                       wavefront::ToMap(s.endMap)));
+                                       wavefront::ToMap(s.startMap), wavefront::ToMap(s.endMap)));
   }
   intervals.insert(intervals.end(), made.begin(), made.end());
   return result;
 }
 
 COffsetCoedgeMap* PolygonOffset(CPolygon* polygon, CPolygon*& out,
-                                const std::vector<double>& distances,
-                                OffsetConnectOption option, double tolerance) {
+                                const std::vector<double>& distances, OffsetConnectOption option,
+                                double tolerance) {
   out = nullptr;
   if (!polygon || option != kOffsetConnectSharp) return nullptr;
   StepRun run(PolygonOptions(tolerance));

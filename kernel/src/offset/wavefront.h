@@ -37,16 +37,16 @@ constexpr double kTwoPi = 2 * kPi;
 // One curve handed to or returned by the engine: a segment, an arc or a full circle.
 struct Piece {
   bool arc = false;
-  Vec2 dir;             // line: unit direction (needed for a zero-length line)
-  Vec2 a;               // start point
-  Vec2 b;               // end point
-  Vec2 c;               // arc: centre
-  double r = 0;         // arc: radius (mm)
-  int s = 1;            // arc: +1 counter-clockwise, -1 clockwise
-  double a0 = 0;        // arc: angle of the start point (radians)
-  double sweep = 0;     // arc: swept angle, in (0, 2π]; 2π for a full circle
-  bool full = false;    // arc: a full circle alone in its loop
-  int id = -1;          // input: unused; output: the edge's uid
+  Vec2 dir;           // line: unit direction (needed for a zero-length line)
+  Vec2 a;             // start point
+  Vec2 b;             // end point
+  Vec2 c;             // arc: centre
+  double r = 0;       // arc: radius (mm)
+  int s = 1;          // arc: +1 counter-clockwise, -1 clockwise
+  double a0 = 0;      // arc: angle of the start point (radians)
+  double sweep = 0;   // arc: swept angle, in (0, 2π]; 2π for a full circle
+  bool full = false;  // arc: a full circle alone in its loop
+  int id = -1;        // input: unused; output: the edge's uid
 };
 using PieceLoop = std::vector<Piece>;
 
@@ -72,8 +72,8 @@ struct Join {
   int branch = 1;  // cross joins with a circle: which intersection (see BranchOf)
   Vec2 anchor;     // flat: the point at time t0
   double t0 = 0;
-  Vec2 n;          // flat: unit direction of motion
-  double d = 0;    // flat: speed along n (mm per unit t)
+  Vec2 n;        // flat: unit direction of motion
+  double d = 0;  // flat: speed along n (mm per unit t)
 };
 
 struct Edge {
@@ -142,6 +142,9 @@ struct Frame {
   std::vector<std::vector<EdgeGeom>> loops;
   bool ok = true;
 };
+// Geometry of edge i of the loop at t, an arc's sweep taken within π of refSweep; false when a
+// join cannot be evaluated.
+bool EdgeAt(const Loop& loop, int i, double t, double refSweep, EdgeGeom& g);
 // Geometry at t, arcs' sweeps unwrapped from prev (same topology) or from the edges' stored
 // sweeps when prev is null.
 Frame MakeFrame(const State& st, double t, const Frame* prev);
@@ -230,8 +233,10 @@ enum class JoinOutcome { kJoined, kConnector, kFold, kFail };
 // How edge a (ending at x) and edge b (starting at x) continue after time t: joined (join
 // filled), parted by a connector (connector filled; its two joins in joinA and joinB), folded
 // back onto one carrier, or impossible.
+// parting: the carriers are known to touch at x (their join just stopped existing), so they
+// are treated as tangent however they cross numerically.
 JoinOutcome JoinEdges(Engine& eng, const Edge& a, const Edge& b, double t, const Vec2& x,
-                      Join& join, Edge& connector, Join& joinA, Join& joinB);
+                      Join& join, Edge& connector, Join& joinA, Join& joinB, bool parting = false);
 
 // Events of one cluster that act on single edges and joins.
 struct LocalEvents {

@@ -79,9 +79,9 @@ bool Engine::Start(const std::vector<PieceLoop>& loops, const std::vector<double
     }
   }
   double extent = total ? std::max(hi[0] - lo[0], hi[1] - lo[1]) : 0;
-  double far = total ? std::max({std::fabs(lo[0]), std::fabs(lo[1]), std::fabs(hi[0]),
-                                 std::fabs(hi[1])})
-                     : 0;
+  double far =
+      total ? std::max({std::fabs(lo[0]), std::fabs(lo[1]), std::fabs(hi[0]), std::fabs(hi[1])})
+            : 0;
   m_scale = std::max({1.0, extent + dmax, far * 1e-3});
   m_pointTol = 1e-11 * std::max(m_scale, far);
   // Far enough past an event that its crossings are well above rounding, and short of the
@@ -109,7 +109,8 @@ bool Engine::Start(const std::vector<PieceLoop>& loops, const std::vector<double
           dir = Normalized(p.dir);
           if (dir.SquareLength() == 0 && n > 1) {
             // A zero-length line without a direction lies along its neighbours' mean tangent.
-            dir = Normalized(PieceEndTangent(l[(i + n - 1) % n]) + PieceStartTangent(l[(i + 1) % n]));
+            dir =
+                Normalized(PieceEndTangent(l[(i + n - 1) % n]) + PieceStartTangent(l[(i + 1) % n]));
           }
           if (dir.SquareLength() == 0) return false;
         }
@@ -172,7 +173,9 @@ bool Engine::Start(const std::vector<PieceLoop>& loops, const std::vector<double
   }
   Frame f = MakeFrame(st, 0, nullptr);
   if (!f.ok) return false;
-  if (!m_opt.open && !CheckInput(st, f)) return false;
+  if (!m_opt.open && !CheckInput(st, f)) {
+    return false;
+  }
   m_initial = st;
   m_state = st;
   m_error = RunError::kNone;
@@ -180,7 +183,9 @@ bool Engine::Start(const std::vector<PieceLoop>& loops, const std::vector<double
 }
 
 bool Engine::CheckInput(const State& st, const Frame& f) {
-  if (HasCrossings(st, f, m_opt.lengthTol)) return false;
+  if (HasCrossings(st, f, m_opt.lengthTol)) {
+    return false;
+  }
   // Every edge must bound the region the same way: one winding number on its left.
   int w = 0;
   bool first = true;
@@ -201,7 +206,9 @@ bool Engine::CheckInput(const State& st, const Frame& f) {
       if (!(mu > 0)) mu = 1e-9 * m_scale;
       int left = WindingNumber(st, f, m + n * mu);
       int right = WindingNumber(st, f, m - n * mu);
-      if (left != right + 1) return false;
+      if (left != right + 1) {
+        return false;
+      }
       if (first) w = left;
       if (left != w) return false;
       first = false;
@@ -290,32 +297,54 @@ bool Engine::Run() {
   int edges = 0;
   for (const Loop& l : m_initial.loops) edges += static_cast<int>(l.edges.size());
   int bound = EventBound(edges);
-  for (int count = 0;; ++count) {
-    if (count > bound) {
+  // Events are searched over a horizon, so that the swept boxes of the contact test stay
+  // small: it doubles while nothing happens and follows the spacing of the events.
+  double horizon = 1.0 / 16, last = 0;
+  for (int count = 0, steps = 0;; ++steps) {
+    if (count > bound || steps > 4 * bound) {
       m_error = RunError::kTooManyEvents;
       return false;
     }
     if (m_state.loops.empty() || m_state.time >= 1) break;
-    EventSearch ev = FindEvents(*this, m_state, 1.0, m_step);
-    if (!ev.found) break;
+    double tEnd = std::min(1.0, m_state.time + horizon);
+    EventSearch ev = FindEvents(*this, m_state, tEnd, m_step);
+    if (!ev.found) {
+      if (tEnd >= 1) break;
+      Frame f = FrameAt(m_state, tEnd);
+      if (!f.ok) return false;
+      AdoptFrame(m_state, f);
+      horizon = std::min(1.0, 2 * horizon);
+      continue;
+    }
+    ++count;
     double t = ev.time;
-    bool local = !ev.local.collapsing.empty() || !ev.local.closing.empty() ||
-                 !ev.local.parting.empty();
+    horizon = std::clamp(4 * (t - last), 1.0 / 256, 1.0 / 8);
+    last = t;
+    bool local =
+        !ev.local.collapsing.empty() || !ev.local.closing.empty() || !ev.local.parting.empty();
     // A touch exactly at the end is not performed: the full offset just touches.
     if (!local && t > 1 - 1e-12) break;
     State next = m_state;
     AdoptFrame(next, FrameAt(m_state, t));
-    if (local && !PerformLocalEvents(*this, next, ev.local, t)) return false;
+    if (local && !PerformLocalEvents(*this, next, ev.local, t)) {
+      return false;
+    }
     double after = t + m_step;
     Frame fa = FrameAt(next, after);
-    if (!fa.ok) return false;
+    if (!fa.ok) {
+      return false;
+    }
     AdoptFrame(next, fa);
     if (m_opt.contacts) {
       bool changed = false;
-      if (!ResolveCrossings(*this, next, fa, changed)) return false;
+      if (!ResolveCrossings(*this, next, fa, changed)) {
+        return false;
+      }
       if (changed) AdoptFrame(next, MakeFrame(next, after, nullptr));
     }
-    if (!Clean(next, after)) return false;
+    if (!Clean(next, after)) {
+      return false;
+    }
     Cluster c;
     c.time = t;
     c.after = next;

@@ -22,8 +22,8 @@ enum class ProbeKind { kLength, kRadius, kJoin, kVertex, kTangentLine, kTangentA
 struct Probe {
   ProbeKind kind;
   int loop;
-  int index;        // edge (length, radius, tangent), join (join, vertex)
-  int loop2 = -1;   // contacts: the other edge
+  int index;       // edge (length, radius, tangent), join (join, vertex)
+  int loop2 = -1;  // contacts: the other edge
   int index2 = -1;
   int variant = 0;  // tangents: which side or which kind of touch
 };
@@ -49,6 +49,7 @@ double Value(const Probe& p, const State& st, const Frame& f, double radiusFloor
     case ProbeKind::kRadius:
       return loop.edges[p.index].car.Radius(f.t) - radiusFloor;
     case ProbeKind::kJoin: {
+      // Reaches 0 while the join still evaluates (a slightly negative one is rounding).
       int n = static_cast<int>(loop.edges.size());
       return MeetDiscriminant(loop.edges[p.index].car, loop.edges[(p.index + 1) % n].car, f.t);
     }
@@ -101,8 +102,10 @@ bool WithinExtent(const Edge& e, const EdgeGeom& g, const Vec2& x, double tol, i
   if (ang < 0) ang += kTwoPi;
   double at = r > 0 ? tol / r : kTwoPi;
   if (ang > g.sweep + at && ang < kTwoPi - at) return false;
-  if (ang <= at || ang >= kTwoPi - at) where = -1;
-  else if (ang >= g.sweep - at) where = 1;
+  if (ang <= at || ang >= kTwoPi - at)
+    where = -1;
+  else if (ang >= g.sweep - at)
+    where = 1;
   return true;
 }
 
@@ -113,15 +116,48 @@ bool AdjacentVertices(const Loop& loop, int v, int w) {
   return (v + 1) % n == w || (w + 1) % n == v;
 }
 
-// Whether a contact probe's root at frame f is a real touch.
-bool ContactHits(const Probe& p, const State& st, const Frame& f, double tol) {
+// The probe's value at t, evaluated from the joins it needs only; arcs' sweeps are taken near
+// those of the frame ref (an earlier time of the same topology). False when a join fails.
+bool ProbeAt(const Probe& p, const State& st, double t, const Frame& ref, double floor,
+             double& value) {
+  const Loop& loop = st.loops[p.loop];
+  switch (p.kind) {
+    case ProbeKind::kLength: {
+      const Edge& e = loop.edges[p.index];
+      EdgeGeom g;
+      if (!EdgeAt(loop, p.index, t, ref.loops[p.loop][p.index].sweep, g)) return false;
+      value = e.car.arc ? g.sweep : (e.reversed ? -g.length : g.length);
+      return true;
+    }
+    case ProbeKind::kVertex: {
+      Vec2 v;
+      if (!EndPoint(loop, p.index, t, v)) return false;
+      const Edge& e = st.loops[p.loop2].edges[p.index2];
+      value = !e.car.arc ? (v - e.car.Origin(t)) * e.car.N()
+                         : (v - e.car.c).Length() - std::fabs(e.car.Radius(t));
+      return true;
+    }
+    default: {
+      // The others depend on the carriers only.
+      Frame f;
+      f.t = t;
+      value = Value(p, st, f, floor);
+      return true;
+    }
+  }
+}
+
+// Whether a contact probe's root at t is a real touch.
+bool ContactHits(const Probe& p, const State& st, double t, const Frame& ref, double tol) {
   const Loop& loop = st.loops[p.loop];
   const Loop& loop2 = st.loops[p.loop2];
   const Edge& e = loop2.edges[p.index2];
-  const EdgeGeom& ge = f.loops[p.loop2][p.index2];
+  EdgeGeom ge;
+  if (!EdgeAt(loop2, p.index2, t, ref.loops[p.loop2][p.index2].sweep, ge)) return false;
   int n2 = static_cast<int>(loop2.edges.size());
   if (p.kind == ProbeKind::kVertex) {
-    const Vec2& v = VertexOf(f, p.loop, p.index);
+    Vec2 v;
+    if (!EndPoint(loop, p.index, t, v)) return false;
     int where = 0;
     if (!WithinExtent(e, ge, v, tol, where)) return false;
     if (p.loop == p.loop2 && !e.closed) {
@@ -132,16 +168,17 @@ bool ContactHits(const Probe& p, const State& st, const Frame& f, double tol) {
     return true;
   }
   const Edge& a = loop.edges[p.index];
-  const EdgeGeom& ga = f.loops[p.loop][p.index];
+  EdgeGeom ga;
+  if (!EdgeAt(loop, p.index, t, ref.loops[p.loop][p.index].sweep, ga)) return false;
   Vec2 touch;
   if (p.kind == ProbeKind::kTangentLine) {
-    double g = (a.car.c - e.car.Origin(f.t)) * e.car.N();
+    double g = (a.car.c - e.car.Origin(t)) * e.car.N();
     touch = a.car.c - e.car.N() * g;
   } else {
     Vec2 dc = e.car.c - a.car.c;
     double dist = dc.Length();
     if (dist <= 0) return false;
-    double ra = std::fabs(a.car.Radius(f.t)), re = std::fabs(e.car.Radius(f.t));
+    double ra = std::fabs(a.car.Radius(t)), re = std::fabs(e.car.Radius(t));
     if (p.variant == 0 || ra >= re) {
       touch = a.car.c + dc * (ra / dist);
     } else {
@@ -186,9 +223,34 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
   // Samples, refined where an arc's sweep moves fast.
   std::vector<Frame> frames;
   frames.push_back(MakeFrame(st, t0, nullptr));
+  // Where sampling stopped because some joins no longer evaluate: the last time they do, and
+  // the uids of the edges ending at those joins.
+  double failTime = -1;
+  std::vector<int> failing;
   for (int k = 1; k <= kSamples; ++k) {
     double t = t0 + (tEnd - t0) * k / kSamples;
     Frame f = MakeFrame(st, t, &frames.back());
+    if (!f.ok) {
+      // Some carriers stop meeting before t: sample up to the last time the joins evaluate.
+      double lo = frames.back().t, hi = t;
+      for (int it = 0; it < 200 && hi - lo > 1e-15 * std::max(1.0, hi); ++it) {
+        double tm = (lo + hi) / 2;
+        (MakeFrame(st, tm, &frames.back()).ok ? lo : hi) = tm;
+      }
+      if (lo > frames.back().t) frames.push_back(MakeFrame(st, lo, &frames.back()));
+      failTime = frames.back().t;
+      for (const Loop& loop : st.loops) {
+        int n = static_cast<int>(loop.edges.size());
+        for (int i = 0; i < n; ++i) {
+          if (loop.edges[i].closed || (loop.open && i == n - 1)) continue;
+          Vec2 x;
+          if (!JoinPoint(loop.joins[i], loop.edges[i], loop.edges[(i + 1) % n], hi, x)) {
+            failing.push_back(loop.edges[i].uid);
+          }
+        }
+      }
+      break;
+    }
     double jump = 0;
     for (size_t l = 0; l < f.loops.size(); ++l) {
       for (size_t i = 0; i < f.loops[l].size(); ++i) {
@@ -323,29 +385,34 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
       if (side == 0) continue;
       // Bisection on the side the probe started from.
       double level = Contact(p.kind) ? noise : 0;
-      Frame lo = fa, hi = fb;
-      for (int it = 0; it < 200 && hi.t - lo.t > 1e-15 * std::max(1.0, hi.t); ++it) {
-        double tm = (lo.t + hi.t) / 2;
-        Frame fm = MakeFrame(st, tm, &lo);
-        if (!fm.ok) {
-          hi = fm;
-          continue;
-        }
-        double vm = Value(p, st, fm, floors[k]);
-        if (side * vm > level) {
-          lo = std::move(fm);
+      double lo = fa.t, hi = fb.t;
+      for (int it = 0; it < 200 && hi - lo > 1e-15 * std::max(1.0, hi); ++it) {
+        double tm = (lo + hi) / 2;
+        double vm = 0;
+        if (!ProbeAt(p, st, tm, fa, floors[k], vm) || side * vm <= level) {
+          hi = tm;
         } else {
-          hi = std::move(fm);
+          lo = tm;
         }
       }
-      if (Contact(p.kind)) {
-        Frame at = hi.ok ? hi : lo;
-        if (!ContactHits(p, st, at, tol)) continue;
+      if (Contact(p.kind) && !ContactHits(p, st, hi, fa, tol) && !ContactHits(p, st, lo, fa, tol)) {
+        continue;
       }
-      roots.push_back({hi.t, p});
-      limit = std::min(limit, hi.t + window);
+      roots.push_back({hi, p});
+      limit = std::min(limit, hi + window);
     }
     if (!roots.empty() && fb.t >= limit) break;
+  }
+  // Joins that stop evaluating before any probe fired part there (their half-chord probe may
+  // still read a rounding above zero).
+  double earliest = 1e300;
+  for (const Root& r : roots) earliest = std::min(earliest, r.t);
+  if (failTime >= 0 && !failing.empty() && earliest > failTime) {
+    roots.clear();
+    result.found = true;
+    result.time = failTime;
+    result.local.parting = failing;
+    return result;
   }
   if (roots.empty()) return result;
   double first = roots[0].t;

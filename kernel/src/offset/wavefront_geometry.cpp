@@ -144,6 +144,20 @@ double SweepNear(const Edge& arc, const Vec2& a, const Vec2& b, double ref) {
   return best;
 }
 
+bool EdgeAt(const Loop& loop, int i, double t, double refSweep, EdgeGeom& g) {
+  const Edge& e = loop.edges[i];
+  if (!StartPoint(loop, i, t, g.a) || !EndPoint(loop, i, t, g.b)) return false;
+  if (!e.car.arc) {
+    g.length = (g.b - g.a) * e.car.u;
+    return true;
+  }
+  g.radius = e.car.Radius(t);
+  g.a0 = AngleAbout(e.car.c, g.a);
+  g.sweep = e.closed ? kTwoPi : SweepNear(e, g.a, g.b, refSweep);
+  g.length = g.sweep * std::fabs(g.radius);
+  return true;
+}
+
 Frame MakeFrame(const State& st, double t, const Frame* prev) {
   Frame f;
   f.t = t;
@@ -153,28 +167,10 @@ Frame MakeFrame(const State& st, double t, const Frame* prev) {
     std::vector<EdgeGeom>& out = f.loops[l];
     out.resize(loop.edges.size());
     for (size_t i = 0; i < loop.edges.size(); ++i) {
-      const Edge& e = loop.edges[i];
-      EdgeGeom& g = out[i];
-      if (!StartPoint(loop, static_cast<int>(i), t, g.a) ||
-          !EndPoint(loop, static_cast<int>(i), t, g.b)) {
-        f.ok = false;
-        continue;
-      }
-      if (!e.car.arc) {
-        g.length = (g.b - g.a) * e.car.u;
-        continue;
-      }
-      g.radius = e.car.Radius(t);
-      g.a0 = AngleAbout(e.car.c, g.a);
-      if (e.closed) {
-        g.sweep = kTwoPi;
-      } else {
-        double ref = prev && l < prev->loops.size() && i < prev->loops[l].size()
-                         ? prev->loops[l][i].sweep
-                         : e.sweep;
-        g.sweep = SweepNear(e, g.a, g.b, ref);
-      }
-      g.length = g.sweep * std::fabs(g.radius);
+      double ref = prev && l < prev->loops.size() && i < prev->loops[l].size()
+                       ? prev->loops[l][i].sweep
+                       : loop.edges[i].sweep;
+      if (!EdgeAt(loop, static_cast<int>(i), t, ref, out[i])) f.ok = false;
     }
   }
   return f;

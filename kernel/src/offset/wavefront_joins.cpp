@@ -141,7 +141,9 @@ int FindUid(const Loop& loop, int uid) {
   return -1;
 }
 
-bool Contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+bool Contains(const std::vector<int>& v, int x) {
+  return std::find(v.begin(), v.end(), x) != v.end();
+}
 
 // The collapse point of edges [first, first + count) of the loop at t: where their vertices meet.
 bool CollapsePoint(const Loop& loop, int first, int count, double t, bool closing, Vec2& x) {
@@ -193,8 +195,7 @@ bool CollapseClosed(Engine& eng, Loop& loop, const LocalEvents& ev, double t, bo
       // A line between two carriers that stay parallel does not vanish: it turns over.
       Join join, ja, jb;
       Edge conn;
-      JoinOutcome out =
-          JoinEdges(eng, loop.edges[0], loop.edges[2], t, x, join, conn, ja, jb);
+      JoinOutcome out = JoinEdges(eng, loop.edges[0], loop.edges[2], t, x, join, conn, ja, jb);
       if (out == JoinOutcome::kConnector) {
         loop.edges[1].reversed = !loop.edges[1].reversed;
         // The reversal is done; keep it from being collapsed again in this cluster.
@@ -254,8 +255,7 @@ bool CollapseOpen(Engine& eng, Loop& loop, const LocalEvents& ev, double t, bool
     Edge conn;
     JoinOutcome out =
         JoinEdges(eng, loop.edges[first - 1], loop.edges[last + 1], t, x, join, conn, ja, jb);
-    if (out == JoinOutcome::kConnector && count == 1 && !closing &&
-        !loop.edges[first].car.arc) {
+    if (out == JoinOutcome::kConnector && count == 1 && !closing && !loop.edges[first].car.arc) {
       loop.edges[first].reversed = !loop.edges[first].reversed;
       LocalEvents rest = ev;
       rest.collapsing.erase(
@@ -281,25 +281,29 @@ bool CollapseOpen(Engine& eng, Loop& loop, const LocalEvents& ev, double t, bool
 }  // namespace
 
 JoinOutcome JoinEdges(Engine& eng, const Edge& a, const Edge& b, double t, const Vec2& x,
-                      Join& join, Edge& connector, Join& joinA, Join& joinB) {
+                      Join& join, Edge& connector, Join& joinA, Join& joinB, bool parting) {
   Vec2 ta = TangentAt(a, x, t), tb = TangentAt(b, x, t);
   double sn = Cross(ta, tb), cs = ta * tb;
   join = Join();
-  if (std::fabs(sn) > ParallelSine()) {
+  if (!parting && std::fabs(sn) > ParallelSine()) {
     join.kind = JoinKind::kCross;
     join.branch = (a.car.arc || b.car.arc) ? BranchOf(a.car, b.car, t, x) : 1;
     Vec2 p;
     if (!Meet(a.car, b.car, t, join.branch, p)) return JoinOutcome::kFail;
     return JoinOutcome::kJoined;
   }
-  if (cs < 0) {
-    return SameCarrier(a, b, t, eng.Options().lengthTol) ? JoinOutcome::kFold
-                                                         : JoinOutcome::kFail;
-  }
-  // Tangent carriers running the same way, with left normal n.
   Vec2 n = ta.Perp();
   double va = LeftSpeed(a), vb = LeftSpeed(b);
-  if (SameSpeed(va, vb)) {
+  // Where the connector would go: from the end of a, moving along its left normal, to the start
+  // of b, moving along its own.
+  Vec2 gap = tb.Perp() * vb - n * va;
+  if (cs < 0) {
+    // Carriers touching while running opposite ways: one carrier folded back, or a tip whose
+    // two sides stop meeting (it is cut off by a connector).
+    if (SameCarrier(a, b, t, eng.Options().lengthTol)) return JoinOutcome::kFold;
+    if (!(a.car.arc || b.car.arc) || gap.Length() <= 0) return JoinOutcome::kFail;
+    if (MeetDiscriminant(a.car, b.car, t + 1e-6) > 0) return JoinOutcome::kFail;
+  } else if (SameSpeed(va, vb)) {
     // Both move along n at one speed: they stay tangent at the moving point.
     join = FlatJoin(x, t, n, va);
     return JoinOutcome::kJoined;
@@ -308,7 +312,8 @@ JoinOutcome JoinEdges(Engine& eng, const Edge& a, const Edge& b, double t, const
   // Locally the carriers are y = k x^2 / 2 + v (t' - t) along n: they cross after t exactly
   // when (vb - va) / (ka - kb) > 0. The crossing taken is the one ahead along a when a moves
   // further to the left than b (a cuts b off) and behind it otherwise.
-  if ((a.car.arc || b.car.arc) && std::fabs(ka - kb) > 1e-15 && (vb - va) / (ka - kb) > 0) {
+  if (cs > 0 && (a.car.arc || b.car.arc) && std::fabs(ka - kb) > 1e-15 &&
+      (vb - va) / (ka - kb) > 0) {
     double probe = t + 1e-6;
     Vec2 p, m;
     if (Meet(a.car, b.car, probe, 1, p) && Meet(a.car, b.car, probe, -1, m)) {
@@ -322,7 +327,7 @@ JoinOutcome JoinEdges(Engine& eng, const Edge& a, const Edge& b, double t, const
   connector = Edge();
   connector.car.arc = false;
   connector.car.p = x;
-  connector.car.u = vb > va ? n : -n;
+  connector.car.u = gap / gap.Length();
   connector.car.d = 0;
   Edge unusedEdge;
   Join j1, j2;
@@ -333,7 +338,40 @@ JoinOutcome JoinEdges(Engine& eng, const Edge& a, const Edge& b, double t, const
   return JoinOutcome::kConnector;
 }
 
-bool PerformLocalEvents(Engine& eng, State& st, const LocalEvents& ev, double t) {
+bool PerformLocalEvents(Engine& eng, State& st, const LocalEvents& given, double t) {
+  // Where two carriers part, an edge next to them that is shorter than the tolerance has
+  // vanished with the join (a lens closing, an arc shrinking to the touching point); the
+  // parting of a join whose edge vanishes is then moot.
+  LocalEvents ev = given;
+  Frame f = MakeFrame(st, t, nullptr);
+  ev.parting.clear();
+  for (int uid : given.parting) {
+    bool moot = false;
+    for (size_t l = 0; l < st.loops.size() && f.ok; ++l) {
+      const Loop& loop = st.loops[l];
+      int i = FindUid(loop, uid);
+      if (i < 0) continue;
+      int n = static_cast<int>(loop.edges.size());
+      // The touching point of two circles is known only to the rounding of the half-chord:
+      // about 1e-7 of their radii.
+      double r2 = 0;
+      for (int k : {i, (i + 1) % n}) {
+        double r = loop.edges[k].car.arc ? loop.edges[k].car.Radius(t) : 0;
+        r2 += r * r;
+      }
+      double limit = eng.Options().lengthTol + 4 * std::sqrt(1e-14 * r2);
+      for (int k : {i, (i + 1) % n}) {
+        const Edge& e = loop.edges[k];
+        if (e.closed) continue;
+        if (std::fabs(f.loops[l][k].length) <= limit) {
+          if (!Contains(ev.collapsing, e.uid)) ev.collapsing.push_back(e.uid);
+          moot = true;
+        }
+        if (Contains(given.collapsing, e.uid) || Contains(given.closing, e.uid)) moot = true;
+      }
+    }
+    if (!moot) ev.parting.push_back(uid);
+  }
   for (size_t l = 0; l < st.loops.size();) {
     Loop& loop = st.loops[l];
     bool vanished = false;
@@ -362,7 +400,8 @@ bool PerformLocalEvents(Engine& eng, State& st, const LocalEvents& ev, double t)
       if (!EndPoint(loop, i, t, x)) return false;
       Join join, ja, jb;
       Edge conn;
-      JoinOutcome out = JoinEdges(eng, loop.edges[i], loop.edges[k], t, x, join, conn, ja, jb);
+      JoinOutcome out =
+          JoinEdges(eng, loop.edges[i], loop.edges[k], t, x, join, conn, ja, jb, true);
       if (out == JoinOutcome::kJoined) {
         loop.joins[i] = join;
       } else if (out == JoinOutcome::kConnector) {

@@ -26,9 +26,9 @@ struct Span {
   bool arc = false;
   bool closed = false;
   Vec2 a, b;
-  Vec2 dir;         // line: unit direction of travel
-  double len = 0;   // line: length; arc: sweep
-  Vec2 c;           // arc
+  Vec2 dir;        // line: unit direction of travel
+  double len = 0;  // line: length; arc: sweep
+  Vec2 c;          // arc
   double r = 0;
   int s = 1;
   double a0 = 0;
@@ -195,8 +195,8 @@ std::vector<Span> MakeSpans(const State& st, const Frame& f, Points* pts) {
       }
       if (pts) {
         sp.endId = base + i;
-        sp.startId = e.closed ? base + i
-                     : i > 0  ? base + i - 1
+        sp.startId = e.closed    ? base + i
+                     : i > 0     ? base + i - 1
                      : loop.open ? startExtra
                                  : base + n - 1;
       }
@@ -249,8 +249,7 @@ void AddHit(const Span& a, const Span& b, const Vec2& x, double tol, std::vector
 
 // Transversal (or touching) intersections of two spans; coincident carriers are reported
 // through `coincident` instead.
-void Intersect(const Span& a, const Span& b, double tol, std::vector<Hit>& hits,
-               bool& coincident) {
+void Intersect(const Span& a, const Span& b, double tol, std::vector<Hit>& hits, bool& coincident) {
   coincident = false;
   if (!a.arc && !b.arc) {
     double den = Cross(a.dir, b.dir);
@@ -264,23 +263,21 @@ void Intersect(const Span& a, const Span& b, double tol, std::vector<Hit>& hits,
     return;
   }
   if (a.arc != b.arc) {
+    // By the distance of the centre from the line: touching within tol is one point.
     const Span& line = a.arc ? b : a;
     const Span& circ = a.arc ? a : b;
     Vec2 w = line.a - circ.c;
-    double bq = w * line.dir;
-    double cq = w.SquareLength() - circ.r * circ.r;
-    double disc = bq * bq - cq;
-    double margin = 2 * tol * circ.r;
-    if (disc < -margin) return;
-    std::vector<Vec2> xs;
-    if (disc <= margin) {
-      xs.push_back(line.a + line.dir * (-bq));
-    } else {
-      double h = std::sqrt(disc);
-      xs.push_back(line.a + line.dir * (-bq - h));
-      xs.push_back(line.a + line.dir * (-bq + h));
+    double along = w * line.dir;
+    double dist = std::fabs(Cross(line.dir, w));
+    if (dist > circ.r + tol) return;
+    Vec2 foot = line.a - line.dir * along;
+    if (dist >= circ.r - tol) {
+      AddHit(a, b, foot, tol, hits);
+      return;
     }
-    for (const Vec2& x : xs) AddHit(a, b, x, tol, hits);
+    double h = std::sqrt(circ.r * circ.r - dist * dist);
+    AddHit(a, b, foot - line.dir * h, tol, hits);
+    AddHit(a, b, foot + line.dir * h, tol, hits);
     return;
   }
   Vec2 dc = b.c - a.c;
@@ -289,18 +286,22 @@ void Intersect(const Span& a, const Span& b, double tol, std::vector<Hit>& hits,
     if (std::fabs(a.r - b.r) <= tol) coincident = true;
     return;
   }
-  double x = (a.r * a.r - b.r * b.r + dist * dist) / (2 * dist);
-  double h2 = a.r * a.r - x * x;
-  double margin = 2 * tol * std::max(a.r, b.r);
-  if (h2 < -margin) return;
+  // By the gap between the circles: touching within tol is one point on the line of centres.
+  double outer = dist - (a.r + b.r), inner = std::fabs(a.r - b.r) - dist;
+  if (outer > tol || inner > tol) return;
   Vec2 e = dc / dist;
-  if (h2 <= margin) {
-    AddHit(a, b, a.c + e * x, tol, hits);
-  } else {
-    double h = std::sqrt(h2);
-    AddHit(a, b, a.c + e * x + e.Perp() * h, tol, hits);
-    AddHit(a, b, a.c + e * x - e.Perp() * h, tol, hits);
+  if (outer >= -tol) {
+    AddHit(a, b, a.c + e * a.r, tol, hits);
+    return;
   }
+  if (inner >= -tol) {
+    AddHit(a, b, a.r >= b.r ? a.c + e * a.r : b.c - e * b.r, tol, hits);
+    return;
+  }
+  double x = (a.r * a.r - b.r * b.r + dist * dist) / (2 * dist);
+  double h = std::sqrt(std::max(0.0, a.r * a.r - x * x));
+  AddHit(a, b, a.c + e * x + e.Perp() * h, tol, hits);
+  AddHit(a, b, a.c + e * x - e.Perp() * h, tol, hits);
 }
 
 // A cut point of a span: position and point id.
@@ -350,22 +351,30 @@ bool HasCrossings(const State& st, const Frame& f, double tol) {
         if ((adj & 2) && (h.x - a.a).Length() <= tol && (h.x - b.b).Length() <= tol) {
           atShared = true;
         }
-        if (!atShared) return true;
+        if (!atShared) {
+          return true;
+        }
       }
       if (coincident) {
         // Overlap of more than a point.
         double lo = std::max(0.0, std::min(PositionOf(a, b.a), PositionOf(a, b.b)));
         double hi = std::min(a.len, std::max(PositionOf(a, b.a), PositionOf(a, b.b)));
-        if (Metric(a, hi - lo) > tol) return true;
+        if (Metric(a, hi - lo) > tol) {
+          return true;
+        }
       }
       // A vertex of one span near the inside of the other.
       for (const Vec2& v : {b.a, b.b}) {
         if (adj && ((v - a.a).Length() <= tol || (v - a.b).Length() <= tol)) continue;
-        if (DistanceTo(a, v) <= tol) return true;
+        if (DistanceTo(a, v) <= tol) {
+          return true;
+        }
       }
       for (const Vec2& v : {a.a, a.b}) {
         if (adj && ((v - b.a).Length() <= tol || (v - b.b).Length() <= tol)) continue;
-        if (DistanceTo(b, v) <= tol) return true;
+        if (DistanceTo(b, v) <= tol) {
+          return true;
+        }
       }
     }
   }
@@ -705,8 +714,8 @@ bool ResolveCrossings(Engine& eng, State& st, const Frame& f, bool& changed) {
       Join join, ja, jb;
       Edge conn;
       Vec2 x = pts.pos[p.endId];
-      JoinOutcome out = JoinEdges(eng, loop.edges[k], loop.edges[(k + 1) % m], f.t, x, join,
-                                  conn, ja, jb);
+      JoinOutcome out =
+          JoinEdges(eng, loop.edges[k], loop.edges[(k + 1) % m], f.t, x, join, conn, ja, jb);
       if (out != JoinOutcome::kJoined) return false;
       loop.joins[k] = join;
     }

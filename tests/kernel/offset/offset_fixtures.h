@@ -22,7 +22,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 // One loop of a test outline: lines between the points, or curves given directly.
 struct LoopSpec {
-  std::vector<Pt> points;                  // lines p0 -> p1 -> ... -> p0
+  std::vector<Pt> points;                         // lines p0 -> p1 -> ... -> p0
   std::vector<std::shared_ptr<CCurve2d>> curves;  // used when points is empty
 };
 
@@ -39,9 +39,13 @@ inline std::shared_ptr<CCurve2d> ArcOf(Pt c, double r, double a0, double sweep, 
 inline std::shared_ptr<CCurve2d> LineOf(Pt a, Pt b) { return Share(new CLine2d(a, b)); }
 
 inline LoopSpec Lines(std::vector<Pt> pts) { return LoopSpec{std::move(pts), {}}; }
-inline LoopSpec Curves(std::vector<std::shared_ptr<CCurve2d>> cs) { return LoopSpec{{}, std::move(cs)}; }
+inline LoopSpec Curves(std::vector<std::shared_ptr<CCurve2d>> cs) {
+  return LoopSpec{{}, std::move(cs)};
+}
 // A full circle starting at angle 0.
-inline LoopSpec Circle(Pt c, double r, int sense) { return Curves({ArcOf(c, r, 0, 2 * kPi, sense)}); }
+inline LoopSpec Circle(Pt c, double r, int sense) {
+  return Curves({ArcOf(c, r, 0, 2 * kPi, sense)});
+}
 
 inline Owned<CPolygon> MakePolygon(const std::vector<LoopSpec>& loops) {
   Owned<CPolygon> p(new CPolygon());
@@ -63,7 +67,8 @@ inline Owned<CPolygon> MakePolygon(const std::vector<LoopSpec>& loops) {
 inline std::vector<Pt> Vertices(const CPolygon& p, int l) {
   std::vector<Pt> v;
   const CLoop* loop = p.GetLoop(l);
-  for (int i = 0; loop && i < loop->CoedgeCount(); ++i) v.push_back(loop->GetCurve(i)->StartPoint());
+  for (int i = 0; loop && i < loop->CoedgeCount(); ++i)
+    v.push_back(loop->GetCurve(i)->StartPoint());
   return v;
 }
 
@@ -79,9 +84,9 @@ inline ::testing::AssertionResult LoopIs(const CPolygon& p, int l, const std::ve
   const CLoop* loop = p.GetLoop(l);
   for (size_t i = 0; i < got.size(); ++i) {
     if ((got[i] - expected[i]).Length() > tol) {
-      return ::testing::AssertionFailure() << "loop " << l << " vertex " << i << " is ("
-                                           << got[i].x << ", " << got[i].y << "), expected ("
-                                           << expected[i].x << ", " << expected[i].y << ")";
+      return ::testing::AssertionFailure()
+             << "loop " << l << " vertex " << i << " is (" << got[i].x << ", " << got[i].y
+             << "), expected (" << expected[i].x << ", " << expected[i].y << ")";
     }
     Pt end = loop->GetCurve(static_cast<int>(i))->EndPoint();
     Pt next = loop->GetCurve(static_cast<int>((i + 1) % got.size()))->StartPoint();

@@ -8,7 +8,8 @@ namespace ormo::test {
 namespace {
 
 TEST(OffsetCoedgeMap, SizedFromPolygonsWithEmptyRecords) {
-  Owned<CPolygon> a = MakePolygon({Lines({{0, 0}, {1, 0}, {1, 1}}), Lines({{5, 5}, {6, 5}, {6, 6}, {5, 6}})});
+  Owned<CPolygon> a =
+      MakePolygon({Lines({{0, 0}, {1, 0}, {1, 1}}), Lines({{5, 5}, {6, 5}, {6, 6}, {5, 6}})});
   Owned<CPolygon> b = MakePolygon({Lines({{0, 0}, {1, 0}, {1, 1}, {0, 1}})});
   COffsetCoedgeMap m;
   m.Resize(a.get(), b.get());

@@ -29,7 +29,8 @@ const std::vector<Pt> kSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
 TEST(PolygonOffset, SquareShrinksByPositiveDistance) {
   Owned<CPolygon> p = MakePolygon({Lines(kSquare)});
   CPolygon* out = nullptr;
-  std::unique_ptr<COffsetCoedgeMap> map(PolygonOffset(p.get(), out, 1.0, kOffsetConnectSharp, 1e-4));
+  std::unique_ptr<COffsetCoedgeMap> map(
+      PolygonOffset(p.get(), out, 1.0, kOffsetConnectSharp, 1e-4));
   Owned<CPolygon> owned(out);
   ASSERT_NE(map, nullptr);
   ASSERT_NE(out, nullptr);
@@ -91,12 +92,11 @@ TEST_P(CircleOffsetTest, ConcentricRadius) {
   EXPECT_NEAR(same->Radius(), c.radius, 1e-12);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Circles, CircleOffsetTest,
-    ::testing::Values(CircleCase{"CounterClockwiseInward", 1, 2, 3},
-                      CircleCase{"CounterClockwiseOutward", 1, -2, 7},
-                      CircleCase{"ClockwiseGrows", -1, 2, 7}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Circles, CircleOffsetTest,
+                         ::testing::Values(CircleCase{"CounterClockwiseInward", 1, 2, 3},
+                                           CircleCase{"CounterClockwiseOutward", 1, -2, 7},
+                                           CircleCase{"ClockwiseGrows", -1, 2, 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PolygonOffset, CollapsedChamferLeavesSquareAndComposedMap) {
   Owned<CPolygon> p = MakePolygon({Lines({{0, 0}, {10, 0}, {10, 9}, {9, 10}, {0, 10}})});
@@ -115,8 +115,7 @@ TEST(PolygonOffset, CollapsedChamferLeavesSquareAndComposedMap) {
 TEST(PolygonOffset, OuterGrowsAndHoleShrinksWithOneSign) {
   // The roof's convention on a polygon with a clockwise hole: -1 on every loop moves every edge
   // away from the region's inside.
-  Owned<CPolygon> p =
-      MakePolygon({Lines(kSquare), Lines({{3, 3}, {3, 7}, {7, 7}, {7, 3}})});
+  Owned<CPolygon> p = MakePolygon({Lines(kSquare), Lines({{3, 3}, {3, 7}, {7, 7}, {7, 3}})});
   Offsetted r = Offset(*p, std::vector<double>(8, -1));
   ASSERT_NE(r.out, nullptr);
   ASSERT_EQ(r.out->LoopCount(), 2);
@@ -157,8 +156,9 @@ TEST(PolygonOffset, FailuresGiveNull) {
   EXPECT_EQ(PolygonOffset(nullptr, out, 1.0, kOffsetConnectSharp, 1e-4), nullptr);
   EXPECT_EQ(out, nullptr);
   // Distance count differs from the coedge count.
-  EXPECT_EQ(PolygonOffset(square.get(), out, std::vector<double>{1, 1, 1}, kOffsetConnectSharp, 1e-4),
-            nullptr);
+  EXPECT_EQ(
+      PolygonOffset(square.get(), out, std::vector<double>{1, 1, 1}, kOffsetConnectSharp, 1e-4),
+      nullptr);
   EXPECT_EQ(out, nullptr);
   // Unknown connect option.
   EXPECT_EQ(PolygonOffset(square.get(), out, 1.0, static_cast<OffsetConnectOption>(1), 1e-4),

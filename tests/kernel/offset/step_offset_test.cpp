@@ -25,10 +25,11 @@ void Step(const CPolygon& p, const std::vector<double>& d, double tau, Stepped& 
 int Count(const CPolygon& p) { return p.CoedgeCount(); }
 
 // A square [0, 100]^2 with its corners (100, 0) and (100, 100) cut by chamfers of sizes a1 and
-// a2 (legs along the sides); with distance 10 a chamfer of size a vanishes at t = a (1 + 1/√2) / 10.
+// a2 (legs along the sides); with distance 10 a chamfer of size a vanishes at t = a (1 + 1/√2)
+// / 10.
 Owned<CPolygon> TwoChamfers(double a1, double a2) {
-  return MakePolygon({Lines({{0, 0}, {100 - a1, 0}, {100, a1}, {100, 100 - a2}, {100 - a2, 100},
-                             {0, 100}})});
+  return MakePolygon(
+      {Lines({{0, 0}, {100 - a1, 0}, {100, a1}, {100, 100 - a2}, {100 - a2, 100}, {0, 100}})});
 }
 double ChamferSize(double t) { return 10 * t / (1 + kSqrt2 / 2); }
 
@@ -69,14 +70,14 @@ std::vector<StepCase> Cases() {
                    8,
                    // Two quadrilaterals between y = 1 and y = 9 under the notch's offset sides.
                    -1});
-  cases.push_back({"ArcCloses",
-                   {Curves({LineOf({0, 0}, {10, 0}), LineOf({10, 0}, {10, 9}),
-                            ArcOf({9, 9}, 1, 0, kPi / 2, 1), LineOf({9, 10}, {0, 10}),
-                            LineOf({0, 10}, {0, 0})})},
-                   std::vector<double>(5, 2),
-                   {0.5},
-                   4,
-                   36});
+  cases.push_back(
+      {"ArcCloses",
+       {Curves({LineOf({0, 0}, {10, 0}), LineOf({10, 0}, {10, 9}), ArcOf({9, 9}, 1, 0, kPi / 2, 1),
+                LineOf({9, 10}, {0, 10}), LineOf({0, 10}, {0, 0})})},
+       std::vector<double>(5, 2),
+       {0.5},
+       4,
+       36});
   cases.push_back({"HoleVanishes",
                    {Lines({{0, 0}, {20, 0}, {20, 20}, {0, 20}}), Circle({10, 10}, 2, -1)},
                    {0, 0, 0, 0, -4},
@@ -270,9 +271,9 @@ TEST(StepOffset, SplitMakesTwoLoops) {
 }
 
 TEST(StepOffset, ArcClosesWithoutConnector) {
-  Owned<CPolygon> p = MakePolygon({Curves({LineOf({0, 0}, {10, 0}), LineOf({10, 0}, {10, 9}),
-                                           ArcOf({9, 9}, 1, 0, kPi / 2, 1),
-                                           LineOf({9, 10}, {0, 10}), LineOf({0, 10}, {0, 0})})});
+  Owned<CPolygon> p = MakePolygon(
+      {Curves({LineOf({0, 0}, {10, 0}), LineOf({10, 0}, {10, 9}), ArcOf({9, 9}, 1, 0, kPi / 2, 1),
+               LineOf({9, 10}, {0, 10}), LineOf({0, 10}, {0, 0})})});
   Stepped st;
   Step(*p, std::vector<double>(5, 2), 0.001, st);
   ASSERT_NE(st.result, nullptr);
@@ -284,7 +285,8 @@ TEST(StepOffset, ArcClosesWithoutConnector) {
 }
 
 TEST(StepOffset, HoleCircleVanishes) {
-  Owned<CPolygon> p = MakePolygon({Lines({{0, 0}, {20, 0}, {20, 20}, {0, 20}}), Circle({10, 10}, 2, -1)});
+  Owned<CPolygon> p =
+      MakePolygon({Lines({{0, 0}, {20, 0}, {20, 20}, {0, 20}}), Circle({10, 10}, 2, -1)});
   Stepped st;
   Step(*p, {0, 0, 0, 0, -4}, 0.001, st);
   ASSERT_NE(st.result, nullptr);

@@ -214,9 +214,8 @@ ORMO_KERNEL_API COffsetCoedgeMap* PolygonOffset(CPolygon* polygon, CPolygon*& ou
                                                 const std::vector<double>& distances,
                                                 OffsetConnectOption option, double tolerance);
 // The same with one distance for every coedge.
-ORMO_KERNEL_API COffsetCoedgeMap* PolygonOffset(CPolygon* polygon, CPolygon*& out,
-                                                double distance, OffsetConnectOption option,
-                                                double tolerance);
+ORMO_KERNEL_API COffsetCoedgeMap* PolygonOffset(CPolygon* polygon, CPolygon*& out, double distance,
+                                                OffsetConnectOption option, double tolerance);
 
 // The offset of an open chain of lines and arcs by one distance: every curve moved by it, the
 // first offset curve starting at the chain's start moved along its start normal and the last
