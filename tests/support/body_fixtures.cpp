@@ -1,12 +1,17 @@
 #include "support/body_fixtures.h"
 
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <utility>
 
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/bevel.h"
+#include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
+#include "ormo/kernel/plane_curve3d.h"
 
 namespace ormo::test {
 namespace {
@@ -177,6 +182,58 @@ CBrepBody* MakeZeroHeightStartWall() {
   return BuildPlanarBody(
       {{0, 1, 0}, {4, 1, 0}, {4, 0, 0}, {0, 0, 0}, {4, 1, 2}, {4, 0, 2}},
       {{{0, 4, 1}}, {{3, 2, 5}}, {{2, 1, 4, 5}}, {{0, 1, 2, 3}}, {{3, 5, 4, 0}}});
+}
+
+CBrepBody* MakeCylinder() {
+  const double r = 1, h = 2, c = 2 * M_PI * r;
+  CArc2d circle({0, 0}, r, 0.0, 2 * M_PI);
+  CBrepBody* body = new CBrepBody();
+  int side = body->AddFace(
+      new CCylinder({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, {0, h}, &circle), true, false);
+  CLoopEx* loop = body->GetFace(side)->GetLoopEx(body->GetFace(side)->AddLoop());
+  loop->AddCurve(new CLine2d({0, 0}, {c, 0}), 0, true, false);
+  loop->AddCurve(new CLine2d({c, 0}, {c, h}), 2, true, false);
+  loop->AddCurve(new CLine2d({c, h}, {0, h}), 1, false, false);
+  loop->AddCurve(new CLine2d({0, h}, {0, 0}), 2, false, false);
+  int bottom =
+      body->AddFace(new CPlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-2, 2}, {-2, 2}), false, false);
+  body->GetFace(bottom)
+      ->GetLoopEx(body->GetFace(bottom)->AddLoop())
+      ->AddCurve(circle.Clone(), 0, true, false);
+  int top =
+      body->AddFace(new CPlane({0, 0, h}, {1, 0, 0}, {0, 1, 0}, {-2, 2}, {-2, 2}), true, false);
+  body->GetFace(top)
+      ->GetLoopEx(body->GetFace(top)->AddLoop())
+      ->AddCurve(circle.Clone(), 1, true, false);
+  body->AddEdge(new CPlaneCurve3d({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, &circle), side, 0, 0, bottom, 0,
+                0, false);
+  body->AddEdge(new CPlaneCurve3d({0, 0, h}, {1, 0, 0}, {0, 1, 0}, &circle), side, 0, 2, top, 0, 0,
+                false);
+  body->AddEdge(new CLine3d({r, 0, 0}, {r, 0, h}), side, 0, 1, side, 0, 3, false);
+  return body;
+}
+
+CBrepBody* MakeCone() {
+  const double r = 1, h = 3, c = 2 * M_PI * r;
+  CArc2d circle({0, 0}, r, 0.0, 2 * M_PI);
+  CBrepBody* body = new CBrepBody();
+  int side = body->AddFace(new CBevel(CCoord3<double>(), h, {0, h}, &circle), true, false);
+  CLoopEx* loop = body->GetFace(side)->GetLoopEx(body->GetFace(side)->AddLoop());
+  loop->AddCurve(new CLine2d({0, 0}, {c, 0}), 0, true, false);
+  loop->AddCurve(new CLine2d({c, 0}, {c, h}), 1, true, false);
+  loop->AddCurve(new CLine2d({c, h}, {0, h}), 2, true, false);
+  loop->AddCurve(new CLine2d({0, h}, {0, h}), 2, false, false);
+  loop->AddCurve(new CLine2d({0, h}, {0, 0}), 1, false, false);
+  int base =
+      body->AddFace(new CPlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-2, 2}, {-2, 2}), false, false);
+  body->GetFace(base)
+      ->GetLoopEx(body->GetFace(base)->AddLoop())
+      ->AddCurve(circle.Clone(), 0, true, false);
+  body->AddEdge(new CPlaneCurve3d({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, &circle), side, 0, 0, base, 0, 0,
+                false);
+  body->AddEdge(new CLine3d({r, 0, 0}, {0, 0, h}), side, 0, 1, side, 0, 4, false);
+  body->AddEdge(new CLine3d({0, 0, h}, {0, 0, h}), side, 0, 2, side, 0, 3, false);
+  return body;
 }
 
 ::testing::AssertionResult IsValidClosedSolid(const CBrepBody& body) {

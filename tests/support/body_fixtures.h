@@ -44,6 +44,15 @@ CBrepBody* MakeTwoSquares();
 // faces (no start face), nine edges; the left and right faces are triangles.
 CBrepBody* MakeZeroHeightStartWall();
 
+// A cylinder r = 1, h = 2 about the Z axis with one seam at x = 1: faces lateral (on a
+// CCylinder over a counter-clockwise circle), bottom (sense false), top; edges bottom circle,
+// top circle, seam.
+CBrepBody* MakeCylinder();
+// A cone r = 1, h = 3 about the Z axis: faces lateral (a CBevel with its apex above) and base
+// (sense false); edges base circle, seam, and the zero-length apex edge, used by the apex line
+// of the lateral loop and by a zero-length pcurve after it.
+CBrepBody* MakeCone();
+
 // Checks IsValid(0x101F), IsStrictlyValid and IsClosed, printing the validity reports.
 ::testing::AssertionResult IsValidClosedSolid(const CBrepBody& body);
 

@@ -157,6 +157,7 @@ void CArc2d::Reverse() {
 }
 
 void CArc2d::Extend(double length, bool atEnd) {
+  if (!std::isfinite(length)) return;
   double full = kTwoPi * m_radius;
   double span = std::clamp(m_range.high - m_range.low + length, 0.0, full);
   if (atEnd)
@@ -213,10 +214,11 @@ CBox2<double> CArc2d::Box(const CInterval<double>& range) const {
     for (const auto& e : kAxes) b.Add(m_center + e * m_radius);
     return b;
   }
+  // At most four quarter-turn angles lie within less than a full turn.
   double first = std::ceil(lo / (kPi / 2)), last = std::floor(hi / (kPi / 2));
-  for (double q = first; q <= last; q += 1) {
-    int i = static_cast<int>(std::fmod(std::fmod(q, 4.0) + 4.0, 4.0));
-    b.Add(m_center + kAxes[i] * m_radius);
+  for (int k = 0; k < 5 && first + k <= last; ++k) {
+    int i = static_cast<int>(std::fmod(std::fmod(first + k, 4.0) + 4.0, 4.0));
+    b.Add(m_center + kAxes[i & 3] * m_radius);
   }
   return b;
 }

@@ -8,6 +8,7 @@
 
 #include "geometry/curve3d_util.h"
 #include "geometry/geom3d_util.h"
+#include "ormo/kernel/nurbs_curve3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
 
@@ -179,7 +180,40 @@ CurveCone CCurve3d::CalcCone(bool cheap) const {
 
 CNurbsCurve3d* CCurve3d::NurbsCurve() const { return nullptr; }
 
-CCurve2d* CCurve3d::ProjectToPlane(const CPlane*) const { return nullptr; }
+bool CurveProjection::SetOblique(const CVec3<double>& origin, const CVec3<double>& x,
+                                 const CVec3<double>& y, const CVec3<double>& dir) {
+  // p is carried along dir to p - dir (n . (p - o)) / (dir . n) on the plane, whose
+  // coordinates (u, v) solve the Gram system of x and y.
+  CVec3<double> n = x ^ y;
+  double dn = dir * n;
+  double xx = x * x, xy = x * y, yy = y * y, det = xx * yy - xy * xy;
+  if (!(std::fabs(dn) > 1e-12 * dir.Length() * n.Length()) || !(det > 1e-24 * xx * yy) ||
+      !std::isfinite(det) || !std::isfinite(dn))
+    return false;
+  CVec3<double> rx = x - n * ((dir * x) / dn), ry = y - n * ((dir * y) / dn);
+  a = (rx * yy - ry * xy) / det;
+  b = (ry * xx - rx * xy) / det;
+  ea = -(a * origin);
+  eb = -(b * origin);
+  return true;
+}
+
+CCurve2d* CCurve3d::ProjectToPlane(const CPlane* plane) const {
+  const CPlane& target = geom::PlaneOrXY(plane);
+  CurveProjection map;
+  if (!map.SetOblique(target.Pos(), target.DirU(), target.DirV(), target.DirU() ^ target.DirV()))
+    return nullptr;
+  return ProjectAffine(map, false);
+}
+
+CCurve2d* CCurve3d::ProjectAffine(const CurveProjection& map, bool exact) const {
+  if (exact) return nullptr;
+  CNurbsCurve3d* nurbs = NurbsCurve();
+  if (!nurbs) return nullptr;
+  CCurve2d* flat = nurbs->ProjectAffine(map, exact);
+  nurbs->Free();
+  return flat;
+}
 
 CCurve2d* ProjectToPlane(const CCurve3d* curve, const CPlane* plane) {
   return curve ? curve->ProjectToPlane(plane) : nullptr;
@@ -188,13 +222,6 @@ CCurve2d* ProjectToPlane(const CCurve3d* curve, const CPlane* plane) {
 }  // namespace ormo
 
 namespace ormo::geom {
-
-CCurve2d* AffineImage(const CCurve2d& curve, const CMatrix3<double>& map) {
-  CCurve2d* copy = curve.Clone();
-  if (copy && copy->Transform(map)) return copy;
-  if (copy) copy->Free();
-  return nullptr;
-}
 
 CCurve2d* ScaledCopy(const CCurve2d& curve, double k) {
   CMatrix3<double> scale;

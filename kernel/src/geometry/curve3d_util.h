@@ -5,10 +5,6 @@
 
 namespace ormo::geom {
 
-// The image of a 2-D curve under an affine map (row-vector 3x3), as a new curve: the curve's
-// own Transform where it accepts the map, else its NURBS form transformed; null on failure.
-CCurve2d* AffineImage(const CCurve2d& curve, const CMatrix3<double>& map);
-
 // A copy of the curve scaled by k about the origin of its plane (parameters scale with lengths);
 // null when the curve refuses the scaling.
 CCurve2d* ScaledCopy(const CCurve2d& curve, double k);

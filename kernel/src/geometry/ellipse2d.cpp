@@ -68,7 +68,9 @@ bool CEllipse2d::IsClosed() const {
 
 double CEllipse2d::GetNearestT(const CVec2<double>& p, double) const {
   if (IsDegenerate()) return StartT();
-  double mid = m_range.Middle(), half = kPi * m_a;
+  // The range extended by its own length on each side, at most one full turn about its middle.
+  double mid = m_range.Middle(), half = std::min(1.5 * m_range.Length(), kPi * m_a);
+  if (!(half > 0)) return StartT();
   return geom::NearestParameter(*this, p, mid - half, mid + half, 128);
 }
 
@@ -78,7 +80,7 @@ void CEllipse2d::Reverse() {
 }
 
 void CEllipse2d::Extend(double length, bool atEnd) {
-  if (IsDegenerate()) return;
+  if (IsDegenerate() || !std::isfinite(length)) return;
   double delta = geom::ParamStepForLength(*this, atEnd ? EndT() : StartT(), length, atEnd);
   double span = std::clamp(m_range.Length() + delta, 0.0, kTwoPi * m_a);
   if (atEnd)

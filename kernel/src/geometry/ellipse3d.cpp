@@ -5,6 +5,8 @@
 
 #include "geometry/curve3d_util.h"
 #include "geometry/geom3d_util.h"
+#include "ormo/kernel/ellipse2d.h"
+#include "ormo/kernel/nurbs_curve3d.h"
 #include "ormo/kernel/tolerance.h"
 
 namespace ormo {
@@ -148,6 +150,19 @@ CBox3<double> CEllipse3d::Box() const {
   return box;
 }
 
-CNurbsCurve3d* CEllipse3d::NurbsCurve() const { return nullptr; }
+CPlaneCurve3d CEllipse3d::AsPlaneCurve() const {
+  CEllipse2d flat(CVec2<double>(0, 0), CVec2<double>(1, 0), m_a, m_b, GetRange(), m_sign);
+  return CPlaneCurve3d(m_centre, m_x, m_y, &flat);
+}
+
+CNurbsCurve3d* CEllipse3d::NurbsCurve() const {
+  if (IsDegenerate()) return nullptr;
+  return AsPlaneCurve().NurbsCurve();
+}
+
+CCurve2d* CEllipse3d::ProjectAffine(const CurveProjection& map, bool exact) const {
+  if (IsDegenerate()) return nullptr;
+  return AsPlaneCurve().ProjectAffine(map, exact);
+}
 
 }  // namespace ormo

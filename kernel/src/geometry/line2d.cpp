@@ -73,6 +73,7 @@ void CLine2d::Reverse() {
 }
 
 void CLine2d::Extend(double length, bool atEnd) {
+  if (!std::isfinite(length)) return;
   if (atEnd)
     m_range.high += length;
   else

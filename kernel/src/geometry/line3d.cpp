@@ -6,6 +6,7 @@
 #include "geometry/curve3d_util.h"
 #include "geometry/geom3d_util.h"
 #include "ormo/kernel/line2d.h"
+#include "ormo/kernel/nurbs_curve3d.h"
 #include "ormo/kernel/plane.h"
 
 namespace ormo {
@@ -91,16 +92,22 @@ CurveCone CLine3d::CalcCone(bool) const {
   return cone;
 }
 
-CNurbsCurve3d* CLine3d::NurbsCurve() const { return nullptr; }
+CNurbsCurve3d* CLine3d::NurbsCurve() const {
+  if (!(EndT() > StartT()) || !std::isfinite(EndT() - StartT())) return nullptr;
+  CVec3<double> a = StartPoint(), b = EndPoint();
+  auto* c = new CNurbsCurve3d(1, {{a.x, a.y, a.z, 1}, {b.x, b.y, b.z, 1}},
+                              {StartT(), StartT(), EndT(), EndT()});
+  if (!c->IsDegenerate()) return c;
+  c->Free();
+  return nullptr;
+}
 
-CCurve2d* CLine3d::ProjectToPlane(const CPlane* plane) const {
-  const CPlane& target = geom::PlaneOrXY(plane);
-  if (target.IsDegenerate()) return nullptr;
-  CVec2<double> base = target.GetProjectivePoint(m_pos);
-  CVec2<double> dir = target.GetProjectiveVt(m_dir);
+CCurve2d* CLine3d::ProjectAffine(const CurveProjection& map, bool) const {
+  CVec2<double> base = map.Point(m_pos), dir = map.Vector(m_dir);
   double stretch = dir.Length();
+  if (!geom::IsFinite({base.x, base.y, 0}) || !std::isfinite(stretch)) return nullptr;
   if (!(stretch > 1e-12)) {
-    CVec2<double> p = target.GetProjectivePoint(StartPoint());
+    CVec2<double> p = map.Point(StartPoint());
     return new CLine2d(p, p);
   }
   return new CLine2d(base, dir, CInterval<double>(StartT() * stretch, EndT() * stretch));

@@ -5,34 +5,15 @@
 
 #include "geometry/bspline.h"
 #include "geometry/curve2d_internal.h"
+#include "geometry/nurbs_record.h"
 
 namespace ormo {
 
 namespace {
 
-bspline::Spline ToSpline(int degree, const std::vector<double>& knots,
-                         const std::vector<NurbsCtrlPt2d>& pts) {
-  bspline::Spline s;
-  s.degree = degree;
-  s.dim = 3;
-  s.knots = knots;
-  s.ctrl.reserve(pts.size() * 3);
-  for (const NurbsCtrlPt2d& p : pts) {
-    s.ctrl.push_back(p.x * p.weight);
-    s.ctrl.push_back(p.y * p.weight);
-    s.ctrl.push_back(p.weight);
-  }
-  return s;
-}
+using geom::ToSpline;
 
-std::vector<NurbsCtrlPt2d> ToPoints(const bspline::Spline& s) {
-  std::vector<NurbsCtrlPt2d> pts(s.Count());
-  for (int i = 0; i < s.Count(); ++i) {
-    const double* h = s.Pt(i);
-    pts[i] = {h[0] / h[2], h[1] / h[2], h[2]};
-  }
-  return pts;
-}
+std::vector<NurbsCtrlPt2d> ToPoints(const bspline::Spline& s) { return geom::ToPoints2d(s); }
 
 bool PositiveWeights(const bspline::Spline& s) {
   for (int i = 0; i < s.Count(); ++i)
@@ -166,12 +147,7 @@ CVec2<double> CNurbsCurve2d::GetSecondDer(double t) const {
 }
 
 std::vector<double> CNurbsCurve2d::Breaks(double t0, double t1) const {
-  if (t1 < t0) std::swap(t0, t1);
-  std::vector<double> b = {t0};
-  for (double k : m_knots)
-    if (k > b.back() && k < t1) b.push_back(k);
-  b.push_back(t1);
-  return b;
+  return geom::KnotBreaks(m_knots, t0, t1);
 }
 
 double CNurbsCurve2d::Length(double t0, double t1) const {

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/curve2d_internal.h"
 #include "geometry/curve3d_util.h"
 #include "geometry/geom3d_util.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/line2d.h"
+#include "ormo/kernel/nurbs_curve2d.h"
+#include "ormo/kernel/nurbs_curve3d.h"
 #include "ormo/kernel/plane.h"
 
 namespace ormo {
@@ -145,7 +148,13 @@ CBox3<double> CPlaneCurve3d::Box() const {
   return box;
 }
 
-CNurbsCurve3d* CPlaneCurve3d::NurbsCurve() const { return nullptr; }
+CNurbsCurve3d* CPlaneCurve3d::NurbsCurve() const {
+  CNurbsCurve2d* flat = m_curve->NurbsCurve();
+  if (!flat) return nullptr;
+  CNurbsCurve3d* c = CNurbsCurve3d::FromPlanar(*flat, m_origin, m_x, m_y);
+  flat->Free();
+  return c;
+}
 
 CurveCone CPlaneCurve3d::CalcCone(bool cheap) const {
   CurveCone c = m_curve->CalcCone(cheap);
@@ -156,20 +165,11 @@ CurveCone CPlaneCurve3d::CalcCone(bool cheap) const {
   return c;
 }
 
-CCurve2d* CPlaneCurve3d::ProjectToPlane(const CPlane* plane) const {
-  const CPlane& target = geom::PlaneOrXY(plane);
-  if (target.IsDegenerate()) return nullptr;
-  // The affine map from the base curve's coordinates to the target's (u, v), row-vector form.
-  CVec2<double> ex = target.GetProjectiveVt(m_x), ey = target.GetProjectiveVt(m_y);
-  CVec2<double> o = target.GetProjectivePoint(m_origin);
-  CMatrix3<double> map;
-  map(0, 0) = ex.x;
-  map(0, 1) = ex.y;
-  map(1, 0) = ey.x;
-  map(1, 1) = ey.y;
-  map(2, 0) = o.x;
-  map(2, 1) = o.y;
-  return geom::AffineImage(*m_curve, map);
+CCurve2d* CPlaneCurve3d::ProjectAffine(const CurveProjection& map, bool exact) const {
+  // The base curve's coordinates go to the target's by an affine map of the plane.
+  CVec2<double> ex = map.Vector(m_x), ey = map.Vector(m_y), o = map.Point(m_origin);
+  geom::Affine2 planar{ex.x, ex.y, ey.x, ey.y, o.x, o.y};
+  return geom::AffineImage(*m_curve, planar, exact);
 }
 
 }  // namespace ormo

@@ -18,13 +18,20 @@ CCurve3d* CopyOrEmpty(const CCurve3d* c) {
 }  // namespace
 
 CRuledSurface::CRuledSurface(const CCurve3d* c1, const CCurve3d* c2)
-    : m_c1(CopyOrEmpty(c1)), m_c2(CopyOrEmpty(c2)) {
+    : m_c1(CopyOrEmpty(c1)), m_c2(CopyOrEmpty(c2)), m_nullInput(!c1 || !c2) {
   CInterval<double> r1 = m_c1->GetRange(), r2 = m_c2->GetRange();
-  m_rangeU = r1;
   m_rangeV = CInterval<double>(0, 1);
-  m_base1 = r1.low;
-  m_base2 = r2.low;
-  m_ratio = r1.Length() > 0 ? r2.Length() / r1.Length() : 1.0;
+  if (r1.Length() > 0 || !(r2.Length() > 0)) {
+    m_rangeU = r1;
+    m_base1 = r1.low;
+    m_base2 = r2.low;
+    m_ratio = r1.Length() > 0 ? r2.Length() / r1.Length() : 1.0;
+  } else {
+    // c1 is a point (a zero range): u runs over c2's range.
+    m_rangeU = r2;
+    m_base1 = m_base2 = r2.low;
+    m_ratio = 1.0;
+  }
 }
 
 CRuledSurface::CRuledSurface(const CRuledSurface& o)
@@ -33,7 +40,8 @@ CRuledSurface::CRuledSurface(const CRuledSurface& o)
       m_c2(CopyOrEmpty(o.m_c2)),
       m_base1(o.m_base1),
       m_base2(o.m_base2),
-      m_ratio(o.m_ratio) {}
+      m_ratio(o.m_ratio),
+      m_nullInput(o.m_nullInput) {}
 
 CRuledSurface::~CRuledSurface() {
   m_c1->Free();
@@ -43,7 +51,9 @@ CRuledSurface::~CRuledSurface() {
 CRuledSurface* CRuledSurface::Clone() const { return new CRuledSurface(*this); }
 
 bool CRuledSurface::IsDegenerate() const {
-  return m_c1->IsDegenerate() || m_c2->IsDegenerate() || !std::isfinite(m_ratio);
+  // One side may shrink to a point (a cone-like surface); both may not.
+  bool point1 = !(m_c1->ApprLength() > 0), point2 = !(m_c2->ApprLength() > 0);
+  return m_nullInput || (point1 && point2) || !std::isfinite(m_ratio);
 }
 
 bool CRuledSurface::IsClosedU() const {

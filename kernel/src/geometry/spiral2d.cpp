@@ -97,7 +97,7 @@ double CSpiralLine2d::GetNearestT(const CVec2<double>& p, double) const {
   double len = m_range.Length();
   double lo = m_range.low - len, hi = m_range.high + len;
   double turns = (hi - lo) / (2 * kPi * m_r0);
-  int samples = std::clamp(static_cast<int>(64 * turns), 64, 4000);
+  int samples = static_cast<int>(std::clamp(64 * turns, 64.0, 4000.0));
   return geom::NearestParameter(*this, p, lo, hi, samples);
 }
 
@@ -154,6 +154,7 @@ CNurbsCurve2d* CSpiralLine2d::NurbsCurve(const CInterval<double>& range) const {
   if (IsDegenerate() || !(range.high > range.low)) return nullptr;
   double tol = 1e-9 * std::max(Length(range.low, range.high), 1e-3);
   double turn = std::fabs(range.high - range.low) / m_r0;
+  if (!std::isfinite(turn) || turn > 1024 * kPi) return nullptr;
   int n = std::max(4, static_cast<int>(std::ceil(turn / (kPi / 8))));
   for (; n <= 8192; n *= 2) {
     std::vector<double> u(n + 1), pts, ders;

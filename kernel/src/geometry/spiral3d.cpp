@@ -1,9 +1,13 @@
 #include "ormo/kernel/spiral3d.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "geometry/curve3d_util.h"
+#include "geometry/curve_fit.h"
 #include "geometry/geom3d_util.h"
+#include "ormo/kernel/nurbs_curve3d.h"
 
 namespace ormo {
 
@@ -112,6 +116,27 @@ bool CSpiralLine::Transform(const CMatrix4<double>& m) {
   return true;
 }
 
-CNurbsCurve3d* CSpiralLine::NurbsCurve() const { return nullptr; }
+CNurbsCurve3d* CSpiralLine::NurbsCurve() const {
+  if (IsDegenerate() || !(EndT() > StartT())) return nullptr;
+  double tol = 1e-9 * std::max(Length(), 1e-3);
+  double turn = (EndT() - StartT()) / m_radius;
+  int spans = std::max(4, static_cast<int>(std::ceil(turn / (geom::kPi / 8))));
+  bspline::Spline s;
+  bool ok = geom::FitCubic(
+      3,
+      [this](double t, double* p, double* d) {
+        CVec3<double> a = GetPoint(t), b = GetFirstDer(t);
+        p[0] = a.x, p[1] = a.y, p[2] = a.z;
+        d[0] = b.x, d[1] = b.y, d[2] = b.z;
+      },
+      StartT(), EndT(), tol, spans, s);
+  if (!ok) return nullptr;
+  std::vector<NurbsCtrlPt3d> pts(s.Count());
+  for (int i = 0; i < s.Count(); ++i) pts[i] = {s.Pt(i)[0], s.Pt(i)[1], s.Pt(i)[2], 1};
+  auto* c = new CNurbsCurve3d(3, pts, s.knots);
+  if (!c->IsDegenerate()) return c;
+  c->Free();
+  return nullptr;
+}
 
 }  // namespace ormo

@@ -8,6 +8,7 @@
 
 #include "geometry/geom3d_util.h"
 #include "geometry/surface_util.h"
+#include "ormo/kernel/polygon.h"
 
 namespace ormo {
 
@@ -72,6 +73,20 @@ CSurface* CSurface::ExtendSurface(int option, double length) const {
 }
 
 CSurface* CSurface::Offset(double) const { return nullptr; }
+
+CPolygon* CSurface::GetParamBox() const {
+  CInterval<double> u = GetRangeU(), v = GetRangeV();
+  if (!(u.high >= u.low) || !(v.high >= v.low)) return nullptr;
+  // Corners in the order that makes coedge 0 the bottom (+u), 1 the right side, 2 the top
+  // (-u) and 3 the left side: one counter-clockwise loop of lines.
+  const CVec2<double> corners[4] = {
+      {u.low, v.low}, {u.high, v.low}, {u.high, v.high}, {u.low, v.high}};
+  return new CPolygon(corners, 4);
+}
+
+CPolygon* GetParamBox(const CSurface* surface) {
+  return surface ? surface->GetParamBox() : nullptr;
+}
 
 namespace geom {
 

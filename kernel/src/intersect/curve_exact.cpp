@@ -89,21 +89,7 @@ void CircleCircle(const Circle2& a, const Circle2& b, double eps, Meetings& out)
   CVec2<double> w = b.c - a.c;
   double d = w.Length();
   if (d <= eps && std::fabs(a.r - b.r) <= eps) {
-    // One circle: the second arc's range seen in the first arc's parameter, once per turn.
-    double rho = a.r / b.r;
-    double sigma = a.s * b.s * rho;
-    double delta = a.s * a.r * (b.phi0 - a.phi0);
-    double period = kTwoPi * a.r;
-    double j0 = sigma * b.range.low + delta, j1 = sigma * b.range.high + delta;
-    double lo = std::min(j0, j1), hi = std::max(j0, j1);
-    double k0 = std::floor((a.range.low - hi) / period) - 1;
-    double k1 = std::ceil((a.range.high - lo) / period) + 1;
-    if (!(k1 - k0 < 16)) return;  // ranges of many turns are not arcs
-    for (double k = k0; k <= k1; ++k) {
-      double shift = k * period;
-      auto toB = [&](double ta) { return (ta - shift - delta) / sigma; };
-      AddCovered(a.range, lo + shift, hi + shift, eps, toB, b.range, out);
-    }
+    CoCircularCover(a, b, eps, out);
     return;
   }
   if (d > a.r + b.r + eps || d < std::fabs(a.r - b.r) - eps || !(d > 0)) return;
@@ -124,6 +110,24 @@ void CircleCircle(const Circle2& a, const Circle2& b, double eps, Meetings& out)
 }
 
 }  // namespace
+
+void CoCircularCover(const Circle2& a, const Circle2& b, double eps, Meetings& out) {
+  // The second arc's range seen in the first arc's parameter, once per turn.
+  double rho = a.r / b.r;
+  double sigma = a.s * b.s * rho;
+  double delta = a.s * a.r * (b.phi0 - a.phi0);
+  double period = kTwoPi * a.r;
+  double j0 = sigma * b.range.low + delta, j1 = sigma * b.range.high + delta;
+  double lo = std::min(j0, j1), hi = std::max(j0, j1);
+  double k0 = std::floor((a.range.low - hi) / period) - 1;
+  double k1 = std::ceil((a.range.high - lo) / period) + 1;
+  if (!(k1 - k0 < 16)) return;  // ranges of many turns are not arcs
+  for (double k = k0; k <= k1; ++k) {
+    double shift = k * period;
+    auto toB = [&](double ta) { return (ta - shift - delta) / sigma; };
+    AddCovered(a.range, lo + shift, hi + shift, eps, toB, b.range, out);
+  }
+}
 
 bool MeetLinesAndArcs(const CCurve2d& a, const CCurve2d& b, const CIntersectTolerance& tol,
                       Meetings& out) {

@@ -33,6 +33,11 @@ struct Meetings {
 // Exact solvers of planar lines and arcs; false when the pair is not of these types.
 bool MeetLinesAndArcs(const CCurve2d& a, const CCurve2d& b, const CIntersectTolerance& tol,
                       Meetings& out);
+// Two arcs of one circle (their angles measured in one frame; centres and radii not compared):
+// the parts both cover, in the first arc's parameter (tolerance eps, a length on the first),
+// with the second's parameters at their ends; parts no longer than eps become points.
+struct Circle2;
+void CoCircularCover(const Circle2& a, const Circle2& b, double eps, Meetings& out);
 // Space lines; false when either curve is not a line.
 bool MeetLines3(const CCurve3d& a, const CCurve3d& b, const CIntersectTolerance& tol,
                 Meetings& out);

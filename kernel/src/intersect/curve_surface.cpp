@@ -6,6 +6,7 @@
 #include "distance/nearest.h"
 #include "intersect/analytic.h"
 #include "intersect/curve_surface.h"
+#include "intersect/quadric.h"
 #include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/intersect.h"
 #include "ormo/kernel/surface.h"
@@ -48,6 +49,71 @@ void LinePlane(const Line3& line, const Plane3& pl, const CIntersectTolerance& t
   CVec2<double> uv = pl.UV(line.At(t));
   if (!InPlaneBox(pl, uv, tol)) return;
   out.hits.push_back({t, ClampToPlaneBox(pl, uv)});
+}
+
+// A line against a cylinder or cone: the roots of the quadratic of the line's points on the
+// carrier, kept where they fall in both ranges; a line on the surface (along a cylinder's
+// ruling or a cone's generator) is an overlap over the surface's heights.
+void LineQuadric(const Line3& line, const Quadric& q, double tol, SurfaceMeetings& out) {
+  if (line.d.SquareLength() == 0) return;
+  CVec3<double> w = line.p0 - q.o;
+  double x0 = w * q.x - q.c.x, y0 = w * q.y - q.c.y, z0 = w * q.z;
+  double dx = line.d * q.x, dy = line.d * q.y, dz = line.d * q.z;
+  // x² + y² = r(z)², r(z) = R - k z.
+  double k = q.cone ? q.R / q.h : 0.0;
+  double rz0 = q.R - k * z0;
+  double A = dx * dx + dy * dy - k * k * dz * dz;
+  double B = 2 * (x0 * dx + y0 * dy + k * dz * rz0);
+  double C = x0 * x0 + y0 * y0 - rz0 * rz0;
+  auto onSurface = [&](double t, CVec2<double>& uv) {
+    double x = x0 + t * dx, y = y0 + t * dy, z = z0 + t * dz;
+    double r = q.RadiusAt(z);
+    if (std::fabs(std::hypot(x, y) - std::fabs(r)) > tol || !q.rangeV.Contains(z, tol)) return false;
+    double phi = std::atan2(y, x) + (r < 0 ? kPi : 0.0);
+    double u;
+    if (!q.arc.ParamOfAngle(phi, tol, u)) return false;
+    uv = {u, Clamp(z, q.rangeV)};
+    return true;
+  };
+  auto hit = [&](double t) {
+    if (!line.range.Contains(t, tol)) return;
+    t = Clamp(t, line.range);
+    CVec2<double> uv;
+    if (onSurface(t, uv)) out.hits.push_back({t, uv});
+  };
+  // The direction is unit, so A lies in [-k², 1]; B scales with the line's offset.
+  if (std::fabs(A) <= 1e-12) {
+    if (std::fabs(B) <= 1e-12 * (1 + std::hypot(x0, y0) + std::fabs(rz0))) {
+      // Parallel to a ruling and through the apex line: on the surface everywhere or nowhere.
+      if (std::fabs(dz) < 1e-300) return;
+      double t0 = (q.rangeV.low - z0) / dz, t1 = (q.rangeV.high - z0) / dz;
+      double lo = std::max(std::min(t0, t1), line.range.low);
+      double hi = std::min(std::max(t0, t1), line.range.high);
+      CVec2<double> ua, ub;
+      if (hi < lo - tol || !onSurface(lo, ua) || !onSurface(hi, ub)) return;
+      if (hi - lo <= tol) hit(0.5 * (lo + hi));
+      else out.overlaps.push_back({lo, hi, ua, ub});
+      return;
+    }
+    hit(-C / B);
+    return;
+  }
+  double disc = B * B - 4 * A * C;
+  double tv = -B / (2 * A);
+  if (disc <= 0) {
+    hit(tv);  // a touch, when the vertex lies on the surface within the tolerance
+    return;
+  }
+  double sq = std::sqrt(disc);
+  double qq = -0.5 * (B + (B >= 0 ? sq : -sq));
+  double t1 = qq / A, t2 = qq != 0 ? C / qq : tv;
+  if (t1 > t2) std::swap(t1, t2);
+  if ((line.At(t2) - line.At(t1)).Length() <= tol) {
+    hit(0.5 * (t1 + t2));
+    return;
+  }
+  hit(t1);
+  hit(t2);
 }
 
 // A signed distance of the curve's point at t from the surface, with the surface parameters of
@@ -172,8 +238,13 @@ void MeetCurveSurface(const CCurve3d& c, const CSurface& s, const CIntersectTole
   double tol = UsableTolerance(tols.m_distEpsilon);
   Line3 line;
   Plane3 pl;
+  Quadric q;
   if (GetLine3(c, line) && GetPlane3(s, pl)) {
     LinePlane(line, pl, tols, tol, out);
+    return;
+  }
+  if (GetLine3(c, line) && GetQuadric(s, q)) {
+    LineQuadric(line, q, tol, out);
     return;
   }
   GeneralCurveSurface(c, s, tol, out);

@@ -3,7 +3,12 @@
 #include <cmath>
 
 #include "intersect/analytic.h"
+#include "ormo/kernel/bevel.h"
 #include "ormo/kernel/curve3d.h"
+#include "ormo/kernel/cylinder.h"
+#include "ormo/kernel/line3d.h"
+#include "ormo/kernel/plane_curve3d.h"
+#include "ormo/kernel/ruled_surface.h"
 #include "ormo/kernel/intersect.h"
 #include "ormo/kernel/surface.h"
 
@@ -57,14 +62,74 @@ void SampleDirection(const CSurface& s, bool alongU, double chordTol, double ang
   if (s.Type() == kSurfacePlane || !(r.high > r.low)) return;
   for (int i = 0; i < kAcross; ++i) {
     double other = o.low + (o.high - o.low) * i / (kAcross - 1);
-    // Start from a few pieces, so that a closed iso-curve is not mistaken for its chord.
-    const int start = 4;
-    for (int k = 0; k < start; ++k) {
-      double a = r.low + (r.high - r.low) * k / start;
-      double b = k + 1 == start ? r.high : r.low + (r.high - r.low) * (k + 1) / start;
-      Subdivide(s, alongU, other, a, b, chordTol, angleTol, 0, out);
+    // The deviation at the quarter points splits a closed iso-curve, whose chord is a point.
+    Subdivide(s, alongU, other, r.low, r.high, chordTol, angleTol, 0, out);
+  }
+}
+
+// The iso-curve of a swept surface at height v over the directrix range: the directrix placed
+// at that height, scaled towards a cone's apex or moved by an angle-form surface's lean.
+CCurve3d* SweptLevel(const CSweptSurface& s, double v) {
+  CCurve2d* level = s.GetDirectrix()->Clone();
+  bool ok = true;
+  if (const auto* cone = dynamic_cast<const CBevel*>(&s)) {
+    if (cone->IsAngleForm()) {
+      ok = level->Offset(v * std::tan(cone->GetSlopeAngle()));
+    } else {
+      double f = 1 - v / cone->GetHeight();
+      CMatrix3<double> m;
+      m(0, 0) = f;
+      m(1, 1) = f;
+      ok = f > 0 && level->Transform(m);
     }
   }
+  CCurve3d* c = nullptr;
+  if (ok) {
+    const CCoord3<double>& f = s.GetCoordinate();
+    c = new CPlaneCurve3d(f.origin + f.Z * v, f.X, f.Y, level);
+  }
+  level->Free();
+  return c;
+}
+
+// The boundary k of the parameter box, by the iso-curve of the surface's own kind.
+CCurve3d* IsoCurve(const CSurface& s, int k) {
+  CInterval<double> ru = s.GetRangeU(), rv = s.GetRangeV();
+  bool alongU = k == 0 || k == 2;
+  double fixed = k == 0 ? rv.low : k == 1 ? ru.low : k == 2 ? rv.high : ru.high;
+  CVec3<double> a = alongU ? s.GetPoint(ru.low, fixed) : s.GetPoint(fixed, rv.low);
+  CVec3<double> b = alongU ? s.GetPoint(ru.high, fixed) : s.GetPoint(fixed, rv.high);
+  int type = s.Type();
+  // Straight iso-curves: every side of a plane, the rulings of swept and ruled surfaces.
+  if (type == kSurfacePlane || (!alongU && (type == kSurfaceCylinder || type == kSurfaceCone ||
+                                            type == kSurfaceRuled)))
+    return new CLine3d(a, b);
+  if (const auto* swept = dynamic_cast<const CSweptSurface*>(&s)) {
+    if (type == kSurfaceCylinder || type == kSurfaceCone) {
+      // Over the directrix's range, which is the surface's u range (a cone's level circle
+      // scales its parameters with its radius).
+      return SweptLevel(*swept, fixed);
+    }
+  }
+  if (const auto* ruled = dynamic_cast<const CRuledSurface*>(&s)) {
+    // The base and top curves themselves (v = 0 and v = 1).
+    if (fixed == 0.0) {
+      CCurve3d* c = ruled->Curve1()->Clone();
+      c->SetRange(ru);
+      return c;
+    }
+    if (fixed == 1.0) {
+      CCurve3d* c = ruled->Curve2()->Clone();
+      double t0 = ruled->Tau(ru.low), t1 = ruled->Tau(ru.high);
+      if (t0 > t1) {
+        c->Free();
+        return nullptr;
+      }
+      c->SetRange(t0, t1);
+      return c;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -98,6 +163,15 @@ bool CIntSurface::GetSampleParams(double chordTol, double angleTol, std::set<dou
   SampleDirection(*m_surface, true, chord, angle, u);
   SampleDirection(*m_surface, false, chord, angle, v);
   return true;
+}
+
+CIntCurve3d* CIntSurface::BoundaryCurve(int k) {
+  if (!m_surface || k < 0 || k > 3) return nullptr;
+  if (!m_boundary[k]) {
+    CCurve3d* c = IsoCurve(*m_surface, k);
+    if (c) m_boundary[k] = new CIntCurve3d(c);
+  }
+  return m_boundary[k];
 }
 
 CIntSurface* buildIntSurface(const CSurface* surface) {

@@ -9,12 +9,3 @@ bool MeetSurfacesGeneral(const CSurface&, const CSurface&, const CIntersectToler
 }
 
 }  // namespace ormo::isect
-
-namespace ormo::isect {
-
-bool MeetPlaneQuadric(const CSurface&, const CSurface&, const CIntersectTolerance&,
-                      SurfaceRecords&) {
-  return false;
-}
-
-}  // namespace ormo::isect

@@ -19,6 +19,11 @@ bool MeetPlanes(const CSurface& a, const CSurface& b, const CIntersectTolerance&
 // or rulings; false when the pair or the section is not of these kinds.
 bool MeetPlaneQuadric(const CSurface& a, const CSurface& b, const CIntersectTolerance& tol,
                       SurfaceRecords& out);
+// Two circular surfaces: on one axis, cylinders with parallel axes (complete set true), and
+// the common ruling of two cones (complete false: other branches are the general solver's).
+// False when nothing applies.
+bool MeetQuadrics(const CSurface& a, const CSurface& b, const CIntersectTolerance& tol,
+                  SurfaceRecords& out, bool& complete);
 // Every other pair, through Open CASCADE; false when the solver failed.
 bool MeetSurfacesGeneral(const CSurface& a, const CSurface& b, const CIntersectTolerance& tol,
                          SurfaceRecords& out);
@@ -33,6 +38,9 @@ CSurfSurfInt* ContactRecord();
 // contacts) and links; null for an empty vector.
 CSurfSurfInt* LinkSurfaceRecords(SurfaceRecords& records);
 void FreeSurfaceRecords(SurfaceRecords& records);
+// Moves the candidates to recs, except kind-0 curves that lie on a curve recs already holds
+// (those are released).
+void AddNewRecords(SurfaceRecords& candidates, double tol, SurfaceRecords& recs);
 
 // The records' curves trimmed to the parameter boxes of both surfaces: each kind-0 record is
 // replaced by one record per piece inside both boxes (none when nothing is inside).

@@ -91,6 +91,28 @@ CSurfSurfInt* LinkSurfaceRecords(SurfaceRecords& records) {
   return head;
 }
 
+void AddNewRecords(SurfaceRecords& candidates, double tol, SurfaceRecords& recs) {
+  for (CSurfSurfInt* r : candidates) {
+    bool known = false;
+    if (r->kind == 0 && r->curve) {
+      CVec3<double> m = r->curve->GetPoint(r->curve->GetRange().Middle());
+      for (const CSurfSurfInt* k : recs) {
+        if (k->kind != 0 || !k->curve) continue;
+        double t = k->curve->GetNearestT(m, tol);
+        if (k->curve->GetRange().Contains(t, tol) && (k->curve->GetPoint(t) - m).Length() <= tol)
+          known = true;
+      }
+    }
+    if (known) {
+      SurfaceRecords one{r};
+      FreeSurfaceRecords(one);
+    } else {
+      recs.push_back(r);
+    }
+  }
+  candidates.clear();
+}
+
 namespace {
 
 constexpr int kTrimSamples = 64;
@@ -216,10 +238,20 @@ int CSurfSurfIntersector::Intersect(const CSurface* s1, const CSurface* s2,
       s2->GetRangeU().IsEmpty() || s2->GetRangeV().IsEmpty())
     return 0;
   isect::SurfaceRecords recs;
-  bool done = isect::MeetPlanes(*s1, *s2, *this, recs) ||
-              isect::MeetPlaneQuadric(*s1, *s2, *this, recs) ||
-              isect::MeetSurfacesGeneral(*s1, *s2, *this, recs);
-  if (!done) isect::FreeSurfaceRecords(recs);
+  bool complete = false;
+  if (isect::MeetPlanes(*s1, *s2, *this, recs) || isect::MeetPlaneQuadric(*s1, *s2, *this, recs)) {
+    complete = true;
+  } else if (isect::MeetQuadrics(*s1, *s2, *this, recs, complete) && complete) {
+    // Closed form.
+  } else {
+    // The general solver, keeping the curves found in closed form (a common ruling) and
+    // dropping its own copies of them.
+    isect::SurfaceRecords general;
+    if (isect::MeetSurfacesGeneral(*s1, *s2, *this, general))
+      isect::AddNewRecords(general, isect::UsableTolerance(m_distEpsilon), recs);
+    else
+      isect::FreeSurfaceRecords(general);
+  }
   int n = static_cast<int>(recs.size());
   *list = isect::LinkSurfaceRecords(recs);
   return n;

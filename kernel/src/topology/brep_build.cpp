@@ -33,16 +33,25 @@ bool CBody::Translate(const CVec3<double>& v) {
   return Transform(CMatrix4<double>::Translation(v));
 }
 
-bool CBody::MergeFaces(double, double, CMergeFacesRecord*) { return false; }
+bool CBody::MergeFaces(double, double, CTopolTrack*) { return false; }
 
-bool CBody::MergeEdges(double, double, CMergeEdgesRecord*) { return false; }
+bool CBody::MergeEdges(double, double, CTopolTrack*) { return false; }
 
-CBrepBody* CBody::CreateBrepBody(std::vector<int>& faceSources) const {
-  CBrepBody* body = CreateBrepBody(false);
-  faceSources.clear();
-  if (body)
-    for (int i = 0; i < body->FaceCount(); ++i) faceSources.push_back(i);
-  return body;
+CBrepBody* CBody::CreateBrepBody(bool) const {
+  return CreateBrepBody(static_cast<CTopolTrack*>(nullptr));
+}
+
+CBrepBody* CBody::CreateBrepBody(int) const {
+  return CreateBrepBody(static_cast<CTopolTrack*>(nullptr));
+}
+
+void CBody::RecordConversion(CTopolTrack* track, const std::vector<int>& faceSources) {
+  if (!track) return;
+  auto record = new CTopolTrackConversion();
+  record->Resize(static_cast<int>(faceSources.size()));
+  for (size_t i = 0; i < faceSources.size(); ++i)
+    record->RecordFace(static_cast<int>(i), faceSources[i]);
+  track->AddTrackStru(record);
 }
 
 double CBody::DistEpsilon() const { return m_distEps >= 0 ? m_distEps : g_DistEpsilon; }
@@ -89,11 +98,10 @@ CBrepBody::~CBrepBody() {
 
 CBrepBody* CBrepBody::Clone() const { return new CBrepBody(*this); }
 
-CBrepBody* CBrepBody::CreateBrepBody(bool) const { return Clone(); }
-
-CBrepBody* CBrepBody::CreateBrepBody(std::vector<int>& faceSources) const {
-  faceSources.clear();
-  for (int i = 0; i < FaceCount(); ++i) faceSources.push_back(i);
+CBrepBody* CBrepBody::CreateBrepBody(CTopolTrack* track) const {
+  std::vector<int> identity(FaceCount());
+  for (int i = 0; i < FaceCount(); ++i) identity[i] = i;
+  RecordConversion(track, identity);
   return Clone();
 }
 

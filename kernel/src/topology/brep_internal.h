@@ -36,6 +36,10 @@ bool CheckLooseFace(const CFace& face, int mask, std::ostream* stream, bool stri
 double FaceVolumeTerm(const CFace& face);
 double FaceArea(const CFace& face);
 
+// Whether m is a rigid motion: affine, with an orthogonal linear part (a rotation or a
+// reflection) and finite entries.
+bool IsRigid(const CMatrix4<double>& m);
+
 // The image S(c(t)) of a coedge's pcurve on its face's surface.
 CVec3<double> ImagePoint(const CSurface& surface, const CCurve2d& pcurve, double t);
 

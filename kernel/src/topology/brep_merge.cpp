@@ -149,7 +149,7 @@ void PurgeOrphans(CBrepBody& body, std::vector<std::vector<int>>& sources) {
 
 }  // namespace brep
 
-bool CBrepBody::MergeFaces(double dist, double angle, CMergeFacesRecord* track) {
+bool CBrepBody::MergeFaces(double dist, double angle, CTopolTrack* track) {
   dist = std::max(dist, DistEpsilon());
   std::vector<std::vector<int>> faceSources(FaceCount());
   for (int f = 0; f < FaceCount(); ++f) faceSources[f] = {f};
@@ -258,15 +258,18 @@ bool CBrepBody::MergeFaces(double dist, double angle, CMergeFacesRecord* track) 
   }
   brep::PurgeOrphans(*this, edgeSources);
   if (track) {
-    track->faceCandidates = faceSources;
-    track->edgeBefore.clear();
-    for (const auto& s : edgeSources) track->edgeBefore.push_back(s.front());
+    auto record = new CTopolTrackMergeFaces();
+    record->Resize(FaceCount(), EdgeCount());
+    for (int f = 0; f < FaceCount(); ++f)
+      for (int c : faceSources[f]) record->AddFaceCandidate(f, c);
+    for (int e = 0; e < EdgeCount(); ++e) record->RecordEdge(e, edgeSources[e].front());
+    track->AddTrackStru(record);
   }
   SetBox3dState(kBoxNone);
   return merged;
 }
 
-bool CBrepBody::MergeEdges(double dist, double angle, CMergeEdgesRecord* track) {
+bool CBrepBody::MergeEdges(double dist, double angle, CTopolTrack* track) {
   dist = std::max(dist, DistEpsilon());
   std::vector<std::vector<int>> sources(EdgeCount());
   for (int e = 0; e < EdgeCount(); ++e) sources[e] = {e};
@@ -358,7 +361,13 @@ bool CBrepBody::MergeEdges(double dist, double angle, CMergeEdgesRecord* track) 
     }
     if (!any) break;
   }
-  if (track) track->edgeCandidates = sources;
+  if (track) {
+    auto record = new CTopolTrackMergeEdges();
+    record->Resize(EdgeCount());
+    for (int e = 0; e < EdgeCount(); ++e)
+      for (int c : sources[e]) record->AddEdgeCandidate(e, c);
+    track->AddTrackStru(record);
+  }
   SetBox3dState(kBoxNone);
   return merged;
 }

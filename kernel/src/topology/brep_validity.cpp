@@ -177,6 +177,22 @@ struct Use {
   const CFace* face;
 };
 
+// The coedges that name one edge: the first two, and how many there are.
+struct Users {
+  Use use[2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+  size_t n = 0;
+
+  void push_back(const Use& u) {
+    if (n < 2) use[n] = u;
+    ++n;
+  }
+  size_t size() const { return n; }
+  bool empty() const { return n == 0; }
+  const Use* begin() const { return use; }
+  const Use* end() const { return use + std::min<size_t>(n, 2); }
+  const Use& operator[](size_t i) const { return use[i]; }
+};
+
 }  // namespace
 
 bool CBrepBody::CheckFace(const CFace& face, int mask, std::ostream* stream) const {
@@ -212,7 +228,7 @@ bool CBrepBody::IsValid(int mask, std::ostream* stream, void*) const {
   Reporter& structure = (mask & 0x0001) ? r : quiet;
   int nf = FaceCount();
   int ne = EdgeCount();
-  std::vector<std::vector<Use>> users(ne);
+  std::vector<Users> users(ne);
   std::vector<bool> faceSound(nf, false);
   for (int f = 0; f < nf; ++f) {
     const CFace* face = m_faces[f].Get();

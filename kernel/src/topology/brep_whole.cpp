@@ -26,19 +26,6 @@ void ForEachCoedge(const CFace& face, const F& f) {
   }
 }
 
-// Whether the linear part of m is orthogonal (a rotation or a reflection) and m is affine.
-bool IsRigid(const CMatrix4<double>& m) {
-  if (m(0, 3) != 0 || m(1, 3) != 0 || m(2, 3) != 0 || m(3, 3) != 1) return false;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      double dot = m(i, 0) * m(j, 0) + m(i, 1) * m(j, 1) + m(i, 2) * m(j, 2);
-      if (!(std::fabs(dot - (i == j ? 1.0 : 0.0)) <= 1e-9)) return false;
-    }
-  for (int k = 0; k < 16; ++k)
-    if (!std::isfinite(m.m[k])) return false;
-  return true;
-}
-
 // The inverse of a rigid motion.
 CMatrix4<double> RigidInverse(const CMatrix4<double>& m) {
   CMatrix4<double> r;
@@ -59,6 +46,23 @@ V3 CoedgeEnd(const CEdge& e, const CCoedgeEx& c) {
 }
 
 }  // namespace
+
+namespace brep {
+
+// Whether the linear part of m is orthogonal (a rotation or a reflection) and m is affine.
+bool IsRigid(const CMatrix4<double>& m) {
+  if (m(0, 3) != 0 || m(1, 3) != 0 || m(2, 3) != 0 || m(3, 3) != 1) return false;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      double dot = m(i, 0) * m(j, 0) + m(i, 1) * m(j, 1) + m(i, 2) * m(j, 2);
+      if (!(std::fabs(dot - (i == j ? 1.0 : 0.0)) <= 1e-9)) return false;
+    }
+  for (int k = 0; k < 16; ++k)
+    if (!std::isfinite(m.m[k])) return false;
+  return true;
+}
+
+}  // namespace brep
 
 int CBrepBody::AddEdge(const CVec3<double>& p, const CVec3<double>& q, int f0, int l0, int c0,
                        int f1, int l1, int c1) {
@@ -90,7 +94,7 @@ bool CBrepBody::MergeBody(const CBrepBody* other) {
 }
 
 bool CBrepBody::Transform(const CMatrix4<double>& m) {
-  if (!IsRigid(m)) return false;
+  if (!brep::IsRigid(m)) return false;
   // Shared geometry is mapped once.
   std::vector<CSurface*> surfaces;
   std::vector<CCurve3d*> curves;

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/ellipse2d.h"
 #include "ormo/kernel/line2d.h"
+#include "ormo/kernel/nurbs_curve2d.h"
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/tolerance.h"
 
@@ -73,9 +75,52 @@ void CloseJoint(CCurve2d& a, CCurve2d& b) {
 // or ellipse under a map that is not a similarity): its NURBS form, mapped. Null when there is
 // none.
 static CCurve2d* AffineImage(const CCurve2d& curve, const CMatrix3<double>& m) {
-  (void)curve;
-  (void)m;
-  return nullptr;
+  CNurbsCurve2d* nurbs = curve.NurbsCurve();
+  if (!nurbs) return nullptr;
+  if (!nurbs->Transform(m)) {
+    nurbs->Free();
+    return nullptr;
+  }
+  return nurbs;
+}
+
+// The image of an arc or ellipse under an affine map as an ellipse with the same parameter
+// direction; null for other curves or a map that flattens it. The conic is c + cos φ P + sin φ Q
+// with φ = φs + k t; its image has the principal axes of the mapped P and Q.
+static CCurve2d* ConicImage(const CCurve2d& curve, const CMatrix3<double>& m) {
+  Pt c, p0, q0;
+  double phiStart = 0, k = 0;
+  if (auto arc = dynamic_cast<const CArc2d*>(&curve)) {
+    double r = arc->Radius();
+    c = arc->CenterPt();
+    p0 = {r, 0};
+    q0 = {0, r};
+    phiStart = arc->RefAngle();
+    k = arc->ClockSign() / r;
+  } else if (auto e = dynamic_cast<const CEllipse2d*>(&curve)) {
+    c = e->CenterPt();
+    Pt u = e->XAxis();
+    p0 = u * e->MajorRadius();
+    q0 = u.Perp() * e->MinorRadius();
+    k = e->ClockSign() / e->MajorRadius();
+  } else {
+    return nullptr;
+  }
+  Pt centre = m.TransformPoint(c);
+  Pt p = m.TransformVector(p0);
+  Pt q = m.TransformVector(q0);
+  double phi0 = 0.5 * std::atan2(2 * (p * q), p.SquareLength() - q.SquareLength());
+  Pt av = p * std::cos(phi0) + q * std::sin(phi0);
+  Pt bv = q * std::cos(phi0) - p * std::sin(phi0);
+  double a = av.Length();
+  double b = bv.Length();
+  if (!(a > 0) || !(b > 1e-12 * a)) return nullptr;
+  Pt u = av / a;
+  int sigma = bv * u.Perp() >= 0 ? 1 : -1;
+  int sense = sigma * (k >= 0 ? 1 : -1);
+  double t0 = a * sigma * sense * (phiStart - phi0) + a * std::fabs(k) * curve.StartT();
+  double t1 = a * sigma * sense * (phiStart - phi0) + a * std::fabs(k) * curve.EndT();
+  return new CEllipse2d(centre, u, a, b, CInterval<double>(t0, t1), sense);
 }
 
 // Point constructors
@@ -218,10 +263,23 @@ CPolygon* ProjectPolygon(const CCoord3<double>& source, const CPolygon* polygon,
   if (std::fabs(ns * zt) / ls <= g_ParallelEpsilon) return nullptr;
   CMatrix3<double> m;
   if (!ProjectionMap(source, target, m)) return nullptr;
+  // The clone's curves are its own: map them in place, and replace the conics that the map
+  // does not keep circular by ellipses.
   CPolygon* result = polygon->Clone();
-  if (!result->Transform(m)) {
-    result->Free();
-    return nullptr;
+  for (int l = 0; l < result->LoopCount(); ++l) {
+    CLoop* loop = result->GetLoop(l);
+    for (int i = 0; i < loop->CoedgeCount(); ++i) {
+      CCurve2d* c = loop->GetCurve(i);
+      if (!c || c->Transform(m)) continue;
+      CCurve2d* image = ConicImage(*c, m);
+      if (!image) image = AffineImage(*c, m);
+      if (!image) {
+        result->Free();
+        return nullptr;
+      }
+      loop->GetCoedge(i)->SetCurve(image);
+    }
+    loop->Touch();
   }
   return result;
 }

@@ -83,3 +83,34 @@ TEST(SurfaceMindist, BoundedPlane) {
 
 }  // namespace
 }  // namespace ormo
+
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/plane_curve3d.h"
+#include "support/vec_checks.h"
+
+namespace ormo {
+namespace {
+
+TEST(Curve3dExtremalPoints, CircleAlongX) {
+  CArc2d arc(CVec2<double>(0, 0), 2, 0.0, 2 * 3.14159265358979323846, 1);
+  CPlaneCurve3d circle(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), &arc);
+  ExtremalPoint first{V3(), 1e100}, second{V3(), -1e100};
+  ASSERT_TRUE(Curve3dExtremalPoints(&circle, V3(1, 0, 0), first, second));
+  EXPECT_VEC_NEAR(first.point, V3(-2, 0, 0), 1e-9);
+  EXPECT_VEC_NEAR(second.point, V3(2, 0, 0), 1e-9);
+  EXPECT_NEAR(first.value, -2, 1e-12);
+  EXPECT_NEAR(second.value, 2, 1e-12);
+}
+
+TEST(Curve3dMindist, ArcInSpace) {
+  CArc2d arc(CVec2<double>(0, 0), 2, 0.0, 3.14159265358979323846 / 2, 1);
+  CPlaneCurve3d quarter(V3(0, 0, 1), V3(1, 0, 0), V3(0, 1, 0), &arc);
+  CCurve3dMindist md(&quarter, false);
+  ASSERT_TRUE(md.SetQueryPoint(V3(3, 3, 1)));
+  EXPECT_VEC_NEAR(md.GetPoint(), V3(std::sqrt(2.0), std::sqrt(2.0), 1), 1e-9);
+  ASSERT_TRUE(md.SetQueryPoint(V3(5, -1, 1)));
+  EXPECT_VEC_NEAR(md.GetPoint(), V3(2, 0, 1), 1e-12);
+}
+
+}  // namespace
+}  // namespace ormo

@@ -308,3 +308,24 @@ TEST(Arc2d, SubdivideAndCanSubdivide) {
 
 }  // namespace
 }  // namespace ormo
+
+namespace ormo {
+namespace {
+
+TEST(Arc2d, FarAnglesAndBadLengthsStayBounded) {
+  CArc2d far({0, 0}, 1.0, CInterval<double>(1e17, 1e17 + 1), 1);  // angles beyond exact integers
+  CBox2<double> b = far.Box();
+  EXPECT_FALSE(b.IsEmpty());
+  EXPECT_LE(b.max.x, 1 + 1e-12);
+  CArc2d a({0, 0}, 1.0, 0.0, 1.0);
+  a.Extend(std::nan(""), true);
+  EXPECT_EQ(a.GetRange(), CInterval<double>(0, 1));
+  CArc2d huge({0, 0}, 1.0, CInterval<double>(0, 1e100), 1);
+  EXPECT_EQ(huge.NurbsCurve(), nullptr);
+  CArc2d nan({0, 0}, std::nan(""), 0.0, 1.0);
+  EXPECT_TRUE(nan.IsDegenerate());
+  EXPECT_EQ(nan.NurbsCurve(), nullptr);
+}
+
+}  // namespace
+}  // namespace ormo

@@ -9,6 +9,7 @@
 #include "ormo/kernel/ellipse3d.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
+#include "ormo/kernel/nurbs_curve3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/spiral3d.h"
@@ -211,6 +212,20 @@ INSTANTIATE_TEST_SUITE_P(
             "EllipticalArc", 103,
             [] { return new CEllipse3d(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), 4, 2, 0.2, 2.0, 1); },
             -1.0, false},
+        CurveCase{"NurbsStraightCubic", 101,
+                  [] {
+                    return new CNurbsCurve3d(
+                        3, {{0, 0, 0, 1}, {1, 4.0 / 3, 0, 1}, {2, 8.0 / 3, 0, 1}, {3, 4, 0, 1}},
+                        {0, 0, 0, 0, 1, 1, 1, 1});
+                  },
+                  5.0, false},
+        CurveCase{"NurbsOfQuarterArc", 101,
+                  [] {
+                    CArc2d arc(V2(0, 0), 2, 0, kPi / 2, 1);
+                    CArc3d a3(V3(0, 0, 1), V3(1, 0, 0), V3(0, 1, 0), &arc);
+                    return static_cast<CCurve3d*>(a3.NurbsCurve());
+                  },
+                  kPi, false},
         CurveCase{"Helix", 104,
                   [] {
                     return new CSpiralLine(TiltedFrame(), 2.0, CInterval<double>(0, 2 * kPi * 2), 1,

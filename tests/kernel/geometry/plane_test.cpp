@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "ormo/kernel/plane.h"
+#include "ormo/kernel/polygon.h"
 #include "support/checks.h"
+#include "support/owned.h"
 #include "support/vec_checks.h"
 
 namespace ormo {
@@ -311,6 +313,27 @@ TEST(Plane, SubdivideKeepSidesAndOffset) {
   EXPECT_VEC_NEAR(up->GetPoint(1, 1), V3(1, 1, 2.5), 0);
   EXPECT_EQ(up->GetRangeU(), plane.GetRangeU());
   up->Free();
+}
+
+TEST(Plane, ParamBoxRunsCounterClockwiseFromTheBottom) {
+  CPlane plane(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), CInterval<double>(1, 4),
+               CInterval<double>(-2, 3));
+  test::Owned<CPolygon> box(plane.GetParamBox());
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->LoopCount(), 1);
+  CLoop* loop = box->GetLoop(0);
+  ASSERT_EQ(loop->CoedgeCount(), 4);
+  const V2 from[4] = {{1, -2}, {4, -2}, {4, 3}, {1, 3}};
+  for (int k = 0; k < 4; ++k) {
+    CCurve2d* c = loop->GetCurve(k);
+    EXPECT_EQ(c->Type(), 1);
+    EXPECT_VEC_NEAR(c->StartPoint(), from[k], 0);
+    EXPECT_VEC_NEAR(c->EndPoint(), from[(k + 1) % 4], 0);
+  }
+  EXPECT_EQ(loop->ClockSign(), 1);
+  EXPECT_EQ(GetParamBox(nullptr), nullptr);
+  test::Owned<CPolygon> same(GetParamBox(&plane));
+  EXPECT_EQ(same->GetLoop(0)->CoedgeCount(), 4);
 }
 
 TEST(Plane, NearestUvAndBox) {

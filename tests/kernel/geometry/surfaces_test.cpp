@@ -11,6 +11,7 @@
 #include "ormo/kernel/helicoid.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
+#include "ormo/kernel/nurbs_surface.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/ruled_surface.h"
@@ -284,6 +285,23 @@ INSTANTIATE_TEST_SUITE_P(
                                            0.25, 0.1, &up);
                     },
                     {{1, 6, V3((2 + 0.6) * std::cos(-3.0), (2 + 0.6) * std::sin(-3.0), 2.5)}}},
+        SurfaceCase{"NurbsQuarterCylinder", 206,
+                    [] {
+                      // Rational quadratic in u (a quarter circle of radius 2), linear in v.
+                      auto* s = new CNurbsSurface(2, 1, 3, 2);
+                      const double w = std::sqrt(0.5);
+                      for (int j = 0; j < 2; ++j) {
+                        double z = 3.0 * j;
+                        s->SetCtrlPt(0, j, {2, 0, z, 1});
+                        s->SetCtrlPt(1, j, {2, 2, z, w});
+                        s->SetCtrlPt(2, j, {0, 2, z, 1});
+                      }
+                      return s;
+                    },
+                    {{0, 0, V3(2, 0, 0), V3(1, 0, 0)},
+                     {1, 1, V3(0, 2, 3), V3(0, 1, 0)},
+                     {0.5, 0.5, V3(std::sqrt(2.0), std::sqrt(2.0), 1.5),
+                      V3(std::sqrt(0.5), std::sqrt(0.5), 0)}}},
         SurfaceCase{"Ruled", 209,
                     [] {
                       CLine3d bottom(V3(0, 0, 0), V3(4, 0, 0));
@@ -470,8 +488,36 @@ INSTANTIATE_TEST_SUITE_P(
                          return new CHelicoid(Identity(V3(0, 0, 0)), 0.0, CInterval<double>(0, 1),
                                               1, 1.0, &line);
                        }},
+        DegenerateCase{"NurbsBadKnots",
+                       [] {
+                         auto* s = new CNurbsSurface(1, 1, 2, 2);
+                         s->SetKnotU(1, 5);
+                         return s;
+                       }},
         DegenerateCase{"RuledNullCurves", [] { return new CRuledSurface(nullptr, nullptr); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NurbsSurface, BuiltByPartsAndRead) {
+  CNurbsSurface s(1, 2, 2, 3);
+  EXPECT_EQ(s.DegreeU(), 1);
+  EXPECT_EQ(s.DegreeV(), 2);
+  EXPECT_EQ(s.KnotsU(), (std::vector<double>{0, 0, 1, 1}));
+  EXPECT_EQ(s.KnotsV(), (std::vector<double>{0, 0, 0, 1, 1, 1}));
+  EXPECT_FALSE(s.IsDegenerate());
+  EXPECT_FALSE(s.SetCtrlPt(2, 0, {}));
+  ASSERT_TRUE(s.SetCtrlPtCountU(4));
+  EXPECT_EQ(s.CtrlPtCountU(), 4);
+  EXPECT_EQ(s.KnotsU(), (std::vector<double>{0, 0, 1.0 / 3, 2.0 / 3, 1, 1}));
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 3; ++j) s.SetCtrlPt(i, j, {double(i), double(j), double(i * j), 1});
+  ASSERT_TRUE(s.SetKnotV(3, 2));
+  ASSERT_TRUE(s.SetKnotV(4, 2));
+  ASSERT_TRUE(s.SetKnotV(5, 2));
+  EXPECT_EQ(s.GetRangeV(), CInterval<double>(0, 2));
+  // Degree 1 in u over equally spaced knots: x = 3u.
+  EXPECT_NEAR(s.GetPoint(0.5, 1).x, 1.5, 1e-15);
+  EXPECT_FALSE(s.SetCtrlPtCountV(2));
+}
 
 TEST(FilletSurface, JoinsTwoClosedCurves) {
   CArc2d big(V2(0, 0), 3, 0.0, 2 * kPi, 1), small(V2(0, 0), 1, 0.0, 2 * kPi, 1);

@@ -1,17 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "ormo/kernel/intersect.h"
+#include "records.h"
 #include "ormo/kernel/line3d.h"
 
 namespace ormo {
 namespace {
 
+using test::List3;
+
 using V3 = CVec3<double>;
 
-struct List3 {
-  CCurve3dInt* head = nullptr;
-  ~List3() { CCurvCurvIntersector::ClearCCurve3dInt(head); }
-};
 
 TEST(CurveCurve3d, ExtendedLinesMeetAtPoint) {
   // Two short segments whose carriers cross at (1, 2, 3), extended by 1e100 at both ends.

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ormo/kernel/intersect.h"
+#include "records.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
@@ -11,6 +12,8 @@
 
 namespace ormo {
 namespace {
+
+using test::CurveSurfaceList;
 
 using V3 = CVec3<double>;
 
@@ -22,15 +25,6 @@ CPlane* PlaneThrough(const V3& point, const V3& normal) {
   return p;
 }
 
-struct CurveSurfaceList {
-  CCurvSurfInt* head = nullptr;
-  ~CurveSurfaceList() { CCurvSurfIntersector::ClearCurvSurfInt(head); }
-  int Count() const {
-    int n = 0;
-    for (CCurvSurfInt* r = head; r; r = r->next) ++n;
-    return n;
-  }
-};
 
 TEST(CurveSurface, UnboundedLineMeetsPlane) {
   Owned<CLine3d> line(new CLine3d(V3(0, 0, 0), V3(0, 0, 1), CInterval<double>(-1e100, 1e100)));
@@ -105,6 +99,76 @@ TEST(CurveSurface, TolerancesDefaultToGlobals) {
   EXPECT_EQ(a.m_parallelEpsilon, g_ParallelEpsilon);
   a.SetDistEpsilon(0.5);
   EXPECT_EQ(a.GetDistEpsilon(), 0.5);
+}
+
+}  // namespace
+}  // namespace ormo
+
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/bevel.h"
+#include "ormo/kernel/cylinder.h"
+
+namespace ormo {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+CCylinder UnitCylinder() {
+  CArc2d base(CVec2<double>(0, 0), 1, 0.0, 2 * kPi, 1);
+  return CCylinder(V3(1, 0, 0), V3(0, 1, 0), V3(0, 0, 1), V3(0, 0, 0), CInterval<double>(0, 2),
+                   &base);
+}
+
+TEST(CurveSurface, LineThroughCylinderHitsTwiceInCurveOrder) {
+  CCylinder cyl = UnitCylinder();
+  CLine3d line(V3(-3, 0, 1), V3(3, 0, 1));
+  CCurvSurfIntersector isect;
+  CurveSurfaceList list;
+  ASSERT_EQ(isect.Intersect(&line, &cyl, &list.head), 2);
+  CCurvSurfInt* a = list.head;
+  CCurvSurfInt* b = a->next;
+  EXPECT_NEAR(a->t, 2, 1e-12);
+  EXPECT_NEAR(b->t, 4, 1e-12);
+  EXPECT_NEAR(a->point.x, -1, 1e-12);
+  EXPECT_NEAR(a->u, kPi, 1e-12);  // angle π on the unit circle
+  EXPECT_NEAR(a->v, 1, 1e-12);
+  EXPECT_NEAR(b->u, 0, 1e-12);
+  // The reversed line meets the same points in the other order.
+  CLine3d back(V3(3, 0, 1), V3(-3, 0, 1));
+  CurveSurfaceList list2;
+  ASSERT_EQ(isect.Intersect(&back, &cyl, &list2.head), 2);
+  EXPECT_NEAR(list2.head->point.x, 1, 1e-12);
+}
+
+TEST(CurveSurface, LineAboveCylinderHeightsMissesAndRulingOverlaps) {
+  CCylinder cyl = UnitCylinder();
+  CLine3d above(V3(-3, 0, 3), V3(3, 0, 3));
+  CCurvSurfIntersector isect;
+  CurveSurfaceList list;
+  EXPECT_EQ(isect.Intersect(&above, &cyl, &list.head), 0);
+  CLine3d ruling(V3(0, 1, -5), V3(0, 1, 5));
+  ASSERT_EQ(isect.Intersect(&ruling, &cyl, &list.head), 1);
+  EXPECT_EQ(list.head->kind, 1);
+  EXPECT_NEAR(list.head->t, 5, 1e-12);
+  EXPECT_NEAR(list.head->tEnd, 7, 1e-12);
+  CLine3d tangent(V3(1, -4, 1), V3(1, 4, 1));
+  CurveSurfaceList touch;
+  ASSERT_EQ(isect.Intersect(&tangent, &cyl, &touch.head), 1);
+  EXPECT_NEAR(touch.head->point.y, 0, 1e-6);
+}
+
+TEST(CurveSurface, LineThroughCone) {
+  CArc2d base(CVec2<double>(0, 0), 2, 0.0, 2 * kPi, 1);
+  CBevel cone(CCoord3<double>(), 6.0, CInterval<double>(0, 5), &base);
+  CLine3d axis(V3(0, 0, -1), V3(0, 0, 10));
+  CCurvSurfIntersector isect;
+  CurveSurfaceList list;
+  EXPECT_EQ(isect.Intersect(&axis, &cone, &list.head), 0);  // the apex lies above the range
+  CLine3d across(V3(-5, 0, 3), V3(5, 0, 3));
+  ASSERT_EQ(isect.Intersect(&across, &cone, &list.head), 2);
+  EXPECT_NEAR(list.head->point.x, -1, 1e-12);
+  EXPECT_NEAR(list.head->next->point.x, 1, 1e-12);
+  EXPECT_NEAR(list.head->v, 3, 1e-12);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/intersect.h"
+#include "records.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/polygon.h"
 #include "support/owned.h"
@@ -11,6 +12,8 @@
 
 namespace ormo {
 namespace {
+
+using test::FaceList;
 
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
@@ -24,15 +27,6 @@ CFace* SquareFace(const V3& origin, const V3& x, const V3& y, double u0, double 
   return f;
 }
 
-struct FaceList {
-  CFaceFaceInt* head = nullptr;
-  ~FaceList() { CFaceFaceIntersector::ClearFaceFaceInt(head); }
-  int Count() const {
-    int n = 0;
-    for (CFaceFaceInt* r = head; r; r = r->next) ++n;
-    return n;
-  }
-};
 
 TEST(FaceFace, CrossingSquaresMeetInOneSegment) {
   // The unit square in z = 0, and a unit square in x = 0.5 reaching from z = -0.5 to 0.5 over

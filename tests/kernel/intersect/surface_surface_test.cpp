@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ormo/kernel/intersect.h"
+#include "records.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
@@ -11,18 +12,11 @@
 namespace ormo {
 namespace {
 
+using test::SurfList;
+
 using V3 = CVec3<double>;
 using V2 = CVec2<double>;
 
-struct SurfList {
-  CSurfSurfInt* head = nullptr;
-  ~SurfList() { CSurfSurfIntersector::ClearSurfSurfInt(head); }
-  int Count() const {
-    int n = 0;
-    for (CSurfSurfInt* r = head; r; r = r->next) ++n;
-    return n;
-  }
-};
 
 CPlane UnboundedPlane(const V3& p, const V3& n) {
   CPlane plane;
@@ -30,20 +24,6 @@ CPlane UnboundedPlane(const V3& p, const V3& n) {
   return plane;
 }
 
-// The images of both pcurves follow the 3-D curve at matching fractions of their ranges.
-void ExpectPcurvesOnCurve(const CSurfSurfInt& r, const CSurface& s1, const CSurface& s2) {
-  ASSERT_NE(r.curve, nullptr);
-  ASSERT_NE(r.pcurve1, nullptr);
-  ASSERT_NE(r.pcurve2, nullptr);
-  for (int i = 0; i <= 10; ++i) {
-    double f = i / 10.0;
-    V3 p = r.curve->GetPoint(r.curve->StartT() + f * (r.curve->EndT() - r.curve->StartT()));
-    V2 a = r.pcurve1->GetPoint(r.pcurve1->StartT() + f * (r.pcurve1->EndT() - r.pcurve1->StartT()));
-    V2 b = r.pcurve2->GetPoint(r.pcurve2->StartT() + f * (r.pcurve2->EndT() - r.pcurve2->StartT()));
-    EXPECT_LE((s1.GetPoint(a) - p).Length(), g_DistEpsilon * (1 + p.Length() * 1e-9));
-    EXPECT_LE((s2.GetPoint(b) - p).Length(), g_DistEpsilon * (1 + p.Length() * 1e-9));
-  }
-}
 
 TEST(PlanePlane, BoundedPlanesMeetInSegment) {
   CPlane z0(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), {-2, 3}, {-1, 4});
@@ -61,7 +41,7 @@ TEST(PlanePlane, BoundedPlanesMeetInSegment) {
   EXPECT_NEAR(r.curve->Length(), 3, 1e-12);
   EXPECT_NEAR(r.curve->StartPoint().y, -1, 1e-12);
   EXPECT_NEAR(r.curve->EndPoint().y, 2, 1e-12);
-  ExpectPcurvesOnCurve(r, z0, x0);
+  test::ExpectOnBoth(r, z0, x0, g_DistEpsilon);
 }
 
 TEST(PlanePlane, UnboundedPlanesGiveFiniteLine) {
@@ -79,7 +59,7 @@ TEST(PlanePlane, UnboundedPlanesGiveFiniteLine) {
   EXPECT_NEAR((mid - V3(1000, 2000, 3)).Length(), 0, 1e-9);
   CVec3<double> d = r.curve->GetFirstDer(0.0);
   EXPECT_NEAR(std::fabs(d.x), std::sqrt(0.5), 1e-12);
-  ExpectPcurvesOnCurve(r, a, b);
+  test::ExpectOnBoth(r, a, b, g_DistEpsilon);
 }
 
 TEST(PlanePlane, ParallelAndCoincidentPlanes) {
@@ -120,7 +100,7 @@ TEST(TrimBounds, CutsLineToBothRangesOrFails) {
   double y0 = list.head->curve->StartPoint().y, y1 = list.head->curve->EndPoint().y;
   EXPECT_NEAR(std::min(y0, y1), 1, 1e-9);
   EXPECT_NEAR(std::max(y0, y1), 5, 1e-9);
-  ExpectPcurvesOnCurve(*list.head, za, xb);
+  test::ExpectOnBoth(*list.head, za, xb, g_DistEpsilon);
   // Boxes whose y ranges do not overlap.
   CPlane xc(V3(0, 0, 0), V3(0, 1, 0), V3(0, 0, 1), {-9, -5}, {-1, 1});
   EXPECT_FALSE(isect.TrimBounds(&za, &xc, &list.head));

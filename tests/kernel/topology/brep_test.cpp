@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/bodies.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
@@ -581,28 +583,35 @@ TEST(BrepMerge, SplitTopFacesAndEdgesMerge) {
     body->GetFace(f)->CreateGeometryProperis()->Set(
         key, CVariant(std::string(1, static_cast<char>('a' + f))));
   }
-  CMergeFacesRecord faces;
-  ASSERT_TRUE(body->MergeFaces(g_DistEpsilon, g_AngleEpsilon, &faces));
+  CTopolTrack track;
+  ASSERT_TRUE(body->MergeFaces(g_DistEpsilon, g_AngleEpsilon, &track));
+  ASSERT_EQ(track.TrackStruCount(), 1);
+  ASSERT_EQ(track.Back()->Type(), kTrackMergeFaces);
+  auto& faces = static_cast<CTopolTrackMergeFaces&>(*track.Back());
   EXPECT_EQ(body->FaceCount(), 6);
   EXPECT_EQ(body->EdgeCount(), 14);
   EXPECT_TRUE(test::IsValidClosedSolid(*body));
   EXPECT_NEAR_REL(body->Volume(), 1.0, 1e-12);
-  ASSERT_EQ(faces.faceCandidates.size(), 6u);
-  EXPECT_EQ(faces.faceCandidates[1], (std::vector<int>{1, 2}));
-  EXPECT_EQ(faces.faceCandidates[2], (std::vector<int>{3}));
-  ASSERT_EQ(faces.edgeBefore.size(), 14u);
+  ASSERT_EQ(faces.FaceCount(), 6);
+  EXPECT_EQ(faces.GetFaceCandidates(1), (std::vector<int>{1, 2}));
+  EXPECT_EQ(faces.GetFaceCandidates(2), (std::vector<int>{3}));
+  ASSERT_EQ(faces.EdgeCount(), 14);
+  // The middle edge of the top (the last one of the split cube's top) is gone.
+  for (int e = 0; e < 14; ++e) EXPECT_NE(faces.GetEdgeBefore(e), -1);
   CVariant name;
   ASSERT_TRUE(body->GetFace(1)->GetGeometryProperis()->Get(key, name));
   EXPECT_EQ(name.toString(), "b");
   EXPECT_EQ(body->GetFace(1)->GetLoop(0)->CoedgeCount(), 6);
-  CMergeEdgesRecord edges;
-  ASSERT_TRUE(body->MergeEdges(g_DistEpsilon, g_AngleEpsilon, &edges));
+  ASSERT_TRUE(body->MergeEdges(g_DistEpsilon, g_AngleEpsilon, &track));
+  ASSERT_EQ(track.TrackStruCount(), 2);
+  ASSERT_EQ(track.Back()->Type(), kTrackMergeEdges);
+  auto& edges = static_cast<CTopolTrackMergeEdges&>(*track.Back());
   EXPECT_EQ(body->EdgeCount(), 12);
   EXPECT_TRUE(test::IsValidClosedSolid(*body));
   EXPECT_NEAR_REL(body->Volume(), 1.0, 1e-12);
-  ASSERT_EQ(edges.edgeCandidates.size(), 12u);
+  ASSERT_EQ(edges.EdgeCount(), 12);
   int joined = 0;
-  for (const auto& c : edges.edgeCandidates) joined += c.size() == 2;
+  for (int e = 0; e < 12; ++e) joined += edges.GetEdgeCandidates(e).size() == 2;
   EXPECT_EQ(joined, 2);
   EXPECT_FALSE(body->MergeEdges(g_DistEpsilon, g_AngleEpsilon));
   EXPECT_FALSE(body->MergeFaces(g_DistEpsilon, g_AngleEpsilon));
@@ -629,6 +638,90 @@ TEST(BrepMerge, TwoSquaresBecomeOne) {
   EXPECT_TRUE(body->IsStrictlyValid());
   EXPECT_NEAR(body->SurfaceArea(), 2.0, 1e-12);
   body->Free();
+}
+
+}  // namespace
+}  // namespace ormo
+
+namespace ormo {
+namespace {
+
+TEST(BrepCurved, CylinderWithOneSeam) {
+  CBrepBody* cyl = test::MakeCylinder();
+  EXPECT_TRUE(test::IsValidClosedSolid(*cyl));
+  EXPECT_EQ(cyl->FaceCount(), 3);
+  EXPECT_EQ(cyl->EdgeCount(), 3);
+  EXPECT_NEAR_REL(cyl->Volume(), M_PI * 1 * 1 * 2, 1e-9);
+  EXPECT_NEAR_REL(cyl->SurfaceArea(), 2 * M_PI * 1 * 2 + 2 * M_PI, 1e-9);
+  CCoedgeEx* seam = cyl->GetFace(0)->GetCoedgeEx(0, 1);
+  CCoedgeEx* twin = seam->GetTwinCoedge();
+  EXPECT_EQ(twin, cyl->GetFace(0)->GetCoedgeEx(0, 3));
+  EXPECT_EQ(twin->GetTwinCoedge(), seam);
+  EXPECT_VEC_NEAR(cyl->Box().min, CVec3<double>(-1, -1, 0), 1e-12);
+  EXPECT_VEC_NEAR(cyl->Box().max, CVec3<double>(1, 1, 2), 1e-12);
+  EXPECT_EQ(cyl->CalDisEpsilon(), g_DistEpsilon);
+  cyl->ShrinkSurfaces();
+  EXPECT_NEAR(cyl->GetFace(0)->Surface()->GetRangeV().high, 2.0, 0);
+  EXPECT_NEAR(cyl->GetFace(0)->Surface()->GetRangeU().high, 2 * M_PI, 1e-15);
+  EXPECT_TRUE(test::IsValidClosedSolid(*cyl));
+  cyl->Free();
+}
+
+TEST(BrepCurved, ConeWithZeroLengthApexEdge) {
+  CBrepBody* cone = test::MakeCone();
+  EXPECT_TRUE(test::IsValidClosedSolid(*cone));
+  EXPECT_EQ(cone->FaceCount(), 2);
+  EXPECT_EQ(cone->EdgeCount(), 3);
+  EXPECT_NEAR(cone->GetEdge(2)->Curve()->Length(), 0.0, 0);
+  double r = 1, h = 3;
+  EXPECT_NEAR_REL(cone->Volume(), M_PI * r * r * h / 3, 1e-9);
+  EXPECT_NEAR(cone->Box().max.z, 3.0, 1e-12);
+  EXPECT_EQ(cone->CalDisEpsilon(), g_DistEpsilon);
+  cone->Free();
+}
+
+TEST(BrepCurved, ApexGapInParametersFailsClosureOnly) {
+  // The cone without its apex coedges: the loop jumps from (2 pi, 3) to (0, 3) in (u, v), one
+  // point in space.
+  CBrepBody* cone = test::MakeCone();
+  CLoopEx* loop = cone->GetFace(0)->GetLoopEx(0);
+  cone->GetEdge(2)->ClearSide(0);
+  cone->GetEdge(2)->ClearSide(1);
+  ASSERT_TRUE(cone->DeleteEdge(2));
+  loop->DeleteCoedge(3);
+  loop->DeleteCoedge(2);
+  EXPECT_EQ(FailingBits(*cone), 0x0002);
+  EXPECT_FALSE(cone->IsStrictlyValid());
+  cone->Free();
+}
+
+TEST(BrepCurved, ExtrudedCircleAndArcs) {
+  CPolygon* disk = new CPolygon();
+  disk->AddLoop();
+  disk->AddCurve(new CArc2d({0, 0}, 2.0, 0.0, 2 * M_PI), 0, false);
+  CExtrudedBody* column = new CExtrudedBody(CCoord3<double>(), 3.0, disk, false);
+  EXPECT_NEAR_REL(column->Volume(), M_PI * 4 * 3, 1e-12);
+  CBrepBody* brep = column->CreateBrepBody(false);
+  ASSERT_NE(brep, nullptr);
+  EXPECT_EQ(brep->FaceCount(), 3);
+  EXPECT_EQ(brep->EdgeCount(), 3);
+  EXPECT_TRUE(test::IsValidClosedSolid(*brep));
+  EXPECT_NEAR_REL(brep->Volume(), M_PI * 4 * 3, 1e-9);
+  brep->Free();
+  column->Free();
+  // A D shape: half disk and its diameter.
+  CPolygon* d = new CPolygon();
+  d->AddLoop();
+  d->AddCurve(new CArc2d({0, 0}, 1.0, -M_PI / 2, M_PI / 2), 0, false);
+  d->AddCurve(new CLine2d({0, 1}, {0, -1}), 0, false);
+  CExtrudedBody* slab = new CExtrudedBody(
+      CCoord3<double>({1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}), 2.0, d, false);
+  CBrepBody* sb = slab->CreateBrepBody(false);
+  ASSERT_NE(sb, nullptr);
+  EXPECT_TRUE(test::IsValidClosedSolid(*sb));
+  EXPECT_NEAR_REL(sb->Volume(), M_PI / 2 * 2, 1e-9);
+  sb->Free();
+  slab->Free();
 }
 
 }  // namespace

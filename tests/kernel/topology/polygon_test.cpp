@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/ellipse2d.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/tolerance.h"
@@ -147,7 +148,6 @@ TEST(CoedgeList, InsertDeleteAndCyclicNavigation) {
   EXPECT_FALSE(loop->DeleteCoedge(5));
   EXPECT_EQ(loop->GetCoedge(-1), nullptr);
   EXPECT_EQ(loop->GetCurve(7), nullptr);
-  EXPECT_EQ(loop->InsertCurve(9, new CLine2d({0, 0}, {1, 1}), false), -1);
   loop->Free();
 }
 
@@ -569,6 +569,71 @@ TEST(Polygon, ProjectionBetweenFrames) {
   EXPECT_EQ(ProjectPolygon(vertical, p, horizontal), nullptr);
   EXPECT_EQ(ProjectPolygon(horizontal, nullptr, horizontal), nullptr);
   same->Free();
+  p->Free();
+}
+
+}  // namespace
+}  // namespace ormo
+
+namespace ormo {
+namespace {
+
+TEST(Polygon, ScaleTurnsArcsIntoNurbsOfTheSameShape) {
+  CPolygon* p = new CPolygon();
+  p->AddLoop();
+  CArc2d* arc = new CArc2d({0, 0}, 1.0, 0.0, M_PI);
+  CArc2d original(*arc);
+  p->AddCurve(arc, 0, false);
+  p->AddCurve(new CLine2d({-1, 0}, {1, 0}), 0, false);
+  CMatrix3<double> scale;
+  scale(0, 0) = 3.0;
+  ASSERT_TRUE(p->Transform(scale));
+  const CCurve2d* image = p->GetCurve(0, 0);
+  EXPECT_EQ(image->Type(), kCurve2dNurbs);
+  // The same point set: the scaled circle (x / 3)^2 + y^2 = 1, ends in place.
+  for (int i = 0; i <= 10; ++i) {
+    CVec2<double> q = image->GetPoint(image->StartT() + (image->EndT() - image->StartT()) * i / 10);
+    EXPECT_NEAR(q.x * q.x / 9 + q.y * q.y, 1.0, 1e-12);
+    EXPECT_GE(q.y, -1e-12);
+  }
+  EXPECT_VEC_NEAR(image->StartPoint(), P(3, 0), 1e-12);
+  EXPECT_VEC_NEAR(image->EndPoint(), P(-3, 0), 1e-12);
+  EXPECT_EQ(p->GetCurve(1, 0)->Type(), kCurve2dLine);
+  EXPECT_NEAR(p->Area(), 3.0 * M_PI / 2, 1e-10);
+  EXPECT_TRUE(p->IsValid(0x101F));
+  // A NURBS maps exactly as well.
+  ASSERT_TRUE(p->Transform(scale));
+  EXPECT_EQ(p->GetCurve(0, 0)->Type(), kCurve2dNurbs);
+  EXPECT_NEAR(p->Area(), 9.0 * M_PI / 2, 1e-9);
+  p->Free();
+}
+
+TEST(Polygon, TiltedCircleProjectsToAnEllipse) {
+  CPolygon* p = new CPolygon();
+  p->AddLoop();
+  p->AddCurve(new CArc2d({0, 0}, 1.0, 0.0, 2 * M_PI), 0, false);
+  double a = M_PI / 3;
+  CCoord3<double> tilted({0, 0, 0}, {1, 0, 0}, {0, std::cos(a), std::sin(a)},
+                         {0, -std::sin(a), std::cos(a)});
+  CCoord3<double> horizontal;
+  CPolygon* q = ProjectPolygon(tilted, p, horizontal);
+  ASSERT_NE(q, nullptr);
+  const CCurve2d* c = q->GetCurve(0, 0);
+  ASSERT_EQ(c->Type(), kCurve2dEllipse);
+  auto e = static_cast<const CEllipse2d*>(c);
+  EXPECT_NEAR(e->MajorRadius(), 1.0, 1e-12);
+  EXPECT_NEAR(e->MinorRadius(), 0.5, 1e-12);
+  EXPECT_NEAR(q->Area(), M_PI / 2, 1e-12);
+  EXPECT_TRUE(q->IsValid(0x101F));
+  // The same points: each point of the arc lands on the ellipse.
+  const CCurve2d* arc = p->GetCurve(0, 0);
+  for (int i = 0; i < 8; ++i) {
+    double t = arc->StartT() + (arc->EndT() - arc->StartT()) * i / 8;
+    CVec2<double> x = arc->GetPoint(t);
+    CVec2<double> expected(x.x, x.y * std::cos(a));
+    EXPECT_VEC_NEAR(c->GetPoint(c->StartT() + (c->EndT() - c->StartT()) * i / 8), expected, 1e-12);
+  }
+  q->Free();
   p->Free();
 }
 

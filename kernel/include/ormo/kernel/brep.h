@@ -8,6 +8,7 @@
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/surface.h"
 #include "ormo/kernel/topology.h"
+#include "ormo/kernel/track.h"
 #include "ormo/kernel/value_types.h"
 
 namespace ormo {
@@ -217,18 +218,6 @@ class ORMO_KERNEL_API CEdge : public CTopology {
 
 class CPolyhedronBody;
 
-// What MergeFaces reports: per face of the merged body, the faces of the body before the merge
-// that it was made of (in increasing order), and per edge index after the merge, the edge index
-// before it.
-struct CMergeFacesRecord {
-  std::vector<std::vector<int>> faceCandidates;
-  std::vector<int> edgeBefore;
-};
-// What MergeEdges reports: per edge of the final body, the edges it was made of.
-struct CMergeEdgesRecord {
-  std::vector<std::vector<int>> edgeCandidates;
-};
-
 // The base of every body kind.
 //
 // Type codes: 1308 CBrepBody, 1301 CPolyhedronBody, 1302 CCuboidBody, 1303 CExtrudedBody.
@@ -259,13 +248,21 @@ class ORMO_KERNEL_API CBody : public CTopology {
   virtual bool Transform(const CMatrix4<double>& m) = 0;
   virtual bool Translate(const CVec3<double>& v);
   // Merging of faces and edges; false when nothing merged (and for kinds without faces to
-  // merge). The records are optional.
-  virtual bool MergeFaces(double dist, double angle, CMergeFacesRecord* track = nullptr);
-  virtual bool MergeEdges(double dist, double angle, CMergeEdgesRecord* track = nullptr);
-  // A new B-rep body of this body, owned by the caller, or null. The bool is accepted for the
-  // callers' forms; the reference form records, per new face, the facet (or face) it came from.
-  virtual CBrepBody* CreateBrepBody(bool track = false) const = 0;
-  virtual CBrepBody* CreateBrepBody(std::vector<int>& faceSources) const;
+  // merge). With a track, MergeFaces appends a CTopolTrackMergeFaces record (per new face its
+  // candidates, the survivor first; per new edge the edge before) and MergeEdges a
+  // CTopolTrackMergeEdges record (per new edge its candidates).
+  virtual bool MergeFaces(double dist, double angle, CTopolTrack* track = nullptr);
+  virtual bool MergeEdges(double dist, double angle, CTopolTrack* track = nullptr);
+  // A new B-rep body of this body, owned by the caller, or null. With a track it appends a
+  // CTopolTrackConversion record: per new face, the facet (or face) it came from. The bool and
+  // int forms are the callers' "no track" forms.
+  virtual CBrepBody* CreateBrepBody(CTopolTrack* track) const = 0;
+  CBrepBody* CreateBrepBody(bool track = false) const;
+  CBrepBody* CreateBrepBody(int track) const;
+  // The kernel's primitive form of the body, owned by the caller: a CPolyhedronBody when every
+  // face is planar with straight edges, else a B-rep copy; the volume is the same. Null when
+  // the body has no B-rep form. The original stays the caller's.
+  virtual CBody* CreatePrimitiveBody() const;
 
   // Open shell (true) or closed solid (false, the default).
   bool IsShell() const { return m_isShell; }
@@ -281,6 +278,9 @@ class ORMO_KERNEL_API CBody : public CTopology {
   void ClearValidStates() {}
 
  protected:
+  // Appends the conversion record of faceSources (new face i came from faceSources[i]).
+  static void RecordConversion(CTopolTrack* track, const std::vector<int>& faceSources);
+
   bool m_isShell = false;
   double m_distEps = -1.0;
 };
@@ -333,8 +333,8 @@ class ORMO_KERNEL_API CBrepBody : public CBody {
   // shifting their indices and copying properties. The shell flag stays; the tolerance becomes
   // the larger one. other is unchanged. False for null or this.
   bool MergeBody(const CBrepBody* other);
-  bool MergeFaces(double dist, double angle, CMergeFacesRecord* track = nullptr) override;
-  bool MergeEdges(double dist, double angle, CMergeEdgesRecord* track = nullptr) override;
+  bool MergeFaces(double dist, double angle, CTopolTrack* track = nullptr) override;
+  bool MergeEdges(double dist, double angle, CTopolTrack* track = nullptr) override;
   bool Transform(const CMatrix4<double>& m) override;
   bool Translate(const CVec3<double>& v) override;
   // New bodies (owned by the caller), one per set of faces connected through shared edges,
@@ -373,9 +373,9 @@ class ORMO_KERNEL_API CBrepBody : public CBody {
   bool IsValid(int mask, std::ostream* stream = nullptr, void* reserved = nullptr) const override;
   bool IsStrictlyValid(std::ostream* stream = nullptr) const override;
 
-  // A clone; the reference form gives the identity track.
-  CBrepBody* CreateBrepBody(bool track = false) const override;
-  CBrepBody* CreateBrepBody(std::vector<int>& faceSources) const override;
+  // A clone; a track gets the identity conversion.
+  CBrepBody* CreateBrepBody(CTopolTrack* track) const override;
+  using CBody::CreateBrepBody;
 
  private:
   friend class CFace;

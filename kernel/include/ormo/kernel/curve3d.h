@@ -11,6 +11,23 @@ namespace ormo {
 class CNurbsCurve3d;
 class CPlane;
 
+// An affine map of space onto a plane's 2-D coordinates: p -> (a . p + ea, b . p + eb).
+// Orthogonal and oblique projections onto planes are such maps (see Projection).
+struct CurveProjection {
+  CVec3<double> a{1, 0, 0};
+  CVec3<double> b{0, 1, 0};
+  double ea = 0;
+  double eb = 0;
+
+  CVec2<double> Point(const CVec3<double>& p) const { return {a * p + ea, b * p + eb}; }
+  CVec2<double> Vector(const CVec3<double>& v) const { return {a * v, b * v}; }
+  // The projection along dir onto the plane through origin spanned by x and y, in the plane's
+  // coordinates (u, v) of origin + u x + v y. False (map unchanged) when dir is parallel to the
+  // plane or x and y are parallel.
+  bool SetOblique(const CVec3<double>& origin, const CVec3<double>& x, const CVec3<double>& y,
+                  const CVec3<double>& dir);
+};
+
 // Type codes of the space curves, read through CCurve3d::Type().
 enum EnCurve3dType : int {
   kCurve3dLine = 100,
@@ -87,8 +104,14 @@ class ORMO_KERNEL_API CCurve3d : public CGeometry {
   virtual CNurbsCurve3d* NurbsCurve() const;
   virtual CurveCone CalcCone(bool cheap) const;
 
-  // Orthogonal projection into the plane's (u, v), or onto z = 0 when plane is null. New curve.
-  virtual CCurve2d* ProjectToPlane(const CPlane* plane) const;
+  // Orthogonal projection into the plane's (u, v), or onto z = 0 when plane is null: lines stay
+  // lines, a circle in a parallel plane stays an arc and becomes an ellipse otherwise, NURBS
+  // stay NURBS, other curves become NURBS fits. New curve; null for a degenerate plane.
+  CCurve2d* ProjectToPlane(const CPlane* plane) const;
+  // The image under an affine projection map: exact for lines (a line, by its own arc length),
+  // planar curves (their base curve's affine image) and NURBS (control points mapped); other
+  // curves give the image of their NURBS form, or null when exact is true. New curve.
+  virtual CCurve2d* ProjectAffine(const CurveProjection& map, bool exact) const;
 
  protected:
   CCurve3d() = default;

@@ -10,11 +10,11 @@ namespace ormo {
 // The point at t is c + a·cos φ·u + b·sin φ·u⊥ with φ = s·t/a: u is the unit first axis, u⊥ it
 // turned +90°, a the semi-axis along u, b the other one, s the orientation (+1
 // counter-clockwise, -1 clockwise; a constructor's "any other value than 1" is -1). So the
-// parameter is the ellipse (eccentric) angle times a, and Radius() is a. The derivative has
-// length between b/a and 1 (1 on a circle).
-// Reverse flips s and keeps c, u, a and b, mapping [t0, t1] to [-t1, -t0]. GetNearestT answers
-// the parameter nearest to the range's middle (within half a turn). Transform accepts
-// similarities only (parameters scale with lengths; a reflection flips s). Offset returns
+// parameter is the ellipse (eccentric) angle times a, and Radius() is a. The derivative's
+// length lies between min(a, b)/a and max(a, b)/a (1 on a circle).
+// Reverse flips s and keeps c, u, a and b, mapping [t0, t1] to [-t1, -t0]. GetNearestT searches
+// the range extended by its own length on each side (at most one turn about its middle). Transform
+// accepts similarities only (parameters scale with lengths; a reflection flips s). Offset returns
 // false. Non-positive or non-finite axes, or a zero first axis, make the ellipse degenerate.
 class ORMO_KERNEL_API CEllipse2d : public CCurve2d {
  public:

@@ -2,6 +2,7 @@
 
 #include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/export.h"
+#include "ormo/kernel/plane_curve3d.h"
 
 namespace ormo {
 
@@ -67,6 +68,9 @@ class ORMO_KERNEL_API CEllipse3d : public CCurve3d {
   CBox3<double> Box() const override;
   // Rational quadratic, exact point set; the points at the span knots keep their parameters.
   CNurbsCurve3d* NurbsCurve() const override;
+  CCurve2d* ProjectAffine(const CurveProjection& map, bool exact) const override;
+  // The same curve as a CPlaneCurve3d over a CEllipse2d centred at the origin of its frame.
+  CPlaneCurve3d AsPlaneCurve() const;
 
  private:
   CVec3<double> m_centre{0, 0, 0};

@@ -67,9 +67,7 @@ class ORMO_KERNEL_API CLine3d : public CCurve3d {
   CBox3<double> Box() const override;
   CNurbsCurve3d* NurbsCurve() const override;
   CurveCone CalcCone(bool cheap) const override;
-  // A line in the plane's (u, v), parameterised by its own arc length from the image of the
-  // base point; the zero-length line when the direction is normal to the plane.
-  CCurve2d* ProjectToPlane(const CPlane* plane) const override;
+  CCurve2d* ProjectAffine(const CurveProjection& map, bool exact) const override;
 
  private:
   CVec3<double> m_pos{0, 0, 0};

@@ -82,10 +82,7 @@ class ORMO_KERNEL_API CPlaneCurve3d : public CCurve3d {
   CNurbsCurve3d* NurbsCurve() const override;
   // The base curve's cone, its axis placed on the plane.
   CurveCone CalcCone(bool cheap) const override;
-  // The affine image of the base curve in the target plane's (u, v): a line stays a line, an
-  // arc stays an arc in a parallel plane and becomes an ellipse otherwise, other curves keep
-  // their type where the map allows it and become NURBS otherwise.
-  CCurve2d* ProjectToPlane(const CPlane* plane) const override;
+  CCurve2d* ProjectAffine(const CurveProjection& map, bool exact) const override;
 
   // A point of the base curve's plane placed in space, and a vector.
   CVec3<double> Place(const CVec2<double>& p) const { return m_origin + m_x * p.x + m_y * p.y; }

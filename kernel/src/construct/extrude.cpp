@@ -1,0 +1,112 @@
+// GBodyBuilder: the straight extrusion and the extrusions of polygons.
+#include <cmath>
+
+#include "construct/construct_internal.h"
+#include "ormo/kernel/body_builder.h"
+#include "ormo/kernel/body_helper.h"
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/line3d.h"
+#include "ormo/kernel/plane.h"
+#include "ormo/kernel/polygon.h"
+#include "ormo/kernel/tolerance.h"
+
+namespace ormo {
+
+namespace {
+
+// Tags of the straight extrusion: the two caps, then every side.
+constexpr int kTagStartCap = 0x14;
+constexpr int kTagEndCap = 0x24;
+constexpr int kTagSide = 4;
+
+bool Finite(const CVec3<double>& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The two sections of a prism: the polygon in the frame's XY plane and the same polygon moved by
+// length along the unit direction.
+class CPrismHelper : public GBodyHelper {
+ public:
+  CPrismHelper(const CCoord3<double>& frame, const CPolygon& polygon, const CVec3<double>& dir,
+               double length)
+      : m_frame(frame), m_dir(dir), m_length(length) {
+    const CInterval<double> unbounded(-1e100, 1e100);
+    m_polygons[0] = polygon.Clone();
+    m_polygons[1] = polygon.Clone();
+    m_planes[0] = new CPlane(frame.origin, frame.X, frame.Y, unbounded, unbounded);
+    m_planes[1] = new CPlane(frame.origin + dir * length, frame.X, frame.Y, unbounded, unbounded);
+  }
+  int GetSectionCount() override { return 2; }
+  CSurface* CreateSideSurface(CCurve2d* curve0, CCurve2d*, double corners[8]) override {
+    CSurface* s = construct::ExtrusionSurface(m_frame, m_dir, curve0);
+    double t0 = curve0->StartT(), t1 = curve0->EndT();
+    const double c[8] = {t0, 0, t1, 0, t1, m_length, t0, m_length};
+    for (int i = 0; i < 8; ++i) corners[i] = c[i];
+    return s;
+  }
+  CCurve3d* CreateSideEdgeCurve(const CVec3<double>& p, const CVec3<double>& q) override {
+    return new CLine3d(p, q);
+  }
+
+ private:
+  CCoord3<double> m_frame;
+  CVec3<double> m_dir;
+  double m_length;
+};
+
+// The prism of the polygon placed in the frame's XY plane, moved by length along the unit
+// direction d. Null for an empty or degenerate input.
+CBrepBody* Prism(const CCoord3<double>& frame, const CPolygon* polygon, const CVec3<double>& d,
+                 double length) {
+  if (!polygon || polygon->IsEmpty() || !Finite(frame.origin) || !Finite(frame.X) ||
+      !Finite(frame.Y) || !Finite(d) || d.SquareLength() == 0 || !std::isfinite(length) ||
+      std::fabs(length) <= EffectiveTolerance(g_DistEpsilon, 0.0))
+    return nullptr;
+  // A direction within the polygon's plane sweeps no volume.
+  CVec3<double> normal = construct::Unit(frame.X ^ frame.Y, 1e-300);
+  if (std::fabs(normal * d) <= g_ParallelEpsilon) return nullptr;
+  CPrismHelper helper(frame, *polygon, d, length);
+  return construct::BuildTwoSectionSolid(helper);
+}
+
+}  // namespace
+
+CBrepBody* GBodyBuilder::ExtrudeStraight() {
+  if (!m_helper) return nullptr;
+  CBrepBody* body = construct::BuildTwoSectionSolid(*m_helper);
+  if (body && !m_tagSuppressed) {
+    m_faceTags.clear();
+    std::vector<int> tags{kTagStartCap, kTagEndCap};
+    tags.resize(body->FaceCount(), kTagSide);
+    m_faceTags[body] = tags;
+  }
+  return body;
+}
+
+CBrepBody* GBodyBuilder::ExtrudeBody(const CCoord3<double>& frame, CPolygon* polygon,
+                                     const CVec3<double>& direction, double length, CTopolTrack*) {
+  return Prism(frame, polygon, construct::Unit(direction, 1e-300), length);
+}
+
+CBrepBody* GBodyBuilder::ExtrudeBody(const CFace* face, const CVec3<double>& direction,
+                                     double distance) {
+  if (!face || !face->Surface() || face->Surface()->Type() != kSurfacePlane) return nullptr;
+  const CPlane* plane = static_cast<const CPlane*>(face->Surface());
+  CCoord3<double> frame(plane->Pos(), plane->DirU(), plane->DirV(), plane->GetNormal());
+  CPolygon* polygon = face->CreateFacePolygon();
+  CBrepBody* body = Prism(frame, polygon, construct::Unit(direction, 1e-300), distance);
+  if (polygon) polygon->Free();
+  return body;
+}
+
+CBrepBody* GBodyBuilder::ExtrudeSingeBody(CCoord3<double>& frame, CPolygon* profile, double from,
+                                          double to) {
+  // The body takes the profile: it is released on every path.
+  double z = frame.Z.Length();
+  CBrepBody* body = Prism(frame, profile, construct::Unit(frame.Z, 1e-300),
+                          std::isfinite(z) ? (to - from) * z : NAN);
+  if (profile) profile->Free();
+  return body;
+}
+
+}  // namespace ormo

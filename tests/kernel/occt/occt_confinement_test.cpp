@@ -1,0 +1,50 @@
+// Open CASCADE stays inside the bridge: no source or header outside kernel/src/occt/ (and the
+// bridge's own tests in tests/kernel/occt/) includes one of its headers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path RepositoryRoot() {
+  return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+}
+
+TEST(OcctConfinement, NoOcctHeaderOutsideTheBridge) {
+  fs::path root = RepositoryRoot();
+  ASSERT_TRUE(fs::exists(root / "kernel" / "src" / "occt")) << root;
+  // OCCT headers end in .hxx; also catch the package prefixes written without it.
+  std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
+  std::regex occt(R"((\.hxx$)|(^opencascade/))");
+  std::vector<std::string> offenders;
+  int scanned = 0;
+  for (const char* top : {"kernel", "src", "include", "tests", "bench", "examples"}) {
+    if (!fs::exists(root / top)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+      if (!entry.is_regular_file()) continue;
+      std::string ext = entry.path().extension().string();
+      if (ext != ".h" && ext != ".cpp" && ext != ".hpp" && ext != ".cc") continue;
+      std::string rel = fs::relative(entry.path(), root).generic_string();
+      if (rel.rfind("kernel/src/occt/", 0) == 0 || rel.rfind("tests/kernel/occt/", 0) == 0)
+        continue;
+      ++scanned;
+      std::ifstream in(entry.path());
+      std::string line;
+      for (int n = 1; std::getline(in, line); ++n) {
+        std::smatch m;
+        if (std::regex_search(line, m, include) && std::regex_search(m[1].str(), occt))
+          offenders.push_back(rel + ":" + std::to_string(n) + ": " + m[1].str());
+      }
+    }
+  }
+  EXPECT_GT(scanned, 10);
+  for (const auto& o : offenders) ADD_FAILURE() << o;
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ormo/kernel/bodies.h"
+#include "ormo/kernel/line2d.h"
+#include "ormo/kernel/tolerance.h"
+#include "support/body_fixtures.h"
+#include "support/checks.h"
+#include "support/vec_checks.h"
+
+namespace ormo {
+namespace {
+
+using V3 = CVec3<double>;
+
+// The unit cube as a polyhedron, facet by facet; with fewer facets when asked.
+CPolyhedronBody* PolyCube(int facets = 6) {
+  CPolyhedronBody* body = new CPolyhedronBody();
+  body->BuildVertexKDTree();
+  std::vector<CPolyhedralVertex*> v;
+  for (int i = 0; i < 8; ++i) {
+    v.push_back(body->AddVertex(
+        V3(i & 1 ? (i & 2 ? 0 : 1) : (i & 2 ? 1 : 0), i & 2 ? 1 : 0, i & 4 ? 1 : 0)));
+    v.back()->SetDistEpsilon(body->DistEpsilon() + 1e-5);
+  }
+  // Corners as in the B-rep cube: 0 (0,0,0), 1 (1,0,0), 2 (1,1,0), 3 (0,1,0), then the top.
+  const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                           {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+  for (int f = 0; f < facets; ++f) {
+    CPolyhedralLoop* loop = body->AddFace()->AddLoop();
+    for (int k = 0; k < 4; ++k)
+      loop->AddEdge(new CPolyhedralEdge(v[faces[f][k]], v[faces[f][(k + 1) % 4]]));
+  }
+  body->SetTwinEdges(false);
+  body->CalFacesPlaneCoef(true);
+  return body;
+}
+
+TEST(PolyhedronBody, CubeFromVertices) {
+  CPolyhedronBody* cube = PolyCube();
+  EXPECT_EQ(cube->VertexCount(), 8);
+  EXPECT_EQ(cube->Type(), 1301);
+  CPolyhedralVertex* again = cube->AddVertex(V3(1, 1, 1) + V3(1e-6, 0, 0));
+  EXPECT_EQ(again, cube->GetVertex(6));
+  EXPECT_EQ(cube->VertexCount(), 8);
+  EXPECT_EQ(cube->FaceCount(), 6);
+  EXPECT_TRUE(cube->IsClosed());
+  EXPECT_TRUE(cube->SetTwinEdges(true));
+  EXPECT_TRUE(cube->IsStrictlyValid());
+  EXPECT_NEAR(cube->GetFace(1)->GetPlaneCoef().c, 1.0, 1e-15);
+  EXPECT_NEAR(cube->GetFace(1)->GetPlaneCoef().d, -1.0, 1e-15);
+  CTopolTrack track;
+  CBrepBody* brep = cube->CreateBrepBody(&track);
+  ASSERT_NE(brep, nullptr);
+  EXPECT_EQ(brep->FaceCount(), 6);
+  EXPECT_EQ(brep->EdgeCount(), 12);
+  EXPECT_TRUE(test::IsValidClosedSolid(*brep));
+  EXPECT_NEAR_REL(brep->Volume(), 1.0, 1e-12);
+  ASSERT_EQ(track.TrackStruCount(), 1);
+  ASSERT_EQ(track.Back()->Type(), kTrackConversion);
+  EXPECT_EQ(static_cast<CTopolTrackConversion*>(track.Back())->GetFaceMap(),
+            (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  CBrepBody* untracked = cube->CreateBrepBody(0);
+  EXPECT_EQ(untracked->FaceCount(), 6);
+  untracked->Free();
+  CPolyhedronBody* copy = cube->Clone();
+  EXPECT_TRUE(copy->IsStrictlyValid());
+  EXPECT_EQ(copy->GetFace(0)->GetLoop(0)->GetEdge(0)->GetTwinEdge()->GetTwinEdge(),
+            copy->GetFace(0)->GetLoop(0)->GetEdge(0));
+  brep->Free();
+  copy->Free();
+  cube->Free();
+}
+
+TEST(PolyhedronBody, OpenPolyhedronIsNotStrictlyValid) {
+  CPolyhedronBody* open = PolyCube(5);
+  EXPECT_FALSE(open->SetTwinEdges(true));
+  EXPECT_FALSE(open->IsClosed());
+  EXPECT_FALSE(open->IsStrictlyValid());
+  open->Free();
+}
+
+TEST(PolyhedronBody, FrustumVolume) {
+  const V3 bottom[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+  const V3 top[4] = {{0.5, 0.5, 3}, {1.5, 0.5, 3}, {1.5, 1.5, 3}, {0.5, 1.5, 3}};
+  CPolyhedronBody* frustum = new CPolyhedronBody(4, top, bottom);
+  EXPECT_TRUE(frustum->IsStrictlyValid());
+  CBrepBody* brep = frustum->CreateBrepBody(false);
+  ASSERT_NE(brep, nullptr);
+  double h = 3, a1 = 4, a2 = 1;
+  EXPECT_NEAR_REL(brep->Volume(), h / 3 * (a1 + a2 + std::sqrt(a1 * a2)), 1e-12);
+  EXPECT_EQ(brep->FaceCount(), 6);
+  EXPECT_NEAR(brep->GetFace(0)->Surface()->GetNormal(0, 0).z, -1, 1e-15);
+  EXPECT_TRUE(test::IsValidClosedSolid(*brep));
+  brep->Free();
+  frustum->Free();
+}
+
+TEST(CuboidBody, ThreeForms) {
+  CCoord3<double> frame({1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
+  CCuboidBody* box = new CCuboidBody(frame, V3(2, 3, 4));
+  EXPECT_EQ(box->Type(), 1302);
+  EXPECT_NEAR_REL(box->Volume(), 24.0, 1e-15);
+  EXPECT_TRUE(box->IsValid(0x101F));
+  EXPECT_TRUE(box->IsStrictlyValid());
+  CBrepBody* brep = box->CreateBrepBody(false);
+  EXPECT_NEAR_REL(brep->Volume(), 2.0 * 3.0 * 4.0, 1e-12);
+  EXPECT_VEC_NEAR(box->Box().min, V3(-2, 2, 3), 1e-15);
+  EXPECT_VEC_NEAR(box->Box().max, V3(1, 4, 7), 1e-15);
+  brep->Free();
+  std::vector<V3> c = box->Corners();
+  CCuboidBody* fromCorners = new CCuboidBody(c.data());
+  EXPECT_NEAR_REL(fromCorners->Volume(), 24.0, 1e-12);
+  EXPECT_TRUE(fromCorners->IsValid(0x101F));
+  c[6] += V3(0.5, 0, 0);
+  CCuboidBody* skewed = new CCuboidBody(c.data());
+  EXPECT_FALSE(skewed->IsValid(0x101F));
+  CCuboidBody* aligned = new CCuboidBody(CBox3<double>({0, 0, 0}, {1, 2, 3}));
+  EXPECT_NEAR_REL(aligned->Volume(), 6.0, 1e-15);
+  CMatrix4<double> mirror;
+  mirror(2, 2) = -1;
+  ASSERT_TRUE(aligned->Transform(mirror));
+  EXPECT_EQ(aligned->Type(), 1302);
+  CBrepBody* mirrored = aligned->CreateBrepBody(false);
+  EXPECT_TRUE(test::IsValidClosedSolid(*mirrored));
+  EXPECT_NEAR_REL(mirrored->Volume(), 6.0, 1e-12);
+  EXPECT_NEAR(aligned->Box().min.z, -3, 1e-15);
+  mirrored->Free();
+  for (CBody* b : std::vector<CBody*>{box, fromCorners, skewed, aligned}) b->Free();
+}
+
+CPolygon* Rectangle(double w, double h) {
+  const CVec2<double> pts[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  return new CPolygon(pts, 4);
+}
+
+TEST(ExtrudedBody, StraightAndTilted) {
+  CPolygon* section = Rectangle(2, 3);
+  CExtrudedBody* prism = new CExtrudedBody(CCoord3<double>(), 4.0, section, true);
+  EXPECT_EQ(prism->Type(), 1303);
+  EXPECT_NEAR_REL(prism->Volume(), 2.0 * 3.0 * 4.0, 1e-15);
+  CBrepBody* brep = prism->CreateBrepBody(false);
+  ASSERT_NE(brep, nullptr);
+  EXPECT_EQ(brep->FaceCount(), 6);
+  EXPECT_EQ(brep->EdgeCount(), 12);
+  EXPECT_FALSE(brep->GetFace(0)->GetSameDir());
+  EXPECT_TRUE(test::IsValidClosedSolid(*brep));
+  EXPECT_NEAR_REL(brep->Volume(), 24.0, 1e-12);
+  brep->Free();
+  prism->Free();
+  // The caller's section outlives the body.
+  EXPECT_NEAR(section->Area(), 6.0, 1e-15);
+  // A frame whose Z leans 60 degrees from the vertical, height 6 along it.
+  double a = M_PI / 3;
+  CCoord3<double> tilted({5, 5, 0}, {1, 0, 0}, {0, 1, 0}, {std::sin(a), 0, std::cos(a)});
+  CExtrudedBody* leaning = new CExtrudedBody(tilted, 6.0, section, false);
+  EXPECT_NEAR_REL(leaning->Volume(), 6.0 * 3.0, 1e-12);
+  CBrepBody* lb = leaning->CreateBrepBody(false);
+  ASSERT_NE(lb, nullptr);
+  EXPECT_TRUE(test::IsValidClosedSolid(*lb));
+  EXPECT_NEAR_REL(lb->Volume(), 6.0 * 3.0, 1e-12);
+  EXPECT_NEAR(leaning->Box().max.z, 3.0, 1e-12);
+  lb->Free();
+  leaning->Free();  // releases the section it took over
+}
+
+TEST(ExtrudedBody, DownwardAndWithHole) {
+  CPolygon* section = Rectangle(4, 4);
+  CLoop* hole = new CLoop();
+  const CVec2<double> h[4] = {{1, 1}, {1, 2}, {2, 2}, {2, 1}};
+  for (int k = 0; k < 4; ++k) hole->AddCurve(new CLine2d(h[k], h[(k + 1) % 4]), false);
+  section->AddLoop(hole, true);
+  CExtrudedBody* down = new CExtrudedBody(CCoord3<double>(), -2.0, section, false);
+  CBrepBody* brep = down->CreateBrepBody(false);
+  ASSERT_NE(brep, nullptr);
+  EXPECT_EQ(brep->FaceCount(), 10);
+  EXPECT_TRUE(test::IsValidClosedSolid(*brep));
+  EXPECT_NEAR_REL(brep->Volume(), 15.0 * 2.0, 1e-12);
+  EXPECT_NEAR(down->Box().min.z, -2.0, 1e-15);
+  brep->Free();
+  down->Free();
+}
+
+TEST(PrimitiveBody, LShapedPrismBecomesAPolyhedron) {
+  const CVec2<double> l[6] = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 2}, {0, 2}};
+  CPolygon* section = new CPolygon(l, 6);
+  CExtrudedBody* prism = new CExtrudedBody(CCoord3<double>(), 2.0, section, false);
+  CBrepBody* brep = prism->CreateBrepBody(false);
+  CBody* primitive = brep->CreatePrimitiveBody();
+  ASSERT_NE(primitive, nullptr);
+  EXPECT_EQ(primitive->Type(), 1301);
+  EXPECT_TRUE(primitive->IsStrictlyValid());
+  CBrepBody* back = primitive->CreateBrepBody(false);
+  EXPECT_NEAR_REL(back->Volume(), 4.0 * 2.0, 1e-12);
+  EXPECT_EQ(back->FaceCount(), 8);
+  back->Free();
+  primitive->Free();
+  brep->Free();
+  prism->Free();
+}
+
+TEST(Bodies, TransformsAreRigidOnly) {
+  CPolyhedronBody* cube = PolyCube();
+  CMatrix4<double> shear;
+  shear(1, 0) = 1;
+  EXPECT_FALSE(cube->Transform(shear));
+  CMatrix4<double> mirror;
+  mirror(0, 0) = -1;
+  ASSERT_TRUE(cube->Transform(mirror));
+  EXPECT_TRUE(cube->IsStrictlyValid());
+  EXPECT_VEC_NEAR(cube->Box().min, V3(-1, 0, 0), 0);
+  cube->Free();
+}
+
+}  // namespace
+}  // namespace ormo

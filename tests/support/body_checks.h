@@ -1,0 +1,23 @@
+#pragma once
+
+// Checkers of constructed bodies: closed solids with closed-form volumes, open shells, face
+// normals. Each prints what is wrong.
+#include <gtest/gtest.h>
+
+#include "ormo/kernel/brep.h"
+
+namespace ormo::test {
+
+// Not null, a valid closed solid (IsValid(0x101F), IsStrictlyValid, IsClosed), its enclosed
+// volume (our own faces, divergence theorem) within relTol of volume (mm^3).
+::testing::AssertionResult IsSolidWithVolume(const CBrepBody* body, double volume,
+                                             double relTol = 1e-9);
+
+// Not null, flagged as a shell, IsValid(0x101F) and IsStrictlyValid.
+::testing::AssertionResult IsValidShell(const CBrepBody* body);
+
+// The outward unit normal of face `face` at the middle of its parameter box (the surface's
+// normal, turned over when the face's sense is false), and the point there.
+CVec3<double> FaceNormal(const CBrepBody& body, int face, CVec3<double>* point = nullptr);
+
+}  // namespace ormo::test
