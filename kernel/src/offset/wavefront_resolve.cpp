@@ -651,6 +651,22 @@ bool ResolveCrossings(Engine& eng, State& st, const Frame& f, bool& changed) {
     pieceLoops.push_back(pieces);
   }
 
+  // A contact within the tolerance of a coedge's end cuts no piece off it: a piece that short
+  // at its source's end goes, and its neighbours meet where it was.
+  for (std::vector<NewPiece>& pieces : pieceLoops) {
+    for (size_t k = 0; k < pieces.size() && pieces.size() > 2;) {
+      const NewPiece& p = pieces[k];
+      const Span& sp = spans[p.span];
+      bool whole = p.p0 == 0 && p.p1 == sp.len;
+      bool atEnd = !sp.closed && (p.p0 == 0 || p.p1 == sp.len);
+      if (!whole && atEnd && Metric(sp, p.p1 - p.p0) <= eng.Options().lengthTol) {
+        pieces.erase(pieces.begin() + static_cast<long>(k));
+        continue;
+      }
+      ++k;
+    }
+  }
+
   // Uids: per source edge, the piece that starts first keeps it.
   std::vector<std::vector<std::pair<int, int>>> piecesOf(ns);  // (loop, piece)
   for (size_t l = 0; l < pieceLoops.size(); ++l) {

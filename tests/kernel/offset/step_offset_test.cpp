@@ -442,3 +442,37 @@ TEST(StepOffset, IntervalsAndResultReleaseInAnyOrder) {
 
 }  // namespace
 }  // namespace ormo::test
+
+namespace ormo::test {
+namespace {
+
+// Two notches from the left and the right whose tips meet head-on: the loop is cut at the two
+// vertices into a lower and an upper loop, and no coedge is split.
+TEST(StepOffset, TipsMeetingPinchWithoutSplit) {
+  Owned<CPolygon> p = MakePolygon({Lines(
+      {{0, 0}, {10, 0}, {10, 4}, {6, 5}, {10, 6}, {10, 10}, {0, 10}, {0, 6}, {4, 5}, {0, 4}})});
+  Stepped st;
+  Step(*p, std::vector<double>(10, 1), 0.001, st);
+  ASSERT_NE(st.result, nullptr);
+  ASSERT_EQ(st.intervals.list.size(), 1u);
+  const COffsetInterval& iv = *st.intervals.list[0];
+  // The tips move towards each other at 1 / sin(atan(1/4)) per unit of offset.
+  double t = 1 / std::sqrt(17.0);
+  EXPECT_LT(iv.Start(), t);
+  EXPECT_GT(iv.End(), t);
+  ASSERT_EQ(iv.EndPolygon()->LoopCount(), 2);
+  using V = std::vector<CoedgeIndexStru>;
+  V lower, upper;
+  for (int c = 0; c < iv.EndPolygon()->GetLoop(0)->CoedgeCount(); ++c) {
+    lower.push_back(Init(*iv.EndMap(), 0, c));
+  }
+  for (int c = 0; c < iv.EndPolygon()->GetLoop(1)->CoedgeCount(); ++c) {
+    upper.push_back(Init(*iv.EndMap(), 1, c));
+  }
+  EXPECT_EQ(lower, (V{{0, 0}, {0, 1}, {0, 2}, {0, 8}, {0, 9}}));
+  EXPECT_EQ(upper, (V{{0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}}));
+  EXPECT_TRUE(st.result->IsValid(0x101F));
+}
+
+}  // namespace
+}  // namespace ormo::test
