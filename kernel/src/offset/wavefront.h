@@ -105,7 +105,7 @@ struct UidInfo {
   bool connector = false;  // a line inserted where two carriers part
 };
 
-// ---- wavefront_geometry.cpp ----
+// Geometry (wavefront_geometry.cpp).
 
 // The direction of travel of an edge's curve at x (unit).
 Vec2 TangentAt(const Edge& e, const Vec2& x, double t);
@@ -155,11 +155,7 @@ void AdoptFrame(State& st, const Frame& f);
 // The pieces of a state at t; false when a join cannot be evaluated.
 bool Evaluate(const State& st, double t, std::vector<PieceLoop>& out);
 
-// ---- wavefront_joins.cpp ----
-
-class Engine;
-
-// ---- the engine ----
+// The run (wavefront_engine.cpp).
 
 struct EngineOptions {
   double lengthTol = 1e-6;  // points closer than this coincide (mm)
@@ -226,7 +222,7 @@ class Engine {
   std::vector<int> m_partingAtZero;  // uids whose end join parts just after t = 0
 };
 
-// ---- wavefront_joins.cpp ----
+// Joins and local events (wavefront_joins.cpp).
 
 enum class JoinOutcome { kJoined, kConnector, kFold, kFail };
 
@@ -248,7 +244,7 @@ struct LocalEvents {
 // Performs the local events at time t on the state; false when one cannot be performed.
 bool PerformLocalEvents(Engine& eng, State& st, const LocalEvents& ev, double t);
 
-// ---- wavefront_resolve.cpp ----
+// Crossings and winding numbers (wavefront_resolve.cpp).
 
 // Winding number of point q with respect to every loop of the frame.
 int WindingNumber(const State& st, const Frame& f, const Vec2& q);
@@ -259,7 +255,7 @@ bool ResolveCrossings(Engine& eng, State& st, const Frame& f, bool& changed);
 // True when two non-adjacent edges of the frame cross or touch (within tol).
 bool HasCrossings(const State& st, const Frame& f, double tol);
 
-// ---- wavefront_events.cpp ----
+// Event search (wavefront_events.cpp).
 
 struct EventSearch {
   bool found = false;

@@ -145,6 +145,19 @@ bool Contains(const std::vector<int>& v, int x) {
   return std::find(v.begin(), v.end(), x) != v.end();
 }
 
+// The edge is marked to vanish in this cluster.
+bool Vanishing(const LocalEvents& ev, int uid) {
+  return Contains(ev.collapsing, uid) || Contains(ev.closing, uid);
+}
+
+// The events without the collapse of uid (a line that turned over instead).
+LocalEvents Without(const LocalEvents& ev, int uid) {
+  LocalEvents rest = ev;
+  rest.collapsing.erase(std::remove(rest.collapsing.begin(), rest.collapsing.end(), uid),
+                        rest.collapsing.end());
+  return rest;
+}
+
 // The collapse point of edges [first, first + count) of the loop at t: where their vertices meet.
 bool CollapsePoint(const Loop& loop, int first, int count, double t, bool closing, Vec2& x) {
   int n = static_cast<int>(loop.edges.size());
@@ -164,10 +177,7 @@ bool CollapsePoint(const Loop& loop, int first, int count, double t, bool closin
 bool CollapseClosed(Engine& eng, Loop& loop, const LocalEvents& ev, double t, bool& vanished) {
   for (int guard = 0; guard < 4 * static_cast<int>(loop.edges.size()) + 8; ++guard) {
     int n = static_cast<int>(loop.edges.size());
-    auto marked = [&](int i) {
-      int uid = loop.edges[i].uid;
-      return Contains(ev.collapsing, uid) || Contains(ev.closing, uid);
-    };
+    auto marked = [&](int i) { return Vanishing(ev, loop.edges[i].uid); };
     int first = -1;
     for (int i = 0; i < n; ++i) {
       if (marked(i) && !marked((i + n - 1) % n)) {
@@ -199,11 +209,7 @@ bool CollapseClosed(Engine& eng, Loop& loop, const LocalEvents& ev, double t, bo
       if (out == JoinOutcome::kConnector) {
         loop.edges[1].reversed = !loop.edges[1].reversed;
         // The reversal is done; keep it from being collapsed again in this cluster.
-        LocalEvents rest = ev;
-        rest.collapsing.erase(
-            std::remove(rest.collapsing.begin(), rest.collapsing.end(), loop.edges[1].uid),
-            rest.collapsing.end());
-        return CollapseClosed(eng, loop, rest, t, vanished);
+        return CollapseClosed(eng, loop, Without(ev, loop.edges[1].uid), t, vanished);
       }
     }
     loop.edges.erase(loop.edges.begin() + 1, loop.edges.begin() + 1 + count);
@@ -218,10 +224,7 @@ bool CollapseClosed(Engine& eng, Loop& loop, const LocalEvents& ev, double t, bo
 bool CollapseOpen(Engine& eng, Loop& loop, const LocalEvents& ev, double t, bool& vanished) {
   for (int guard = 0; guard < 4 * static_cast<int>(loop.edges.size()) + 8; ++guard) {
     int n = static_cast<int>(loop.edges.size());
-    auto marked = [&](int i) {
-      int uid = loop.edges[i].uid;
-      return Contains(ev.collapsing, uid) || Contains(ev.closing, uid);
-    };
+    auto marked = [&](int i) { return Vanishing(ev, loop.edges[i].uid); };
     int first = -1;
     for (int i = 0; i < n && first < 0; ++i) {
       if (marked(i)) first = i;
@@ -257,11 +260,7 @@ bool CollapseOpen(Engine& eng, Loop& loop, const LocalEvents& ev, double t, bool
         JoinEdges(eng, loop.edges[first - 1], loop.edges[last + 1], t, x, join, conn, ja, jb);
     if (out == JoinOutcome::kConnector && count == 1 && !closing && !loop.edges[first].car.arc) {
       loop.edges[first].reversed = !loop.edges[first].reversed;
-      LocalEvents rest = ev;
-      rest.collapsing.erase(
-          std::remove(rest.collapsing.begin(), rest.collapsing.end(), loop.edges[first].uid),
-          rest.collapsing.end());
-      return CollapseOpen(eng, loop, rest, t, vanished);
+      return CollapseOpen(eng, loop, Without(ev, loop.edges[first].uid), t, vanished);
     }
     if (out == JoinOutcome::kFold || out == JoinOutcome::kFail) return false;
     loop.edges.erase(loop.edges.begin() + first, loop.edges.begin() + first + count);
@@ -367,7 +366,7 @@ bool PerformLocalEvents(Engine& eng, State& st, const LocalEvents& given, double
           if (!Contains(ev.collapsing, e.uid)) ev.collapsing.push_back(e.uid);
           moot = true;
         }
-        if (Contains(given.collapsing, e.uid) || Contains(given.closing, e.uid)) moot = true;
+        if (Vanishing(given, e.uid)) moot = true;
       }
     }
     if (!moot) ev.parting.push_back(uid);

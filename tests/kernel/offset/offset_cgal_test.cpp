@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "offset_fixtures.h"
 
@@ -58,6 +59,23 @@ Reference Cgal(const std::vector<Pt>& pts, double delta) {
   return ref;
 }
 
+// PolygonOffset of p by delta matches the reference's area and loop count and is valid.
+void ExpectLikeReference(const CPolygon& p, double delta, const Reference& ref,
+                         const std::string& label) {
+  CPolygon* out = nullptr;
+  std::unique_ptr<COffsetCoedgeMap> map(
+      PolygonOffset(const_cast<CPolygon*>(&p), out, delta, kOffsetConnectSharp, 1e-4));
+  Owned<CPolygon> owned(out);
+  ASSERT_NE(map, nullptr) << label;
+  EXPECT_NEAR(out->Area(), ref.area, 1e-7 * std::max(1.0, std::fabs(ref.area))) << label;
+  EXPECT_EQ(out->LoopCount(), ref.loops) << label;
+  EXPECT_TRUE(out->IsValid(0x101F)) << label;
+}
+
+std::string Label(int k, double delta) {
+  return "outline " + std::to_string(k) + " delta " + std::to_string(delta);
+}
+
 TEST(OffsetAgainstCgal, RandomStarOutlines) {
   std::mt19937 rng(7);
   int compared = 0;
@@ -66,16 +84,7 @@ TEST(OffsetAgainstCgal, RandomStarOutlines) {
     std::vector<Pt> pts = Star(rng, n, 1000, 5000);
     Owned<CPolygon> p = MakePolygon({Lines(pts)});
     for (double delta : {150.0, 500.0, 1100.0, 2000.0, -300.0, -1500.0}) {
-      Reference ref = Cgal(pts, delta);
-      CPolygon* out = nullptr;
-      std::unique_ptr<COffsetCoedgeMap> map(
-          PolygonOffset(p.get(), out, delta, kOffsetConnectSharp, 1e-4));
-      Owned<CPolygon> owned(out);
-      ASSERT_NE(map, nullptr) << "outline " << k << " delta " << delta;
-      EXPECT_NEAR(out->Area(), ref.area, 1e-7 * std::max(1.0, std::fabs(ref.area)))
-          << "outline " << k << " delta " << delta;
-      EXPECT_EQ(out->LoopCount(), ref.loops) << "outline " << k << " delta " << delta;
-      EXPECT_TRUE(out->IsValid(0x101F)) << "outline " << k << " delta " << delta;
+      ExpectLikeReference(*p, delta, Cgal(pts, delta), Label(k, delta));
       ++compared;
     }
   }
@@ -89,15 +98,7 @@ TEST(OffsetAgainstCgal, LargeSpikyOutlines) {
     std::vector<Pt> pts = Star(rng, n, 3000, 5000);
     Owned<CPolygon> p = MakePolygon({Lines(pts)});
     for (double delta : {300.0, 800.0, -600.0}) {
-      Reference ref = Cgal(pts, delta);
-      CPolygon* out = nullptr;
-      std::unique_ptr<COffsetCoedgeMap> map(
-          PolygonOffset(p.get(), out, delta, kOffsetConnectSharp, 1e-4));
-      Owned<CPolygon> owned(out);
-      ASSERT_NE(map, nullptr) << "n " << n << " delta " << delta;
-      EXPECT_NEAR(out->Area(), ref.area, 1e-7 * std::max(1.0, std::fabs(ref.area)))
-          << "n " << n << " delta " << delta;
-      EXPECT_EQ(out->LoopCount(), ref.loops) << "n " << n << " delta " << delta;
+      ExpectLikeReference(*p, delta, Cgal(pts, delta), Label(n, delta));
     }
   }
 }
@@ -136,16 +137,7 @@ TEST(OffsetAgainstCgal, RectilinearOutlines) {
     std::vector<Pt> pts = Histogram(rng, 3 + k % 9, 6);
     Owned<CPolygon> p = MakePolygon({Lines(pts)});
     for (double delta : {0.25, 0.5, 1.0, 1.5, 2.5, -0.5, -1.0}) {
-      Reference ref = Cgal(pts, delta);
-      CPolygon* out = nullptr;
-      std::unique_ptr<COffsetCoedgeMap> map(
-          PolygonOffset(p.get(), out, delta, kOffsetConnectSharp, 1e-4));
-      Owned<CPolygon> owned(out);
-      ASSERT_NE(map, nullptr) << "outline " << k << " delta " << delta;
-      EXPECT_NEAR(out->Area(), ref.area, 1e-7 * std::max(1.0, std::fabs(ref.area)))
-          << "outline " << k << " delta " << delta;
-      EXPECT_EQ(out->LoopCount(), ref.loops) << "outline " << k << " delta " << delta;
-      EXPECT_TRUE(out->IsValid(0x101F)) << "outline " << k << " delta " << delta;
+      ExpectLikeReference(*p, delta, Cgal(pts, delta), Label(k, delta));
     }
   }
 }

@@ -476,3 +476,33 @@ TEST(StepOffset, TipsMeetingPinchWithoutSplit) {
 
 }  // namespace
 }  // namespace ormo::test
+
+namespace ormo::test {
+namespace {
+
+// A major circular segment whose chord moves outwards: the chord shrinks until it touches the
+// circle, and the arc's ends meet into one full circle.
+TEST(StepOffset, ArcEndsMeetIntoCircle) {
+  const double r = 10;
+  Owned<CPolygon> p =
+      MakePolygon({Curves({ArcOf({0, 0}, r, -kPi / 3, 5 * kPi / 3, 1),
+                           LineOf({r * std::cos(4 * kPi / 3), r * std::sin(4 * kPi / 3)},
+                                  {r * std::cos(-kPi / 3), r * std::sin(-kPi / 3)})})});
+  Stepped st;
+  Step(*p, {0, -2}, 0.001, st);
+  ASSERT_NE(st.result, nullptr);
+  ASSERT_EQ(st.intervals.list.size(), 1u);
+  const COffsetInterval& iv = *st.intervals.list[0];
+  double t = (r - r * std::sin(kPi / 3)) / 2;  // the chord reaches the bottom of the circle
+  EXPECT_LT(iv.Start(), t);
+  EXPECT_GT(iv.End(), t);
+  ASSERT_EQ(iv.EndPolygon()->LoopCount(), 1);
+  ASSERT_EQ(iv.EndPolygon()->GetLoop(0)->CoedgeCount(), 1);
+  EXPECT_TRUE(iv.EndPolygon()->GetCurve(0, 0)->IsClosed());
+  EXPECT_EQ(Image(*iv.EndMap(), 0, 0), CoedgeIndexStru(0, 0));
+  EXPECT_EQ(Image(*iv.EndMap(), 0, 1), CoedgeIndexStru(-1, -1));
+  EXPECT_NEAR(st.result->Area(), kPi * r * r, 1e-9);
+}
+
+}  // namespace
+}  // namespace ormo::test
