@@ -94,7 +94,8 @@ TEST_P(RoundTripTest, KeepsCountsGeometryAndNames) {
   EXPECT_TRUE(back.body->IsValid(0x101F));
   EXPECT_TRUE(back.body->IsStrictlyValid());
   for (int e = 0; e < body->EdgeCount(); ++e)
-    body->GetEdge(e)->CreateGeometryProperis()->Set(kName, CVariant(std::string("e\xff") + std::to_string(e)));
+    body->GetEdge(e)->CreateGeometryProperis()->Set(
+        kName, CVariant(std::string("e\xff") + std::to_string(e)));
   sources = SourcesOf(*body, shape);
   back.body->Free();
   back = FromShape(shape.shape, &sources);
@@ -118,8 +119,10 @@ TEST_P(RoundTripTest, KeepsCountsGeometryAndNames) {
     ASSERT_GE(src, 0) << "edge " << e;
     const CCurve3d* a = back.body->GetEdge(e)->Curve();
     const CCurve3d* b = body->GetEdge(src)->Curve();
-    double same = (a->StartPoint() - b->StartPoint()).Length() + (a->EndPoint() - b->EndPoint()).Length();
-    double swapped = (a->StartPoint() - b->EndPoint()).Length() + (a->EndPoint() - b->StartPoint()).Length();
+    double same =
+        (a->StartPoint() - b->StartPoint()).Length() + (a->EndPoint() - b->EndPoint()).Length();
+    double swapped =
+        (a->StartPoint() - b->EndPoint()).Length() + (a->EndPoint() - b->StartPoint()).Length();
     EXPECT_LT(std::min(same, swapped), 1e-9) << "edge " << e;
     CVariant x, y;
     ASSERT_TRUE(back.body->GetEdge(e)->GetGeometryProperis()->Get(kName, x));

@@ -108,6 +108,18 @@ TEST(CuboidBody, ThreeForms) {
   EXPECT_TRUE(box->IsStrictlyValid());
   CBrepBody* brep = box->CreateBrepBody(false);
   EXPECT_NEAR_REL(brep->Volume(), 2.0 * 3.0 * 4.0, 1e-12);
+  EXPECT_TRUE(test::HasVolume(*box, 24.0, 1e-9));
+  EXPECT_TRUE(test::IsOcctValid(*box));
+  // Faces: bottom, top, then the sides over the base edges 0->1, 1->2, 2->3, 3->0.
+  std::vector<V3> corner = box->Corners();
+  ASSERT_EQ(brep->FaceCount(), 6);
+  EXPECT_NEAR(brep->GetFace(0)->Surface()->GetNormal(0, 0).z, -1, 1e-15);
+  EXPECT_NEAR(brep->GetFace(1)->Surface()->GetNormal(0, 0).z, 1, 1e-15);
+  for (int k = 0; k < 4; ++k) {
+    CBox3<double> side = brep->GetFace(2 + k)->Box3d(true);
+    EXPECT_TRUE(side.Contains(corner[k], 1e-12) && side.Contains(corner[(k + 1) % 4], 1e-12))
+        << "side " << k;
+  }
   EXPECT_VEC_NEAR(box->Box().min, V3(-2, 2, 3), 1e-15);
   EXPECT_VEC_NEAR(box->Box().max, V3(1, 4, 7), 1e-15);
   brep->Free();
@@ -158,6 +170,8 @@ TEST(ExtrudedBody, StraightAndTilted) {
   CCoord3<double> tilted({5, 5, 0}, {1, 0, 0}, {0, 1, 0}, {std::sin(a), 0, std::cos(a)});
   CExtrudedBody* leaning = new CExtrudedBody(tilted, 6.0, section, false);
   EXPECT_NEAR_REL(leaning->Volume(), 6.0 * 3.0, 1e-12);
+  EXPECT_TRUE(test::HasVolume(*leaning, 6.0 * 3.0, 1e-9));
+  EXPECT_TRUE(test::IsOcctValid(*leaning));
   CBrepBody* lb = leaning->CreateBrepBody(false);
   ASSERT_NE(lb, nullptr);
   EXPECT_TRUE(test::IsValidClosedSolid(*lb));
