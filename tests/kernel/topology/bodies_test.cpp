@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,62 @@ TEST(PrimitiveBody, CylinderStaysABrep) {
   EXPECT_NEAR_REL(static_cast<CBrepBody*>(primitive)->Volume(), 2 * M_PI, 1e-9);
   primitive->Free();
   cyl->Free();
+}
+
+}  // namespace
+}  // namespace ormo
+
+namespace ormo {
+namespace {
+
+TEST(Bodies, BadInputGivesInvalidOrNullNotACrash) {
+  CPolyhedronBody* poly = new CPolyhedronBody();
+  EXPECT_EQ(poly->AddVertex(V3(NAN, 0, 0)), nullptr);
+  CPolyhedralLoop* loop = poly->AddFace()->AddLoop();
+  CPolyhedralVertex* a = poly->AddVertex(V3(0, 0, 0));
+  loop->AddEdge(new CPolyhedralEdge(a, nullptr));
+  loop->AddEdge(new CPolyhedralEdge(nullptr, a));
+  EXPECT_EQ(loop->AddEdge(nullptr), -1);
+  EXPECT_FALSE(poly->CalFacesPlaneCoef(true));
+  EXPECT_FALSE(poly->IsStrictlyValid());
+  EXPECT_FALSE(poly->IsValid(0x101F));
+  EXPECT_EQ(poly->CreateBrepBody(false), nullptr);
+  EXPECT_EQ(poly->CreatePrimitiveBody(), nullptr);
+  EXPECT_FALSE(poly->Box().IsEmpty());
+  poly->Free();
+
+  CCuboidBody* none = new CCuboidBody(static_cast<const CVec3<double>*>(nullptr));
+  EXPECT_FALSE(none->IsValid(0x101F));
+  none->Free();
+  CCuboidBody* flat = new CCuboidBody(CCoord3<double>(), V3(1, 1, 0));
+  EXPECT_FALSE(flat->IsValid(0x101F));
+  flat->Free();
+
+  CExtrudedBody* empty = new CExtrudedBody(CCoord3<double>(), 2.0, nullptr, true);
+  EXPECT_TRUE(empty->IsEmpty());
+  EXPECT_EQ(empty->CreateBrepBody(false), nullptr);
+  EXPECT_EQ(empty->Volume(), 0.0);
+  EXPECT_FALSE(empty->IsValid(0x101F));
+  empty->Free();
+  CExtrudedBody* nan = new CExtrudedBody(CCoord3<double>(), NAN, Rectangle(1, 1), false);
+  EXPECT_EQ(nan->CreateBrepBody(false), nullptr);
+  nan->Free();
+
+  // A body with a null edge curve and a face without surface: invalid, reported, no crash.
+  CBrepBody* cube = test::MakeCube();
+  cube->GetFace(0)->SetSurface(nullptr);
+  cube->GetEdge(3)->SetCurve(nullptr);
+  std::ostringstream report;
+  EXPECT_FALSE(cube->IsValid(0x101F, &report));
+  EXPECT_FALSE(cube->IsStrictlyValid());
+  EXPECT_FALSE(report.str().empty());
+  cube->CalDisEpsilon();
+  cube->Box();
+  cube->Volume();
+  cube->MergeFaces(g_DistEpsilon, g_AngleEpsilon);
+  cube->MergeEdges(g_DistEpsilon, g_AngleEpsilon);
+  EXPECT_FALSE(cube->FixBREP());
+  cube->Free();
 }
 
 }  // namespace
