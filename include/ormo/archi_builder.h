@@ -227,9 +227,8 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // one or more than 10000 treads, a flight of a full turn or more whose riser and slab do
   // not fit under the turn above, or a body that fails IsValid(0x101F).
   CBody* SpiralFlight(const CVec2<double>& centre, double width, double thickness,
-                      double startRadius, double endRadius, double angle, double bottom,
-                      double top, bool clockwise, int riser, bool footBlock,
-                      bool verticalThickness);
+                      double startRadius, double endRadius, double angle, double bottom, double top,
+                      bool clockwise, int riser, bool footBlock, bool verticalThickness);
 
  private:
   friend struct GArchiBodyBuilderTestAccess;

@@ -23,7 +23,9 @@ namespace {
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 
-bool IsFinite(const V3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFinite(const V3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 bool IsFinite(const CCoord3<double>& f) {
   return IsFinite(f.origin) && IsFinite(f.X) && IsFinite(f.Y) && IsFinite(f.Z);
@@ -165,8 +167,7 @@ bool GFlightHelper::InitFlight(CPolygon* footprint, CPlane* plane, double thickn
   return m_polygons[0] && m_polygons[1];
 }
 
-CSurface* GFlightHelper::CreateSideSurface(CCurve2d* curve0, CCurve2d* curve1,
-                                           double corners[8]) {
+CSurface* GFlightHelper::CreateSideSurface(CCurve2d* curve0, CCurve2d* curve1, double corners[8]) {
   if (!curve0 || !curve1 || !m_planes[0] || !m_planes[1]) return nullptr;
   CCurve2d* directrix =
       OrientProjectCurve2d(m_planes[0]->GetCoordinate(), curve0, m_frame, m_frame.Z, true);
@@ -193,9 +194,7 @@ CSurface* GFlightHelper::CreateSideSurface(CCurve2d* curve0, CCurve2d* curve1,
   return surface;
 }
 
-CCurve3d* GFlightHelper::CreateSideEdgeCurve(const V3& p, const V3& q) {
-  return new CLine3d(p, q);
-}
+CCurve3d* GFlightHelper::CreateSideEdgeCurve(const V3& p, const V3& q) { return new CLine3d(p, q); }
 
 CBody* GArchiBodyBuilder::TrapezoidFlight(CPolygon* footprint, CPlane* plane, double thickness,
                                           double riser, double height, int startEdge,

@@ -36,8 +36,8 @@ class GFlightHelper : public GBodyHelper {
 
   // Validates, lays out the profile, fills the flight frame, the two planes and the two
   // sections. The arguments are those of GArchiBodyBuilder::TrapezoidFlight.
-  bool InitFlight(CPolygon* footprint, CPlane* plane, double thickness, double riser,
-                  double height, int startEdge, bool verticalThickness, bool topTreadOutside);
+  bool InitFlight(CPolygon* footprint, CPlane* plane, double thickness, double riser, double height,
+                  int startEdge, bool verticalThickness, bool topTreadOutside);
 
   // The four start points of the first loop's coedges, ordered so that corners 0 -> 1 are the
   // start edge; false for a loop without four coedges or without a parallel opposite pair.
@@ -47,8 +47,8 @@ class GFlightHelper : public GBodyHelper {
                                        const CVec2<double>& b0, const CVec2<double>& b1);
   // The step profile for run L', height H, n treads of depth g and risers h, vertical
   // thickness t; a new polygon owned by the caller, null when it cannot be made.
-  static CPolygon* CreateStepProfile(double run, double height, int n, double tread,
-                                     double riser, double thickness);
+  static CPolygon* CreateStepProfile(double run, double height, int n, double tread, double riser,
+                                     double thickness);
 
   int GetSectionCount() override { return 2; }
   // The cylinder over curve0 carried into the flight frame's XY plane, swept along the width,

@@ -32,8 +32,8 @@ CPolygon* Footprint(std::vector<V2> corners) {
 }
 
 CPlane* Ground(const V3& origin = {0, 0, 0}, double turn = 0) {
-  return new CPlane(origin, {std::cos(turn), std::sin(turn), 0}, {-std::sin(turn), std::cos(turn), 0},
-                    {-1e100, 1e100}, {-1e100, 1e100});
+  return new CPlane(origin, {std::cos(turn), std::sin(turn), 0},
+                    {-std::sin(turn), std::cos(turn), 0}, {-1e100, 1e100}, {-1e100, 1e100});
 }
 
 CBody* Build(GArchiBodyBuilder& builder, CPolygon* footprint, CPlane* plane,
@@ -81,7 +81,8 @@ std::vector<V3> VerticesAt(const CBody* body, double z) {
   test::BrepOf brep(body);
   std::vector<V3> points;
   for (int e = 0; e < brep->EdgeCount(); ++e)
-    for (const V3& p : {brep->GetEdge(e)->Curve()->StartPoint(), brep->GetEdge(e)->Curve()->EndPoint()})
+    for (const V3& p :
+         {brep->GetEdge(e)->Curve()->StartPoint(), brep->GetEdge(e)->Curve()->EndPoint()})
       if (std::fabs(p.z - z) < 1e-6) points.push_back(p);
   return points;
 }
@@ -136,22 +137,33 @@ INSTANTIATE_TEST_SUITE_P(
                  With([](FlightValues& v) { v.riser = v.height + 1e-9; })},
         NullCase{"NaNHeight", rectangle, ground, With([](FlightValues& v) { v.height = NAN; })},
         NullCase{"PlaneFacingDown", rectangle,
-                 [] { return new CPlane({0, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1}, {0, 1}); },
+                 [] {
+                   return new CPlane({0, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1}, {0, 1});
+                 },
                  kValues},
         NullCase{"PlaneTilted", rectangle,
-                 [] { return new CPlane({0, 0, 0}, {1, 0, 0}, {0, std::cos(0.01), std::sin(0.01)},
-                                        {0, 1}, {0, 1}); },
+                 [] {
+                   return new CPlane({0, 0, 0}, {1, 0, 0}, {0, std::cos(0.01), std::sin(0.01)},
+                                     {0, 1}, {0, 1});
+                 },
                  kValues},
-        NullCase{"NoParallelPair", [] { return Footprint({{0, 0}, {1200, 0}, {1500, 3000}, {0, 2000}}); },
+        NullCase{"NoParallelPair",
+                 [] {
+                   return Footprint({{0, 0}, {1200, 0}, {1500, 3000}, {0, 2000}});
+                 },
                  ground, kValues},
-        NullCase{"Triangle", [] { return Footprint({{0, 0}, {1200, 0}, {0, 3000}}); }, ground,
-                 kValues},
+        NullCase{"Triangle",
+                 [] {
+                   return Footprint({{0, 0}, {1200, 0}, {0, 3000}});
+                 },
+                 ground, kValues},
         NullCase{"Pentagon",
-                 [] { return Footprint({{0, 0}, {1200, 0}, {1200, 3000}, {600, 3500}, {0, 3000}}); },
+                 [] {
+                   return Footprint({{0, 0}, {1200, 0}, {1200, 3000}, {600, 3500}, {0, 3000}});
+                 },
                  ground, kValues},
         NullCase{"EmptyPolygon", [] { return new CPolygon; }, ground, kValues},
-        NullCase{"TopTreadOutsideOneRiser", rectangle, ground,
-                 With([](FlightValues& v) {
+        NullCase{"TopTreadOutsideOneRiser", rectangle, ground, With([](FlightValues& v) {
                    v.height = 1.99 * v.riser;
                    v.topTreadOutside = true;
                  })},
@@ -220,7 +232,8 @@ TEST(RectangularFlight, TreadCountRoundsOnlyJustBelowAWholeNumber) {
   Owned<CPolygon> footprint(Footprint(kRectangle));
   Owned<CPlane> plane(Ground());
   GArchiBodyBuilder builder;
-  FlightBody far{builder, Build(builder, footprint.get(), plane.get(), {150, 175, 2.999999 * 175, 0, true, false})};
+  FlightBody far{builder, Build(builder, footprint.get(), plane.get(),
+                                {150, 175, 2.999999 * 175, 0, true, false})};
   ASSERT_TRUE(far.body);
   EXPECT_EQ(test::BrepOf(far.body)->FaceCount(), 2 * 2 + 2 + 2);
 }
@@ -259,8 +272,8 @@ TEST(RectangularFlight, KeepsASuppressingBuilderSuppressing) {
 struct TrapezoidCase {
   const char* name;
   std::vector<V2> corners;
-  V3 origin;     // of the footprint plane
-  double turn;   // of the footprint plane's axes about +Z (radians)
+  V3 origin;    // of the footprint plane
+  double turn;  // of the footprint plane's axes about +Z (radians)
   FlightValues values;
   double w0, w1;  // width along the start edge, at the start edge and at the far edge
   double length;  // L, from the start edge to the far edge
@@ -282,8 +295,8 @@ TEST_P(TrapezoidFlightTest, ExtrudedBodyWithTags) {
   const double run = c.values.topTreadOutside ? n * c.length / (n - 1) : c.length;
   const double H = c.values.height, t = c.values.thickness;
   const double tv = c.values.verticalThickness ? t : t * std::sqrt(run * run + H * H) / run;
-  EXPECT_TRUE(test::IsSolid(flight.body, {m + 2, 3 * m,
-                                          TrapezoidVolume(c.w0, c.w1, c.length, Moments(run, H, n, tv))}));
+  EXPECT_TRUE(test::IsSolid(
+      flight.body, {m + 2, 3 * m, TrapezoidVolume(c.w0, c.w1, c.length, Moments(run, H, n, tv))}));
   std::vector<int> tags(m + 2, kFaceTagSide);
   tags[0] = kFaceTagStart;
   tags[1] = kFaceTagEnd;
@@ -300,31 +313,92 @@ INSTANTIATE_TEST_SUITE_P(
     Footprints, TrapezoidFlightTest,
     ::testing::Values(
         // Edges 0 and 2 parallel (y = 0 and y = 3000), the sides leaning in.
-        TrapezoidCase{"Trapezoid", {{0, 0}, {1600, 0}, {1300, 3000}, {200, 3000}}, {0, 0, 0}, 0,
-                      {150, 175, 1750, 0, true, false}, 1600, 1100, 3000, 10},
-        TrapezoidCase{"TrapezoidFromTheFarEdge", {{0, 0}, {1600, 0}, {1300, 3000}, {200, 3000}},
-                      {0, 0, 0}, 0, {150, 175, 1750, 2, true, false}, 1100, 1600, 3000, 10},
+        TrapezoidCase{"Trapezoid",
+                      {{0, 0}, {1600, 0}, {1300, 3000}, {200, 3000}},
+                      {0, 0, 0},
+                      0,
+                      {150, 175, 1750, 0, true, false},
+                      1600,
+                      1100,
+                      3000,
+                      10},
+        TrapezoidCase{"TrapezoidFromTheFarEdge",
+                      {{0, 0}, {1600, 0}, {1300, 3000}, {200, 3000}},
+                      {0, 0, 0},
+                      0,
+                      {150, 175, 1750, 2, true, false},
+                      1100,
+                      1600,
+                      3000,
+                      10},
         // Start edge 1 has no parallel partner: the flight starts on edge 0.
-        TrapezoidCase{"TrapezoidAskedForASide", {{0, 0}, {1600, 0}, {1300, 3000}, {200, 3000}},
-                      {0, 0, 0}, 0, {150, 175, 1750, 1, true, false}, 1600, 1100, 3000, 10},
-        TrapezoidCase{"TrapezoidSlabAcross", {{0, 0}, {1600, 0}, {1300, 3000}, {200, 3000}},
-                      {0, 0, 0}, 0, {150, 175, 1750, 0, false, true}, 1600, 1100, 3000, 10},
+        TrapezoidCase{"TrapezoidAskedForASide",
+                      {{0, 0}, {1600, 0}, {1300, 3000}, {200, 3000}},
+                      {0, 0, 0},
+                      0,
+                      {150, 175, 1750, 1, true, false},
+                      1600,
+                      1100,
+                      3000,
+                      10},
+        TrapezoidCase{"TrapezoidSlabAcross",
+                      {{0, 0}, {1600, 0}, {1300, 3000}, {200, 3000}},
+                      {0, 0, 0},
+                      0,
+                      {150, 175, 1750, 0, false, true},
+                      1600,
+                      1100,
+                      3000,
+                      10},
         // Parallelogram leaning by 500 over 3000: from edge 0 the width is 1200 along x over a
         // run of 3000; from edge 1 the run is the distance between the leaning sides.
-        TrapezoidCase{"ParallelogramFromEdge0", {{0, 0}, {1200, 0}, {1700, 3000}, {500, 3000}},
-                      {0, 0, 0}, 0, {150, 175, 1750, 0, true, false}, 1200, 1200, 3000, 10},
-        TrapezoidCase{"ParallelogramFromEdge1", {{0, 0}, {1200, 0}, {1700, 3000}, {500, 3000}},
-                      {0, 0, 0}, 0, {150, 175, 1750, 1, true, false}, std::hypot(3000.0, 500.0),
-                      std::hypot(3000.0, 500.0), 1200 * 3000 / std::hypot(3000.0, 500.0), 10},
-        TrapezoidCase{"ParallelogramFromEdge3", {{0, 0}, {1200, 0}, {1700, 3000}, {500, 3000}},
-                      {0, 0, 0}, 0, {150, 175, 1750, 3, true, false}, std::hypot(3000.0, 500.0),
-                      std::hypot(3000.0, 500.0), 1200 * 3000 / std::hypot(3000.0, 500.0), 10},
+        TrapezoidCase{"ParallelogramFromEdge0",
+                      {{0, 0}, {1200, 0}, {1700, 3000}, {500, 3000}},
+                      {0, 0, 0},
+                      0,
+                      {150, 175, 1750, 0, true, false},
+                      1200,
+                      1200,
+                      3000,
+                      10},
+        TrapezoidCase{"ParallelogramFromEdge1",
+                      {{0, 0}, {1200, 0}, {1700, 3000}, {500, 3000}},
+                      {0, 0, 0},
+                      0,
+                      {150, 175, 1750, 1, true, false},
+                      std::hypot(3000.0, 500.0),
+                      std::hypot(3000.0, 500.0),
+                      1200 * 3000 / std::hypot(3000.0, 500.0),
+                      10},
+        TrapezoidCase{"ParallelogramFromEdge3",
+                      {{0, 0}, {1200, 0}, {1700, 3000}, {500, 3000}},
+                      {0, 0, 0},
+                      0,
+                      {150, 175, 1750, 3, true, false},
+                      std::hypot(3000.0, 500.0),
+                      std::hypot(3000.0, 500.0),
+                      1200 * 3000 / std::hypot(3000.0, 500.0),
+                      10},
         // Clockwise footprint: the same trapezoid run the other way round.
-        TrapezoidCase{"Clockwise", {{0, 0}, {200, 3000}, {1300, 3000}, {1600, 0}}, {0, 0, 0}, 0,
-                      {150, 175, 1750, 3, true, false}, 1600, 1100, 3000, 10},
+        TrapezoidCase{"Clockwise",
+                      {{0, 0}, {200, 3000}, {1300, 3000}, {1600, 0}},
+                      {0, 0, 0},
+                      0,
+                      {150, 175, 1750, 3, true, false},
+                      1600,
+                      1100,
+                      3000,
+                      10},
         // Far from the origin on a turned plane.
-        TrapezoidCase{"MovedAndTurned", {{0, 0}, {1600, 0}, {1300, 3000}, {200, 3000}},
-                      {2e5, -1e5, 3500}, 0.7, {150, 175, 1750, 0, true, false}, 1600, 1100, 3000, 10}),
+        TrapezoidCase{"MovedAndTurned",
+                      {{0, 0}, {1600, 0}, {1300, 3000}, {200, 3000}},
+                      {2e5, -1e5, 3500},
+                      0.7,
+                      {150, 175, 1750, 0, true, false},
+                      1600,
+                      1100,
+                      3000,
+                      10}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrapezoidFlight, TopTreadEndsOnTheFarEdge) {
@@ -333,11 +407,13 @@ TEST(TrapezoidFlight, TopTreadEndsOnTheFarEdge) {
   Owned<CPolygon> footprint(Footprint({{0, 0}, {1600, 0}, {1300, 3000}, {200, 3000}}));
   Owned<CPlane> plane(Ground());
   GArchiBodyBuilder builder;
-  FlightBody flight{builder, Build(builder, footprint.get(), plane.get(), {150, 175, 1750, 1, true, false})};
+  FlightBody flight{builder,
+                    Build(builder, footprint.get(), plane.get(), {150, 175, 1750, 1, true, false})};
   ASSERT_TRUE(flight.body);
   const std::vector<V3> top = VerticesAt(flight.body, 1750);
   ASSERT_FALSE(top.empty());
-  for (const V3& p : top) EXPECT_TRUE(std::fabs(p.y - 3000) < 1e-6 || std::fabs(p.y - 2700) < 1e-6) << p.y;
+  for (const V3& p : top)
+    EXPECT_TRUE(std::fabs(p.y - 3000) < 1e-6 || std::fabs(p.y - 2700) < 1e-6) << p.y;
   // The foot of the underside lies on the start edge y = 0.
   for (const V3& p : VerticesAt(flight.body, -150)) EXPECT_NEAR(p.y, 0, 1e-6);
 }
@@ -348,7 +424,8 @@ TEST(TrapezoidFlight, ParallelogramBuildsFromTheAskedSide) {
   Owned<CPolygon> footprint(Footprint({{0, 0}, {1200, 0}, {1700, 3000}, {500, 3000}}));
   Owned<CPlane> plane(Ground());
   GArchiBodyBuilder builder;
-  FlightBody flight{builder, Build(builder, footprint.get(), plane.get(), {150, 175, 1750, 1, true, false})};
+  FlightBody flight{builder,
+                    Build(builder, footprint.get(), plane.get(), {150, 175, 1750, 1, true, false})};
   ASSERT_TRUE(flight.body);
   const std::vector<V3> foot = VerticesAt(flight.body, -150);
   ASSERT_FALSE(foot.empty());
@@ -380,16 +457,24 @@ TEST(FlightHelper, CornersFollowTheStartEdgeTable) {
   const std::vector<V2> parallelogram = {{0, 0}, {1200, 0}, {1700, 3000}, {500, 3000}};
   // Edges 1 and 3 parallel only.
   const std::vector<V2> sideways = {{0, 0}, {3000, 200}, {3000, 1300}, {0, 1600}};
-  for (const Row& r : std::vector<Row>{{0, false, 0}, {2, false, 2}, {1, false, 0}, {3, false, 0},
-                                       {7, false, 0}, {0, true, 0}, {2, true, 2}, {3, true, 3},
-                                       {1, true, 1}, {-1, true, 1}}) {
+  for (const Row& r : std::vector<Row>{{0, false, 0},
+                                       {2, false, 2},
+                                       {1, false, 0},
+                                       {3, false, 0},
+                                       {7, false, 0},
+                                       {0, true, 0},
+                                       {2, true, 2},
+                                       {3, true, 3},
+                                       {1, true, 1},
+                                       {-1, true, 1}}) {
     Owned<CPolygon> footprint(Footprint(r.parallelogram ? parallelogram : trapezoid));
     V2 c[4];
     ASSERT_TRUE(GFlightHelper::GetTrapezoidCorners(footprint.get(), c, r.startEdge));
     const std::vector<V2>& p = r.parallelogram ? parallelogram : trapezoid;
     for (int i = 0; i < 4; ++i) EXPECT_EQ(c[i], p[(r.first + i) % 4]) << r.startEdge;
   }
-  for (const Row& r : std::vector<Row>{{3, false, 3}, {0, false, 1}, {2, false, 1}, {1, false, 1}}) {
+  for (const Row& r :
+       std::vector<Row>{{3, false, 3}, {0, false, 1}, {2, false, 1}, {1, false, 1}}) {
     Owned<CPolygon> footprint(Footprint(sideways));
     V2 c[4];
     ASSERT_TRUE(GFlightHelper::GetTrapezoidCorners(footprint.get(), c, r.startEdge));
@@ -411,7 +496,7 @@ TEST(FlightHelper, StepProfileVertices) {
   ASSERT_TRUE(profile);
   ASSERT_EQ(profile->LoopCount(), 1);
   const CLoop* loop = profile->GetLoop(0);
-  const std::vector<V2> expected = {{0, -100}, {900, 500}, {900, 600}, {600, 600},
+  const std::vector<V2> expected = {{0, -100},  {900, 500}, {900, 600}, {600, 600},
                                     {600, 400}, {300, 400}, {300, 200}, {0, 200}};
   ASSERT_EQ(loop->CoedgeCount(), 8);
   for (int k = 0; k < 8; ++k) {
@@ -438,7 +523,8 @@ TEST(FlightHelper, FlightFrameRunsToTheFarEdge) {
   EXPECT_EQ(helper.GetPolygon(0)->CoedgeCount(), 22);
   // Section 1 lies on the plane through (1600, 0) along (-300, 3000): its profile corner at
   // the far edge is at plane coordinate |(-300, 3000)|.
-  const V3 corner = helper.GetSurface(1)->GetPoint(helper.GetPolygon(1)->GetLoop(0)->GetCoedge(2)->StartPoint());
+  const V3 corner =
+      helper.GetSurface(1)->GetPoint(helper.GetPolygon(1)->GetLoop(0)->GetCoedge(2)->StartPoint());
   EXPECT_NEAR((corner - V3{1300, 3000, 500 + 1750}).Length(), 0, 1e-9);
 }
 

@@ -7,8 +7,8 @@
 
 #include "ormo/kernel/bodies.h"
 #include "ormo/kernel/cylinder.h"
-#include "ormo/kernel/plane.h"
 #include "ormo/kernel/line2d.h"
+#include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/body_fixtures.h"
 #include "support/checks.h"
