@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "ormo/kernel/body_services.h"
 #include "support/body_fixtures.h"
 #include "support/checks.h"
 
@@ -14,6 +15,18 @@ namespace ormo::test {
   if (!valid) return valid;
   ::testing::AssertionResult near = NearRelative(body->Volume(), volume, relTol);
   if (!near) return ::testing::AssertionFailure() << "volume: " << near.message();
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult IsSolidCheckedByOcct(const CBrepBody* body, double volume,
+                                                double relTol) {
+  ::testing::AssertionResult ours = IsSolidWithVolume(body, volume, relTol);
+  if (!ours) return ours;
+  std::string report;
+  if (!CheckWithOcct(*body, &report))
+    return ::testing::AssertionFailure() << "Open CASCADE's analyzer: " << report;
+  ::testing::AssertionResult near = NearRelative(BodyVolume(*body), volume, relTol);
+  if (!near) return ::testing::AssertionFailure() << "Open CASCADE's volume: " << near.message();
   return ::testing::AssertionSuccess();
 }
 

@@ -13,6 +13,11 @@ namespace ormo::test {
 ::testing::AssertionResult IsSolidWithVolume(const CBrepBody* body, double volume,
                                              double relTol = 1e-9);
 
+// IsSolidWithVolume, and the second opinion of Open CASCADE through the bridge: its analyzer
+// passes and its volume agrees within relTol.
+::testing::AssertionResult IsSolidCheckedByOcct(const CBrepBody* body, double volume,
+                                                double relTol = 1e-9);
+
 // Not null, flagged as a shell, IsValid(0x101F) and IsStrictlyValid.
 ::testing::AssertionResult IsValidShell(const CBrepBody* body);
 
