@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ormo/archi_builder.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/bodies.h"
@@ -63,6 +64,13 @@ void Report(const char* name, ormo::CBrepBody* body) {
   if (body) body->Free();
 }
 
+// A wall from the builder, as the boundary-representation body it is (null otherwise).
+ormo::CBrepBody* AsBrep(ormo::CBody* body) {
+  if (body && body->Type() == ormo::CBody::kBodyBrep) return static_cast<ormo::CBrepBody*>(body);
+  if (body) body->Free();
+  return nullptr;
+}
+
 }  // namespace
 
 int main() {
@@ -74,6 +82,14 @@ int main() {
   disk->AddCurve(new ormo::CArc2d({0, 0}, 500.0, 0.0, 2 * M_PI), 0, false);
   Report("cylinder", Prism(disk, 2000));
   Report("cone", Cone(500, 1500));
+
+  // Walls 240 mm thick, their left faces 120 mm left of the base curve.
+  ormo::GArchiBodyBuilder builder;
+  ormo::CLine2d line({0, 0}, {6000, 0});
+  Report("straight wall", AsBrep(builder.WallBody(&line, 120, 240, 0, 0, 3000, 0, 3000)));
+  ormo::CArc2d arc({0, 0}, 5000.0, 0.0, M_PI / 2);
+  Report("leaning arc wall",
+         AsBrep(builder.WallBody(&arc, 120, 240, 0.05, 0, 3000, 500, 2800)));
   std::printf("(distance tolerance %g mm)\n", ormo::g_DistEpsilon);
   return 0;
 }
