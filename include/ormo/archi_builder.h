@@ -21,12 +21,22 @@
 // Members are defined by family: the frame (construction, tolerances) in src/frame/;
 // the element methods in their subsystems' folders.
 
+#include <vector>
+
 #include "ormo/export.h"
 #include "ormo/frame.h"
 #include "ormo/kernel/body_builder.h"
+#include "ormo/kernel/brep.h"
 #include "ormo/param_log.h"
 
 namespace ormo {
+
+class CArc2d;
+class CEllipse2d;
+class CNurbsSurface;
+class CPlane;
+class CPolygon;
+class CSurface;
 
 class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
  public:
@@ -46,7 +56,104 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   double GetParallelEpsilon() const;
   void SetParallelEpsilon(double parallelEpsilon);
 
+  // Columns, thickness bodies and windows (src/archi/columns.cpp, thickness_body.cpp,
+  // window_body.cpp)
+  //
+  // A column stands on the frame's origin O and rises along the frame's Z axis (tilted when
+  // Z.z < 1) up to the world elevation top. The axis counts as vertical when Z.z equals 1
+  // within g_AngleEpsilon. None of these methods records face tags.
+  //
+  // The section (in the frame's XY plane) extruded from O to the top elevation; on a tilted
+  // frame the base is the section projected onto the horizontal plane through O and the prism
+  // leans along Z. A CExtrudedBody; null for a null section, O.z >= top or an axis that does
+  // not point up.
+  CBody* UniformColumn(const CCoord3<double>& frame, CPolygon* section, double top);
+  // A round column of radius r1 at O and r2 at the top elevation (radii perpendicular to the
+  // axis): a frustum on a vertical frame; on a tilted one the part of the cone (or cylinder,
+  // r1 = r2) about the axis between the horizontal planes z = O.z and z = top. Codes: 2 with
+  // sub-code 2 for r1 <= 0, sub-code 3 for r2 <= 0; 3 "cannot build the column" when the tilt
+  // plus the cone's half angle reach 90 degrees.
+  CBody* VariantCircleColumn(const CCoord3<double>& frame, double r1, double r2, double top);
+  // An elliptic column: semi-axes a1, b1 (along X, Y) at O and a2, b2 at the axis point of
+  // elevation top; the end faces are parallel to the frame's XY plane. Three faces (bottom,
+  // top, side) and three edges (the two ellipses, the seam). Null for a horizontal axis, an
+  // axis that does not reach the top elevation going forward, or a semi-axis that is not
+  // positive.
+  CBody* VariantEllipseColumn(const CCoord3<double>& frame, double a1, double b1, double a2,
+                              double b2, double top);
+  // A four-sided column from four bottom and four top corners (frame XY coordinates,
+  // counter-clockwise), horizontal bottom and top at O.z and top: each corner line runs from
+  // the bottom corner at O to the top corner at the axis point of elevation top. A
+  // CPolyhedronBody. Code 2 (no sub-code) for O.z >= top, a horizontal axis or a horizontal
+  // corner line.
+  CBody* VariantRectangleColunm(const CCoord3<double>& frame, CVec2<double>* const bottom,
+                                CVec2<double>* const topCorners, double top);
+  // A slab over a planar surface: the plan outline (placed at planOrigin in the world XY
+  // plane) projected onto the plane, extruded between offsets[0] and offsets[1] along the
+  // direction (the plane's normal when null), always towards the normal's side. Null for a
+  // surface that is not a plane, null offsets or a failed projection.
+  CBody* ThicknessBody(const CVec2<double>& planOrigin, CPolygon* outline, CSurface* surface,
+                       double* const offsets, CVec3<double>* direction);
+  // A window opening through an arc wall: the ruled solid between the wall's faces at offsets
+  // d1 and d1 - d2 from the reference arc (an arc in the frame's XY plane, the wall rising
+  // along Z), bounded by the section (x along the arc, y up, origin at the placement point,
+  // which lies on the reference surface for side 0 and on the face at d1 for side 1). Codes:
+  // 2 "invalid input" (null arc or section, invalid section, d2 <= the distance tolerance,
+  // side not 0 or 1); 3 "arc offset failed"; 3 "wall face degenerate" for an offset radius
+  // below 1e5 g_DistEpsilon.
+  CBody* WindowBody(const CCoord3<double>& frame, const CArc2d* arc, double d1, double d2,
+                    const CPolygon* section, const CVec3<double>& point, int side);
+
+  // Terrain bodies (src/archi/terrain.cpp)
+  //
+  // The closed solid under a terrain surface down to the bottom elevation zb: the surface
+  // sampled on a grid (chord tolerance factor times the largest extent of its box, angle
+  // tolerance 7.5 degrees), two planar triangles per cell, four vertical sides and a bottom.
+  // Faces: 2k and 2k + 1 the triangles of cell k (cells row by row), then front, back, left,
+  // right and bottom. Null for a null surface, fewer than two samples in a direction, a bottom
+  // not below every sample, or a body that fails IsValid(0x1F) (reported on standard output).
+  CBody* CreateLandBody(CNurbsSurface* surface, double zb, double factor);
+
+  // Piles and beams (src/archi/pile.cpp, elliptic_beam.cpp)
+  //
+  // A pile of stadium section (W wide, L + W long, round ends) with a bottom fillet of
+  // radius R: flat top at local height H + R, vertical sides from R to H + R, a quarter-round
+  // fillet down to the flat bottom at 0. Ten faces tagged top, eight sides, bottom; twenty
+  // edges; placed by the frame. Code 2 with sub-code 2 for W - 2R <= 1e-12; null when the body
+  // fails IsValid(0x101F).
+  CBody* CylindricalPile(const CCoord3<double>& frame, double W, double L, double H, double R);
+  // A beam sweeping the section (x across the beam, towards the centre of curvature for an
+  // arc of orientation 1, y up) along the plan arc while rising from z0 (the frame's origin z
+  // for the first form) to z1: a spiral sweep on a circle, a sweep along the lifted NURBS path
+  // otherwise. Codes: 2 with sub-code 1 when the section's extent cannot be measured; 3 "local
+  // self-intersection" when the section reaches past the plan arc's centre of curvature; 3
+  // "swept body deformed" when it reaches past the lifted path's. Null for a null, invalid or
+  // empty section or a null arc. No face tags.
+  CBody* EllipseBeam(const CPolygon* section, const CCoord3<double>& frame, const CEllipse2d* arc,
+                     double z1);
+  CBody* EllipseBeam(const CPolygon* section, const CEllipse2d* arc, double z0, double z1);
+
  private:
+  friend struct GArchiBodyBuilderTestAccess;
+
+  // Terrain bodies (src/archi/terrain.cpp). grid[j][i] is the surface point at (u_i, v_j).
+  void AddEdgesForLandBody(CBrepBody* body, int nu, int nv,
+                           std::vector<std::vector<CVec3<double>>>& grid);
+  void AddFacesForLandBody(CBrepBody* body, int nu, int nv,
+                           std::vector<std::vector<CVec3<double>>>& grid);
+  void AddSideEdgesAndFacesForLandBody(CBrepBody* body, int nu, int nv,
+                                       std::vector<std::vector<CVec3<double>>>& grid, double zb);
+  // The edge records of the diagonal, the interior column edge and the interior row edge of
+  // cell (a, c - 1), b cells per row; the last argument is not used.
+  void SetBelEdgeStru(CEdge::EdgeStru& record, int a, int b, int c, int unused);
+  void SetColEdgeStru(CEdge::EdgeStru& record, int a, int b, int c, int unused);
+  void SetRowEdgeStru(CEdge::EdgeStru& record, int a, int b, int c, int unused);
+  // The elevation range of the polygon (placed by the frame) projected onto the plane: low its
+  // lowest point (1e100 when there is none), high its highest but never below the frame's
+  // origin z.
+  void CalcBottomPolygonElev(const CCoord3<double>& frame, CPolygon* polygon, CPlane& plane,
+                             double& low, double& high);
+
   double m_distEpsilon;      // mm; g_DistEpsilon at construction
   double m_parallelEpsilon;  // sine of an angle; g_ParallelEpsilon at construction
 };

@@ -63,4 +63,28 @@ inline constexpr ParaLogTexts kHelicoidSlope8Texts{
     "class ormo::CBrepBody *__cdecl ormo::GArchiBodyBuilder::HelicoidSlope("
     "class ormo::CArc2d *,double,double,double,double,double,double,double,double)"};
 
+// Error messages of the column, window and beam methods.
+
+// "输入参数无法构造柱体": the input cannot make a column.
+inline constexpr const char* kMsgColumnCannotBuild =
+    "\xca\xe4\xc8\xeb\xb2\xce\xca\xfd\xce\xde\xb7\xa8\xb9\xb9\xd4\xec\xd6\xf9\xcc\xe5";
+// "输入参数无效": invalid input.
+inline constexpr const char* kMsgInvalidInput =
+    "\xca\xe4\xc8\xeb\xb2\xce\xca\xfd\xce\xde\xd0\xa7";
+// "圆弧墙曲线等距错误": the offset of the arc wall's curve failed.
+inline constexpr const char* kMsgArcWallOffsetFailed =
+    "\xd4\xb2\xbb\xa1\xc7\xbd\xc7\xfa\xcf\xdf\xb5\xc8\xbe\xe0\xb4\xed\xce\xf3";
+// "墙面侧面退化，造型失败": a wall face degenerates, the construction failed.
+inline constexpr const char* kMsgWallFaceDegenerate =
+    "\xc7\xbd\xc3\xe6\xb2\xe0\xc3\xe6\xcd\xcb\xbb\xaf\xa3\xac\xd4\xec\xd0\xcd\xca\xa7"
+    "\xb0\xdc";
+// "局部存在自交，造型失败!": a local self-intersection, the construction failed.
+inline constexpr const char* kMsgLocalSelfIntersection =
+    "\xbe\xd6\xb2\xbf\xb4\xe6\xd4\xda\xd7\xd4\xbd\xbb\xa3\xac\xd4\xec\xd0\xcd\xca\xa7"
+    "\xb0\xdc!";
+// "三维扫描体局部存在变形，造型失败!": the swept solid deforms locally, the construction failed.
+inline constexpr const char* kMsgSweepDeformed =
+    "\xc8\xfd\xce\xac\xc9\xa8\xc3\xe8\xcc\xe5\xbe\xd6\xb2\xbf\xb4\xe6\xd4\xda\xb1\xe4"
+    "\xd0\xce\xa3\xac\xd4\xec\xd0\xcd\xca\xa7\xb0\xdc!";
+
 }  // namespace ormo

@@ -54,6 +54,11 @@ class CPlane;
 struct ssEdge;
 struct ssFace;
 
+namespace skeleton {
+struct SplitFrame;
+struct OppositeLines;
+}  // namespace skeleton
+
 // One input edge record, made, filled and owned by the caller (fields in this order).
 struct tLine {
   CCurve2d* curve = nullptr;         // the caller's curve of the edge; an arc (type 2) matters
@@ -258,8 +263,21 @@ class ssSkeleton {
   bool PlaceArcEnds(bool clipped);
   // A vertex of a split at s's point with the split flags, made from v.
   ssVertex* NewSplitVertex(const ssVertex* s, ssVertex* v) const;
-  // Rises the value from position hole of the heap as in a push.
-  void SiftUp(size_t hole, ssVertex* value);
+  // Split trials (skeleton_candidates.cpp): the lines of one reflex vertex and of one opposite
+  // edge, one trial, the orientation of the opposite line and the split point on given lines.
+  bool MakeSplitFrame(ssVertex* prev, ssVertex* v, ssVertex* next,
+                      skeleton::SplitFrame& frame) const;
+  static skeleton::OppositeLines MakeOppositeLines(const ssEdge* e);
+  void TrySplit(const skeleton::SplitFrame& frame, ssVertex* prev, ssVertex* v, ssVertex* next,
+                ssEdge* e, const skeleton::OppositeLines& opposite, std::vector<ssVertex*>& out);
+  bool OppositeRunsBackwards(const CLine2d& outFull, const CLine2d& inFull,
+                             const CLine2d& opposite) const;
+  // Y: where the extended ray of v meets the opposite line.
+  bool SplitPointOn(const skeleton::SplitFrame& frame, const ssVertex* v, const ssEdge* e,
+                    const CLine2d& Lo, const CVec2<double>& Y, CVec2<double>& P) const;
+
+  // The opposite lines of the input edges while InitEvents runs (empty otherwise).
+  std::vector<skeleton::OppositeLines> m_opposites;
 
   // Edges by their shared line, in m_edges order (FindActiveEdge, LocateSplitEdge).
   std::unordered_map<const CLine2d*, std::vector<ssEdge*>> m_edgesByLine;

@@ -9,6 +9,7 @@
 // the call.
 
 #include <algorithm>
+#include <limits>
 
 #include "skeleton/skeleton_internal.h"
 
@@ -212,48 +213,132 @@ ssVertex* ssSkeleton::EdgeCandidate(ssVertex* a, ssVertex* b, bool atB) {
   return c;
 }
 
+// Split trials. A reflex vertex is tried against every input edge; the lines that depend on the
+// vertex alone (SplitFrame) are made once per vertex, and those of each opposite edge
+// (OppositeLines) once per run of InitEvents, so that a trial builds one line only.
+
+bool ssSkeleton::MakeSplitFrame(ssVertex* prev, ssVertex* v, ssVertex* next,
+                                SplitFrame& frame) const {
+  const ssEdge* E1 = v->leftEdge;
+  const ssEdge* E2 = v->rightEdge;
+  if (!prev || !next || !E1 || !E2 || !E1->start || !E1->end || !E2->start || !E2->end) {
+    return false;
+  }
+  frame.outFull = CLine2d(v->point, next->point);
+  frame.inFull = CLine2d(prev->point, v->point);
+  frame.outFull.DoubleExtend();
+  frame.inFull.DoubleExtend();
+  frame.L1 = CLine2d(E1->start->point, E1->end->point);
+  frame.L2 = CLine2d(E2->start->point, E2->end->point);
+  frame.L1.DoubleExtend();
+  frame.L2.DoubleExtend();
+  frame.ray = CLine2d(v->point, v->bisector, CInterval<double>(0, kFar));
+  frame.rayFull = frame.ray;
+  frame.rayFull.DoubleExtend();
+  return true;
+}
+
+OppositeLines ssSkeleton::MakeOppositeLines(const ssEdge* e) {
+  OppositeLines lines;
+  lines.forward = CLine2d(e->start->point, e->end->point);
+  lines.forward.DoubleExtend();
+  lines.reversed = lines.forward;
+  lines.reversed.Reverse();
+  lines.slope = std::tan(e->source->angle);
+  return lines;
+}
+
 void ssSkeleton::SplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next,
                                  std::vector<ssVertex*>& out) {
   if (v->convex || m_inputCount == 0) return;
+  SplitFrame frame;
+  if (!MakeSplitFrame(prev, v, next, frame)) return;
   for (int i = 0; i < m_inputCount; ++i) {
     ssVertex* w = m_vertices[i];
     if (w == prev || w == v) continue;
-    SplitCandidate(prev, v, next, w, out);
+    ssEdge* e = w->rightEdge;
+    if (!e || !e->start || !e->end) continue;
+    // The lines made by InitEvents serve while the wavefront is the input's.
+    if (static_cast<size_t>(i) < m_opposites.size() && m_edges[i] == e &&
+        e->start == e->initialStart && e->end == e->initialEnd) {
+      TrySplit(frame, prev, v, next, e, m_opposites[i], out);
+    } else {
+      TrySplit(frame, prev, v, next, e, MakeOppositeLines(e), out);
+    }
   }
 }
 
 void ssSkeleton::SplitCandidate(ssVertex* prev, ssVertex* v, ssVertex* next, ssVertex* w,
                                 std::vector<ssVertex*>& out) {
-  if (v->convex || !prev || !next || !w) return;
+  if (v->convex || !w) return;
   ssEdge* e = w->rightEdge;
   if (!e || !e->start || !e->end) return;
-  CLine2d Lout(v->point, next->point);
-  CLine2d Lin(prev->point, v->point);
-  CLine2d oppositeLine(e->start->point, e->end->point);
-  Lout.Extend(kFar, false);
-  Lin.Extend(kFar, true);
-  oppositeLine.DoubleExtend();
-  CLine2d* Lopp = &oppositeLine;
-  if (Parallel2d(Lopp->StartVt(), v->bisector, m_parallelEpsilon)) return;
+  SplitFrame frame;
+  if (!MakeSplitFrame(prev, v, next, frame)) return;
+  TrySplit(frame, prev, v, next, e, MakeOppositeLines(e), out);
+}
 
-  bool rev = OrientOppositeLine(&Lout, &Lin, Lopp);
+void ssSkeleton::TrySplit(const SplitFrame& frame, ssVertex* prev, ssVertex* v, ssVertex* next,
+                          ssEdge* e, const OppositeLines& opposite, std::vector<ssVertex*>& out) {
+  if (Parallel2d(opposite.forward.StartVt(), v->bisector, m_parallelEpsilon)) return;
+  // Where the extended ray meets the opposite edge's line; the last test of the split point
+  // reads it.
+  CVec2<double> Y;
+  double tY = 0;
+  if (!FirstCrossing(&frame.rayFull, &opposite.forward, m_distEpsilon, &Y, &tY, nullptr)) return;
+
+  // P is a point of v's ray, at most the ray tolerance behind v. The region test below asks it
+  // to be left of e, not left of e's start vertex's bisector line and left of its end vertex's;
+  // the last test of the split point asks it to lie on the side of v where the ray meets e's
+  // line, so with that meeting behind v, P lies at v. Each of these is an interval of the
+  // ray's parameter; when together they leave no parameter clear of a margin (the ray
+  // tolerance and rounding), the trial cannot pass and ends before its lines are made.
+  const CVec2<double>& b = v->bisector;
+  const ssVertex* s0 = e->start;
+  const ssVertex* t0 = e->end;
+  double margin = 2 * m_distEpsilon + 1e-9 * (1 + std::fabs(v->point.x) + std::fabs(v->point.y));
+  if (b.SquareLength() > 0.5) {
+    double lo = -m_distEpsilon;
+    double hi = tY < -margin ? margin : std::numeric_limits<double>::infinity();
+    // Keeps the parameters t with c + t·s > -margin.
+    auto keep = [&](double c, double s) {
+      if (s > 0) {
+        lo = std::max(lo, (-margin - c) / s);
+      } else if (s < 0) {
+        hi = std::min(hi, (-margin - c) / s);
+      } else if (!(c > -margin)) {
+        hi = -std::numeric_limits<double>::infinity();
+      }
+    };
+    CVec2<double> dir = opposite.forward.Dir();
+    keep(dir.Cross(v->point - opposite.forward.Pos()), dir.Cross(b));
+    if (t0->bisector.SquareLength() > 0.5) {
+      keep(t0->bisector.Cross(v->point - t0->point), t0->bisector.Cross(b));
+    }
+    if (s0->bisector.SquareLength() > 0.5) {
+      keep(-s0->bisector.Cross(v->point - s0->point), -s0->bisector.Cross(b));
+    }
+    if (!(lo < hi)) return;
+  }
+  bool rev = OppositeRunsBackwards(frame.outFull, frame.inFull, opposite.forward);
+  const CLine2d& Lopp = rev ? opposite.reversed : opposite.forward;
   CVec2<double> P;
-  if (!SplitPoint(v, e, rev, P)) return;
+  if (!SplitPointOn(frame, v, e, Lopp, Y, P)) return;
 
   // P must lie in the region that e sweeps: left of e itself, right of (not left of) its start
   // vertex's bisector ray and left of its end vertex's.
-  CVec2<double> base = Lopp->Pos();
-  bool left1 = IsLeft(base, base + Lopp->Dir(), P);
+  CVec2<double> base = Lopp.Pos();
+  bool left1 = IsLeft(base, base + Lopp.Dir(), P);
   if (rev) left1 = !left1;
   const ssVertex* s = e->start;
   const ssVertex* t = e->end;
-  bool left2 = IsLeft(s->point, s->point + s->bisector, P);
-  bool left3 = IsLeft(t->point, t->point + t->bisector, P);
-  if (!(left1 && !left2 && left3)) return;
-
+  if (!left1 || IsLeft(s->point, s->point + s->bisector, P) ||
+      !IsLeft(t->point, t->point + t->bisector, P)) {
+    return;
+  }
   CVec2<double> foot(0, 0);
-  Lopp->GetPerpPt(P, foot, g_DistEpsilon);
-  double height = std::tan(e->source->angle) * (P - foot).Length();
+  Lopp.GetPerpPt(P, foot, g_DistEpsilon);
+  double height = opposite.slope * (P - foot).Length();
   // The bound is the input's bounding-box diagonal, compared with a height.
   if (!(m_diagonal > height)) return;
   ssVertex* c = new ssVertex;
@@ -270,81 +355,84 @@ void ssSkeleton::SplitCandidate(ssVertex* prev, ssVertex* v, ssVertex* next, ssV
 }
 
 bool ssSkeleton::OrientOppositeLine(CLine2d* outLine, CLine2d* inLine, CLine2d*& opposite) {
-  const double pe = m_parallelEpsilon;
-  CVec2<double> dOpp = opposite->Dir();
-  // Reverses the opposite line when it runs the same way as a parallel edge of the vertex.
-  auto byDirection = [&](const CVec2<double>& d) {
-    if ((d - dOpp).SquareLength() <= 1e-6) {
-      opposite->Reverse();
-      return true;
-    }
-    return false;
-  };
-  if (Parallel2d(outLine->Dir(), dOpp, pe)) return byDirection(outLine->Dir());
-  if (Parallel2d(inLine->Dir(), dOpp, pe)) return byDirection(inLine->Dir());
+  // Extending the two lines leaves their directions, which the parallel tests read.
   outLine->DoubleExtend();
   inLine->DoubleExtend();
+  if (!OppositeRunsBackwards(*outLine, *inLine, *opposite)) return false;
+  opposite->Reverse();
+  return true;
+}
+
+bool ssSkeleton::OppositeRunsBackwards(const CLine2d& outFull, const CLine2d& inFull,
+                                       const CLine2d& opposite) const {
+  const double pe = m_parallelEpsilon;
+  CVec2<double> dOpp = opposite.Dir();
+  // Against a parallel edge of the vertex: reversed when it runs the same way.
+  auto sameWay = [&](const CVec2<double>& d) { return (d - dOpp).SquareLength() <= 1e-6; };
+  if (Parallel2d(outFull.Dir(), dOpp, pe)) return sameWay(outFull.Dir());
+  if (Parallel2d(inFull.Dir(), dOpp, pe)) return sameWay(inFull.Dir());
   double tOut = 0;
   double tIn = 0;
   // Lines found not parallel meet; should rounding say otherwise, the direction rule of the
   // parallel case decides.
-  if (!FirstCrossing(outLine, opposite, m_distEpsilon, nullptr, nullptr, &tOut)) {
-    return byDirection(outLine->Dir());
+  if (!FirstCrossing(&outFull, &opposite, m_distEpsilon, nullptr, nullptr, &tOut)) {
+    return sameWay(outFull.Dir());
   }
-  if (!FirstCrossing(inLine, opposite, m_distEpsilon, nullptr, nullptr, &tIn)) {
-    return byDirection(inLine->Dir());
+  if (!FirstCrossing(&inFull, &opposite, m_distEpsilon, nullptr, nullptr, &tIn)) {
+    return sameWay(inFull.Dir());
   }
-  // Afterwards, going along the opposite line, the line of the incoming edge comes no later
-  // than the line of the outgoing one.
-  if (tIn > tOut) {
-    opposite->Reverse();
-    return true;
-  }
-  return false;
+  // Reversed, going along the opposite line the incoming edge's line comes no later than the
+  // outgoing edge's.
+  return tIn > tOut;
 }
 
 bool ssSkeleton::SplitPoint(ssVertex* v, ssEdge* e, bool reversed, CVec2<double>& P) {
-  const ssEdge* E1 = v->leftEdge;
-  const ssEdge* E2 = v->rightEdge;
-  if (!E1 || !E2 || !E1->start || !E1->end || !E2->start || !E2->end) return false;
-  CLine2d L1(E1->start->point, E1->end->point);
-  CLine2d L2(E2->start->point, E2->end->point);
-  CLine2d Lo(e->start->point, e->end->point);
-  L1.DoubleExtend();
-  L2.DoubleExtend();
-  Lo.DoubleExtend();
-  if (reversed) Lo.Reverse();
-  double a1 = E1->source->angle;
-  double a2 = E2->source->angle;
+  if (!v->prev || !v->next || !e->start || !e->end) return false;
+  SplitFrame frame;
+  if (!MakeSplitFrame(v->prev, v, v->next, frame)) return false;
+  OppositeLines opposite = MakeOppositeLines(e);
+  const CLine2d& Lo = reversed ? opposite.reversed : opposite.forward;
+  CVec2<double> Y;
+  if (!FirstCrossing(&frame.rayFull, &Lo, m_distEpsilon, &Y, nullptr, nullptr)) return false;
+  return SplitPointOn(frame, v, e, Lo, Y, P);
+}
+
+bool ssSkeleton::SplitPointOn(const SplitFrame& frame, const ssVertex* v, const ssEdge* e,
+                              const CLine2d& Lo, const CVec2<double>& Y, CVec2<double>& P) const {
+  double a1 = v->leftEdge->source->angle;
+  double a2 = v->rightEdge->source->angle;
   double ao = e->source->angle;
-  CVec2<double> u1 = L1.Dir();
-  CVec2<double> u2 = L2.Dir();
+  CVec2<double> u1 = frame.L1.Dir();
+  CVec2<double> u2 = frame.L2.Dir();
   CVec2<double> uo = Lo.Dir();
-  double theta1 = std::atan2(u1.Cross(uo), u1.Dot(uo));
-  double theta2 = std::atan2(uo.Cross(u2), uo.Dot(u2));
-  // The edge of v closer to perpendicular to the opposite edge; ties go to the right edge.
-  bool useRight =
-      std::fabs(std::fabs(theta2) - M_PI / 2) <= std::fabs(std::fabs(theta1) - M_PI / 2);
+  // The edge of v closer to perpendicular to the opposite edge; ties go to the right edge. The
+  // angles' distances from a right angle rise with |cos|, so the cosines decide unless they are
+  // too close to tell, when the angles themselves are compared.
+  double c1 = std::fabs(u1.Dot(uo));
+  double c2 = std::fabs(uo.Dot(u2));
+  bool useRight;
+  if (std::fabs(c1 - c2) > 1e-9) {
+    useRight = c2 < c1;
+  } else {
+    double theta1 = std::atan2(u1.Cross(uo), u1.Dot(uo));
+    double theta2 = std::atan2(uo.Cross(u2), uo.Dot(u2));
+    useRight = std::fabs(std::fabs(theta2) - M_PI / 2) <= std::fabs(std::fabs(theta1) - M_PI / 2);
+  }
   CVec2<double> X;
   CVec2<double> w;
   if (useRight) {
-    if (!FirstCrossing(&Lo, &L2, m_distEpsilon, &X, nullptr, nullptr)) return false;
+    if (!FirstCrossing(&Lo, &frame.L2, m_distEpsilon, &X, nullptr, nullptr)) return false;
     w = DoubleIsEqual(ao, a2, m_parallelEpsilon) ? u2 - uo
                                                  : u2 * (std::tan(a2) / std::tan(ao)) - uo;
   } else {
-    if (!FirstCrossing(&L1, &Lo, m_distEpsilon, &X, nullptr, nullptr)) return false;
+    if (!FirstCrossing(&frame.L1, &Lo, m_distEpsilon, &X, nullptr, nullptr)) return false;
     w = DoubleIsEqual(a1, ao, m_parallelEpsilon) ? uo - u1
                                                  : uo * (std::tan(ao) / std::tan(a1)) - u1;
   }
   // The weighted bisector of the corner where the opposite edge's line meets the chosen edge's.
   w = Unit(w);
-  CLine2d R(X, w, CInterval<double>(0, kFar));
-  R.DoubleExtend();
-  CLine2d Rv(v->point, v->bisector, CInterval<double>(0, kFar));
-  if (!FirstCrossing(&R, &Rv, m_distEpsilon, &P, nullptr, nullptr)) return false;
-  Rv.DoubleExtend();
-  CVec2<double> Y;
-  if (!FirstCrossing(&Rv, &Lo, m_distEpsilon, &Y, nullptr, nullptr)) return false;
+  CLine2d R(X, w, CInterval<double>(-kFar, kFar));
+  if (!FirstCrossing(&R, &frame.ray, m_distEpsilon, &P, nullptr, nullptr)) return false;
   // P must lie on v's bisector on the side of the opposite edge.
   CVec2<double> uY = Unit(Y - v->point);
   CVec2<double> uP = Unit(P - v->point);

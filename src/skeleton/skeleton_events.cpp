@@ -153,6 +153,9 @@ void ssSkeleton::HandleEdgeEvent(ssVertex* e) {
   ssVertex* b = e->next;
   if (!a || !b || !e->eventEdge) return;
   if (a->processed && b->processed) return;
+  // A candidate that found no event carries the height DBL_MAX and no point; the full run
+  // queues such candidates, and applying one would join the wavefront at the origin.
+  if (!(e->height < DBL_MAX)) return;
   if (!IsEdgeEventValid(e)) {
     ssVertex* s = e->sourceVertex;
     const ssEdge* edge = e->eventEdge;

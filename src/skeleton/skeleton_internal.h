@@ -3,10 +3,13 @@
 // Private helpers of the skeleton engine's files: kernel includes, the engine's fixed
 // constants and a thin wrapper of the kernel's curve intersector.
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "ormo/frame.h"
+#include "ormo/kernel/curve_utils.h"
 #include "ormo/kernel/intersect.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/tolerance.h"
@@ -54,10 +57,26 @@ inline bool Near2d(const CVec2<double>& a, const CVec2<double>& b, double tol) {
   return (a - b).SquareLength() <= tol * tol;
 }
 
-// The first intersection of two planar curves through the kernel's intersector with distance
-// tolerance tol: its point and its parameters on c1 and on c2. False when they do not meet.
-inline bool FirstCrossing(const CCurve2d* c1, const CCurve2d* c2, double tol, CVec2<double>* X,
+// The first intersection of two lines within their ranges (each widened by tol at its ends):
+// its point and its parameters on c1 and on c2. False when they do not meet. Lines that cross
+// are solved through the kernel's LineLineInter; parallel ones, which may overlap, go to the
+// kernel's curve intersector, whose answer for crossing lines this is.
+inline bool FirstCrossing(const CLine2d* c1, const CLine2d* c2, double tol, CVec2<double>* X,
                           double* t1, double* t2) {
+  double s1 = 0;
+  double s2 = 0;
+  if (LineLineInter(*c1, *c2, s1, s2)) {
+    double eps = tol > 0 && std::isfinite(tol) ? tol : 1e-12;
+    CInterval<double> r1 = c1->GetRange();
+    CInterval<double> r2 = c2->GetRange();
+    if (!r1.Contains(s1, eps) || !r2.Contains(s2, eps)) return false;
+    s1 = std::clamp(s1, r1.low, r1.high);
+    s2 = std::clamp(s2, r2.low, r2.high);
+    if (X) *X = c1->GetPoint(s1);
+    if (t1) *t1 = s1;
+    if (t2) *t2 = s2;
+    return true;
+  }
   CCurvCurvIntersector inter;
   inter.SetDistEpsilon(tol);
   CCurvCurvInt* list = nullptr;
@@ -69,6 +88,87 @@ inline bool FirstCrossing(const CCurve2d* c1, const CCurve2d* c2, double tol, CV
   CCurvCurvIntersector::ClearCurvCurvInt(list);
   return true;
 }
+
+// The order of the event queue on the three keys: true when the first event comes after the
+// second. Keys within the queue tolerance compare equal.
+inline bool EventKeysAfter(double h1, double k1, int t1, double h2, double k2, int t2) {
+  // The same as three nested tests; written without branches, since inside the heap's loops
+  // its outcome cannot be predicted.
+  bool heightDecides = std::fabs(h1 - h2) > kQueueTolerance;
+  bool keyDecides = std::fabs(k1 - k2) > kQueueTolerance;
+  bool byKeyOrType = (keyDecides & (k1 > k2)) | (!keyDecides & (t1 > t2));
+  return (heightDecides & (h1 > h2)) | (!heightDecides & byKeyOrType);
+}
+
+// The moves of the event heap, for any element and "comes after" order: a binary max-heap in
+// which "comes after" plays the part of "less", so that its top comes after no other element.
+// Push and pop move elements exactly as the standard library's push_heap and pop_heap do;
+// near-equal keys compare equal, so the arrangement decides which of them leaves first and the
+// moves are part of the engine's behaviour.
+template <class T, class After>
+void HeapSiftUp(std::vector<T>& heap, size_t hole, T value, After after) {
+  while (hole > 0) {
+    size_t parent = (hole - 1) / 2;
+    if (!after(heap[parent], value)) break;
+    heap[hole] = heap[parent];
+    hole = parent;
+  }
+  heap[hole] = value;
+}
+
+template <class T, class After>
+void HeapPush(std::vector<T>& heap, T value, After after) {
+  heap.push_back(value);
+  HeapSiftUp(heap, heap.size() - 1, value, after);
+}
+
+// Takes the top out of a non-empty heap.
+template <class T, class After>
+T HeapPop(std::vector<T>& heap, After after) {
+  T top = heap.front();
+  T last = heap.back();
+  heap.pop_back();
+  size_t len = heap.size();
+  if (len == 0) return top;
+  // The hole left by the top moves down to the bottom level, into the right child unless the
+  // right child comes after the left one.
+  size_t hole = 0;
+  size_t child = 0;
+  while (child < (len - 1) / 2) {
+    child = 2 * (child + 1);
+    child -= static_cast<size_t>(after(heap[child], heap[child - 1]));
+    heap[hole] = heap[child];
+    hole = child;
+  }
+  if ((len & 1) == 0 && child == (len - 2) / 2) {
+    // A lone left child at the end.
+    child = 2 * (child + 1);
+    heap[hole] = heap[child - 1];
+    hole = child - 1;
+  }
+  // The former last element goes into the hole and rises as in a push.
+  HeapSiftUp(heap, hole, last, after);
+  return top;
+}
+
+// The lines of one reflex vertex's split trials, which depend on the vertex alone.
+struct SplitFrame {
+  // The lines from the vertex to the next one and from the previous one to it, extended at
+  // both ends: the orientation of an opposite line reads their directions and crossings.
+  CLine2d outFull;
+  CLine2d inFull;
+  CLine2d L1;       // through the current ends of its left edge, extended at both ends
+  CLine2d L2;       // the same for its right edge
+  CLine2d ray;      // its bisector ray over [0, far]
+  CLine2d rayFull;  // the same extended at both ends
+};
+
+// The line through the current ends of an opposite edge, extended at both ends, both ways.
+struct OppositeLines {
+  CLine2d forward;
+  CLine2d reversed;
+  double slope = 1;  // tan of the edge's slope angle
+};
 
 }  // namespace skeleton
 }  // namespace ormo

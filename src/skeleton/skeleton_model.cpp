@@ -173,9 +173,23 @@ bool ssSkeleton::IsConvex(const ssVertex* v) const {
 }
 
 bool ssSkeleton::IsLeft(const CVec2<double>& A, const CVec2<double>& B, const CVec2<double>& C) {
-  CVec2<double> u = Unit(B - A);
-  CVec2<double> w = Unit(C - A);
-  return std::atan2(u.Cross(w), u.Dot(w)) > 0;
+  CVec2<double> d = B - A;
+  CVec2<double> e = C - A;
+  // Normalising scales the cross product by a positive factor: when it is clear of rounding
+  // (and both vectors are longer than the normalisation floor) its sign decides at once.
+  double c = d.Cross(e);
+  double dd = d.SquareLength();
+  double ee = e.SquareLength();
+  if (c * c > 1e-20 * dd * ee && dd > 1e-30 && ee > 1e-30 && std::isfinite(c)) return c > 0;
+  CVec2<double> u = Unit(d);
+  CVec2<double> w = Unit(e);
+  // atan2(y, x) > 0 without the arc tangent: y > 0, or y = +0 with x negative (-0 included).
+  // u and w are unit or zero, so |x| <= 1 and the quotient y / x cannot underflow to 0.
+  double y = u.Cross(w);
+  double x = u.Dot(w);
+  if (std::isnan(x) || std::isnan(y)) return false;
+  if (y > 0) return true;
+  return y == 0 && !std::signbit(y) && std::signbit(x);
 }
 
 void ssSkeleton::InsertActiveBefore(ssVertex* v, ssVertex* before) {

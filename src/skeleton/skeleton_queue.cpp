@@ -20,59 +20,14 @@ void DeleteCandidate(ssVertex*& c) {
 }  // namespace
 
 bool ssSkeleton::EventOrder(const ssVertex* a, const ssVertex* b) {
-  if (std::fabs(a->height - b->height) > kQueueTolerance) return a->height > b->height;
-  if (std::fabs(a->secondaryKey - b->secondaryKey) > kQueueTolerance) {
-    return a->secondaryKey > b->secondaryKey;
-  }
-  return a->type > b->type;
+  return EventKeysAfter(a->height, a->secondaryKey, a->type, b->height, b->secondaryKey, b->type);
 }
 
-// The heap is a binary max-heap under EventOrder ("comes after" plays the part of "less"), so
-// its top is the event that comes after no other. Push and pop move elements exactly as the
-// standard library's push_heap and pop_heap do: near-equal keys compare equal, and then the
-// arrangement of the heap decides which event leaves first, so the moves themselves are part of
-// the engine's behaviour.
-void ssSkeleton::PushEvent(ssVertex* e) {
-  m_events.push_back(e);
-  SiftUp(m_events.size() - 1, e);
-}
-
-void ssSkeleton::SiftUp(size_t hole, ssVertex* value) {
-  while (hole > 0) {
-    size_t parent = (hole - 1) / 2;
-    if (!EventOrder(m_events[parent], value)) break;
-    m_events[hole] = m_events[parent];
-    hole = parent;
-  }
-  m_events[hole] = value;
-}
+void ssSkeleton::PushEvent(ssVertex* e) { HeapPush(m_events, e, EventOrder); }
 
 ssVertex* ssSkeleton::PopEvent() {
   if (m_events.empty()) return nullptr;
-  ssVertex* top = m_events.front();
-  ssVertex* last = m_events.back();
-  m_events.pop_back();
-  size_t len = m_events.size();
-  if (len == 0) return top;
-  // The hole left by the top moves down to the bottom level, into the right child unless the
-  // right child comes after the left one.
-  size_t hole = 0;
-  size_t child = 0;
-  while (child < (len - 1) / 2) {
-    child = 2 * (child + 1);
-    if (EventOrder(m_events[child], m_events[child - 1])) --child;
-    m_events[hole] = m_events[child];
-    hole = child;
-  }
-  if ((len & 1) == 0 && child == (len - 2) / 2) {
-    // A lone left child at the end.
-    child = 2 * (child + 1);
-    m_events[hole] = m_events[child - 1];
-    hole = child - 1;
-  }
-  // The former last element goes into the hole and rises as in a push.
-  SiftUp(hole, last);
-  return top;
+  return HeapPop(m_events, EventOrder);
 }
 
 void ssSkeleton::SortCandidates(std::vector<ssVertex*>& list) {
@@ -206,6 +161,9 @@ ssVertex* ssSkeleton::ChooseNearEqualCandidate(ssVertex* v, std::vector<ssVertex
 }
 
 void ssSkeleton::InitEvents() {
+  m_opposites.clear();
+  m_opposites.reserve(m_inputCount);
+  for (int i = 0; i < m_inputCount; ++i) m_opposites.push_back(MakeOppositeLines(m_edges[i]));
   for (int i = 0; i < m_inputCount; ++i) {
     ssVertex* v = m_vertices[i];
     ssVertex* e = ComputeVertexEvent(v->prev, v, v->next);
@@ -221,6 +179,7 @@ void ssSkeleton::InitEvents() {
     PushEvent(e);
     m_vertices.push_back(e);
   }
+  std::vector<OppositeLines>().swap(m_opposites);
 }
 
 void ssSkeleton::QueueNewEvent(ssVertex* e) {

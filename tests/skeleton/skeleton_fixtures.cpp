@@ -94,20 +94,11 @@ std::vector<CVec3<double>> FaceLoop(const ssFace& face, double tol) {
   return loop;
 }
 
-template <class Point>
-static double ShoelaceArea(const std::vector<Point>& loop) {
-  double a = 0;
-  for (size_t i = 0; i < loop.size(); ++i) {
-    const Point& p = loop[i];
-    const Point& q = loop[(i + 1) % loop.size()];
-    a += p.x * q.y - q.x * p.y;
-  }
-  return a / 2;
+double PlanArea(const std::vector<CVec3<double>>& loop) {
+  Pts plan;
+  for (const CVec3<double>& p : loop) plan.push_back(p.XY());
+  return PlanArea(plan);
 }
-
-double PlanArea(const std::vector<CVec3<double>>& loop) { return ShoelaceArea(loop); }
-
-double PlanArea(const Pts& pts) { return ShoelaceArea(pts); }
 
 double DistanceToLine(const CVec2<double>& p, const CVec2<double>& a, const CVec2<double>& b) {
   CVec2<double> d = b - a;

@@ -9,12 +9,9 @@
 #include <vector>
 
 #include "skeleton/skeleton.h"
+#include "skeleton_shapes.h"
 
 namespace ormo::test {
-
-using Pts = std::vector<CVec2<double>>;
-
-constexpr double kPi = 3.14159265358979323846;
 // 45 degrees in radians, the slope of the comparison runs.
 constexpr double kDeg45 = kPi / 4;
 
@@ -50,7 +47,6 @@ std::vector<CVec3<double>> FaceLoop(const ssFace& face, double tol = 1e-6);
 
 // Signed area of a loop's plan (x, y), counter-clockwise positive.
 double PlanArea(const std::vector<CVec3<double>>& loop);
-double PlanArea(const Pts& pts);
 
 // Distance of p from the line through a and b.
 double DistanceToLine(const CVec2<double>& p, const CVec2<double>& a, const CVec2<double>& b);

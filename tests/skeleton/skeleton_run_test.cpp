@@ -165,5 +165,39 @@ TEST(SkeletonClippedRun, AboveTheApexNothingIsCapped) {
   EXPECT_NEAR(MaxHeight(*run.engine), 1.0, 1e-9);
 }
 
+TEST(SkeletonClippedRun, VerticalEdgeApexWhereThePlanesMeet) {
+  const double steep = kPi / 2 - 1e-9;
+  SkeletonRun run;
+  run.Outer({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {steep, kDeg45, kDeg45, kDeg45},
+            {true, false, false, false});
+  EXPECT_TRUE(run.Clipped(5.0));
+  ssSkeleton& e = *run.engine;
+  EXPECT_TRUE(FacesAreSound(e, 1e-6)) << DescribeFaces(e);
+  // The wall's face comes last after a clipped run.
+  std::vector<CVec3<double>> wall = FaceLoop(*e.m_faces.back());
+  ASSERT_EQ(wall.size(), 3u);
+  ExpectPoint(wall[2], {2, 0, 2}, 1e-6);
+}
+
+TEST(SkeletonClippedRun, VerticalEdgeBelowItsApex) {
+  // The ends of the wall's edge slide towards each other along it; their rays are taken as
+  // opposite, so they meet at the middle of the edge, on the wall's own line, where the height
+  // over it is 0: the edge collapses at once. The vertical placement then puts the apex where
+  // the planes of the hips meet the wall, above the maximum height, as it does above it.
+  const double steep = kPi / 2 - 1e-9;
+  SkeletonRun run;
+  run.Outer({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {steep, kDeg45, kDeg45, kDeg45},
+            {true, false, false, false});
+  EXPECT_TRUE(run.Clipped(1.0));
+  std::vector<CVec3<double>> wall = FaceLoop(*run.engine->m_faces.back());
+  ASSERT_EQ(wall.size(), 3u);
+  ExpectPoint(wall[2], {2, 0, 2}, 1e-6);
+  // The faces away from the wall are capped at the maximum.
+  std::vector<CVec3<double>> opposite = FaceLoop(*run.engine->m_faces[1]);
+  ASSERT_EQ(opposite.size(), 4u);
+  EXPECT_NEAR(opposite[2].z, 1.0, 1e-9);
+  EXPECT_NEAR(opposite[3].z, 1.0, 1e-9);
+}
+
 }  // namespace
 }  // namespace ormo::test

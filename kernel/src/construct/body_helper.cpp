@@ -160,6 +160,14 @@ CSurface* GRuledHelper::CreateSideSurface(CCurve2d* curve0, CCurve2d* curve1, do
     // w3 -> w0: its four start points are the corners in the protocol's order.
     CPolygon boundary;
     surface = CreateRuledSurface(bottom, top, &boundary, false);
+    // The side face is bounded by lines between its corners, which is exact on a plane only
+    // when both curves are lines: coplanar curves of another kind (two concentric arcs at one
+    // height) take the ruled surface, whose parameter rectangle is their exact boundary.
+    if (surface && surface->Type() == kSurfacePlane && (!bottom->IsLine() || !top->IsLine())) {
+      surface->Free();
+      boundary.Clear();
+      surface = CreateRuledSurface(bottom, top, CInterval<double>(0, 1), false, &boundary, false);
+    }
     CLoop* loop = boundary.GetLoop(0);
     if (surface && loop && loop->CoedgeCount() == 4) {
       if (corners)

@@ -18,8 +18,9 @@ std::vector<double> UniformKnots(int p, int n, double a, double b) {
 
 bool FitCubic(int dim, const CurveSampler& curve, double t0, double t1, double tol, int minSpans,
               bspline::Spline& out) {
-  if (dim < 1 || dim > 4 || !(t1 > t0) || !std::isfinite(t1 - t0) || !(tol > 0)) return false;
-  double p[4], d[4], q[4];
+  if (dim < 1 || !(t1 > t0) || !std::isfinite(t1 - t0) || !(tol > 0)) return false;
+  std::vector<double> pv(dim), dv(dim), qv(dim);
+  double *p = pv.data(), *d = dv.data(), *q = qv.data();
   for (int n = std::max(minSpans, 1); n <= 8192; n *= 2) {
     std::vector<double> u(n + 1), pts, ders;
     pts.reserve((n + 1) * dim);
@@ -45,6 +46,92 @@ bool FitCubic(int dim, const CurveSampler& curve, double t0, double t1, double t
     if (!std::isfinite(err)) return false;
     if (err <= tol) {
       out = s;
+      return true;
+    }
+  }
+  return false;
+}
+
+void EvaluateSurface(const SurfaceSpline& s, double u, double v, double* p) {
+  constexpr int kDegree = 3;
+  int su = bspline::FindSpanIn(s.knotsU, kDegree, s.countU, u);
+  int sv = bspline::FindSpanIn(s.knotsV, kDegree, s.countV, v);
+  double bu[kDegree + 1], bv[kDegree + 1];
+  bspline::BasisDerivs(s.knotsU, kDegree, su, u, 0, bu);
+  bspline::BasisDerivs(s.knotsV, kDegree, sv, v, 0, bv);
+  p[0] = p[1] = p[2] = 0;
+  for (int k = 0; k <= kDegree; ++k)
+    for (int l = 0; l <= kDegree; ++l) {
+      const double* q =
+          &s.ctrl[(static_cast<size_t>(su - kDegree + k) * s.countV + (sv - kDegree + l)) * 3];
+      double w = bu[k] * bv[l];
+      for (int c = 0; c < 3; ++c) p[c] += w * q[c];
+    }
+}
+
+bool FitBicubic(const SurfaceSampler& surface, double u0, double u1, double v0, double v1,
+                double tol, int minSpans, SurfaceSpline& out) {
+  if (!(u1 > u0) || !(v1 > v0) || !std::isfinite(u1 - u0) || !std::isfinite(v1 - v0) || !(tol > 0))
+    return false;
+  for (int n = std::max(minSpans, 1); n <= 256; n *= 2) {
+    int nodes = n + 1, count = 2 * nodes;
+    std::vector<double> us(nodes), vs(nodes);
+    for (int i = 0; i < nodes; ++i) {
+      us[i] = i == n ? u1 : u0 + (u1 - u0) * i / n;
+      vs[i] = i == n ? v1 : v0 + (v1 - v0) * i / n;
+    }
+    // Hermite data at the grid nodes: p, du, dv, duv (3 each).
+    std::vector<double> data(static_cast<size_t>(nodes) * nodes * 12);
+    for (int i = 0; i < nodes; ++i)
+      for (int j = 0; j < nodes; ++j) {
+        double* d = &data[(static_cast<size_t>(i) * nodes + j) * 12];
+        surface(us[i], vs[j], d, d + 3, d + 6, d + 9);
+      }
+    // Control index a of a direction: node and signed offset in units of the span.
+    auto node = [&](int a) { return a == 0 ? 0 : (a == count - 1 ? nodes - 1 : a / 2); };
+    auto offset = [&](int a, const std::vector<double>& t) {
+      if (a == 0 || a == count - 1) return 0.0;
+      int k = a / 2;
+      // Odd indices lead out of node k, even ones lead into it.
+      return a % 2 == 1 ? (t[k + 1] - t[k]) / 3 : -(t[k] - t[k - 1]) / 3;
+    };
+    SurfaceSpline s;
+    s.countU = s.countV = count;
+    s.ctrl.resize(static_cast<size_t>(count) * count * 3);
+    for (int a = 0; a < count; ++a)
+      for (int b = 0; b < count; ++b) {
+        const double* d = &data[(static_cast<size_t>(node(a)) * nodes + node(b)) * 12];
+        double hu = offset(a, us), hv = offset(b, vs);
+        double* q = &s.ctrl[(static_cast<size_t>(a) * count + b) * 3];
+        for (int c = 0; c < 3; ++c)
+          q[c] = d[c] + hu * d[3 + c] + hv * d[6 + c] + hu * hv * d[9 + c];
+      }
+    auto knots = [&](const std::vector<double>& t) {
+      std::vector<double> k(4, t.front());
+      for (int i = 1; i + 1 < nodes; ++i) k.insert(k.end(), 2, t[i]);
+      k.insert(k.end(), 4, t.back());
+      return k;
+    };
+    s.knotsU = knots(us);
+    s.knotsV = knots(vs);
+    // Deviation at the middles of the patches and of their lower and left edges.
+    double err = 0;
+    for (int i = 0; i < n && err <= tol; ++i)
+      for (int j = 0; j < n && err <= tol; ++j) {
+        double um = (us[i] + us[i + 1]) / 2, vm = (vs[j] + vs[j + 1]) / 2;
+        const double probes[3][2] = {{um, vm}, {us[i], vm}, {um, vs[j]}};
+        for (const auto& pr : probes) {
+          double p[3], du[3], dv[3], duv[3], q[3];
+          surface(pr[0], pr[1], p, du, dv, duv);
+          EvaluateSurface(s, pr[0], pr[1], q);
+          err = std::max(err,
+                         std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
+                                   (p[2] - q[2]) * (p[2] - q[2])));
+        }
+      }
+    if (!std::isfinite(err)) return false;
+    if (err <= tol) {
+      out = std::move(s);
       return true;
     }
   }

@@ -22,4 +22,24 @@ using CurveSampler = std::function<void(double t, double* p, double* d)>;
 bool FitCubic(int dim, const CurveSampler& curve, double t0, double t1, double tol, int minSpans,
               bspline::Spline& out);
 
+// Point, first derivatives and twist (d2/du dv) of a surface of 3 coordinates at (u, v).
+using SurfaceSampler =
+    std::function<void(double u, double v, double* p, double* du, double* dv, double* duv)>;
+
+// The C1 bicubic Hermite interpolant of a surface over [u0, u1] x [v0, v1] with its exact
+// derivatives at a grid of equally spaced parameters: minSpans x minSpans patches, the grid
+// doubled until the deviation at the patch centres and edge middles is within tol (at most
+// 256 x 256 patches). The spline surface has the surface's parameters: out.ctrl holds
+// countU x countV points of 3 coordinates, index (i * countV + j), i along u. False when no
+// fit within tol was reached.
+struct SurfaceSpline {
+  int countU = 0, countV = 0;
+  std::vector<double> knotsU, knotsV;
+  std::vector<double> ctrl;
+};
+// The point of a bicubic SurfaceSpline at (u, v), into p[3].
+void EvaluateSurface(const SurfaceSpline& s, double u, double v, double* p);
+bool FitBicubic(const SurfaceSampler& surface, double u0, double u1, double v0, double v1,
+                double tol, int minSpans, SurfaceSpline& out);
+
 }  // namespace ormo::geom

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "geometry/curve2d_internal.h"
+#include "occt/bspline_arrays.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/ellipse2d.h"
 #include "ormo/kernel/line2d.h"
@@ -36,67 +37,12 @@ constexpr double kPi = 3.14159265358979323846;
 
 gp_Pnt2d Pnt(const CVec2<double>& p) { return gp_Pnt2d(p.x, p.y); }
 
-// An OCCT parameter of an unbounded carrier: beyond ±kUnbounded it is OCCT's infinity.
-double Bound(double u) {
-  if (u <= -kUnbounded) return -Precision::Infinite();
-  if (u >= kUnbounded) return Precision::Infinite();
-  return u;
-}
-
-// Our parameter from an OCCT one: infinite or huge values stand for ±1e100.
-double Ours(double t) {
-  if (t <= -kUnbounded) return -1e100;
-  if (t >= kUnbounded) return 1e100;
-  return t;
-}
-
 Handle(Geom2d_BSplineCurve) ToBSpline(const CNurbsCurve2d& c) {
-  int n = c.CtrlPtCount(), p = c.Degree();
-  TColgp_Array1OfPnt2d poles(1, n);
-  TColStd_Array1OfReal weights(1, n);
-  for (int i = 0; i < n; ++i) {
-    const NurbsCtrlPt2d& q = c.CtrlPts()[i];
-    poles.SetValue(i + 1, gp_Pnt2d(q.x, q.y));
-    weights.SetValue(i + 1, q.weight);
-  }
-  std::vector<double> distinct;
-  std::vector<int> mults;
-  for (double k : c.Knots()) {
-    if (!distinct.empty() && k == distinct.back())
-      ++mults.back();
-    else
-      distinct.push_back(k), mults.push_back(1);
-  }
-  TColStd_Array1OfReal knots(1, static_cast<int>(distinct.size()));
-  TColStd_Array1OfInteger mult(1, static_cast<int>(distinct.size()));
-  for (size_t i = 0; i < distinct.size(); ++i) {
-    knots.SetValue(static_cast<int>(i) + 1, distinct[i]);
-    mult.SetValue(static_cast<int>(i) + 1, mults[i]);
-  }
-  if (c.IsRational()) return new Geom2d_BSplineCurve(poles, weights, knots, mult, p);
-  return new Geom2d_BSplineCurve(poles, knots, mult, p);
+  return ToOccBSpline<Geom2d_BSplineCurve, TColgp_Array1OfPnt2d>(c);
 }
 
 CNurbsCurve2d* FromBSpline(const Handle(Geom2d_BSplineCurve) & b) {
-  Handle(Geom2d_BSplineCurve) c = b;
-  if (c->IsPeriodic()) {
-    c = Handle(Geom2d_BSplineCurve)::DownCast(b->Copy());
-    c->SetNotPeriodic();
-  }
-  int n = c->NbPoles();
-  std::vector<NurbsCtrlPt2d> pts(n);
-  for (int i = 1; i <= n; ++i) {
-    gp_Pnt2d q = c->Pole(i);
-    pts[i - 1] = {q.X(), q.Y(), c->Weight(i)};
-  }
-  std::vector<double> knots;
-  for (int i = 1; i <= c->NbKnots(); ++i) knots.insert(knots.end(), c->Multiplicity(i), c->Knot(i));
-  auto* r = new CNurbsCurve2d(c->Degree(), pts, knots);
-  if (r->IsDegenerate()) {
-    r->Free();
-    return nullptr;
-  }
-  return r;
+  return FromOccBSpline<CNurbsCurve2d>(b);
 }
 
 // A curve OCCT cannot hand over exactly, approximated in its own parameter.
@@ -167,8 +113,8 @@ Curve2dToOcc ToOcc(const CCurve2d& curve) {
     r.curve.Nullify();
     return r;
   }
-  r.first = Bound(r.map.ToOcc(curve.StartT()));
-  r.last = Bound(r.map.ToOcc(curve.EndT()));
+  r.first = BoundParam(r.map.ToOcc(curve.StartT()));
+  r.last = BoundParam(r.map.ToOcc(curve.EndT()));
   return r;
 }
 
@@ -177,7 +123,7 @@ CCurve2d* FromOcc(const Handle(Geom2d_Curve) & curve, double first, double last)
   try {
     Handle(Geom2d_Curve) c = curve;
     while (auto t = Handle(Geom2d_TrimmedCurve)::DownCast(c)) c = t->BasisCurve();
-    double t0 = Ours(first), t1 = Ours(last);
+    double t0 = OurParam(first), t1 = OurParam(last);
     if (auto l = Handle(Geom2d_Line)::DownCast(c)) {
       gp_Pnt2d p = l->Location();
       gp_Dir2d d = l->Direction();
@@ -199,17 +145,10 @@ CCurve2d* FromOcc(const Handle(Geom2d_Curve) & curve, double first, double last)
       return new CEllipse2d({ax.Location().X(), ax.Location().Y()}, {x.X(), x.Y()}, a,
                             e->MinorRadius(), CInterval<double>(a * first, a * last), s);
     }
-    CNurbsCurve2d* n = nullptr;
     if (auto b = Handle(Geom2d_BSplineCurve)::DownCast(c))
-      n = FromBSpline(b);
-    else if (auto z = Handle(Geom2d_BezierCurve)::DownCast(c))
-      n = FromBSpline(Geom2dConvert::CurveToBSplineCurve(z));
-    if (n) {
-      n->SetRange(first, last);
-      if (n->GetRange() == CInterval<double>(first, last)) return n;
-      n->Free();
-      return nullptr;
-    }
+      return OverRange(FromBSpline(b), first, last);
+    if (auto z = Handle(Geom2d_BezierCurve)::DownCast(c))
+      return OverRange(FromBSpline(Geom2dConvert::CurveToBSplineCurve(z)), first, last);
     if (std::fabs(first) >= kUnbounded || std::fabs(last) >= kUnbounded) return nullptr;
     return Approximate(c, first, last);
   } catch (const Standard_Failure&) {
@@ -278,16 +217,7 @@ bool ClampLineRange(const Curve2dToOcc& conv, const CBox2<double>& box, double m
   double pmin[2] = {box.min.x - margin, box.min.y - margin};
   double pmax[2] = {box.max.x + margin, box.max.y + margin};
   double o[2] = {p.X(), p.Y()}, v[2] = {d.X(), d.Y()};
-  for (int k = 0; k < 2; ++k) {
-    if (std::fabs(v[k]) < 1e-300) {
-      if (o[k] < pmin[k] || o[k] > pmax[k]) return false;
-      continue;
-    }
-    double a = (pmin[k] - o[k]) / v[k], b = (pmax[k] - o[k]) / v[k];
-    lo = std::max(lo, std::min(a, b));
-    hi = std::min(hi, std::max(a, b));
-  }
-  if (!(lo <= hi)) return false;
+  if (!ClipToBox(2, o, v, pmin, pmax, lo, hi)) return false;
   first = lo;
   last = hi;
   return true;

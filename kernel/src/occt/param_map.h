@@ -1,6 +1,9 @@
 #pragma once
 
 // Parameter maps between our curves and surfaces and their Open CASCADE counterparts.
+#include <algorithm>
+#include <cmath>
+
 namespace ormo::occt {
 
 // t_occ = scale·t + shift (scale > 0, so the direction of travel is the same).
@@ -39,5 +42,36 @@ struct SurfaceParamMap {
 // Ranges at or beyond this stand for an unbounded carrier; they reach OCCT as its infinite
 // parameter and must be clamped to a working box before an OCCT algorithm sees them.
 constexpr double kUnbounded = 1e50;
+
+// An OCCT parameter of an unbounded carrier: beyond ±kUnbounded it is OCCT's infinity
+// (Precision::Infinite(), 2e100).
+inline double BoundParam(double u) {
+  if (u <= -kUnbounded) return -2e100;
+  if (u >= kUnbounded) return 2e100;
+  return u;
+}
+
+// Our parameter from an OCCT one: infinite or huge values stand for ±1e100.
+inline double OurParam(double t) {
+  if (t <= -kUnbounded) return -1e100;
+  if (t >= kUnbounded) return 1e100;
+  return t;
+}
+
+// Slab clipping of the line o + u·v (dim coordinates) against the box [pmin, pmax]: narrows
+// [lo, hi] to the parameters inside the box; false when the line misses it.
+inline bool ClipToBox(int dim, const double* o, const double* v, const double* pmin,
+                      const double* pmax, double& lo, double& hi) {
+  for (int k = 0; k < dim; ++k) {
+    if (std::fabs(v[k]) < 1e-300) {
+      if (o[k] < pmin[k] || o[k] > pmax[k]) return false;
+      continue;
+    }
+    double a = (pmin[k] - o[k]) / v[k], b = (pmax[k] - o[k]) / v[k];
+    lo = std::max(lo, std::min(a, b));
+    hi = std::min(hi, std::max(a, b));
+  }
+  return lo <= hi;
+}
 
 }  // namespace ormo::occt

@@ -7,10 +7,12 @@
 #include "ormo/kernel/body_builder.h"
 #include "ormo/kernel/body_helper.h"
 #include "ormo/kernel/brep.h"
+#include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/polygon.h"
+#include "ormo/kernel/tolerance.h"
 #include "support/body_checks.h"
 #include "support/checks.h"
 #include "support/owned.h"
@@ -274,6 +276,26 @@ TEST(ExtrudeStraight, RuledHelperBetweenPlanes) {
   Owned<CBrepBody> body(builder.ExtrudeStraight());
   double a1 = 4e6, a2 = 1e6, h = 3000;
   EXPECT_TRUE(test::IsSolidWithVolume(body.get(), h / 3 * (a1 + a2 + std::sqrt(a1 * a2))));
+}
+
+// Concentric cylinders: the side faces at constant height join two coplanar arcs; they must
+// follow the arcs, not the chords between the corners.
+TEST(ExtrudeStraight, RuledHelperBetweenConcentricCylinders) {
+  const CInterval<double> all(-1e100, 1e100);
+  const CArc2d inner({0, 0}, 4900, 0.0, 2 * M_PI, 1), outer({0, 0}, 5100, 0.0, 2 * M_PI, 1);
+  Owned<CCylinder> a(new CCylinder({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, all, &inner));
+  Owned<CCylinder> b(new CCylinder({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, all, &outer));
+  // 800 along the inner arc, the same angle on the outer one, 1200 high.
+  Owned<CPolygon> near = Rectangle(1000, 300, 1800, 1500);
+  Owned<CPolygon> far = Rectangle(1000 * 5100.0 / 4900, 300, 1800 * 5100.0 / 4900, 1500);
+  GRuledHelper helper(a.get(), b.get(), near.get(), far.get());
+  GBodyBuilder builder(false, true);
+  builder.SetHelper(&helper);
+  Owned<CBrepBody> body(builder.ExtrudeStraight());
+  const double angle = 800 / 4900.0;
+  EXPECT_TRUE(
+      test::IsSolidWithVolume(body.get(), 1200 * angle * (5100.0 * 5100 - 4900.0 * 4900) / 2));
+  EXPECT_LE(body->DistEpsilon(), 10 * g_DistEpsilon);
 }
 
 TEST(BodyHelper, CreatePlaneFromPt) {

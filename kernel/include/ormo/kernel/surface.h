@@ -87,12 +87,18 @@ class ORMO_KERNEL_API CSurface : public CGeometry {
   virtual void Translate(const CVec3<double>& v) = 0;
   // A reflection keeps the parameters and reverses the normal.
   virtual bool Transform(const CMatrix4<double>& m) = 0;
-  // Cuts the range at value: keepLow true keeps [start, value], false [value, end].
+  // Cuts the range at value: keepLow true keeps [start, value], false [value, end]. A value
+  // beyond the kept end moves that end out (the range grows); one that would empty the range
+  // changes nothing.
   virtual void SubdivideU(double value, bool keepLow);
   virtual void SubdivideV(double value, bool keepLow);
 
-  // A new surface extended by length (parameter units) on the chosen sides; null when the
-  // surface cannot be extended at all.
+  // A new surface extended by length (in parameter units: lengths for planes, cylinders and
+  // cones) on the sides of the ExtendOption, keeping the parameterisation (a point keeps its
+  // (u, v)). A direction that spans a full turn is left alone; a cone does not grow past its
+  // apex; a swept surface lengthens its directrix with the directrix's own Extend (an arc
+  // stops at the full circle); a huge length (1e100) is stored as given. Null for an unknown
+  // option or a NaN length.
   virtual CSurface* ExtendSurface(int option, double length) const;
   // The parallel surface at distance d along the normal; null for types without one.
   virtual CSurface* Offset(double d) const;

@@ -1,0 +1,142 @@
+// GArchiBodyBuilder: columns. Each stands on the frame's origin O and rises along the frame's Z
+// axis to the world elevation top; none records face tags.
+#include <cmath>
+
+#include "frame/messages.h"
+#include "ormo/archi_builder.h"
+#include "ormo/kernel/bodies.h"
+#include "ormo/kernel/ellipse2d.h"
+#include "ormo/kernel/ellipse3d.h"
+#include "ormo/kernel/error_code.h"
+#include "ormo/kernel/line2d.h"
+#include "ormo/kernel/line3d.h"
+#include "ormo/kernel/plane.h"
+#include "ormo/kernel/polygon.h"
+#include "ormo/kernel/ruled_surface.h"
+
+namespace ormo {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// The axis counts as vertical when its z component is 1 within the angle tolerance.
+bool IsVerticalAxis(const CVec3<double>& z) { return DoubleIsEqual(z.z, 1.0, g_AngleEpsilon); }
+
+}  // namespace
+
+CBody* GArchiBodyBuilder::UniformColumn(const CCoord3<double>& frame, CPolygon* section,
+                                        double top) {
+  const double rise = top - frame.origin.z;
+  if (!section || !(rise > 0) || !std::isfinite(rise)) return nullptr;
+  if (IsVerticalAxis(frame.Z)) return new CExtrudedBody(frame, rise, section, true);
+  // A horizontal or downward axis never reaches the top elevation.
+  if (!(frame.Z.z > 0)) return nullptr;
+  // The base is the section seen from above at O; the prism leans along the tilted axis and
+  // reaches the top elevation after rise / Z.z along it.
+  CCoord3<double> base(frame.origin, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+  CPolygon* projected = ProjectPolygon(frame, section, base);
+  if (!projected) return nullptr;
+  base.Z = frame.Z;
+  return new CExtrudedBody(base, rise / std::fabs(frame.Z.z), projected, false);
+}
+
+CBody* GArchiBodyBuilder::VariantEllipseColumn(const CCoord3<double>& frame, double a1, double b1,
+                                               double a2, double b2, double top) {
+  const CVec3<double>& o = frame.origin;
+  // The axis length from O to the elevation top; the end faces face away from each other only
+  // when it is positive.
+  const double along = (top - o.z) / frame.Z.z;
+  if (!(std::fabs(frame.Z.z) > m_parallelEpsilon) || !std::isfinite(along) ||
+      !(along * frame.Z.Length() > m_distEpsilon))
+    return nullptr;
+  for (double semiAxis : {a1, b1, a2, b2})
+    if (!(semiAxis > 0) || !std::isfinite(semiAxis)) return nullptr;
+  // Unit axes of the end planes, so that the planes' parameters are the ellipses' lengths.
+  CVec3<double> x = frame.X;
+  CVec3<double> y = frame.Y;
+  if (!CVec3TryNormalize(x, 1e-12)) return nullptr;
+  y -= x * (y * x);
+  if (!CVec3TryNormalize(y, 1e-12)) return nullptr;
+  const CVec3<double> t = o + frame.Z * along;
+
+  CEllipse3d* bottomCurve = new CEllipse3d(o, x, y, a1, b1, 0.0, kTwoPi, 1);
+  CEllipse3d* topCurve = new CEllipse3d(t, x, y, a2, b2, 0.0, kTwoPi, 1);
+  CLine3d* seam = new CLine3d(bottomCurve->StartPoint(), topCurve->StartPoint());
+  CSurface* side = CreateFilletSurface(bottomCurve, topCurve);
+  if (!side) {
+    bottomCurve->Free();
+    topCurve->Free();
+    seam->Free();
+    return nullptr;
+  }
+  CPlane* bottomPlane = new CPlane(o, x, y, {-a1, a1}, {-b1, b1});
+  CPlane* topPlane = new CPlane(t, x, y, {-a2, a2}, {-b2, b2});
+
+  CBrepBody* body = new CBrepBody;
+  const int f0 = body->AddFace(bottomPlane, false, false);
+  body->GetFace(f0)
+      ->GetLoopEx(body->GetFace(f0)->AddLoop())
+      ->AddCurve(new CEllipse2d({0, 0}, {1, 0}, a1, b1, 0.0, kTwoPi, 1), 0, true, false);
+  const int f1 = body->AddFace(topPlane, true, false);
+  body->GetFace(f1)
+      ->GetLoopEx(body->GetFace(f1)->AddLoop())
+      ->AddCurve(new CEllipse2d({0, 0}, {1, 0}, a2, b2, 0.0, kTwoPi, 1), 1, true, false);
+  // The side runs round its parameter rectangle: the bottom ellipse along v start, the seam up
+  // at u end, the top ellipse back along v end, the seam down at u start.
+  const double ua = side->StartU(), ub = side->EndU(), va = side->StartV(), vb = side->EndV();
+  const int f2 = body->AddFace(side, true, false);
+  CLoopEx* loop = body->GetFace(f2)->GetLoopEx(body->GetFace(f2)->AddLoop());
+  loop->AddCurve(new CLine2d({ua, va}, {ub, va}), 0, true, false);
+  loop->AddCurve(new CLine2d({ub, va}, {ub, vb}), 2, true, false);
+  loop->AddCurve(new CLine2d({ub, vb}, {ua, vb}), 1, false, false);
+  loop->AddCurve(new CLine2d({ua, vb}, {ua, va}), 2, false, false);
+
+  body->AddEdge(bottomCurve, f0, 0, 0, f2, 0, 0, false);
+  body->AddEdge(topCurve, f1, 0, 0, f2, 0, 2, false);
+  body->AddEdge(seam, f2, 0, 1, f2, 0, 3, false);
+  return body;
+}
+
+CBody* GArchiBodyBuilder::VariantRectangleColunm(const CCoord3<double>& frame,
+                                                 CVec2<double>* const bottom,
+                                                 CVec2<double>* const topCorners, double top) {
+  ErrorCode error;
+  const CVec3<double>& o = frame.origin;
+  if (!(o.z < top) || !std::isfinite(top) || !bottom || !topCorners) {
+    error.code = 2;
+    return nullptr;
+  }
+  CVec3<double> lower[4], upper[4];
+  if (IsVerticalAxis(frame.Z)) {
+    const CVec3<double> t{o.x, o.y, top};
+    for (int i = 0; i < 4; ++i) {
+      lower[i] = o + frame.X * bottom[i].x + frame.Y * bottom[i].y;
+      upper[i] = t + frame.X * topCorners[i].x + frame.Y * topCorners[i].y;
+    }
+    return new CPolyhedronBody(4, upper, lower);
+  }
+  // On a tilted frame each corner line, from the bottom corner at O to the top corner at the
+  // axis point of elevation top, is cut by the two horizontal planes, so the ends are level.
+  if (!(std::fabs(frame.Z.z) > m_parallelEpsilon)) {
+    error.code = 2;
+    return nullptr;
+  }
+  const CVec3<double> t = o + frame.Z * ((top - o.z) / frame.Z.z);
+  for (int i = 0; i < 4; ++i) {
+    const CVec3<double> p = o + frame.X * bottom[i].x + frame.Y * bottom[i].y;
+    const CVec3<double> q = t + frame.X * topCorners[i].x + frame.Y * topCorners[i].y;
+    const CLine3d line(p, q);
+    const CVec3<double>& s = line.Pos();
+    const CVec3<double>& v = line.Dir();
+    if (!(std::fabs(v.z) > m_parallelEpsilon)) {
+      error.code = 2;
+      return nullptr;
+    }
+    lower[i] = line.GetPoint((o.z - s.z) / v.z);
+    upper[i] = line.GetPoint((top - s.z) / v.z);
+  }
+  return new CPolyhedronBody(4, upper, lower);
+}
+
+}  // namespace ormo

@@ -1,0 +1,30 @@
+#pragma once
+
+// The private operations of GArchiBodyBuilder that the tests call directly.
+#include "ormo/archi_builder.h"
+
+namespace ormo {
+
+struct GArchiBodyBuilderTestAccess {
+  static void CalcBottomPolygonElev(GArchiBodyBuilder& builder, const CCoord3<double>& frame,
+                                    CPolygon* polygon, CPlane& plane, double& low, double& high) {
+    builder.CalcBottomPolygonElev(frame, polygon, plane, low, high);
+  }
+  static CEdge::EdgeStru BelEdgeStru(GArchiBodyBuilder& builder, int a, int b, int c) {
+    CEdge::EdgeStru record;
+    builder.SetBelEdgeStru(record, a, b, c, 0);
+    return record;
+  }
+  static CEdge::EdgeStru ColEdgeStru(GArchiBodyBuilder& builder, int a, int b, int c) {
+    CEdge::EdgeStru record;
+    builder.SetColEdgeStru(record, a, b, c, 0);
+    return record;
+  }
+  static CEdge::EdgeStru RowEdgeStru(GArchiBodyBuilder& builder, int a, int b, int c) {
+    CEdge::EdgeStru record;
+    builder.SetRowEdgeStru(record, a, b, c, 0);
+    return record;
+  }
+};
+
+}  // namespace ormo

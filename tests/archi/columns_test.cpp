@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ormo/archi_builder.h"
+#include "ormo/kernel/bodies.h"
+#include "ormo/kernel/plane.h"
+#include "ormo/kernel/polygon.h"
+#include "support/checks.h"
+#include "support/owned.h"
+#include "support/solid_checks.h"
+
+namespace ormo {
+namespace {
+
+using test::Owned;
+using V2 = CVec2<double>;
+using V3 = CVec3<double>;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A frame at o whose Z axis leans from the vertical by tilt towards +x.
+CCoord3<double> Tilted(const V3& o, double tilt) {
+  return CCoord3<double>(o, {std::cos(tilt), 0, -std::sin(tilt)}, {0, 1, 0},
+                         {std::sin(tilt), 0, std::cos(tilt)});
+}
+
+Owned<CPolygon> Rectangle(double w, double d) {
+  const V2 corners[] = {{-w / 2, -d / 2}, {w / 2, -d / 2}, {w / 2, d / 2}, {-w / 2, d / 2}};
+  return Owned<CPolygon>(new CPolygon(corners, 4));
+}
+
+// ---------------------------------------------------------------------------------------------
+// UniformColumn
+
+TEST(UniformColumn, VerticalPrism) {
+  GArchiBodyBuilder builder;
+  Owned<CPolygon> section = Rectangle(400, 300);
+  CCoord3<double> frame;
+  frame.origin = {1000, 2000, 500};
+  Owned<CBody> body(builder.UniformColumn(frame, section.get(), 500 + 3000));
+  ASSERT_TRUE(body);
+  ASSERT_EQ(body->Type(), CBody::kBodyExtruded);
+  EXPECT_EQ(static_cast<const CExtrudedBody*>(body.get())->Height(), 3000);
+  EXPECT_TRUE(test::IsSolid(body.get(), {6, 12, 400.0 * 300.0 * 3000.0, 1e-9}));
+  EXPECT_NEAR(body->Box().min.z, 500, 1e-9);
+  EXPECT_NEAR(body->Box().max.z, 3500, 1e-9);
+  EXPECT_TRUE(builder.FaceTags().empty());
+}
+
+TEST(UniformColumn, TiltedBy60DegreesLeansTwiceAsLong) {
+  GArchiBodyBuilder builder;
+  Owned<CPolygon> section = Rectangle(400, 300);
+  const CCoord3<double> frame = Tilted({0, 0, 100}, kPi / 3);  // Z.z = 0.5
+  Owned<CBody> body(builder.UniformColumn(frame, section.get(), 100 + 3000));
+  ASSERT_TRUE(body);
+  const CExtrudedBody* prism = static_cast<const CExtrudedBody*>(body.get());
+  EXPECT_NEAR(prism->Height(), 6000, 1e-9);
+  // The base is the section seen from above: its x extent shrinks by X.x = cos 60.
+  const double base = 400.0 * std::cos(kPi / 3) * 300.0;
+  EXPECT_NEAR_REL(std::fabs(prism->Section()->Area()), base, 1e-12);
+  EXPECT_TRUE(test::IsSolid(body.get(), {6, 12, base * 3000.0, 1e-9}));
+  EXPECT_NEAR(body->Box().min.z, 100, 1e-9);
+  EXPECT_NEAR(body->Box().max.z, 3100, 1e-9);
+}
+
+TEST(UniformColumn, Refused) {
+  GArchiBodyBuilder builder;
+  Owned<CPolygon> section = Rectangle(400, 300);
+  CCoord3<double> frame;
+  frame.origin = {0, 0, 100};
+  EXPECT_EQ(builder.UniformColumn(frame, nullptr, 3000), nullptr);
+  EXPECT_EQ(builder.UniformColumn(frame, section.get(), 100), nullptr);
+  EXPECT_EQ(builder.UniformColumn(frame, section.get(), 50), nullptr);
+  // A horizontal axis: the section's plane is vertical and projects to nothing.
+  EXPECT_EQ(builder.UniformColumn(Tilted({0, 0, 100}, kPi / 2), section.get(), 3000), nullptr);
+  // An axis pointing down cannot reach a top above the base.
+  EXPECT_EQ(builder.UniformColumn(Tilted({0, 0, 100}, 2.5), section.get(), 3000), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// VariantEllipseColumn
+
+// The ruled side between ellipses with the same axes: the section at fraction s of the height
+// h has the semi-axes a1 + s (a2 - a1) and b1 + s (b2 - b1).
+double EllipticFrustum(double a1, double b1, double a2, double b2, double h) {
+  const double da = a2 - a1, db = b2 - b1;
+  return kPi * h * (a1 * b1 + (a1 * db + b1 * da) / 2 + da * db / 3);
+}
+
+struct EllipseCase {
+  const char* name;
+  double tilt;  // of the axis from the vertical, towards +x
+  double a1, b1, a2, b2;
+};
+
+class EllipseColumn : public ::testing::TestWithParam<EllipseCase> {};
+
+TEST_P(EllipseColumn, ThreeFacesThreeEdges) {
+  const EllipseCase& c = GetParam();
+  GArchiBodyBuilder builder;
+  const CCoord3<double> frame = Tilted({300, -200, 50}, c.tilt);
+  const double top = 50 + 2400;
+  Owned<CBody> body(builder.VariantEllipseColumn(frame, c.a1, c.b1, c.a2, c.b2, top));
+  ASSERT_TRUE(body);
+  ASSERT_EQ(body->Type(), CBody::kBodyBrep);
+  const double along = 2400 / std::cos(c.tilt);
+  EXPECT_TRUE(test::IsSolid(body.get(), {3, 3, EllipticFrustum(c.a1, c.b1, c.a2, c.b2, along)}));
+  // The end faces are parallel to the frame's XY plane, the top one at the axis point of
+  // elevation top.
+  const CBrepBody* brep = static_cast<const CBrepBody*>(body.get());
+  for (int f = 0; f < 2; ++f) {
+    const CPlane* plane = static_cast<const CPlane*>(brep->GetFace(f)->Surface());
+    EXPECT_NEAR(std::fabs(plane->GetNormal() * frame.Z), 1.0, 1e-12);
+  }
+  EXPECT_NEAR(static_cast<const CPlane*>(brep->GetFace(1)->Surface())->Pos().z, top, 1e-9);
+  EXPECT_TRUE(builder.FaceTags().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, EllipseColumn,
+                         ::testing::Values(EllipseCase{"Vertical", 0, 400, 250, 300, 200},
+                                           EllipseCase{"Widening", 0, 300, 200, 500, 250},
+                                           EllipseCase{"Tilted", 0.4, 400, 250, 300, 200}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EllipseColumn, Refused) {
+  GArchiBodyBuilder builder;
+  CCoord3<double> frame;
+  frame.origin = {0, 0, 100};
+  // A horizontal axis never reaches another elevation.
+  EXPECT_EQ(builder.VariantEllipseColumn(Tilted({0, 0, 100}, kPi / 2), 400, 250, 300, 200, 900),
+            nullptr);
+  // The top at or below the base.
+  EXPECT_EQ(builder.VariantEllipseColumn(frame, 400, 250, 300, 200, 100), nullptr);
+  EXPECT_EQ(builder.VariantEllipseColumn(frame, 400, 250, 300, 200, 0), nullptr);
+  // A semi-axis that is not positive.
+  EXPECT_EQ(builder.VariantEllipseColumn(frame, 0, 250, 300, 200, 900), nullptr);
+  EXPECT_EQ(builder.VariantEllipseColumn(frame, 400, 250, 300, -1, 900), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// VariantRectangleColunm
+
+// The volume of a body whose vertices all lie in two horizontal planes h apart, from its
+// bottom and top quadrilaterals (the prismatoid rule h / 6 (A0 + A1 + 4 Am)).
+double Prismatoid(const V3* bottom, const V3* top, double h) {
+  auto area = [](const std::vector<V2>& p) {
+    double a = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const V2& s = p[i];
+      const V2& e = p[(i + 1) % p.size()];
+      a += s.x * e.y - e.x * s.y;
+    }
+    return a / 2;
+  };
+  std::vector<V2> b, t, m;
+  for (int i = 0; i < 4; ++i) {
+    b.push_back({bottom[i].x, bottom[i].y});
+    t.push_back({top[i].x, top[i].y});
+    m.push_back({(bottom[i].x + top[i].x) / 2, (bottom[i].y + top[i].y) / 2});
+  }
+  return h / 6 * (area(b) + area(t) + 4 * area(m));
+}
+
+TEST(RectangleColumn, VerticalTaperedPrism) {
+  GArchiBodyBuilder builder;
+  V2 bottom[] = {{-200, -150}, {200, -150}, {200, 150}, {-200, 150}};
+  V2 top[] = {{-100, -75}, {100, -75}, {100, 75}, {-100, 75}};
+  CCoord3<double> frame;
+  frame.origin = {50, 60, 0};
+  Owned<CBody> body(builder.VariantRectangleColunm(frame, bottom, top, 3000));
+  ASSERT_TRUE(body);
+  ASSERT_EQ(body->Type(), CBody::kBodyPolyhedron);
+  const double mid = 300.0 * 225.0;
+  EXPECT_TRUE(test::IsSolid(body.get(),
+                            {6, 12, 3000.0 / 6 * (400.0 * 300.0 + 200.0 * 150.0 + 4 * mid), 1e-9}));
+}
+
+TEST(RectangleColumn, TiltedCornersAtBothElevations) {
+  GArchiBodyBuilder builder;
+  V2 bottom[] = {{-200, -150}, {200, -150}, {200, 150}, {-200, 150}};
+  V2 top[] = {{-100, -75}, {100, -75}, {100, 75}, {-100, 75}};
+  const CCoord3<double> frame = Tilted({0, 0, 200}, 0.3);
+  Owned<CBody> body(builder.VariantRectangleColunm(frame, bottom, top, 2600));
+  ASSERT_TRUE(body);
+  const CPolyhedronBody* poly = static_cast<const CPolyhedronBody*>(body.get());
+  ASSERT_EQ(poly->VertexCount(), 8);
+  std::vector<V3> low, high;
+  for (int i = 0; i < poly->VertexCount(); ++i) {
+    const V3& p = poly->GetVertex(i)->Point();
+    if (std::fabs(p.z - 200) < 1e-9)
+      low.push_back(p);
+    else if (std::fabs(p.z - 2600) < 1e-9)
+      high.push_back(p);
+  }
+  ASSERT_EQ(low.size(), 4u);
+  ASSERT_EQ(high.size(), 4u);
+  // Corner i runs from the bottom corner at O to the top corner at the axis point T of
+  // elevation 2600; its points at the two elevations bound the prismatoid.
+  const V3 t = frame.origin + frame.Z * (2400 / frame.Z.z);
+  V3 b[4], h[4];
+  for (int i = 0; i < 4; ++i) {
+    const V3 p = frame.origin + frame.X * bottom[i].x + frame.Y * bottom[i].y;
+    const V3 q = t + frame.X * top[i].x + frame.Y * top[i].y;
+    b[i] = p + (q - p) * ((200 - p.z) / (q.z - p.z));
+    h[i] = p + (q - p) * ((2600 - p.z) / (q.z - p.z));
+  }
+  EXPECT_TRUE(test::IsSolid(body.get(), {6, 12, Prismatoid(b, h, 2400), 1e-9}));
+}
+
+TEST(RectangleColumn, Refused) {
+  test::ErrorLog log;
+  GArchiBodyBuilder builder;
+  V2 corners[] = {{-200, -150}, {200, -150}, {200, 150}, {-200, 150}};
+  CCoord3<double> frame;
+  frame.origin = {0, 0, 3000};
+  EXPECT_EQ(builder.VariantRectangleColunm(frame, corners, corners, 3000), nullptr);
+  ASSERT_EQ(log.Records().size(), 1u);
+  EXPECT_EQ(log.Last().code, 2);
+  EXPECT_EQ(log.Last().subCode, 0);
+  EXPECT_TRUE(log.Last().message.empty());
+  EXPECT_EQ(builder.VariantRectangleColunm(Tilted({0, 0, 0}, kPi / 2), corners, corners, 3000),
+            nullptr);
+  EXPECT_EQ(builder.VariantRectangleColunm(frame, nullptr, corners, 4000), nullptr);
+  EXPECT_EQ(log.Records().size(), 3u);
+  EXPECT_EQ(log.Last().code, 2);
+}
+
+}  // namespace
+}  // namespace ormo

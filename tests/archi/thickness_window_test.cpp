@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "ormo/archi_builder.h"
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/cylinder.h"
+#include "ormo/kernel/plane.h"
+#include "ormo/kernel/polygon.h"
+#include "support/checks.h"
+#include "support/owned.h"
+#include "support/solid_checks.h"
+
+namespace ormo {
+namespace {
+
+using test::Owned;
+using V2 = CVec2<double>;
+using V3 = CVec3<double>;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The messages, in the GBK code page.
+const std::string kInvalidInput = "\xca\xe4\xc8\xeb\xb2\xce\xca\xfd\xce\xde\xd0\xa7";
+const std::string kArcOffsetFailed =
+    "\xd4\xb2\xbb\xa1\xc7\xbd\xc7\xfa\xcf\xdf\xb5\xc8\xbe\xe0\xb4\xed\xce\xf3";
+const std::string kWallFaceDegenerate =
+    "\xc7\xbd\xc3\xe6\xb2\xe0\xc3\xe6\xcd\xcb\xbb\xaf\xa3\xac\xd4\xec\xd0\xcd\xca\xa7\xb0\xdc";
+
+Owned<CPolygon> Box2(double x0, double y0, double x1, double y1) {
+  const V2 corners[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  return Owned<CPolygon>(new CPolygon(corners, 4));
+}
+
+// ---------------------------------------------------------------------------------------------
+// ThicknessBody
+
+TEST(ThicknessBody, AlongTheNormal) {
+  GArchiBodyBuilder builder;
+  Owned<CPolygon> outline = Box2(0, 0, 4000, 3000);
+  CPlane plane(V3{0, 0, 100}, V3{1, 0, 0}, V3{0, 1, 0}, {-1e100, 1e100}, {-1e100, 1e100});
+  double offsets[] = {200, 500};
+  Owned<CBody> body(builder.ThicknessBody({1000, 500}, outline.get(), &plane, offsets, nullptr));
+  ASSERT_TRUE(body);
+  EXPECT_TRUE(test::IsSolid(body.get(), {6, 12, 4000.0 * 3000.0 * 300.0, 1e-9}));
+  const CBox3<double> box = body->Box();
+  EXPECT_NEAR(box.min.z, 300, 1e-9);
+  EXPECT_NEAR(box.max.z, 600, 1e-9);
+  EXPECT_NEAR(box.min.x, 1000, 1e-9);
+  EXPECT_NEAR(box.min.y, 500, 1e-9);
+}
+
+TEST(ThicknessBody, DirectionAgainstTheNormal) {
+  GArchiBodyBuilder builder;
+  Owned<CPolygon> outline = Box2(0, 0, 4000, 3000);
+  CPlane plane(V3{0, 0, 100}, V3{1, 0, 0}, V3{0, 1, 0}, {-1e100, 1e100}, {-1e100, 1e100});
+  double offsets[] = {200, 500};
+  V3 down{0, 0, -1};
+  Owned<CBody> body(builder.ThicknessBody({0, 0}, outline.get(), &plane, offsets, &down));
+  ASSERT_TRUE(body);
+  EXPECT_TRUE(test::IsSolid(body.get(), {6, 12, 4000.0 * 3000.0 * 300.0, 1e-9}));
+  // Between 0.2 v and 0.5 v from the plane, on its far side.
+  EXPECT_NEAR(body->Box().min.z, 100 - 500, 1e-9);
+  EXPECT_NEAR(body->Box().max.z, 100 - 200, 1e-9);
+}
+
+TEST(ThicknessBody, InclinedPlane) {
+  GArchiBodyBuilder builder;
+  Owned<CPolygon> outline = Box2(0, 0, 4000, 3000);
+  // A roof plane rising 30 degrees towards +y; the plan outline projects onto it along its
+  // normal, which shrinks the area by cos 30.
+  const double t = kPi / 6;
+  CPlane plane(V3{0, 0, 0}, V3{1, 0, 0}, V3{0, std::cos(t), std::sin(t)}, {-1e100, 1e100},
+               {-1e100, 1e100});
+  double offsets[] = {0, 250};
+  Owned<CBody> body(builder.ThicknessBody({0, 0}, outline.get(), &plane, offsets, nullptr));
+  ASSERT_TRUE(body);
+  EXPECT_TRUE(test::IsSolid(body.get(), {6, 12, 4000.0 * 3000.0 * std::cos(t) * 250.0, 1e-9}));
+  EXPECT_TRUE(builder.FaceTags().empty());
+}
+
+TEST(ThicknessBody, Refused) {
+  GArchiBodyBuilder builder;
+  Owned<CPolygon> outline = Box2(0, 0, 4000, 3000);
+  CPlane plane;
+  double offsets[] = {200, 500};
+  const CArc2d circle({0, 0}, 1000, 0.0, 2 * kPi, 1);
+  CCylinder cylinder(V3{1, 0, 0}, V3{0, 1, 0}, V3{0, 0, 1}, V3{0, 0, 0}, {0, 1000}, &circle);
+  EXPECT_EQ(builder.ThicknessBody({0, 0}, outline.get(), nullptr, offsets, nullptr), nullptr);
+  EXPECT_EQ(builder.ThicknessBody({0, 0}, outline.get(), &cylinder, offsets, nullptr), nullptr);
+  EXPECT_EQ(builder.ThicknessBody({0, 0}, outline.get(), &plane, nullptr, nullptr), nullptr);
+  EXPECT_EQ(builder.ThicknessBody({0, 0}, nullptr, &plane, offsets, nullptr), nullptr);
+  // A vertical plane: the plan outline projects onto a line.
+  CPlane wall(V3{0, 0, 0}, V3{1, 0, 0}, V3{0, 0, 1}, {-1e100, 1e100}, {-1e100, 1e100});
+  EXPECT_EQ(builder.ThicknessBody({0, 0}, outline.get(), &wall, offsets, nullptr), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// WindowBody
+
+// A wall on the quarter circle of radius 5000 about the origin, counter-clockwise from the +x
+// axis; its faces at offsets 100 (inside, radius 4900) and 100 - 200 (outside, radius 5100).
+struct WindowCase {
+  const char* name;
+  int side;       // 0: the point lies on the reference surface, 1: on the face at d1
+  double radius;  // of the surface the point lies on
+};
+
+class Window : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(Window, AnnularSectorOpening) {
+  const WindowCase& c = GetParam();
+  GArchiBodyBuilder builder;
+  const CArc2d arc({0, 0}, 5000, 0.0, kPi / 2, 1);
+  // 800 wide along the arc on the placement surface, 1200 high, from 900 above the floor.
+  Owned<CPolygon> section = Box2(-400, 0, 400, 1200);
+  const double angle = kPi / 5;
+  const V3 point{c.radius * std::cos(angle), c.radius * std::sin(angle), 900};
+  Owned<CBody> body(
+      builder.WindowBody(CCoord3<double>(), &arc, 100, 200, section.get(), point, c.side));
+  ASSERT_TRUE(body);
+  const double sweep = 800 / c.radius;
+  EXPECT_TRUE(test::IsSolid(body.get(),
+                            {6, 12, 1200 * sweep * std::fabs(4900.0 * 4900 - 5100.0 * 5100) / 2}));
+  const CBox3<double> box = body->Box();
+  EXPECT_NEAR(box.min.z, 900, 1e-6);
+  EXPECT_NEAR(box.max.z, 2100, 1e-6);
+  // The opening spans the section's width about the placement point's angle.
+  const CBrepBody* brep = static_cast<const CBrepBody*>(body.get());
+  double lowest = 10, highest = -10;
+  for (int e = 0; e < brep->EdgeCount(); ++e)
+    for (const V3& p : {brep->GetEdge(e)->Curve()->StartPoint(),
+                        brep->GetEdge(e)->Curve()->EndPoint()}) {
+      lowest = std::min(lowest, std::atan2(p.y, p.x));
+      highest = std::max(highest, std::atan2(p.y, p.x));
+    }
+  EXPECT_NEAR(lowest, angle - sweep / 2, 1e-9);
+  EXPECT_NEAR(highest, angle + sweep / 2, 1e-9);
+  EXPECT_TRUE(builder.FaceTags().empty());
+  EXPECT_EQ(builder.Helper(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, Window,
+                         ::testing::Values(WindowCase{"OnTheReference", 0, 5000},
+                                           WindowCase{"OnTheFirstFace", 1, 4900}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct WindowErrorCase {
+  const char* name;
+  bool nullArc;
+  bool nullSection;
+  bool crossedSection;
+  double d1, d2;
+  int side;
+  int code;
+  const std::string* message;
+};
+
+class WindowError : public ::testing::TestWithParam<WindowErrorCase> {};
+
+TEST_P(WindowError, CodeAndMessage) {
+  const WindowErrorCase& c = GetParam();
+  test::ErrorLog log;
+  GArchiBodyBuilder builder;
+  const CArc2d arc({0, 0}, 5000, 0.0, kPi / 2, 1);
+  Owned<CPolygon> section = Box2(-400, 0, 400, 1200);
+  const V2 bowTie[] = {{-400, 0}, {400, 1200}, {400, 0}, {-400, 1200}};
+  Owned<CPolygon> crossed(new CPolygon(bowTie, 4));
+  const CPolygon* used = c.nullSection ? nullptr : c.crossedSection ? crossed.get() : section.get();
+  const double d2 = c.d2 < 0 ? builder.GetDistEpsilon() : c.d2;
+  EXPECT_EQ(builder.WindowBody(CCoord3<double>(), c.nullArc ? nullptr : &arc, c.d1, d2, used,
+                               V3{0, 5000, 900}, c.side),
+            nullptr);
+  ASSERT_EQ(log.Records().size(), 1u);
+  EXPECT_EQ(log.Last().code, c.code);
+  EXPECT_EQ(log.Last().message, *c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, WindowError,
+    ::testing::Values(
+        WindowErrorCase{"NullArc", true, false, false, 100, 200, 0, 2, &kInvalidInput},
+        WindowErrorCase{"NullSection", false, true, false, 100, 200, 0, 2, &kInvalidInput},
+        WindowErrorCase{"CrossedSection", false, false, true, 100, 200, 0, 2, &kInvalidInput},
+        // d2 equal to the builder's distance tolerance (-1 stands for it).
+        WindowErrorCase{"DepthAtTheTolerance", false, false, false, 100, -1, 0, 2, &kInvalidInput},
+        WindowErrorCase{"SideTwo", false, false, false, 100, 200, 2, 2, &kInvalidInput},
+        WindowErrorCase{"SideMinusOne", false, false, false, 100, 200, -1, 2, &kInvalidInput},
+        // Offsetting the circle of radius 5000 by 6000 towards its centre collapses it.
+        WindowErrorCase{"OffsetCollapses", false, false, false, 6000, 200, 0, 3, &kArcOffsetFailed},
+        // The first face's radius 0.05 lies below 1e5 times the distance tolerance.
+        WindowErrorCase{"FaceTooSmall", false, false, false, 5000 - 0.05, 200, 0, 3,
+                        &kWallFaceDegenerate}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ormo

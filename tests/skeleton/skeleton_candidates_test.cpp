@@ -1,0 +1,200 @@
+// Weighted bisectors, edge candidates and split candidates.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/line2d.h"
+#include "skeleton_fixtures.h"
+
+namespace ormo::test {
+namespace {
+
+// A square 4 x 4 whose first two vertices the tests move and steer by hand.
+class SkeletonEdgeCandidate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run.Outer({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+    a = run.engine->m_vertices[0];
+    b = run.engine->m_vertices[1];
+  }
+
+  ssVertex* Candidate(bool atB) { return run.engine->EdgeCandidate(a, b, atB); }
+
+  SkeletonRun run;
+  ssVertex* a = nullptr;
+  ssVertex* b = nullptr;
+};
+
+TEST_F(SkeletonEdgeCandidate, SameDirectionMeetsAtTheVertexAhead) {
+  a->bisector = b->bisector = {1, 0};
+  ssVertex* own = Candidate(true);
+  ssVertex* other = Candidate(false);
+  EXPECT_EQ(own->point, b->point);
+  EXPECT_EQ(own->secondaryKey, 0.0);
+  EXPECT_EQ(other->point, b->point);
+  EXPECT_EQ(other->secondaryKey, 4.0);
+  EXPECT_EQ(own->type, 1);
+  EXPECT_TRUE(own->isNode);
+  EXPECT_EQ(own->prev, a);
+  EXPECT_EQ(own->next, b);
+  EXPECT_EQ(own->eventEdge, a->rightEdge);
+  delete own;
+  delete other;
+}
+
+TEST_F(SkeletonEdgeCandidate, TowardsEachOtherMeetsInTheMiddle) {
+  a->bisector = {1, 0};
+  b->bisector = {-1, 0};
+  ssVertex* c = Candidate(true);
+  EXPECT_EQ(c->point, CVec2<double>(2, 0));
+  EXPECT_EQ(c->secondaryKey, 4.0);
+  delete c;
+  // Next to an arc the event is at b's point.
+  CArc2d arc({2, -10}, 10, CInterval<double>(0, 1), 1);
+  (*run.rings[0])[0]->curve = &arc;
+  c = Candidate(true);
+  EXPECT_EQ(c->point, b->point);
+  delete c;
+  (*run.rings[0])[0]->curve = nullptr;
+}
+
+TEST_F(SkeletonEdgeCandidate, VertexMadeHigherUpIsWhereTheyMeet) {
+  // b was made at height 5: a, still rising from the outline, reaches it there.
+  a->bisector = {1, 0};
+  b->bisector = {-1, 0};
+  b->height = 5;
+  ssVertex* c = Candidate(true);
+  EXPECT_EQ(c->point, b->point);
+  delete c;
+}
+
+TEST_F(SkeletonEdgeCandidate, DivergingRaysHaveNoEvent) {
+  a->bisector = {-0.6, 0.8};
+  b->bisector = {0.6, 0.8};
+  ssVertex* c = Candidate(true);
+  EXPECT_EQ(c->height, DBL_MAX);
+  delete c;
+}
+
+TEST_F(SkeletonEdgeCandidate, CrossingRaysGiveTheHeightOverTheEdge) {
+  ssVertex* c = Candidate(true);
+  EXPECT_NEAR(c->point.x, 2, 1e-12);
+  EXPECT_NEAR(c->point.y, 2, 1e-12);
+  EXPECT_NEAR(c->height, 2, 1e-12);
+  // The distance b travels to the event.
+  EXPECT_NEAR(c->secondaryKey, 2 * std::sqrt(2.0), 1e-12);
+  delete c;
+}
+
+// A vertex between two collinear edges of different slopes.
+class SkeletonCollinearBisector : public ::testing::Test {
+ protected:
+  ssVertex* Middle(double a1, double a2) {
+    run.Outer({{0, 0}, {2, 0}, {4, 0}, {4, 4}, {0, 4}}, {a1, a2, kDeg45, kDeg45, kDeg45});
+    return run.engine->m_vertices[1];
+  }
+
+  SkeletonRun run;
+};
+
+TEST_F(SkeletonCollinearBisector, SteeperRightEdgeRunsAlongTheEdges) {
+  ssVertex* v = Middle(Deg(30), Deg(60));
+  CVec2<double> b = run.engine->WeightedBisector(v);
+  // The rotated construction, turned back for a2 > a1: almost along the edges, into the region.
+  EXPECT_GT(b.x, 1 - 1e-12);
+  EXPECT_GT(b.y, 0);
+  EXPECT_LT(b.y, 1e-6);
+}
+
+TEST_F(SkeletonCollinearBisector, SteeperLeftEdgeRunsBack) {
+  ssVertex* v = Middle(Deg(60), Deg(30));
+  CVec2<double> b = run.engine->WeightedBisector(v);
+  EXPECT_LT(b.x, -1 + 1e-12);
+  EXPECT_GT(b.y, 0);
+}
+
+TEST_F(SkeletonCollinearBisector, CollinearModeMovesPerpendicular) {
+  ssVertex* v = Middle(Deg(30), Deg(60));
+  run.engine->SetCollinearMode(1);
+  CVec2<double> b = run.engine->WeightedBisectorVertical(v);
+  EXPECT_NEAR(b.x, 0, 1e-15);
+  EXPECT_NEAR(b.y, 1, 1e-15);
+}
+
+TEST_F(SkeletonCollinearBisector, PerpendicularFlagOfTheEventEdge) {
+  ssVertex* v = Middle(Deg(30), Deg(60));
+  (*run.rings[0])[0]->perpendicular = true;
+  v->eventEdge = run.engine->m_edges[0];
+  CVec2<double> b = run.engine->WeightedBisector(v);
+  EXPECT_NEAR(b.y, 1, 1e-15);
+  // Without an event edge the flag reads as clear.
+  v->eventEdge = nullptr;
+  b = run.engine->WeightedBisector(v);
+  EXPECT_GT(b.x, 1 - 1e-12);
+}
+
+TEST(SkeletonSplitCandidates, ReflexCornerOfAnLShape) {
+  // Arms 2 and 3 wide; the reflex corner (3, 2) reaches the bottom edge at (2, 1).
+  SkeletonRun run;
+  run.Outer({{0, 0}, {8, 0}, {8, 2}, {3, 2}, {3, 8}, {0, 8}});
+  ssSkeleton& e = *run.engine;
+  ssVertex* v = e.m_vertices[3];
+  ASSERT_FALSE(v->convex);
+  std::vector<ssVertex*> out;
+  e.SplitCandidate(v->prev, v, v->next, e.m_vertices[0], out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_NEAR(out[0]->point.x, 2, 1e-12);
+  EXPECT_NEAR(out[0]->point.y, 1, 1e-12);
+  EXPECT_NEAR(out[0]->height, 1, 1e-12);
+  EXPECT_EQ(out[0]->eventEdge, e.m_edges[0]);
+  EXPECT_EQ(out[0]->sourceVertex, v);
+  EXPECT_EQ(out[0]->secondaryKey, -1.0);
+  delete out[0];
+  out.clear();
+  // The left edge's end rays do not enclose the point where the corner would meet it.
+  e.SplitCandidate(v->prev, v, v->next, e.m_vertices[5], out);
+  EXPECT_TRUE(out.empty());
+  // All of them: only the bottom edge is reachable.
+  e.SplitCandidates(v->prev, v, v->next, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0]->eventEdge, e.m_edges[0]);
+  delete out[0];
+  out.clear();
+  // A split no lower than the input's diagonal is dropped.
+  e.m_diagonal = 0.5;
+  e.SplitCandidates(v->prev, v, v->next, out);
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(SkeletonSplitCandidates, ConvexVerticesHaveNone) {
+  SkeletonRun run;
+  run.Outer({{0, 0}, {2, 0}, {4, 0}, {4, 4}, {0, 4}});
+  ssSkeleton& e = *run.engine;
+  std::vector<ssVertex*> out;
+  for (ssVertex* v : std::vector<ssVertex*>(e.m_vertices)) {
+    e.SplitCandidates(v->prev, v, v->next, out);
+  }
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(SkeletonSplitCandidates, OppositeLineRunsAgainstTheVertexEdges) {
+  SkeletonRun run;
+  run.Outer({{0, 0}, {8, 0}, {8, 2}, {3, 2}, {3, 8}, {0, 8}});
+  ssSkeleton& e = *run.engine;
+  // The incoming edge (8, 2) -> (3, 2) runs opposite to the bottom edge: no reversal.
+  CLine2d out({3, 2}, {3, 8});
+  CLine2d in({8, 2}, {3, 2});
+  CLine2d bottom({0, 0}, {8, 0});
+  CLine2d* opposite = &bottom;
+  EXPECT_FALSE(e.OrientOppositeLine(&out, &in, opposite));
+  // The top edge (3, 8) -> (0, 8) runs the same way as the incoming edge: reversed.
+  CLine2d top({3, 8}, {0, 8});
+  opposite = &top;
+  EXPECT_TRUE(e.OrientOppositeLine(&out, &in, opposite));
+  EXPECT_NEAR(top.Dir().x, 1, 1e-15);
+}
+
+}  // namespace
+}  // namespace ormo::test

@@ -1,0 +1,50 @@
+#pragma once
+
+// Outlines for the comparison with an independent straight skeleton and for the benchmark:
+// seeded random families and the classic degenerate families. Outer rings run
+// counter-clockwise and holes clockwise; coordinates in mm.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ormo/kernel/vec.h"
+
+namespace ormo::test {
+
+using Pts = std::vector<CVec2<double>>;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Signed area, counter-clockwise positive.
+double PlanArea(const Pts& pts);
+
+struct Shape {
+  std::string name;
+  Pts outer;
+  std::vector<Pts> holes;
+};
+
+// Star-shaped about the origin: n vertices at sorted random angles with radii in
+// [0.5, 1] * radius.
+Pts RandomStar(uint32_t seed, int n, double radius = 1000);
+// A comb: a base bar with `teeth` upright teeth of random widths, gaps and lengths.
+Pts RandomComb(uint32_t seed, int teeth, double size = 1000);
+// A random simple polygon of n vertices in a square (counter-clockwise).
+Pts RandomSimple(uint32_t seed, int n, double size = 1000);
+// Holes that fit inside the circle of radius r about c (clockwise), count of them.
+std::vector<Pts> RandomHoles(uint32_t seed, int count, const CVec2<double>& c, double r);
+
+Pts RegularPolygon(int n, double radius = 1000, double phase = 0);
+// A star with k points: tips at radius, notches at ratio * radius, equal angles.
+Pts SymmetricStar(int k, double ratio = 0.5, double radius = 1000);
+// A rim with `spokes` equal spokes between sector-shaped holes.
+Shape Wheel(int spokes, double radius = 1000);
+// The largest radius of a circle about c inside the polygon (distance to its nearest edge).
+double InscribedRadius(const Pts& outer, const CVec2<double>& c);
+
+// The degenerate families: regular polygons, symmetric stars, wheels, nearly collinear
+// vertices, parallel edges, pseudo-split and double-split shapes.
+std::vector<Shape> DegenerateShapes();
+
+}  // namespace ormo::test

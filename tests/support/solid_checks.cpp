@@ -1,0 +1,42 @@
+#include "support/solid_checks.h"
+
+#include "support/body_checks.h"
+
+namespace ormo::test {
+
+BrepOf::BrepOf(const CBody* body) {
+  if (!body) return;
+  if (body->Type() == CBody::kBodyBrep) {
+    m_brep = static_cast<const CBrepBody*>(body);
+    return;
+  }
+  m_owned = body->CreateBrepBody();
+  m_brep = m_owned;
+}
+
+BrepOf::~BrepOf() {
+  if (m_owned) m_owned->Free();
+}
+
+::testing::AssertionResult IsSolid(const CBody* body, const SolidSpec& spec) {
+  if (!body) return ::testing::AssertionFailure() << "no body";
+  BrepOf brep(body);
+  const ::testing::AssertionResult solid =
+      IsSolidWithVolume(brep.get(), spec.volume, spec.volumeTolerance);
+  if (!solid) return solid;
+  if (spec.faces >= 0 && brep->FaceCount() != spec.faces)
+    return ::testing::AssertionFailure() << brep->FaceCount() << " faces, expected " << spec.faces;
+  if (spec.edges >= 0 && brep->EdgeCount() != spec.edges)
+    return ::testing::AssertionFailure() << brep->EdgeCount() << " edges, expected " << spec.edges;
+  return ::testing::AssertionSuccess();
+}
+
+ErrorLog::ErrorLog() {
+  ErrorCode::SetReleaseObserver([this](const ErrorCode& record) {
+    if (record.code != 0) m_records.push_back({record.code, record.subCode, record.message});
+  });
+}
+
+ErrorLog::~ErrorLog() { ErrorCode::SetReleaseObserver(nullptr); }
+
+}  // namespace ormo::test
