@@ -8,7 +8,8 @@
 // with "class ormo::" or "struct ormo::" before each of our types and no space after a comma.
 // The two HelicoidSlope signatures follow the same pattern from the methods' declarations.
 //
-// Error messages are Chinese texts in the GBK code page, written as escaped byte strings.
+// Error messages are Chinese texts in the GBK code page, written as escaped byte strings (split
+// where a digit or letter follows an escape, so that it does not join the escape).
 
 namespace ormo {
 
@@ -86,5 +87,23 @@ inline constexpr const char* kMsgLocalSelfIntersection =
 inline constexpr const char* kMsgSweepDeformed =
     "\xc8\xfd\xce\xac\xc9\xa8\xc3\xe8\xcc\xe5\xbe\xd6\xb2\xbf\xb4\xe6\xd4\xda\xb1\xe4"
     "\xd0\xce\xa3\xac\xd4\xec\xd0\xcd\xca\xa7\xb0\xdc!";
+
+// Error messages of the walls and wall shells.
+
+// "拉伸高度不能为0": the extrusion height must not be 0.
+inline constexpr const char* kMsgZeroExtrudeHeight =
+    "\xc0\xad\xc9\xec\xb8\xdf\xb6\xc8\xb2\xbb\xc4\xdc\xce\xaa" "0";
+
+// "无法产生自交的扫描体": a sweep free of self-intersection cannot be made.
+inline constexpr const char* kMsgNoSelfIntersectFreeSweep =
+    "\xce\xde\xb7\xa8\xb2\xfa\xc9\xfa\xd7\xd4\xbd\xbb\xb5\xc4\xc9\xa8\xc3\xe8"
+    "\xcc\xe5";
+
+// "coedgelist不连续": the coedge list is not connected.
+inline constexpr const char* kMsgCoedgeListNotConnected =
+    "coedgelist\xb2\xbb\xc1\xac\xd0\xf8";
+
+// "pCurve为nullptr": the curve is null.
+inline constexpr const char* kMsgNullCurve = "pCurve\xce\xaanullptr";
 
 }  // namespace ormo

@@ -49,6 +49,7 @@ CVec3<double> CCylinder::GetDerU(double u, double) const {
 CVec3<double> CCylinder::GetDerV(double, double) const { return m_frame.Z; }
 
 bool CCylinder::GetNearestUV(const CVec3<double>& p, double& u, double& v, double tol) const {
+  if (IsDegenerate()) return false;
   if (!geom::IsFinite(p)) return false;
   CVec3<double> q = Local(p);
   u = m_directrix->GetNearestT({q.x, q.y}, tol);

@@ -51,7 +51,7 @@ double NearestParam(const std::function<CVec3<double>(double)>& point,
                     const std::function<CVec3<double>(double)>& der1,
                     const std::function<CVec3<double>(double)>& der2, const CVec3<double>& p,
                     double lo, double hi, int samples) {
-  if (!(hi > lo)) return lo;
+  if (!(hi > lo) || !IsFinite(p)) return lo;
   samples = std::max(samples, 2);
   double best = lo, bestD = (point(lo) - p).SquareLength();
   for (int i = 1; i <= samples; ++i) {

@@ -54,6 +54,7 @@ CVec3<double> CHelicoid::GetDerV(double u, double v) const {
 }
 
 bool CHelicoid::GetNearestUV(const CVec3<double>& p, double& u, double& v, double) const {
+  if (IsDegenerate()) return false;
   CInterval<double> ur = GetRangeU(), vr = GetRangeV();
   return geom::NearestUV(*this, p, u, v, CBox2<double>({ur.low, vr.low}, {ur.high, vr.high}), 32);
 }

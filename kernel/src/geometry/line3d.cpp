@@ -40,7 +40,7 @@ double CLine3d::Length(double t0, double t1) const {
 }
 
 double CLine3d::GetNearestT(const CVec3<double>& p, double) const {
-  if (IsDegenerate()) return m_range.low;
+  if (IsDegenerate() || !geom::IsFinite(p)) return m_range.low;
   return (p - m_pos) * m_dir;
 }
 

@@ -162,7 +162,7 @@ CVec2<double> CPlane::GetProjectivePoint(const CVec3<double>& p) const {
 }
 
 bool CPlane::GetNearestUV(const CVec3<double>& p, double& u, double& v, double) const {
-  if (IsDegenerate()) return false;
+  if (IsDegenerate() || !geom::IsFinite(p)) return false;
   CVec2<double> uv = GetProjectivePoint(p);
   u = uv.x;
   v = uv.y;

@@ -117,6 +117,7 @@ double CPlaneCurve3d::ApprLength() const {
 double CPlaneCurve3d::GetNearestT(const CVec3<double>& p, double tol) const {
   // With unit orthogonal axes the distance to a point of the plane splits into the distance
   // in the plane and the height above it, so the base curve's answer is the answer.
+  if (!geom::IsFinite(p)) return StartT();
   if (IsOrthonormal()) return m_curve->GetNearestT(Flatten(p), tol);
   return geom::NearestParamExtended(*this, p);
 }

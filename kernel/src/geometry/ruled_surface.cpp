@@ -75,6 +75,7 @@ CVec3<double> CRuledSurface::GetDerV(double u, double) const {
 }
 
 bool CRuledSurface::GetNearestUV(const CVec3<double>& p, double& u, double& v, double) const {
+  if (IsDegenerate()) return false;
   return geom::NearestUV(*this, p, u, v, GetRangeUV(), 32);
 }
 

@@ -6,7 +6,9 @@
 
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/arc3d.h"
+#include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/ellipse3d.h"
+#include "ormo/kernel/image_curves.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/nurbs_curve3d.h"
@@ -36,6 +38,7 @@ struct CurveCase {
   std::function<CCurve3d*()> make;
   double length;  // closed form; -1 when there is none (see LengthsWithoutClosedForm...)
   bool closed;
+  double lengthTol = 1e-10;  // relative; a fitted curve carries its fit's
 };
 
 void PrintTo(const CurveCase& c, std::ostream* os) { *os << c.name; }
@@ -58,7 +61,7 @@ TEST_P(Curve3dTest, TypeLengthAndUnitEndTangents) {
   EXPECT_EQ(m_curve->Type(), c.type);
   EXPECT_FALSE(m_curve->IsDegenerate());
   if (c.length >= 0) {
-    EXPECT_NEAR_REL(m_curve->Length(), c.length, 1e-10);
+    EXPECT_NEAR_REL(m_curve->Length(), c.length, c.lengthTol);
   }
   EXPECT_EQ(m_curve->IsClosed(), c.closed);
   EXPECT_VEC_NEAR(m_curve->GetPoint(m_curve->StartT()), m_curve->StartPoint(), 0);
@@ -162,6 +165,24 @@ TEST_P(Curve3dTest, RigidTransformKeepsParameters) {
   }
 }
 
+TEST_P(Curve3dTest, BadInputIsRefusedWithoutHarm) {
+  V3 nan(NAN, 0, 0);
+  double t = m_curve->GetNearestT(nan, 1e-6);
+  EXPECT_TRUE(std::isfinite(t));
+  CMatrix4<double> broken;
+  broken.m[0] = NAN;
+  CInterval<double> r = m_curve->GetRange();
+  V3 start = m_curve->StartPoint();
+  EXPECT_FALSE(m_curve->Transform(broken));
+  EXPECT_VEC_NEAR(m_curve->StartPoint(), start, 0);
+  m_curve->Extend(NAN, true);
+  m_curve->Subdivide(NAN, true);
+  EXPECT_EQ(m_curve->GetRange(), r);
+  EXPECT_EQ(m_curve->Subdivide(NAN), nullptr);
+  CCurve3d *a = nullptr, *b = nullptr;
+  EXPECT_FALSE(m_curve->Subdivide(NAN, a, b, 1e-6));
+}
+
 TEST_P(Curve3dTest, UniformScaleScalesTheParameters) {
   CMatrix4<double> scale;
   scale.m[0] = scale.m[5] = scale.m[10] = 2;
@@ -226,6 +247,17 @@ INSTANTIATE_TEST_SUITE_P(
                     return static_cast<CCurve3d*>(a3.NurbsCurve());
                   },
                   kPi, false},
+        // A cylinder unrolls onto its parameter plane, so the image of a diagonal (a fitted
+        // helix) is as long as the diagonal.
+        CurveCase{"ImageOfDiagonalOnCylinder", 101,
+                  [] {
+                    CArc2d circle(V2(0, 0), 2, 0.0, 2 * kPi, 1);
+                    CCylinder cyl(V3(1, 0, 0), V3(0, 1, 0), V3(0, 0, 1), V3(0, 0, 0),
+                                  CInterval<double>(0, 10), &circle);
+                    CLine2d diagonal(V2(0, 0), V2(6, 8));
+                    return CImageCurve3d::CreateImageCurve(&diagonal, &cyl, false);
+                  },
+                  10.0, false, 1e-7},
         CurveCase{"Helix", 104,
                   [] {
                     return new CSpiralLine(TiltedFrame(), 2.0, CInterval<double>(0, 2 * kPi * 2), 1,

@@ -164,6 +164,22 @@ TEST_P(SurfaceTest, SubdivideKeepSidesAndCloneIsIndependent) {
   high->Free();
 }
 
+TEST_P(SurfaceTest, BadInputIsRefusedWithoutHarm) {
+  double u = 1, v = 2;
+  EXPECT_FALSE(m_s->GetNearestUV(V3(NAN, 0, 0), u, v, 1e-6));
+  CMatrix4<double> broken;
+  broken.m[5] = NAN;
+  CBox2<double> uv = m_s->GetRangeUV();
+  V3 p = m_s->GetPoint(At(0.5, 0.5));
+  EXPECT_FALSE(m_s->Transform(broken));
+  m_s->SubdivideU(NAN, true);
+  m_s->SubdivideV(NAN, false);
+  EXPECT_VEC_NEAR(m_s->GetPoint(At(0.5, 0.5)), p, 0);
+  EXPECT_VEC_NEAR(m_s->GetRangeUV().min, uv.min, 0);
+  EXPECT_VEC_NEAR(m_s->GetRangeUV().max, uv.max, 0);
+  EXPECT_EQ(m_s->ExtendSurface(CSurface::kExtendAll, NAN), nullptr);
+}
+
 TEST_P(SurfaceTest, RigidTransformAndReflectionKeepParameters) {
   CMatrix4<double> turn;  // a quarter turn about Z and a move
   turn.m[0] = 0, turn.m[1] = 1, turn.m[4] = -1, turn.m[5] = 0;

@@ -80,7 +80,9 @@ class ORMO_KERNEL_API CCurve3d : public CGeometry {
   virtual bool IsClosed() const;
   virtual bool IsLine() const;
 
-  // Projection
+  // Projection: the parameter of the nearest point, possibly outside the range (lines: the
+  // unbounded carrier; arcs: the full circle; others: the range extended by extrapolation).
+  // A non-finite point gives StartT.
   virtual double GetNearestT(const CVec3<double>& p, double tol) const = 0;
 
   // Editing, in place

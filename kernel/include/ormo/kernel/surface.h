@@ -56,7 +56,10 @@ class ORMO_KERNEL_API CSurface : public CGeometry {
   virtual CVec3<double> GetNormal(double u, double v) const;
   CVec3<double> GetPoint(const CVec2<double>& uv) const { return GetPoint(uv.x, uv.y); }
 
-  // Point inversion in our parameters.
+  // Point inversion in our parameters: the (u, v) of the surface point nearest to p (planes,
+  // cylinders and cones on their unbounded carrier, the others within the parameter box).
+  // False, with u and v unchanged, for a non-finite point or a degenerate surface; tol is the
+  // accuracy wanted (the answers are exact or refined to rounding).
   virtual bool CanGetNearestUV() const { return true; }
   virtual bool GetNearestUV(const CVec3<double>& p, double& u, double& v, double tol) const = 0;
   CVec2<double> GetNearestUV(const CVec3<double>& p, double tol) const;

@@ -1,0 +1,57 @@
+#pragma once
+
+// Helpers shared by the wall sources.
+
+#include <cmath>
+#include <cstddef>
+
+#include "ormo/archi_builder.h"
+#include "ormo/kernel/error_code.h"
+#include "ormo/kernel/tolerance.h"
+
+namespace ormo {
+
+class CFace;
+class CPlane;
+
+constexpr double kWallPi = 3.14159265358979323846;
+
+// Fills the error record of rejected input (code 2 with a sub-code, or with a message) and gives
+// the null result.
+inline std::nullptr_t RejectInput(ErrorCode& error, int subCode) {
+  error.code = 2;
+  error.subCode = subCode;
+  return nullptr;
+}
+inline std::nullptr_t RejectInput(ErrorCode& error, const char* message) {
+  error.code = 2;
+  error.message = message;
+  return nullptr;
+}
+
+// The cone-apex test of a leaning arc wall: false when the wall leans toward the arcs' centre
+// (signedLean > 1e-12, the lean times the arcs' clock sign) so far that the inner side's apex,
+// at tan(pi/2 - signedLean) * innerRadius above its base, lies within the wall's height span.
+bool CanBuildArcWallSlopeTest(double innerRadius, double signedLean, double startBottom,
+                              double startTop, double endBottom, double endTop);
+
+// The checks every wall shares before it is built, each a reason for a null result: a height
+// value that is not finite, no height at either end, a bottom above its top, a curve of
+// (approximately) zero length, a lean outside (-pi/2, pi/2).
+bool WallValuesAccepted(double curveLength, double lean, double startBottom, double startTop,
+                        double endBottom, double endTop);
+
+// The face-role tag of a face of a wall along an arc, from its surface and outward normal: a
+// cylinder or cone is a side (left when its normal points to the left of the wall's direction
+// there), any other face is a bottom or top when its normal is more vertical than along the
+// wall, else a start or end face. centre and clockSign are those of the wall's arcs.
+int ArcWallFaceRole(const CFace* face, const CVec2<double>& centre, int clockSign);
+
+// The plane cutting a wall's bottom (bottom true) or top: through point, its normal the given
+// one oriented down (bottom) or up (top) with its component along the wall's unit direction
+// removed. Null when nothing of the normal is left (a normal along the wall, a zero normal or
+// a zero direction): that side is not cut. New plane, owned by the caller.
+CPlane* CreateCuttingPlane(const CVec3<double>& along, const CVec3<double>& point,
+                           CVec3<double> normal, bool bottom);
+
+}  // namespace ormo

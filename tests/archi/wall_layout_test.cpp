@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "archi/wall_layout.h"
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/bevel.h"
+#include "ormo/kernel/cylinder.h"
+#include "ormo/kernel/plane_curve3d.h"
+#include "ormo/kernel/spiral3d.h"
+#include "support/owned.h"
+#include "support/vec_checks.h"
+
+namespace ormo {
+namespace {
+
+using test::Owned;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A quarter arc of radius r about the origin, counter-clockwise (sign +1) or clockwise.
+CArc2d* QuarterArc(double r, int sign) {
+  return new CArc2d(CVec2<double>{0, 0}, r, 0.0, sign * kPi / 2, sign);
+}
+
+CVec2<double> Plan(const CVec3<double>& p) { return {p.x, p.y}; }
+
+// ---------------------------------------------------------------------------------------------
+// Edge records
+
+struct RecordCase {
+  const char* name;
+  bool startDegenerate;
+  bool endDegenerate;
+  // Per face, its loop as edge indices in coedge order, as the face builders add them.
+  std::vector<std::vector<int>> loops;
+};
+
+class EdgeRecordTest : public ::testing::TestWithParam<RecordCase> {};
+
+// Every record names, for both its faces, the position of the edge in that face's loop.
+TEST_P(EdgeRecordTest, RecordsMatchTheFaceLoops) {
+  const RecordCase& c = GetParam();
+  std::vector<CEdge::EdgeStru> records;
+  SetEdgeStru(records, c.startDegenerate, c.endDegenerate);
+  int edgeCount = 0;
+  for (const auto& loop : c.loops) edgeCount += static_cast<int>(loop.size());
+  ASSERT_EQ(static_cast<int>(records.size()) * 2, edgeCount);
+  std::map<int, int> uses;
+  for (int e = 0; e < static_cast<int>(records.size()); ++e) {
+    for (int side = 0; side < 2; ++side) {
+      const int face = records[e].faceIndex[side];
+      const int position = records[e].coedgeIndex[side];
+      EXPECT_EQ(records[e].loopIndex[side], 0);
+      ASSERT_GE(face, 0);
+      ASSERT_LT(face, static_cast<int>(c.loops.size()));
+      ASSERT_LT(position, static_cast<int>(c.loops[face].size()));
+      EXPECT_EQ(c.loops[face][position], e) << "edge " << e << " side " << side;
+      ++uses[e];
+    }
+    EXPECT_NE(records[e].faceIndex[0], records[e].faceIndex[1]) << "edge " << e;
+  }
+  for (const auto& [edge, count] : uses) EXPECT_EQ(count, 2) << "edge " << edge;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walls, EdgeRecordTest,
+    ::testing::Values(
+        // Faces: left, start, right, end, bottom, top.
+        RecordCase{"BothEnds",
+                   false,
+                   false,
+                   {{0, 4, 3, 7}, {8, 5, 11, 4}, {1, 6, 2, 5}, {9, 7, 10, 6}, {0, 9, 1, 8},
+                    {3, 11, 2, 10}}},
+        // Faces: left, right, end, bottom, top; the start bottom cross (6) bounds bottom and top.
+        RecordCase{"ZeroHeightStart",
+                   true,
+                   false,
+                   {{3, 5, 0}, {1, 4, 2}, {7, 5, 8, 4}, {0, 7, 1, 6}, {3, 6, 2, 8}}},
+        // Faces: left, start, right, bottom, top.
+        RecordCase{"ZeroHeightEnd",
+                   false,
+                   true,
+                   {{0, 4, 3}, {6, 5, 8, 4}, {2, 5, 1}, {0, 7, 1, 6}, {3, 8, 2, 7}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EdgeRecords, StartDegenerateSharesTheStartBottomCross) {
+  std::vector<CEdge::EdgeStru> records;
+  SetEdgeStru(records, true, false);
+  ASSERT_EQ(records.size(), 9u);
+  EXPECT_EQ(records[6].faceIndex[0], 3);
+  EXPECT_EQ(records[6].coedgeIndex[0], 3);
+  EXPECT_EQ(records[6].faceIndex[1], 4);
+  EXPECT_EQ(records[6].coedgeIndex[1], 1);
+}
+
+TEST(EdgeRecords, BothEndsDegenerateLeaveTheListAlone) {
+  std::vector<CEdge::EdgeStru> records(2);
+  SetEdgeStru(records, true, true);
+  EXPECT_EQ(records.size(), 2u);
+  SetEdgeStru(records, false, false);  // appends without clearing
+  EXPECT_EQ(records.size(), 14u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Side surfaces
+
+TEST(WallSideFace, UprightSidesAreCylindersOnTheArcsThemselves) {
+  Owned<CArc2d> left(QuarterArc(4, 1));
+  Owned<CArc2d> right(QuarterArc(6, 1));
+  for (CArc2d* arc : {left.get(), right.get()}) {
+    const bool isLeft = arc == left.get();
+    const CVec2<double> start = arc->StartPoint();
+    CSurface* surface = nullptr;
+    CCoord3<double> frame(CVec3<double>{1, 2, 3}, CVec3<double>{0, 1, 0},
+                          CVec3<double>{1, 0, 0}, CVec3<double>{0, 0, -1});
+    CArc2d* top = nullptr;
+    GetWallSideFace(arc, isLeft, 0.0, 0.5, 3.0, surface, frame, top);
+    Owned<CSurface> owned(surface);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->Type(), kSurfaceCylinder);
+    EXPECT_VEC_NEAR(frame.origin, (CVec3<double>{0, 0, 0}), 0);
+    EXPECT_VEC_NEAR(frame.Z, (CVec3<double>{0, 0, 1}), 0);
+    EXPECT_EQ(top, arc);
+    // The arc is given back as it came; the surface's height is its own z.
+    EXPECT_EQ(arc->ClockSign(), 1);
+    EXPECT_VEC_NEAR(arc->StartPoint(), start, 1e-12);
+    const CVec3<double> p = surface->GetPoint(surface->StartU(), 2.0);
+    EXPECT_NEAR(p.z, 2.0, 1e-12);
+    EXPECT_NEAR(Plan(p).Length(), arc->Radius(), 1e-12);
+    // The normal points away from the wall: inward on the left (inner) side of a
+    // counter-clockwise wall, outward on its right.
+    const double u = (surface->StartU() + surface->EndU()) / 2;
+    const CVec3<double> n = surface->GetNormal(u, 1.0);
+    const CVec3<double> q = surface->GetPoint(u, 1.0);
+    const CVec3<double> radial{q.x, q.y, 0};
+    EXPECT_EQ(n * radial > 0, !isLeft);
+  }
+}
+
+TEST(WallSideFace, LeaningTowardTheCentreNarrowsBothCones) {
+  const double lean = 0.2;
+  const double base = 1.0;
+  const double top = 4.0;
+  Owned<CArc2d> left(QuarterArc(5, 1));
+  Owned<CArc2d> right(QuarterArc(7, 1));
+  for (CArc2d* arc : {left.get(), right.get()}) {
+    const bool isLeft = arc == left.get();
+    const double r = arc->Radius();
+    CSurface* surface = nullptr;
+    CCoord3<double> frame;
+    CArc2d* topArc = nullptr;
+    GetWallSideFace(arc, isLeft, lean, base, top, surface, frame, topArc);
+    Owned<CSurface> owned(surface);
+    Owned<CArc2d> ownedTop(topArc);
+    ASSERT_EQ(surface->Type(), kSurfaceCone);
+    EXPECT_NEAR(frame.origin.z, base, 0);
+    ASSERT_NE(topArc, arc);
+    // Radius r - z tan(lean) at height base + z; the apex lies above.
+    for (double z : {0.0, 1.5, 3.0}) {
+      const CVec3<double> p = surface->GetPoint(surface->StartU(), z);
+      EXPECT_NEAR(p.z, base + z, 1e-12);
+      EXPECT_NEAR(Plan(p).Length(), r - z * std::tan(lean), 1e-9);
+    }
+    EXPECT_NEAR(topArc->Radius(), r - (top - base) * std::tan(lean), 1e-9);
+    // The top arc runs from the wall's start to its end, like the base arc.
+    EXPECT_EQ(topArc->ClockSign(), 1);
+    EXPECT_NEAR(topArc->StartPoint().y, 0, 1e-9);
+    EXPECT_NEAR(topArc->EndPoint().x, 0, 1e-9);
+    EXPECT_VEC_NEAR(arc->CenterPt(), (CVec2<double>{0, 0}), 0);
+    EXPECT_EQ(arc->ClockSign(), 1);
+  }
+}
+
+TEST(WallSideFace, FullCircleLeansIntoAFullTopCircle) {
+  const double lean = 0.25;
+  Owned<CArc2d> circle(new CArc2d(CVec2<double>{10, -20}, 8.0, 0.3, 0.3, -1));
+  ASSERT_TRUE(circle->IsClosed());
+  CSurface* surface = nullptr;
+  CCoord3<double> frame;
+  CArc2d* topArc = nullptr;
+  GetWallSideFace(circle.get(), true, lean, 0.0, 2.0, surface, frame, topArc);
+  Owned<CSurface> owned(surface);
+  Owned<CArc2d> ownedTop(topArc);
+  ASSERT_NE(topArc, circle.get());
+  // A clockwise circle leaning left leans away from its centre: the top circle is wider.
+  const double radius = 8.0 + 2.0 * std::tan(lean);
+  EXPECT_NEAR(topArc->Radius(), radius, 1e-9);
+  EXPECT_TRUE(topArc->IsClosed());
+  EXPECT_NEAR(topArc->EndT() - topArc->StartT(), 2 * kPi * radius, 1e-9);
+  EXPECT_EQ(topArc->ClockSign(), -1);
+  EXPECT_VEC_NEAR(topArc->CenterPt(), (CVec2<double>{10, -20}), 1e-12);
+  const CVec2<double> startDir = circle->StartPoint() - circle->CenterPt();
+  const CVec2<double> topDir = topArc->StartPoint() - topArc->CenterPt();
+  EXPECT_NEAR(startDir.x * topDir.y - startDir.y * topDir.x, 0, 1e-9);
+  EXPECT_VEC_NEAR(circle->CenterPt(), (CVec2<double>{10, -20}), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Long edge curves
+
+TEST(WallEdgeCurves, LevelEdgesAreArcsLaidFlat) {
+  Owned<CArc2d> left(QuarterArc(5, 1));
+  Owned<CArc2d> right(QuarterArc(7, 1));
+  std::vector<CCurve3d*> edges;
+  AddBottomEdges(edges, false, 0.1, left.get(), right.get(), 1.5, 1.5);
+  AddTopEdges(edges, false, 0.1, left.get(), right.get(), 4.0, 4.0);
+  ASSERT_EQ(edges.size(), 4u);
+  const double z[4] = {1.5, 1.5, 4.0, 4.0};
+  const CArc2d* arcs[4] = {left.get(), right.get(), right.get(), left.get()};
+  for (int i = 0; i < 4; ++i) {
+    Owned<CCurve3d> edge(edges[i]);
+    EXPECT_EQ(edge->Type(), kCurve3dPlaneCurve);
+    EXPECT_VEC_NEAR(edge->StartPoint(), (CVec3<double>{arcs[i]->StartPoint().x,
+                                                       arcs[i]->StartPoint().y, z[i]}),
+                    1e-12);
+    EXPECT_VEC_NEAR(edge->EndPoint(),
+                    (CVec3<double>{arcs[i]->EndPoint().x, arcs[i]->EndPoint().y, z[i]}), 1e-12);
+  }
+}
+
+struct SpiralCase {
+  const char* name;
+  int sign;
+  double lean;
+  double startHeight;
+  double endHeight;
+  bool bottom;
+};
+
+class WallSpiralTest : public ::testing::TestWithParam<SpiralCase> {};
+
+// A sloped edge starts above the arc's start at startHeight, ends above its end at endHeight,
+// and at every height h has the side's radius r - s (h - h0) tan(lean), h0 being the lower
+// bottom (bottom edges) or the higher top (top edges).
+TEST_P(WallSpiralTest, FollowsTheLeanBetweenItsHeights) {
+  const SpiralCase& c = GetParam();
+  Owned<CArc2d> arc(new CArc2d(CVec2<double>{3, 4}, 6.0, 0.5, 0.5 + c.sign * 2.0, c.sign));
+  const double t = std::tan(c.lean);
+  const double h0 = c.bottom ? std::min(c.startHeight, c.endHeight)
+                             : std::max(c.startHeight, c.endHeight);
+  std::vector<CCurve3d*> edges;
+  if (c.bottom)
+    AddBottomEdges(edges, true, t, arc.get(), arc.get(), c.startHeight, c.endHeight);
+  else
+    AddTopEdges(edges, true, t, arc.get(), arc.get(), c.startHeight, c.endHeight);
+  ASSERT_EQ(edges.size(), 2u);
+  Owned<CCurve3d> first(edges[0]);
+  Owned<CCurve3d> second(edges[1]);
+  ASSERT_EQ(first->Type(), kCurve3dSpiral);
+  auto radiusAt = [&](double h) { return 6.0 - c.sign * (h - h0) * t; };
+  auto expected = [&](const CVec2<double>& p, double h) {
+    CVec2<double> d = p - arc->CenterPt();
+    d = d * (radiusAt(h) / d.Length());
+    return CVec3<double>{3 + d.x, 4 + d.y, h};
+  };
+  EXPECT_VEC_NEAR(first->StartPoint(), expected(arc->StartPoint(), c.startHeight), 1e-9);
+  EXPECT_VEC_NEAR(first->EndPoint(), expected(arc->EndPoint(), c.endHeight), 1e-9);
+  const double tm = (first->StartT() + first->EndT()) / 2;
+  const CVec3<double> m = first->GetPoint(tm);
+  EXPECT_NEAR((Plan(m) - arc->CenterPt()).Length(), radiusAt(m.z), 1e-9);
+  EXPECT_NEAR(m.z, (c.startHeight + c.endHeight) / 2, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walls, WallSpiralTest,
+    ::testing::Values(SpiralCase{"RisingBottomCounterClockwise", 1, 0.2, 0.0, 1.5, true},
+                      SpiralCase{"FallingBottomClockwise", -1, 0.3, 2.0, 0.5, true},
+                      SpiralCase{"FallingTopCounterClockwise", 1, -0.1, 5.0, 3.0, false},
+                      SpiralCase{"RisingTopClockwise", -1, 0.15, 3.0, 4.0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Helicoids
+
+// The wall's helicoid puts its profile to the left of the spiral's direction whatever the
+// spiral's sense.
+TEST(WallHelicoid, ProfileRunsToTheLeftOfTheSpiral) {
+  for (int sign : {1, -1}) {
+    CCoord3<double> frame(CVec3<double>{0, 0, 1}, CVec3<double>{1, 0, 0},
+                          CVec3<double>{0, 1, 0}, CVec3<double>{0, 0, 1});
+    Owned<CSurface> surface(
+        CreateWallHelicoid(frame, 5.0, CInterval<double>(0, 3.0), sign, 0.1, 0.0, 0.0, 2.0));
+    ASSERT_NE(surface, nullptr);
+    const CVec3<double> p0 = surface->GetPoint(surface->StartU(), 0);
+    const CVec3<double> p1 = surface->GetPoint(surface->EndU(), 0);
+    EXPECT_VEC_NEAR(p0, (CVec3<double>{5, 0, 1}), 1e-12);
+    // At (5, 0) the spiral moves along +y for sign +1 (left is -x) and -y for -1 (left +x).
+    EXPECT_VEC_NEAR(p1, (CVec3<double>{5 - sign * 2.0, 0, 1}), 1e-12);
+    const CVec3<double> along = surface->GetPoint(surface->StartU(), 0.5) - p0;
+    EXPECT_GT(along.y * sign, 0);
+  }
+}
+
+TEST(WallSurfaceRange, ExtendsOneEndOfV) {
+  Owned<CArc2d> arc(QuarterArc(2, 1));
+  CCylinder::CylinderStru s;
+  s.rangeV = CInterval<double>(0, 3);
+  Owned<CSurface> cylinder(new CCylinder(s, arc.get()));
+  ExtendSurfaceRangeV(cylinder.get(), -0.5);
+  EXPECT_TRUE(cylinder->GetRangeV() == CInterval<double>(-0.5, 3));
+  ExtendSurfaceRangeV(cylinder.get(), 0);
+  EXPECT_TRUE(cylinder->GetRangeV() == CInterval<double>(-0.5, 3));
+  ExtendSurfaceRangeV(cylinder.get(), 2);
+  EXPECT_TRUE(cylinder->GetRangeV() == CInterval<double>(-0.5, 5));
+  CCoord3<double> frame;
+  Owned<CSurface> helicoid(
+      CreateWallHelicoid(frame, 5.0, CInterval<double>(0, 3.0), 1, 0.1, 0.0, 0.0, 2.0));
+  ExtendSurfaceRangeV(helicoid.get(), -1);
+  EXPECT_TRUE(helicoid->GetRangeV() == CInterval<double>(0, 3));
+}
+
+}  // namespace
+}  // namespace ormo
