@@ -1,4 +1,4 @@
-// Validity, copying and (with the bridge) conversion of a terrain-like body: an n x n grid of
+// Validity, copying and the Open CASCADE round trip of a terrain-like body: an n x n grid of
 // cells over a wavy height field, two triangles per cell on top, vertical sides, a flat bottom.
 #include <benchmark/benchmark.h>
 
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ormo/kernel/bodies.h"
+#include "ormo/kernel/body_services.h"
 #include "ormo/kernel/brep.h"
 
 namespace {
@@ -63,7 +64,19 @@ void BM_Clone(benchmark::State& state) {
   body->Free();
 }
 
+void BM_BridgeRoundTrip(benchmark::State& state) {
+  ormo::CBrepBody* body = Terrain(static_cast<int>(state.range(0)));
+  ormo::CBrepBody* check = ormo::CopyThroughOcct(*body);
+  if (!check || check->FaceCount() != body->FaceCount() || !check->IsValid(0x101F))
+    state.SkipWithError("round trip lost the terrain");
+  if (check) check->Free();
+  for (auto _ : state) ormo::CopyThroughOcct(*body)->Free();
+  state.counters["faces"] = body->FaceCount();
+  body->Free();
+}
+
 BENCHMARK(BM_IsValid)->RangeMultiplier(2)->Range(25, 100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Clone)->RangeMultiplier(2)->Range(25, 100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BridgeRoundTrip)->RangeMultiplier(2)->Range(25, 100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

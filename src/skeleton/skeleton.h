@@ -272,6 +272,11 @@ class ssSkeleton {
                 ssEdge* e, const skeleton::OppositeLines& opposite, std::vector<ssVertex*>& out);
   bool OppositeRunsBackwards(const CLine2d& outFull, const CLine2d& inFull,
                              const CLine2d& opposite) const;
+  // True when the split point's parameter on v's ray lies clearly outside [lo, hi], for the
+  // orientation of e's line given (1 forward, -1 reversed, 0 both).
+  bool SplitParameterOutside(const skeleton::SplitFrame& frame, const ssVertex* v,
+                             const ssEdge* e, const skeleton::OppositeLines& opposite, double lo,
+                             double hi, double margin, int orientation) const;
   // Y: where the extended ray of v meets the opposite line.
   bool SplitPointOn(const skeleton::SplitFrame& frame, const ssVertex* v, const ssEdge* e,
                     const CLine2d& Lo, const CVec2<double>& Y, CVec2<double>& P) const;

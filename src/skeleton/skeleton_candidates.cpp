@@ -296,6 +296,8 @@ void ssSkeleton::TrySplit(const SplitFrame& frame, ssVertex* prev, ssVertex* v, 
   const CVec2<double>& b = v->bisector;
   const ssVertex* s0 = e->start;
   const ssVertex* t0 = e->end;
+  bool rev = false;
+  bool oriented = false;
   double margin = 2 * m_distEpsilon + 1e-9 * (1 + std::fabs(v->point.x) + std::fabs(v->point.y));
   if (b.SquareLength() > 0.5) {
     double lo = -m_distEpsilon;
@@ -319,8 +321,14 @@ void ssSkeleton::TrySplit(const SplitFrame& frame, ssVertex* prev, ssVertex* v, 
       keep(-s0->bisector.Cross(v->point - s0->point), -s0->bisector.Cross(b));
     }
     if (!(lo < hi)) return;
+    // Both orientations of e's line first; when that leaves it open, the orientation itself,
+    // which the split point needs anyway.
+    if (SplitParameterOutside(frame, v, e, opposite, lo, hi, margin, 0)) return;
+    rev = OppositeRunsBackwards(frame.outFull, frame.inFull, opposite.forward);
+    oriented = true;
+    if (SplitParameterOutside(frame, v, e, opposite, lo, hi, margin, rev ? -1 : 1)) return;
   }
-  bool rev = OppositeRunsBackwards(frame.outFull, frame.inFull, opposite.forward);
+  if (!oriented) rev = OppositeRunsBackwards(frame.outFull, frame.inFull, opposite.forward);
   const CLine2d& Lopp = rev ? opposite.reversed : opposite.forward;
   CVec2<double> P;
   if (!SplitPointOn(frame, v, e, Lopp, Y, P)) return;
@@ -352,6 +360,44 @@ void ssSkeleton::TrySplit(const SplitFrame& frame, ssVertex* prev, ssVertex* v, 
   c->isNode = true;
   c->height = height;
   out.push_back(c);
+}
+
+bool ssSkeleton::SplitParameterOutside(const SplitFrame& frame, const ssVertex* v,
+                                       const ssEdge* e, const OppositeLines& opposite, double lo,
+                                       double hi, double margin, int orientation) const {
+  // The split point is where the height over e equals the height over the edge of v that
+  // SplitPoint chooses (the one closer to perpendicular to e): on v's ray at the parameter t
+  // with T·d_e(t) = K·d_c(t), T and K the tangents of the two slopes and d the signed distances
+  // from the two lines. v lies on its edge's line, so d_c(t) = t·s_c, and d_e(t) = c_e + t·s_e;
+  // the sign of d_e follows the orientation of e's line: orientation 1 (forward) or -1
+  // (reversed) when it is known, 0 to try both. When the parameter lies clearly outside
+  // [lo, hi] for the orientations tried, the region test cannot pass. Near a tie of the choice, or where the parameter is ill
+  // conditioned, nothing is decided here.
+  CVec2<double> u1 = frame.L1.Dir();
+  CVec2<double> u2 = frame.L2.Dir();
+  CVec2<double> uo = opposite.forward.Dir();
+  double c1 = std::fabs(u1.Dot(uo));
+  double c2 = std::fabs(uo.Dot(u2));
+  if (!(std::fabs(c1 - c2) > 1e-9)) return false;
+  bool useRight = c2 < c1;
+  const CVec2<double>& uc = useRight ? u2 : u1;
+  double ac = (useRight ? v->rightEdge : v->leftEdge)->source->angle;
+  double T = opposite.slope;
+  // Nearly equal slopes weigh the corner evenly, as SplitPoint does.
+  double K = DoubleIsEqual(e->source->angle, ac, m_parallelEpsilon) ? T : std::tan(ac);
+  const CVec2<double>& b = v->bisector;
+  double sc = uc.Cross(b);
+  double ce = uo.Cross(v->point - opposite.forward.Pos());
+  double se = uo.Cross(b);
+  auto outside = [&](double num, double den) {
+    if (!(std::fabs(den) > 1e-6 * (std::fabs(K * sc) + std::fabs(T * se)))) return false;
+    double t = num / den;
+    double m = 1e-5 * std::fabs(t) + 2 * m_distEpsilon + margin;
+    return t < lo - m || t > hi + m;
+  };
+  bool forward = orientation < 0 || outside(T * ce, K * sc - T * se);
+  bool reversed = orientation > 0 || outside(-T * ce, K * sc + T * se);
+  return forward && reversed;
 }
 
 bool ssSkeleton::OrientOppositeLine(CLine2d* outLine, CLine2d* inLine, CLine2d*& opposite) {

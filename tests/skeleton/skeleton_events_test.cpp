@@ -130,6 +130,24 @@ TEST(SkeletonEvents, RepeatedRetryEndsWithinTheBudget) {
   EXPECT_NEAR(event->height, 1 + e.EventBudget() * e.m_distEpsilon, 1e-9);
 }
 
+TEST(SkeletonEvents, ZeroToleranceLeavesTiedVerticesWithoutEvents) {
+  // With a tolerance of 0 the choice among candidates of equal height finds none: the vertex
+  // gets no event instead of a missing one.
+  SkeletonRun run;
+  run.Outer({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+  ssSkeleton& e = *run.engine;
+  e.m_distEpsilon = 0;
+  ssVertex* v = e.m_vertices[0];
+  ssVertex* c1 = e.EdgeCandidate(v->prev, v, true);
+  ssVertex* c2 = e.EdgeCandidate(v, v->next, false);
+  ASSERT_EQ(c1->height, c2->height);
+  delete c1;
+  delete c2;
+  EXPECT_EQ(e.ComputeVertexEvent(v->prev, v, v->next), nullptr);
+  EXPECT_TRUE(e.ExtractSkeleton(DBL_MAX));
+  EXPECT_EQ(e.m_faces.size(), 4u);
+}
+
 TEST(SkeletonEvents, NodeWithoutEventEdgeEndsTheHeightPass) {
   // The full run reports success all the same; the nodes after it keep their 3-D point.
   SkeletonRun run;

@@ -151,6 +151,25 @@ double DistanceToLine(const CVec2<double>& p, const CVec2<double>& a, const CVec
 
 namespace ormo::test {
 
+::testing::AssertionResult NodesAtTheirHeights(const ssSkeleton& engine, double tol) {
+  auto vertical = [](const ssEdge* e) { return e && e->source && e->source->vertical; };
+  for (const ssArc& arc : engine.m_arcs) {
+    for (const ssVertex* v : {arc.first, arc.second}) {
+      if (!v->isNode || !v->eventEdge) continue;
+      if (vertical(v->leftEdge) || vertical(v->rightEdge) || vertical(v->eventEdge)) continue;
+      const CLine2d* line = v->eventEdge->line;
+      double expected = std::tan(v->eventEdge->source->angle) *
+                        DistanceToLine(v->point, line->StartPoint(), line->EndPoint());
+      if (std::fabs(v->point3d.z - expected) > tol * std::max(1.0, expected)) {
+        return ::testing::AssertionFailure()
+               << "node (" << v->point.x << ", " << v->point.y << ") at " << v->point3d.z
+               << ", expected " << expected;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 std::string DescribeFaces(const ssSkeleton& engine) {
   std::ostringstream out;
   out.precision(17);

@@ -59,6 +59,10 @@ double DistanceToLine(const CVec2<double>& p, const CVec2<double>& a, const CVec
 }  // namespace ormo::test
 
 namespace ormo::test {
+// Every node of the arcs whose edges are not vertical lies at tan(angle) times its distance
+// from its event edge's line, within tol.
+::testing::AssertionResult NodesAtTheirHeights(const ssSkeleton& engine, double tol = 1e-9);
+
 // The faces and their arcs, for failure messages.
 std::string DescribeFaces(const ssSkeleton& engine);
 }  // namespace ormo::test

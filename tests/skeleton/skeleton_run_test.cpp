@@ -77,6 +77,7 @@ TEST(SkeletonFullRun, LShapeSplitsAtItsReflexCorner) {
   run.Full();
   ssSkeleton& e = *run.engine;
   EXPECT_TRUE(FacesAreSound(e)) << DescribeFaces(e);
+  EXPECT_TRUE(NodesAtTheirHeights(e));
   EXPECT_NEAR(TotalPlanArea(e), PlanArea(L), 1e-9);
   EXPECT_NEAR(MaxHeight(e), 1.5, 1e-9);
   bool split = false;
@@ -93,8 +94,21 @@ TEST(SkeletonFullRun, HoleFacesGrowAwayFromTheHole) {
   ssSkeleton& e = *run.engine;
   ASSERT_EQ(e.m_faces.size(), 8u);
   EXPECT_TRUE(FacesAreSound(e)) << DescribeFaces(e);
+  EXPECT_TRUE(NodesAtTheirHeights(e));
   EXPECT_NEAR(TotalPlanArea(e), 100.0 - 4.0, 1e-9);
   EXPECT_NEAR(MaxHeight(e), 2.0, 1e-9);
+}
+
+TEST(SkeletonFullRun, MixedSlopes) {
+  // A steeper pair of opposite sides pushes the ridge along the shallower ones.
+  Pts outline = {{0, 0}, {8, 0}, {8, 2}, {3, 2}, {3, 8}, {0, 8}};
+  SkeletonRun run;
+  run.Outer(outline, {Deg(30), Deg(60), Deg(45), Deg(20), Deg(50), Deg(35)});
+  run.Full();
+  ssSkeleton& e = *run.engine;
+  EXPECT_TRUE(FacesAreSound(e)) << DescribeFaces(e);
+  EXPECT_TRUE(NodesAtTheirHeights(e));
+  EXPECT_NEAR(TotalPlanArea(e), PlanArea(outline), 1e-9);
 }
 
 TEST(SkeletonFullRun, VerticalEdgePutsItsNeighboursNodesOnItsPlane) {

@@ -7,6 +7,7 @@
 
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/bevel.h"
+#include "ormo/kernel/body_services.h"
 #include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
@@ -241,10 +242,13 @@ CBrepBody* MakeCone() {
   bool valid = body.IsValid(0x101F, &report);
   bool strict = body.IsStrictlyValid(&report);
   bool closed = body.IsClosed();
-  if (valid && strict && closed) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "IsValid(0x101F) " << valid << ", IsStrictlyValid "
-                                       << strict << ", IsClosed " << closed << "\n"
-                                       << report.str();
+  std::string occt;
+  bool occtValid = CheckWithOcct(body, &occt);
+  if (valid && strict && closed && occtValid) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "IsValid(0x101F) " << valid << ", IsStrictlyValid " << strict << ", IsClosed " << closed
+         << ", Open CASCADE " << occtValid << "\n"
+         << report.str() << occt;
 }
 
 }  // namespace ormo::test

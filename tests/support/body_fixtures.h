@@ -53,7 +53,8 @@ CBrepBody* MakeCylinder();
 // of the lateral loop and by a zero-length pcurve after it.
 CBrepBody* MakeCone();
 
-// Checks IsValid(0x101F), IsStrictlyValid and IsClosed, printing the validity reports.
+// Checks IsValid(0x101F), IsStrictlyValid, IsClosed and Open CASCADE's verdict on the converted
+// body (CheckWithOcct), printing the reports.
 ::testing::AssertionResult IsValidClosedSolid(const CBrepBody& body);
 
 }  // namespace ormo::test

@@ -10,6 +10,7 @@
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
+#include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/tolerance.h"
 #include "topology/brep_internal.h"
 
@@ -112,26 +113,62 @@ CCurve2d* JoinCurves(const CCurve2d& a, const CCurve2d& b, double dist, double a
   return nullptr;
 }
 
+// b's base curve expressed in a's plane, when both plane curves lie in one plane; null otherwise.
+CCurve2d* InPlaneOf(const CPlaneCurve3d& a, const CPlaneCurve3d& b, double dist, double angle) {
+  CCoord3<double> fa = a.GetCoordinate();
+  CCoord3<double> fb = b.GetCoordinate();
+  V3 na = fa.X ^ fa.Y;
+  V3 nb = fb.X ^ fb.Y;
+  if (std::fabs(na * nb) < std::cos(std::max(angle, 1e-12)) * na.Length() * nb.Length())
+    return nullptr;
+  if (std::fabs((fb.origin - fa.origin) * na) > dist * na.Length()) return nullptr;
+  CMatrix3<double> m;
+  V3 d = fb.origin - fa.origin;
+  m(0, 0) = fb.X * fa.X;
+  m(0, 1) = fb.X * fa.Y;
+  m(1, 0) = fb.Y * fa.X;
+  m(1, 1) = fb.Y * fa.Y;
+  m(2, 0) = d * fa.X;
+  m(2, 1) = d * fa.Y;
+  CCurve2d* c = b.GetCurve2d()->Clone();
+  if (!c->Transform(m)) {
+    c->Free();
+    return nullptr;
+  }
+  return c;
+}
+
 // The 3-D curve made of a and b meeting at a's end (atEnd) or start, in a's direction; null
-// unless both are collinear lines.
+// unless they are collinear lines or co-circular arcs in one plane.
 CCurve3d* JoinEdgeCurves(const CCurve3d& a, const CCurve3d& b, bool atEnd, double dist,
                          double angle) {
-  if (a.Type() != kCurve3dLine || b.Type() != kCurve3dLine) return nullptr;
   V3 joint = atEnd ? a.EndPoint() : a.StartPoint();
-  V3 far;
-  if ((b.StartPoint() - joint).Length() <= dist)
-    far = b.EndPoint();
-  else if ((b.EndPoint() - joint).Length() <= dist)
-    far = b.StartPoint();
-  else
-    return nullptr;
-  V3 da = static_cast<const CLine3d&>(a).Dir();
-  V3 db = (far - joint);
-  double l = db.Length();
-  if (!(l > dist)) return nullptr;
-  db = db / l;
-  if ((atEnd ? da * db : -(da * db)) < std::cos(std::max(angle, 1e-12))) return nullptr;
-  return atEnd ? new CLine3d(a.StartPoint(), far) : new CLine3d(far, a.EndPoint());
+  bool bStarts = (b.StartPoint() - joint).Length() <= dist;
+  if (!bStarts && (b.EndPoint() - joint).Length() > dist) return nullptr;
+  if (a.Type() == kCurve3dLine && b.Type() == kCurve3dLine) {
+    V3 far = bStarts ? b.EndPoint() : b.StartPoint();
+    V3 da = static_cast<const CLine3d&>(a).Dir();
+    V3 db = (far - joint);
+    double l = db.Length();
+    if (!(l > dist)) return nullptr;
+    db = db / l;
+    if ((atEnd ? da * db : -(da * db)) < std::cos(std::max(angle, 1e-12))) return nullptr;
+    return atEnd ? new CLine3d(a.StartPoint(), far) : new CLine3d(far, a.EndPoint());
+  }
+  if (a.Type() == kCurve3dPlaneCurve && b.Type() == kCurve3dPlaneCurve) {
+    auto& pa = static_cast<const CPlaneCurve3d&>(a);
+    CRefPtr<CCurve2d> cb(InPlaneOf(pa, static_cast<const CPlaneCurve3d&>(b), dist, angle));
+    if (!cb) return nullptr;
+    // b must continue a: starting at a's end, or ending at a's start.
+    if (bStarts != atEnd) cb->Reverse();
+    const CCurve2d& ca = *pa.GetCurve2d();
+    CRefPtr<CCurve2d> joined(atEnd ? JoinCurves(ca, *cb, dist, angle)
+                                   : JoinCurves(*cb, ca, dist, angle));
+    if (!joined) return nullptr;
+    CCoord3<double> f = pa.GetCoordinate();
+    return new CPlaneCurve3d(f.origin, f.X, f.Y, joined.Get());
+  }
+  return nullptr;
 }
 
 }  // namespace

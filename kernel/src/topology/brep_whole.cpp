@@ -7,7 +7,7 @@
 #include <set>
 
 #include "ormo/kernel/brep.h"
-#include "ormo/kernel/line2d.h"
+#include "ormo/kernel/image_curves.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/tolerance.h"
 #include "topology/brep_internal.h"
@@ -391,11 +391,12 @@ CBrepBody* CFace::CreateShell(bool copyProperties) const {
       if (edge && edge->Curve()) {
         e = edge->Clone();
         if (!copyProperties) e->ClearProperties();
-      } else if (auto line = dynamic_cast<const CLine2d*>(c->Curve());
-                 line && Surface() && Surface()->Type() == kSurfacePlane) {
-        e = new CEdge(new CLine3d(Surface()->GetPoint(line->StartPoint()),
-                                  Surface()->GetPoint(line->EndPoint())));
-        c->SetEdgeSameDir(true);
+      } else if (c->Curve() && Surface()) {
+        // The image of the pcurve, which runs with it.
+        if (CCurve3d* image = CImageCurve3d::CreateImageCurve(c->Curve(), Surface(), false)) {
+          e = new CEdge(image);
+          c->SetEdgeSameDir(true);
+        }
       }
       if (!e) {
         shell->Free();

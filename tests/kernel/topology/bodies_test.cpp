@@ -217,3 +217,20 @@ TEST(Bodies, TransformsAreRigidOnly) {
 
 }  // namespace
 }  // namespace ormo
+
+namespace ormo {
+namespace {
+
+TEST(PrimitiveBody, CylinderStaysABrep) {
+  CBrepBody* cyl = test::MakeCylinder();
+  CBody* primitive = cyl->CreatePrimitiveBody();
+  ASSERT_NE(primitive, nullptr);
+  EXPECT_EQ(primitive->Type(), 1308);
+  EXPECT_NE(primitive, cyl);
+  EXPECT_NEAR_REL(static_cast<CBrepBody*>(primitive)->Volume(), 2 * M_PI, 1e-9);
+  primitive->Free();
+  cyl->Free();
+}
+
+}  // namespace
+}  // namespace ormo

@@ -8,6 +8,7 @@
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/bodies.h"
 #include "ormo/kernel/brep.h"
+#include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
@@ -722,6 +723,64 @@ TEST(BrepCurved, ExtrudedCircleAndArcs) {
   EXPECT_NEAR_REL(sb->Volume(), M_PI / 2 * 2, 1e-9);
   sb->Free();
   slab->Free();
+}
+
+}  // namespace
+}  // namespace ormo
+
+namespace ormo {
+namespace {
+
+TEST(BrepMerge, SplitArcsOfAnExtrusionMerge) {
+  // A D shape whose arc is split in two: its extrusion has two cylinder faces on one surface.
+  CPolygon* d = new CPolygon();
+  d->AddLoop();
+  d->AddCurve(new CArc2d({0, 0}, 1.0, -M_PI / 2, 0.0), 0, false);
+  d->AddCurve(new CArc2d({0, 0}, 1.0, 0.0, M_PI / 2), 0, false);
+  d->AddCurve(new CLine2d({0, 1}, {0, -1}), 0, false);
+  CExtrudedBody* slab = new CExtrudedBody(CCoord3<double>(), 2.0, d, false);
+  CBrepBody* body = slab->CreateBrepBody(false);
+  ASSERT_NE(body, nullptr);
+  ASSERT_EQ(body->FaceCount(), 5);
+  ASSERT_EQ(body->EdgeCount(), 9);
+  ASSERT_TRUE(test::IsValidClosedSolid(*body));
+  ASSERT_TRUE(body->MergeFaces(g_DistEpsilon, g_AngleEpsilon));
+  EXPECT_EQ(body->FaceCount(), 4);
+  EXPECT_EQ(body->EdgeCount(), 8);
+  EXPECT_TRUE(test::IsValidClosedSolid(*body));
+  ASSERT_TRUE(body->MergeEdges(g_DistEpsilon, g_AngleEpsilon));
+  EXPECT_EQ(body->EdgeCount(), 6);
+  EXPECT_TRUE(test::IsValidClosedSolid(*body));
+  EXPECT_NEAR_REL(body->Volume(), M_PI / 2 * 2, 1e-9);
+  EXPECT_EQ(body->GetFace(0)->GetLoop(0)->CoedgeCount(), 2);
+  body->Free();
+  slab->Free();
+}
+
+}  // namespace
+}  // namespace ormo
+
+namespace ormo {
+namespace {
+
+TEST(BrepBody, ShellOfALooseCurvedFace) {
+  // A quarter of a cylinder face, not in a body: its edges are the images of its pcurves.
+  CArc2d circle({0, 0}, 1.0, 0.0, M_PI / 2);
+  CFace* face =
+      new CFace(new CCylinder({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, {0, 2}, &circle), false);
+  const double q = M_PI / 2;
+  const CVec2<double> uv[4] = {{0, 0}, {q, 0}, {q, 2}, {0, 2}};
+  CLoop* loop = new CLoop(uv, 4);
+  face->AddLoop(loop, true);
+  CBrepBody* shell = face->CreateShell(false);
+  ASSERT_NE(shell, nullptr);
+  EXPECT_EQ(shell->EdgeCount(), 4);
+  EXPECT_EQ(shell->GetEdge(0)->Curve()->Type(), kCurve3dPlaneCurve);
+  EXPECT_TRUE(shell->IsValid(0x101F));
+  EXPECT_TRUE(shell->IsStrictlyValid());
+  EXPECT_NEAR_REL(shell->SurfaceArea(), q * 2, 1e-9);
+  shell->Free();
+  face->Free();
 }
 
 }  // namespace

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <gp_Ax2.hxx>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "occt/body_bridge.h"
+#include "ormo/kernel/body_services.h"
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/line3d.h"
+#include "support/body_fixtures.h"
+#include "support/checks.h"
+
+namespace ormo::occt {
+namespace {
+
+const std::u16string kName = u"ROOF_TOPONAME";
+
+int CountOf(const TopoDS_Shape& s, TopAbs_ShapeEnum type) {
+  TopTools_IndexedMapOfShape m;
+  TopExp::MapShapes(s, type, m);
+  return m.Extent();
+}
+
+double OcctVolume(const TopoDS_Shape& s) {
+  GProp_GProps p;
+  BRepGProp::VolumeProperties(s, p);
+  return p.Mass();
+}
+
+CBrepBody* MirroredCube() {
+  CBrepBody* cube = test::MakeCube();
+  CMatrix4<double> m;
+  m(2, 2) = -1;
+  cube->Transform(m);
+  return cube;
+}
+
+CBrepBody* OneFaceShell() {
+  CBrepBody* cube = test::MakeCube();
+  CBrepBody* shell = cube->GetFace(1)->CreateShell(true);
+  cube->Free();
+  return shell;
+}
+
+struct RoundTripCase {
+  const char* name;
+  CBrepBody* (*make)();
+  int faces;
+  int edges;
+  double volume;  // closed form; 0 for a shell
+  double relTol;  // 1e-9 planar, 1e-6 curved
+};
+
+class RoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(RoundTripTest, KeepsCountsGeometryAndNames) {
+  const RoundTripCase& c = GetParam();
+  CBrepBody* body = c.make();
+  for (int f = 0; f < body->FaceCount(); ++f)
+    body->GetFace(f)->CreateGeometryProperis()->Set(
+        kName, CVariant(std::string("f\0\xff", 3) + std::to_string(f)));
+  ASSERT_EQ(body->FaceCount(), c.faces);
+  ASSERT_EQ(body->EdgeCount(), c.edges);
+  BodyShape shape = ToShape(*body);
+  ASSERT_FALSE(shape.IsNull());
+  EXPECT_TRUE(BRepCheck_Analyzer(shape.shape).IsValid());
+  std::string report;
+  EXPECT_TRUE(CheckWithOcct(*body, &report)) << report;
+  EXPECT_EQ(CountOf(shape.shape, TopAbs_FACE), c.faces);
+  EXPECT_EQ(CountOf(shape.shape, TopAbs_EDGE), c.edges);
+  if (c.volume > 0) {
+    EXPECT_NEAR_REL(OcctVolume(shape.shape), c.volume, c.relTol);
+  }
+  ShapeSources sources = SourcesOf(*body, shape);
+  ShapeBody back = FromShape(shape.shape, &sources);
+  ASSERT_NE(back.body, nullptr);
+  EXPECT_EQ(back.body->FaceCount(), c.faces);
+  EXPECT_EQ(back.body->EdgeCount(), c.edges);
+  EXPECT_EQ(back.body->IsShell(), body->IsShell());
+  EXPECT_TRUE(test::IsValidClosedSolid(*back.body) || body->IsShell());
+  EXPECT_TRUE(back.body->IsValid(0x101F));
+  EXPECT_TRUE(back.body->IsStrictlyValid());
+  for (int f = 0; f < c.faces; ++f) {
+    EXPECT_EQ(back.faceSources[f].operand, 0);
+    int src = back.faceSources[f].index;
+    ASSERT_GE(src, 0);
+    EXPECT_EQ(back.body->GetFace(f)->Surface()->Type(), body->GetFace(src)->Surface()->Type());
+    CVariant a, b;
+    ASSERT_TRUE(back.body->GetFace(f)->GetGeometryProperis()->Get(kName, a));
+    body->GetFace(src)->GetGeometryProperis()->Get(kName, b);
+    EXPECT_EQ(a, b);
+  }
+  if (c.volume > 0) {
+    EXPECT_NEAR_REL(back.body->Volume(), c.volume, c.relTol);
+  }
+  EXPECT_TRUE(CheckWithOcct(*back.body, &report)) << report;
+  back.body->Free();
+  body->Free();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, RoundTripTest,
+    ::testing::Values(RoundTripCase{"Cube", [] { return test::MakeCube(); }, 6, 12, 1.0, 1e-9},
+                      RoundTripCase{"Cylinder", test::MakeCylinder, 3, 3, 2 * M_PI, 1e-6},
+                      RoundTripCase{"Cone", test::MakeCone, 2, 3, M_PI * 3 / 3, 1e-6},
+                      RoundTripCase{"PlateWithHole", test::MakePlateWithHole, 10, 24, 15.0, 1e-9},
+                      RoundTripCase{"TwoCubes", test::MakeTwoCubes, 12, 24, 2.0, 1e-9},
+                      RoundTripCase{"OneFaceShell", OneFaceShell, 1, 4, 0.0, 1e-9},
+                      RoundTripCase{"MirroredCube", MirroredCube, 6, 12, 1.0, 1e-9}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PrimitiveCase {
+  const char* name;
+  std::function<TopoDS_Shape()> make;
+  double volume;
+};
+
+class FromShapeTest : public ::testing::TestWithParam<PrimitiveCase> {};
+
+TEST_P(FromShapeTest, OcctPrimitivesComeBackValid) {
+  TopoDS_Shape s = GetParam().make();
+  ShapeBody body = FromShape(s);
+  ASSERT_NE(body.body, nullptr);
+  std::ostringstream report;
+  EXPECT_TRUE(body.body->IsValid(0x101F, &report)) << report.str();
+  EXPECT_TRUE(body.body->IsStrictlyValid(&report)) << report.str();
+  EXPECT_FALSE(body.body->IsShell());
+  EXPECT_NEAR_REL(body.body->Volume(), GetParam().volume, 1e-6);
+  BodyShape again = ToShape(*body.body);
+  ASSERT_FALSE(again.IsNull());
+  EXPECT_TRUE(BRepCheck_Analyzer(again.shape).IsValid());
+  EXPECT_NEAR_REL(OcctVolume(again.shape), GetParam().volume, 1e-6);
+  body.body->Free();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Primitives, FromShapeTest,
+    ::testing::Values(
+        PrimitiveCase{"Box", [] { return BRepPrimAPI_MakeBox(2, 2, 2).Shape(); }, 8.0},
+        PrimitiveCase{"Cylinder", [] { return BRepPrimAPI_MakeCylinder(0.5, 2).Shape(); },
+                      M_PI * 0.25 * 2},
+        PrimitiveCase{"Cone", [] { return BRepPrimAPI_MakeCone(1, 0, 3).Shape(); }, M_PI * 3 / 3},
+        PrimitiveCase{"Torus", [] { return BRepPrimAPI_MakeTorus(3, 1).Shape(); },
+                      2 * M_PI* M_PI * 3 * 1},
+        PrimitiveCase{"BoxCutByCylinder",
+                      [] {
+                        TopoDS_Shape box = BRepPrimAPI_MakeBox(2, 2, 2).Shape();
+                        gp_Ax2 axis(gp_Pnt(1, 1, -1), gp_Dir(0, 0, 1));
+                        TopoDS_Shape tool = BRepPrimAPI_MakeCylinder(axis, 0.5, 4).Shape();
+                        return BRepAlgoAPI_Cut(box, tool).Shape();
+                      },
+                      8.0 - 2 * M_PI * 0.25}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BodyServices, MassProperties) {
+  CBrepBody* cube = test::MakeCube();
+  BodyMassProperties p;
+  ASSERT_TRUE(ComputeMassProperties(*cube, p));
+  EXPECT_NEAR_REL(p.volume, 1.0, 1e-9);
+  EXPECT_NEAR_REL(p.area, 6.0, 1e-9);
+  EXPECT_NEAR(p.centroid.x, 0.5, 1e-9);
+  EXPECT_NEAR(p.centroid.y, 0.5, 1e-9);
+  EXPECT_NEAR(p.centroid.z, 0.5, 1e-9);
+  for (int f = 0; f < 6; ++f) cube->GetFace(f)->Reverse();
+  EXPECT_NEAR_REL(BodyVolume(*cube), -1.0, 1e-9);
+  EXPECT_FALSE(CheckWithOcct(*cube));
+  cube->Free();
+  CBrepBody* plate = test::MakePlateWithHole();
+  EXPECT_NEAR_REL(BodyArea(*plate), 2 * 15.0 + 16.0 + 4.0, 1e-9);
+  EXPECT_NEAR_REL(plate->SurfaceArea(), BodyArea(*plate), 1e-9);
+  plate->Free();
+}
+
+TEST(BodyBridge, OrphanEdgesAreSkipped) {
+  CBrepBody* cube = test::MakeCube();
+  int orphan = cube->AddEdge(new CLine3d({0, 0, 0}, {5, 5, 5}), false);
+  cube->AddEdge(new CLine3d({0, 0, 0}, {0, 0, 1}), false);
+  BodyShape shape = ToShape(*cube);
+  ASSERT_FALSE(shape.IsNull());
+  EXPECT_TRUE(shape.edges[orphan].IsNull());
+  EXPECT_EQ(CountOf(shape.shape, TopAbs_EDGE), 12);
+  for (int e = 0; e < 12; ++e) EXPECT_FALSE(shape.edges[e].IsNull());
+  EXPECT_TRUE(BRepCheck_Analyzer(shape.shape).IsValid());
+  cube->Free();
+}
+
+TEST(BodyBridge, SplitResultsDecomposeContiguously) {
+  TopoDS_Shape box = BRepPrimAPI_MakeBox(4, 2, 2).Shape();
+  TopoDS_Shape slab = BRepPrimAPI_MakeBox(gp_Pnt(1.5, -1, -1), 1, 4, 4).Shape();
+  TopoDS_Shape split = BRepAlgoAPI_Cut(box, slab).Shape();
+  ShapeBody body = FromShape(split);
+  ASSERT_NE(body.body, nullptr);
+  std::vector<CBrepBody*> pieces;
+  std::vector<std::vector<int>> faces, edges;
+  ASSERT_TRUE(CBrepBody::DecomposedIntoConnectedBodys(body.body, pieces, faces, edges));
+  ASSERT_EQ(pieces.size(), 2u);
+  int next = 0;
+  for (size_t p = 0; p < pieces.size(); ++p) {
+    for (int f : faces[p]) EXPECT_EQ(f, next++);
+    EXPECT_TRUE(test::IsValidClosedSolid(*pieces[p]));
+    pieces[p]->Free();
+  }
+  body.body->Free();
+}
+
+TEST(BodyServices, BrepFileOfAnyBodyKind) {
+  CBrepBody* cyl = test::MakeCylinder();
+  std::string path = ::testing::TempDir() + "/cylinder.brep";
+  EXPECT_TRUE(WriteBrepFile(*cyl, path));
+  cyl->Free();
+  CBrepBody empty;
+  EXPECT_EQ(BodyVolume(empty), 0.0);
+}
+
+}  // namespace
+}  // namespace ormo::occt
