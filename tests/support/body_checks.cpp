@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "ormo/kernel/body_services.h"
 #include "support/body_fixtures.h"
 #include "support/checks.h"
 
@@ -14,6 +15,11 @@ namespace ormo::test {
   if (!valid) return valid;
   ::testing::AssertionResult near = NearRelative(body->Volume(), volume, relTol);
   if (!near) return ::testing::AssertionFailure() << "volume: " << near.message();
+  std::string report;
+  if (!CheckWithOcct(*body, &report))
+    return ::testing::AssertionFailure() << "Open CASCADE's analyzer: " << report;
+  ::testing::AssertionResult occt = NearRelative(BodyVolume(*body), volume, relTol);
+  if (!occt) return ::testing::AssertionFailure() << "Open CASCADE's volume: " << occt.message();
   return ::testing::AssertionSuccess();
 }
 
@@ -23,10 +29,13 @@ namespace ormo::test {
   bool shell = body->IsShell();
   bool valid = body->IsValid(0x101F, &report);
   bool strict = body->IsStrictlyValid(&report);
-  if (shell && valid && strict) return ::testing::AssertionSuccess();
+  std::string occt;
+  bool analyzer = CheckWithOcct(*body, &occt);
+  if (shell && valid && strict && analyzer) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "IsShell " << shell << ", IsValid(0x101F) " << valid
-                                       << ", IsStrictlyValid " << strict << "\n"
-                                       << report.str();
+                                       << ", IsStrictlyValid " << strict
+                                       << ", Open CASCADE's analyzer " << analyzer << "\n"
+                                       << report.str() << occt;
 }
 
 CVec3<double> FaceNormal(const CBrepBody& body, int face, CVec3<double>* point) {

@@ -9,11 +9,12 @@
 namespace ormo::test {
 
 // Not null, a valid closed solid (IsValid(0x101F), IsStrictlyValid, IsClosed), its enclosed
-// volume (our own faces, divergence theorem) within relTol of volume (mm^3).
+// volume (our own faces, divergence theorem) within relTol of volume (mm^3), and the same for
+// the shape the bridge makes of it (Open CASCADE's analyzer and volume).
 ::testing::AssertionResult IsSolidWithVolume(const CBrepBody* body, double volume,
                                              double relTol = 1e-9);
 
-// Not null, flagged as a shell, IsValid(0x101F) and IsStrictlyValid.
+// Not null, flagged as a shell, IsValid(0x101F), IsStrictlyValid and Open CASCADE's analyzer.
 ::testing::AssertionResult IsValidShell(const CBrepBody* body);
 
 // The outward unit normal of face `face` at the middle of its parameter box (the surface's

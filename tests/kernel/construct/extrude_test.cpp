@@ -155,6 +155,10 @@ TEST(ExtrudeBody, CircleGivesCylinder) {
   EXPECT_EQ(body->FaceCount(), 3);
   EXPECT_EQ(body->EdgeCount(), 3);
   EXPECT_EQ(body->GetFace(2)->Surface()->Type(), kSurfaceCylinder);
+  // Along an oblique direction the side is an oblique cylinder: the same base, height 1000.
+  Owned<CBrepBody> oblique(
+      builder.ExtrudeBody(Identity(), disc.get(), {1, 0, 1}, 1000 * std::sqrt(2.0), nullptr));
+  EXPECT_TRUE(test::IsSolidWithVolume(oblique.get(), M_PI * r * r * 1000, 1e-6));
 }
 
 TEST(ExtrudeBody, PlanarFaceForm) {
