@@ -15,11 +15,18 @@ namespace ormo::test {
   if (!valid) return valid;
   ::testing::AssertionResult near = NearRelative(body->Volume(), volume, relTol);
   if (!near) return ::testing::AssertionFailure() << "volume: " << near.message();
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult IsSolidCheckedByOcct(const CBrepBody* body, double volume,
+                                                double relTol) {
+  ::testing::AssertionResult ours = IsSolidWithVolume(body, volume, relTol);
+  if (!ours) return ours;
   std::string report;
   if (!CheckWithOcct(*body, &report))
     return ::testing::AssertionFailure() << "Open CASCADE's analyzer: " << report;
-  ::testing::AssertionResult occt = NearRelative(BodyVolume(*body), volume, relTol);
-  if (!occt) return ::testing::AssertionFailure() << "Open CASCADE's volume: " << occt.message();
+  ::testing::AssertionResult near = NearRelative(BodyVolume(*body), volume, relTol);
+  if (!near) return ::testing::AssertionFailure() << "Open CASCADE's volume: " << near.message();
   return ::testing::AssertionSuccess();
 }
 
@@ -29,13 +36,19 @@ namespace ormo::test {
   bool shell = body->IsShell();
   bool valid = body->IsValid(0x101F, &report);
   bool strict = body->IsStrictlyValid(&report);
-  std::string occt;
-  bool analyzer = CheckWithOcct(*body, &occt);
-  if (shell && valid && strict && analyzer) return ::testing::AssertionSuccess();
+  if (shell && valid && strict) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "IsShell " << shell << ", IsValid(0x101F) " << valid
-                                       << ", IsStrictlyValid " << strict
-                                       << ", Open CASCADE's analyzer " << analyzer << "\n"
-                                       << report.str() << occt;
+                                       << ", IsStrictlyValid " << strict << "\n"
+                                       << report.str();
+}
+
+::testing::AssertionResult IsShellCheckedByOcct(const CBrepBody* body) {
+  ::testing::AssertionResult ours = IsValidShell(body);
+  if (!ours) return ours;
+  std::string report;
+  if (!CheckWithOcct(*body, &report))
+    return ::testing::AssertionFailure() << "Open CASCADE's analyzer: " << report;
+  return ::testing::AssertionSuccess();
 }
 
 CVec3<double> FaceNormal(const CBrepBody& body, int face, CVec3<double>* point) {

@@ -9,13 +9,19 @@
 namespace ormo::test {
 
 // Not null, a valid closed solid (IsValid(0x101F), IsStrictlyValid, IsClosed), its enclosed
-// volume (our own faces, divergence theorem) within relTol of volume (mm^3), and the same for
-// the shape the bridge makes of it (Open CASCADE's analyzer and volume).
+// volume (our own faces, divergence theorem) within relTol of volume (mm^3).
 ::testing::AssertionResult IsSolidWithVolume(const CBrepBody* body, double volume,
                                              double relTol = 1e-9);
 
-// Not null, flagged as a shell, IsValid(0x101F), IsStrictlyValid and Open CASCADE's analyzer.
+// IsSolidWithVolume, and the second opinion of Open CASCADE through the bridge: its analyzer
+// passes and its volume agrees within relTol.
+::testing::AssertionResult IsSolidCheckedByOcct(const CBrepBody* body, double volume,
+                                                double relTol = 1e-9);
+
+// Not null, flagged as a shell, IsValid(0x101F) and IsStrictlyValid.
 ::testing::AssertionResult IsValidShell(const CBrepBody* body);
+// IsValidShell, and Open CASCADE's analyzer on the shape the bridge makes of it.
+::testing::AssertionResult IsShellCheckedByOcct(const CBrepBody* body);
 
 // The outward unit normal of face `face` at the middle of its parameter box (the surface's
 // normal, turned over when the face's sense is false), and the point there.

@@ -1,6 +1,8 @@
 #include "support/solid_checks.h"
 
+#include "ormo/kernel/body_services.h"
 #include "support/body_checks.h"
+#include "support/checks.h"
 
 namespace ormo::test {
 
@@ -28,6 +30,13 @@ BrepOf::~BrepOf() {
     return ::testing::AssertionFailure() << brep->FaceCount() << " faces, expected " << spec.faces;
   if (spec.edges >= 0 && brep->EdgeCount() != spec.edges)
     return ::testing::AssertionFailure() << brep->EdgeCount() << " edges, expected " << spec.edges;
+  std::string report;
+  if (!CheckWithOcct(*body, &report))
+    return ::testing::AssertionFailure() << "Open CASCADE's analyzer: " << report;
+  const ::testing::AssertionResult volume =
+      NearRelative(BodyVolume(*body), spec.volume, spec.volumeTolerance);
+  if (!volume)
+    return ::testing::AssertionFailure() << "Open CASCADE's volume: " << volume.message();
   return ::testing::AssertionSuccess();
 }
 

@@ -20,7 +20,8 @@ struct SolidSpec {
 };
 
 // The body (converted to a boundary representation when it is of another kind) passes
-// IsSolidWithVolume (support/body_checks.h) and has the counts asked for.
+// IsSolidWithVolume (support/body_checks.h), has the counts asked for, and passes Open
+// CASCADE's analyzer with the same volume through the bridge (CheckWithOcct, BodyVolume).
 ::testing::AssertionResult IsSolid(const CBody* body, const SolidSpec& spec);
 
 // The body as a boundary representation: itself, or a conversion this holder releases.

@@ -5,6 +5,8 @@
 #include "intersect/analytic.h"
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/curve3d.h"
+#include "ormo/kernel/image_curves.h"
+#include "ormo/kernel/line2d.h"
 #include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane_curve3d.h"
@@ -129,7 +131,11 @@ CCurve3d* IsoCurve(const CSurface& s, int k) {
       return c;
     }
   }
-  return nullptr;
+  // Other surfaces: the image of the parameter box's side.
+  CVec2<double> p0 = alongU ? CVec2<double>(ru.low, fixed) : CVec2<double>(fixed, rv.low);
+  CVec2<double> p1 = alongU ? CVec2<double>(ru.high, fixed) : CVec2<double>(fixed, rv.high);
+  CLine2d side(p0, p1);
+  return CImageCurve3d::CreateImageCurve(&side, &s, false);
 }
 
 }  // namespace

@@ -222,8 +222,14 @@ void TrimRecordsToBounds(const CSurface& a, const CSurface& b, double tol,
                          SurfaceRecords& recs) {
   SurfaceRecords out;
   for (CSurfSurfInt* r : recs) {
-    if (r->kind == 0 && r->curve) TrimRecord(a, b, tol, r, out);
-    else out.push_back(r);
+    if (r->kind == 0 && r->curve) {
+      TrimRecord(a, b, tol, r, out);
+    } else if (r->kind == 2 && !(InBox(a, r->uv1, tol) && InBox(b, r->uv2, tol))) {
+      r->next = nullptr;
+      CSurfSurfIntersector::ClearSurfSurfInt(r);
+    } else {
+      out.push_back(r);
+    }
   }
   recs.swap(out);
 }

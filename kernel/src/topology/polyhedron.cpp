@@ -17,6 +17,16 @@ namespace {
 using V3 = CVec3<double>;
 
 // The outward normal of a facet from its outer loop (Newell's method), not normalised.
+// Whether every edge of the facet has both vertices.
+bool HasVertices(const CPolyhedralFace& f) {
+  for (int l = 0; l < f.LoopCount(); ++l)
+    for (int i = 0; i < f.GetLoop(l)->EdgeCount(); ++i) {
+      const CPolyhedralEdge* e = f.GetLoop(l)->GetEdge(i);
+      if (!e->GetStartVertex() || !e->GetEndVertex()) return false;
+    }
+  return true;
+}
+
 V3 NewellNormal(const CPolyhedralLoop& loop) {
   V3 n;
   for (int i = 0; i < loop.EdgeCount(); ++i) {
@@ -205,7 +215,7 @@ bool CPolyhedronBody::SetTwinEdges(bool strict) {
 bool CPolyhedronBody::CalFacesPlaneCoef(bool) {
   bool ok = true;
   for (const auto& f : m_faces) {
-    const CPolyhedralLoop* loop = f->GetLoop(0);
+    const CPolyhedralLoop* loop = HasVertices(*f) ? f->GetLoop(0) : nullptr;
     std::vector<V3> pts;
     if (loop)
       for (int i = 0; i < loop->EdgeCount(); ++i)
@@ -227,7 +237,8 @@ CBox3<double> CPolyhedronBody::Box() const {
   for (const auto& f : m_faces)
     for (int l = 0; l < f->LoopCount(); ++l)
       for (int i = 0; i < f->GetLoop(l)->EdgeCount(); ++i)
-        box.Add(f->GetLoop(l)->GetEdge(i)->GetStartVertex()->Point());
+        if (const CPolyhedralVertex* v = f->GetLoop(l)->GetEdge(i)->GetStartVertex())
+          box.Add(v->Point());
   return box;
 }
 
@@ -313,7 +324,7 @@ CBrepBody* CPolyhedronBody::CreateBrepBody(CTopolTrack* track) const {
   std::map<std::pair<const void*, const void*>, int> edgeOf;
   for (const auto& f : m_faces) {
     const CPolyhedralLoop* outer = f->GetLoop(0);
-    if (!outer || outer->EdgeCount() < 3) {
+    if (!outer || outer->EdgeCount() < 3 || !HasVertices(*f)) {
       body->Free();
       return nullptr;
     }

@@ -47,7 +47,7 @@ TEST(TranslateShellBody, OneFaceShellDown) {
   Owned<CBrepBody> square = Square(1000);
   GBodyBuilder builder(true, true);
   Owned<CBrepBody> slab(builder.TranslateShellBody(square.get(), {0, 0, 0}, {0, 0, -1000}));
-  EXPECT_TRUE(test::IsSolidWithVolume(slab.get(), 1000.0 * 1000 * 1000));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(slab.get(), 1000.0 * 1000 * 1000));
   ASSERT_TRUE(slab);
   EXPECT_EQ(slab->FaceCount(), 6);
   EXPECT_NEAR(test::FaceNormal(*slab, 0).z, 1, 1e-12);   // the shell itself, facing up
@@ -63,7 +63,7 @@ TEST(TranslateShellBody, GroundShell) {
   const double d = 250;
   Owned<CBrepBody> slab(builder.TranslateShellBody(ground.get(), {0, 0, 0}, {0, 0, -d}));
   // Under a surface over the plan: the plan's area times the depth.
-  EXPECT_TRUE(test::IsSolidWithVolume(slab.get(), 1000.0 * 1000 * d));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(slab.get(), 1000.0 * 1000 * d));
   ASSERT_TRUE(slab);
   EXPECT_EQ(slab->FaceCount(), 2 + 2 + 4);
   EXPECT_NEAR(slab->Box().max.z, 300, 1e-9);
@@ -74,7 +74,7 @@ TEST(OffsetShell, OneFaceMovesIntoTheMaterial) {
   Owned<CBrepBody> square = Square(1000);
   GBodyBuilder builder(true, true);
   Owned<CBrepBody> below(builder.OffsetShell(square.get(), 2000));
-  EXPECT_TRUE(test::IsValidShell(below.get()));
+  EXPECT_TRUE(test::IsShellCheckedByOcct(below.get()));
   ASSERT_TRUE(below);
   ASSERT_EQ(below->FaceCount(), 1);
   Vec3 p;

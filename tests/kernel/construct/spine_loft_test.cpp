@@ -40,7 +40,7 @@ TEST(CSpineLoft, EqualSquaresAlongALine) {
   CSpineLoft loft(a.get(), b.get(), &f0, &f1, {spine.get()}, {});
   Owned<CBrepBody> body(loft.CreateLoftBody());
   EXPECT_EQ(loft.GetErrorCode(), kLoftOk);
-  EXPECT_TRUE(test::IsSolidWithVolume(body.get(), 5000.0 * 400 * 400));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(), 5000.0 * 400 * 400));
   ASSERT_TRUE(body);
   ASSERT_EQ(body->FaceCount(), 6);
   for (int f : {0, 1}) EXPECT_EQ(body->GetFace(f)->Surface()->Type(), kSurfacePlane);
@@ -64,7 +64,7 @@ TEST(CSpineLoft, SquareToTriangleWithARepeatedIndex) {
                  (Vec2{200, 200} + t[2]) * 0.5, (Vec2{-200, 200} + t[2]) * 0.5};
   for (int i = 0; i < 4; ++i) am += mid[i].Cross(mid[(i + 1) % 4]) / 2;
   EXPECT_TRUE(
-      test::IsSolidWithVolume(body.get(), 3000.0 / 6 * (400.0 * 400 + 4 * am + 400 * 400 / 2)));
+      test::IsSolidCheckedByOcct(body.get(), 3000.0 / 6 * (400.0 * 400 + 4 * am + 400 * 400 / 2)));
   ASSERT_TRUE(body);
   ASSERT_EQ(body->FaceCount(), 6);
   EXPECT_EQ(body->GetFace(4)->CoedgeCount(), 3);  // the end vertex meets the square's edge 2-3
@@ -81,7 +81,7 @@ TEST(CSpineLoft, QuarterArcByPappus) {
   Owned<CBrepBody> body(loft.CreateLoftBody());
   EXPECT_EQ(loft.GetErrorCode(), kLoftOk);
   // The square's centroid rides on the arc: area times the arc's length.
-  EXPECT_TRUE(test::IsSolidWithVolume(body.get(), 400.0 * 400 * 0.5 * M_PI * r, 1e-6));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(), 400.0 * 400 * 0.5 * M_PI * r, 1e-6));
 }
 
 TEST(CSpineLoft, TwistedEndFrame) {
@@ -92,7 +92,7 @@ TEST(CSpineLoft, TwistedEndFrame) {
   CSpineLoft loft(a.get(), b.get(), &f0, &f1, {spine.get()}, {});
   Owned<CBrepBody> body(loft.CreateLoftBody());
   EXPECT_EQ(loft.GetErrorCode(), kLoftOk);
-  EXPECT_TRUE(test::IsSolidWithVolume(body.get(), 5000.0 * 400 * 400, 1e-6));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(), 5000.0 * 400 * 400, 1e-6));
 }
 
 TEST(CSpineLoft, ErrorCodes) {

@@ -37,7 +37,7 @@ Owned<CPolygon> Disc(double r) {
 
 // Both opinions: ours (valid closed solid, volume) and Open CASCADE's analyzer.
 void ExpectSolid(const CBrepBody* body, double volume, double relTol) {
-  EXPECT_TRUE(test::IsSolidWithVolume(body, volume, relTol));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(body, volume, relTol));
   if (!body) return;
   std::string report;
   EXPECT_TRUE(CheckWithOcct(*body, &report)) << report;
@@ -150,7 +150,7 @@ TEST(SweepShellBody, WallRisingToTheLeft) {
   GBodyBuilder builder(true, true);
   Owned<CBrepBody> wall(
       builder.SweepShellBody(profile.get(), {path.get()}, {0, 0, 1}, kSweepKeepReference, nullptr));
-  EXPECT_TRUE(test::IsValidShell(wall.get()));
+  EXPECT_TRUE(test::IsShellCheckedByOcct(wall.get()));
   ASSERT_TRUE(wall);
   ASSERT_EQ(wall->FaceCount(), 1);
   EXPECT_NEAR(wall->Box().max.y, 500, 1e-6);

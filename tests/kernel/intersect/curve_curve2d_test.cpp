@@ -174,3 +174,52 @@ TEST(CurveCurve2dTolerance, NearMissWithinDistanceTolerance) {
 
 }  // namespace
 }  // namespace ormo
+
+namespace ormo {
+namespace {
+
+// A small deterministic generator, so that the sweep below is the same on every run.
+struct Lcg {
+  unsigned long long s = 12345;
+  double Next(double lo, double hi) {
+    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+    return lo + (hi - lo) * ((s >> 11) * (1.0 / 9007199254740992.0));
+  }
+};
+
+CCurve2d* RandomCurve(Lcg& g) {
+  if (g.Next(0, 1) < 0.5)
+    return new CLine2d(V2(g.Next(-5, 5), g.Next(-5, 5)), V2(g.Next(-5, 5), g.Next(-5, 5)));
+  double a0 = g.Next(0, 6), a1 = a0 + g.Next(0.1, 6.2);
+  return new CArc2d(V2(g.Next(-3, 3), g.Next(-3, 3)), g.Next(0.5, 4), a0, a1,
+                    g.Next(0, 1) < 0.5 ? 1 : -1);
+}
+
+TEST(CurveCurve2dSweep, MeetingsLieOnBothCurvesAndAgreeBothWays) {
+  Lcg g;
+  CCurvCurvIntersector isect;
+  for (int i = 0; i < 400; ++i) {
+    CurvePtr a(RandomCurve(g)), b(RandomCurve(g));
+    List2 ab, ba;
+    int n = isect.Intersect(a.get(), b.get(), &ab.head);
+    int m = isect.Intersect(b.get(), a.get(), &ba.head);
+    EXPECT_EQ(n, m) << "pair " << i;
+    for (CCurvCurvInt* r : ab.Records()) {
+      EXPECT_TRUE(a->GetRange().Contains(r->t1, 1e-12)) << "pair " << i;
+      EXPECT_TRUE(b->GetRange().Contains(r->t2, 1e-12)) << "pair " << i;
+      EXPECT_LE((a->GetPoint(r->t1) - b->GetPoint(r->t2)).Length(), 1e-6) << "pair " << i;
+    }
+  }
+}
+
+TEST(CurveCurve2dErrors, NaNInputGivesNothing) {
+  CLine2d a(V2(0, 0), V2(10, 0));
+  CLine2d b(V2(std::nan(""), 0), V2(1, 1));
+  CCurvCurvIntersector isect;
+  CCurvCurvInt* list = nullptr;
+  EXPECT_EQ(isect.Intersect(&a, &b, &list), 0);
+  EXPECT_EQ(list, nullptr);
+}
+
+}  // namespace
+}  // namespace ormo

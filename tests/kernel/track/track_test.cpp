@@ -108,3 +108,46 @@ TEST(TopolTrackMerge, CandidatesAndEdgeTable) {
 
 }  // namespace
 }  // namespace ormo
+
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/polygon.h"
+#include "support/body_fixtures.h"
+#include "support/owned.h"
+
+namespace ormo {
+namespace {
+
+TEST(TrackMulPathLoftBody, CapsThenOneSidePerCorrespondence) {
+  test::Owned<CBrepBody> body(test::MakeCube());  // faces: two caps, then four sides
+  CVec2<double> sq[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  CPolygon start(sq, 4), end(sq, 4);
+  CTopolTrack track;
+  // Start vertex 1 joined to end vertices 1 and 2: the side between end vertices 1 and 2
+  // narrows to start vertex 1.
+  std::vector<std::vector<CVec2<int>>> pairs = {{{0, 0}, {1, 1}, {1, 2}, {2, 3}}};
+  ASSERT_TRUE(CNamingTopologySupport::TrackMulPathLoftBody(body.get(), &start, &end, {}, pairs,
+                                                           &track));
+  ASSERT_EQ(track.Back()->Type(), kTrackFaceCreated);
+  const auto* rec = static_cast<const CTopolTrackFaceCreated*>(track.Back());
+  using Two = CTopolTrackFaceCreated::StruTwoCoedges;
+  Two t;
+  ASSERT_TRUE(rec->GetTwoCoedges(0, t));
+  EXPECT_EQ(t, (Two{-1, -1, -1, -1, 0}));
+  ASSERT_TRUE(rec->GetTwoCoedges(1, t));
+  EXPECT_EQ(t, (Two{-1, -1, -1, -1, 1}));
+  ASSERT_TRUE(rec->GetTwoCoedges(2, t));
+  EXPECT_EQ(t, (Two{0, 0, 0, 0, -1}));
+  ASSERT_TRUE(rec->GetTwoCoedges(3, t));
+  EXPECT_EQ(t, (Two{-1, -1, 0, 1, -1}));  // a triangle at start vertex 1
+  ASSERT_TRUE(rec->GetTwoCoedges(5, t));
+  EXPECT_EQ(t, (Two{0, 2, 0, 3, -1}));  // the closing pair (2, 3) -> (0, 0)
+  for (const auto& f : rec->GetRecordedFaces()) EXPECT_LT(f.first, body->FaceCount());
+  // Without a body the record is made all the same, empty; without a track nothing happens.
+  EXPECT_TRUE(CNamingTopologySupport::TrackMulPathLoftBody(nullptr, &start, &end, {}, {}, &track));
+  EXPECT_EQ(track.TrackStruCount(), 2);
+  EXPECT_TRUE(static_cast<const CTopolTrackFaceCreated*>(track.Back())->GetRecordedFaces().empty());
+  EXPECT_TRUE(CNamingTopologySupport::TrackMulPathLoftBody(body.get(), &start, &end, {}, {}, nullptr));
+}
+
+}  // namespace
+}  // namespace ormo

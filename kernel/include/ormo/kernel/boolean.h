@@ -1,5 +1,55 @@
 #pragma once
 
+// Booleans, cuts and splits of bodies, run in Open CASCADE through the body bridge and turned
+// back into our bodies with their history.
+//
+// The operator. Construct it locally with its four flags (every caller passes true, true, true,
+// true): keep the operands unchanged; keep the history of the last operation for tracking;
+// deliver CBrepBody results; reserved. The operands are never modified; results are new
+// CBrepBody (type 1308) objects owned by the caller and released with Free(); failure gives
+// null or false. Results are not validated here (open shells would fail a solid check); the
+// callers test them. Open CASCADE exceptions are caught and become failures.
+//
+// Tolerance: SetDistEpsilon (default g_DistEpsilon) is the distance within which geometry
+// counts as coincident (the fuzzy value of the Boolean). When an operation fails and the
+// FlowControl retry factor exceeds 1, it is retried once with the tolerance times the factor.
+//
+// Null and empty operands: Unite of a null or empty operand with x gives a copy of x, of two
+// null or empty operands null; Subtract(a, null or empty) a copy of a, Subtract(null, x) null;
+// Intersect with a null or empty operand null. The history then maps every face to the present
+// operand.
+//
+// Face and edge order of results, and history. Operands are numbered a = 0 and b = 1 (Unite,
+// Subtract, Intersect), shell = 0 and body = 1 (the shell operations), body = 0 (plane cuts);
+// faces and edges that the operation made are numbered -1. A result lists its connected
+// pieces one after another (a piece's faces and edges are contiguous), pieces ordered by their
+// first face; within a piece the surviving faces of operand 0 come first in their order (a
+// face cut into pieces keeps its pieces at its place), then those of operand 1, then the new
+// faces; edges likewise, new edges last. Coplanar faces are not merged (MergeFaces does that
+// on request). The properties of faces and edges that come from an operand survive; new faces
+// and edges have none. The last operation's history (one (operand, index) pair per face and
+// per edge of each result body) is read by GetFaceSourceIndex and CNamingTopologySupport.
+//
+// Plane cuts. The plane (a CPlane, or any planar CSurface) is an unbounded half-space whatever
+// its ranges: its normal points to the positive side. SplitBody gives parts[0] on the positive
+// side and parts[1] on the other; SplitPositiveBody and SplitNegativeBody one of them. Each
+// returns true when it ran: a part is a new body, a copy of the whole body when all of the body
+// lies on that side, null when nothing does; false only on failure (then the parts are null).
+// With SetTryAdjustPlane(true), the default, a plane within the tolerance of a face plane of
+// the body is snapped onto it, and a plane that only touches the body within the tolerance
+// leaves it whole on its side; with false the plane cuts as given. The cap faces made by a cut
+// are new.
+//
+// Shell sides. A shell's normal side at a face is the side of the face's outward normal (its
+// surface normal, negated where the face's sense is false). ShellOnPlaneChooseMode decides the
+// faces of a body that lie in a cutting plane: 1 keeps those whose outward normal agrees with
+// the plane's normal (they bound the negative side), 2 those whose normal is opposite (the
+// positive side), 0 drops them. ShellSplitBody cuts a body by an open shell: parts[0] is the
+// part on the shell's normal side, parts[1] the rest; when the shell does not cut the body,
+// mode 3 returns true with both parts null, mode 1 puts a copy of the body in parts[0] and mode
+// 2 in parts[1]. GetBodyOutsideShell and GetBodyInsideShell give the part on the normal side
+// and on the other side; a body that the shell does not cut is classified by the normal at the
+// shell point nearest to it (a copy, or null).
 #include <vector>
 
 #include "ormo/kernel/export.h"
@@ -7,7 +57,12 @@
 
 namespace ormo {
 
-// The kernel's Boolean operator on bodies.
+class CBody;
+class CBrepBody;
+class CFace;
+class CSurface;
+class CTopolTrackBoolOperate;
+
 class ORMO_KERNEL_API CBooleanOperate {
  public:
   // Flow-control settings of the Boolean operator. The library's builders pass a
@@ -41,7 +96,113 @@ class ORMO_KERNEL_API CBooleanOperate {
     bool reservedFlag7 = true;
     bool reservedFlag8 = true;
   };
+
+  // The faces of a body that lie in a cutting plane; see the notes above.
+  enum ShellOnPlaneChooseMode : int {
+    kDropOnPlane = 0,
+    kKeepOnPlaneAlong = 1,     // outward normal along the plane's normal
+    kKeepOnPlaneOpposite = 2,  // outward normal against the plane's normal
+  };
+
+  explicit CBooleanOperate(bool keepOperands = true, bool keepHistory = true,
+                           bool brepResult = true, bool reserved = true);
+  ~CBooleanOperate();
+  CBooleanOperate(const CBooleanOperate&) = delete;
+  CBooleanOperate& operator=(const CBooleanOperate&) = delete;
+
+  // Settings
+  void SetDistEpsilon(double tol) { m_distEpsilon = tol; }
+  double GetDistEpsilon() const { return m_distEpsilon; }
+  void SetTryAdjustPlane(bool adjust) { m_tryAdjustPlane = adjust; }
+  bool GetTryAdjustPlane() const { return m_tryAdjustPlane; }
+  FlowControl& ControlFlow() { return m_flow; }
+  const FlowControl& ControlFlow() const { return m_flow; }
+
+  // Booleans (the third argument is kept for the callers' form; they pass 0).
+  CBrepBody* Unite(const CBody* a, const CBody* b, const void* reserved = nullptr);
+  CBrepBody* Intersect(const CBody* a, const CBody* b, const void* reserved = nullptr);
+  CBrepBody* Subtract(const CBody* a, const CBody* b, const void* reserved = nullptr);
+  // Where face `face` of result body `body` of the last operation came from: source 0 or 1
+  // (-1 for a new face) and its index there (-1 for a new face). False for a bad index or
+  // without history.
+  bool GetFaceSourceIndex(int body, int face, int* source, int* index) const;
+  bool GetFaceSourceIndex(int body, const CFace* face, int* source, int* index) const;
+
+  // Plane cuts
+  bool SplitBody(const CSurface* plane, const CBody* body, CBrepBody* parts[2]);
+  CBrepBody* SplitPositiveBody(const CSurface* plane, const CBody* body);
+  bool SplitPositiveBody(const CSurface* plane, const CBody* body, CBrepBody** part);
+  bool SplitPositiveBody(const CSurface* plane, const CBody* body, CBrepBody*& part) {
+    return SplitPositiveBody(plane, body, &part);
+  }
+  bool SplitNegativeBody(const CSurface* plane, const CBody* body, CBrepBody** part);
+  bool SplitNegativeBody(const CSurface* plane, const CBody* body, CBrepBody*& part) {
+    return SplitNegativeBody(plane, body, &part);
+  }
+  // Works on open shells and solids: faces on the positive side (and those in the plane that
+  // positiveMode keeps) go to positive, the others to negative.
+  bool SplitShell(const CSurface* plane, const CBody* body, CBrepBody** positive,
+                  CBrepBody** negative, int positiveMode, int negativeMode);
+  bool SplitShell(const CSurface* plane, const CBody* body, CBrepBody*& positive,
+                  CBrepBody*& negative, int positiveMode, int negativeMode) {
+    return SplitShell(plane, body, &positive, &negative, positiveMode, negativeMode);
+  }
+  bool SplitNegativeShell(const CSurface* plane, const CBody* body, CBrepBody** out, int mode);
+  bool SplitNegativeShell(const CSurface* plane, const CBody* body, CBrepBody*& out, int mode) {
+    return SplitNegativeShell(plane, body, &out, mode);
+  }
+
+  // Cuts by open shells
+  bool ShellSplitBody(const CBody* shell, const CBody* body, CBrepBody* parts[2], int mode);
+  bool GetBodyOutsideShell(const CBody* shell, const CBody* body, CBrepBody** out);
+  bool GetBodyOutsideShell(const CBody* shell, const CBody* body, CBrepBody*& out) {
+    return GetBodyOutsideShell(shell, body, &out);
+  }
+  bool GetBodyInsideShell(const CBody* shell, const CBody* body, CBrepBody** out);
+  bool GetBodyInsideShell(const CBody* shell, const CBody* body, CBrepBody*& out) {
+    return GetBodyInsideShell(shell, body, &out);
+  }
+
+  // History of the last operation: the result bodies it made (null where a part was absent)
+  // and its record; null without history.
+  const CTopolTrackBoolOperate* GetHistory() const { return m_history; }
+  const std::vector<const CBody*>& GetHistoryBodies() const { return m_historyBodies; }
+
+ private:
+  friend struct BooleanRun;
+  void ClearHistory();
+
+  double m_distEpsilon;
+  bool m_tryAdjustPlane = true;
+  bool m_keepHistory = true;
+  FlowControl m_flow;
+  CTopolTrackBoolOperate* m_history = nullptr;
+  std::vector<const CBody*> m_historyBodies;
 };
+
+// The union of two open shells: the pieces of each on the other's normal side, joined along
+// their intersection curves; two shells that do not meet give both in one body (a shell).
+// Null on failure. The operand numbering and history are those of CBooleanOperate (a = 0).
+class ORMO_KERNEL_API CShellShellBooleanOperate {
+ public:
+  explicit CShellShellBooleanOperate(double distEpsilon = g_DistEpsilon)
+      : m_distEpsilon(distEpsilon) {}
+  void SetDistEpsilon(double tol) { m_distEpsilon = tol; }
+  // The index list is kept for the callers' form (they pass none).
+  CBrepBody* Unite(const CBody* a, const CBody* b, const std::vector<int>* indexList = nullptr);
+  const CBooleanOperate& Operator() const { return m_op; }
+
+ private:
+  double m_distEpsilon;
+  CBooleanOperate m_op;
+};
+
+// Sews the faces of shell into body along coincident edges (within tol): with copy true the
+// faces are copied (the shell stays the caller's), false moves them. The index list is kept for
+// the callers' form (they pass none). True when at least one face was sewn; the body is changed
+// in place.
+ORMO_KERNEL_API bool StitchShells(CBrepBody* body, const CBody* shell, double tol,
+                                  const std::vector<int>* indexList, bool copy);
 
 class CCoedgeList;
 class CPolygon;

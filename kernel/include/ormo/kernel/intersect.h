@@ -246,8 +246,9 @@ class ORMO_KERNEL_API CSurfSurfIntersector : public CIntersectTolerance {
   int Intersect(const CSurface* s1, const CSurface* s2, CSurfSurfInt** list);
 
   // Trims the kind-0 records of a list made for (s1, s2) to the parameter boxes of both
-  // surfaces, dropping those that vanish; records of the other kinds stay. False when no
-  // kind-0 record remains (the list may then have been emptied to its other records).
+  // surfaces (a curve leaving and re-entering them gives one record per piece), dropping those
+  // that vanish and the points (kind 2) outside either box; contacts stay. The list is
+  // re-ordered by the rule above. False when no kind-0 record remains.
   bool TrimBounds(const CSurface* s1, const CSurface* s2, CSurfSurfInt** list);
 
   static void ClearSurfSurfInt(CSurfSurfInt* list);

@@ -250,4 +250,39 @@ class ORMO_KERNEL_API CTopolTrackMergeEdges : public CTopolTrackBase {
   std::vector<std::vector<int>> m_candidates;
 };
 
+// Tracks made from operators and constructions. Every returned track is new and the caller's.
+class ORMO_KERNEL_API CNamingTopologySupport {
+ public:
+  // A one-record track (type 6) for the operator's last operation and the result body it
+  // gave; null when the operator kept no history or the body is not its result.
+  static CTopolTrack* GetTopolTrackStruBooleanOperate(const CBooleanOperate* op,
+                                                      const CBody* result);
+  static CTopolTrack* GetTopolTrackStruBooleanOperate(const CBooleanOperate& op,
+                                                      const CBody* result) {
+    return GetTopolTrackStruBooleanOperate(&op, result);
+  }
+  // The same for a split into count result bodies (parts[k] may be null: its maps are empty).
+  static CTopolTrack* GetTopolTrackStruBooleanOperate(const CBooleanOperate* op,
+                                                      CBrepBody* const* parts, int count);
+  static CTopolTrack* GetTopolTrackStruBooleanOperate(const CBooleanOperate& op,
+                                                      CBrepBody* const* parts, int count) {
+    return GetTopolTrackStruBooleanOperate(&op, parts, count);
+  }
+  // A one-body track holding body k of the last Boolean record of a split track of count
+  // bodies; null when the track holds no such record.
+  static CTopolTrack* GetOneBodyTopolTrackStruBooleanOperate(const CTopolTrack* splitTrack,
+                                                             int count, int k);
+  // Appends to track (when not null) a created-face record of a loft from startSection to
+  // endSection: faces 0 and 1 are the caps, then one side face per consecutive pair of vertex
+  // correspondences, loop by loop (loftIndexPairs per loop, (start vertex, end vertex); empty
+  // means vertex i to vertex i). A null body gives an empty record. False when nothing could
+  // be recorded for a body that exists.
+  static bool TrackMulPathLoftBody(const CBody* body, const CPolygon* startSection,
+                                   const CPolygon* endSection,
+                                   const std::vector<CCurve3d*>& spine,
+                                   const std::vector<std::vector<CVec2<int>>>& loftIndexPairs,
+                                   CTopolTrack* track);
+};
+
+
 }  // namespace ormo

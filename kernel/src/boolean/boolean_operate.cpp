@@ -1,0 +1,358 @@
+// CBooleanOperate: the Booleans, plane cuts and shell cuts, their special cases and history.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "boolean/bridge_glue.h"
+#include "intersect/analytic.h"
+#include "occt/occt_boolean.h"
+#include "ormo/kernel/boolean.h"
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/distance.h"
+#include "ormo/kernel/surface.h"
+#include "ormo/kernel/tolerance.h"
+#include "ormo/kernel/track.h"
+
+namespace ormo {
+
+using boolean::Source;
+
+// The steps shared by the operations, with access to the operator's history.
+struct BooleanRun {
+  CBooleanOperate& op;
+
+  // Starts an operation's history for count result bodies.
+  void Begin(int count) {
+    op.ClearHistory();
+    if (!op.m_keepHistory) return;
+    op.m_history = new CTopolTrackBoolOperate;
+    op.m_history->ResizeTopolTrackStru(count);
+    op.m_historyBodies.assign(count, nullptr);
+  }
+
+  void Record(int k, const CBrepBody* body, const std::vector<Source>& faces,
+              const std::vector<Source>& edges) {
+    if (!op.m_history || !body) return;
+    op.m_historyBodies[k] = body;
+    op.m_history->ResizeTopolTrackStruForOneBody(k, static_cast<int>(faces.size()),
+                                                 static_cast<int>(edges.size()));
+    for (size_t i = 0; i < faces.size(); ++i)
+      op.m_history->RecordFace(k, static_cast<int>(i), faces[i].operand, faces[i].index);
+    for (size_t i = 0; i < edges.size(); ++i)
+      op.m_history->RecordEdge(k, static_cast<int>(i), edges[i].operand, edges[i].index);
+  }
+
+  // A B-rep copy of an operand whose faces and edges all come from that operand.
+  CBrepBody* Copy(int k, const CBody* body, int operand) {
+    CBrepBody* copy = body->CreateBrepBody(false);
+    if (!copy) return nullptr;
+    std::vector<Source> faces(copy->FaceCount()), edges(copy->EdgeCount());
+    for (int i = 0; i < copy->FaceCount(); ++i) faces[i] = {operand, i};
+    for (int i = 0; i < copy->EdgeCount(); ++i) edges[i] = {operand, i};
+    Record(k, copy, faces, edges);
+    return copy;
+  }
+
+  // Runs the Open CASCADE step with the operator's tolerance and, when it fails and the retry
+  // factor asks for it, once more with the tolerance widened.
+  template <class Step>
+  bool WithRetry(const Step& step) {
+    double tol = isect::UsableTolerance(op.m_distEpsilon);
+    if (step(tol)) return true;
+    double factor = op.m_flow.retryFactor;
+    return factor > 1.0 && std::isfinite(factor) && step(tol * factor);
+  }
+
+  CBrepBody* Convert(int k, const occt::Result& r, const std::vector<const CBody*>& operands,
+                     bool isShell) {
+    if (r.shape.IsNull()) return nullptr;
+    std::vector<Source> faces, edges;
+    CBrepBody* body = boolean::FromResult(r, operands, isShell, faces, edges);
+    Record(k, body, faces, edges);
+    return body;
+  }
+};
+
+namespace {
+
+bool Usable(const CBody* b) { return b && !b->IsEmpty(); }
+
+// The plane of a cut: a planar surface's origin and unit normal.
+bool PlaneOf(const CSurface* s, CVec3<double>& o, CVec3<double>& n) {
+  isect::Plane3 p;
+  if (!s || !isect::GetPlane3(*s, p)) return false;
+  o = p.o;
+  n = p.n;
+  return true;
+}
+
+// The signed extent of a body's boundary along a unit normal from a point: over the edges
+// (the extremes of the faces of planes, cylinders and cones lie on their edges).
+bool Extent(const CBrepBody& body, const CVec3<double>& o, const CVec3<double>& n, double& lo,
+            double& hi) {
+  lo = std::numeric_limits<double>::infinity();
+  hi = -lo;
+  for (int i = 0; i < body.EdgeCount(); ++i) {
+    const CEdge* e = body.GetEdge(i);
+    if (!e || !e->Curve() || (e->IsSideEmpty(0) && e->IsSideEmpty(1))) continue;
+    ExtremalPoint a, b;
+    if (!Curve3dExtremalPoints(e->Curve(), n, a, b)) continue;
+    lo = std::min(lo, a.value - o * n);
+    hi = std::max(hi, b.value - o * n);
+  }
+  return std::isfinite(lo) && std::isfinite(hi);
+}
+
+// A cutting plane within the tolerance of a face plane of the body is moved onto it.
+void SnapToFacePlane(const CBrepBody& body, double tol, CVec3<double>& o, const CVec3<double>& n) {
+  for (int i = 0; i < body.FaceCount(); ++i) {
+    const CFace* f = body.GetFace(i);
+    isect::Plane3 p;
+    if (!f || !f->Surface() || !isect::GetPlane3(*f->Surface(), p)) continue;
+    if ((p.n ^ n).Length() > std::max(g_AngleEpsilon, 1e-12)) continue;
+    double d = (p.o - o) * n;
+    if (std::fabs(d) <= tol && d != 0) {
+      o = o + n * d;
+      return;
+    }
+  }
+}
+
+// A body as a B-rep for the measurements; owned is set when a new copy was made.
+const CBrepBody* AsBrep(const CBody* b, CBrepBody*& owned) {
+  owned = nullptr;
+  if (b->Type() == CBody::kBodyBrep) return static_cast<const CBrepBody*>(b);
+  owned = b->CreateBrepBody(false);
+  return owned;
+}
+
+}  // namespace
+
+CBooleanOperate::CBooleanOperate(bool /*keepOperands*/, bool keepHistory, bool /*brepResult*/,
+                                 bool /*reserved*/)
+    : m_distEpsilon(g_DistEpsilon), m_keepHistory(keepHistory) {}
+
+CBooleanOperate::~CBooleanOperate() { ClearHistory(); }
+
+void CBooleanOperate::ClearHistory() {
+  delete m_history;
+  m_history = nullptr;
+  m_historyBodies.clear();
+}
+
+namespace {
+
+CBrepBody* RunBooleanOf(BooleanRun& run, occt::BooleanKind kind, const CBody* a, const CBody* b) {
+  occt::Operand oa, ob;
+  if (!boolean::ToOperand(*a, 0, oa) || !boolean::ToOperand(*b, 1, ob)) return nullptr;
+  occt::Result r;
+  if (!run.WithRetry([&](double tol) { return occt::RunBoolean(kind, oa, ob, tol, r); }))
+    return nullptr;
+  return run.Convert(0, r, {a, b}, a->IsShell() && b->IsShell());
+}
+
+}  // namespace
+
+CBrepBody* CBooleanOperate::Unite(const CBody* a, const CBody* b, const void* /*reserved*/) {
+  BooleanRun run{*this};
+  run.Begin(1);
+  if (!Usable(a) && !Usable(b)) return nullptr;
+  if (!Usable(b)) return run.Copy(0, a, 0);
+  if (!Usable(a)) return run.Copy(0, b, 1);
+  return RunBooleanOf(run, occt::BooleanKind::kFuse, a, b);
+}
+
+CBrepBody* CBooleanOperate::Intersect(const CBody* a, const CBody* b, const void* /*reserved*/) {
+  BooleanRun run{*this};
+  run.Begin(1);
+  if (!Usable(a) || !Usable(b)) return nullptr;
+  return RunBooleanOf(run, occt::BooleanKind::kCommon, a, b);
+}
+
+CBrepBody* CBooleanOperate::Subtract(const CBody* a, const CBody* b, const void* /*reserved*/) {
+  BooleanRun run{*this};
+  run.Begin(1);
+  if (!Usable(a)) return nullptr;
+  if (!Usable(b)) return run.Copy(0, a, 0);
+  return RunBooleanOf(run, occt::BooleanKind::kCut, a, b);
+}
+
+bool CBooleanOperate::GetFaceSourceIndex(int body, int face, int* source, int* index) const {
+  if (!m_history || body < 0 || body >= m_history->BodyCount()) return false;
+  const std::vector<CTopolTrackBoolOperate::Source>& map = m_history->GetFaceMapOfOutBody(body);
+  if (face < 0 || face >= static_cast<int>(map.size())) return false;
+  if (source) *source = map[face].operand;
+  if (index) *index = map[face].index;
+  return true;
+}
+
+bool CBooleanOperate::GetFaceSourceIndex(int body, const CFace* face, int* source,
+                                         int* index) const {
+  if (!face || body < 0 || body >= static_cast<int>(m_historyBodies.size())) return false;
+  const CBody* b = m_historyBodies[body];
+  if (!b || face->Body() != b) return false;
+  return GetFaceSourceIndex(body, face->GetIndex(), source, index);
+}
+
+namespace {
+
+// The two parts of a body on the sides of a plane; the shell form applies the modes to faces
+// lying in the plane.
+bool CutByPlane(BooleanRun& run, bool adjust, const CSurface* plane, const CBody* body,
+                CBrepBody** positive, CBrepBody** negative, bool shellForm, int positiveMode,
+                int negativeMode) {
+  run.Begin(2);
+  if (positive) *positive = nullptr;
+  if (negative) *negative = nullptr;
+  CVec3<double> o, n;
+  if (!Usable(body) || !PlaneOf(plane, o, n)) return false;
+  CBrepBody* owned = nullptr;
+  const CBrepBody* brep = AsBrep(body, owned);
+  if (!brep) return false;
+  double tol = isect::UsableTolerance(run.op.GetDistEpsilon());
+  bool open = brep->IsShell() || !brep->IsClosed();
+  if (adjust) SnapToFacePlane(*brep, tol, o, n);
+  double lo, hi;
+  bool ok = Extent(*brep, o, n, lo, hi);
+  double size = brep->Box().Diagonal();
+  // Touching within the tolerance (as given: within rounding) leaves a solid whole; an open
+  // shell goes whole to a side only when it lies strictly there, so that faces in the plane
+  // are sorted by the modes.
+  double touch = adjust ? tol : 1e-12 * (1 + size);
+  bool wholePositive = ok && (open ? lo > touch : lo >= -touch);
+  bool wholeNegative = ok && !wholePositive && (open ? hi < -touch : hi <= touch);
+  if (wholePositive || wholeNegative) {
+    if (wholePositive && positive) *positive = run.Copy(0, brep, 0);
+    if (wholeNegative && negative) *negative = run.Copy(1, brep, 0);
+    if (owned) owned->Free();
+    return true;
+  }
+  occt::Operand ob;
+  bool done = boolean::ToOperand(*brep, 0, ob);
+  occt::Result pos, neg;
+  int pm = shellForm ? positiveMode : 0, nm = shellForm ? negativeMode : 0;
+  // A plane cut as given is not blurred by the tolerance: the solver runs exact.
+  done = done && run.WithRetry([&](double t) {
+    return occt::RunPlaneSplit(ob, gp_Pnt(o.x, o.y, o.z), gp_Dir(n.x, n.y, n.z), adjust ? t : 0.0,
+                               pm, nm, pos,
+                               neg);
+  });
+  if (done) {
+    if (positive) *positive = run.Convert(0, pos, {brep}, open);
+    if (negative) *negative = run.Convert(1, neg, {brep}, open);
+  }
+  if (owned) owned->Free();
+  return done;
+}
+
+}  // namespace
+
+bool CBooleanOperate::SplitBody(const CSurface* plane, const CBody* body, CBrepBody* parts[2]) {
+  if (!parts) return false;
+  BooleanRun run{*this};
+  return CutByPlane(run, m_tryAdjustPlane, plane, body, &parts[0], &parts[1], false, 0, 0);
+}
+
+CBrepBody* CBooleanOperate::SplitPositiveBody(const CSurface* plane, const CBody* body) {
+  CBrepBody* part = nullptr;
+  SplitPositiveBody(plane, body, &part);
+  return part;
+}
+
+bool CBooleanOperate::SplitPositiveBody(const CSurface* plane, const CBody* body,
+                                        CBrepBody** part) {
+  BooleanRun run{*this};
+  return CutByPlane(run, m_tryAdjustPlane, plane, body, part, nullptr, false, 0, 0);
+}
+
+bool CBooleanOperate::SplitNegativeBody(const CSurface* plane, const CBody* body,
+                                        CBrepBody** part) {
+  BooleanRun run{*this};
+  return CutByPlane(run, m_tryAdjustPlane, plane, body, nullptr, part, false, 0, 0);
+}
+
+bool CBooleanOperate::SplitShell(const CSurface* plane, const CBody* body, CBrepBody** positive,
+                                 CBrepBody** negative, int positiveMode, int negativeMode) {
+  BooleanRun run{*this};
+  return CutByPlane(run, m_tryAdjustPlane, plane, body, positive, negative, true, positiveMode,
+                    negativeMode);
+}
+
+bool CBooleanOperate::SplitNegativeShell(const CSurface* plane, const CBody* body,
+                                         CBrepBody** out, int mode) {
+  BooleanRun run{*this};
+  return CutByPlane(run, m_tryAdjustPlane, plane, body, nullptr, out, true, 0, mode);
+}
+
+namespace {
+
+// The body cut by the shell. The parts asked for are converted as result bodies frontBody and
+// backBody (-1: not wanted); cut tells whether the shell cut the body, side (when it did not)
+// on which side of the shell the body lies.
+bool CutByShell(BooleanRun& run, const CBody* shell, const CBody* body, CBrepBody** front,
+                int frontBody, CBrepBody** back, int backBody, bool& cut, int& side) {
+  cut = false;
+  side = 0;
+  occt::Operand os, ob;
+  if (!boolean::ToOperand(*shell, 0, os) || !boolean::ToOperand(*body, 1, ob)) return false;
+  occt::Result f, b;
+  if (!run.WithRetry([&](double t) { return occt::RunShellSplit(os, ob, t, f, b, cut); }))
+    return false;
+  if (!cut) {
+    side = occt::SideOfShell(os.shape, ob.shape);
+    return true;
+  }
+  if (front && frontBody >= 0) *front = run.Convert(frontBody, f, {shell, body}, false);
+  if (back && backBody >= 0) *back = run.Convert(backBody, b, {shell, body}, false);
+  return true;
+}
+
+}  // namespace
+
+bool CBooleanOperate::ShellSplitBody(const CBody* shell, const CBody* body, CBrepBody* parts[2],
+                                     int mode) {
+  if (!parts) return false;
+  parts[0] = parts[1] = nullptr;
+  BooleanRun run{*this};
+  run.Begin(2);
+  if (!Usable(shell) || !Usable(body)) return false;
+  bool cut = false;
+  int side = 0;
+  if (!CutByShell(run, shell, body, &parts[0], 0, &parts[1], 1, cut, side)) return false;
+  if (!cut) {
+    // The shell misses the body: mode 1 keeps it as the first part, mode 2 as the second.
+    if (mode == 1) parts[0] = run.Copy(0, body, 1);
+    else if (mode == 2) parts[1] = run.Copy(1, body, 1);
+  }
+  return true;
+}
+
+namespace {
+
+// The part of the body on the shell's normal side (front) or on the other side, as body 0.
+bool ShellSide(CBooleanOperate& op, const CBody* shell, const CBody* body, CBrepBody** out,
+               bool front) {
+  if (!out) return false;
+  *out = nullptr;
+  BooleanRun run{op};
+  run.Begin(1);
+  if (!Usable(shell) || !Usable(body)) return false;
+  bool cut = false;
+  int side = 0;
+  if (!CutByShell(run, shell, body, out, front ? 0 : -1, out, front ? -1 : 0, cut, side))
+    return false;
+  if (!cut && side != 0 && (side > 0) == front) *out = run.Copy(0, body, 1);
+  return true;
+}
+
+}  // namespace
+
+bool CBooleanOperate::GetBodyOutsideShell(const CBody* shell, const CBody* body, CBrepBody** out) {
+  return ShellSide(*this, shell, body, out, true);
+}
+
+bool CBooleanOperate::GetBodyInsideShell(const CBody* shell, const CBody* body, CBrepBody** out) {
+  return ShellSide(*this, shell, body, out, false);
+}
+
+}  // namespace ormo

@@ -1,0 +1,50 @@
+// Shell unions and stitching.
+#include "boolean/bridge_glue.h"
+#include "intersect/analytic.h"
+#include "occt/occt_boolean.h"
+#include "ormo/kernel/boolean.h"
+#include "ormo/kernel/brep.h"
+
+namespace ormo {
+
+CBrepBody* CShellShellBooleanOperate::Unite(const CBody* a, const CBody* b,
+                                            const std::vector<int>* /*indexList*/) {
+  bool ua = a && !a->IsEmpty(), ub = b && !b->IsEmpty();
+  if (!ua && !ub) return nullptr;
+  if (!ua || !ub) {
+    CBrepBody* copy = (ua ? a : b)->CreateBrepBody(false);
+    if (copy) copy->SetIsShell(true);
+    return copy;
+  }
+  occt::Operand oa, ob;
+  if (!boolean::ToOperand(*a, 0, oa) || !boolean::ToOperand(*b, 1, ob)) return nullptr;
+  occt::Result r;
+  if (!occt::RunShellShellUnion(oa, ob, isect::UsableTolerance(m_distEpsilon), r)) return nullptr;
+  std::vector<boolean::Source> faces, edges;
+  return boolean::FromResult(r, {a, b}, true, faces, edges);
+}
+
+bool StitchShells(CBrepBody* body, const CBody* shell, double tol,
+                  const std::vector<int>* /*indexList*/, bool copy) {
+  if (!body || !shell || shell->IsEmpty()) return false;
+  // The shell's faces are always read; copy false is the callers' "move" form, which leaves the
+  // shell to its owner all the same (it is released by the caller afterwards).
+  (void)copy;
+  occt::Operand ob, os;
+  if (!boolean::ToOperand(*body, 0, ob) || !boolean::ToOperand(*shell, 1, os)) return false;
+  occt::Result r;
+  int sewn = 0;
+  if (!occt::RunSew(ob, os, isect::UsableTolerance(tol), r, sewn) || sewn <= 0) return false;
+  std::vector<boolean::Source> faces, edges;
+  CBrepBody* result = boolean::FromResult(r, {body, shell}, false, faces, edges);
+  if (!result) return false;
+  // The body takes the sewn faces in place: its old content goes, the result's comes in.
+  for (int i = body->FaceCount() - 1; i >= 0; --i) body->EraseFace(i);
+  for (int i = body->EdgeCount() - 1; i >= 0; --i) body->DeleteEdge(i);
+  body->MergeBody(result);
+  body->SetIsShell(result->IsShell());
+  result->Free();
+  return true;
+}
+
+}  // namespace ormo

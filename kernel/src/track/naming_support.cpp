@@ -1,0 +1,137 @@
+// CNamingTopologySupport: tracks from Boolean operators and lofts.
+#include <algorithm>
+
+#include "ormo/kernel/boolean.h"
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/polygon.h"
+#include "ormo/kernel/track.h"
+
+namespace ormo {
+
+namespace {
+
+// A one-body record holding body k of a record.
+CTopolTrackBoolOperate* OneBody(const CTopolTrackBoolOperate& from, int k) {
+  auto* r = new CTopolTrackBoolOperate;
+  r->ResizeTopolTrackStru(1);
+  const auto& faces = from.GetFaceMapOfOutBody(k);
+  const auto& edges = from.GetEdgeMapOfOutBody(k);
+  r->ResizeTopolTrackStruForOneBody(0, static_cast<int>(faces.size()),
+                                    static_cast<int>(edges.size()));
+  for (size_t i = 0; i < faces.size(); ++i)
+    r->RecordFace(0, static_cast<int>(i), faces[i].operand, faces[i].index);
+  for (size_t i = 0; i < edges.size(); ++i)
+    r->RecordEdge(0, static_cast<int>(i), edges[i].operand, edges[i].index);
+  return r;
+}
+
+}  // namespace
+
+CTopolTrack* CNamingTopologySupport::GetTopolTrackStruBooleanOperate(const CBooleanOperate* op,
+                                                                     const CBody* result) {
+  if (!op || !op->GetHistory() || !result) return nullptr;
+  const std::vector<const CBody*>& bodies = op->GetHistoryBodies();
+  for (size_t k = 0; k < bodies.size(); ++k) {
+    if (bodies[k] != result) continue;
+    CTopolTrack* t = new CTopolTrack;
+    t->AddTrackStru(OneBody(*op->GetHistory(), static_cast<int>(k)));
+    return t;
+  }
+  return nullptr;
+}
+
+CTopolTrack* CNamingTopologySupport::GetTopolTrackStruBooleanOperate(const CBooleanOperate* op,
+                                                                     CBrepBody* const* parts,
+                                                                     int count) {
+  if (!op || !op->GetHistory() || !parts || count <= 0) return nullptr;
+  const CTopolTrackBoolOperate& h = *op->GetHistory();
+  const std::vector<const CBody*>& bodies = op->GetHistoryBodies();
+  auto* r = new CTopolTrackBoolOperate;
+  r->ResizeTopolTrackStru(count);
+  for (int k = 0; k < count; ++k) {
+    // The history body that this part is (an absent part keeps empty maps).
+    int src = -1;
+    for (size_t j = 0; j < bodies.size(); ++j)
+      if (parts[k] && bodies[j] == parts[k]) src = static_cast<int>(j);
+    if (src < 0) continue;
+    const auto& faces = h.GetFaceMapOfOutBody(src);
+    const auto& edges = h.GetEdgeMapOfOutBody(src);
+    r->ResizeTopolTrackStruForOneBody(k, static_cast<int>(faces.size()),
+                                      static_cast<int>(edges.size()));
+    for (size_t i = 0; i < faces.size(); ++i)
+      r->RecordFace(k, static_cast<int>(i), faces[i].operand, faces[i].index);
+    for (size_t i = 0; i < edges.size(); ++i)
+      r->RecordEdge(k, static_cast<int>(i), edges[i].operand, edges[i].index);
+  }
+  CTopolTrack* t = new CTopolTrack;
+  t->AddTrackStru(r);
+  return t;
+}
+
+CTopolTrack* CNamingTopologySupport::GetOneBodyTopolTrackStruBooleanOperate(
+    const CTopolTrack* splitTrack, int count, int k) {
+  if (!splitTrack || k < 0 || k >= count) return nullptr;
+  for (int i = splitTrack->TrackStruCount() - 1; i >= 0; --i) {
+    const CTopolTrackBase* rec = splitTrack->GetTrackStru(i);
+    if (!rec || rec->Type() != kTrackBoolOperate) continue;
+    const auto* b = static_cast<const CTopolTrackBoolOperate*>(rec);
+    if (b->BodyCount() != count) continue;
+    CTopolTrack* t = new CTopolTrack;
+    t->AddTrackStru(OneBody(*b, k));
+    return t;
+  }
+  return nullptr;
+}
+
+bool CNamingTopologySupport::TrackMulPathLoftBody(
+    const CBody* body, const CPolygon* startSection, const CPolygon* endSection,
+    const std::vector<CCurve3d*>& /*spine*/,
+    const std::vector<std::vector<CVec2<int>>>& loftIndexPairs, CTopolTrack* track) {
+  if (!track) return true;
+  auto* rec = new CTopolTrackFaceCreated;
+  track->AddTrackStru(rec);
+  if (!body) return true;
+  CBrepBody* owned = nullptr;
+  const CBrepBody* brep = body->Type() == CBody::kBodyBrep ? static_cast<const CBrepBody*>(body)
+                                                           : (owned = body->CreateBrepBody(false));
+  if (!brep || !startSection || !endSection) {
+    if (owned) owned->Free();
+    return false;
+  }
+  int faces = brep->FaceCount();
+  using Two = CTopolTrackFaceCreated::StruTwoCoedges;
+  if (faces > 0) rec->RecordTwoCoedges(0, Two{-1, -1, -1, -1, 0});
+  if (faces > 1) rec->RecordTwoCoedges(1, Two{-1, -1, -1, -1, 1});
+  // Side faces: per loop, one per consecutive pair of correspondences (the last pair closing
+  // the loop); a side narrows to a vertex where consecutive pairs share a section vertex.
+  int face = 2;
+  int loops = std::min(startSection->LoopCount(), endSection->LoopCount());
+  for (int l = 0; l < loops && face < faces; ++l) {
+    std::vector<CVec2<int>> pairs;
+    if (l < static_cast<int>(loftIndexPairs.size()) && !loftIndexPairs[l].empty()) {
+      pairs = loftIndexPairs[l];
+    } else {
+      int n = std::min(startSection->GetLoop(l)->CoedgeCount(), endSection->GetLoop(l)->CoedgeCount());
+      for (int i = 0; i < n; ++i) pairs.push_back(CVec2<int>(i, i));
+    }
+    int m = static_cast<int>(pairs.size());
+    for (int j = 0; j < m && face < faces; ++j, ++face) {
+      const CVec2<int>& p = pairs[j];
+      const CVec2<int>& q = pairs[(j + 1) % m];
+      Two two;
+      if (q.x != p.x) {
+        two.startLoop = l;
+        two.startCoedge = p.x;
+      }
+      if (q.y != p.y) {
+        two.endLoop = l;
+        two.endCoedge = p.y;
+      }
+      rec->RecordTwoCoedges(face, two);
+    }
+  }
+  if (owned) owned->Free();
+  return true;
+}
+
+}  // namespace ormo

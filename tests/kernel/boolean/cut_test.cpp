@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ormo/kernel/boolean.h"
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/plane.h"
+#include "ormo/kernel/track.h"
+#include "ormo/kernel/variant.h"
+#include "support/body_checks.h"
+#include "support/body_fixtures.h"
+#include "support/checks.h"
+#include "support/owned.h"
+
+namespace ormo {
+namespace {
+
+using test::Owned;
+using V3 = CVec3<double>;
+const std::u16string kName = u"ROOF_TOPONAME";
+
+CPlane Plane(const V3& p, const V3& n, double range = 1e100) {
+  CPlane plane;
+  plane.Create(p, n);
+  plane.SetRangeU({-range, range});
+  plane.SetRangeV({-range, range});
+  return plane;
+}
+
+struct RangeCase {
+  const char* name;
+  double range;
+};
+
+class CubeCut : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(CubeCut, SplitBodyGivesBothParts) {
+  Owned<CBrepBody> cube(test::MakeCube());
+  CPlane plane = Plane(V3(0, 0, 0.25), V3(0, 0, 1), GetParam().range);
+  CBooleanOperate op(true, true, true, true);
+  CBrepBody* parts[2] = {nullptr, nullptr};
+  ASSERT_TRUE(op.SplitBody(&plane, cube.get(), parts));
+  Owned<CBrepBody> pos(parts[0]), neg(parts[1]);
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(pos.get(), 0.75));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(neg.get(), 0.25));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, CubeCut,
+                         ::testing::Values(RangeCase{"Unbounded", 1e100}, RangeCase{"Wide", 1e6},
+                                           RangeCase{"Small", 0.1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlaneCut, NamesSurviveAndTheCapHasNone) {
+  Owned<CBrepBody> cube(test::MakeCube());
+  for (int i = 0; i < cube->FaceCount(); ++i) {
+    std::string n = "f" + std::to_string(i);
+    cube->GetFace(i)->CreateGeometryProperis()->Set(kName, CVariant(n.data(), n.size()));
+  }
+  CPlane plane = Plane(V3(0, 0, 0.5), V3(0, 0, 1));
+  CBooleanOperate op(true, true, true, true);
+  CBrepBody* part = nullptr;
+  ASSERT_TRUE(op.SplitPositiveBody(&plane, cube.get(), &part));
+  Owned<CBrepBody> top(part);
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(top.get(), 0.5));
+  int unnamed = 0;
+  for (int i = 0; i < top->FaceCount(); ++i) {
+    CGeometryPropertyCollection* c = top->GetFace(i)->GetGeometryProperis();
+    CVariant v;
+    if (!c || !c->Get(kName, v)) {
+      ++unnamed;
+      int source = 0, index = 0;
+      ASSERT_TRUE(op.GetFaceSourceIndex(0, i, &source, &index));
+      EXPECT_EQ(source, -1);
+    }
+  }
+  EXPECT_EQ(unnamed, 1);
+}
+
+TEST(PlaneCut, TouchingAndSnapping) {
+  Owned<CBrepBody> cube(test::MakeCube());
+  CBooleanOperate op(true, true, true, true);
+  // 1e-7 below the bottom: all of the cube is on the positive side.
+  CPlane below = Plane(V3(0, 0, -1e-7), V3(0, 0, 1));
+  CBrepBody* part = nullptr;
+  ASSERT_TRUE(op.SplitPositiveBody(&below, cube.get(), &part));
+  Owned<CBrepBody> whole(part);
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(whole.get(), 1));
+  // 1e-7 above the bottom: snapped onto it by default.
+  CPlane above = Plane(V3(0, 0, 1e-7), V3(0, 0, 1));
+  CBrepBody* parts[2] = {nullptr, nullptr};
+  ASSERT_TRUE(op.SplitBody(&above, cube.get(), parts));
+  Owned<CBrepBody> p0(parts[0]), p1(parts[1]);
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(p0.get(), 1));
+  EXPECT_EQ(p1, nullptr);
+  // As given, the plane cuts. A slice of 1e-7 mm is Open CASCADE's own confusion distance, so
+  // the cut as given is shown with a coarser tolerance: 1e-5 above the bottom, within 1e-4.
+  op.SetDistEpsilon(1e-4);
+  CPlane near = Plane(V3(0, 0, 1e-5), V3(0, 0, 1));
+  ASSERT_TRUE(op.SplitBody(&near, cube.get(), parts));
+  Owned<CBrepBody> s0(parts[0]), s1(parts[1]);
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(s0.get(), 1));
+  EXPECT_EQ(s1, nullptr);
+  op.SetTryAdjustPlane(false);
+  part = nullptr;
+  ASSERT_TRUE(op.SplitPositiveBody(&near, cube.get(), &part));
+  Owned<CBrepBody> cut(part);
+  ASSERT_NE(cut, nullptr);
+  EXPECT_NEAR_REL(cut->Volume(), 1 - 1e-5, 1e-9);
+  ASSERT_TRUE(op.SplitNegativeBody(&near, cube.get(), &part));
+  Owned<CBrepBody> slice(part);
+  ASSERT_NE(slice, nullptr);
+  EXPECT_NEAR_REL(slice->Volume(), 1e-5, 1e-6);
+}
+
+TEST(PlaneCut, PlaneMissingTheBody) {
+  Owned<CBrepBody> cube(test::MakeCube());
+  CBooleanOperate op(true, true, true, true);
+  CPlane plane = Plane(V3(0, 0, 2), V3(0, 0, 1));
+  CBrepBody* part = reinterpret_cast<CBrepBody*>(1);
+  EXPECT_TRUE(op.SplitPositiveBody(&plane, cube.get(), &part));
+  EXPECT_EQ(part, nullptr);
+  ASSERT_TRUE(op.SplitNegativeBody(&plane, cube.get(), &part));
+  Owned<CBrepBody> whole(part);
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(whole.get(), 1));
+  // Not a plane: failure.
+  Owned<CBrepBody> cyl(test::MakeCylinder());
+  EXPECT_FALSE(op.SplitNegativeBody(cyl->GetFace(0)->Surface(), cube.get(), &part));
+  EXPECT_EQ(part, nullptr);
+}
+
+TEST(PlaneCut, SplitTrackHasTwoBodies) {
+  Owned<CBrepBody> cube(test::MakeCube());
+  CPlane plane = Plane(V3(0, 0, 0.5), V3(0, 0, 1));
+  CBooleanOperate op(true, true, true, true);
+  CBrepBody* parts[2] = {nullptr, nullptr};
+  ASSERT_TRUE(op.SplitBody(&plane, cube.get(), parts));
+  Owned<CBrepBody> p0(parts[0]), p1(parts[1]);
+  CTopolTrack* split = CNamingTopologySupport::GetTopolTrackStruBooleanOperate(op, parts, 2);
+  ASSERT_NE(split, nullptr);
+  for (int k = 0; k < 2; ++k) {
+    CTopolTrack* one = CNamingTopologySupport::GetOneBodyTopolTrackStruBooleanOperate(split, 2, k);
+    ASSERT_NE(one, nullptr);
+    const auto* r = static_cast<const CTopolTrackBoolOperate*>(one->Back());
+    EXPECT_EQ(r->BodyCount(), 1);
+    EXPECT_EQ(static_cast<int>(r->GetFaceMapOfOutBody(0).size()), parts[k]->FaceCount());
+    delete one;
+  }
+  delete split;
+}
+
+}  // namespace
+}  // namespace ormo
