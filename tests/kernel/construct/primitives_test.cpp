@@ -59,7 +59,7 @@ TEST(ConeBody, VolumeAndApex) {
   EXPECT_NEAR(cone->GetEdge(2)->Curve()->Length(), 0, 1e-12);
   Owned<CBrepBody> hanging(builder.ConeBody({0, 0, 3000}, {500, 0, 0}, 1000));
   EXPECT_TRUE(test::IsSolidCheckedByOcct(hanging.get(),
-                                      M_PI * 1000 * 1000 * std::hypot(500.0, 3000.0) / 3, 1e-6));
+                                         M_PI * 1000 * 1000 * std::hypot(500.0, 3000.0) / 3, 1e-6));
 }
 
 TEST(Cones, BadInput) {
@@ -139,8 +139,8 @@ TEST(CornerSolids, HexahedronTops) {
   // A twisted top is ruled; over a parallelogram the volume is still the mean height.
   Vec3 twisted[4] = {At(w.Rs, 2500), At(w.Re, 3500), At(w.Le, 2000), At(w.Ls, 3000)};
   Owned<CBrepBody> ruled(builder.HexahedronBody(twisted, bottom));
-  EXPECT_TRUE(
-      test::IsSolidCheckedByOcct(ruled.get(), 4000.0 * 200 * (2000 + 3000 + 1500 + 2500) / 4, 1e-6));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(ruled.get(),
+                                         4000.0 * 200 * (2000 + 3000 + 1500 + 2500) / 4, 1e-6));
   ASSERT_TRUE(ruled);
   EXPECT_EQ(ruled->GetFace(1)->Surface()->Type(), kSurfaceRuled);
   EXPECT_EQ(builder.HexahedronBody(nullptr, bottom), nullptr);

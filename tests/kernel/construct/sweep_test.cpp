@@ -35,12 +35,8 @@ Owned<CPolygon> Disc(double r) {
   return disc;
 }
 
-// Both opinions: ours (valid closed solid, volume) and Open CASCADE's analyzer.
 void ExpectSolid(const CBrepBody* body, double volume, double relTol) {
   EXPECT_TRUE(test::IsSolidCheckedByOcct(body, volume, relTol));
-  if (!body) return;
-  std::string report;
-  EXPECT_TRUE(CheckWithOcct(*body, &report)) << report;
 }
 
 TEST(SpiralBody, QuarterTurnByPappus) {

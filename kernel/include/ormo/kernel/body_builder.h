@@ -89,6 +89,12 @@ using FaceTagMap = std::map<CBody*, std::vector<int>>;
 // OffsetShell. A positive distance moves every face against its outward normal (into the
 // material: down for a ground shell whose faces face up); faces keep their order; the result's
 // DistEpsilon is its real gap size (CalDisEpsilon), so a caller can reject a poor offset.
+//
+// MergeBody and MergeBrepBody: the union of the list as one body, several lumps where the
+// bodies are apart (a body whose box keeps clear of the lumps so far is added without a
+// Boolean; any other is united); null for an empty list or a failed union. The inputs stay the
+// caller's. (CBrepBody::MergeBody, which copies faces in without a Boolean, is a different
+// operation.)
 class ORMO_KERNEL_API GBodyBuilder {
  public:
   GBodyBuilder(bool recordTags, bool second);
@@ -175,6 +181,12 @@ class ORMO_KERNEL_API GBodyBuilder {
   CBrepBody* WedgeBox(CVec3<double>* corners6);
   // Four top corners and four bottom corners, each in the order above.
   CBrepBody* HexahedronBody(CVec3<double>* top4, CVec3<double>* bottom4);
+
+  // Merging (merge.cpp)
+  CBrepBody* MergeBody(const std::vector<CBody*>& bodies);
+  CBrepBody* MergeBody(const std::vector<CBrepBody*>& bodies);
+  CBrepBody* MergeBrepBody(const std::vector<CBody*>& bodies);
+  CBrepBody* MergeBrepBody(const std::vector<CBrepBody*>& bodies);
 
   // Sweeps and lofts (sweep.cpp, loft.cpp)
   // The section swept round the frame's Z axis along the ellipse of radii a (along X) and b
