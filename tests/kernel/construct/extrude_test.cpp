@@ -13,6 +13,7 @@
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/tolerance.h"
+#include "sections.h"
 #include "support/body_checks.h"
 #include "support/checks.h"
 #include "support/owned.h"
@@ -24,10 +25,7 @@ using test::Owned;
 using Vec2 = CVec2<double>;
 using Vec3 = CVec3<double>;
 
-Owned<CPolygon> Rectangle(double x0, double y0, double x1, double y1) {
-  Vec2 p[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-  return Owned<CPolygon>(new CPolygon(p, 4));
-}
+using test::Rectangle;
 
 CCoord3<double> Identity() { return CCoord3<double>(); }
 
@@ -144,10 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExtrudeBody, CircleGivesCylinder) {
   const double r = 500;
-  Owned<CPolygon> disc(new CPolygon);
-  CLoop* loop = new CLoop;
-  loop->AddCurve(new CArc2d({0, 0}, r, CInterval<double>(0, 2 * M_PI * r), 1), false);
-  disc->AddLoop(loop);
+  Owned<CPolygon> disc = test::Disc(r);
   GBodyBuilder builder(true, true);
   Owned<CBrepBody> body(builder.ExtrudeBody(Identity(), disc.get(), {0, 0, 1}, 2000, nullptr));
   EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(), M_PI * r * r * 2000, 1e-6));

@@ -11,6 +11,7 @@
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/polygon.h"
+#include "sections.h"
 #include "support/body_checks.h"
 #include "support/checks.h"
 #include "support/owned.h"
@@ -22,18 +23,9 @@ using test::Owned;
 using Vec2 = CVec2<double>;
 using Vec3 = CVec3<double>;
 
-Owned<CPolygon> Rectangle(double x0, double y0, double x1, double y1) {
-  Vec2 p[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-  return Owned<CPolygon>(new CPolygon(p, 4));
-}
+using test::Rectangle;
 
-Owned<CPolygon> Disc(double r) {
-  Owned<CPolygon> disc(new CPolygon);
-  CLoop* loop = new CLoop;
-  loop->AddCurve(new CArc2d({0, 0}, r, CInterval<double>(0, 2 * M_PI * r), 1), false);
-  disc->AddLoop(loop);
-  return disc;
-}
+using test::Disc;
 
 void ExpectSolid(const CBrepBody* body, double volume, double relTol) {
   EXPECT_TRUE(test::IsSolidCheckedByOcct(body, volume, relTol));
