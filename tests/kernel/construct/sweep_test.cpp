@@ -19,13 +19,11 @@
 namespace ormo {
 namespace {
 
+using test::Disc;
 using test::Owned;
+using test::Rectangle;
 using Vec2 = CVec2<double>;
 using Vec3 = CVec3<double>;
-
-using test::Rectangle;
-
-using test::Disc;
 
 void ExpectSolid(const CBrepBody* body, double volume, double relTol) {
   EXPECT_TRUE(test::IsSolidCheckedByOcct(body, volume, relTol));
