@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "archi/wall_checks.h"
+#include "archi/walls/walls_internal.h"
 #include "frame/messages.h"
 #include "ormo/archi_builder.h"
 #include "ormo/kernel/arc2d.h"
@@ -79,9 +80,15 @@ TEST_P(ArcWallTest, BodyVolumeAndTags) {
   CBody* body = Build(builder, c.wall);
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(body->Type(), CBody::kBodyBrep);
-  EXPECT_TRUE(test::IsSolid(body, {c.faces, c.edges, ArcWallVolume(c.wall), c.tolerance}));
+  EXPECT_TRUE(test::IsWallSolid(body, {c.faces, c.edges, ArcWallVolume(c.wall), c.tolerance}));
   EXPECT_TRUE(test::HasTags(builder, body, c.tags));
   EXPECT_EQ(builder.FaceTags().size(), 1u);
+  // The role read from a face's surface and normal, which tags a face that a union made
+  // without a source, is the face's tag.
+  test::BrepOf brep(body);
+  for (int i = 0; i < brep->FaceCount() && i < static_cast<int>(c.tags.size()); ++i)
+    EXPECT_EQ(ArcWallFaceRole(brep->GetFace(i), {40, -25}, c.wall.sweep > 0 ? 1 : -1), c.tags[i])
+        << "face " << i;
   test::ReleaseBody(builder, body);
 }
 
@@ -113,7 +120,7 @@ TEST(ArcWall, NearlyLevelBottomIsLevel) {
   ASSERT_NE(body, nullptr);
   test::BrepOf brep(body);
   EXPECT_EQ(brep->GetFace(4)->Surface()->Type(), kSurfacePlane);
-  EXPECT_TRUE(test::IsSolid(body, {6, 12, ArcWallVolume(wall), 1e-7}));
+  EXPECT_TRUE(test::IsWallSolid(body, {6, 12, ArcWallVolume(wall), 1e-7}));
   test::ReleaseBody(builder, body);
 }
 
@@ -135,7 +142,7 @@ TEST_P(LeaningRingTest, FourFacesSixEdges) {
   const ArcWall wall{5, c.sign * 2 * kPi, 0.1, 0.2, c.lean, 0.5, 3, 0.5, 3};
   CBody* body = Build(builder, wall);
   ASSERT_NE(body, nullptr);
-  EXPECT_TRUE(test::IsSolid(body, {4, 6, ArcWallVolume(wall), 1e-7}));
+  EXPECT_TRUE(test::IsWallSolid(body, {4, 6, ArcWallVolume(wall), 1e-7}));
   EXPECT_TRUE(test::HasTags(builder, body, c.tags));
   test::ReleaseBody(builder, body);
 }
@@ -147,6 +154,21 @@ INSTANTIATE_TEST_SUITE_P(
                       RingCase{"CounterClockwise", 1, 0.1, {0x84, 0x44, 1, 2}},
                       RingCase{"CounterClockwiseLeaningOut", 1, -0.2, {0x84, 0x44, 1, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A full circle whose top slopes is built as two halves and united; the union's faces take the
+// tags of the faces they came from.
+TEST(ArcWall, FullCircleWithASlopedTopIsTwoHalvesUnited) {
+  GArchiBodyBuilder builder;
+  const ArcWall wall{5, 2 * kPi, 0.1, 0.2, 0.05, 0, 3, 0, 2};
+  CBody* body = Build(builder, wall);
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(test::IsWallSolid(body, {9, -1, ArcWallVolume(wall), 1e-6}));
+  // The first half keeps the part of its start face above the second half's lower end; the
+  // faces where the halves meet are gone.
+  EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x14, 0x84, 1, 2, 0x44, 0x84, 1, 2}));
+  EXPECT_EQ(builder.FaceTags().size(), 1u);
+  test::ReleaseBody(builder, body);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Rejections and their records

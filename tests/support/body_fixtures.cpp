@@ -251,4 +251,37 @@ CBrepBody* MakeCone() {
          << report.str() << occt;
 }
 
+::testing::AssertionResult IsOcctValid(const CBody& body) {
+  std::string report;
+  if (CheckWithOcct(body, &report)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << report;
+}
+
+::testing::AssertionResult HasVolume(const CBody& body, double expected, double relTol) {
+  BodyMassProperties p;
+  if (!ComputeMassProperties(body, p)) return ::testing::AssertionFailure() << "no mass properties";
+  double scale = std::max(std::fabs(expected), 1.0);
+  if (std::fabs(p.volume - expected) > relTol * scale)
+    return ::testing::AssertionFailure()
+           << "Open CASCADE volume " << p.volume << ", expected " << expected;
+  if (auto brep = dynamic_cast<const CBrepBody*>(&body)) {
+    double ours = brep->Volume();
+    if (std::fabs(ours - expected) > relTol * scale)
+      return ::testing::AssertionFailure() << "our volume " << ours << ", expected " << expected;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult HasAreaAndCentroid(const CBody& body, double area,
+                                              const CVec3<double>& centroid, double tol) {
+  BodyMassProperties p;
+  if (!ComputeMassProperties(body, p)) return ::testing::AssertionFailure() << "no mass properties";
+  double d = (p.centroid - centroid).Length();
+  if (std::fabs(p.area - area) > tol * std::max(1.0, std::fabs(area)) || d > tol)
+    return ::testing::AssertionFailure()
+           << "area " << p.area << " (expected " << area << "), centroid (" << p.centroid.x << ", "
+           << p.centroid.y << ", " << p.centroid.z << ") off by " << d;
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace ormo::test

@@ -57,4 +57,13 @@ CBrepBody* MakeCone();
 // body (CheckWithOcct), printing the reports.
 ::testing::AssertionResult IsValidClosedSolid(const CBrepBody& body);
 
+// Open CASCADE's verdict on any body kind (CheckWithOcct), with its report.
+::testing::AssertionResult IsOcctValid(const CBody& body);
+// The volume of any body kind by Open CASCADE's mass properties, within relTol of expected
+// (relative, at least 1 mm^3 of scale); for a B-rep our own Volume() must agree as well.
+::testing::AssertionResult HasVolume(const CBody& body, double expected, double relTol);
+// The total face area and the centroid by Open CASCADE's mass properties.
+::testing::AssertionResult HasAreaAndCentroid(const CBody& body, double area,
+                                              const CVec3<double>& centroid, double tol);
+
 }  // namespace ormo::test

@@ -1,6 +1,5 @@
 #include "ormo/kernel/body_services.h"
 
-#include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
@@ -16,6 +15,7 @@
 #include <sstream>
 
 #include "occt/body_bridge.h"
+#include "occt/occt_props.h"
 #include "ormo/kernel/brep.h"
 
 namespace ormo {
@@ -68,7 +68,7 @@ bool CheckWithOcct(const CBody& body, std::string* report) {
     fault("body: no shape");
   } else {
     try {
-      if (!BRepCheck_Analyzer(shape.shape).IsValid()) fault("shape: rejected by the analyzer");
+      if (!occt::ShapeIsValid(shape.shape)) fault("shape: rejected by the analyzer");
       if (!body.IsShell()) {
         // Every edge is used twice by the faces (a seam twice by one face).
         std::map<const void*, int> uses;
@@ -81,9 +81,7 @@ bool CheckWithOcct(const CBody& body, std::string* report) {
             fault("shape: free or shared edge");
             break;
           }
-        GProp_GProps volume;
-        BRepGProp::VolumeProperties(shape.shape, volume);
-        if (!(volume.Mass() > 0)) fault("shape: volume not positive");
+        if (!(occt::ShapeVolume(shape.shape) > 0)) fault("shape: volume not positive");
       }
     } catch (const Standard_Failure&) {
       fault("shape: the check failed");

@@ -161,6 +161,11 @@ double RingsScale(const std::vector<std::vector<Pt>>& rings) {
 }
 
 bool RingsCross(const std::vector<std::vector<Pt>>& rings, double tol) {
+  // A point that is not finite decides nothing: the rings count as crossing.
+  for (const auto& r : rings)
+    for (const Pt& p : r)
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return true;
+  if (!std::isfinite(tol)) return true;
   std::vector<Segment> segs;
   for (int r = 0; r < static_cast<int>(rings.size()); ++r) {
     int n = static_cast<int>(rings[r].size());

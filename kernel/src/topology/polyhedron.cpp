@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "ormo/kernel/bodies.h"
+#include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
@@ -17,6 +18,16 @@ namespace {
 using V3 = CVec3<double>;
 
 // The outward normal of a facet from its outer loop (Newell's method), not normalised.
+// Whether every edge of the facet has both vertices.
+bool HasVertices(const CPolyhedralFace& f) {
+  for (int l = 0; l < f.LoopCount(); ++l)
+    for (int i = 0; i < f.GetLoop(l)->EdgeCount(); ++i) {
+      const CPolyhedralEdge* e = f.GetLoop(l)->GetEdge(i);
+      if (!e->GetStartVertex() || !e->GetEndVertex()) return false;
+    }
+  return true;
+}
+
 V3 NewellNormal(const CPolyhedralLoop& loop) {
   V3 n;
   for (int i = 0; i < loop.EdgeCount(); ++i) {
@@ -205,7 +216,7 @@ bool CPolyhedronBody::SetTwinEdges(bool strict) {
 bool CPolyhedronBody::CalFacesPlaneCoef(bool) {
   bool ok = true;
   for (const auto& f : m_faces) {
-    const CPolyhedralLoop* loop = f->GetLoop(0);
+    const CPolyhedralLoop* loop = HasVertices(*f) ? f->GetLoop(0) : nullptr;
     std::vector<V3> pts;
     if (loop)
       for (int i = 0; i < loop->EdgeCount(); ++i)
@@ -227,7 +238,8 @@ CBox3<double> CPolyhedronBody::Box() const {
   for (const auto& f : m_faces)
     for (int l = 0; l < f->LoopCount(); ++l)
       for (int i = 0; i < f->GetLoop(l)->EdgeCount(); ++i)
-        box.Add(f->GetLoop(l)->GetEdge(i)->GetStartVertex()->Point());
+        if (const CPolyhedralVertex* v = f->GetLoop(l)->GetEdge(i)->GetStartVertex())
+          box.Add(v->Point());
   return box;
 }
 
@@ -313,7 +325,7 @@ CBrepBody* CPolyhedronBody::CreateBrepBody(CTopolTrack* track) const {
   std::map<std::pair<const void*, const void*>, int> edgeOf;
   for (const auto& f : m_faces) {
     const CPolyhedralLoop* outer = f->GetLoop(0);
-    if (!outer || outer->EdgeCount() < 3) {
+    if (!outer || outer->EdgeCount() < 3 || !HasVertices(*f)) {
       body->Free();
       return nullptr;
     }
@@ -370,13 +382,26 @@ CBrepBody* CPolyhedronBody::CreateBrepBody(CTopolTrack* track) const {
 
 // The primitive form of any body.
 
+namespace {
+
+// A flat surface: a plane, or a cylinder over a line (the plane that the line sweeps).
+bool IsFlat(const CSurface* surface) {
+  if (!surface) return false;
+  if (surface->Type() == kSurfacePlane) return true;
+  if (surface->Type() != kSurfaceCylinder) return false;
+  const CCurve2d* directrix = static_cast<const CCylinder*>(surface)->GetDirectrix();
+  return directrix && directrix->Type() == kCurve2dLine;
+}
+
+}  // namespace
+
 CBody* CBody::CreatePrimitiveBody() const {
   CBrepBody* brep = CreateBrepBody(false);
   if (!brep) return nullptr;
   bool faceted = brep->FaceCount() > 0;
   for (int f = 0; f < brep->FaceCount() && faceted; ++f) {
     const CFace* face = brep->GetFace(f);
-    faceted = face->Surface() && face->Surface()->Type() == kSurfacePlane;
+    faceted = IsFlat(face->Surface());
     for (int l = 0; l < face->LoopCount() && faceted; ++l)
       for (int k = 0; k < face->GetLoop(l)->CoedgeCount() && faceted; ++k) {
         const CEdge* e = face->GetCoedgeEx(l, k)->Edge();

@@ -214,11 +214,28 @@ CBrepBody* GArchiBodyBuilder::BuildBrepWallBody(CArc2d* left, CArc2d* right, dou
   return result;
 }
 
-CBrepBody* GArchiBodyBuilder::UniteWallHalves(CBrepBody*, const std::vector<int>&, CBrepBody*,
-                                              const std::vector<int>&, const CVec2<double>&,
-                                              int) {
-  // Interim: the halves are united by the kernel's Boolean union, which is not available yet.
-  return nullptr;
+CBrepBody* GArchiBodyBuilder::UniteWallHalves(CBrepBody* first,
+                                              const std::vector<int>& firstTags,
+                                              CBrepBody* second,
+                                              const std::vector<int>& secondTags,
+                                              const CVec2<double>& centre, int clockSign) {
+  CBooleanOperate unite(true, true, true, true);
+  CBrepBody* result = unite.Unite(first, second, 0);
+  if (!result) return nullptr;
+  FaceTags().clear();
+  for (int i = 0; i < result->FaceCount(); ++i) {
+    int source = 0;
+    int index = 0;
+    unite.GetFaceSourceIndex(0, i, &source, &index);
+    const std::vector<int>* tags = source == 0 ? &firstTags : source == 1 ? &secondTags : nullptr;
+    if (tags && index >= 0 && index < static_cast<int>(tags->size()))
+      AddFaceTag(FaceTags(), result, (*tags)[index]);
+    else
+      // A face that the union made without a source gets the tag of its role, so that the
+      // list stays as long as the face list.
+      AddFaceTag(FaceTags(), result, ArcWallFaceRole(result->GetFace(i), centre, clockSign));
+  }
+  return result;
 }
 
 CBrepBody* GArchiBodyBuilder::BuildClosedArcBrepWallBody(CArc2d* left, CArc2d* right,

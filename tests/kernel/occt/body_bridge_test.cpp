@@ -93,15 +93,41 @@ TEST_P(RoundTripTest, KeepsCountsGeometryAndNames) {
   EXPECT_TRUE(test::IsValidClosedSolid(*back.body) || body->IsShell());
   EXPECT_TRUE(back.body->IsValid(0x101F));
   EXPECT_TRUE(back.body->IsStrictlyValid());
+  for (int e = 0; e < body->EdgeCount(); ++e)
+    body->GetEdge(e)->CreateGeometryProperis()->Set(
+        kName, CVariant(std::string("e\xff") + std::to_string(e)));
+  sources = SourcesOf(*body, shape);
+  back.body->Free();
+  back = FromShape(shape.shape, &sources);
+  ASSERT_NE(back.body, nullptr);
   for (int f = 0; f < c.faces; ++f) {
     EXPECT_EQ(back.faceSources[f].operand, 0);
     int src = back.faceSources[f].index;
+    // One lump, or lumps in face order: the faces keep their order.
+    EXPECT_EQ(src, f);
     ASSERT_GE(src, 0);
     EXPECT_EQ(back.body->GetFace(f)->Surface()->Type(), body->GetFace(src)->Surface()->Type());
+    EXPECT_EQ(back.body->GetFace(f)->GetSameDir(), body->GetFace(src)->GetSameDir());
     CVariant a, b;
     ASSERT_TRUE(back.body->GetFace(f)->GetGeometryProperis()->Get(kName, a));
     body->GetFace(src)->GetGeometryProperis()->Get(kName, b);
     EXPECT_EQ(a, b);
+  }
+  // Edges come by first use; the map gives each its source, the same curve.
+  for (int e = 0; e < c.edges; ++e) {
+    int src = back.edgeSources[e].index;
+    ASSERT_GE(src, 0) << "edge " << e;
+    const CCurve3d* a = back.body->GetEdge(e)->Curve();
+    const CCurve3d* b = body->GetEdge(src)->Curve();
+    double same =
+        (a->StartPoint() - b->StartPoint()).Length() + (a->EndPoint() - b->EndPoint()).Length();
+    double swapped =
+        (a->StartPoint() - b->EndPoint()).Length() + (a->EndPoint() - b->StartPoint()).Length();
+    EXPECT_LT(std::min(same, swapped), 1e-9) << "edge " << e;
+    CVariant x, y;
+    ASSERT_TRUE(back.body->GetEdge(e)->GetGeometryProperis()->Get(kName, x));
+    body->GetEdge(src)->GetGeometryProperis()->Get(kName, y);
+    EXPECT_EQ(x, y);
   }
   if (c.volume > 0) {
     EXPECT_NEAR_REL(back.body->Volume(), c.volume, c.relTol);

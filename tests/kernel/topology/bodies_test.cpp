@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ormo/kernel/bodies.h"
+#include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/line2d.h"
+#include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/body_fixtures.h"
 #include "support/checks.h"
@@ -108,6 +111,18 @@ TEST(CuboidBody, ThreeForms) {
   EXPECT_TRUE(box->IsStrictlyValid());
   CBrepBody* brep = box->CreateBrepBody(false);
   EXPECT_NEAR_REL(brep->Volume(), 2.0 * 3.0 * 4.0, 1e-12);
+  EXPECT_TRUE(test::HasVolume(*box, 24.0, 1e-9));
+  EXPECT_TRUE(test::IsOcctValid(*box));
+  // Faces: bottom, top, then the sides over the base edges 0->1, 1->2, 2->3, 3->0.
+  std::vector<V3> corner = box->Corners();
+  ASSERT_EQ(brep->FaceCount(), 6);
+  EXPECT_NEAR(brep->GetFace(0)->Surface()->GetNormal(0, 0).z, -1, 1e-15);
+  EXPECT_NEAR(brep->GetFace(1)->Surface()->GetNormal(0, 0).z, 1, 1e-15);
+  for (int k = 0; k < 4; ++k) {
+    CBox3<double> side = brep->GetFace(2 + k)->Box3d(true);
+    EXPECT_TRUE(side.Contains(corner[k], 1e-12) && side.Contains(corner[(k + 1) % 4], 1e-12))
+        << "side " << k;
+  }
   EXPECT_VEC_NEAR(box->Box().min, V3(-2, 2, 3), 1e-15);
   EXPECT_VEC_NEAR(box->Box().max, V3(1, 4, 7), 1e-15);
   brep->Free();
@@ -158,6 +173,8 @@ TEST(ExtrudedBody, StraightAndTilted) {
   CCoord3<double> tilted({5, 5, 0}, {1, 0, 0}, {0, 1, 0}, {std::sin(a), 0, std::cos(a)});
   CExtrudedBody* leaning = new CExtrudedBody(tilted, 6.0, section, false);
   EXPECT_NEAR_REL(leaning->Volume(), 6.0 * 3.0, 1e-12);
+  EXPECT_TRUE(test::HasVolume(*leaning, 6.0 * 3.0, 1e-9));
+  EXPECT_TRUE(test::IsOcctValid(*leaning));
   CBrepBody* lb = leaning->CreateBrepBody(false);
   ASSERT_NE(lb, nullptr);
   EXPECT_TRUE(test::IsValidClosedSolid(*lb));
@@ -230,6 +247,89 @@ TEST(PrimitiveBody, CylinderStaysABrep) {
   EXPECT_NEAR_REL(static_cast<CBrepBody*>(primitive)->Volume(), 2 * M_PI, 1e-9);
   primitive->Free();
   cyl->Free();
+}
+
+}  // namespace
+}  // namespace ormo
+
+namespace ormo {
+namespace {
+
+TEST(Bodies, BadInputGivesInvalidOrNullNotACrash) {
+  CPolyhedronBody* poly = new CPolyhedronBody();
+  EXPECT_EQ(poly->AddVertex(V3(NAN, 0, 0)), nullptr);
+  CPolyhedralLoop* loop = poly->AddFace()->AddLoop();
+  CPolyhedralVertex* a = poly->AddVertex(V3(0, 0, 0));
+  loop->AddEdge(new CPolyhedralEdge(a, nullptr));
+  loop->AddEdge(new CPolyhedralEdge(nullptr, a));
+  EXPECT_EQ(loop->AddEdge(nullptr), -1);
+  EXPECT_FALSE(poly->CalFacesPlaneCoef(true));
+  EXPECT_FALSE(poly->IsStrictlyValid());
+  EXPECT_FALSE(poly->IsValid(0x101F));
+  EXPECT_EQ(poly->CreateBrepBody(false), nullptr);
+  EXPECT_EQ(poly->CreatePrimitiveBody(), nullptr);
+  EXPECT_FALSE(poly->Box().IsEmpty());
+  poly->Free();
+
+  CCuboidBody* none = new CCuboidBody(static_cast<const CVec3<double>*>(nullptr));
+  EXPECT_FALSE(none->IsValid(0x101F));
+  none->Free();
+  CCuboidBody* flat = new CCuboidBody(CCoord3<double>(), V3(1, 1, 0));
+  EXPECT_FALSE(flat->IsValid(0x101F));
+  flat->Free();
+
+  CExtrudedBody* empty = new CExtrudedBody(CCoord3<double>(), 2.0, nullptr, true);
+  EXPECT_TRUE(empty->IsEmpty());
+  EXPECT_EQ(empty->CreateBrepBody(false), nullptr);
+  EXPECT_EQ(empty->Volume(), 0.0);
+  EXPECT_FALSE(empty->IsValid(0x101F));
+  empty->Free();
+  CExtrudedBody* nan = new CExtrudedBody(CCoord3<double>(), NAN, Rectangle(1, 1), false);
+  EXPECT_EQ(nan->CreateBrepBody(false), nullptr);
+  nan->Free();
+
+  // A body with a null edge curve and a face without surface: invalid, reported, no crash.
+  CBrepBody* cube = test::MakeCube();
+  cube->GetFace(0)->SetSurface(nullptr);
+  cube->GetEdge(3)->SetCurve(nullptr);
+  std::ostringstream report;
+  EXPECT_FALSE(cube->IsValid(0x101F, &report));
+  EXPECT_FALSE(cube->IsStrictlyValid());
+  EXPECT_FALSE(report.str().empty());
+  cube->CalDisEpsilon();
+  cube->Box();
+  cube->Volume();
+  cube->MergeFaces(g_DistEpsilon, g_AngleEpsilon);
+  cube->MergeEdges(g_DistEpsilon, g_AngleEpsilon);
+  EXPECT_FALSE(cube->FixBREP());
+  cube->Free();
+}
+
+}  // namespace
+}  // namespace ormo
+
+namespace ormo {
+namespace {
+
+TEST(PrimitiveBody, CylinderOverALineCountsAsFlat) {
+  // The cube with its front face (y = 0) on the cylinder over a line that sweeps the same
+  // plane with the same parameters and normal: it converts to a polyhedron all the same.
+  CBrepBody* cube = test::MakeCube();
+  CFace* front = cube->GetFace(2);
+  const CPlane* plane = static_cast<const CPlane*>(front->Surface());
+  const CLine2d line(CVec2<double>{0, 0}, CVec2<double>{1, 0});
+  front->SetSurface(new CCylinder(plane->DirU(), plane->DirV() ^ plane->DirU(), plane->DirV(),
+                                  plane->Pos(), {-1, 2}, &line));
+  ASSERT_TRUE(test::IsValidClosedSolid(*cube));
+  CBody* primitive = cube->CreatePrimitiveBody();
+  ASSERT_NE(primitive, nullptr);
+  EXPECT_EQ(primitive->Type(), 1301);
+  EXPECT_TRUE(primitive->IsStrictlyValid());
+  CBrepBody* back = primitive->CreateBrepBody(false);
+  EXPECT_NEAR_REL(back->Volume(), 1.0, 1e-12);
+  back->Free();
+  primitive->Free();
+  cube->Free();
 }
 
 }  // namespace

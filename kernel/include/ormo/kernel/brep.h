@@ -56,6 +56,11 @@ namespace ormo {
 // validity, IsClosed, CalDisEpsilon, Box, the bridge and the decomposition ignore them. Clone,
 // the copy constructor and MergeBody keep them; MergeFaces and MergeEdges purge them.
 //
+// Properties (CGeometry) of faces, edges and bodies: copied by Clone, the copy constructors,
+// CFace::Clone, MergeBody, the decomposition, CreateBrepBody of a B-rep, CreateShell(true) and
+// the bridge with a source map; kept by Transform, Translate, CFace::Reverse and EraseFace (on
+// the detached face); MergeFaces and MergeEdges keep the survivor's.
+//
 // Shell flag. A new CBrepBody is a solid. SetClosed(b) is SetIsShell(!b). IsClosed() is computed
 // (every non-orphan edge has two coedges) and ignores the flag.
 //
@@ -260,8 +265,9 @@ class ORMO_KERNEL_API CBody : public CTopology {
   CBrepBody* CreateBrepBody(bool track = false) const;
   CBrepBody* CreateBrepBody(int track) const;
   // The kernel's primitive form of the body, owned by the caller: a CPolyhedronBody when every
-  // face is planar with straight edges, else a B-rep copy; the volume is the same. Null when
-  // the body has no B-rep form. The original stays the caller's.
+  // face is planar (a plane, or a cylinder over a line) with straight edges, else a B-rep copy;
+  // the volume is the same. Null when the body has no B-rep form. The original stays the
+  // caller's.
   virtual CBody* CreatePrimitiveBody() const;
 
   // Open shell (true) or closed solid (false, the default).
@@ -333,6 +339,13 @@ class ORMO_KERNEL_API CBrepBody : public CBody {
   // shifting their indices and copying properties. The shell flag stays; the tolerance becomes
   // the larger one. other is unchanged. False for null or this.
   bool MergeBody(const CBrepBody* other);
+  // Faces merge when they share an edge, lie on one surface within (dist, angle) (planes with
+  // orthonormal frames facing the same way; other surfaces of one parameterisation) and their
+  // outward normals agree, and when the result is one outer loop with its holes; the shared
+  // edges go. Edges merge when they run between the same two faces, meet at an end used by no
+  // other edge, and continue each other (collinear lines, co-circular arcs in one plane). In
+  // both, the lower index survives and keeps its properties, indices are compacted and orphans
+  // purged. dist is at least the body's tolerance. True when something merged.
   bool MergeFaces(double dist, double angle, CTopolTrack* track = nullptr) override;
   bool MergeEdges(double dist, double angle, CTopolTrack* track = nullptr) override;
   bool Transform(const CMatrix4<double>& m) override;

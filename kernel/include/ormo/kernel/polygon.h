@@ -292,6 +292,8 @@ class ORMO_KERNEL_API CPolygon : public CTopology {
 
   // Loops
   // takeOver true takes loop (the polygon releases it), false adds a copy. Returns the index.
+  // A face given a plain CLoop moves its coedges into a new CLoopEx (plain coedges become
+  // CCoedgeEx with edge -1, same direction true); the emptied loop stays with the keeper.
   int AddLoop(CLoop* loop, bool takeOver = true);
   // Appends a new empty loop and returns its index.
   int AddLoop();

@@ -1,0 +1,197 @@
+// The offset of one plan curve without self-intersection.
+//
+// Lines and arcs offset exactly. A free-form or elliptical curve C is offset pointwise,
+// P(t) = C(t) + d·n(t) with n the unit left normal, whose derivative is C'(t)·(1 - d·k(t)) (k
+// the signed curvature); the C1 cubic Hermite spline through P and P' at parameters of the
+// base curve is refined span by span until it lies within the tolerance of P. Where
+// 1 - d·k <= 0 the offset has a cusp and there is no offset curve without self-intersection.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geometry/bspline.h"
+#include "ormo/kernel/nurbs_curve2d.h"
+#include "ormo/kernel/offset.h"
+
+namespace ormo {
+namespace {
+
+using Vec2 = CVec2<double>;
+
+constexpr int kMaxSpans = 4096;
+
+struct Sample {
+  Vec2 p;   // offset point
+  Vec2 dp;  // its derivative
+};
+
+// The offset point and derivative at t; false where the base curve has no tangent.
+bool OffsetAt(const CCurve2d& c, double d, double t, Sample& out) {
+  Vec2 der = c.GetFirstDer(t);
+  double speed = der.Length();
+  if (!(speed > 0) || !std::isfinite(speed)) return false;
+  Vec2 n = der.Perp() / speed;
+  out.p = c.GetPoint(t) + n * d;
+  out.dp = der * (1 - d * c.GetCurvature(t));
+  return true;
+}
+
+// 1 - d·k stays positive over the range: its smallest sampled value, refined near the worst
+// sample by a golden-section search.
+bool NoCusp(const CCurve2d& c, double d, double t0, double t1) {
+  const int n = 1024;
+  auto f = [&](double t) { return 1 - d * c.GetCurvature(t); };
+  int worst = 0;
+  double worstValue = 1e300;
+  for (int i = 0; i <= n; ++i) {
+    double v = f(t0 + (t1 - t0) * i / n);
+    if (!std::isfinite(v)) return false;
+    if (v < worstValue) {
+      worstValue = v;
+      worst = i;
+    }
+  }
+  if (worstValue <= 0) return false;
+  double a = t0 + (t1 - t0) * std::max(0, worst - 1) / n;
+  double b = t0 + (t1 - t0) * std::min(n, worst + 1) / n;
+  const double g = 0.6180339887498949;
+  for (int it = 0; it < 60; ++it) {
+    double x1 = b - g * (b - a), x2 = a + g * (b - a);
+    if (f(x1) < f(x2)) {
+      b = x2;
+    } else {
+      a = x1;
+    }
+  }
+  return f((a + b) / 2) > 0;
+}
+
+bool Crosses(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& e) {
+  auto side = [](const Vec2& p, const Vec2& q, const Vec2& r) { return (q - p).Cross(r - p); };
+  double d1 = side(a, b, c), d2 = side(a, b, e), d3 = side(c, e, a), d4 = side(c, e, b);
+  return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+// The polyline crosses itself (neighbouring segments and the closing joint excepted).
+bool SelfCrossing(const std::vector<Vec2>& pts, bool closed) {
+  int m = static_cast<int>(pts.size()) - 1;
+  for (int i = 0; i < m; ++i) {
+    CBox2<double> bi;
+    bi.Add(pts[i]);
+    bi.Add(pts[i + 1]);
+    for (int j = i + 2; j < m; ++j) {
+      if (closed && i == 0 && j == m - 1) continue;
+      CBox2<double> bj;
+      bj.Add(pts[j]);
+      bj.Add(pts[j + 1]);
+      if (!bi.Intersects(bj)) continue;
+      if (Crosses(pts[i], pts[i + 1], pts[j], pts[j + 1])) return true;
+    }
+  }
+  return false;
+}
+
+CCurve2d* FreeFormOffset(const CCurve2d& c, double d) {
+  double t0 = c.StartT(), t1 = c.EndT();
+  if (!(t1 > t0) || !std::isfinite(t0) || !std::isfinite(t1)) return nullptr;
+  if (!NoCusp(c, d, t0, t1)) return nullptr;
+  CBox2<double> box = c.Box();
+  double size = std::max(box.max.x - box.min.x, box.max.y - box.min.y) + std::fabs(d);
+  double tol = std::max(1e-4, 1e-6 * size);
+
+  // Breakpoints: the base curve's own knots, so that each span is smooth, then refined.
+  std::vector<double> params;
+  for (int i = 0; i <= 8; ++i) params.push_back(t0 + (t1 - t0) * i / 8);
+  if (c.Type() == kCurve2dNurbs) {
+    for (double k : static_cast<const CNurbsCurve2d&>(c).Knots()) {
+      if (k > t0 && k < t1) params.push_back(k);
+    }
+  }
+  std::sort(params.begin(), params.end());
+  params.erase(std::unique(params.begin(), params.end(),
+                           [&](double a, double b) { return b - a <= 1e-12 * (t1 - t0); }),
+               params.end());
+
+  bspline::Spline spline;
+  for (int round = 0; round < 20; ++round) {
+    std::vector<double> pts, ders;
+    for (double t : params) {
+      Sample s;
+      if (!OffsetAt(c, d, t, s)) return nullptr;
+      pts.insert(pts.end(), {s.p.x, s.p.y});
+      ders.insert(ders.end(), {s.dp.x, s.dp.y});
+    }
+    if (!bspline::HermiteCubic(2, params, pts, ders, spline)) return nullptr;
+    std::vector<double> refined;
+    bool done = true;
+    for (size_t i = 0; i + 1 < params.size(); ++i) {
+      refined.push_back(params[i]);
+      bool bad = false;
+      for (double f : {0.25, 0.5, 0.75}) {
+        double t = params[i] + (params[i + 1] - params[i]) * f;
+        Sample s;
+        if (!OffsetAt(c, d, t, s)) return nullptr;
+        double v[2];
+        bspline::Evaluate(spline, t, 0, v);
+        if ((Vec2(v[0], v[1]) - s.p).Length() > tol) bad = true;
+      }
+      if (bad) {
+        refined.push_back((params[i] + params[i + 1]) / 2);
+        done = false;
+      }
+    }
+    refined.push_back(params.back());
+    if (done) break;
+    if (static_cast<int>(refined.size()) > kMaxSpans) return nullptr;
+    params = std::move(refined);
+    if (round == 19) return nullptr;
+  }
+
+  std::vector<Vec2> poly;
+  for (size_t i = 0; i + 1 < params.size(); ++i) {
+    for (int k = 0; k < 8; ++k) {
+      double v[2];
+      bspline::Evaluate(spline, params[i] + (params[i + 1] - params[i]) * k / 8, 0, v);
+      poly.push_back({v[0], v[1]});
+    }
+  }
+  double v[2];
+  bspline::Evaluate(spline, params.back(), 0, v);
+  poly.push_back({v[0], v[1]});
+  bool closed = (poly.front() - poly.back()).Length() <= tol;
+  if (SelfCrossing(poly, closed)) return nullptr;
+
+  std::vector<NurbsCtrlPt2d> ctrl;
+  for (int i = 0; i < spline.Count(); ++i) ctrl.push_back({spline.Pt(i)[0], spline.Pt(i)[1], 1});
+  CNurbsCurve2d* result = new CNurbsCurve2d(spline.degree, ctrl, spline.knots);
+  if (result->IsDegenerate()) {
+    result->Free();
+    return nullptr;
+  }
+  return result;
+}
+
+}  // namespace
+
+CCurve2d* Curve2dOffsetWithoutSelfIntersect(const CCurve2d* curve, double d) {
+  if (!curve || curve->IsDegenerate() || !std::isfinite(d)) return nullptr;
+  switch (curve->Type()) {
+    case kCurve2dLine:
+    case kCurve2dArc: {
+      CCurve2d* copy = curve->Clone();
+      if (!copy->Offset(d)) {
+        copy->Free();
+        return nullptr;
+      }
+      return copy;
+    }
+    case kCurve2dNurbs:
+    case kCurve2dEllipse:
+      return FreeFormOffset(*curve, d);
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace ormo

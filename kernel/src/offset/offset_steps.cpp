@@ -1,0 +1,277 @@
+// Numbering, intervals and coedge maps of a wavefront run.
+
+#include "offset/offset_steps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace ormo {
+namespace wavefront {
+namespace {
+
+struct Key {
+  int source = -1;  // input flat index, -1 for a connector
+  double pos = 0;   // order among pieces of one source
+
+  bool operator<(const Key& o) const {
+    if (source != o.source) return source < o.source;
+    return pos < o.pos;
+  }
+};
+
+constexpr double kFirst = -std::numeric_limits<double>::infinity();
+constexpr double kLast = std::numeric_limits<double>::infinity();
+
+}  // namespace
+
+bool StepRun::Run(const std::vector<PieceLoop>& loops, const std::vector<double>& distances) {
+  m_loopOfInput.clear();
+  m_inputAngles.clear();
+  for (size_t l = 0; l < loops.size(); ++l) {
+    for (const Piece& p : loops[l]) {
+      m_loopOfInput.push_back(static_cast<int>(l));
+      m_inputAngles.push_back(p.arc ? p.a0 : 0);
+    }
+  }
+  m_inputCount = static_cast<int>(m_loopOfInput.size());
+  if (!m_engine.Start(loops, distances)) return false;
+  return m_engine.Run();
+}
+
+std::vector<double> StepRun::EventTimes() const {
+  std::vector<double> times;
+  for (const Cluster& c : m_engine.Clusters()) times.push_back(c.time);
+  return times;
+}
+
+const State& StepRun::Before(int cluster) const {
+  return cluster == 0 ? m_engine.Initial() : m_engine.Clusters()[cluster - 1].after;
+}
+
+StepRun::Numbering StepRun::Number(const State& st) const {
+  Numbering num;
+  num.byUid.assign(m_engine.UidCount(), {-1, -1});
+  Frame f = MakeFrame(st, st.time, nullptr);
+  // Keys of every edge.
+  std::vector<std::vector<Key>> keys(st.loops.size());
+  for (size_t l = 0; l < st.loops.size(); ++l) {
+    const Loop& loop = st.loops[l];
+    int n = static_cast<int>(loop.edges.size());
+    keys[l].resize(n);
+    for (int i = 0; i < n; ++i) {
+      const Edge& e = loop.edges[i];
+      int a = e.uid;
+      while (a >= m_inputCount) a = m_engine.Info(a).parent;
+      Key& k = keys[l][i];
+      k.source = a;
+      if (a < 0) continue;
+      if (e.uid < m_inputCount) {
+        k.pos = kFirst;
+      } else if (!e.car.arc) {
+        k.pos = f.ok ? f.loops[l][i].a * e.car.u : 0;
+      } else {
+        double ang = f.ok ? e.car.s * (f.loops[l][i].a0 - m_inputAngles[a]) : 0;
+        ang = std::fmod(ang, kTwoPi);
+        k.pos = ang < 0 ? ang + kTwoPi : ang;
+      }
+    }
+    // A connector counts just after the nearest edge before it that has a source.
+    for (int i = 0; i < n; ++i) {
+      if (keys[l][i].source >= 0) continue;
+      for (int step = 1; step < n; ++step) {
+        int p = loop.open ? i - step : (i + n - step) % n;
+        if (p < 0) break;
+        if (keys[l][p].source < 0 || keys[l][p].pos == kLast) continue;
+        keys[l][i] = {keys[l][p].source, kLast};
+        break;
+      }
+    }
+  }
+  // Rotation and loop order.
+  int inputLoops = m_loopOfInput.empty() ? 0 : m_loopOfInput.back() + 1;
+  std::vector<int> start(st.loops.size(), 0);
+  std::vector<Key> minKey(st.loops.size());
+  std::vector<bool> hasKey(st.loops.size(), false);
+  for (size_t l = 0; l < st.loops.size(); ++l) {
+    for (size_t i = 0; i < keys[l].size(); ++i) {
+      if (keys[l][i].source < 0) continue;
+      if (!hasKey[l] || keys[l][i] < minKey[l]) {
+        minKey[l] = keys[l][i];
+        hasKey[l] = true;
+        start[l] = static_cast<int>(i);
+      }
+    }
+    if (st.loops[l].open) start[l] = 0;
+  }
+  std::vector<int> keeperOf(inputLoops, -1);
+  std::vector<Key> best(inputLoops);
+  for (size_t l = 0; l < st.loops.size(); ++l) {
+    for (const Key& k : keys[l]) {
+      if (k.source < 0) continue;
+      int m = m_loopOfInput[k.source];
+      if (keeperOf[m] < 0 || k < best[m]) {
+        keeperOf[m] = static_cast<int>(l);
+        best[m] = k;
+      }
+    }
+  }
+  std::vector<int> firstKept(st.loops.size(), -1);
+  for (int m = inputLoops - 1; m >= 0; --m) {
+    if (keeperOf[m] >= 0) firstKept[keeperOf[m]] = m;
+  }
+  std::vector<int> order(st.loops.size());
+  for (size_t l = 0; l < order.size(); ++l) order[l] = static_cast<int>(l);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    bool ka = firstKept[a] >= 0, kb = firstKept[b] >= 0;
+    if (ka != kb) return ka;
+    if (ka) return firstKept[a] < firstKept[b];
+    if (hasKey[a] != hasKey[b]) return static_cast<bool>(hasKey[a]);
+    return hasKey[a] && minKey[a] < minKey[b];
+  });
+  for (size_t k = 0; k < order.size(); ++k) {
+    int l = order[k];
+    const Loop& loop = st.loops[l];
+    int n = static_cast<int>(loop.edges.size());
+    std::vector<std::pair<int, int>> seq;
+    for (int i = 0; i < n; ++i) {
+      int e = (start[l] + i) % n;
+      seq.push_back({l, e});
+      num.byUid[loop.edges[e].uid] = {static_cast<int>(k), i};
+    }
+    num.order.push_back(seq);
+  }
+  return num;
+}
+
+bool StepRun::Pieces(const State& st, const Numbering& num, double t,
+                     std::vector<PieceLoop>& out) const {
+  std::vector<PieceLoop> raw;
+  if (!Evaluate(st, t, raw)) return false;
+  out.clear();
+  for (const auto& seq : num.order) {
+    PieceLoop loop;
+    for (auto [l, e] : seq) loop.push_back(raw[l][e]);
+    out.push_back(loop);
+  }
+  return true;
+}
+
+MapData StepRun::EndMap(const State& pre, const Numbering& preNum, const State& post,
+                        const Numbering& postNum) const {
+  MapData m;
+  // The coedge of the state before that a coedge after comes from.
+  auto ancestor = [&](int uid) {
+    while (uid >= 0 && preNum.byUid[uid].first < 0) uid = m_engine.Info(uid).parent;
+    return uid;
+  };
+  m.init.resize(preNum.order.size());
+  for (size_t l = 0; l < preNum.order.size(); ++l) {
+    m.init[l].assign(preNum.order[l].size(), {-1, -1});
+  }
+  m.offset.resize(postNum.order.size());
+  for (size_t l = 0; l < postNum.order.size(); ++l) {
+    for (size_t c = 0; c < postNum.order[l].size(); ++c) {
+      auto [sl, se] = postNum.order[l][c];
+      int uid = post.loops[sl].edges[se].uid;
+      int a = ancestor(uid);
+      CoedgeRef from = a >= 0 ? preNum.byUid[a] : CoedgeRef(-1, -1);
+      m.offset[l].push_back(from);
+      if (a < 0) continue;
+      // The first piece in the new numbering, unless the piece holding the start survives.
+      CoedgeRef& rec = m.init[from.first][from.second];
+      if (rec.first < 0) rec = {static_cast<int>(l), static_cast<int>(c)};
+    }
+  }
+  for (size_t l = 0; l < preNum.order.size(); ++l) {
+    for (size_t c = 0; c < preNum.order[l].size(); ++c) {
+      auto [sl, se] = preNum.order[l][c];
+      int uid = pre.loops[sl].edges[se].uid;
+      if (postNum.byUid[uid].first >= 0) m.init[l][c] = postNum.byUid[uid];
+    }
+  }
+  return m;
+}
+
+bool StepRun::Intervals(double tau, std::vector<StepInterval>& out) const {
+  out.clear();
+  const std::vector<Cluster>& clusters = m_engine.Clusters();
+  struct Group {
+    double s, e;
+    int first, last;
+  };
+  std::vector<Group> groups;
+  for (int i = 0; i < static_cast<int>(clusters.size()); ++i) {
+    double t = clusters[i].time;
+    double s = t <= 0 ? 0 : (t < tau / 2 ? t / 2 : t - tau / 2);
+    double e = std::min(1.0, t + tau / 2);
+    if (!groups.empty() && s - groups.back().e < tau) {
+      groups.back().e = std::max(groups.back().e, e);
+      groups.back().last = i;
+      continue;
+    }
+    groups.push_back({s, e, i, i});
+  }
+  for (const Group& g : groups) {
+    const State& pre = Before(g.first);
+    const State& post = clusters[g.last].after;
+    Numbering preNum = Number(pre), postNum = Number(post);
+    StepInterval iv;
+    iv.s = g.s;
+    iv.e = g.e;
+    if (!Pieces(pre, preNum, g.s, iv.start) || !Pieces(post, postNum, g.e, iv.end)) return false;
+    iv.startMap.init.resize(preNum.order.size());
+    for (size_t l = 0; l < preNum.order.size(); ++l) {
+      for (size_t c = 0; c < preNum.order[l].size(); ++c) {
+        iv.startMap.init[l].push_back({static_cast<int>(l), static_cast<int>(c)});
+      }
+    }
+    iv.startMap.offset = iv.startMap.init;
+    iv.endMap = EndMap(pre, preNum, post, postNum);
+    out.push_back(std::move(iv));
+  }
+  return true;
+}
+
+bool StepRun::Final(std::vector<PieceLoop>& out) const {
+  const State& st = m_engine.Current();
+  return Pieces(st, Number(st), 1.0, out);
+}
+
+MapData StepRun::Composed() const {
+  const State& first = m_engine.Initial();
+  Numbering num = Number(first);
+  MapData composed;
+  composed.init.resize(num.order.size());
+  for (size_t l = 0; l < num.order.size(); ++l) {
+    for (size_t c = 0; c < num.order[l].size(); ++c) {
+      composed.init[l].push_back({static_cast<int>(l), static_cast<int>(c)});
+    }
+  }
+  composed.offset = composed.init;
+  const std::vector<Cluster>& clusters = m_engine.Clusters();
+  for (size_t k = 0; k < clusters.size(); ++k) {
+    const State& post = clusters[k].after;
+    Numbering postNum = Number(post);
+    MapData step = EndMap(Before(static_cast<int>(k)), num, post, postNum);
+    for (auto& loop : composed.init) {
+      for (CoedgeRef& r : loop) {
+        if (r.first >= 0) r = step.init[r.first][r.second];
+      }
+    }
+    MapData next;
+    next.offset = step.offset;
+    for (auto& loop : next.offset) {
+      for (CoedgeRef& r : loop) {
+        if (r.first >= 0) r = composed.offset[r.first][r.second];
+      }
+    }
+    composed.offset = std::move(next.offset);
+    num = std::move(postNum);
+  }
+  return composed;
+}
+
+}  // namespace wavefront
+}  // namespace ormo

@@ -1,0 +1,272 @@
+#pragma once
+
+// The offset wavefront: loops of line and circle carriers that move with an offset parameter
+// t in [0, 1], each carrier at t lying at t times its distance from where it started.
+//
+// Model. Every edge of a loop lies on a carrier: a line (a point p, a unit direction u, a
+// distance d: the line p + t·d·n + λ·u, n = u turned +90° being the left normal) or a circle
+// (centre c, radius r0, sense s = +1 counter-clockwise or -1 clockwise, distance d: radius
+// r0 - s·d·t, so a positive distance moves the arc to its left). Consecutive edges meet at a
+// join: the intersection of their carriers (for a circle, one of two, fixed by a branch sign),
+// or, where two carriers touch along one normal and move with the same distance, the point
+// moving along that normal (a flat join). The ends of an open chain are free joins of the same
+// form. Edges have no stored end points: every point is evaluated from the joins at a given t.
+//
+// Events (collapse, closing arcs, reversal, separation, contacts) change the topology; the
+// engine (wavefront_engine.cpp) finds them and records the wavefront after each cluster of
+// simultaneous events. Everything here is a value type; curves and polygons of the kernel are
+// converted at the entry points (polygon_offset.cpp, chain_offset.cpp).
+//
+// Files: wavefront_geometry.cpp (carriers, joins, evaluation), wavefront_joins.cpp (joining,
+// connectors, local events), wavefront_resolve.cpp (crossings, winding numbers, loop surgery),
+// wavefront_events.cpp (event search), wavefront_engine.cpp (the run).
+
+#include <vector>
+
+#include "ormo/kernel/box.h"
+#include "ormo/kernel/vec.h"
+
+namespace ormo {
+namespace wavefront {
+
+using Vec2 = CVec2<double>;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2 * kPi;
+
+// One curve handed to or returned by the engine: a segment, an arc or a full circle.
+struct Piece {
+  bool arc = false;
+  Vec2 dir;           // line: unit direction (needed for a zero-length line)
+  Vec2 a;             // start point
+  Vec2 b;             // end point
+  Vec2 c;             // arc: centre
+  double r = 0;       // arc: radius (mm)
+  int s = 1;          // arc: +1 counter-clockwise, -1 clockwise
+  double a0 = 0;      // arc: angle of the start point (radians)
+  double sweep = 0;   // arc: swept angle, in (0, 2π]; 2π for a full circle
+  bool full = false;  // arc: a full circle alone in its loop
+  int id = -1;        // input: unused; output: the edge's uid
+};
+using PieceLoop = std::vector<Piece>;
+
+struct Carrier {
+  bool arc = false;
+  Vec2 p;         // line: a point of the carrier at t = 0
+  Vec2 u;         // line: unit direction
+  Vec2 c;         // arc: centre
+  double r0 = 0;  // arc: radius at t = 0
+  int s = 1;      // arc: sense
+  double d = 0;   // distance at t = 1, positive to the left
+
+  Vec2 N() const { return u.Perp(); }
+  Vec2 Origin(double t) const { return p + u.Perp() * (d * t); }
+  double Radius(double t) const { return r0 - s * d * t; }
+};
+
+enum class JoinKind { kCross, kFlat };
+
+// The vertex between two consecutive edges (or a free end of a chain).
+struct Join {
+  JoinKind kind = JoinKind::kCross;
+  int branch = 1;  // cross joins with a circle: which intersection (see BranchOf)
+  Vec2 anchor;     // flat: the point at time t0
+  double t0 = 0;
+  Vec2 n;        // flat: unit direction of motion
+  double d = 0;  // flat: speed along n (mm per unit t)
+};
+
+struct Edge {
+  Carrier car;
+  int uid = -1;           // identity of the edge; a split keeps it on one piece
+  bool closed = false;    // a full circle alone in its loop (no joins)
+  double seam = 0;        // closed: angle of its start point
+  double sweep = 0;       // arc: swept angle at the state's time (tracked continuously)
+  bool reversed = false;  // line running against u (after a reversal)
+};
+
+// edges[i] runs from the vertex before it to joins[i]; in a closed loop joins[n-1] joins the
+// last edge to the first; an open chain has its start in `start` and joins[n-1] is its free end.
+struct Loop {
+  std::vector<Edge> edges;
+  std::vector<Join> joins;
+  bool open = false;
+  Join start;
+};
+
+struct State {
+  std::vector<Loop> loops;
+  double time = 0;
+};
+
+// What the engine knows about every uid it made.
+struct UidInfo {
+  int parent = -1;         // the uid this piece was split from, -1 for an original or connector
+  bool connector = false;  // a line inserted where two carriers part
+};
+
+// Geometry (wavefront_geometry.cpp).
+
+// The direction of travel of an edge's curve at x (unit).
+Vec2 TangentAt(const Edge& e, const Vec2& x, double t);
+// The left normal of the edge's carrier at x (unit).
+Vec2 NormalAt(const Edge& e, const Vec2& x, double t);
+// Signed curvature of the carrier at t: 0 for lines, s / r for circles.
+double CurvatureAt(const Edge& e, double t);
+// Intersection of two carriers at t on the given branch; false when they do not meet.
+bool Meet(const Carrier& a, const Carrier& b, double t, int branch, Vec2& out);
+// The branch (+1 or -1) of the intersection of a and b at t nearest to x.
+int BranchOf(const Carrier& a, const Carrier& b, double t, const Vec2& x);
+// h^2 of the intersection of two carriers (half-chord squared; negative when they miss), mm^2.
+double MeetDiscriminant(const Carrier& a, const Carrier& b, double t);
+// Position of a join at t; false when its carriers do not meet.
+bool JoinPoint(const Join& j, const Edge& a, const Edge& b, double t, Vec2& out);
+// Start and end vertex of edge i of the loop at t.
+bool StartPoint(const Loop& loop, int i, double t, Vec2& out);
+bool EndPoint(const Loop& loop, int i, double t, Vec2& out);
+// Angle of p about c, in (-π, π].
+double AngleAbout(const Vec2& c, const Vec2& p);
+// The sweep from a to b about the arc's centre in its sense, taken within π of ref.
+double SweepNear(const Edge& arc, const Vec2& a, const Vec2& b, double ref);
+
+// The geometry of every edge of a state at one time.
+struct EdgeGeom {
+  Vec2 a, b;
+  double length = 0;  // lines: (b - a)·u, negative when reversed; arcs: sweep·radius
+  double sweep = 0;   // arcs
+  double radius = 0;  // arcs
+  double a0 = 0;      // arcs: start angle
+};
+struct Frame {
+  double t = 0;
+  std::vector<std::vector<EdgeGeom>> loops;
+  bool ok = true;
+};
+// Geometry of edge i of the loop at t, an arc's sweep taken within π of refSweep; false when a
+// join cannot be evaluated.
+bool EdgeAt(const Loop& loop, int i, double t, double refSweep, EdgeGeom& g);
+// Geometry at t, arcs' sweeps unwrapped from prev (same topology) or from the edges' stored
+// sweeps when prev is null.
+Frame MakeFrame(const State& st, double t, const Frame* prev);
+// Geometry at t reached from the state's time in steps small enough to follow every sweep.
+Frame FrameAt(const State& st, double t);
+// Stores the frame's sweeps in the state's arcs and sets its time.
+void AdoptFrame(State& st, const Frame& f);
+// The pieces of a state at t; false when a join cannot be evaluated.
+bool Evaluate(const State& st, double t, std::vector<PieceLoop>& out);
+
+// The run (wavefront_engine.cpp).
+
+struct EngineOptions {
+  double lengthTol = 1e-6;  // points closer than this coincide (mm)
+  bool contacts = true;     // vertex/coedge contacts, splits and merges (closed polygons)
+  bool open = false;        // the single loop is an open chain
+};
+
+// One cluster of simultaneous events: its time and the wavefront just after it.
+struct Cluster {
+  double time = 0;
+  State after;
+};
+
+// Why a run failed.
+enum class RunError {
+  kNone,
+  kBadInput,      // a curve or loop that the engine cannot carry
+  kInvalid,       // the input crosses or touches itself
+  kUnresolved,    // an event the engine cannot perform
+  kTooManyEvents  // the event bound was reached
+};
+
+class Engine {
+ public:
+  explicit Engine(const EngineOptions& options) : m_opt(options) {}
+
+  // Builds the wavefront of the loops with one distance per piece, in loop order.
+  bool Start(const std::vector<PieceLoop>& loops, const std::vector<double>& distances);
+  // Follows the wavefront to t = 1.
+  bool Run();
+
+  const State& Initial() const { return m_initial; }
+  const std::vector<Cluster>& Clusters() const { return m_clusters; }
+  const State& Current() const { return m_state; }
+  const UidInfo& Info(int uid) const { return m_uids[uid]; }
+  int UidCount() const { return static_cast<int>(m_uids.size()); }
+  RunError Error() const { return m_error; }
+  double Scale() const { return m_scale; }
+
+  // Used by the event handlers.
+  int NewUid(int parent, bool connector);
+  const EngineOptions& Options() const { return m_opt; }
+  // Tolerance for points that must be the same point (mm).
+  double PointTol() const { return m_pointTol; }
+  // Parameter step past an event at which the new topology is resolved.
+  double Step() const { return m_step; }
+  int RegionWinding() const { return m_regionWinding; }
+
+ private:
+  bool CheckInput(const State& st, const Frame& f);
+  bool ProcessEventsAtZero();
+  bool Clean(const State& st, double t) const;
+
+  EngineOptions m_opt;
+  State m_initial;
+  State m_state;
+  std::vector<Cluster> m_clusters;
+  std::vector<UidInfo> m_uids;
+  RunError m_error = RunError::kNone;
+  double m_scale = 1;
+  double m_pointTol = 1e-12;
+  double m_step = 1e-9;
+  int m_regionWinding = 1;
+  std::vector<int> m_partingAtZero;  // uids whose end join parts just after t = 0
+};
+
+// Joins and local events (wavefront_joins.cpp).
+
+enum class JoinOutcome { kJoined, kConnector, kFold, kFail };
+
+// How edge a (ending at x) and edge b (starting at x) continue after time t: joined (join
+// filled), parted by a connector (connector filled; its two joins in joinA and joinB), folded
+// back onto one carrier, or impossible.
+// parting: the carriers are known to touch at x (their join just stopped existing), so they
+// are treated as tangent however they cross numerically.
+JoinOutcome JoinEdges(Engine& eng, const Edge& a, const Edge& b, double t, const Vec2& x,
+                      Join& join, Edge& connector, Join& joinA, Join& joinB, bool parting = false);
+
+// Events of one cluster that act on single edges and joins.
+struct LocalEvents {
+  std::vector<int> collapsing;  // uids of edges whose length reached zero
+  std::vector<int> closing;     // uids of arcs whose radius reached the tolerance
+  std::vector<int> parting;     // uids of edges whose end join stopped existing
+};
+
+// Performs the local events at time t on the state; false when one cannot be performed.
+bool PerformLocalEvents(Engine& eng, State& st, const LocalEvents& ev, double t);
+
+// Crossings and winding numbers (wavefront_resolve.cpp).
+
+// Winding number of point q with respect to every loop of the frame.
+int WindingNumber(const State& st, const Frame& f, const Vec2& q);
+// Cuts the loops of st at their crossings at time f.t and keeps the boundary of the region of
+// winding number eng.RegionWinding(); changed tells whether anything was cut. False when the
+// crossings cannot be resolved.
+bool ResolveCrossings(Engine& eng, State& st, const Frame& f, bool& changed);
+// True when two non-adjacent edges of the frame cross or touch (within tol).
+bool HasCrossings(const State& st, const Frame& f, double tol);
+
+// Event search (wavefront_events.cpp).
+
+struct EventSearch {
+  bool found = false;
+  double time = 0;       // earliest event
+  LocalEvents local;     // local events up to time + window
+  bool contact = false;  // a vertex or arc reaches another edge up to time + window
+};
+
+// The earliest events of the state's topology after its time and up to tEnd, with every other
+// event up to window after the first.
+EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double window);
+
+}  // namespace wavefront
+}  // namespace ormo

@@ -1,0 +1,359 @@
+// The run of the wavefront from t = 0 to t = 1, event cluster by event cluster.
+
+#include <algorithm>
+#include <cmath>
+
+#include "offset/wavefront.h"
+
+namespace ormo {
+namespace wavefront {
+namespace {
+
+// Bound on the clusters of one run: every event removes, reverses, splits or joins something,
+// so a sound run stays far below it.
+int EventBound(int edges) { return 64 * edges + 256; }
+
+Vec2 Normalized(const Vec2& v) {
+  double len = v.Length();
+  return len > 0 ? v / len : Vec2(0, 0);
+}
+
+// Unit tangent of a piece at its start and end.
+Vec2 PieceStartTangent(const Piece& p) {
+  if (!p.arc) return p.dir;
+  return Vec2(-std::sin(p.a0), std::cos(p.a0)) * p.s;
+}
+Vec2 PieceEndTangent(const Piece& p) {
+  if (!p.arc) return p.dir;
+  double a1 = p.a0 + p.s * p.sweep;
+  return Vec2(-std::sin(a1), std::cos(a1)) * p.s;
+}
+
+bool Finite(const Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+}  // namespace
+
+int Engine::NewUid(int parent, bool connector) {
+  UidInfo info;
+  info.parent = parent;
+  info.connector = connector;
+  m_uids.push_back(info);
+  return static_cast<int>(m_uids.size()) - 1;
+}
+
+bool Engine::Start(const std::vector<PieceLoop>& loops, const std::vector<double>& distances) {
+  m_error = RunError::kBadInput;
+  m_uids.clear();
+  m_clusters.clear();
+  m_partingAtZero.clear();
+  size_t total = 0;
+  for (const PieceLoop& l : loops) total += l.size();
+  if (total != distances.size()) return false;
+  if (m_opt.open && loops.size() != 1) return false;
+
+  // Scale of the problem: box of the input grown by the largest distance.
+  double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300}, dmax = 0;
+  for (double d : distances) {
+    if (!std::isfinite(d)) return false;
+    dmax = std::max(dmax, std::fabs(d));
+  }
+  for (const PieceLoop& l : loops) {
+    for (const Piece& p : l) {
+      if (!Finite(p.a) || !Finite(p.b)) return false;
+      for (const Vec2& q : {p.a, p.b}) {
+        lo[0] = std::min(lo[0], q.x);
+        lo[1] = std::min(lo[1], q.y);
+        hi[0] = std::max(hi[0], q.x);
+        hi[1] = std::max(hi[1], q.y);
+      }
+      if (p.arc) {
+        if (!Finite(p.c) || !(p.r > 0) || !std::isfinite(p.r) || !(p.sweep > 0) ||
+            !std::isfinite(p.sweep)) {
+          return false;
+        }
+        lo[0] = std::min(lo[0], p.c.x - p.r);
+        lo[1] = std::min(lo[1], p.c.y - p.r);
+        hi[0] = std::max(hi[0], p.c.x + p.r);
+        hi[1] = std::max(hi[1], p.c.y + p.r);
+      }
+    }
+  }
+  double extent = total ? std::max(hi[0] - lo[0], hi[1] - lo[1]) : 0;
+  double far =
+      total ? std::max({std::fabs(lo[0]), std::fabs(lo[1]), std::fabs(hi[0]), std::fabs(hi[1])})
+            : 0;
+  m_scale = std::max({1.0, extent + dmax, far * 1e-3});
+  m_pointTol = 1e-11 * std::max(m_scale, far);
+  // Far enough past an event that its crossings are well above rounding, and short of the
+  // next one (events closer than this are performed together).
+  double speed = std::max(dmax, 1e-300);
+  m_step = std::clamp(1e-7 * m_scale / speed, 1e-10, 1e-6);
+
+  State st;
+  st.time = 0;
+  int uid = 0;
+  for (const PieceLoop& l : loops) {
+    Loop loop;
+    loop.open = m_opt.open;
+    int n = static_cast<int>(l.size());
+    if (n == 0) return false;
+    for (int i = 0; i < n; ++i) {
+      const Piece& p = l[i];
+      Edge e;
+      e.uid = uid;
+      e.car.d = distances[uid];
+      e.car.arc = p.arc;
+      if (!p.arc) {
+        Vec2 dir = Normalized(p.b - p.a);
+        if ((p.b - p.a).Length() <= 1e-12 * m_scale) {
+          dir = Normalized(p.dir);
+          if (dir.SquareLength() == 0 && n > 1) {
+            // A zero-length line without a direction lies along its neighbours' mean tangent.
+            dir =
+                Normalized(PieceEndTangent(l[(i + n - 1) % n]) + PieceStartTangent(l[(i + 1) % n]));
+          }
+          if (dir.SquareLength() == 0) return false;
+        }
+        e.car.p = p.a;
+        e.car.u = dir;
+      } else {
+        e.car.c = p.c;
+        e.car.r0 = p.r;
+        e.car.s = p.s >= 0 ? 1 : -1;
+        e.sweep = p.sweep;
+        if (p.full || p.sweep >= kTwoPi - 1e-12) {
+          if (n != 1 || m_opt.open) return false;
+          e.closed = true;
+          e.seam = p.a0;
+          e.sweep = kTwoPi;
+        }
+      }
+      loop.edges.push_back(e);
+      NewUid(-1, false);
+      ++uid;
+    }
+    if (n == 1 && !loop.edges[0].closed && !m_opt.open) return false;
+    loop.joins.resize(n);
+    m_error = RunError::kInvalid;
+    for (int i = 0; i < n; ++i) {
+      if (loop.edges[i].closed) continue;
+      if (m_opt.open && i == n - 1) break;
+      int k = (i + 1) % n;
+      Vec2 x = (l[i].b + l[k].a) / 2;
+      Join join, ja, jb;
+      Edge conn;
+      JoinOutcome out = JoinEdges(*this, loop.edges[i], loop.edges[k], 0, x, join, conn, ja, jb);
+      if (out == JoinOutcome::kFail || out == JoinOutcome::kFold) return false;
+      if (out == JoinOutcome::kConnector) {
+        // Until the connector appears just after 0 the two carriers touch at x.
+        join = Join();
+        join.kind = JoinKind::kFlat;
+        join.anchor = x;
+        m_partingAtZero.push_back(loop.edges[i].uid);
+      }
+      loop.joins[i] = join;
+    }
+    if (m_opt.open) {
+      const Edge& first = loop.edges.front();
+      const Edge& last = loop.edges.back();
+      Vec2 a = l.front().a, b = l.back().b;
+      auto speed = [](const Edge& e) { return e.reversed ? -e.car.d : e.car.d; };
+      loop.start.kind = JoinKind::kFlat;
+      loop.start.anchor = a;
+      loop.start.n = NormalAt(first, a, 0);
+      loop.start.d = speed(first);
+      Join& end = loop.joins[n - 1];
+      end = Join();
+      end.kind = JoinKind::kFlat;
+      end.anchor = b;
+      end.n = NormalAt(last, b, 0);
+      end.d = speed(last);
+    }
+    st.loops.push_back(loop);
+  }
+  Frame f = MakeFrame(st, 0, nullptr);
+  if (!f.ok) return false;
+  if (!m_opt.open && !CheckInput(st, f)) {
+    return false;
+  }
+  m_initial = st;
+  m_state = st;
+  m_error = RunError::kNone;
+  return true;
+}
+
+bool Engine::CheckInput(const State& st, const Frame& f) {
+  if (HasCrossings(st, f, m_opt.lengthTol)) {
+    return false;
+  }
+  // Every edge must bound the region the same way: one winding number on its left.
+  int w = 0;
+  bool first = true;
+  for (size_t l = 0; l < st.loops.size(); ++l) {
+    for (size_t i = 0; i < st.loops[l].edges.size(); ++i) {
+      const Edge& e = st.loops[l].edges[i];
+      const EdgeGeom& g = f.loops[l][i];
+      Vec2 m, n;
+      if (!e.car.arc) {
+        m = (g.a + g.b) / 2;
+        n = e.car.N();
+      } else {
+        double ang = g.a0 + e.car.s * g.sweep / 2;
+        m = e.car.c + Vec2(std::cos(ang), std::sin(ang)) * g.radius;
+        n = NormalAt(e, m, 0);
+      }
+      double mu = std::min(0.5 * m_opt.lengthTol, 0.01 * std::fabs(g.length));
+      if (!(mu > 0)) mu = 1e-9 * m_scale;
+      int left = WindingNumber(st, f, m + n * mu);
+      int right = WindingNumber(st, f, m - n * mu);
+      if (left != right + 1) {
+        return false;
+      }
+      if (first) w = left;
+      if (left != w) return false;
+      first = false;
+    }
+  }
+  m_regionWinding = w;
+  return true;
+}
+
+bool Engine::Clean(const State& st, double t) const {
+  Frame f = MakeFrame(st, t, nullptr);
+  if (!f.ok) return false;
+  for (size_t l = 0; l < st.loops.size(); ++l) {
+    const Loop& loop = st.loops[l];
+    if (loop.edges.empty()) return false;
+    if (!loop.open && loop.edges.size() == 1 && !loop.edges[0].closed) return false;
+    for (size_t i = 0; i < loop.edges.size(); ++i) {
+      const Edge& e = loop.edges[i];
+      const EdgeGeom& g = f.loops[l][i];
+      if (e.car.arc) {
+        if (!(g.radius > 0)) return false;
+        if (!e.closed && !(g.sweep > 0 && g.sweep <= kTwoPi + 1e-9)) return false;
+      } else {
+        double len = e.reversed ? -g.length : g.length;
+        if (!(len > 0)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool Engine::ProcessEventsAtZero() {
+  // Collinear and tangent joins whose carriers part get their connectors; zero-length edges
+  // that shrink and arcs already below the tolerance vanish.
+  LocalEvents ev;
+  bool any = false;
+  State probe = m_state;
+  Frame later = MakeFrame(probe, m_step, nullptr);
+  Frame now = MakeFrame(probe, 0, nullptr);
+  for (size_t l = 0; l < m_state.loops.size(); ++l) {
+    const Loop& loop = m_state.loops[l];
+    int n = static_cast<int>(loop.edges.size());
+    for (int i = 0; i < n; ++i) {
+      const Edge& e = loop.edges[i];
+      if (e.closed) {
+        if (e.car.r0 <= m_opt.lengthTol && e.car.Radius(m_step) < e.car.r0) {
+          ev.closing.push_back(e.uid);
+          any = true;
+        }
+        continue;
+      }
+      if (std::find(m_partingAtZero.begin(), m_partingAtZero.end(), e.uid) !=
+          m_partingAtZero.end()) {
+        ev.parting.push_back(e.uid);
+        any = true;
+      }
+      double len0 = e.car.arc ? now.loops[l][i].length : std::fabs(now.loops[l][i].length);
+      double len1 = later.loops[l][i].length;
+      if (e.car.arc) len1 = later.loops[l][i].sweep;
+      if (len0 <= 1e-12 * m_scale && len1 < -1e-13 * m_scale) {
+        ev.collapsing.push_back(e.uid);
+        any = true;
+      }
+      if (e.car.arc && e.car.r0 <= m_opt.lengthTol && e.car.Radius(m_step) < e.car.r0) {
+        ev.closing.push_back(e.uid);
+        any = true;
+      }
+    }
+  }
+  if (!any) return true;
+  State next = m_state;
+  if (!PerformLocalEvents(*this, next, ev, 0)) return false;
+  AdoptFrame(next, FrameAt(next, m_step));
+  if (!Clean(next, m_step)) return false;
+  Cluster c;
+  c.time = 0;
+  c.after = next;
+  m_clusters.push_back(c);
+  m_state = next;
+  return true;
+}
+
+bool Engine::Run() {
+  m_error = RunError::kUnresolved;
+  if (!ProcessEventsAtZero()) return false;
+  int edges = 0;
+  for (const Loop& l : m_initial.loops) edges += static_cast<int>(l.edges.size());
+  int bound = EventBound(edges);
+  // Events are searched over a horizon, so that the swept boxes of the contact test stay
+  // small: it doubles while nothing happens and follows the spacing of the events.
+  double horizon = 1.0 / 16, last = 0;
+  for (int count = 0, steps = 0;; ++steps) {
+    if (count > bound || steps > 4 * bound) {
+      m_error = RunError::kTooManyEvents;
+      return false;
+    }
+    if (m_state.loops.empty() || m_state.time >= 1) break;
+    double tEnd = std::min(1.0, m_state.time + horizon);
+    EventSearch ev = FindEvents(*this, m_state, tEnd, m_step);
+    if (!ev.found) {
+      if (tEnd >= 1) break;
+      Frame f = FrameAt(m_state, tEnd);
+      if (!f.ok) return false;
+      AdoptFrame(m_state, f);
+      horizon = std::min(1.0, 2 * horizon);
+      continue;
+    }
+    ++count;
+    double t = ev.time;
+    horizon = std::clamp(4 * (t - last), 1.0 / 256, 1.0 / 8);
+    last = t;
+    bool local =
+        !ev.local.collapsing.empty() || !ev.local.closing.empty() || !ev.local.parting.empty();
+    // A touch exactly at the end is not performed: the full offset just touches.
+    if (!local && t > 1 - 1e-12) break;
+    State next = m_state;
+    AdoptFrame(next, FrameAt(m_state, t));
+    if (local && !PerformLocalEvents(*this, next, ev.local, t)) {
+      return false;
+    }
+    double after = t + m_step;
+    Frame fa = FrameAt(next, after);
+    if (!fa.ok) {
+      return false;
+    }
+    AdoptFrame(next, fa);
+    if (m_opt.contacts) {
+      bool changed = false;
+      if (!ResolveCrossings(*this, next, fa, changed)) {
+        return false;
+      }
+      if (changed) AdoptFrame(next, MakeFrame(next, after, nullptr));
+    }
+    if (!Clean(next, after)) {
+      return false;
+    }
+    Cluster c;
+    c.time = t;
+    c.after = next;
+    m_clusters.push_back(c);
+    m_state = next;
+  }
+  m_error = RunError::kNone;
+  return true;
+}
+
+}  // namespace wavefront
+}  // namespace ormo

@@ -1,0 +1,245 @@
+// Carriers, joins and the evaluation of a wavefront at one parameter value.
+
+#include <algorithm>
+#include <cmath>
+
+#include "offset/wavefront.h"
+
+namespace ormo {
+namespace wavefront {
+namespace {
+
+double Cross(const Vec2& a, const Vec2& b) { return a.x * b.y - a.y * b.x; }
+
+// A slightly negative discriminant at a tangency is rounding, not a miss.
+bool ClampDiscriminant(double& h2, double scale2) {
+  if (h2 >= 0) return true;
+  if (h2 >= -1e-14 * std::max(scale2, 1.0)) {
+    h2 = 0;
+    return true;
+  }
+  return false;
+}
+
+// Line (point o, unit direction u) and circle (c, r): the intersection foot + branch·h·u.
+bool LineCircle(const Vec2& o, const Vec2& u, const Vec2& c, double r, int branch, Vec2& out) {
+  Vec2 foot = o + u * ((c - o) * u);
+  double h2 = r * r - (c - foot).SquareLength();
+  if (!ClampDiscriminant(h2, r * r)) return false;
+  out = foot + u * (branch * std::sqrt(h2));
+  return true;
+}
+
+// Two circles: ca + e·x + branch·h·e⊥ with e the unit vector from ca to cb.
+bool CircleCircle(const Vec2& ca, double ra, const Vec2& cb, double rb, int branch, Vec2& out) {
+  Vec2 dc = cb - ca;
+  double dist = dc.Length();
+  if (dist <= 1e-14 * (std::fabs(ra) + std::fabs(rb) + 1)) return false;
+  Vec2 e = dc / dist;
+  double x = (ra * ra - rb * rb + dist * dist) / (2 * dist);
+  double h2 = ra * ra - x * x;
+  if (!ClampDiscriminant(h2, ra * ra + rb * rb)) return false;
+  out = ca + e * x + e.Perp() * (branch * std::sqrt(h2));
+  return true;
+}
+
+}  // namespace
+
+Vec2 TangentAt(const Edge& e, const Vec2& x, double /*t*/) {
+  if (!e.car.arc) return e.reversed ? -e.car.u : e.car.u;
+  Vec2 radial = x - e.car.c;
+  double len = radial.Length();
+  // At the centre of a vanished circle every direction is a tangent.
+  if (len <= 0) return Vec2(1, 0);
+  return radial.Perp() * (e.car.s / len);
+}
+
+Vec2 NormalAt(const Edge& e, const Vec2& x, double t) { return TangentAt(e, x, t).Perp(); }
+
+double CurvatureAt(const Edge& e, double t) {
+  if (!e.car.arc) return 0;
+  double r = e.car.Radius(t);
+  return r != 0 ? e.car.s / r : 0;
+}
+
+bool Meet(const Carrier& a, const Carrier& b, double t, int branch, Vec2& out) {
+  if (!a.arc && !b.arc) {
+    double den = Cross(a.u, b.u);
+    if (std::fabs(den) < 1e-14) return false;
+    Vec2 oa = a.Origin(t), ob = b.Origin(t);
+    out = oa + a.u * (Cross(ob - oa, b.u) / den);
+    return true;
+  }
+  if (!a.arc) return LineCircle(a.Origin(t), a.u, b.c, b.Radius(t), branch, out);
+  if (!b.arc) return LineCircle(b.Origin(t), b.u, a.c, a.Radius(t), branch, out);
+  return CircleCircle(a.c, a.Radius(t), b.c, b.Radius(t), branch, out);
+}
+
+int BranchOf(const Carrier& a, const Carrier& b, double t, const Vec2& x) {
+  Vec2 p, m;
+  bool okP = Meet(a, b, t, 1, p);
+  bool okM = Meet(a, b, t, -1, m);
+  if (okP && okM) return (p - x).SquareLength() <= (m - x).SquareLength() ? 1 : -1;
+  return okM && !okP ? -1 : 1;
+}
+
+double MeetDiscriminant(const Carrier& a, const Carrier& b, double t) {
+  if (!a.arc && !b.arc) return 1e300;
+  if (!a.arc || !b.arc) {
+    const Carrier& line = a.arc ? b : a;
+    const Carrier& circ = a.arc ? a : b;
+    Vec2 o = line.Origin(t);
+    Vec2 foot = o + line.u * ((circ.c - o) * line.u);
+    double r = circ.Radius(t);
+    return r * r - (circ.c - foot).SquareLength();
+  }
+  Vec2 dc = b.c - a.c;
+  double dist = dc.Length();
+  double ra = a.Radius(t), rb = b.Radius(t);
+  if (dist <= 1e-14 * (std::fabs(ra) + std::fabs(rb) + 1)) return -1;
+  double x = (ra * ra - rb * rb + dist * dist) / (2 * dist);
+  return ra * ra - x * x;
+}
+
+bool JoinPoint(const Join& j, const Edge& a, const Edge& b, double t, Vec2& out) {
+  if (j.kind == JoinKind::kFlat) {
+    out = j.anchor + j.n * (j.d * (t - j.t0));
+    return true;
+  }
+  return Meet(a.car, b.car, t, j.branch, out);
+}
+
+bool StartPoint(const Loop& loop, int i, double t, Vec2& out) {
+  int n = static_cast<int>(loop.edges.size());
+  const Edge& e = loop.edges[i];
+  if (e.closed) {
+    double r = e.car.Radius(t);
+    out = e.car.c + Vec2(std::cos(e.seam), std::sin(e.seam)) * r;
+    return true;
+  }
+  if (i == 0) {
+    if (loop.open) return JoinPoint(loop.start, e, e, t, out);
+    return JoinPoint(loop.joins[n - 1], loop.edges[n - 1], e, t, out);
+  }
+  return JoinPoint(loop.joins[i - 1], loop.edges[i - 1], e, t, out);
+}
+
+bool EndPoint(const Loop& loop, int i, double t, Vec2& out) {
+  int n = static_cast<int>(loop.edges.size());
+  const Edge& e = loop.edges[i];
+  if (e.closed) return StartPoint(loop, i, t, out);
+  return JoinPoint(loop.joins[i], e, loop.edges[(i + 1) % n], t, out);
+}
+
+double AngleAbout(const Vec2& c, const Vec2& p) { return std::atan2(p.y - c.y, p.x - c.x); }
+
+double SweepNear(const Edge& arc, const Vec2& a, const Vec2& b, double ref) {
+  double raw = arc.car.s * (AngleAbout(arc.car.c, b) - AngleAbout(arc.car.c, a));
+  raw = std::fmod(raw, kTwoPi);
+  if (raw < 0) raw += kTwoPi;
+  double best = raw;
+  for (double cand : {raw - kTwoPi, raw + kTwoPi}) {
+    if (std::fabs(cand - ref) < std::fabs(best - ref)) best = cand;
+  }
+  return best;
+}
+
+bool EdgeAt(const Loop& loop, int i, double t, double refSweep, EdgeGeom& g) {
+  const Edge& e = loop.edges[i];
+  if (!StartPoint(loop, i, t, g.a) || !EndPoint(loop, i, t, g.b)) return false;
+  if (!e.car.arc) {
+    g.length = (g.b - g.a) * e.car.u;
+    return true;
+  }
+  g.radius = e.car.Radius(t);
+  g.a0 = AngleAbout(e.car.c, g.a);
+  g.sweep = e.closed ? kTwoPi : SweepNear(e, g.a, g.b, refSweep);
+  g.length = g.sweep * std::fabs(g.radius);
+  return true;
+}
+
+Frame MakeFrame(const State& st, double t, const Frame* prev) {
+  Frame f;
+  f.t = t;
+  f.loops.resize(st.loops.size());
+  for (size_t l = 0; l < st.loops.size(); ++l) {
+    const Loop& loop = st.loops[l];
+    std::vector<EdgeGeom>& out = f.loops[l];
+    out.resize(loop.edges.size());
+    for (size_t i = 0; i < loop.edges.size(); ++i) {
+      double ref = prev && l < prev->loops.size() && i < prev->loops[l].size()
+                       ? prev->loops[l][i].sweep
+                       : loop.edges[i].sweep;
+      if (!EdgeAt(loop, static_cast<int>(i), t, ref, out[i])) f.ok = false;
+    }
+  }
+  return f;
+}
+
+Frame FrameAt(const State& st, double t) {
+  Frame f = MakeFrame(st, st.time, nullptr);
+  double cur = st.time;
+  double h = std::min(0.01, std::fabs(t - cur));
+  int guard = 0;
+  while (f.ok && cur != t && guard++ < 100000) {
+    double next = t > cur ? std::min(t, cur + h) : std::max(t, cur - h);
+    Frame g = MakeFrame(st, next, &f);
+    double jump = 0;
+    for (size_t l = 0; l < g.loops.size(); ++l) {
+      for (size_t i = 0; i < g.loops[l].size(); ++i) {
+        jump = std::max(jump, std::fabs(g.loops[l][i].sweep - f.loops[l][i].sweep));
+      }
+    }
+    if (jump > 1.0 && h > 1e-12) {
+      h /= 2;
+      continue;
+    }
+    f = std::move(g);
+    cur = next;
+    if (jump < 0.25) h = std::min(h * 2, 0.01);
+  }
+  return f;
+}
+
+void AdoptFrame(State& st, const Frame& f) {
+  for (size_t l = 0; l < st.loops.size() && l < f.loops.size(); ++l) {
+    for (size_t i = 0; i < st.loops[l].edges.size() && i < f.loops[l].size(); ++i) {
+      Edge& e = st.loops[l].edges[i];
+      if (e.car.arc && !e.closed) e.sweep = f.loops[l][i].sweep;
+    }
+  }
+  st.time = f.t;
+}
+
+bool Evaluate(const State& st, double t, std::vector<PieceLoop>& out) {
+  Frame f = FrameAt(st, t);
+  out.clear();
+  if (!f.ok) return false;
+  out.resize(st.loops.size());
+  for (size_t l = 0; l < st.loops.size(); ++l) {
+    const Loop& loop = st.loops[l];
+    for (size_t i = 0; i < loop.edges.size(); ++i) {
+      const Edge& e = loop.edges[i];
+      const EdgeGeom& g = f.loops[l][i];
+      Piece p;
+      p.arc = e.car.arc;
+      p.a = g.a;
+      p.b = g.b;
+      p.id = e.uid;
+      if (!e.car.arc) p.dir = e.reversed ? -e.car.u : e.car.u;
+      if (e.car.arc) {
+        p.c = e.car.c;
+        p.r = g.radius;
+        p.s = e.car.s;
+        p.a0 = e.closed ? e.seam : g.a0;
+        p.sweep = g.sweep;
+        p.full = e.closed;
+      }
+      out[l].push_back(p);
+    }
+  }
+  return true;
+}
+
+}  // namespace wavefront
+}  // namespace ormo

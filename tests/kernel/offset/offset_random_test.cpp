@@ -1,0 +1,182 @@
+// Random outlines of lines and arcs with one distance per coedge: every result is a valid
+// polygon whose coedges lie on their sources' offset carriers.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "offset_fixtures.h"
+
+namespace ormo::test {
+namespace {
+
+// A star outline whose sides are lines or arcs bulging by up to a fifth of their chord.
+Owned<CPolygon> BulgedStar(std::mt19937& rng, int n, double rmin, double rmax) {
+  std::uniform_real_distribution<double> radius(rmin, rmax), jitter(-0.3, 0.3), bulge(-0.2, 0.2);
+  std::uniform_int_distribution<int> coin(0, 2);
+  std::vector<Pt> pts;
+  for (int i = 0; i < n; ++i) {
+    double a = 2 * kPi * (i + 0.5 + jitter(rng)) / n;
+    double r = radius(rng);
+    pts.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  Owned<CPolygon> p(new CPolygon());
+  int l = p->AddLoop();
+  for (int i = 0; i < n; ++i) {
+    Pt a = pts[i], b = pts[(i + 1) % n];
+    double h = bulge(rng) * (b - a).Length();
+    if (coin(rng) == 0 || std::fabs(h) < 1) {
+      p->AddCurve(new CLine2d(a, b), l, false);
+      continue;
+    }
+    // The arc through a, b and the point at sagitta h left of the chord's middle.
+    Pt m = (a + b) / 2 + (b - a).Perp() / (b - a).Length() * h;
+    p->AddCurve(new CArc2d(a, b, m), l, false);
+  }
+  return p;
+}
+
+// The loops sampled densely (arcs every 0.005 rad) do not cross themselves or each other: an
+// independent simplicity test. Adjacent curves that cross again after their shared vertex count
+// as crossing; crossings of the samples within 0.5 mm of a vertex are sampling artefacts where
+// curves meet at a shallow angle and are not counted.
+bool SampledSimple(const CPolygon& p) {
+  std::vector<std::vector<Pt>> rings;
+  std::vector<Pt> joints;
+  for (int l = 0; l < p.LoopCount(); ++l) {
+    std::vector<Pt> pts;
+    const CLoop* loop = p.GetLoop(l);
+    for (int i = 0; i < loop->CoedgeCount(); ++i) {
+      const CCurve2d* c = loop->GetCurve(i);
+      joints.push_back(c->StartPoint());
+      int samples = 1;
+      if (c->Type() == kCurve2dArc) {
+        double sweep = static_cast<const CArc2d*>(c)->RotateAngle();
+        samples = std::max(4, static_cast<int>(std::ceil(std::fabs(sweep) / 0.005)));
+      }
+      for (int k = 0; k < samples; ++k) {
+        pts.push_back(c->GetPoint(c->StartT() + (c->EndT() - c->StartT()) * k / samples));
+      }
+    }
+    rings.push_back(pts);
+  }
+  auto side = [](Pt a, Pt b, Pt c) { return (b - a).Cross(c - a); };
+  auto crossing = [&](Pt a, Pt b, Pt c, Pt d) {
+    double s1 = side(a, b, c), s2 = side(a, b, d);
+    if (!(s1 * s2 < 0 && side(c, d, a) * side(c, d, b) < 0)) return false;
+    Pt x = c + (d - c) * (s1 / (s1 - s2));
+    for (const Pt& j : joints) {
+      if ((x - j).Length() < 0.5) return false;
+    }
+    return true;
+  };
+  for (size_t r = 0; r < rings.size(); ++r) {
+    int n = static_cast<int>(rings[r].size());
+    for (size_t q = r; q < rings.size(); ++q) {
+      int m = static_cast<int>(rings[q].size());
+      for (int i = 0; i < n; ++i) {
+        Pt a = rings[r][i], b = rings[r][(i + 1) % n];
+        CBox2<double> box;
+        box.Add(a);
+        box.Add(b);
+        for (int j = q == r ? i + 2 : 0; j < m; ++j) {
+          if (q == r && i == 0 && j == n - 1) continue;
+          Pt c = rings[q][j], d = rings[q][(j + 1) % m];
+          CBox2<double> other;
+          other.Add(c);
+          other.Add(d);
+          if (!box.Intersects(other)) continue;
+          if (crossing(a, b, c, d)) return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// Coedge c of loop l of out lies on the carrier of its source moved by the source's distance.
+::testing::AssertionResult OnOffsetCarrier(const CPolygon& in, const CPolygon& out,
+                                           const COffsetCoedgeMap& map,
+                                           const std::vector<double>& d, int l, int c) {
+  CoedgeIndexStru src;
+  if (!map.GetInitCoedge(l, c, src)) {
+    // A connector: a line.
+    if (out.GetCurve(c, l)->Type() != kCurve2dLine) {
+      return ::testing::AssertionFailure() << "connector (" << l << ", " << c << ") not a line";
+    }
+    return ::testing::AssertionSuccess();
+  }
+  int flat = 0;
+  for (int k = 0; k < src.first; ++k) flat += in.GetLoop(k)->CoedgeCount();
+  flat += src.second;
+  const CCurve2d* a = in.GetCurve(src.second, src.first);
+  const CCurve2d* b = out.GetCurve(c, l);
+  if (a->Type() != b->Type()) return ::testing::AssertionFailure() << "type changed";
+  if (a->Type() == kCurve2dLine) {
+    const CLine2d* la = static_cast<const CLine2d*>(a);
+    Pt n = la->Dir().Perp();
+    for (Pt q : {b->StartPoint(), b->EndPoint()}) {
+      double off = (q - la->StartPoint()) * n;
+      if (std::fabs(off - d[flat]) > 1e-6) {
+        return ::testing::AssertionFailure()
+               << "line (" << l << ", " << c << ") at " << off << ", expected " << d[flat];
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+  const CArc2d* aa = static_cast<const CArc2d*>(a);
+  const CArc2d* ab = static_cast<const CArc2d*>(b);
+  double r = aa->Radius() - aa->ClockSign() * d[flat];
+  if ((aa->CenterPt() - ab->CenterPt()).Length() > 1e-9 || std::fabs(ab->Radius() - r) > 1e-6 ||
+      ab->ClockSign() != aa->ClockSign()) {
+    return ::testing::AssertionFailure()
+           << "arc (" << l << ", " << c << ") radius " << ab->Radius() << ", expected " << r;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(OffsetRandom, BulgedOutlinesWithMixedDistances) {
+  std::mt19937 rng(3);
+  const int count = 80;
+  int ran = 0, refused = 0;
+  for (int k = 0; k < count; ++k) {
+    Owned<CPolygon> p = BulgedStar(rng, 5 + k % 14, 1000, 4000);
+    if (!p->IsValid(0x101F) || !SampledSimple(*p)) continue;
+    int n = p->CoedgeCount();
+    for (double scale : {300.0, 900.0, -700.0}) {
+      std::uniform_real_distribution<double> dist(0.2 * scale, scale);
+      std::vector<double> d(n);
+      for (double& x : d) x = dist(rng);
+      CPolygon* out = nullptr;
+      std::unique_ptr<COffsetCoedgeMap> map(
+          PolygonOffset(p.get(), out, d, kOffsetConnectSharp, 1e-4));
+      Owned<CPolygon> owned(out);
+      if (!map) {
+        // The engine may refuse a configuration it cannot resolve; it must be rare.
+        ++refused;
+        ++ran;
+        continue;
+      }
+      EXPECT_TRUE(SampledSimple(*out)) << "outline " << k << " scale " << scale;
+      for (int l = 0; l < out->LoopCount(); ++l) {
+        for (int c = 0; c < out->GetLoop(l)->CoedgeCount(); ++c) {
+          EXPECT_TRUE(OnOffsetCarrier(*p, *out, *map, d, l, c))
+              << "outline " << k << " scale " << scale;
+        }
+      }
+      // Growing keeps the input inside, shrinking stays inside it.
+      if (scale < 0) {
+        EXPECT_GT(out->Area(), p->Area()) << "outline " << k << " scale " << scale;
+      } else {
+        EXPECT_LT(out->Area(), p->Area()) << "outline " << k << " scale " << scale;
+      }
+      ++ran;
+    }
+  }
+  EXPECT_GT(ran, 150);
+  EXPECT_LE(refused, ran / 50) << refused << " of " << ran << " refused";
+}
+
+}  // namespace
+}  // namespace ormo::test
