@@ -96,6 +96,15 @@ INSTANTIATE_TEST_SUITE_P(Operations, CubesOffset,
                                            BooleanCase{"Subtract", 2, 0.5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Boolean, FarFromTheOrigin) {
+  const V3 far(2e5, -3e5, 1e5);
+  Owned<CBrepBody> a(test::MakeCube(test::EdgeBinding::kAfterLoops, far, 1000.0));
+  Owned<CBrepBody> b(test::MakeCube(test::EdgeBinding::kAfterLoops, far + V3(500, 0, 0), 1000.0));
+  CBooleanOperate op(true, true, true, true);
+  Owned<CBrepBody> r(op.Unite(a.get(), b.get(), 0));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(r.get(), 1.5e9, 1e-9));
+}
+
 TEST(Boolean, CylinderMinusHalfBox) {
   Owned<CBrepBody> cyl(test::MakeCylinder());  // r = 1, h = 2
   Owned<CBrepBody> box(test::MakeCube(test::EdgeBinding::kAfterLoops, V3(0, -2, -1), 4.0));
