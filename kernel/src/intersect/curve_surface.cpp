@@ -247,6 +247,16 @@ void MeetCurveSurface(const CCurve3d& c, const CSurface& s, const CIntersectTole
     LineQuadric(line, q, tol, out);
     return;
   }
+  // Curved surfaces go to the general solver; against a plane the sampled signed distance is
+  // our own and exact enough.
+  if (!GetPlane3(s, pl)) {
+    SurfaceMeetings occt;
+    if (MeetCurveSurfaceOcct(c, s, tol, occt)) {
+      out.hits.insert(out.hits.end(), occt.hits.begin(), occt.hits.end());
+      out.overlaps.insert(out.overlaps.end(), occt.overlaps.begin(), occt.overlaps.end());
+      return;
+    }
+  }
   GeneralCurveSurface(c, s, tol, out);
 }
 

@@ -173,3 +173,30 @@ TEST(CurveSurface, LineThroughCone) {
 
 }  // namespace
 }  // namespace ormo
+
+#include "ormo/kernel/plane_curve3d.h"
+
+namespace ormo {
+namespace {
+
+TEST(CurveSurface, CircleAgainstCylinder) {
+  // The circle r = 2 about (1.5, 0, 1) in the plane z = 1 crosses the unit cylinder twice.
+  CCylinder cyl = UnitCylinder();
+  CArc2d arc(CVec2<double>(1.5, 0), 2, 0.0, 2 * kPi, 1);
+  CPlaneCurve3d circle(V3(0, 0, 1), V3(1, 0, 0), V3(0, 1, 0), &arc);
+  CCurvSurfIntersector isect;
+  CurveSurfaceList list;
+  ASSERT_EQ(isect.Intersect(&circle, &cyl, &list.head), 2);
+  double last = -1e300;
+  for (CCurvSurfInt* r = list.head; r; r = r->next) {
+    EXPECT_EQ(r->kind, 0);
+    EXPECT_GT(r->t, last);  // in curve order
+    last = r->t;
+    EXPECT_NEAR((cyl.GetPoint(r->u, r->v) - r->point).Length(), 0, 1e-6);
+    EXPECT_NEAR((circle.GetPoint(r->t) - r->point).Length(), 0, 1e-12);
+    EXPECT_NEAR(r->v, 1, 1e-6);
+  }
+}
+
+}  // namespace
+}  // namespace ormo

@@ -226,8 +226,9 @@ class ORMO_KERNEL_API CCurvCurvIntersector : public CIntersectTolerance {
 };
 
 // Curve/surface intersections: the curve within its range against the surface within its
-// parameter ranges (the untrimmed surface, not a face). Lines and plane curves against planes
-// and lines against cylinders and cones are solved in closed form.
+// parameter ranges (the untrimmed surface, not a face). Lines against planes, cylinders and
+// cones are solved in closed form, other curves against planes by their signed distance, and
+// everything else by the general solver.
 class ORMO_KERNEL_API CCurvSurfIntersector : public CIntersectTolerance {
  public:
   int Intersect(const CCurve3d* curve, const CSurface* surface, CCurvSurfInt** list);
