@@ -29,8 +29,7 @@ void MeetCurveSurface(const CCurve3d& c, const CSurface& s, const CIntersectTole
                       SurfaceMeetings& out);
 // A curve against a curved surface through Open CASCADE; false when the solver cannot run (the
 // caller then samples).
-bool MeetCurveSurfaceOcct(const CCurve3d& c, const CSurface& s, double tol,
-                          SurfaceMeetings& out);
+bool MeetCurveSurfaceOcct(const CCurve3d& c, const CSurface& s, double tol, SurfaceMeetings& out);
 CCurvSurfInt* FinishSurfaceMeetings(const CCurve3d& c, const CSurface& s, double tol,
                                     SurfaceMeetings& m);
 

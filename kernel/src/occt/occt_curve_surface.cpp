@@ -28,8 +28,7 @@ CVec2<double> OursUV(const occt::SurfaceToOcc& conv, double uo, double vo) {
 
 }  // namespace
 
-bool MeetCurveSurfaceOcct(const CCurve3d& c, const CSurface& s, double tol,
-                          SurfaceMeetings& out) {
+bool MeetCurveSurfaceOcct(const CCurve3d& c, const CSurface& s, double tol, SurfaceMeetings& out) {
   try {
     occt::Curve3dToOcc cc = occt::ToOcc(c);
     occt::SurfaceToOcc sc = occt::ToOcc(s);

@@ -36,7 +36,8 @@ std::string NameOf(const CGeometry* g) {
 
 // Two faces lie on one surface when each one's points lie on the other's surface.
 bool SameSurface(const CFace& a, const CFace& b) {
-  CVec2<double> uv = a.GetLoop(0)->GetCurve(0)->GetPoint(a.GetLoop(0)->GetCurve(0)->GetRange().Middle());
+  CVec2<double> uv =
+      a.GetLoop(0)->GetCurve(0)->GetPoint(a.GetLoop(0)->GetCurve(0)->GetRange().Middle());
   V3 p = a.Surface()->GetPoint(uv);
   double u, v;
   if (!b.Surface()->GetNearestUV(p, u, v, 1e-9)) return false;
@@ -72,8 +73,10 @@ TEST_P(CubesOffset, VolumeOrderAndSources) {
     int source = -2, index = -2;
     ASSERT_TRUE(op.GetFaceSourceIndex(0, i, &source, &index));
     ASSERT_TRUE(source == 0 || source == 1) << "face " << i;
-    if (source == lastOperand) EXPECT_GE(index, lastIndex);
-    else EXPECT_GT(source, lastOperand);
+    if (source == lastOperand)
+      EXPECT_GE(index, lastIndex);
+    else
+      EXPECT_GT(source, lastOperand);
     lastOperand = source;
     lastIndex = index;
     const CBrepBody* from = source == 0 ? a.get() : b.get();

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "ormo/kernel/intersect.h"
-#include "records.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
+#include "records.h"
 #include "support/owned.h"
 
 namespace ormo {
@@ -24,7 +24,6 @@ CPlane* PlaneThrough(const V3& point, const V3& normal) {
   p->Create(point, normal);
   return p;
 }
-
 
 TEST(CurveSurface, UnboundedLineMeetsPlane) {
   Owned<CLine3d> line(new CLine3d(V3(0, 0, 0), V3(0, 0, 1), CInterval<double>(-1e100, 1e100)));
@@ -56,8 +55,8 @@ TEST(CurveSurface, LineInPlaneIsOneOverlap) {
 TEST(CurveSurface, BoundedPlaneExcludesCarrierHit) {
   // The segment crosses z = 0 at (5, 5, 0), outside the plane's box [0, 1] x [0, 1].
   Owned<CLine3d> line(new CLine3d(V3(5, 5, -1), V3(5, 5, 1)));
-  Owned<CPlane> plane(new CPlane(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0),
-                                 CInterval<double>(0, 1), CInterval<double>(0, 1)));
+  Owned<CPlane> plane(new CPlane(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), CInterval<double>(0, 1),
+                                 CInterval<double>(0, 1)));
   CCurvSurfIntersector isect;
   CurveSurfaceList list;
   EXPECT_EQ(isect.Intersect(line.get(), plane.get(), &list.head), 0);
