@@ -80,7 +80,7 @@ TEST_P(ArcWallTest, BodyVolumeAndTags) {
   CBody* body = Build(builder, c.wall);
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(body->Type(), CBody::kBodyBrep);
-  EXPECT_TRUE(test::IsWallSolid(body, {c.faces, c.edges, ArcWallVolume(c.wall), c.tolerance}));
+  EXPECT_TRUE(test::IsSolid(body, {c.faces, c.edges, ArcWallVolume(c.wall), c.tolerance}));
   EXPECT_TRUE(test::HasTags(builder, body, c.tags));
   EXPECT_EQ(builder.FaceTags().size(), 1u);
   // The role read from a face's surface and normal, which tags a face that a union made
@@ -120,7 +120,7 @@ TEST(ArcWall, NearlyLevelBottomIsLevel) {
   ASSERT_NE(body, nullptr);
   test::BrepOf brep(body);
   EXPECT_EQ(brep->GetFace(4)->Surface()->Type(), kSurfacePlane);
-  EXPECT_TRUE(test::IsWallSolid(body, {6, 12, ArcWallVolume(wall), 1e-7}));
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, ArcWallVolume(wall), 1e-7}));
   test::ReleaseBody(builder, body);
 }
 
@@ -142,7 +142,7 @@ TEST_P(LeaningRingTest, FourFacesSixEdges) {
   const ArcWall wall{5, c.sign * 2 * kPi, 0.1, 0.2, c.lean, 0.5, 3, 0.5, 3};
   CBody* body = Build(builder, wall);
   ASSERT_NE(body, nullptr);
-  EXPECT_TRUE(test::IsWallSolid(body, {4, 6, ArcWallVolume(wall), 1e-7}));
+  EXPECT_TRUE(test::IsSolid(body, {4, 6, ArcWallVolume(wall), 1e-7}));
   EXPECT_TRUE(test::HasTags(builder, body, c.tags));
   test::ReleaseBody(builder, body);
 }
@@ -162,7 +162,7 @@ TEST(ArcWall, FullCircleWithASlopedTopIsTwoHalvesUnited) {
   const ArcWall wall{5, 2 * kPi, 0.1, 0.2, 0.05, 0, 3, 0, 2};
   CBody* body = Build(builder, wall);
   ASSERT_NE(body, nullptr);
-  EXPECT_TRUE(test::IsWallSolid(body, {9, -1, ArcWallVolume(wall), 1e-6}));
+  EXPECT_TRUE(test::IsSolid(body, {9, -1, ArcWallVolume(wall), 1e-6}));
   // The first half keeps the part of its start face above the second half's lower end; the
   // faces where the halves meet are gone.
   EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x14, 0x84, 1, 2, 0x44, 0x84, 1, 2}));

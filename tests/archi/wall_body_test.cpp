@@ -108,7 +108,7 @@ TEST_P(StraightWallTest, BodyVolumeAndTags) {
   GArchiBodyBuilder builder;
   CBody* body = Build(builder, line.get(), c.values);
   ASSERT_NE(body, nullptr);
-  EXPECT_TRUE(test::IsWallSolid(body, c.solid));
+  EXPECT_TRUE(test::IsSolid(body, c.solid));
   if (c.tagged) {
     EXPECT_TRUE(test::HasTags(builder, body, c.tags));
   }
@@ -181,7 +181,7 @@ TEST(StraightWall, TagSuppressionLeavesTheMapAlone) {
   EXPECT_EQ(builder.FaceTags().count(body), 0u);
   test::ReleaseBody(builder, body);
   CBody* box = builder.WallBody(line.get(), 0.1, 0.2, 0, 0, 3, 0, 3);
-  EXPECT_TRUE(test::IsWallSolid(box, {6, 12, 5 * 0.2 * 3}));
+  EXPECT_TRUE(test::IsSolid(box, {6, 12, 5 * 0.2 * 3}));
   test::ReleaseBody(builder, box);
 }
 
@@ -191,7 +191,7 @@ TEST(StraightWall, FarFromTheOrigin) {
   GArchiBodyBuilder builder;
   CBody* body = builder.WallBody(line.get(), 120, 240, 0.05, 0, 2800, 0, 2800);
   EXPECT_TRUE(
-      test::IsWallSolid(body, {6, 12, 6000.0 * 2800 * 240 / std::cos(0.05), 1e-8}));
+      test::IsSolid(body, {6, 12, 6000.0 * 2800 * 240 / std::cos(0.05), 1e-8}));
   test::ReleaseBody(builder, body);
 }
 
@@ -222,7 +222,7 @@ TEST_P(ExtrudedArcWallTest, AnnulusSector) {
   const double right = r - s * (v.leftOffset - v.thickness);
   const double theta = std::fabs(c.sweep);
   const double volume = theta / 2 * std::fabs(left * left - right * right) * (v.startTop - v.startBottom);
-  EXPECT_TRUE(test::IsWallSolid(body, {c.faces, c.edges, volume}));
+  EXPECT_TRUE(test::IsSolid(body, {c.faces, c.edges, volume}));
   EXPECT_TRUE(test::HasTags(builder, body, c.tags));
   // The general band formula agrees.
   EXPECT_NEAR(volume,
@@ -256,7 +256,7 @@ TEST(WallInFrame, PlacesTheLocalWall) {
                               CVec3<double>{-1, 0, 0}, CVec3<double>{0, 0, 1});
   CBody* body = builder.WallBody(frame, line.get(), 0.1, 0.2, 0.2, 0, 3, 0, 3);
   ASSERT_NE(body, nullptr);
-  EXPECT_TRUE(test::IsWallSolid(body, {6, 12, 5 * 3 * 0.2 * kK2}));
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, 5 * 3 * 0.2 * kK2}));
   EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x84, 1, 0x24, 2, 0x14}));
   const CBox3<double> box = body->Box();
   EXPECT_NEAR(box.min.y, 2000, 1e-9);

@@ -55,6 +55,9 @@ CBody* GArchiBodyBuilder::WallBody(CCurve2d* curve, double leftOffset, double th
     case kCurve2dArc:
       return ArcWallBody(static_cast<CArc2d*>(curve), d1, d2, lean, startBottom, startTop,
                          endBottom, endTop);
+    case kCurve2dNurbs:
+    case kCurve2dEllipse:
+      return CreateCurvedWallBody(curve, d1, d2, lean, startBottom, startTop, endBottom, endTop);
     default:
       return nullptr;
   }
