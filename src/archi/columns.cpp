@@ -1,10 +1,12 @@
 // GArchiBodyBuilder: columns. Each stands on the frame's origin O and rises along the frame's Z
 // axis to the world elevation top; none records face tags.
+#include <algorithm>
 #include <cmath>
 
 #include "frame/messages.h"
 #include "ormo/archi_builder.h"
 #include "ormo/kernel/bodies.h"
+#include "ormo/kernel/boolean.h"
 #include "ormo/kernel/ellipse2d.h"
 #include "ormo/kernel/ellipse3d.h"
 #include "ormo/kernel/error_code.h"
@@ -39,6 +41,82 @@ CBody* GArchiBodyBuilder::UniformColumn(const CCoord3<double>& frame, CPolygon* 
   if (!projected) return nullptr;
   base.Z = frame.Z;
   return new CExtrudedBody(base, rise / std::fabs(frame.Z.z), projected, false);
+}
+
+CBody* GArchiBodyBuilder::VariantCircleColumn(const CCoord3<double>& frame, double r1, double r2,
+                                              double top) {
+  ErrorCode error;
+  if (!(r1 > 0)) {
+    error.code = 2;
+    error.subCode = 2;
+    return nullptr;
+  }
+  if (!(r2 > 0)) {
+    error.code = 2;
+    error.subCode = 3;
+    return nullptr;
+  }
+  const CVec3<double>& o = frame.origin;
+  const CVec3<double>& z = frame.Z;
+  if (IsVerticalAxis(z)) return TruncedConeBody(o, r1, o + z * (top - o.z), r2);
+
+  // Tilted: the part of the cone (or cylinder) about the axis between the horizontal planes
+  // z = O.z and z = top, the radii r1 at O and r2 at the axis point of elevation top measured
+  // across the axis. An axis at 90 degrees or more from the vertical meets no horizontal plane
+  // in a closed curve.
+  auto cannotBuild = [&error]() -> CBody* {
+    error.code = 3;
+    error.message = kMsgColumnCannotBuild;
+    return nullptr;
+  };
+  const double c = z.z;
+  if (!(c > m_parallelEpsilon)) return cannotBuild();
+  const double s = std::sqrt(std::max(0.0, 1 - c * c));
+  const double d = top - o.z;
+  if (!(d > m_distEpsilon) || !std::isfinite(d)) return nullptr;
+  const double length = d / c;  // along the axis from O to the top elevation
+
+  CBrepBody* solid = nullptr;
+  if (std::fabs(r1 - r2) <= g_DistEpsilon) {
+    // Equal radii put the apex at infinity: the cylinder about the axis, its end discs past
+    // both planes (a disc of radius r reaches r s / c along the axis beyond where its centre
+    // crosses a plane).
+    const double beyond = r1 * s / c + r1;
+    solid = TruncedConeBody(o - z * beyond, r1, o + z * (length + beyond), r1);
+  } else {
+    const double a = r1 * length / (r1 - r2);  // from O to the apex, signed
+    const CVec3<double> apex = o + z * a;
+    const double h = std::sqrt(r1 * r1 + a * a);
+    const double p = r1 / h, q = std::fabs(a) / h;  // sine and cosine of the half angle
+    const double lean = q * c - p * s;              // cosine of half angle plus tilt
+    if (!(lean > 0)) return cannotBuild();
+    // The base disc touches the far plane at one point, so that both planes cross the whole
+    // lateral surface: below O when the apex is above, above the top otherwise.
+    double radius;
+    CVec3<double> base;
+    if (r1 > r2) {
+      radius = r1 * q / lean;
+      base = o - z * (radius * s);
+    } else {
+      radius = r2 * q / lean;
+      base = o + z * (radius * s + length);
+    }
+    const double rho = radius * c;
+    if (!(rho > 0) || !std::isfinite(rho)) return cannotBuild();
+    solid = ConeBody(base, apex, rho);
+  }
+  if (!solid) return nullptr;
+  ScopeGuard releaseSolid([&] { solid->Free(); });
+  // The slab between the two elevations, wider than the solid: a cylinder's sides run along
+  // the whole slab at its box's extremes, and a wall touching them there would split them.
+  CBox3<double> box = solid->Box();
+  box.Enlarge(std::max(r1, r2));
+  CCuboidBody* slab =
+      new CCuboidBody(CCoord3<double>({box.min.x, box.min.y, o.z}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}),
+                      {box.max.x - box.min.x, box.max.y - box.min.y, d});
+  ScopeGuard releaseSlab([&] { slab->Free(); });
+  CBooleanOperate boolean(true, true, true, true);
+  return boolean.Intersect(solid, slab, 0);
 }
 
 CBody* GArchiBodyBuilder::VariantEllipseColumn(const CCoord3<double>& frame, double a1, double b1,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "ormo/archi_builder.h"
@@ -78,6 +79,111 @@ TEST(UniformColumn, Refused) {
   // An axis pointing down cannot reach a top above the base.
   EXPECT_EQ(builder.UniformColumn(Tilted({0, 0, 100}, 2.5), section.get(), 3000), nullptr);
 }
+
+// ---------------------------------------------------------------------------------------------
+// VariantCircleColumn
+
+// The volume between the apex of a circular cone (half angle alpha, axis tilted by beta from
+// the vertical) and a horizontal plane H below or above it: a third of the elliptic section's
+// area times H, the section's area being pi m^2 H^2 / (cos beta D^(3/2)) with
+// m = tan alpha / cos beta and D = 1 - tan^2 alpha tan^2 beta.
+double ConeToPlane(double tanAlpha, double beta, double H) {
+  const double c = std::cos(beta);
+  const double m = tanAlpha / c;
+  const double D = 1 - tanAlpha * tanAlpha * std::tan(beta) * std::tan(beta);
+  return kPi * m * m * H * H * H / (3 * c * std::pow(D, 1.5));
+}
+
+// The column from O.z to O.z + d on an axis tilted by beta, radii r1 at O and r2 at the top
+// elevation measured across the axis.
+double TiltedColumnVolume(double r1, double r2, double beta, double d) {
+  const double c = std::cos(beta);
+  if (r1 == r2) return kPi * r1 * r1 * d / c;
+  const double a = r1 * (d / c) / (r1 - r2);  // axis distance from O to the apex, signed
+  const double apex = a * c;                  // its elevation above O
+  return std::fabs(ConeToPlane(r1 / std::fabs(a), beta, std::fabs(apex)) -
+                   ConeToPlane(r1 / std::fabs(a), beta, std::fabs(apex - d)));
+}
+
+struct CircleCase {
+  const char* name;
+  double tilt;
+  double r1, r2;
+};
+
+class CircleColumn : public ::testing::TestWithParam<CircleCase> {};
+
+TEST_P(CircleColumn, BetweenTheTwoElevations) {
+  const CircleCase& c = GetParam();
+  GArchiBodyBuilder builder;
+  const CCoord3<double> frame = Tilted({-400, 700, 150}, c.tilt);
+  const double top = 150 + 3000;
+  Owned<CBody> body(builder.VariantCircleColumn(frame, c.r1, c.r2, top));
+  ASSERT_TRUE(body);
+  const double volume = c.tilt == 0 ? kPi * 3000 * (c.r1 * c.r1 + c.r1 * c.r2 + c.r2 * c.r2) / 3
+                                    : TiltedColumnVolume(c.r1, c.r2, c.tilt, 3000);
+  EXPECT_TRUE(test::IsSolid(body.get(), {3, -1, volume}));
+  // The bottom and top faces are planes at exactly z = O.z and z = top.
+  const CBox3<double> box = body->Box();
+  EXPECT_NEAR(box.min.z, 150, 1e-6);
+  EXPECT_NEAR(box.max.z, top, 1e-6);
+  const CBrepBody* brep = static_cast<const CBrepBody*>(body.get());
+  int level = 0;
+  for (int f = 0; f < brep->FaceCount(); ++f) {
+    const CSurface* s = brep->GetFace(f)->Surface();
+    if (s->Type() != kSurfacePlane) continue;
+    const CPlane* plane = static_cast<const CPlane*>(s);
+    EXPECT_NEAR(std::fabs(plane->GetNormal().z), 1, 1e-12);
+    const double z = plane->Pos().z;
+    EXPECT_TRUE(std::fabs(z - 150) < 1e-6 || std::fabs(z - top) < 1e-6) << z;
+    ++level;
+  }
+  EXPECT_EQ(level, 2);
+  EXPECT_TRUE(builder.FaceTags().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, CircleColumn,
+                         ::testing::Values(CircleCase{"VerticalFrustum", 0, 200, 100},
+                                           CircleCase{"TiltedNarrowing", 0.3, 300, 200},
+                                           CircleCase{"TiltedWidening", 0.3, 200, 300},
+                                           CircleCase{"TiltedCylinder", 0.4, 250, 250}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// "输入参数无法构造柱体" in the GBK code page.
+const std::string kCannotBuildColumn =
+    "\xca\xe4\xc8\xeb\xb2\xce\xca\xfd\xce\xde\xb7\xa8\xb9\xb9\xd4\xec\xd6\xf9\xcc\xe5";
+
+struct CircleErrorCase {
+  const char* name;
+  double tilt;
+  double r1, r2, rise;
+  int code, subCode;
+  bool message;
+};
+
+class CircleColumnError : public ::testing::TestWithParam<CircleErrorCase> {};
+
+TEST_P(CircleColumnError, CodeAndMessage) {
+  const CircleErrorCase& c = GetParam();
+  test::ErrorLog log;
+  GArchiBodyBuilder builder;
+  EXPECT_EQ(builder.VariantCircleColumn(Tilted({0, 0, 0}, c.tilt), c.r1, c.r2, c.rise), nullptr);
+  ASSERT_EQ(log.Records().size(), 1u);
+  EXPECT_EQ(log.Last().code, c.code);
+  EXPECT_EQ(log.Last().subCode, c.subCode);
+  EXPECT_EQ(log.Last().message, c.message ? kCannotBuildColumn : std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, CircleColumnError,
+    ::testing::Values(CircleErrorCase{"BothRadiiZero", 0, 0, 0, 3000, 2, 2, false},
+                      CircleErrorCase{"NegativeBottom", 0.2, -1, 100, 3000, 2, 2, false},
+                      CircleErrorCase{"ZeroTop", 0, 1, 0, 3000, 2, 3, false},
+                      // A half angle of about 55 degrees on a 60 degree tilt.
+                      CircleErrorCase{"TiltAndHalfAngleOver90", kPi / 3, 3000, 100, 1000, 3, 0,
+                                      true},
+                      CircleErrorCase{"HorizontalAxis", kPi / 2, 300, 200, 1000, 3, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // VariantEllipseColumn
