@@ -101,27 +101,61 @@ const std::vector<int> kSixTags = {0x44, 0x14, 0x84, 0x24, 1, 2};
 
 INSTANTIATE_TEST_SUITE_P(
     Walls, CurvedWallTest,
-    ::testing::Values(
-        CurvedCase{"FreeFormLevel", SCurve, 0.1, 0.3, 0, 0, 3, 0, 3, 6, 12, kSixTags, true},
-        CurvedCase{"EllipseLevel", [] { return HalfEllipse(1); }, 0.2, 0.3, 0, 0, 3, 0, 3, 6,
-                   12, kSixTags, true},
-        CurvedCase{"EllipseClockwiseLevel", [] { return HalfEllipse(-1); }, 0.2, 0.3, 0, 0, 3, 0,
-                   3, 6, 12, kSixTags, true},
-        CurvedCase{"FreeFormLeaningSloped", SCurve, 0.1, 0.3, 0.1, 0, 3, 0.5, 2.5, 6, 12,
-                   kSixTags, false},
-        CurvedCase{"EllipseFallingTop", [] { return HalfEllipse(1); }, 0.1, 0.3, -0.05, 0, 3, 0,
-                   2, 6, 12, kSixTags, false},
-        // Zero height at one end: no face there; each side face's collapsed ruling is a
-        // zero-length edge after the nine of the layout.
-        CurvedCase{"ZeroHeightStart", SCurve, 0.1, 0.3, 0, 0, 0, 0, 2, 5, 11,
-                   {0x44, 0x84, 0x24, 1, 2}, false},
-        CurvedCase{"ZeroHeightEnd", [] { return HalfEllipse(1); }, 0.1, 0.3, 0.05, 0, 2, 0.5,
-                   0.5, 5, 11, {0x44, 0x14, 0x84, 1, 2}, false},
-        // A closed curve of level bottom and top: four faces joined by seams.
-        // Open CASCADE's fixed-point volume integration reads this ring 2.7 % low (its adaptive
-        // integration agrees with ours).
-        CurvedCase{"ClosedRing", FullEllipse, 0.1, 0.3, 0, 0, 3, 0, 3, 4, 8,
-                   {0x44, 0x84, 1, 2}, true, 3e-2}),
+    ::testing::Values(CurvedCase{"FreeFormLevel", SCurve, 0.1, 0.3, 0, 0, 3, 0, 3, 6, 12, kSixTags,
+                                 true},
+                      CurvedCase{"EllipseLevel", [] { return HalfEllipse(1); }, 0.2, 0.3, 0, 0, 3,
+                                 0, 3, 6, 12, kSixTags, true},
+                      CurvedCase{"EllipseClockwiseLevel", [] { return HalfEllipse(-1); }, 0.2, 0.3,
+                                 0, 0, 3, 0, 3, 6, 12, kSixTags, true},
+                      CurvedCase{"FreeFormLeaningSloped", SCurve, 0.1, 0.3, 0.1, 0, 3, 0.5, 2.5, 6,
+                                 12, kSixTags, false},
+                      CurvedCase{"EllipseFallingTop", [] { return HalfEllipse(1); }, 0.1, 0.3,
+                                 -0.05, 0, 3, 0, 2, 6, 12, kSixTags, false},
+                      // Zero height at one end: no face there; each side face's collapsed ruling is
+                      // a zero-length edge after the nine of the layout.
+                      CurvedCase{"ZeroHeightStart",
+                                 SCurve,
+                                 0.1,
+                                 0.3,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 2,
+                                 5,
+                                 11,
+                                 {0x44, 0x84, 0x24, 1, 2},
+                                 false},
+                      CurvedCase{"ZeroHeightEnd",
+                                 [] { return HalfEllipse(1); },
+                                 0.1,
+                                 0.3,
+                                 0.05,
+                                 0,
+                                 2,
+                                 0.5,
+                                 0.5,
+                                 5,
+                                 11,
+                                 {0x44, 0x14, 0x84, 1, 2},
+                                 false},
+                      // A closed curve of level bottom and top: four faces joined by seams.
+                      // Open CASCADE's fixed-point volume integration reads this ring 2.7 % low
+                      // (its adaptive integration agrees with ours).
+                      CurvedCase{"ClosedRing",
+                                 FullEllipse,
+                                 0.1,
+                                 0.3,
+                                 0,
+                                 0,
+                                 3,
+                                 0,
+                                 3,
+                                 4,
+                                 8,
+                                 {0x44, 0x84, 1, 2},
+                                 true,
+                                 3e-2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A zero-height start on a wall of changing height: the side faces are triangles whose bottom
@@ -143,8 +177,8 @@ TEST(CurvedWall, ZeroHeightStartKeepsTheSidesOnTheirEdges) {
 TEST(CurvedWall, ImpossibleOffsetIsReported) {
   // Offsetting a half ellipse of semi-axes 8 and 2 inward by 3 passes its tightest centre of
   // curvature (radius 0.5 at the ends of the long axis).
-  Owned<CCurve2d> curve(new CEllipse2d(CVec2<double>{0, 0}, CVec2<double>{1, 0}, 8.0, 2.0, 0.0,
-                                       kPi, 1));
+  Owned<CCurve2d> curve(
+      new CEllipse2d(CVec2<double>{0, 0}, CVec2<double>{1, 0}, 8.0, 2.0, 0.0, kPi, 1));
   GArchiBodyBuilder builder;
   test::ErrorLog records;
   EXPECT_EQ(builder.WallBody(curve.get(), 3.0, 0.2, 0, 0, 3, 0, 3), nullptr);
@@ -155,8 +189,8 @@ TEST(CurvedWall, ImpossibleOffsetIsReported) {
 
 // Leaning into a tight bend: the top's shift passes the centre of curvature.
 TEST(CurvedWall, LeanPastTheCentreOfCurvatureIsReported) {
-  Owned<CCurve2d> curve(new CEllipse2d(CVec2<double>{0, 0}, CVec2<double>{1, 0}, 8.0, 2.0, 0.0,
-                                       kPi, 1));
+  Owned<CCurve2d> curve(
+      new CEllipse2d(CVec2<double>{0, 0}, CVec2<double>{1, 0}, 8.0, 2.0, 0.0, kPi, 1));
   GArchiBodyBuilder builder;
   test::ErrorLog records;
   EXPECT_EQ(builder.WallBody(curve.get(), 0.1, 0.2, 0.6, 0, 3, 0, 3), nullptr);

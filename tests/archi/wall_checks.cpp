@@ -35,8 +35,8 @@ namespace ormo::test {
   if (it == builder.FaceTags().end())
     return ::testing::AssertionFailure() << "no tags for the body, expected " << print(tags);
   if (it->second != tags)
-    return ::testing::AssertionFailure() << "tags " << print(it->second) << ", expected "
-                                         << print(tags);
+    return ::testing::AssertionFailure()
+           << "tags " << print(it->second) << ", expected " << print(tags);
   return ::testing::AssertionSuccess();
 }
 

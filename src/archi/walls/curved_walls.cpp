@@ -12,6 +12,7 @@
 #include "frame/messages.h"
 #include "ormo/frame.h"
 #include "ormo/kernel/brep.h"
+#include "ormo/kernel/curve3d_utils.h"
 #include "ormo/kernel/curve_utils.h"
 #include "ormo/kernel/ellipse2d.h"
 #include "ormo/kernel/error_code.h"
@@ -20,7 +21,6 @@
 #include "ormo/kernel/nurbs_curve2d.h"
 #include "ormo/kernel/nurbs_curve3d.h"
 #include "ormo/kernel/nurbs_surface.h"
-#include "ormo/kernel/curve3d_utils.h"
 #include "ormo/kernel/offset.h"
 #include "ormo/kernel/ruled_surface.h"
 
@@ -103,8 +103,7 @@ CBrepBody* GArchiBodyBuilder::CreateCurvedWallBody(CCurve2d* curve, double leftO
 }
 
 CNurbsCurve2d* GArchiBodyBuilder::MakeVariableOffsetPlanarCurve(CCurve2d* base, CCurve2d* offset,
-                                                                double h0, double h1,
-                                                                double lean,
+                                                                double h0, double h1, double lean,
                                                                 double refHeight) {
   if (!base || !offset) return nullptr;
   const double diagonal = offset->Box().Diagonal();
@@ -161,8 +160,8 @@ CNurbsCurve3d* GArchiBodyBuilder::LiftPlanarCurveByHeight(CNurbsCurve2d* curve, 
   const std::vector<NurbsCtrlPt2d>& points = curve->CtrlPts();
   std::vector<double> along(n, 0.0);
   for (int i = 1; i < n; ++i)
-    along[i] = along[i - 1] + std::hypot(points[i].x - points[i - 1].x,
-                                         points[i].y - points[i - 1].y);
+    along[i] =
+        along[i - 1] + std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
   const double length = along[n - 1];
   if (std::fabs(length) < 1e-12) return nullptr;
   CNurbsCurve3d* lifted = new CNurbsCurve3d(degree, n);
