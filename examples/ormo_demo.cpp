@@ -9,6 +9,7 @@
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/bodies.h"
+#include "ormo/kernel/body_builder.h"
 #include "ormo/kernel/body_services.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
@@ -96,6 +97,17 @@ int main() {
   disk->AddCurve(new ormo::CArc2d({0, 0}, 500.0, 0.0, 2 * M_PI), 0, false);
   Report("cylinder", Prism(disk, 2000));
   Report("cone", Cone(500, 1500));
+  // The same kinds of body from the kernel's builder: a column box from its corners, a round
+  // column between two circles, and a square beam swept a quarter turn round an axis.
+  ormo::GBodyBuilder kernel(true, true);
+  CVec3<double> corners[8] = {{0, 0, 0},    {400, 0, 0},    {400, 300, 0},    {0, 300, 0},
+                              {0, 0, 2800}, {400, 0, 2800}, {400, 300, 2800}, {0, 300, 2800}};
+  Report("builder-box", kernel.AxisAlignedBox(corners));
+  Report("builder-cylinder", kernel.TruncedConeBody({0, 0, 0}, 250, {0, 0, 3000}, 250));
+  const CVec2<double> beam[4] = {{-150, -200}, {150, -200}, {150, 200}, {-150, 200}};
+  ormo::CPolygon section(beam, 4);
+  Report("builder-spiral", kernel.SpiralBody(&section, ormo::CCoord3<double>(), 5000, 5000,
+                                             M_PI / 2, 1500, false, nullptr));
 
   // Walls 240 mm thick, their left faces 120 mm left of the base curve.
   ormo::GArchiBodyBuilder builder;

@@ -190,6 +190,46 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   CBody* WallShell(const CCurve2d* curve, double startBottom, double endBottom, double startTop,
                    double endTop, double angle, const CCoord3<double>& frame);
 
+  // Stair flights (src/archi/straight_flight.cpp, spiral_flight.cpp)
+  //
+  // Neither fills an error record or fires a log callback: every failure is a null body.
+  //
+  // A straight flight over a trapezoidal footprint (first loop: four coedges, a pair of
+  // parallel opposite edges) on a plane whose normal is +Z: treads, risers and a sloped slab
+  // of thickness t under them, rising by height from the start edge (coedge startEdge; when
+  // that edge has no parallel partner the flight starts on a parallel pair chosen from the
+  // footprint) to the far edge, extruded across the width between the vertical planes on the
+  // two other edges. n = height / riser treads (a quotient within 1e-12 below a whole number
+  // counts as that number), each riser height / n. verticalThickness: t is measured
+  // vertically, else perpendicular to the underside. topTreadOutside: the run holds n - 1
+  // treads and the topmost lies beyond the far edge. Faces: the two side caps (tags 0x14,
+  // 0x24), then one face per profile edge (tag 4). A rectangular footprint gives the kernel's
+  // primitive form of the body and leaves the tag map empty. Null for a null footprint or
+  // plane, t or riser below 1, riser above height, a plane not facing up, no parallel pair,
+  // n < 1 (n < 2 with the top tread outside) or more than 10000 treads. The builder's
+  // tag-suppression flag and extrusion helper are as they were on return.
+  CBody* TrapezoidFlight(CPolygon* footprint, CPlane* plane, double thickness, double riser,
+                         double height, int startEdge, bool verticalThickness,
+                         bool topTreadOutside);
+  // A spiral flight about the vertical axis through the plan centre, from the bottom to the
+  // top elevation: N treads (height / riser rounded to the nearest, halves up; each riser
+  // rises (top - bottom) / N), each a wedge between the inner and the outer spiral edge on a
+  // helicoidal slab. The inner radius runs linearly with the angle from startRadius to
+  // endRadius; the outer one is width further out. A positive angle turns counter-clockwise
+  // seen from above unless clockwise is set; a negative one turns the other way. The lowest
+  // riser starts at the bottom elevation, the top of the last tread is the top elevation and
+  // the slab's underside starts tv below the bottom (tv = thickness, or thickness measured
+  // perpendicular to the walking line's pitch when verticalThickness is false). footBlock
+  // adds a flat piece of slab one tread long before the first tread. Faces: five per tread
+  // (soffit 1, tread top 2, inner and outer side 4, riser 0x14), then the foot block's five
+  // (1, 2, 4, 4, 0x14) or the start face (0x14), then the end face (0x24). Null for an angle
+  // of 0, a width, thickness, radius or riser not above 0, top not above bottom, fewer than
+  // one or more than 10000 treads, a flight of a full turn or more whose riser and slab do
+  // not fit under the turn above, or a body that fails IsValid(0x101F).
+  CBody* SpiralFlight(const CVec2<double>& centre, double width, double thickness,
+                      double startRadius, double endRadius, double angle, double bottom, double top,
+                      bool clockwise, int riser, bool footBlock, bool verticalThickness);
+
  private:
   friend struct GArchiBodyBuilderTestAccess;
 

@@ -42,6 +42,15 @@ namespace ormo::test {
                                        << report.str();
 }
 
+::testing::AssertionResult IsShellCheckedByOcct(const CBrepBody* body) {
+  ::testing::AssertionResult ours = IsValidShell(body);
+  if (!ours) return ours;
+  std::string report;
+  if (!CheckWithOcct(*body, &report))
+    return ::testing::AssertionFailure() << "Open CASCADE's analyzer: " << report;
+  return ::testing::AssertionSuccess();
+}
+
 CVec3<double> FaceNormal(const CBrepBody& body, int face, CVec3<double>* point) {
   const CFace* f = body.GetFace(face);
   if (!f || !f->Surface()) return {0, 0, 0};

@@ -20,6 +20,8 @@ namespace ormo::test {
 
 // Not null, flagged as a shell, IsValid(0x101F) and IsStrictlyValid.
 ::testing::AssertionResult IsValidShell(const CBrepBody* body);
+// IsValidShell, and Open CASCADE's analyzer on the shape the bridge makes of it.
+::testing::AssertionResult IsShellCheckedByOcct(const CBrepBody* body);
 
 // The outward unit normal of face `face` at the middle of its parameter box (the surface's
 // normal, turned over when the face's sense is false), and the point there.

@@ -76,6 +76,16 @@ CBrepBody* AssembleSections(GBodyHelper& helper, const CSurface* s0, const CSurf
 // sections do not match or the sections coincide.
 CBrepBody* BuildTwoSectionSolid(GBodyHelper& helper);
 
+// The distinct vertices that a walk of correspondence indices visits, in walk order, when the
+// walk goes once round a loop of n (>= 3) vertices in steps of one in a single direction
+// (staying put is allowed); empty otherwise. (loft.cpp)
+std::vector<int> LoopWalk(const std::vector<int>& indices, int n);
+
+// The corners of a polygon's first loop placed by a frame (the start point of each coedge);
+// false when the loop holds anything but lines or fewer than three of them. (loft.cpp)
+bool LoopCorners(const CCoord3<double>& frame, const CPolygon& polygon,
+                 std::vector<CVec3<double>>& corners);
+
 // Unit vector of v, or the zero vector when |v| <= tol.
 CVec3<double> Unit(const CVec3<double>& v, double tol = 0.0);
 

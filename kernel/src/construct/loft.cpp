@@ -10,9 +10,6 @@ namespace ormo {
 
 namespace construct {
 
-// The distinct vertices that a walk of correspondence indices visits, in walk order, when the
-// walk goes once round a loop of n vertices in steps of one in a single direction (staying put
-// is allowed); empty otherwise.
 std::vector<int> LoopWalk(const std::vector<int>& indices, int n) {
   std::vector<int> walk;
   for (int i : indices) {
@@ -29,8 +26,6 @@ std::vector<int> LoopWalk(const std::vector<int>& indices, int n) {
   return walk;
 }
 
-// The corners of a polygon's first loop placed by a frame (the start point of each coedge);
-// false when the loop holds anything but lines.
 bool LoopCorners(const CCoord3<double>& frame, const CPolygon& polygon,
                  std::vector<CVec3<double>>& corners) {
   CLoop* loop = polygon.GetLoop(0);

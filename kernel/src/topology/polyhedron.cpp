@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "ormo/kernel/bodies.h"
+#include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
@@ -381,13 +382,26 @@ CBrepBody* CPolyhedronBody::CreateBrepBody(CTopolTrack* track) const {
 
 // The primitive form of any body.
 
+namespace {
+
+// A flat surface: a plane, or a cylinder over a line (the plane that the line sweeps).
+bool IsFlat(const CSurface* surface) {
+  if (!surface) return false;
+  if (surface->Type() == kSurfacePlane) return true;
+  if (surface->Type() != kSurfaceCylinder) return false;
+  const CCurve2d* directrix = static_cast<const CCylinder*>(surface)->GetDirectrix();
+  return directrix && directrix->Type() == kCurve2dLine;
+}
+
+}  // namespace
+
 CBody* CBody::CreatePrimitiveBody() const {
   CBrepBody* brep = CreateBrepBody(false);
   if (!brep) return nullptr;
   bool faceted = brep->FaceCount() > 0;
   for (int f = 0; f < brep->FaceCount() && faceted; ++f) {
     const CFace* face = brep->GetFace(f);
-    faceted = face->Surface() && face->Surface()->Type() == kSurfacePlane;
+    faceted = IsFlat(face->Surface());
     for (int l = 0; l < face->LoopCount() && faceted; ++l)
       for (int k = 0; k < face->GetLoop(l)->CoedgeCount() && faceted; ++k) {
         const CEdge* e = face->GetCoedgeEx(l, k)->Edge();

@@ -13,6 +13,7 @@
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/tolerance.h"
+#include "sections.h"
 #include "support/body_checks.h"
 #include "support/checks.h"
 #include "support/owned.h"
@@ -24,10 +25,7 @@ using test::Owned;
 using Vec2 = CVec2<double>;
 using Vec3 = CVec3<double>;
 
-Owned<CPolygon> Rectangle(double x0, double y0, double x1, double y1) {
-  Vec2 p[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-  return Owned<CPolygon>(new CPolygon(p, 4));
-}
+using test::Rectangle;
 
 CCoord3<double> Identity() { return CCoord3<double>(); }
 
@@ -54,7 +52,7 @@ TEST(ExtrudeBody, SquarePrismFacesInOrder) {
   GBodyBuilder builder(true, true);
   Owned<CPolygon> square = Rectangle(0, 0, 1000, 1000);
   Owned<CBrepBody> body(builder.ExtrudeBody(Identity(), square.get(), {0, 0, 1}, 2000, nullptr));
-  EXPECT_TRUE(test::IsSolidWithVolume(body.get(), 1000.0 * 1000.0 * 2000.0));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(), 1000.0 * 1000.0 * 2000.0));
   ASSERT_EQ(body->FaceCount(), 6);
   EXPECT_EQ(body->EdgeCount(), 12);
   Vec3 p;
@@ -78,10 +76,10 @@ TEST(ExtrudeBody, ObliqueAndBackwards) {
   Owned<CPolygon> square = Rectangle(0, 0, 1000, 1000);
   Owned<CBrepBody> oblique(
       builder.ExtrudeBody(Identity(), square.get(), {1, 0, 1}, 1000 * std::sqrt(2.0), nullptr));
-  EXPECT_TRUE(test::IsSolidWithVolume(oblique.get(), 1000.0 * 1000.0 * 1000.0));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(oblique.get(), 1000.0 * 1000.0 * 1000.0));
   EXPECT_NEAR(oblique->Box().max.x, 2000, 1e-6);
   Owned<CBrepBody> down(builder.ExtrudeBody(Identity(), square.get(), {0, 0, 1}, -2000, nullptr));
-  EXPECT_TRUE(test::IsSolidWithVolume(down.get(), 1000.0 * 1000.0 * 2000.0));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(down.get(), 1000.0 * 1000.0 * 2000.0));
   EXPECT_NEAR(down->Box().max.z, 0, 1e-9);
   EXPECT_NEAR(down->Box().min.z, -2000, 1e-9);
   EXPECT_NEAR(test::FaceNormal(*down, 0).z, 1, 1e-12);  // the cap at the frame faces up now
@@ -108,7 +106,7 @@ TEST_P(PrismTest, VolumeAndFaces) {
   GBodyBuilder builder(true, true);
   Owned<CBrepBody> body(
       builder.ExtrudeBody(frame, polygon.get(), {0.2, -0.1, 1}, c.length, nullptr));
-  EXPECT_TRUE(test::IsSolidWithVolume(body.get(), c.volume));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(), c.volume));
   if (body) {
     EXPECT_EQ(body->FaceCount(), c.faces);
   }
@@ -144,17 +142,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExtrudeBody, CircleGivesCylinder) {
   const double r = 500;
-  Owned<CPolygon> disc(new CPolygon);
-  CLoop* loop = new CLoop;
-  loop->AddCurve(new CArc2d({0, 0}, r, CInterval<double>(0, 2 * M_PI * r), 1), false);
-  disc->AddLoop(loop);
+  Owned<CPolygon> disc = test::Disc(r);
   GBodyBuilder builder(true, true);
   Owned<CBrepBody> body(builder.ExtrudeBody(Identity(), disc.get(), {0, 0, 1}, 2000, nullptr));
-  EXPECT_TRUE(test::IsSolidWithVolume(body.get(), M_PI * r * r * 2000, 1e-6));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(), M_PI * r * r * 2000, 1e-6));
   ASSERT_TRUE(body);
   EXPECT_EQ(body->FaceCount(), 3);
   EXPECT_EQ(body->EdgeCount(), 3);
   EXPECT_EQ(body->GetFace(2)->Surface()->Type(), kSurfaceCylinder);
+  // Along an oblique direction the side is an oblique cylinder: the same base, height 1000.
+  Owned<CBrepBody> oblique(
+      builder.ExtrudeBody(Identity(), disc.get(), {1, 0, 1}, 1000 * std::sqrt(2.0), nullptr));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(oblique.get(), M_PI * r * r * 1000, 1e-6));
 }
 
 TEST(ExtrudeBody, PlanarFaceForm) {
@@ -164,7 +163,7 @@ TEST(ExtrudeBody, PlanarFaceForm) {
   Owned<CBrepBody> prism(builder.ExtrudeBody(Identity(), square.get(), {0, 0, 1}, 500, nullptr));
   ASSERT_TRUE(prism);
   Owned<CBrepBody> slab(builder.ExtrudeBody(prism->GetFace(0), {0, 0, -1}, 300));
-  EXPECT_TRUE(test::IsSolidWithVolume(slab.get(), 1000.0 * 1000 * 300));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(slab.get(), 1000.0 * 1000 * 300));
   EXPECT_NEAR(slab->Box().min.z, -300, 1e-9);
 }
 
@@ -187,7 +186,7 @@ TEST(ExtrudeSingeBody, ZeroLengthEdgeGetsNoFace) {
   CCoord3<double> frame({0, 0, 1000}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
   GBodyBuilder builder(true, true);
   Owned<CBrepBody> body(builder.ExtrudeSingeBody(frame, profile, 1000, 4000));
-  EXPECT_TRUE(test::IsSolidWithVolume(body.get(), 2000.0 * 1000 * 3000));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(), 2000.0 * 1000 * 3000));
   ASSERT_TRUE(body);
   EXPECT_EQ(body->FaceCount(), 6);
   EXPECT_NEAR(body->Box().min.z, 1000, 1e-9);
@@ -205,7 +204,7 @@ TEST(ExtrudeSingeBody, LeaningFrameSweepsAcross) {
   CCoord3<double> frame({0, 0, 0}, {1, 0, 0}, y, {0, -1, 0});
   GBodyBuilder builder(true, true);
   Owned<CBrepBody> body(builder.ExtrudeSingeBody(frame, new CPolygon(p, 4), 0, 200));
-  EXPECT_TRUE(test::IsSolidWithVolume(body.get(), 4000.0 * 3000 * std::cos(lean) * 200));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(), 4000.0 * 3000 * std::cos(lean) * 200));
 }
 
 // Two rectangular sections on the planes x = 0 and x = 3000, the second plane's first axis
@@ -245,7 +244,7 @@ TEST(ExtrudeStraight, HelperSectionsAndTags) {
   builder.FaceTags()[nullptr] = {9};  // cleared by the extrusion
   builder.SetHelper(&helper);
   Owned<CBrepBody> body(builder.ExtrudeStraight());
-  EXPECT_TRUE(test::IsSolidWithVolume(body.get(), 2000.0 * 1000 * 3000));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(), 2000.0 * 1000 * 3000));
   ASSERT_TRUE(body);
   ASSERT_EQ(builder.FaceTags().size(), 1u);
   EXPECT_EQ(builder.FaceTags()[body.get()], (std::vector<int>{0x14, 0x24, 4, 4, 4, 4}));
@@ -256,7 +255,7 @@ TEST(ExtrudeStraight, HelperSectionsAndTags) {
   quiet.FaceTags()[nullptr] = {9};
   quiet.SetHelper(&helper);
   Owned<CBrepBody> second(quiet.ExtrudeStraight());
-  EXPECT_TRUE(test::IsSolidWithVolume(second.get(), 2000.0 * 1000 * 3000));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(second.get(), 2000.0 * 1000 * 3000));
   EXPECT_EQ(quiet.FaceTags().size(), 1u);
   EXPECT_EQ(quiet.FaceTags().count(nullptr), 1u);
 
@@ -275,7 +274,7 @@ TEST(ExtrudeStraight, RuledHelperBetweenPlanes) {
   builder.SetHelper(&helper);
   Owned<CBrepBody> body(builder.ExtrudeStraight());
   double a1 = 4e6, a2 = 1e6, h = 3000;
-  EXPECT_TRUE(test::IsSolidWithVolume(body.get(), h / 3 * (a1 + a2 + std::sqrt(a1 * a2))));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(), h / 3 * (a1 + a2 + std::sqrt(a1 * a2))));
 }
 
 // Concentric cylinders: the side faces at constant height join two coplanar arcs; they must
@@ -294,7 +293,7 @@ TEST(ExtrudeStraight, RuledHelperBetweenConcentricCylinders) {
   Owned<CBrepBody> body(builder.ExtrudeStraight());
   const double angle = 800 / 4900.0;
   EXPECT_TRUE(
-      test::IsSolidWithVolume(body.get(), 1200 * angle * (5100.0 * 5100 - 4900.0 * 4900) / 2));
+      test::IsSolidCheckedByOcct(body.get(), 1200 * angle * (5100.0 * 5100 - 4900.0 * 4900) / 2));
   EXPECT_LE(body->DistEpsilon(), 10 * g_DistEpsilon);
 }
 

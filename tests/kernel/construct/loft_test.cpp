@@ -54,7 +54,7 @@ TEST_P(LoftTest, ClosedBodyWithSimpsonVolume) {
   Pairs pairs = c.pairs;
   if (pairs.empty())
     for (int i = 0; i < static_cast<int>(c.top.size()); ++i) pairs.push_back({i, i});
-  EXPECT_TRUE(test::IsSolidWithVolume(body.get(), Prismatoid(c.top, c.bottom, pairs, 3000)));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(), Prismatoid(c.top, c.bottom, pairs, 3000)));
   ASSERT_TRUE(body);
   EXPECT_EQ(body->FaceCount(), c.faces);
   // Face 0 is the first polygon's cap (at z = 0, facing up out of the body), face 1 the second.
@@ -86,7 +86,7 @@ TEST(LoftBody, SquareFrustumVolume) {
   Owned<CBrepBody> body(builder.LoftBody(At(0), top.get(), At(3000), bottom.get(),
                                          {{{0, 0}, {1, 1}, {2, 2}, {3, 3}}}, nullptr));
   double a1 = 4e6, a2 = 1e6, h = 3000;
-  EXPECT_TRUE(test::IsSolidWithVolume(body.get(), h / 3 * (a1 + a2 + std::sqrt(a1 * a2))));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(), h / 3 * (a1 + a2 + std::sqrt(a1 * a2))));
 }
 
 TEST(LoftBody, TriangleSideHasThreeEdges) {

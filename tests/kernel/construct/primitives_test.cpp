@@ -23,7 +23,7 @@ TEST(TruncedConeBody, BothArgumentOrders) {
   GBodyBuilder builder(true, true);
   Vec3 a{100, 200, 300}, b{100, 200, 3300};
   Owned<CBrepBody> up(builder.TruncedConeBody(a, 1000, b, 2000));
-  EXPECT_TRUE(test::IsSolidWithVolume(up.get(), Frustum(3000, 1000, 2000), 1e-6));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(up.get(), Frustum(3000, 1000, 2000), 1e-6));
   ASSERT_TRUE(up);
   EXPECT_EQ(up->FaceCount(), 3);
   EXPECT_EQ(up->EdgeCount(), 3);
@@ -31,7 +31,7 @@ TEST(TruncedConeBody, BothArgumentOrders) {
   EXPECT_NEAR(test::FaceNormal(*up, 0).z, -1, 1e-12);
   EXPECT_NEAR(test::FaceNormal(*up, 1).z, 1, 1e-12);
   Owned<CBrepBody> down(builder.TruncedConeBody(b, 2000, a, 1000));
-  EXPECT_TRUE(test::IsSolidWithVolume(down.get(), Frustum(3000, 1000, 2000), 1e-6));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(down.get(), Frustum(3000, 1000, 2000), 1e-6));
   EXPECT_TRUE(builder.FaceTags().empty());
 }
 
@@ -39,27 +39,27 @@ TEST(TruncedConeBody, TiltedAxisAndEqualRadii) {
   GBodyBuilder builder(true, true);
   Vec3 a{0, 0, 0}, b{1000, -2000, 2000};  // 3000 long
   Owned<CBrepBody> tilted(builder.TruncedConeBody(a, 2000, b, 500));
-  EXPECT_TRUE(test::IsSolidWithVolume(tilted.get(), Frustum(3000, 2000, 500), 1e-6));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(tilted.get(), Frustum(3000, 2000, 500), 1e-6));
   Owned<CBrepBody> cylinder(builder.TruncedConeBody(a, 700, b, 700));
-  EXPECT_TRUE(test::IsSolidWithVolume(cylinder.get(), M_PI * 700 * 700 * 3000, 1e-6));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(cylinder.get(), M_PI * 700 * 700 * 3000, 1e-6));
   ASSERT_TRUE(cylinder);
   EXPECT_EQ(cylinder->GetFace(2)->Surface()->Type(), kSurfaceCylinder);
   // A zero radius makes a cone.
   Owned<CBrepBody> cone(builder.TruncedConeBody(a, 1200, b, 0));
-  EXPECT_TRUE(test::IsSolidWithVolume(cone.get(), M_PI * 1200 * 1200 * 3000 / 3, 1e-6));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(cone.get(), M_PI * 1200 * 1200 * 3000 / 3, 1e-6));
 }
 
 TEST(ConeBody, VolumeAndApex) {
   GBodyBuilder builder(true, true);
   Owned<CBrepBody> cone(builder.ConeBody({0, 0, 0}, {0, 0, 3000}, 1000));
-  EXPECT_TRUE(test::IsSolidWithVolume(cone.get(), M_PI * 1000 * 1000 * 3000 / 3, 1e-6));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(cone.get(), M_PI * 1000 * 1000 * 3000 / 3, 1e-6));
   ASSERT_TRUE(cone);
   EXPECT_EQ(cone->FaceCount(), 2);
   EXPECT_EQ(cone->EdgeCount(), 3);
   EXPECT_NEAR(cone->GetEdge(2)->Curve()->Length(), 0, 1e-12);
   Owned<CBrepBody> hanging(builder.ConeBody({0, 0, 3000}, {500, 0, 0}, 1000));
-  EXPECT_TRUE(test::IsSolidWithVolume(hanging.get(),
-                                      M_PI * 1000 * 1000 * std::hypot(500.0, 3000.0) / 3, 1e-6));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(hanging.get(),
+                                         M_PI * 1000 * 1000 * std::hypot(500.0, 3000.0) / 3, 1e-6));
 }
 
 TEST(Cones, BadInput) {
@@ -90,7 +90,7 @@ TEST(CornerSolids, WallBox) {
                      At(w.Rs, 3000), At(w.Re, 3000), At(w.Le, 3000), At(w.Ls, 3000)};
   GBodyBuilder builder(true, true);
   Owned<CBrepBody> box(builder.AxisAlignedBox(corners));
-  EXPECT_TRUE(test::IsSolidWithVolume(box.get(), 4000.0 * 200 * 3000));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(box.get(), 4000.0 * 200 * 3000));
   ASSERT_TRUE(box);
   EXPECT_EQ(box->FaceCount(), 6);
   EXPECT_EQ(box->EdgeCount(), 12);
@@ -105,7 +105,7 @@ TEST(CornerSolids, WallBox) {
   Vec3 cw[8] = {corners[3], corners[2], corners[1], corners[0],
                 corners[7], corners[6], corners[5], corners[4]};
   Owned<CBrepBody> again(builder.AxisAlignedBox(cw));
-  EXPECT_TRUE(test::IsSolidWithVolume(again.get(), 4000.0 * 200 * 3000));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(again.get(), 4000.0 * 200 * 3000));
 }
 
 TEST(CornerSolids, WedgeWithOneEndOfNoHeight) {
@@ -115,14 +115,14 @@ TEST(CornerSolids, WedgeWithOneEndOfNoHeight) {
   Vec3 atEnd[6] = {At(w.Rs, 0), At(w.Re, 0),    At(w.Le, 0),
                    At(w.Ls, 0), At(w.Re, 3000), At(w.Le, 3000)};
   Owned<CBrepBody> end(builder.WedgeBox(atEnd));
-  EXPECT_TRUE(test::IsSolidWithVolume(end.get(), 4000.0 * 3000 / 2 * 200));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(end.get(), 4000.0 * 3000 / 2 * 200));
   ASSERT_TRUE(end);
   EXPECT_EQ(end->FaceCount(), 5);
   EXPECT_EQ(end->EdgeCount(), 9);
   Vec3 atStart[6] = {At(w.Rs, 0), At(w.Re, 0),    At(w.Le, 0),
                      At(w.Ls, 0), At(w.Rs, 3000), At(w.Ls, 3000)};
   Owned<CBrepBody> start(builder.WedgeBox(atStart));
-  EXPECT_TRUE(test::IsSolidWithVolume(start.get(), 4000.0 * 3000 / 2 * 200));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(start.get(), 4000.0 * 3000 / 2 * 200));
   EXPECT_NEAR(start->Box().max.z, 3000, 1e-9);
 }
 
@@ -133,14 +133,14 @@ TEST(CornerSolids, HexahedronTops) {
   Vec3 bottom[4] = {At(w.Rs, 500), At(w.Re, 500), At(w.Le, 500), At(w.Ls, 500)};
   Vec3 sloped[4] = {At(w.Rs, 2500), At(w.Re, 3500), At(w.Le, 3500), At(w.Ls, 2500)};
   Owned<CBrepBody> body(builder.HexahedronBody(sloped, bottom));
-  EXPECT_TRUE(test::IsSolidWithVolume(body.get(), 4000.0 * 200 * (2000 + 3000) / 2));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(), 4000.0 * 200 * (2000 + 3000) / 2));
   ASSERT_TRUE(body);
   EXPECT_EQ(body->GetFace(1)->Surface()->Type(), kSurfacePlane);
   // A twisted top is ruled; over a parallelogram the volume is still the mean height.
   Vec3 twisted[4] = {At(w.Rs, 2500), At(w.Re, 3500), At(w.Le, 2000), At(w.Ls, 3000)};
   Owned<CBrepBody> ruled(builder.HexahedronBody(twisted, bottom));
-  EXPECT_TRUE(
-      test::IsSolidWithVolume(ruled.get(), 4000.0 * 200 * (2000 + 3000 + 1500 + 2500) / 4, 1e-6));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(ruled.get(),
+                                         4000.0 * 200 * (2000 + 3000 + 1500 + 2500) / 4, 1e-6));
   ASSERT_TRUE(ruled);
   EXPECT_EQ(ruled->GetFace(1)->Surface()->Type(), kSurfaceRuled);
   EXPECT_EQ(builder.HexahedronBody(nullptr, bottom), nullptr);

@@ -30,7 +30,7 @@ TEST(ExtrudeShellBody, FacesOnCoedgesFacingRight) {
   GBodyBuilder builder(true, true);
   for (double length : {2000.0, -2000.0}) {
     Owned<CBrepBody> shell(builder.ExtrudeShellBody(frame, chain.get(), {0, 0, 1}, length));
-    EXPECT_TRUE(test::IsValidShell(shell.get())) << length;
+    EXPECT_TRUE(test::IsShellCheckedByOcct(shell.get())) << length;
     ASSERT_TRUE(shell);
     ASSERT_EQ(shell->FaceCount(), 2);
     EXPECT_EQ(shell->EdgeCount(), 2 + 2 + 3);
@@ -57,7 +57,7 @@ TEST(ExtrudeShellBody, ClosedRingAndArcs) {
   ring->AddCurve(new CArc2d({0, 0}, r, CInterval<double>(M_PI * r, 2 * M_PI * r), 1), false);
   GBodyBuilder builder(true, true);
   Owned<CBrepBody> shell(builder.ExtrudeShellBody(CCoord3<double>(), ring.get(), {0, 0, 1}, 500));
-  EXPECT_TRUE(test::IsValidShell(shell.get()));
+  EXPECT_TRUE(test::IsShellCheckedByOcct(shell.get()));
   ASSERT_TRUE(shell);
   EXPECT_EQ(shell->FaceCount(), 2);
   EXPECT_EQ(shell->EdgeCount(), 6);  // closed: no extra lateral edge
@@ -91,7 +91,7 @@ TEST(ExtrudeSingleShellStraight, TrimmedByFourHeights) {
   builder.SetHelper(&helper);
   double heights[4] = {0, 1000, 3000, 2000};
   Owned<CBrepBody> shell(builder.ExtrudeSingleShellStraight(line.get(), heights));
-  EXPECT_TRUE(test::IsValidShell(shell.get()));
+  EXPECT_TRUE(test::IsShellCheckedByOcct(shell.get()));
   ASSERT_TRUE(shell);
   ASSERT_EQ(shell->FaceCount(), 1);
   EXPECT_EQ(shell->GetFace(0)->Surface()->Type(), kSurfacePlane);
@@ -116,7 +116,7 @@ TEST(ExtrudeSingleShellStraight, ArcEndComesToAPoint) {
   builder.SetHelper(&helper);
   double heights[4] = {0, 0, 1000, 0};  // no height at the start: a triangle in (u, v)
   Owned<CBrepBody> shell(builder.ExtrudeSingleShellStraight(arc.get(), heights));
-  EXPECT_TRUE(test::IsValidShell(shell.get()));
+  EXPECT_TRUE(test::IsShellCheckedByOcct(shell.get()));
   ASSERT_TRUE(shell);
   EXPECT_EQ(shell->GetFace(0)->Surface()->Type(), kSurfaceCylinder);
   EXPECT_EQ(shell->EdgeCount(), 3);
@@ -136,7 +136,7 @@ TEST(CreateShell, BothSensesCallerKeepsItsObjects) {
     plane->Free();
     square->Free();
     Owned<CBrepBody> shell(out);
-    EXPECT_TRUE(test::IsValidShell(shell.get()));
+    EXPECT_TRUE(test::IsShellCheckedByOcct(shell.get()));
     EXPECT_EQ(shell->FaceCount(), 1);
     EXPECT_EQ(shell->EdgeCount(), 4);
     EXPECT_NEAR(test::FaceNormal(*shell, 0).z, sense ? 1 : -1, 1e-12);
@@ -156,7 +156,7 @@ TEST(CreateShellImpl, ClockwisePolygonAndSeam) {
   Owned<CPolygon> cw(new CPolygon(p, 4));
   Owned<CBrepBody> body(new CBrepBody);
   ASSERT_TRUE(builder.CreateShellImpl(body.get(), plane.get(), cw.get(), true, false));
-  EXPECT_TRUE(test::IsValidShell(body.get()));
+  EXPECT_TRUE(test::IsShellCheckedByOcct(body.get()));
   EXPECT_LT(cw->Area(), 0);
   // A full turn of a cylinder: the two vertical sides are one seam edge.
   CArc2d circle({0, 0}, 500, CInterval<double>(0, 2 * M_PI * 500), 1);
@@ -167,7 +167,7 @@ TEST(CreateShellImpl, ClockwisePolygonAndSeam) {
   Owned<CPolygon> band(new CPolygon(q, 4));
   Owned<CBrepBody> tube(new CBrepBody);
   ASSERT_TRUE(builder.CreateShellImpl(tube.get(), cylinder.get(), band.get(), true, false));
-  EXPECT_TRUE(test::IsValidShell(tube.get()));
+  EXPECT_TRUE(test::IsShellCheckedByOcct(tube.get()));
   EXPECT_EQ(tube->EdgeCount(), 3);
   EXPECT_NEAR_REL(tube->SurfaceArea(), U * 1000, 1e-6);
 }

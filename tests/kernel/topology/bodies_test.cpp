@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "ormo/kernel/bodies.h"
+#include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/line2d.h"
+#include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/body_fixtures.h"
 #include "support/checks.h"
@@ -300,6 +302,33 @@ TEST(Bodies, BadInputGivesInvalidOrNullNotACrash) {
   cube->MergeFaces(g_DistEpsilon, g_AngleEpsilon);
   cube->MergeEdges(g_DistEpsilon, g_AngleEpsilon);
   EXPECT_FALSE(cube->FixBREP());
+  cube->Free();
+}
+
+}  // namespace
+}  // namespace ormo
+
+namespace ormo {
+namespace {
+
+TEST(PrimitiveBody, CylinderOverALineCountsAsFlat) {
+  // The cube with its front face (y = 0) on the cylinder over a line that sweeps the same
+  // plane with the same parameters and normal: it converts to a polyhedron all the same.
+  CBrepBody* cube = test::MakeCube();
+  CFace* front = cube->GetFace(2);
+  const CPlane* plane = static_cast<const CPlane*>(front->Surface());
+  const CLine2d line(CVec2<double>{0, 0}, CVec2<double>{1, 0});
+  front->SetSurface(new CCylinder(plane->DirU(), plane->DirV() ^ plane->DirU(), plane->DirV(),
+                                  plane->Pos(), {-1, 2}, &line));
+  ASSERT_TRUE(test::IsValidClosedSolid(*cube));
+  CBody* primitive = cube->CreatePrimitiveBody();
+  ASSERT_NE(primitive, nullptr);
+  EXPECT_EQ(primitive->Type(), 1301);
+  EXPECT_TRUE(primitive->IsStrictlyValid());
+  CBrepBody* back = primitive->CreateBrepBody(false);
+  EXPECT_NEAR_REL(back->Volume(), 1.0, 1e-12);
+  back->Free();
+  primitive->Free();
   cube->Free();
 }
 

@@ -70,8 +70,31 @@ using FaceTagMap = std::map<CBody*, std::vector<int>>;
 //  - ExtrudeShellBody and ExtrudeSingleShellStraight: each face's outward normal points to the
 //    right of its profile curve as seen from the frame's +Z (tangent x Z), whatever the sign of
 //    the direction or the length; counter-clockwise chains so face outwards.
+//  - SweepShellBody: the normal is the profile's direction in space crossed with the path's
+//    tangent.
 //  - CreateShell, CreateShellImpl: the face's sense is the orientation argument (true: the
 //    outward normal is the surface's normal).
+//
+// Section frames of sweeps. At a path point of unit tangent t, with the reference direction r:
+// x = unit(r x t) (to the left of the path), y = r made perpendicular to t, and the section
+// (given in (x, y)) moves along x x y = t. SpiralBody uses r = the frame's Z, so for a
+// counter-clockwise turn x points to the centre. The SweepBody form without a reference places
+// the section at the path's start with x = the world X axis made perpendicular to the start
+// tangent (the world Y axis when X runs along it), y = t x x, and carries it with a frame that
+// turns as little as the path allows (exact for round sections); the form with a frame takes
+// the section in that frame's XY plane instead. Swept solids: face 0 the start cap, face 1 the
+// end cap, then the side faces ring by ring along the path (one ring per path curve; within a
+// ring loop by loop, coedge by coedge).
+//
+// OffsetShell. A positive distance moves every face against its outward normal (into the
+// material: down for a ground shell whose faces face up); faces keep their order; the result's
+// DistEpsilon is its real gap size (CalDisEpsilon), so a caller can reject a poor offset.
+//
+// MergeBody and MergeBrepBody: the union of the list as one body, several lumps where the
+// bodies are apart (a body whose box keeps clear of the lumps so far is added without a
+// Boolean; any other is united); null for an empty list or a failed union. The inputs stay the
+// caller's. (CBrepBody::MergeBody, which copies faces in without a Boolean, is a different
+// operation.)
 class ORMO_KERNEL_API GBodyBuilder {
  public:
   GBodyBuilder(bool recordTags, bool second);
@@ -129,6 +152,11 @@ class ORMO_KERNEL_API GBodyBuilder {
   // A new one-face shell of the same; out is null when it fails.
   bool CreateShell(CBrepBody*& out, CSurface* surface, CPolygon* polygon, bool orientation,
                    bool reserved);
+  // The solid between the shell moved by a and the shell moved by b. Faces: the copy moved by
+  // a, the copy moved by b, then the side faces over the shell's free edges.
+  CBrepBody* TranslateShellBody(CBody* shell, const CVec3<double>& a, const CVec3<double>& b);
+  // A new shell at the given offset (see OffsetShell above).
+  CBrepBody* OffsetShell(CBrepBody* shell, double distance);
   // Adds to the face one loop of the n straight segments uv[i] -> uv[i + 1 mod n], the i-th
   // bound to edge index edges[i] with sense senses[i]; the edges may be added before or after.
   bool AddRectangleOutloop(CBrepBody* body, int face, CVec2<double>* uv, bool* senses, int* edges,
@@ -154,7 +182,29 @@ class ORMO_KERNEL_API GBodyBuilder {
   // Four top corners and four bottom corners, each in the order above.
   CBrepBody* HexahedronBody(CVec3<double>* top4, CVec3<double>* bottom4);
 
-  // Lofts (loft.cpp)
+  // Merging (merge.cpp)
+  CBrepBody* MergeBody(const std::vector<CBody*>& bodies);
+  CBrepBody* MergeBody(const std::vector<CBrepBody*>& bodies);
+  CBrepBody* MergeBrepBody(const std::vector<CBody*>& bodies);
+  CBrepBody* MergeBrepBody(const std::vector<CBrepBody*>& bodies);
+
+  // Sweeps and lofts (sweep.cpp, loft.cpp)
+  // The section swept round the frame's Z axis along the ellipse of radii a (along X) and b
+  // (along Y; the circle when a = b) through sweep (0, 2 pi] while rising by rise, starting on
+  // the frame's X axis; reversed turns clockwise about Z.
+  CBrepBody* SpiralBody(CPolygon* section, const CCoord3<double>& frame, double a, double b,
+                        double sweep, double rise, bool reversed, CTopolTrack* track);
+  // The section swept along the connected path, turned about it by the reference direction.
+  CBrepBody* SweepBody(CPolygon* section, const std::vector<CCurve3d*>& path,
+                       const CVec3<double>& refDir, EnSweepType type, CTopolTrack* track);
+  // The section swept along the path without a reference (see Section frames above).
+  CBrepBody* SweepBody(CPolygon* section, const std::vector<CCurve3d*>& path, CTopolTrack* track);
+  // The section, given in the frame's XY plane, swept along the path.
+  CBrepBody* SweepBody(const CCoord3<double>& frame, CPolygon* section,
+                       const std::vector<CCurve3d*>& path, CTopolTrack* track);
+  // The open shell swept by the profile chain (x across the path, y along the reference).
+  CBrepBody* SweepShellBody(CCoedgeList* profile, const std::vector<CCurve3d*>& path,
+                            const CVec3<double>& refDir, EnSweepType type, CTopolTrack* track);
   // The closed body lofted between two planar polygons (each one loop of lines, in its frame's
   // XY plane; vertex i the start of coedge i) with the vertex correspondence: one list of pairs
   // (x a vertex of polygon 1, y a vertex of polygon 2) that walks both loops once round in

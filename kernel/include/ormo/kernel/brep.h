@@ -265,8 +265,9 @@ class ORMO_KERNEL_API CBody : public CTopology {
   CBrepBody* CreateBrepBody(bool track = false) const;
   CBrepBody* CreateBrepBody(int track) const;
   // The kernel's primitive form of the body, owned by the caller: a CPolyhedronBody when every
-  // face is planar with straight edges, else a B-rep copy; the volume is the same. Null when
-  // the body has no B-rep form. The original stays the caller's.
+  // face is planar (a plane, or a cylinder over a line) with straight edges, else a B-rep copy;
+  // the volume is the same. Null when the body has no B-rep form. The original stays the
+  // caller's.
   virtual CBody* CreatePrimitiveBody() const;
 
   // Open shell (true) or closed solid (false, the default).

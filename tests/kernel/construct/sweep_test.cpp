@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/arc3d.h"
+#include "ormo/kernel/body_builder.h"
+#include "ormo/kernel/body_services.h"
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/line2d.h"
+#include "ormo/kernel/line3d.h"
+#include "ormo/kernel/polygon.h"
+#include "sections.h"
+#include "support/body_checks.h"
+#include "support/checks.h"
+#include "support/owned.h"
+
+namespace ormo {
+namespace {
+
+using test::Disc;
+using test::Owned;
+using test::Rectangle;
+using Vec2 = CVec2<double>;
+using Vec3 = CVec3<double>;
+
+void ExpectSolid(const CBrepBody* body, double volume, double relTol) {
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(body, volume, relTol));
+}
+
+TEST(SpiralBody, QuarterTurnByPappus) {
+  const double a = 5000, theta = M_PI / 2;
+  GBodyBuilder builder(true, true);
+  // Centred on the path: the centroid rides at radius a.
+  Owned<CPolygon> centred = Rectangle(-500, -500, 500, 500);
+  Owned<CBrepBody> body(
+      builder.SpiralBody(centred.get(), CCoord3<double>(), a, a, theta, 0, false, nullptr));
+  ExpectSolid(body.get(), 1000.0 * 1000 * a * theta, 1e-9);
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->FaceCount(), 6);
+  // Start cap on the X axis facing back along the turn (-Y), end cap on the Y axis.
+  Vec3 p;
+  EXPECT_NEAR(test::FaceNormal(*body, 0, &p).y, -1, 1e-9);
+  EXPECT_NEAR(p.x, a, 1e-6);
+  EXPECT_NEAR(test::FaceNormal(*body, 1, &p).x, -1, 1e-9);
+  // The section's +x side points to the centre for a counter-clockwise turn, away from it for
+  // a clockwise one.
+  Owned<CPolygon> inside = Rectangle(0, -500, 1000, 500);
+  Owned<CBrepBody> ccw(
+      builder.SpiralBody(inside.get(), CCoord3<double>(), a, a, theta, 0, false, nullptr));
+  ExpectSolid(ccw.get(), 1000.0 * 1000 * (a - 500) * theta, 1e-9);
+  Owned<CBrepBody> cw(
+      builder.SpiralBody(inside.get(), CCoord3<double>(), a, a, theta, 0, true, nullptr));
+  ExpectSolid(cw.get(), 1000.0 * 1000 * (a + 500) * theta, 1e-9);
+  EXPECT_LT(cw->Box().min.y, -1000);
+}
+
+TEST(SpiralBody, RisingSpiral) {
+  const double a = 5000, theta = M_PI / 2, rise = 1500;
+  GBodyBuilder builder(true, true);
+  Owned<CPolygon> centred = Rectangle(-200, -200, 200, 200);
+  Owned<CBrepBody> body(
+      builder.SpiralBody(centred.get(), CCoord3<double>(), a, a, theta, rise, false, nullptr));
+  // A section across the path with its centroid on it: area times the path's length.
+  ExpectSolid(body.get(), 400.0 * 400 * std::hypot(a * theta, rise), 1e-4);
+  EXPECT_NEAR(body->Box().max.z - body->Box().min.z, rise + 400, 50);
+  EXPECT_EQ(builder.SpiralBody(nullptr, CCoord3<double>(), a, a, theta, 0, false, nullptr),
+            nullptr);
+  EXPECT_EQ(builder.SpiralBody(centred.get(), CCoord3<double>(), 0, 0, theta, 0, false, nullptr),
+            nullptr);
+  EXPECT_EQ(builder.SpiralBody(centred.get(), CCoord3<double>(), a, a, 0, 0, false, nullptr),
+            nullptr);
+}
+
+TEST(SweepBody, StraightAndMitredPaths) {
+  GBodyBuilder builder(true, true);
+  Owned<CPolygon> square = Rectangle(-100, -100, 100, 100);
+  Owned<CLine3d> run(new CLine3d({0, 0, 0}, {10000, 0, 0}));
+  Owned<CBrepBody> straight(
+      builder.SweepBody(square.get(), {run.get()}, {0, 0, 1}, kSweepKeepReference, nullptr));
+  ExpectSolid(straight.get(), 200.0 * 200 * 10000, 1e-9);
+  ASSERT_TRUE(straight);
+  EXPECT_EQ(straight->FaceCount(), 6);
+  Vec3 p;
+  test::FaceNormal(*straight, 0, &p);
+  EXPECT_NEAR(p.x, 0, 1e-6);
+  // K5: x = unit(Z x t) = +Y, y = Z: the section's (100, 0) corner side is at y = +100.
+  Owned<CPolygon> offside = Rectangle(0, 0, 100, 100);
+  Owned<CBrepBody> placed(
+      builder.SweepBody(offside.get(), {run.get()}, {0, 0, 1}, kSweepKeepReference, nullptr));
+  ASSERT_TRUE(placed);
+  EXPECT_NEAR(placed->Box().min.y, 0, 1e-6);
+  EXPECT_NEAR(placed->Box().max.y, 100, 1e-6);
+  EXPECT_NEAR(placed->Box().max.z, 100, 1e-6);
+  // An L of two lines, mitred at the corner: each leg's full length at the centre line.
+  Owned<CLine3d> turn(new CLine3d({10000, 0, 0}, {10000, 6000, 0}));
+  Owned<CBrepBody> ell(builder.SweepBody(square.get(), {run.get(), turn.get()}, {0, 0, 1},
+                                         kSweepKeepReference, nullptr));
+  ExpectSolid(ell.get(), 200.0 * 200 * (10000 + 6000), 1e-9);
+  ASSERT_TRUE(ell);
+  EXPECT_EQ(ell->FaceCount(), 2 + 2 * 4);
+  // Bad input: a broken path, a reference along the path, an empty section.
+  Owned<CLine3d> apart(new CLine3d({20000, 0, 0}, {20000, 1000, 0}));
+  EXPECT_EQ(builder.SweepBody(square.get(), {run.get(), apart.get()}, {0, 0, 1},
+                              kSweepKeepReference, nullptr),
+            nullptr);
+  EXPECT_EQ(builder.SweepBody(square.get(), {run.get()}, {1, 0, 0}, kSweepKeepReference, nullptr),
+            nullptr);
+  Owned<CPolygon> empty(new CPolygon);
+  EXPECT_EQ(builder.SweepBody(empty.get(), {run.get()}, {0, 0, 1}, kSweepKeepReference, nullptr),
+            nullptr);
+}
+
+TEST(SweepBody, PipeSectionAlongABend) {
+  GBodyBuilder builder(true, true);
+  Owned<CPolygon> disc = Disc(100);
+  const double r = 2000;
+  CArc2d quarter({0, 0}, r, CInterval<double>(0, 0.5 * M_PI * r), 1);
+  Owned<CLine3d> lead(new CLine3d({r, -3000, 500}, {r, 0, 500}));
+  Owned<CArc3d> bend(new CArc3d({0, 0, 500}, {1, 0, 0}, {0, 1, 0}, &quarter));
+  Owned<CBrepBody> pipe(builder.SweepBody(disc.get(), {lead.get(), bend.get()}, nullptr));
+  // A round section across the path: its area times the path's length.
+  ExpectSolid(pipe.get(), M_PI * 100 * 100 * (3000 + 0.5 * M_PI * r), 1e-6);
+  // The head frame form: the section in the frame's XY plane.
+  CCoord3<double> head({r, -3000, 500}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0});
+  Owned<CBrepBody> framed(builder.SweepBody(head, disc.get(), {lead.get()}, nullptr));
+  ExpectSolid(framed.get(), M_PI * 100 * 100 * 3000, 1e-6);
+}
+
+TEST(SweepShellBody, WallRisingToTheLeft) {
+  // A left wall's profile: run 500 across to the left, rise 1000 up.
+  Vec2 p[2] = {{0, 0}, {500, 1000}};
+  Owned<CCoedgeList> profile(new CCoedgeList(p, 2));
+  Owned<CLine3d> path(new CLine3d({-100, 0, 0}, {5100, 0, 0}));
+  GBodyBuilder builder(true, true);
+  Owned<CBrepBody> wall(
+      builder.SweepShellBody(profile.get(), {path.get()}, {0, 0, 1}, kSweepKeepReference, nullptr));
+  EXPECT_TRUE(test::IsShellCheckedByOcct(wall.get()));
+  ASSERT_TRUE(wall);
+  ASSERT_EQ(wall->FaceCount(), 1);
+  EXPECT_NEAR(wall->Box().max.y, 500, 1e-6);
+  EXPECT_NEAR(wall->Box().min.y, 0, 1e-6);
+  // Normal = profile direction (0, 500, 1000) x path tangent (1, 0, 0) ~ (0, 1000, -500).
+  Vec3 n = test::FaceNormal(*wall, 0);
+  EXPECT_NEAR(n.y, 1000 / std::hypot(1000.0, 500.0), 1e-9);
+  EXPECT_NEAR(n.z, -500 / std::hypot(1000.0, 500.0), 1e-9);
+}
+
+}  // namespace
+}  // namespace ormo
