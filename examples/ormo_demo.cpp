@@ -6,11 +6,13 @@
 #include <string>
 
 #include "ormo/archi_builder.h"
+#include "ormo/door_path.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/bodies.h"
 #include "ormo/kernel/body_builder.h"
 #include "ormo/kernel/body_services.h"
+#include "ormo/kernel/ellipse2d.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/nurbs_surface.h"
@@ -145,6 +147,17 @@ int main() {
   ormo::CBody* pile = builder.CylindricalPile(ormo::CCoord3<double>(), 800, 1200, 6000, 150);
   builder.EraseFaceTags(pile);
   Report("pile", AsBrep(pile));
+  // A beam 300 x 500 along a quarter ellipse (10 m by 6 m), rising 1.2 m.
+  const ormo::CEllipse2d beamPath({0, 0}, {1, 0}, 10000, 6000, 0, M_PI / 2, 1);
+  const CVec2<double> beamSection[4] = {{-150, -500}, {150, -500}, {150, 0}, {-150, 0}};
+  auto* beamShape = new ormo::CPolygon(beamSection, 4);
+  Report("elliptic beam", AsBrep(builder.EllipseBeam(beamShape, &beamPath, 3000, 4200)));
+  beamShape->Free();
+  // Two doors 900 wide and 2100 high, 1500 apart, swinging a quarter turn towards each other.
+  ormo::GDoorPathBodyBuilder::CDoorInfo doors[2] = {
+      {{0, 0, 0}, {900, 0, 0}, {0, 0, 2100}, 1, M_PI / 2},
+      {{1500, 0, 0}, {-900, 0, 0}, {0, 0, 2100}, -1, M_PI / 2}};
+  Report("door swing", AsBrep(ormo::GDoorPathBodyBuilder::CreatePathBody(doors, 2)));
   std::printf("(distance tolerance %g mm)\n", ormo::g_DistEpsilon);
   return 0;
 }
