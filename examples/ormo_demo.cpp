@@ -15,6 +15,7 @@
 #include "ormo/kernel/ellipse2d.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
+#include "ormo/kernel/nurbs_curve2d.h"
 #include "ormo/kernel/nurbs_surface.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/plane_curve3d.h"
@@ -117,6 +118,11 @@ int main() {
   Report("straight wall", AsBrep(builder.WallBody(&line, 120, 240, 0, 0, 3000, 0, 3000)));
   ormo::CArc2d arc({0, 0}, 5000.0, 0.0, M_PI / 2);
   Report("leaning arc wall", AsBrep(builder.WallBody(&arc, 120, 240, 0.05, 0, 3000, 500, 2800)));
+  const CVec2<double> through[4] = {{0, 0}, {3000, 1200}, {6000, 0}, {9000, -1200}};
+  const CVec2<double> along[4] = {{1, 0.4}, {1, 0}, {1, -0.4}, {1, 0}};
+  const double at[4] = {0, 3000, 6000, 9000};
+  ormo::CNurbsCurve2d free(4, through, along, at);
+  Report("curved wall", AsBrep(builder.WallBody(&free, 120, 240, 0, 0, 3000, 0, 2400)));
 
   // A round column leaning 10 degrees, 300 mm across at its foot and 200 mm at 3 m.
   const double lean = 10 * M_PI / 180;
@@ -126,10 +132,11 @@ int main() {
   // A window 900 x 1200 through the arc wall's faces, 900 mm above the floor.
   const CVec2<double> opening[4] = {{-450, 0}, {450, 0}, {450, 1200}, {-450, 1200}};
   auto* window = new ormo::CPolygon(opening, 4);
-  const double at = M_PI / 4;
+  const double windowAngle = M_PI / 4;
   Report("arc wall window",
-         AsBrep(builder.WindowBody(ormo::CCoord3<double>(), &arc, 120, 240, window,
-                                   {5000 * std::cos(at), 5000 * std::sin(at), 900}, 0)));
+         AsBrep(builder.WindowBody(
+             ormo::CCoord3<double>(), &arc, 120, 240, window,
+             {5000 * std::cos(windowAngle), 5000 * std::sin(windowAngle), 900}, 0)));
   window->Free();
   // A roof slab 200 mm thick on a plane rising 30 degrees.
   const CVec2<double> plan[4] = {{0, 0}, {6000, 0}, {6000, 4000}, {0, 4000}};
