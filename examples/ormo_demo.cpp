@@ -13,6 +13,7 @@
 #include "ormo/kernel/body_services.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
+#include "ormo/kernel/nurbs_curve2d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/tolerance.h"
@@ -101,6 +102,11 @@ int main() {
   Report("straight wall", AsBrep(builder.WallBody(&line, 120, 240, 0, 0, 3000, 0, 3000)));
   ormo::CArc2d arc({0, 0}, 5000.0, 0.0, M_PI / 2);
   Report("leaning arc wall", AsBrep(builder.WallBody(&arc, 120, 240, 0.05, 0, 3000, 500, 2800)));
+  const CVec2<double> through[4] = {{0, 0}, {3000, 1200}, {6000, 0}, {9000, -1200}};
+  const CVec2<double> along[4] = {{1, 0.4}, {1, 0}, {1, -0.4}, {1, 0}};
+  const double at[4] = {0, 3000, 6000, 9000};
+  ormo::CNurbsCurve2d free(4, through, along, at);
+  Report("curved wall", AsBrep(builder.WallBody(&free, 120, 240, 0, 0, 3000, 0, 2400)));
   std::printf("(distance tolerance %g mm)\n", ormo::g_DistEpsilon);
   return 0;
 }

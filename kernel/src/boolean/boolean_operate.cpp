@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "boolean/boolean_run.h"
 #include "boolean/bridge_glue.h"
 #include "intersect/analytic.h"
 #include "occt/occt_boolean.h"
@@ -16,62 +17,6 @@
 namespace ormo {
 
 using boolean::Source;
-
-// The steps shared by the operations, with access to the operator's history.
-struct BooleanRun {
-  CBooleanOperate& op;
-
-  // Starts an operation's history for count result bodies.
-  void Begin(int count) {
-    op.ClearHistory();
-    if (!op.m_keepHistory) return;
-    op.m_history = new CTopolTrackBoolOperate;
-    op.m_history->ResizeTopolTrackStru(count);
-    op.m_historyBodies.assign(count, nullptr);
-  }
-
-  void Record(int k, const CBrepBody* body, const std::vector<Source>& faces,
-              const std::vector<Source>& edges) {
-    if (!op.m_history || !body) return;
-    op.m_historyBodies[k] = body;
-    op.m_history->ResizeTopolTrackStruForOneBody(k, static_cast<int>(faces.size()),
-                                                 static_cast<int>(edges.size()));
-    for (size_t i = 0; i < faces.size(); ++i)
-      op.m_history->RecordFace(k, static_cast<int>(i), faces[i].operand, faces[i].index);
-    for (size_t i = 0; i < edges.size(); ++i)
-      op.m_history->RecordEdge(k, static_cast<int>(i), edges[i].operand, edges[i].index);
-  }
-
-  // A B-rep copy of an operand whose faces and edges all come from that operand.
-  CBrepBody* Copy(int k, const CBody* body, int operand) {
-    CBrepBody* copy = body->CreateBrepBody(false);
-    if (!copy) return nullptr;
-    std::vector<Source> faces(copy->FaceCount()), edges(copy->EdgeCount());
-    for (int i = 0; i < copy->FaceCount(); ++i) faces[i] = {operand, i};
-    for (int i = 0; i < copy->EdgeCount(); ++i) edges[i] = {operand, i};
-    Record(k, copy, faces, edges);
-    return copy;
-  }
-
-  // Runs the Open CASCADE step with the operator's tolerance and, when it fails and the retry
-  // factor asks for it, once more with the tolerance widened.
-  template <class Step>
-  bool WithRetry(const Step& step) {
-    double tol = isect::UsableTolerance(op.m_distEpsilon);
-    if (step(tol)) return true;
-    double factor = op.m_flow.retryFactor;
-    return factor > 1.0 && std::isfinite(factor) && step(tol * factor);
-  }
-
-  CBrepBody* Convert(int k, const occt::Result& r, const std::vector<const CBody*>& operands,
-                     bool isShell) {
-    if (r.shape.IsNull()) return nullptr;
-    std::vector<Source> faces, edges;
-    CBrepBody* body = boolean::FromResult(r, operands, isShell, faces, edges);
-    Record(k, body, faces, edges);
-    return body;
-  }
-};
 
 namespace {
 

@@ -3,25 +3,28 @@
 #include "intersect/analytic.h"
 #include "occt/occt_boolean.h"
 #include "ormo/kernel/boolean.h"
+#include "boolean/boolean_run.h"
 #include "ormo/kernel/brep.h"
 
 namespace ormo {
 
 CBrepBody* CShellShellBooleanOperate::Unite(const CBody* a, const CBody* b,
                                             const std::vector<int>* /*indexList*/) {
+  BooleanRun run{*this};
+  run.Begin(1);
   bool ua = a && !a->IsEmpty(), ub = b && !b->IsEmpty();
   if (!ua && !ub) return nullptr;
   if (!ua || !ub) {
-    CBrepBody* copy = (ua ? a : b)->CreateBrepBody(false);
+    CBrepBody* copy = run.Copy(0, ua ? a : b, ua ? 0 : 1);
     if (copy) copy->SetIsShell(true);
     return copy;
   }
   occt::Operand oa, ob;
   if (!boolean::ToOperand(*a, 0, oa) || !boolean::ToOperand(*b, 1, ob)) return nullptr;
   occt::Result r;
-  if (!occt::RunShellShellUnion(oa, ob, isect::UsableTolerance(m_distEpsilon), r)) return nullptr;
-  std::vector<boolean::Source> faces, edges;
-  return boolean::FromResult(r, {a, b}, true, faces, edges);
+  if (!run.WithRetry([&](double t) { return occt::RunShellShellUnion(oa, ob, t, r); }))
+    return nullptr;
+  return run.Convert(0, r, {a, b}, true);
 }
 
 bool StitchShells(CBrepBody* body, const CBody* shell, double tol,

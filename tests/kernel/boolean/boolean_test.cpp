@@ -3,8 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "ormo/kernel/bodies.h"
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
+#include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/track.h"
 #include "ormo/kernel/variant.h"
@@ -102,6 +104,17 @@ TEST(Boolean, CylinderMinusHalfBox) {
   EXPECT_TRUE(test::IsSolidCheckedByOcct(r.get(), kPi * 1 * 1 * 2 / 2, 1e-6));
 }
 
+TEST(Boolean, OtherBodyKindsAreOperandsToo) {
+  // A cuboid (not a B-rep) subtracted from a cube: the result is a B-rep.
+  Owned<CBrepBody> cube(test::MakeCube(test::EdgeBinding::kAfterLoops, V3(0, 0, 0), 2.0));
+  Owned<CCuboidBody> box(new CCuboidBody(CBox3<double>(V3(1, 1, 1), V3(3, 3, 3))));
+  CBooleanOperate op(true, true, true, true);
+  Owned<CBrepBody> r(op.Subtract(cube.get(), box.get(), 0));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->Type(), 1308);
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(r.get(), 8 - 1, 1e-9));
+}
+
 TEST(Boolean, NullAndEmptyOperands) {
   Owned<CBrepBody> a(test::MakeCube());
   Owned<CBrepBody> empty(new CBrepBody);
@@ -136,6 +149,26 @@ TEST(Boolean, FlowControlDefaultsAndRetryFactor) {
   EXPECT_TRUE(test::IsSolidCheckedByOcct(r.get(), 2, 1e-9));
 }
 
+TEST(Boolean, HalvesTouchingAlongAFaceKeepTheirFacesInOrder) {
+  // The order that fixed tag lists on unions rely on: the first half's faces without the shared
+  // one, then the second half's; coplanar faces of the halves stay apart.
+  Owned<CBrepBody> a(test::MakeCube());
+  Owned<CBrepBody> b(test::MakeCube(test::EdgeBinding::kAfterLoops, V3(1, 0, 0)));
+  CBooleanOperate op(true, true, true, true);
+  Owned<CBrepBody> r(op.Unite(a.get(), b.get(), 0));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(r.get(), 2, 1e-9));
+  ASSERT_EQ(r->FaceCount(), 10);
+  // Cube faces: bottom, top, front, right (x max), back, left (x min).
+  const int sources[10][2] = {{0, 0}, {0, 1}, {0, 2}, {0, 4}, {0, 5},
+                              {1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}};
+  for (int i = 0; i < 10; ++i) {
+    int source = -2, index = -2;
+    ASSERT_TRUE(op.GetFaceSourceIndex(0, i, &source, &index));
+    EXPECT_EQ(source, sources[i][0]) << "face " << i;
+    EXPECT_EQ(index, sources[i][1]) << "face " << i;
+  }
+}
+
 TEST(BooleanTrack, UniteRecordsOnePairPerFaceAndEdge) {
   Owned<CBrepBody> a(test::MakeCube());
   Owned<CBrepBody> b(test::MakeCube(test::EdgeBinding::kAfterLoops, V3(0.5, 0.5, 0.5)));
@@ -156,7 +189,18 @@ TEST(BooleanTrack, UniteRecordsOnePairPerFaceAndEdge) {
     const CBrepBody* from = faces[i].operand == 0 ? a.get() : b.get();
     EXPECT_TRUE(SameSurface(*r->GetFace(i), *from->GetFace(faces[i].index)));
   }
-  for (const auto& e : edges) newEdges += e.operand < 0;
+  for (int i = 0; i < r->EdgeCount(); ++i) {
+    if (edges[i].operand < 0) {
+      ++newEdges;
+      continue;
+    }
+    // A kept or split edge lies on the edge it came from.
+    const CBrepBody* from = edges[i].operand == 0 ? a.get() : b.get();
+    const CCurve3d* c = r->GetEdge(i)->Curve();
+    const CCurve3d* s = from->GetEdge(edges[i].index)->Curve();
+    V3 m = c->GetPoint(c->GetRange().Middle());
+    EXPECT_LT((s->GetPoint(s->GetNearestT(m, 1e-9)) - m).Length(), 1e-6) << "edge " << i;
+  }
   EXPECT_EQ(newEdges, 6);  // where the two cubes' faces cross
   CTopolTrack copy(*track);
   EXPECT_NE(copy.Back(), track->Back());

@@ -114,7 +114,7 @@ TEST(ShellUnion, CrossingStrips) {
   Owned<CBrepBody> vert(test::BuildPlanarBody(vv, {{{0, 1, 2, 3}}}));
   h->SetIsShell(true);
   vert->SetIsShell(true);
-  CShellShellBooleanOperate op;
+  CShellShellBooleanOperate op(true, true, true, true);
   Owned<CBrepBody> u(op.Unite(h.get(), vert.get()));
   ASSERT_NE(u, nullptr);
   EXPECT_TRUE(test::IsValidShell(u.get()));

@@ -7,10 +7,13 @@
 
 #include "ormo/kernel/body_builder.h"
 #include "ormo/kernel/body_services.h"
+#include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
+#include "ormo/kernel/line3d.h"
 #include "ormo/kernel/mesh.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/polygon.h"
+#include "ormo/kernel/position.h"
 #include "support/body_checks.h"
 #include "support/body_fixtures.h"
 #include "support/checks.h"
@@ -68,6 +71,70 @@ TEST(TranslateShellBody, GroundShell) {
   EXPECT_EQ(slab->FaceCount(), 2 + 2 + 4);
   EXPECT_NEAR(slab->Box().max.z, 300, 1e-9);
   EXPECT_NEAR(slab->Box().min.z, -d, 1e-9);
+}
+
+TEST(TranslateShellBody, GroundHoldsWhatLiesBetween) {
+  Owned<CBrepBody> ground = Ridge();
+  GBodyBuilder builder(true, true);
+  const double d = 250;
+  Owned<CBrepBody> slab(builder.TranslateShellBody(ground.get(), {0, 0, 0}, {0, 0, -d}));
+  ASSERT_TRUE(slab);
+  CPositionJudge judge;
+  // Over the plan the surface is z = 0.3 * min(x, y) (the ridge on the diagonal).
+  for (Vec2 p : {Vec2{750, 250}, Vec2{250, 750}, Vec2{500, 500}, Vec2{900, 100}}) {
+    double z = 0.3 * std::min(p.x, p.y);
+    EXPECT_EQ(judge.GetPointBodyPosition({p.x, p.y, z - 1}, slab.get()), kPtInside);
+    EXPECT_EQ(judge.GetPointBodyPosition({p.x, p.y, z + 1}, slab.get()), kPtOutside);
+    EXPECT_EQ(judge.GetPointBodyPosition({p.x, p.y, z - d + 1}, slab.get()), kPtInside);
+    EXPECT_EQ(judge.GetPointBodyPosition({p.x, p.y, z - d - 1}, slab.get()), kPtOutside);
+  }
+}
+
+// The normal side of a shell, as the Booleans read it: ShellSplitBody puts the part of a box on
+// that side first; here it is the part towards -y.
+void ExpectFirstPartTowardsMinusY(const CBrepBody& shell, const CBrepBody& box) {
+  CBooleanOperate op(true, true, true, true);
+  CBrepBody* parts[2] = {nullptr, nullptr};
+  op.ShellSplitBody(&shell, &box, parts, 3);
+  Owned<CBrepBody> first(parts[0]), second(parts[1]);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(second);
+  EXPECT_LT(first->Box().min.y, second->Box().min.y);
+  EXPECT_LT(first->Box().max.y, second->Box().max.y);
+}
+
+TEST(ShellNormals, ExtrudedChainFacesRight) {
+  Vec2 p[2] = {{-1000, 0}, {3000, 0}};
+  Owned<CCoedgeList> chain(new CCoedgeList(p, 2));
+  GBodyBuilder builder(true, true);
+  Owned<CBrepBody> shell(
+      builder.ExtrudeShellBody(CCoord3<double>({0, 0, -1000}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}),
+                               chain.get(), {0, 0, 1}, 4000));
+  ASSERT_TRUE(shell);
+  Vec3 corners[8] = {{0, -500, 0},    {1000, -500, 0},    {1000, 500, 0},    {0, 500, 0},
+                     {0, -500, 1000}, {1000, -500, 1000}, {1000, 500, 1000}, {0, 500, 1000}};
+  Owned<CBrepBody> box(builder.AxisAlignedBox(corners));
+  ASSERT_TRUE(box);
+  ExpectFirstPartTowardsMinusY(*shell, *box);
+}
+
+TEST(ShellNormals, LeftDitchWallFacesTheAxis) {
+  // A left ditch wall as the ditch builder sweeps it: run 500 out to the left and rise 1000,
+  // lengthened three wall lengths beyond each end, the profile taken from its top down.
+  const double run = 500, rise = 1000, s = 3;
+  Vec2 p[2] = {{(1 + s) * run, (1 + s) * rise}, {-s * run, -s * rise}};
+  Owned<CCoedgeList> profile(new CCoedgeList(p, 2));
+  Owned<CLine3d> path(new CLine3d({-5000, 0, 0}, {6000, 0, 0}));
+  GBodyBuilder builder(true, true);
+  Owned<CBrepBody> wall(
+      builder.SweepShellBody(profile.get(), {path.get()}, {0, 0, 1}, kSweepKeepReference, nullptr));
+  ASSERT_TRUE(wall);
+  EXPECT_GT(wall->Box().max.y, run);  // it rises to +y
+  Vec3 corners[8] = {{0, -1000, 200}, {1000, -1000, 200}, {1000, 1000, 200}, {0, 1000, 200},
+                     {0, -1000, 800}, {1000, -1000, 800}, {1000, 1000, 800}, {0, 1000, 800}};
+  Owned<CBrepBody> box(builder.AxisAlignedBox(corners));
+  ASSERT_TRUE(box);
+  ExpectFirstPartTowardsMinusY(*wall, *box);
 }
 
 TEST(OffsetShell, OneFaceMovesIntoTheMaterial) {

@@ -76,3 +76,29 @@ TEST(FaceFace, CoplanarOverlapIsAContact) {
 
 }  // namespace
 }  // namespace ormo
+
+#include "support/body_fixtures.h"
+
+namespace ormo {
+namespace {
+
+TEST(FaceFace, CylinderSideAgainstAPlaneFace) {
+  test::Owned<CBrepBody> cyl(test::MakeCylinder());  // r = 1, h = 2, lateral face first
+  const CFace* side = cyl->GetFace(0);
+  // The square y in [-2, 2], z in [0.5, 1.5] in the plane x = 0.
+  test::Owned<CFace> wall(SquareFace(V3(0, 0, 0), V3(0, 1, 0), V3(0, 0, 1), -2, 0.5, 2, 1.5));
+  CFaceFaceIntersector isect;
+  FaceList list;
+  ASSERT_EQ(isect.Intersect(side, wall.get(), &list.head), 2);
+  for (CFaceFaceInt* r = list.head; r; r = r->next) {
+    ASSERT_EQ(r->kind, 0);
+    EXPECT_NEAR(r->curve->Length(), 1, 1e-9);
+    V3 m = r->curve->GetPoint(r->curve->GetRange().Middle());
+    EXPECT_NEAR(std::fabs(m.y), 1, 1e-9);
+    EXPECT_NEAR(m.z, 1, 1e-9);
+    test::ExpectOnBoth(*r, *side->Surface(), *wall->Surface(), 1e-9);
+  }
+}
+
+}  // namespace
+}  // namespace ormo

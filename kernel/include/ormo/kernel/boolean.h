@@ -181,20 +181,15 @@ class ORMO_KERNEL_API CBooleanOperate {
 };
 
 // The union of two open shells: the pieces of each on the other's normal side, joined along
-// their intersection curves; two shells that do not meet give both in one body (a shell).
-// Null on failure. The operand numbering and history are those of CBooleanOperate (a = 0).
-class ORMO_KERNEL_API CShellShellBooleanOperate {
+// their intersection curves (the boundary of the union of the regions behind both shells); two
+// shells that do not meet give both in one body. The result is flagged a shell; null on
+// failure. An operator of its own with the flags, tolerance and history of CBooleanOperate (a
+// is operand 0, b operand 1).
+class ORMO_KERNEL_API CShellShellBooleanOperate : public CBooleanOperate {
  public:
-  explicit CShellShellBooleanOperate(double distEpsilon = g_DistEpsilon)
-      : m_distEpsilon(distEpsilon) {}
-  void SetDistEpsilon(double tol) { m_distEpsilon = tol; }
+  using CBooleanOperate::CBooleanOperate;
   // The index list is kept for the callers' form (they pass none).
   CBrepBody* Unite(const CBody* a, const CBody* b, const std::vector<int>* indexList = nullptr);
-  const CBooleanOperate& Operator() const { return m_op; }
-
- private:
-  double m_distEpsilon;
-  CBooleanOperate m_op;
 };
 
 // Sews the faces of shell into body along coincident edges (within tol): with copy true the
