@@ -461,16 +461,10 @@ int GSpiralFlightHelper::AddFlatFace(CPlaneCurve3d* inner, CPlaneCurve3d* outer,
   outline.push_back(points[3]);
   for (int k = kSamples - 1; k > 0; --k) outline.push_back(along(inner, k));
   CCoord3<double> frame;
-  CInterval<double> u, v;
-  if (!GBodyHelper::CreatePlaneFromPt(static_cast<int>(outline.size()), outline.data(), frame, u,
-                                      v)) {
-    m_failed = true;
-    return -1;
-  }
-  CPlane* plane = new CPlane(frame.origin, frame.X, frame.Y, u, v);
-  const int face = m_body->AddFace(plane, sense, false);
   V2 corners[4];
-  for (int k = 0; k < 4; ++k) corners[k] = plane->GetProjectivePoint(points[k]);
+  const int face =
+      AddPlaneFace(outline.data(), static_cast<int>(outline.size()), points, sense, frame, corners);
+  if (face < 0) return -1;
   // The plan curves carried from their placement into the plane's coordinates; the plane's
   // normal is turned to the placement's side so that the map keeps the curves in the plane.
   CCoord3<double> placement;
@@ -526,16 +520,22 @@ int GSpiralFlightHelper::AddFootBlockSideFace(const CCylinder::CylinderStru& rec
 int GSpiralFlightHelper::AddQuadFace(const V3 points[4], bool sense, const bool senses[4],
                                      const int edges[4]) {
   CCoord3<double> frame;
+  V2 corners[4];
+  const int face = AddPlaneFace(points, 4, points, sense, frame, corners);
+  if (face >= 0) AddParamLoop(face, corners, senses, edges, 4);
+  return face;
+}
+
+int GSpiralFlightHelper::AddPlaneFace(const V3* outline, int count, const V3 points[4], bool sense,
+                                      CCoord3<double>& frame, V2 corners[4]) {
   CInterval<double> u, v;
-  if (!GBodyHelper::CreatePlaneFromPt(4, points, frame, u, v)) {
+  if (!GBodyHelper::CreatePlaneFromPt(count, outline, frame, u, v)) {
     m_failed = true;
     return -1;
   }
   CPlane* plane = new CPlane(frame.origin, frame.X, frame.Y, u, v);
   const int face = m_body->AddFace(plane, sense, false);
-  V2 corners[4];
   for (int k = 0; k < 4; ++k) corners[k] = plane->GetProjectivePoint(points[k]);
-  AddParamLoop(face, corners, senses, edges, 4);
   return face;
 }
 

@@ -106,6 +106,10 @@ class GSpiralFlightHelper {
                            const int edges[4]);
   int AddQuadFace(const CVec3<double> points[4], bool sense, const bool senses[4],
                   const int edges[4]);
+  // A face of the given sense on the plane through the outline (count points; the plane's
+  // normal turns them counter-clockwise), with the four points projected into its coordinates.
+  int AddPlaneFace(const CVec3<double>* outline, int count, const CVec3<double> points[4],
+                   bool sense, CCoord3<double>& frame, CVec2<double> corners[4]);
   // A closed loop of lines points[k] -> points[k + 1 mod n] on face, coedge k on edges[k].
   void AddParamLoop(int face, const CVec2<double>* points, const bool* senses, const int* edges,
                     int n);

@@ -11,6 +11,7 @@
 #include "ormo/kernel/spiral3d.h"
 #include "support/checks.h"
 #include "support/solid_checks.h"
+#include "support/tagged_body.h"
 
 namespace ormo {
 namespace {
@@ -35,16 +36,7 @@ CBody* Build(GArchiBodyBuilder& builder, const SpiralValues& v) {
                               v.verticalThickness);
 }
 
-// Releases the body and its tags.
-struct FlightBody {
-  GArchiBodyBuilder& builder;
-  CBody* body;
-  ~FlightBody() {
-    if (!body) return;
-    builder.EraseFaceTags(body);
-    body->Free();
-  }
-};
+using FlightBody = test::TaggedBody;
 
 // A flight of three quarters of a turn from 0 to 3000 with 17 treads of 3000 / 17.
 const SpiralValues kSpiral{{0, 0}, 1200, 150,   800, 800,   1.5 * kPi,
