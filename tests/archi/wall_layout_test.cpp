@@ -72,7 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"BothEnds",
                    false,
                    false,
-                   {{0, 4, 3, 7}, {8, 5, 11, 4}, {1, 6, 2, 5}, {9, 7, 10, 6}, {0, 9, 1, 8},
+                   {{0, 4, 3, 7},
+                    {8, 5, 11, 4},
+                    {1, 6, 2, 5},
+                    {9, 7, 10, 6},
+                    {0, 9, 1, 8},
                     {3, 11, 2, 10}}},
         // Faces: left, right, end, bottom, top; the start bottom cross (6) bounds bottom and top.
         RecordCase{"ZeroHeightStart",
@@ -114,8 +118,8 @@ TEST(WallSideFace, UprightSidesAreCylindersOnTheArcsThemselves) {
     const bool isLeft = arc == left.get();
     const CVec2<double> start = arc->StartPoint();
     CSurface* surface = nullptr;
-    CCoord3<double> frame(CVec3<double>{1, 2, 3}, CVec3<double>{0, 1, 0},
-                          CVec3<double>{1, 0, 0}, CVec3<double>{0, 0, -1});
+    CCoord3<double> frame(CVec3<double>{1, 2, 3}, CVec3<double>{0, 1, 0}, CVec3<double>{1, 0, 0},
+                          CVec3<double>{0, 0, -1});
     CArc2d* top = nullptr;
     GetWallSideFace(arc, isLeft, 0.0, 0.5, 3.0, surface, frame, top);
     Owned<CSurface> owned(surface);
@@ -213,9 +217,8 @@ TEST(WallEdgeCurves, LevelEdgesAreArcsLaidFlat) {
   for (int i = 0; i < 4; ++i) {
     Owned<CCurve3d> edge(edges[i]);
     EXPECT_EQ(edge->Type(), kCurve3dPlaneCurve);
-    EXPECT_VEC_NEAR(edge->StartPoint(), (CVec3<double>{arcs[i]->StartPoint().x,
-                                                       arcs[i]->StartPoint().y, z[i]}),
-                    1e-12);
+    EXPECT_VEC_NEAR(edge->StartPoint(),
+                    (CVec3<double>{arcs[i]->StartPoint().x, arcs[i]->StartPoint().y, z[i]}), 1e-12);
     EXPECT_VEC_NEAR(edge->EndPoint(),
                     (CVec3<double>{arcs[i]->EndPoint().x, arcs[i]->EndPoint().y, z[i]}), 1e-12);
   }
@@ -239,8 +242,8 @@ TEST_P(WallSpiralTest, FollowsTheLeanBetweenItsHeights) {
   const SpiralCase& c = GetParam();
   Owned<CArc2d> arc(new CArc2d(CVec2<double>{3, 4}, 6.0, 0.5, 0.5 + c.sign * 2.0, c.sign));
   const double t = std::tan(c.lean);
-  const double h0 = c.bottom ? std::min(c.startHeight, c.endHeight)
-                             : std::max(c.startHeight, c.endHeight);
+  const double h0 =
+      c.bottom ? std::min(c.startHeight, c.endHeight) : std::max(c.startHeight, c.endHeight);
   std::vector<CCurve3d*> edges;
   if (c.bottom)
     AddBottomEdges(edges, true, t, arc.get(), arc.get(), c.startHeight, c.endHeight);
@@ -279,8 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
 // spiral's sense.
 TEST(WallHelicoid, ProfileRunsToTheLeftOfTheSpiral) {
   for (int sign : {1, -1}) {
-    CCoord3<double> frame(CVec3<double>{0, 0, 1}, CVec3<double>{1, 0, 0},
-                          CVec3<double>{0, 1, 0}, CVec3<double>{0, 0, 1});
+    CCoord3<double> frame(CVec3<double>{0, 0, 1}, CVec3<double>{1, 0, 0}, CVec3<double>{0, 1, 0},
+                          CVec3<double>{0, 0, 1});
     Owned<CSurface> surface(
         CreateWallHelicoid(frame, 5.0, CInterval<double>(0, 3.0), sign, 0.1, 0.0, 0.0, 2.0));
     ASSERT_NE(surface, nullptr);

@@ -245,11 +245,13 @@ double CBrepBody::CalDisEpsilon() {
         const CCurve2d* pc = c->Curve();
         if (!e || !e->Curve() || !pc) continue;
         const CCurve3d& ec = *e->Curve();
-        // Image against the edge: the flagged ends and a few samples between.
+        // Image against the edge: the flagged ends and the samples between that the validity
+        // check of edge geometry reads (sixths of the pcurve's range), so that a body passes
+        // that check with the tolerance computed here.
         note((brep::ImagePoint(*s, *pc, pc->StartT()) - CoedgeStart(*e, *c)).Length());
         note((brep::ImagePoint(*s, *pc, pc->EndT()) - CoedgeEnd(*e, *c)).Length());
-        for (int i = 1; i <= 3; ++i) {
-          V3 p = brep::ImagePoint(*s, *pc, pc->StartT() + (pc->EndT() - pc->StartT()) * i / 4);
+        for (int i = 1; i <= 5; ++i) {
+          V3 p = brep::ImagePoint(*s, *pc, pc->StartT() + (pc->EndT() - pc->StartT()) * i / 6);
           double t = std::clamp(ec.GetNearestT(p, g_DistEpsilon), ec.StartT(), ec.EndT());
           if (!std::isfinite(t)) t = ec.StartT();
           note((ec.GetPoint(t) - p).Length());

@@ -6,6 +6,7 @@
 
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/line3d.h"
+#include "ormo/kernel/nurbs_curve3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/body_fixtures.h"
@@ -249,6 +250,29 @@ TEST(BrepWhole, DistanceTolerance) {
   c->SetEdgeSameDir(!c->GetEdgeSameDir());
   EXPECT_NEAR(flagged->CalDisEpsilon(), 1.0, 1e-9);
   flagged->Free();
+}
+
+// An edge that leaves its pcurves' images between the quarter points: the tolerance must cover
+// the samples that the validity check reads, so that the body passes it afterwards.
+TEST(BrepWhole, DistanceToleranceCoversTheValiditySamples) {
+  CBrepBody* cube = test::MakeCube();
+  const CCurve3d* line = cube->GetEdge(0)->Curve();
+  const V3 s = line->StartPoint(), d = line->EndPoint() - line->StartPoint();
+  V3 n = d ^ V3(0.3, 0.5, 0.8);
+  n *= 1 / n.Length();
+  const double bump = 1e-4;
+  // Through the line's points at 1/4, 1/2 and 3/4, 1e-4 off it at 1/6 and 5/6.
+  const double at[] = {0, 1.0 / 6, 0.25, 0.5, 0.75, 5.0 / 6, 1};
+  std::vector<NurbsCtrlPt3d> points;
+  for (double t : at) {
+    const V3 p = s + d * t + (t == 1.0 / 6 || t == 5.0 / 6 ? n * bump : V3(0, 0, 0));
+    points.push_back({p.x, p.y, p.z, 1});
+  }
+  std::vector<double> knots{0, 0, 1.0 / 6, 0.25, 0.5, 0.75, 5.0 / 6, 1, 1};
+  cube->GetEdge(0)->SetCurve(new CNurbsCurve3d(1, points, knots));
+  EXPECT_NEAR(cube->CalDisEpsilon(), bump, 1e-6);
+  EXPECT_TRUE(cube->IsValid(0x101F));
+  cube->Free();
 }
 
 TEST(BrepWhole, FixBrepSnapsEdgeEnds) {
