@@ -6,6 +6,7 @@
 
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/line3d.h"
+#include "ormo/kernel/nurbs_curve3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/body_fixtures.h"
@@ -249,6 +250,29 @@ TEST(BrepWhole, DistanceTolerance) {
   c->SetEdgeSameDir(!c->GetEdgeSameDir());
   EXPECT_NEAR(flagged->CalDisEpsilon(), 1.0, 1e-9);
   flagged->Free();
+}
+
+// An edge that bends away from its coedges' images near a sixth of its length: the tolerance
+// covers the points the validity check measures.
+TEST(BrepWhole, DistanceToleranceCoversTheValiditySamples) {
+  CBrepBody* cube = test::MakeCube();
+  const CCurve3d* line = cube->GetEdge(0)->Curve();
+  const V3 a = line->StartPoint();
+  const V3 d = line->EndPoint() - a;
+  V3 across = d ^ V3(0, 0, 1);
+  if (across.Length() < 0.5) across = d ^ V3(1, 0, 0);
+  across = across * (2e-3 / across.Length());
+  const std::vector<NurbsCtrlPt3d> points = {
+      {a.x, a.y, a.z, 1},
+      {a.x + d.x / 6 + across.x, a.y + d.y / 6 + across.y, a.z + d.z / 6 + across.z, 1},
+      {a.x + d.x / 3, a.y + d.y / 3, a.z + d.z / 3, 1},
+      {a.x + d.x, a.y + d.y, a.z + d.z, 1}};
+  const double l = d.Length();
+  cube->GetEdge(0)->SetCurve(new CNurbsCurve3d(1, points, {0, 0, l / 6, l / 3, l, l}));
+  EXPECT_FALSE(cube->IsValid(0x0004));
+  cube->CalDisEpsilon();
+  EXPECT_TRUE(cube->IsValid(0x0004));
+  cube->Free();
 }
 
 TEST(BrepWhole, FixBrepSnapsEdgeEnds) {
