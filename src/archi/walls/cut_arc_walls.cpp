@@ -205,11 +205,7 @@ CBody* GArchiBodyBuilder::CutBrepWallBody(CArc2d* arc, double leftOffset, double
                endTop, false, false);
   }
   AddWallEdges(body, curves, corners, false, false);
-  body->CalDisEpsilon();
-  if (!body->IsValid(0x101F)) return nullptr;
-  CBrepBody* result = body;
-  body = nullptr;
-  return result;
+  return CheckedWallBody(body);
 }
 
 }  // namespace ormo
