@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/arc3d.h"
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/helicoid.h"
@@ -326,7 +327,26 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {{0, 0, V3(0, 0, 0)},
                      {4, 1, V3(8, 1, 3)},
-                     {2, 0.5, V3(3, 0.5, 1.5)}}}),
+                     {2, 0.5, V3(3, 0.5, 1.5)}}},
+        // A point (a zero-length line) on one side: u runs over the other curve's range.
+        SurfaceCase{"RuledFromAPoint", 209,
+                    [] {
+                      CLine3d apex(V3(0, 0, -1), V3(0, 0, -1));
+                      CArc2d arc(V2(0, 0), 2.0, 0.0, kPi, 1);
+                      CArc3d rim(V3(0, 0, 3), V3(1, 0, 0), V3(0, 1, 0), &arc);
+                      return new CRuledSurface(&apex, &rim);
+                    },
+                    {{0, 0, V3(0, 0, -1)},
+                     {2 * kPi, 0, V3(0, 0, -1)},
+                     {0, 1, V3(2, 0, 3)},
+                     {kPi, 0.5, V3(0, 1, 1)}}},
+        SurfaceCase{"RuledToAPoint", 209,
+                    [] {
+                      CLine3d base(V3(0, 0, 0), V3(4, 0, 0));
+                      CLine3d tip(V3(2, 1, 3), V3(2, 1, 3));
+                      return new CRuledSurface(&base, &tip);
+                    },
+                    {{0, 0, V3(0, 0, 0)}, {4, 1, V3(2, 1, 3)}, {4, 0.5, V3(3, 0.5, 1.5)}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cylinder, KeepsItsOwnDirectrixAndFollowsItsRange) {
