@@ -18,6 +18,7 @@
 #include "ormo/kernel/ruled_surface.h"
 #include "ormo/kernel/torus.h"
 #include "support/checks.h"
+#include "support/owned.h"
 #include "support/vec_checks.h"
 
 namespace ormo {
@@ -422,6 +423,23 @@ TEST(Bevel, ExtendStopsAtTheApexAndHeightCanBeSet) {
   EXPECT_VEC_NEAR(cone.GetPoint(0, kH), V3(kR / 2, 0, kH), 1e-12);
   cone.SetRangeV(CInterval<double>(-1, 1));
   EXPECT_EQ(cone.GetBevelStru().rangeV, CInterval<double>(-1, 1));
+}
+
+TEST(Bevel, AngleFormOverAnOffCentreArcStopsAtItsApex) {
+  // Over a counter-clockwise arc the surface leans towards the arc's centre and closes at
+  // R / tan(a) above the base; over a clockwise one it closes as far below.
+  const double r = 2.0, a = 0.5, apex = r / std::tan(a);
+  CArc2d ccw(V2(3, -1), r, 0.0, kPi, 1);
+  CBevel up(Identity(V3(0, 0, 0)), CBevel::SlopeAngle{a}, CInterval<double>(0, 1), &ccw);
+  test::Owned<CSurface> big(up.ExtendSurface(CSurface::kExtendAll, 100));
+  EXPECT_NEAR(big->EndV(), apex, 1e-12);
+  EXPECT_EQ(big->StartV(), -100.0);
+  EXPECT_VEC_NEAR(big->GetPoint(0.3, big->EndV()), V3(3, -1, apex), 1e-12);
+  CArc2d cw(V2(3, -1), r, kPi, 0.0, -1);
+  CBevel down(Identity(V3(0, 0, 0)), CBevel::SlopeAngle{a}, CInterval<double>(0, 1), &cw);
+  big.reset(down.ExtendSurface(CSurface::kExtendAll, 100));
+  EXPECT_NEAR(big->StartV(), -apex, 1e-12);
+  EXPECT_EQ(big->EndV(), 101.0);
 }
 
 TEST(Bevel, OffsetIsTheParallelCone) {
