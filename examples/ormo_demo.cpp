@@ -123,6 +123,10 @@ int main() {
   const double at[4] = {0, 3000, 6000, 9000};
   ormo::CNurbsCurve2d free(4, through, along, at);
   Report("curved wall", AsBrep(builder.WallBody(&free, 120, 240, 0, 0, 3000, 0, 2400)));
+  // Its top cut by a plane falling across the wall, in a frame 10 m along X.
+  const ormo::CCoord3<double> frame({10000, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+  Report("cut wall", AsBrep(builder.WallBody(frame, &line, 120, 240, 0, 3000, 3000, 0, false, true,
+                                             {0, 0.2, 1}, {0, 0, 1})));
 
   // A round column leaning 10 degrees, 300 mm across at its foot and 200 mm at 3 m.
   const double lean = 10 * M_PI / 180;

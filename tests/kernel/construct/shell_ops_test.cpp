@@ -5,10 +5,12 @@
 #include <tuple>
 #include <vector>
 
+#include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/body_builder.h"
 #include "ormo/kernel/body_services.h"
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
+#include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/mesh.h"
 #include "ormo/kernel/plane.h"
@@ -150,6 +152,28 @@ TEST(OffsetShell, OneFaceMovesIntoTheMaterial) {
   EXPECT_LE(below->DistEpsilon(), 10000 * square->DistEpsilon());
 }
 
+TEST(OffsetShell, CurvedFaceThroughTheKernel) {
+  // A quarter of a cylinder wall of radius 1000, facing out: moved 100 inwards.
+  CArc2d quarter({0, 0}, 1000, CInterval<double>(0, 500 * M_PI), 1);
+  Owned<CCylinder> cylinder(new CCylinder({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0},
+                                          CInterval<double>(0, 2000), &quarter));
+  Vec2 p[4] = {{0, 0}, {500 * M_PI, 0}, {500 * M_PI, 2000}, {0, 2000}};
+  Owned<CPolygon> band(new CPolygon(p, 4));
+  GBodyBuilder builder(true, true);
+  CBrepBody* out = nullptr;
+  ASSERT_TRUE(builder.CreateShell(out, cylinder.get(), band.get(), true, false));
+  Owned<CBrepBody> wall(out);
+  Owned<CBrepBody> inner(builder.OffsetShell(wall.get(), 100));
+  EXPECT_TRUE(test::IsShellCheckedByOcct(inner.get()));
+  ASSERT_TRUE(inner);
+  ASSERT_EQ(inner->FaceCount(), 1);
+  Vec3 at;
+  Vec3 n = test::FaceNormal(*inner, 0, &at);
+  EXPECT_NEAR(std::hypot(at.x, at.y), 900, 1e-3);
+  EXPECT_GT(n * Vec3(at.x, at.y, 0), 0);
+  EXPECT_NEAR_REL(inner->SurfaceArea(), 450 * M_PI * 2000, 1e-6);
+}
+
 TEST(OffsetShell, GroundKeepsItsFaceOrder) {
   Owned<CBrepBody> ground = Ridge();
   GBodyBuilder builder(true, true);
@@ -208,6 +232,11 @@ TEST(CMeshParameter, BoxMeshIsClosedAndOutward) {
                   std::fabs(v[i + 2]) < 1e-3 || std::fabs(v[i + 2] - 3000) < 1e-3;
     EXPECT_TRUE(onFace);
   }
+  // Relative deflection: a fraction of the box's diagonal, here coarse enough for two triangles
+  // per face.
+  CMeshParameter relative(0.5, 0.7853981633974483, kDiscreteRelative);
+  ASSERT_TRUE(relative.GetMeshAndLines(box.get(), v, n, t, nullptr, 0, nullptr));
+  EXPECT_EQ(t.size(), 6u * 2 * 3);
   EXPECT_FALSE(mesh.GetMeshAndLines(nullptr, v, n, t, nullptr, 0, nullptr));
   EXPECT_TRUE(v.empty() && t.empty());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -255,24 +256,46 @@ TEST(BrepWhole, DistanceTolerance) {
   flagged->Free();
 }
 
-// An edge that leaves its pcurves' images between the quarter points: the tolerance must cover
-// the samples that the validity check reads, so that the body passes it afterwards.
-TEST(BrepWhole, DistanceToleranceCoversTheValiditySamples) {
+// The unit cube whose edge 0 is a polyline through the line's points at the parameters `at`
+// (fractions of its length), moved by bump across the line at those listed in `bumped`.
+CBrepBody* CubeWithBumpedEdge(const std::vector<double>& at, const std::vector<double>& bumped,
+                              double bump) {
   CBrepBody* cube = test::MakeCube();
   const CCurve3d* line = cube->GetEdge(0)->Curve();
   const V3 s = line->StartPoint(), d = line->EndPoint() - line->StartPoint();
   V3 n = d ^ V3(0.3, 0.5, 0.8);
   n *= 1 / n.Length();
-  const double bump = 1e-4;
-  // Through the line's points at 1/4, 1/2 and 3/4, 1e-4 off it at 1/6 and 5/6.
-  const double at[] = {0, 1.0 / 6, 0.25, 0.5, 0.75, 5.0 / 6, 1};
   std::vector<NurbsCtrlPt3d> points;
+  std::vector<double> knots{0};
   for (double t : at) {
-    const V3 p = s + d * t + (t == 1.0 / 6 || t == 5.0 / 6 ? n * bump : V3(0, 0, 0));
+    const bool moved = std::find(bumped.begin(), bumped.end(), t) != bumped.end();
+    const V3 p = s + d * t + (moved ? n * bump : V3(0, 0, 0));
     points.push_back({p.x, p.y, p.z, 1});
+    knots.push_back(t);
   }
-  std::vector<double> knots{0, 0, 1.0 / 6, 0.25, 0.5, 0.75, 5.0 / 6, 1, 1};
+  knots.push_back(1);
   cube->GetEdge(0)->SetCurve(new CNurbsCurve3d(1, points, knots));
+  return cube;
+}
+
+// An edge that leaves its pcurves' images between the quarter points: the tolerance must cover
+// the samples that the validity check reads, so that the body passes it afterwards.
+TEST(BrepWhole, DistanceToleranceCoversTheValiditySamples) {
+  const double bump = 1e-4;
+  CBrepBody* cube =
+      CubeWithBumpedEdge({0, 1.0 / 6, 0.25, 0.5, 0.75, 5.0 / 6, 1}, {1.0 / 6, 5.0 / 6}, bump);
+  EXPECT_NEAR(cube->CalDisEpsilon(), bump, 1e-6);
+  EXPECT_TRUE(cube->IsValid(0x101F));
+  cube->Free();
+}
+
+// An edge that leaves its pcurves' images near an eighth of its length, between the samples
+// of the validity check: the tolerance follows the largest deviation all the same, as Open
+// CASCADE's analyzer measures it.
+TEST(BrepWhole, DistanceToleranceFollowsTheLargestDeviation) {
+  const double bump = 1e-4;
+  CBrepBody* cube = CubeWithBumpedEdge({0, 1.0 / 8, 1.0 / 6, 2.0 / 6, 3.0 / 6, 4.0 / 6, 5.0 / 6, 1},
+                                       {1.0 / 8}, bump);
   EXPECT_NEAR(cube->CalDisEpsilon(), bump, 1e-6);
   EXPECT_TRUE(cube->IsValid(0x101F));
   cube->Free();
