@@ -63,6 +63,12 @@ CPolygon* Circle(double r) {
   return polygon;
 }
 
+// The frustum between squares of half sides a0 and a1, h high: h / 3 (A0 + A1 + sqrt(A0 A1)).
+double SquareFrustum(double a0, double a1, double h) {
+  const double A0 = 4 * a0 * a0, A1 = 4 * a1 * a1;
+  return h / 3 * (A0 + A1 + std::sqrt(A0 * A1));
+}
+
 // The shoelace area of a closed polygon.
 double Area(const std::vector<V2>& p) {
   double a = 0;
@@ -211,8 +217,7 @@ TEST(ColumnCap, FrustumPlacedAtThePosition) {
   Layer layers[2] = {{3000, lower.get()}, {3500, upper.get()}};
   Owned<CBody> cap(GColumnCapBuilder::CreateBody(layers, 2, {2e5, -1e5}, nullptr, 0));
   ASSERT_TRUE(cap);
-  const double A0 = 800.0 * 800, A1 = 1200.0 * 1200;
-  EXPECT_TRUE(test::IsSolid(cap.get(), {6, 12, 500.0 / 3 * (A0 + A1 + std::sqrt(A0 * A1))}));
+  EXPECT_TRUE(test::IsSolid(cap.get(), {6, 12, SquareFrustum(400, 600, 500)}));
   const CBox3<double> box = cap->Box();
   EXPECT_NEAR(box.min.x, 2e5 - 600, 1e-6);
   EXPECT_NEAR(box.max.y, -1e5 + 600, 1e-6);
@@ -225,8 +230,7 @@ TEST(ColumnCap, LayersGivenTopDownTurnEveryFace) {
   Layer down[2] = {{500, upper.get()}, {0, lower.get()}};
   Owned<CBody> cap(GColumnCapBuilder::CreateBody(down, 2, {0, 0}, nullptr, 0));
   ASSERT_TRUE(cap);
-  const double A0 = 800.0 * 800, A1 = 1200.0 * 1200;
-  EXPECT_TRUE(test::IsSolid(cap.get(), {6, 12, 500.0 / 3 * (A0 + A1 + std::sqrt(A0 * A1))}));
+  EXPECT_TRUE(test::IsSolid(cap.get(), {6, 12, SquareFrustum(400, 600, 500)}));
   // Face 0 is the first layer's, now on top and facing up; the side faces turned over too.
   const CBrepBody* body = static_cast<const CBrepBody*>(cap.get());
   EXPECT_TRUE(body->GetFace(0)->GetSameDir());
@@ -352,9 +356,7 @@ TEST(ColumnCap, OneClipCutsOverTheWholeHeight) {
   CPolygon* clips[1] = {clip.get()};
   Owned<CBody> cap(GColumnCapBuilder::CreateBody(layers, 2, {1000, 2000}, clips, 1));
   ASSERT_TRUE(cap);
-  const double A0 = 800.0 * 800, A1 = 1200.0 * 1200;
-  const double whole = 500.0 / 3 * (A0 + A1 + std::sqrt(A0 * A1));
-  EXPECT_TRUE(test::IsSolid(cap.get(), {-1, -1, whole / 2}));
+  EXPECT_TRUE(test::IsSolid(cap.get(), {-1, -1, SquareFrustum(400, 600, 500) / 2}));
   const CBox3<double> box = cap->Box();
   EXPECT_NEAR(box.min.x, 1000, 1e-6);
   EXPECT_NEAR(box.max.x, 1600, 1e-6);
@@ -381,8 +383,7 @@ TEST(ColumnCap, ClipsOfLayersTopDown) {
   CPolygon* clips[1] = {clip.get()};
   Owned<CBody> cap(GColumnCapBuilder::CreateBody(layers, 2, {0, 0}, clips, 1));
   ASSERT_TRUE(cap);
-  const double A0 = 800.0 * 800, A1 = 1200.0 * 1200;
-  EXPECT_TRUE(test::IsSolid(cap.get(), {-1, -1, 500.0 / 6 * (A0 + A1 + std::sqrt(A0 * A1))}));
+  EXPECT_TRUE(test::IsSolid(cap.get(), {-1, -1, SquareFrustum(400, 600, 500) / 2}));
 }
 
 TEST(ColumnCap, ClipBesideTheCapLeavesNothing) {
