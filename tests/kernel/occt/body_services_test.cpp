@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
 
 #include "occt/body_bridge.h"
@@ -23,8 +22,11 @@ namespace {
 using test::Owned;
 using V3 = CVec3<double>;
 
-// Volume and height of the centroid above the small end of the frustum of radii r and R, h high.
-double FrustumVolume(double r, double R, double h) { return M_PI * h / 3 * (r * r + r * R + R * R); }
+// Volume of the frustum of radii r and R, h high, and its centroid's height above the end of radius
+// r.
+double FrustumVolume(double r, double R, double h) {
+  return M_PI * h / 3 * (r * r + r * R + R * R);
+}
 double FrustumCentroid(double r, double R, double h) {
   return h / 4 * (r * r + 2 * r * R + 3 * R * R) / (r * r + r * R + R * R);
 }
@@ -33,15 +35,29 @@ double FrustumArea(double r, double R, double h) {
   return M_PI * (r * r + R * R) + M_PI * (r + R) * std::hypot(h, R - r);
 }
 
-CBody* Box(const V3& corner) { return new CCuboidBody(CBox3<double>(corner, corner + V3{400, 300, 2800})); }
+CBody* Box(const V3& corner) {
+  return new CCuboidBody(CBox3<double>(corner, corner + V3{400, 300, 2800}));
+}
+CBody* NearBox() { return Box({100, 200, 300}); }
+CBody* FarBox() { return Box({1e7, -2e7, 3e6}); }
+
+CBody* TiltedCylinder() {
+  return GBodyBuilder(true, true).TruncedConeBody({0, 0, 0}, 700, {1000, -2000, 2000}, 700);
+}
+
+CBody* ConeFrustum() {
+  return GBodyBuilder(true, true).TruncedConeBody({100, 200, 300}, 1000, {100, 200, 3300}, 2000);
+}
+
+CBody* NurbsFrustum() { return test::MakeNurbsFrustum(300, 700, 900); }
 
 // The full ring swept by a disc of radius 500 round a circle of radius 5000 about Z.
 CBody* TorusRing() {
   CPolygon disc;
   disc.AddCurve(new CArc2d({0, 0}, 500, CInterval<double>(0, 2 * M_PI * 500), 1), disc.AddLoop(),
                 false);
-  return GBodyBuilder(true, true).SpiralBody(&disc, CCoord3<double>(), 5000, 5000, 2 * M_PI, 0,
-                                            false, nullptr);
+  return GBodyBuilder(true, true)
+      .SpiralBody(&disc, CCoord3<double>(), 5000, 5000, 2 * M_PI, 0, false, nullptr);
 }
 
 // A wall 4000 long and 200 thick whose top is twisted: corner heights 2000, 3000, 1500 and 2500
@@ -83,13 +99,13 @@ double TwistedTopArea() {
 
 struct MassCase {
   const char* name;
-  std::function<CBody*()> make;
-  double volume;        // mm^3
-  double area;          // mm^2
-  V3 centroid;          // of the volume; not checked when NaN
-  double tolerance;     // relative, on the volume and the area; times the size on the centroid
+  CBody* (*make)();
+  double volume;         // mm^3
+  double area;           // mm^2
+  V3 centroid;           // of the volume; not checked when NaN
+  double tolerance;      // relative, on the volume and the area; times the size on the centroid
   double areaTolerance;  // relative
-  int adaptiveFaces;    // faces integrated by the adaptive rule
+  int adaptiveFaces;     // faces integrated by the adaptive rule
 };
 
 class MassPropertiesTest : public ::testing::TestWithParam<MassCase> {};
@@ -120,28 +136,22 @@ const double kBoxArea = 2 * (400.0 * 300 + 400.0 * 2800 + 300.0 * 2800);
 INSTANTIATE_TEST_SUITE_P(
     Bodies, MassPropertiesTest,
     ::testing::Values(
-        MassCase{"Box", [] { return Box({100, 200, 300}); }, kBoxVolume, kBoxArea,
-                 V3{300, 350, 1700}, 1e-12, 1e-12, 0},
+        MassCase{"Box", NearBox, kBoxVolume, kBoxArea, V3{300, 350, 1700}, 1e-12, 1e-12, 0},
         // Far from the origin the integrands are taken about the body's own vertices.
-        MassCase{"FarBox", [] { return Box({1e7, -2e7, 3e6}); }, kBoxVolume, kBoxArea,
-                 V3{1e7 + 200, -2e7 + 150, 3e6 + 1400}, 1e-9, 1e-9, 0},
-        MassCase{"TiltedCylinder",
-                 [] { return GBodyBuilder(true, true).TruncedConeBody({0, 0, 0}, 700,
-                                                                       {1000, -2000, 2000}, 700); },
-                 M_PI * 700 * 700 * 3000, 2 * M_PI * 700 * 700 + 2 * M_PI * 700 * 3000,
-                 V3{500, -1000, 1000}, 1e-9, 1e-9, 0},
-        MassCase{"ConeFrustum",
-                 [] { return GBodyBuilder(true, true).TruncedConeBody({100, 200, 300}, 1000,
-                                                                       {100, 200, 3300}, 2000); },
-                 FrustumVolume(1000, 2000, 3000), FrustumArea(1000, 2000, 3000),
+        MassCase{"FarBox", FarBox, kBoxVolume, kBoxArea, V3{1e7 + 200, -2e7 + 150, 3e6 + 1400},
+                 1e-9, 1e-9, 0},
+        MassCase{"TiltedCylinder", TiltedCylinder, M_PI * 700 * 700 * 3000,
+                 2 * M_PI * 700 * 700 + 2 * M_PI * 700 * 3000, V3{500, -1000, 1000}, 1e-9, 1e-9, 0},
+        MassCase{"ConeFrustum", ConeFrustum, FrustumVolume(1000, 2000, 3000),
+                 FrustumArea(1000, 2000, 3000),
                  V3{100, 200, 300 + FrustumCentroid(1000, 2000, 3000)}, 1e-9, 1e-9, 0},
         // Pappus: the section's area times its centroid's path, the perimeter times the path.
         MassCase{"TorusRing", TorusRing, M_PI * 500 * 500 * 2 * M_PI * 5000,
                  2 * M_PI * 500 * 2 * M_PI * 5000, V3{0, 0, 0}, 1e-9, 1e-9, 0},
         // A whole turn through four rational spans: the fixed rule reads it 0.8 % off.
-        MassCase{"NurbsFrustum", [] { return test::MakeNurbsFrustum(300, 700, 900); },
-                 FrustumVolume(300, 700, 900), FrustumArea(300, 700, 900),
-                 V3{0, 0, FrustumCentroid(300, 700, 900)}, 1e-7, 1e-7, 1},
+        MassCase{"NurbsFrustum", NurbsFrustum, FrustumVolume(300, 700, 900),
+                 FrustumArea(300, 700, 900), V3{0, 0, FrustumCentroid(300, 700, 900)}, 1e-7, 1e-7,
+                 1},
         // The twisted top is one polynomial span: the fixed rule is exact on the volume. Open
         // CASCADE's area rules (fixed or adaptive) fall short on so steep a twist, the fixed one
         // by about 3e-5 of the whole.
