@@ -22,8 +22,7 @@ namespace {
 using test::Owned;
 using V3 = CVec3<double>;
 
-// Volume of the frustum of radii r and R, h high, and its centroid's height above the end of radius
-// r.
+// The frustum of radii r and R, h high: volume, and the centroid's height over the r end.
 double FrustumVolume(double r, double R, double h) {
   return M_PI * h / 3 * (r * r + r * R + R * R);
 }
