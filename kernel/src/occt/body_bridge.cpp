@@ -32,6 +32,7 @@
 
 #include "occt/curve2d_convert.h"
 #include "occt/curve3d_convert.h"
+#include "occt/edge_copies.h"
 #include "occt/surface_convert.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
@@ -426,30 +427,46 @@ ShapeBody FromShape(const TopoDS_Shape& shape, const ShapeSources* sources) {
   CBrepBody* body = new CBrepBody();
   try {
     // Faces lump by lump: solids, then shells outside solids, then faces outside shells.
+    // Each solid is a lump of its own; the free shells and faces make one more.
     TopTools_IndexedMapOfShape faceMap;
     std::vector<TopoDS_Face> faces;
+    std::vector<int> lumps;
+    std::vector<bool> solidLumps;
     bool allClosedSolids = true;
+    auto addFace = [&](const TopoDS_Shape& f, int lump) {
+      if (faceMap.Add(f) <= static_cast<int>(faces.size())) return;
+      faces.push_back(TopoDS::Face(f));
+      lumps.push_back(lump);
+    };
     for (TopExp_Explorer x(shape, TopAbs_SOLID); x.More(); x.Next()) {
+      bool closed = true;
       for (TopExp_Explorer sh(x.Current(), TopAbs_SHELL); sh.More(); sh.Next())
-        if (!BRep_Tool::IsClosed(sh.Current())) allClosedSolids = false;
+        if (!BRep_Tool::IsClosed(sh.Current())) closed = false;
+      allClosedSolids = allClosedSolids && closed;
+      int lump = static_cast<int>(solidLumps.size());
+      solidLumps.push_back(closed);
       for (TopExp_Explorer fx(x.Current(), TopAbs_FACE); fx.More(); fx.Next())
-        if (faceMap.Add(fx.Current()) > static_cast<int>(faces.size()))
-          faces.push_back(TopoDS::Face(fx.Current()));
+        addFace(fx.Current(), lump);
     }
+    const int freeLump = static_cast<int>(solidLumps.size());
+    solidLumps.push_back(false);
     for (TopExp_Explorer x(shape, TopAbs_SHELL, TopAbs_SOLID); x.More(); x.Next()) {
       allClosedSolids = false;
       for (TopExp_Explorer fx(x.Current(), TopAbs_FACE); fx.More(); fx.Next())
-        if (faceMap.Add(fx.Current()) > static_cast<int>(faces.size()))
-          faces.push_back(TopoDS::Face(fx.Current()));
+        addFace(fx.Current(), freeLump);
     }
     for (TopExp_Explorer x(shape, TopAbs_FACE, TopAbs_SHELL); x.More(); x.Next()) {
       allClosedSolids = false;
-      if (faceMap.Add(x.Current()) > static_cast<int>(faces.size()))
-        faces.push_back(TopoDS::Face(x.Current()));
+      addFace(x.Current(), freeLump);
     }
     if (faces.empty()) allClosedSolids = false;
+    // Edges shared by more than two faces are copied so that each copy has two (our edges have
+    // two sides); the key of an edge is the shape's edge and the copy.
+    EdgeCopies copies(faces, lumps, solidLumps);
     TopTools_IndexedMapOfShape edgeMap;
-    for (const TopoDS_Face& F : faces) {
+    std::map<std::pair<int, int>, int> edgeIndex;
+    for (size_t fi = 0; fi < faces.size(); ++fi) {
+      const TopoDS_Face& F = faces[fi];
       TopoDS_Face Ff = TopoDS::Face(F.Oriented(TopAbs_FORWARD));
       double u0, u1, v0, v1;
       BRepTools::UVBounds(Ff, u0, u1, v0, v1);
@@ -457,8 +474,8 @@ ShapeBody FromShape(const TopoDS_Shape& shape, const ShapeSources* sources) {
       CSurface* surface = SurfaceFromOcc(BRep_Tool::Surface(Ff), u0, u1, v0, v1, map);
       if (!surface) throw Standard_Failure("surface");
       bool flips = map.Det() < 0;
-      int fi = body->AddFace(surface, (!flips) == (F.Orientation() == TopAbs_FORWARD), false);
-      CFace* face = body->GetFace(fi);
+      CFace* face = body->GetFace(
+          body->AddFace(surface, (!flips) == (F.Orientation() == TopAbs_FORWARD), false));
       out.faces.push_back(F);
       TopoDS_Wire outer = BRepTools::OuterWire(Ff);
       std::vector<TopoDS_Wire> wires;
@@ -476,7 +493,9 @@ ShapeBody FromShape(const TopoDS_Shape& shape, const ShapeSources* sources) {
           if (!pcurve) throw Standard_Failure("pcurve");
           bool forward = E.Orientation() == TopAbs_FORWARD;
           if (!forward) pcurve->Reverse();
-          int ei = edgeMap.FindIndex(E) - 1;
+          std::pair<int, int> key(edgeMap.Add(E), copies.CopyOf(static_cast<int>(fi), E));
+          auto known = edgeIndex.find(key);
+          int ei = known == edgeIndex.end() ? -1 : known->second;
           if (ei < 0) {
             CCurve3d* curve = nullptr;
             if (BRep_Tool::Degenerated(E)) {
@@ -491,8 +510,8 @@ ShapeBody FromShape(const TopoDS_Shape& shape, const ShapeSources* sources) {
               pcurve->Free();
               throw Standard_Failure("curve");
             }
-            ei = edgeMap.Add(E) - 1;
-            body->AddEdge(curve, false);
+            ei = body->AddEdge(curve, false);
+            edgeIndex[key] = ei;
             out.edges.push_back(TopoDS::Edge(E.Oriented(TopAbs_FORWARD)));
           }
           CVec2<double> end = pcurve->EndPoint();

@@ -17,9 +17,12 @@
 // Shape -> body. Faces come lump by lump (solids, then free shells, then free faces), edges by
 // first use; the outer wire comes first and coedges follow wire order. A degenerated edge
 // becomes a zero-length line used twice by its face: by its pcurve (flag true) and by a
-// zero-length pcurve after it (flag false). The body is flagged a shell unless every lump is a
-// closed solid. With sources, each face and edge gets the properties of its source and the
-// (operand, index) pair of it; -1 for what the operation made.
+// zero-length pcurve after it (flag false). An edge that the shape shares between lumps (two
+// solids touching along a line), or that one solid uses four times or more (its boundary
+// pinched along a line), becomes one edge per lump and, within a solid, per pair of faces that
+// bound one wedge of material (occt/edge_copies.h), so that every edge has two faces. The body
+// is flagged a shell unless every lump is a closed solid. With sources, each face and edge gets the
+// properties of its source and the (operand, index) pair of it; -1 for what the operation made.
 //
 // Every entry catches Standard_Failure and reports a null result.
 #include <TopoDS_Edge.hxx>

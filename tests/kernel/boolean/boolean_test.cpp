@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "ormo/kernel/bodies.h"
 #include "ormo/kernel/boolean.h"
@@ -179,6 +180,70 @@ TEST(Boolean, HalvesTouchingAlongAFaceKeepTheirFacesInOrder) {
     EXPECT_EQ(source, sources[i][0]) << "face " << i;
     EXPECT_EQ(index, sources[i][1]) << "face " << i;
   }
+}
+
+// The number of connected pieces (lumps) of a body.
+int LumpCount(const CBrepBody* body) {
+  std::vector<CBrepBody*> lumps;
+  if (!CBrepBody::DecomposedIntoConnectedBodys(const_cast<CBrepBody*>(body), lumps)) return -1;
+  for (CBrepBody* l : lumps) l->Free();
+  return static_cast<int>(lumps.size());
+}
+
+// The edges of a body running along the vertical line through (x, y).
+int EdgesAlong(const CBrepBody& body, double x, double y) {
+  int n = 0;
+  for (int i = 0; i < body.EdgeCount(); ++i) {
+    const CCurve3d* c = body.GetEdge(i)->Curve();
+    V3 s = c->StartPoint(), e = c->EndPoint();
+    if (std::hypot(s.x - x, s.y - y) < 1e-9 && std::hypot(e.x - x, e.y - y) < 1e-9) ++n;
+  }
+  return n;
+}
+
+TEST(Boolean, BodiesTouchingAlongAnEdgeStayApartLumps) {
+  // Cubes meeting only along the line x = y = 1: one body of two lumps, each with its own copy
+  // of the common edge, so that every edge has two faces.
+  Owned<CBrepBody> a(test::MakeCube());
+  Owned<CBrepBody> b(test::MakeCube(test::EdgeBinding::kAfterLoops, V3(1, 1, 0)));
+  CBooleanOperate op(true, true, true, true);
+  Owned<CBrepBody> r(op.Unite(a.get(), b.get(), 0));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(r.get(), 1 + 1, 1e-9));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->FaceCount(), 6 + 6);
+  EXPECT_EQ(r->EdgeCount(), 12 + 12);
+  EXPECT_EQ(EdgesAlong(*r, 1, 1), 2);
+  EXPECT_EQ(LumpCount(r.get()), 2);
+  // The lumps keep the operands' order, and both copies of the edge name their own source.
+  const auto* history = op.GetHistory();
+  ASSERT_NE(history, nullptr);
+  for (int i = 0; i < r->FaceCount(); ++i) {
+    int source = -2, index = -2;
+    ASSERT_TRUE(op.GetFaceSourceIndex(0, i, &source, &index));
+    EXPECT_EQ(source, i < 6 ? 0 : 1) << "face " << i;
+  }
+  const auto& edges = history->GetEdgeMapOfOutBody(0);
+  ASSERT_EQ(static_cast<int>(edges.size()), r->EdgeCount());
+  for (int i = 0; i < r->EdgeCount(); ++i) EXPECT_GE(edges[i].operand, 0) << "edge " << i;
+}
+
+TEST(Boolean, UnionPinchedAlongALineKeepsTwoEdgesThere) {
+  // A ring of boxes round the column [1, 2] x [0, 1] whose last box touches the first one only
+  // along the line x = y = 1: one solid pinched there. The pinch gets two edges, each bounding
+  // one of the two wedges of material that meet along it.
+  CCuboidBody below(CBox3<double>(V3(0, -1, 0), V3(3, 0, 1)));
+  CCuboidBody right(CBox3<double>(V3(2, -1, 0), V3(3, 2, 1)));
+  CCuboidBody first(CBox3<double>(V3(0, 0, 0), V3(1, 1, 1)));
+  CCuboidBody last(CBox3<double>(V3(1, 1, 0), V3(2, 2, 1)));
+  CBooleanOperate op(true, true, true, true);
+  Owned<CBrepBody> l(op.Unite(&below, &right, 0));
+  Owned<CBrepBody> u(op.Unite(l.get(), &first, 0));
+  Owned<CBrepBody> ring(op.Unite(u.get(), &last, 0));
+  const double volume = 3 * 1 + 1 * 2 + 1 + 1;
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(ring.get(), volume, 1e-9));
+  ASSERT_NE(ring, nullptr);
+  EXPECT_EQ(EdgesAlong(*ring, 1, 1), 2);
+  EXPECT_EQ(LumpCount(ring.get()), 1);
 }
 
 TEST(BooleanTrack, UniteRecordsOnePairPerFaceAndEdge) {
