@@ -363,10 +363,22 @@ bool RunPlaneSplit(const Operand& body, const gp_Pnt& origin, const gp_Dir& norm
     std::vector<TopoDS_Shape> solids, faces;
     Split(splitter.Shape(), solids, faces);
     std::vector<TopoDS_Shape> posSolids, negSolids, posFaces, negFaces;
+    // Each piece lies on one side of the plane, and so does its centroid, however thin the
+    // piece (a point inside it may not be found when it is thinner than the tolerances).
     for (const TopoDS_Shape& s : solids) {
-      gp_Pnt p;
-      if (!InsidePoint(s, p)) continue;
-      (SignedDistance(p, origin, normal) >= 0 ? posSolids : negSolids).push_back(s);
+      GProp_GProps props;
+      BRepGProp::VolumeProperties(s, props);
+      double d = SignedDistance(props.CentreOfMass(), origin, normal);
+      if (!(std::fabs(props.Mass()) > 0) || !std::isfinite(d)) {
+        double lo = 1e300, hi = -1e300;
+        for (TopExp_Explorer e(s, TopAbs_VERTEX); e.More(); e.Next()) {
+          double dv = SignedDistance(BRep_Tool::Pnt(TopoDS::Vertex(e.Current())), origin, normal);
+          lo = std::min(lo, dv);
+          hi = std::max(hi, dv);
+        }
+        d = lo + hi;
+      }
+      (d >= 0 ? posSolids : negSolids).push_back(s);
     }
     double tol = std::max(fuzzy, 1e-9);
     for (const TopoDS_Shape& f : faces) {

@@ -92,8 +92,17 @@ TEST(PlaneCut, TouchingAndSnapping) {
   Owned<CBrepBody> p0(parts[0]), p1(parts[1]);
   EXPECT_TRUE(test::IsSolidCheckedByOcct(p0.get(), 1));
   EXPECT_EQ(p1, nullptr);
-  // As given, the plane cuts. A slice of 1e-7 mm is Open CASCADE's own confusion distance, so
-  // the cut as given is shown with a coarser tolerance: 1e-5 above the bottom, within 1e-4.
+  // As given, 1e-7 above the bottom still lies within the cube's own tolerance (a body's
+  // DistEpsilon is never below g_DistEpsilon): no slice that thin is made, the cube stays whole
+  // on the positive side.
+  CBooleanOperate given(true, true, true, true);
+  given.SetTryAdjustPlane(false);
+  ASSERT_TRUE(given.SplitBody(&above, cube.get(), parts));
+  Owned<CBrepBody> g0(parts[0]), g1(parts[1]);
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(g0.get(), 1));
+  EXPECT_EQ(g1, nullptr);
+  // Beyond the body's tolerance the cut as given and the snapped one differ: 1e-5 above the
+  // bottom with the operation's tolerance 1e-4.
   op.SetDistEpsilon(1e-4);
   CPlane near = Plane(V3(0, 0, 1e-5), V3(0, 0, 1));
   ASSERT_TRUE(op.SplitBody(&near, cube.get(), parts));
