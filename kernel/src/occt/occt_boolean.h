@@ -17,6 +17,8 @@
 
 #include <vector>
 
+#include "occt/boolean_bridge.h"
+
 namespace ormo::occt {
 
 struct ShapeOrigin {
@@ -36,8 +38,6 @@ struct Result {
   TopoDS_Shape shape;  // null when the part is absent
   OriginMap origins;   // result faces and edges -> origin; absent entries are new
 };
-
-enum class BooleanKind { kFuse, kCommon, kCut };
 
 // The Boolean of two operands (numbers 0 and 1), fuzzy value fuzzy (mm).
 bool RunBoolean(BooleanKind kind, const Operand& a, const Operand& b, double fuzzy, Result& out);

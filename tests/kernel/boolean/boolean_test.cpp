@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "boolean/boolean_run.h"
 #include "ormo/kernel/bodies.h"
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/plane.h"
+#include "ormo/kernel/tolerance.h"
 #include "ormo/kernel/track.h"
 #include "ormo/kernel/variant.h"
 #include "support/body_checks.h"
@@ -152,14 +154,63 @@ TEST(Boolean, NullAndEmptyOperands) {
 
 TEST(Boolean, FlowControlDefaultsAndRetryFactor) {
   CBooleanOperate op(true, true, true, true);
-  EXPECT_EQ(op.ControlFlow().retryFactor, 1.0);
-  EXPECT_EQ(op.ControlFlow().checkMask, 0x101F);
-  EXPECT_EQ(op.ControlFlow().reservedInt2, 13);
+  // The defaults in field order, as the parameter-log callbacks receive them.
+  const CBooleanOperate::FlowControl& f = op.ControlFlow();
+  EXPECT_EQ(f.reservedDouble0, 0.0);
+  EXPECT_EQ(f.reservedInt0, 0);
+  EXPECT_TRUE(f.reservedFlag0);
+  EXPECT_EQ(f.reservedInt1, 5);
+  EXPECT_EQ(f.reservedWord0, 0);
+  EXPECT_EQ(f.reservedWord1, 0);
+  EXPECT_TRUE(f.reservedFlag1);
+  EXPECT_EQ(f.reservedDouble1, 2.5);
+  EXPECT_EQ(f.reservedDouble2, 1.0);
+  EXPECT_TRUE(f.reservedFlag2);
+  EXPECT_EQ(f.reservedInt2, 13);
+  EXPECT_EQ(f.reservedDouble3, 1.3);
+  EXPECT_EQ(f.reservedDouble4, 1.0);
+  EXPECT_FALSE(f.reservedFlag3);
+  EXPECT_EQ(f.checkMask, 0x101F);
+  EXPECT_EQ(f.reservedDouble5, 1.0);
+  EXPECT_EQ(f.reservedDouble6, 1.0);
+  EXPECT_TRUE(f.reservedFlag4);
+  EXPECT_TRUE(f.reservedFlag5);
+  EXPECT_EQ(f.reservedInt3, 0);
+  EXPECT_EQ(f.retryFactor, 1.0);
+  EXPECT_TRUE(f.reservedFlag6 && f.reservedFlag7 && f.reservedFlag8);
+  EXPECT_EQ(op.GetDistEpsilon(), g_DistEpsilon);
   op.ControlFlow().retryFactor = 2.0;
   Owned<CBrepBody> a(test::MakeCube());
   Owned<CBrepBody> b(test::MakeCube(test::EdgeBinding::kAfterLoops, V3(1, 0, 0)));
   Owned<CBrepBody> r(op.Unite(a.get(), b.get(), 0));
   EXPECT_TRUE(test::IsSolidCheckedByOcct(r.get(), 2, 1e-9));
+}
+
+TEST(Boolean, FailedStepIsRetriedOnceWithTheWidenedTolerance) {
+  // A step that needs a tolerance of at least 1.5e-6, run with the operator's 1e-6.
+  CBooleanOperate op(true, true, true, true);
+  op.SetDistEpsilon(1e-6);
+  std::vector<double> tried;
+  auto step = [&](double tol) {
+    tried.push_back(tol);
+    return tol >= 1.5e-6;
+  };
+  BooleanRun plain{op};
+  EXPECT_FALSE(plain.WithRetry(step));
+  EXPECT_EQ(tried, std::vector<double>{1e-6});
+  tried.clear();
+  op.ControlFlow().retryFactor = 2.0;
+  BooleanRun widened{op};
+  EXPECT_TRUE(widened.WithRetry(step));
+  ASSERT_EQ(tried.size(), 2u);
+  EXPECT_DOUBLE_EQ(tried[1], 2e-6);
+  // Once only: a step that never succeeds is run twice.
+  tried.clear();
+  EXPECT_FALSE(widened.WithRetry([&](double tol) {
+    tried.push_back(tol);
+    return false;
+  }));
+  EXPECT_EQ(tried.size(), 2u);
 }
 
 TEST(Boolean, HalvesTouchingAlongAFaceKeepTheirFacesInOrder) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -45,6 +46,56 @@ TEST(OcctConfinement, NoOcctHeaderOutsideTheBridge) {
   }
   EXPECT_GT(scanned, 10);
   for (const auto& o : offenders) ADD_FAILURE() << o;
+}
+
+// True when the bridge header includes Open CASCADE, itself or through other bridge headers.
+bool ReachesOcct(const fs::path& root, const std::string& header, std::map<std::string, int>& seen) {
+  auto known = seen.find(header);
+  if (known != seen.end()) return known->second == 1;
+  seen[header] = 0;  // a cycle counts as clean until shown otherwise
+  std::ifstream in(root / "kernel" / "src" / header);
+  std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
+  std::string line;
+  bool reaches = false;
+  while (!reaches && std::getline(in, line)) {
+    std::smatch m;
+    if (!std::regex_search(line, m, include)) continue;
+    std::string name = m[1].str();
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".hxx") == 0) reaches = true;
+    if (name.rfind("occt/", 0) == 0 && ReachesOcct(root, name, seen)) reaches = true;
+  }
+  seen[header] = reaches ? 1 : 0;
+  return reaches;
+}
+
+TEST(OcctConfinement, BridgeHeadersSeenOutsideTheBridgeAreFreeOfOcct) {
+  // A source outside the bridge may use the bridge only through headers that declare their
+  // entries without Open CASCADE types (and so include none of its headers).
+  fs::path root = RepositoryRoot();
+  std::regex include(R"re(^\s*#\s*include\s*"(occt/[^"]+)")re");
+  std::map<std::string, int> seen;
+  int uses = 0;
+  for (const char* top : {"kernel", "src", "include", "tests", "bench", "examples"}) {
+    if (!fs::exists(root / top)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+      if (!entry.is_regular_file()) continue;
+      std::string ext = entry.path().extension().string();
+      if (ext != ".h" && ext != ".cpp") continue;
+      std::string rel = fs::relative(entry.path(), root).generic_string();
+      if (rel.rfind("kernel/src/occt/", 0) == 0 || rel.rfind("tests/kernel/occt/", 0) == 0)
+        continue;
+      std::ifstream in(entry.path());
+      std::string line;
+      for (int n = 1; std::getline(in, line); ++n) {
+        std::smatch m;
+        if (!std::regex_search(line, m, include)) continue;
+        ++uses;
+        if (ReachesOcct(root, m[1].str(), seen))
+          ADD_FAILURE() << rel << ":" << n << ": " << m[1].str() << " includes Open CASCADE";
+      }
+    }
+  }
+  EXPECT_GT(uses, 0);
 }
 
 }  // namespace
