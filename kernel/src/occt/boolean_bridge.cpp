@@ -91,12 +91,14 @@ CBrepBody* ToBody(const ResultPtr& part, const std::vector<const CBody*>& operan
   for (const CBody* b : operands)
     src.operands.push_back(b && b->Type() == CBody::kBodyBrep ? static_cast<const CBrepBody*>(b)
                                                               : nullptr);
+  src.orderEdgesBySource = true;
   const Result& result = *part;
   src.find = [&result](const TopoDS_Shape& sub, int& operand, int& index) {
     const ShapeOrigin* o = result.origins.Seek(sub);
     if (!o || o->operand < 0) return false;
-    operand = o->operand;
-    index = o->index;
+    bool other = o->otherOperand >= 0 && o->otherOperand == operand && o->operand != operand;
+    index = other ? o->otherIndex : o->index;
+    operand = other ? o->otherOperand : o->operand;
     return true;
   };
   ShapeBody sb = FromShape(result.shape, &src);

@@ -70,14 +70,22 @@ void CollectOrigins(BRepAlgoAPI_BuilderAlgo& algo, const Operand& op, OriginMap&
     for (size_t i = 0; i < subs.size(); ++i) {
       const TopoDS_Shape& s = subs[i];
       if (s.IsNull() || algo.IsDeleted(s)) continue;
-      ShapeOrigin origin{op.number, static_cast<int>(i)};
+      const int index = static_cast<int>(i);
+      auto bind = [&](const TopoDS_Shape& image) {
+        ShapeOrigin* known = out.ChangeSeek(image);
+        if (!known) {
+          out.Bind(image, ShapeOrigin{op.number, index});
+        } else if (known->operand != op.number && known->otherOperand < 0) {
+          known->otherOperand = op.number;
+          known->otherIndex = index;
+        }
+      };
       const TopTools_ListOfShape& images = algo.Modified(s);
       if (images.IsEmpty()) {
-        if (!out.IsBound(s)) out.Bind(s, origin);
+        bind(s);
         continue;
       }
-      for (TopTools_ListOfShape::Iterator it(images); it.More(); it.Next())
-        if (!out.IsBound(it.Value())) out.Bind(it.Value(), origin);
+      for (TopTools_ListOfShape::Iterator it(images); it.More(); it.Next()) bind(it.Value());
     }
   };
   collect(op.faces);

@@ -24,6 +24,10 @@ namespace ormo::occt {
 struct ShapeOrigin {
   int operand = -1;
   int index = -1;
+  // The other operand's face or edge when the sub-shape is the image of one of each (edges
+  // where the operands touch); -1 otherwise.
+  int otherOperand = -1;
+  int otherIndex = -1;
 };
 using OriginMap = NCollection_DataMap<TopoDS_Shape, ShapeOrigin, TopTools_ShapeMapHasher>;
 

@@ -90,6 +90,16 @@ TEST_P(CubesOffset, VolumeOrderAndSources) {
     EXPECT_EQ(s2, source);
     EXPECT_EQ(i2, index);
   }
+  // Edges in the same order: operand 0's by index, then operand 1's, then the new ones.
+  const auto& edges = op.GetHistory()->GetEdgeMapOfOutBody(0);
+  ASSERT_EQ(static_cast<int>(edges.size()), r->EdgeCount());
+  auto rank = [](const CTopolTrackBoolOperate::Source& s) { return s.operand < 0 ? 2 : s.operand; };
+  for (size_t i = 1; i < edges.size(); ++i) {
+    EXPECT_LE(rank(edges[i - 1]), rank(edges[i])) << "edge " << i;
+    if (rank(edges[i - 1]) == rank(edges[i]) && edges[i].operand >= 0) {
+      EXPECT_LE(edges[i - 1].index, edges[i].index) << "edge " << i;
+    }
+  }
   // The operands are untouched.
   EXPECT_EQ(a->FaceCount(), 6);
   EXPECT_NEAR(a->Volume(), 1, 1e-12);
@@ -275,7 +285,16 @@ TEST(Boolean, BodiesTouchingAlongAnEdgeStayApartLumps) {
   }
   const auto& edges = history->GetEdgeMapOfOutBody(0);
   ASSERT_EQ(static_cast<int>(edges.size()), r->EdgeCount());
-  for (int i = 0; i < r->EdgeCount(); ++i) EXPECT_GE(edges[i].operand, 0) << "edge " << i;
+  for (int i = 0; i < r->EdgeCount(); ++i) {
+    EXPECT_EQ(edges[i].operand, i < 12 ? 0 : 1) << "edge " << i;
+    EXPECT_EQ(edges[i].index, i % 12) << "edge " << i;
+  }
+  // The two lumps go back into a Boolean as they are: a cube filling the corner between them
+  // joins all three into one L-shaped solid.
+  Owned<CBrepBody> corner(test::MakeCube(test::EdgeBinding::kAfterLoops, V3(1, 0, 0)));
+  Owned<CBrepBody> l(op.Unite(r.get(), corner.get(), 0));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(l.get(), 1 + 1 + 1, 1e-9));
+  EXPECT_EQ(LumpCount(l.get()), 1);
 }
 
 TEST(Boolean, UnionPinchedAlongALineKeepsTwoEdgesThere) {
