@@ -1,6 +1,6 @@
 // Booleans, cuts and intersections on building-sized inputs (mm): a wall with openings, a
-// column with its cap, a wall cut by an oblique plane, and the surface pairs the roofs and
-// slopes intersect.
+// column with its cap, a wall cut by an oblique plane, the surface pairs the roofs and slopes
+// intersect, and a foundation block cut by a ground shell.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -117,5 +117,51 @@ void BM_SurfaceSurface(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SurfaceSurface)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// A ground shell of n x n cells of 1000 mm, two triangles each, over a gentle wave, facing up.
+ormo::CBrepBody* Ground(int n) {
+  ormo::CPolyhedronBody poly;
+  poly.BuildVertexKDTree();
+  auto height = [](int i, int j) { return 300.0 * std::sin(0.3 * i) * std::cos(0.2 * j); };
+  std::vector<ormo::CPolyhedralVertex*> v((n + 1) * (n + 1));
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      v[j * (n + 1) + i] = poly.AddVertex(CVec3<double>(i * 1000.0, j * 1000.0, height(i, j)));
+  auto at = [&](int i, int j) { return v[j * (n + 1) + i]; };
+  auto facet = [&](std::vector<ormo::CPolyhedralVertex*> c) {
+    ormo::CPolyhedralLoop* loop = poly.AddFace()->AddLoop();
+    for (size_t k = 0; k < c.size(); ++k)
+      loop->AddEdge(new ormo::CPolyhedralEdge(c[k], c[(k + 1) % c.size()]));
+  };
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      facet({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+      facet({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+    }
+  poly.SetTwinEdges(false);
+  poly.CalFacesPlaneCoef(true);
+  ormo::CBrepBody* b = poly.CreateBrepBody(false);
+  if (b) b->SetIsShell(true);
+  return b;
+}
+
+// A foundation block cut by the ground: the part above it and the part below.
+void BM_GroundSplitsBlock(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  ormo::CBrepBody* ground = Ground(n);
+  ormo::CCuboidBody block(
+      CBox3<double>(CVec3<double>(200, 200, -1500), CVec3<double>(1000.0 * n - 200, 1800, 1500)));
+  ormo::CBooleanOperate op(true, true, true, true);
+  for (auto _ : state) {
+    ormo::CBrepBody* parts[2] = {nullptr, nullptr};
+    if (!ground || !op.ShellSplitBody(ground, &block, parts, 3) || !parts[0] || !parts[1])
+      state.SkipWithError("shell split failed");
+    for (ormo::CBrepBody* p : parts)
+      if (p) p->Free();
+  }
+  state.counters["shell faces"] = ground ? ground->FaceCount() : 0;
+  if (ground) ground->Free();
+}
+BENCHMARK(BM_GroundSplitsBlock)->RangeMultiplier(2)->Range(2, 16)->Unit(benchmark::kMillisecond);
 
 }  // namespace

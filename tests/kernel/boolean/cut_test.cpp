@@ -74,6 +74,28 @@ TEST(PlaneCut, NamesSurviveAndTheCapHasNone) {
     }
   }
   EXPECT_EQ(unnamed, 1);
+  // Edges alike: the cap's four edges are new and nameless, the others keep their source's.
+  for (int i = 0; i < cube->EdgeCount(); ++i) {
+    std::string n = "e" + std::to_string(i);
+    cube->GetEdge(i)->CreateGeometryProperis()->Set(kName, CVariant(n.data(), n.size()));
+  }
+  ASSERT_TRUE(op.SplitPositiveBody(&plane, cube.get(), &part));
+  Owned<CBrepBody> again(part);
+  ASSERT_NE(again, nullptr);
+  const auto& edges = op.GetHistory()->GetEdgeMapOfOutBody(0);
+  ASSERT_EQ(static_cast<int>(edges.size()), again->EdgeCount());
+  int nameless = 0;
+  for (int i = 0; i < again->EdgeCount(); ++i) {
+    CGeometryPropertyCollection* c = again->GetEdge(i)->GetGeometryProperis();
+    CVariant v;
+    if (!c || !c->Get(kName, v)) {
+      ++nameless;
+      EXPECT_EQ(edges[i].operand, -1) << "edge " << i;
+    } else {
+      EXPECT_EQ(v.toString(), "e" + std::to_string(edges[i].index)) << "edge " << i;
+    }
+  }
+  EXPECT_EQ(nameless, 4);
 }
 
 TEST(PlaneCut, TouchingAndSnapping) {
