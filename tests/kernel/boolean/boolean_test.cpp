@@ -297,6 +297,17 @@ TEST(Boolean, BodiesTouchingAlongAnEdgeStayApartLumps) {
   EXPECT_EQ(LumpCount(l.get()), 1);
 }
 
+TEST(Boolean, BodiesTouchingAtAPointStayApartLumps) {
+  Owned<CBrepBody> a(test::MakeCube());
+  Owned<CBrepBody> b(test::MakeCube(test::EdgeBinding::kAfterLoops, V3(1, 1, 1)));
+  CBooleanOperate op(true, true, true, true);
+  Owned<CBrepBody> r(op.Unite(a.get(), b.get(), 0));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(r.get(), 1 + 1, 1e-9));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->EdgeCount(), 12 + 12);
+  EXPECT_EQ(LumpCount(r.get()), 2);
+}
+
 TEST(Boolean, UnionPinchedAlongALineKeepsTwoEdgesThere) {
   // A ring of boxes round the column [1, 2] x [0, 1] whose last box touches the first one only
   // along the line x = y = 1: one solid pinched there. The pinch gets two edges, each bounding
