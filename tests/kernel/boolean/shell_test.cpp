@@ -162,12 +162,6 @@ TEST(Stitch, SixFacesOfABoxMakeAClosedSolid) {
   EXPECT_FALSE(StitchShells(again.get(), far.get(), 0.2, nullptr, true));
 }
 
-}  // namespace
-}  // namespace ormo
-
-namespace ormo {
-namespace {
-
 TEST(ShellPlaneSplit, SolidsSplitLikeBodies) {
   Owned<CBrepBody> cube(test::MakeCube());
   CPlane plane;

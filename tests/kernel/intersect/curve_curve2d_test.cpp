@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/ellipse2d.h"
 #include "ormo/kernel/intersect.h"
 #include "ormo/kernel/line2d.h"
 #include "support/owned.h"
@@ -181,12 +182,6 @@ TEST(CurveCurve2dTolerance, NearMissWithinDistanceTolerance) {
   EXPECT_EQ(isect.Intersect(&a, &b, &list), 0);
 }
 
-}  // namespace
-}  // namespace ormo
-
-namespace ormo {
-namespace {
-
 // A small deterministic generator, so that the sweep below is the same on every run.
 struct Lcg {
   unsigned long long s = 12345;
@@ -229,14 +224,6 @@ TEST(CurveCurve2dErrors, NaNInputGivesNothing) {
   EXPECT_EQ(isect.Intersect(&a, &b, &list), 0);
   EXPECT_EQ(list, nullptr);
 }
-
-}  // namespace
-}  // namespace ormo
-
-#include "ormo/kernel/ellipse2d.h"
-
-namespace ormo {
-namespace {
 
 TEST(CurveCurve2dGeneral, OverlappingEllipsesGiveOneOverlap) {
   // One ellipse (a = 4, b = 2) over the angles [0, π] and [π/2, 3π/2]: the general solver finds
