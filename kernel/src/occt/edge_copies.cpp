@@ -4,6 +4,7 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
@@ -60,8 +61,8 @@ bool FaceSide(const TopoDS_Face& F, const TopoDS_Shape& edge, double t, gp_Vec& 
 
 // Splits the faces of one solid round an edge into pairs bounding one wedge each; false when
 // the faces do not pair up cleanly.
-bool PairRound(const std::vector<TopoDS_Face>& faces, const TopoDS_Shape& edge,
-               std::vector<int>& group, std::vector<std::vector<int>>& pairs) {
+bool PairRoundUnguarded(const std::vector<TopoDS_Face>& faces, const TopoDS_Shape& edge,
+                        std::vector<int>& group, std::vector<std::vector<int>>& pairs) {
   if (group.size() % 2 != 0) return false;
   const TopoDS_Edge& E = TopoDS::Edge(edge);
   double f, l;
@@ -113,6 +114,17 @@ bool PairRound(const std::vector<TopoDS_Face>& faces, const TopoDS_Shape& edge,
   for (size_t i = 0; i < n; ++i)
     if (partner[i] > i) pairs.push_back({uses[i].face, uses[partner[i]].face});
   return true;
+}
+
+// The same; an edge whose geometry cannot be read stays whole.
+bool PairRound(const std::vector<TopoDS_Face>& faces, const TopoDS_Shape& edge,
+               std::vector<int>& group, std::vector<std::vector<int>>& pairs) {
+  try {
+    return PairRoundUnguarded(faces, edge, group, pairs);
+  } catch (const Standard_Failure&) {
+    pairs.clear();
+    return false;
+  }
 }
 
 }  // namespace
