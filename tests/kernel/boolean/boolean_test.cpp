@@ -164,30 +164,10 @@ TEST(Boolean, NullAndEmptyOperands) {
 
 TEST(Boolean, FlowControlDefaultsAndRetryFactor) {
   CBooleanOperate op(true, true, true, true);
-  // The defaults in field order, as the parameter-log callbacks receive them.
-  const CBooleanOperate::FlowControl& f = op.ControlFlow();
-  EXPECT_EQ(f.reservedDouble0, 0.0);
-  EXPECT_EQ(f.reservedInt0, 0);
-  EXPECT_TRUE(f.reservedFlag0);
-  EXPECT_EQ(f.reservedInt1, 5);
-  EXPECT_EQ(f.reservedWord0, 0);
-  EXPECT_EQ(f.reservedWord1, 0);
-  EXPECT_TRUE(f.reservedFlag1);
-  EXPECT_EQ(f.reservedDouble1, 2.5);
-  EXPECT_EQ(f.reservedDouble2, 1.0);
-  EXPECT_TRUE(f.reservedFlag2);
-  EXPECT_EQ(f.reservedInt2, 13);
-  EXPECT_EQ(f.reservedDouble3, 1.3);
-  EXPECT_EQ(f.reservedDouble4, 1.0);
-  EXPECT_FALSE(f.reservedFlag3);
-  EXPECT_EQ(f.checkMask, 0x101F);
-  EXPECT_EQ(f.reservedDouble5, 1.0);
-  EXPECT_EQ(f.reservedDouble6, 1.0);
-  EXPECT_TRUE(f.reservedFlag4);
-  EXPECT_TRUE(f.reservedFlag5);
-  EXPECT_EQ(f.reservedInt3, 0);
-  EXPECT_EQ(f.retryFactor, 1.0);
-  EXPECT_TRUE(f.reservedFlag6 && f.reservedFlag7 && f.reservedFlag8);
+  // Every default in field order is pinned by the parameter-log test, which passes the record.
+  EXPECT_EQ(op.ControlFlow().retryFactor, 1.0);
+  EXPECT_EQ(op.ControlFlow().checkMask, 0x101F);
+  EXPECT_EQ(op.ControlFlow().reservedInt2, 13);
   EXPECT_EQ(op.GetDistEpsilon(), g_DistEpsilon);
   op.ControlFlow().retryFactor = 2.0;
   Owned<CBrepBody> a(test::MakeCube());
@@ -262,11 +242,19 @@ int EdgesAlong(const CBrepBody& body, double x, double y) {
   return n;
 }
 
-TEST(Boolean, BodiesTouchingAlongAnEdgeStayApartLumps) {
-  // Cubes meeting only along the line x = y = 1: one body of two lumps, each with its own copy
-  // of the common edge, so that every edge has two faces.
+struct TouchCase {
+  const char* name;
+  V3 offset;          // of the second unit cube
+  int lumpsWithCube;  // after a third cube fills the corner at (1, 0, 0)
+};
+
+class TouchingCubes : public ::testing::TestWithParam<TouchCase> {};
+
+TEST_P(TouchingCubes, StayApartLumps) {
+  // Cubes meeting only along the line x = y = 1 or at the point (1, 1, 1): one body of two
+  // lumps, each with its own edges (a common edge copied), so that every edge has two faces.
   Owned<CBrepBody> a(test::MakeCube());
-  Owned<CBrepBody> b(test::MakeCube(test::EdgeBinding::kAfterLoops, V3(1, 1, 0)));
+  Owned<CBrepBody> b(test::MakeCube(test::EdgeBinding::kAfterLoops, GetParam().offset));
   CBooleanOperate op(true, true, true, true);
   Owned<CBrepBody> r(op.Unite(a.get(), b.get(), 0));
   EXPECT_TRUE(test::IsSolidCheckedByOcct(r.get(), 1 + 1, 1e-9));
@@ -275,7 +263,7 @@ TEST(Boolean, BodiesTouchingAlongAnEdgeStayApartLumps) {
   EXPECT_EQ(r->EdgeCount(), 12 + 12);
   EXPECT_EQ(EdgesAlong(*r, 1, 1), 2);
   EXPECT_EQ(LumpCount(r.get()), 2);
-  // The lumps keep the operands' order, and both copies of the edge name their own source.
+  // The lumps keep the operands' order, and every edge names its own operand's edge.
   const auto* history = op.GetHistory();
   ASSERT_NE(history, nullptr);
   for (int i = 0; i < r->FaceCount(); ++i) {
@@ -289,24 +277,17 @@ TEST(Boolean, BodiesTouchingAlongAnEdgeStayApartLumps) {
     EXPECT_EQ(edges[i].operand, i < 12 ? 0 : 1) << "edge " << i;
     EXPECT_EQ(edges[i].index, i % 12) << "edge " << i;
   }
-  // The two lumps go back into a Boolean as they are: a cube filling the corner between them
-  // joins all three into one L-shaped solid.
+  // The lumps go back into a Boolean as they are: a cube filling the corner between them.
   Owned<CBrepBody> corner(test::MakeCube(test::EdgeBinding::kAfterLoops, V3(1, 0, 0)));
   Owned<CBrepBody> l(op.Unite(r.get(), corner.get(), 0));
   EXPECT_TRUE(test::IsSolidCheckedByOcct(l.get(), 1 + 1 + 1, 1e-9));
-  EXPECT_EQ(LumpCount(l.get()), 1);
+  EXPECT_EQ(LumpCount(l.get()), GetParam().lumpsWithCube);
 }
 
-TEST(Boolean, BodiesTouchingAtAPointStayApartLumps) {
-  Owned<CBrepBody> a(test::MakeCube());
-  Owned<CBrepBody> b(test::MakeCube(test::EdgeBinding::kAfterLoops, V3(1, 1, 1)));
-  CBooleanOperate op(true, true, true, true);
-  Owned<CBrepBody> r(op.Unite(a.get(), b.get(), 0));
-  EXPECT_TRUE(test::IsSolidCheckedByOcct(r.get(), 1 + 1, 1e-9));
-  ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->EdgeCount(), 12 + 12);
-  EXPECT_EQ(LumpCount(r.get()), 2);
-}
+INSTANTIATE_TEST_SUITE_P(Contacts, TouchingCubes,
+                         ::testing::Values(TouchCase{"AlongAnEdge", V3(1, 1, 0), 1},
+                                           TouchCase{"AtAPoint", V3(1, 1, 1), 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Boolean, UnionPinchedAlongALineKeepsTwoEdgesThere) {
   // A ring of boxes round the column [1, 2] x [0, 1] whose last box touches the first one only
