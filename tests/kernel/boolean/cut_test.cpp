@@ -173,7 +173,25 @@ TEST(PlaneCut, SplitTrackHasTwoBodies) {
     ASSERT_NE(one, nullptr);
     const auto* r = static_cast<const CTopolTrackBoolOperate*>(one->Back());
     EXPECT_EQ(r->BodyCount(), 1);
-    EXPECT_EQ(static_cast<int>(r->GetFaceMapOfOutBody(0).size()), parts[k]->FaceCount());
+    const auto& faces = r->GetFaceMapOfOutBody(0);
+    ASSERT_EQ(static_cast<int>(faces.size()), parts[k]->FaceCount());
+    // The cap is new; every other face lies on the surface of the cube's face it names.
+    int caps = 0;
+    for (int i = 0; i < parts[k]->FaceCount(); ++i) {
+      if (faces[i].operand < 0) {
+        ++caps;
+        continue;
+      }
+      EXPECT_EQ(faces[i].operand, 0);
+      const CFace* f = parts[k]->GetFace(i);
+      const CCurve2d* c = f->GetLoop(0)->GetCurve(0);
+      V3 p = f->Surface()->GetPoint(c->GetPoint(c->GetRange().Middle()));
+      const CSurface* source = cube->GetFace(faces[i].index)->Surface();
+      double u, v;
+      ASSERT_TRUE(source->GetNearestUV(p, u, v, 1e-9));
+      EXPECT_LT((source->GetPoint(u, v) - p).Length(), 1e-9) << "part " << k << " face " << i;
+    }
+    EXPECT_EQ(caps, 1);
     delete one;
   }
   delete split;
