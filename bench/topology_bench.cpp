@@ -91,18 +91,24 @@ ormo::CPolygon* ToothedRing(int teeth, bool arcs) {
   for (int k = 0; k < teeth; ++k) {
     double a0 = k * pitch, a1 = a0 + 0.5 * pitch, a2 = a0 + pitch;
     outer->AddCurve(new ormo::CLine2d(at(rIn, a0), at(rOut, a0)), false);
-    if (arcs) outer->AddCurve(new ormo::CArc2d(CVec2<double>(0, 0), rOut, a0, a1, 1), false);
-    else outer->AddCurve(new ormo::CLine2d(at(rOut, a0), at(rOut, a1)), false);
+    if (arcs)
+      outer->AddCurve(new ormo::CArc2d(CVec2<double>(0, 0), rOut, a0, a1, 1), false);
+    else
+      outer->AddCurve(new ormo::CLine2d(at(rOut, a0), at(rOut, a1)), false);
     outer->AddCurve(new ormo::CLine2d(at(rOut, a1), at(rIn, a1)), false);
-    if (arcs) outer->AddCurve(new ormo::CArc2d(CVec2<double>(0, 0), rIn, a1, a2, 1), false);
-    else outer->AddCurve(new ormo::CLine2d(at(rIn, a1), at(rIn, a2)), false);
+    if (arcs)
+      outer->AddCurve(new ormo::CArc2d(CVec2<double>(0, 0), rIn, a1, a2, 1), false);
+    else
+      outer->AddCurve(new ormo::CLine2d(at(rIn, a1), at(rIn, a2)), false);
   }
   ormo::CPolygon* p = new ormo::CPolygon();
   p->AddLoop(outer, true);
   for (int h = 0; h < 8; ++h) {
     CVec2<double> c = at(6000.0, h * M_PI / 4);
-    std::vector<CVec2<double>> pts{{c.x - 500, c.y - 500}, {c.x - 500, c.y + 500},
-                                   {c.x + 500, c.y + 500}, {c.x + 500, c.y - 500}};
+    std::vector<CVec2<double>> pts{{c.x - 500, c.y - 500},
+                                   {c.x - 500, c.y + 500},
+                                   {c.x + 500, c.y + 500},
+                                   {c.x + 500, c.y - 500}};
     p->AddLoop(new ormo::CLoop(pts.data(), 4), true);
   }
   return p;
@@ -117,9 +123,7 @@ void BM_PolygonIsValid(benchmark::State& state) {
   p->Free();
 }
 
-BENCHMARK(BM_PolygonIsValid)
-    ->ArgsProduct({{1024, 4096}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolygonIsValid)->ArgsProduct({{1024, 4096}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsValid)->RangeMultiplier(2)->Range(25, 100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Clone)->RangeMultiplier(2)->Range(25, 100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BridgeRoundTrip)->RangeMultiplier(2)->Range(25, 100)->Unit(benchmark::kMillisecond);
