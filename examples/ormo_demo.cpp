@@ -6,13 +6,18 @@
 #include <string>
 
 #include "ormo/archi_builder.h"
+#include "ormo/column_cap.h"
+#include "ormo/door_path.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/bodies.h"
 #include "ormo/kernel/body_builder.h"
 #include "ormo/kernel/body_services.h"
+#include "ormo/kernel/ellipse2d.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
+#include "ormo/kernel/nurbs_curve2d.h"
+#include "ormo/kernel/nurbs_surface.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/tolerance.h"
@@ -56,7 +61,11 @@ ormo::CBrepBody* Cone(double r, double h) {
 
 void Report(const char* name, ormo::CBrepBody* body) {
   std::filesystem::create_directories("out");
-  std::string path = std::string("out/") + name + ".brep";
+  // File names without spaces: "arc wall window" is written to out/arc-wall-window.brep.
+  std::string file = name;
+  for (char& c : file)
+    if (c == ' ') c = '-';
+  std::string path = "out/" + file + ".brep";
   bool written = body && ormo::WriteBrepFile(*body, path);
   bool valid = body && body->IsValid(0x101F) && ormo::CheckWithOcct(*body);
   std::printf("%-24s %6d %6d %16.1f %6s%s\n", name, body ? body->FaceCount() : 0,
@@ -65,11 +74,24 @@ void Report(const char* name, ormo::CBrepBody* body) {
   if (body) body->Free();
 }
 
-// A wall from the builder, as the boundary-representation body it is (null otherwise).
+// A body from the builder as a boundary-representation body: itself, or its conversion (the
+// builder's body is then released).
 ormo::CBrepBody* AsBrep(ormo::CBody* body) {
   if (body && body->Type() == ormo::CBody::kBodyBrep) return static_cast<ormo::CBrepBody*>(body);
-  if (body) body->Free();
-  return nullptr;
+  if (!body) return nullptr;
+  ormo::CBrepBody* brep = body->CreateBrepBody(false);
+  body->Free();
+  return brep;
+}
+
+// A rolling terrain surface over 20 m x 15 m, heights about 0.5 m either side of 1 m.
+ormo::CNurbsSurface* Terrain() {
+  auto* s = new ormo::CNurbsSurface(3, 3, 4, 4);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      s->SetCtrlPt(i, j,
+                   {20000.0 * i / 3, 15000.0 * j / 3, 1000 + 500 * std::sin(1.7 * i + 2.3 * j), 1});
+  return s;
 }
 
 }  // namespace
@@ -101,6 +123,90 @@ int main() {
   Report("straight wall", AsBrep(builder.WallBody(&line, 120, 240, 0, 0, 3000, 0, 3000)));
   ormo::CArc2d arc({0, 0}, 5000.0, 0.0, M_PI / 2);
   Report("leaning arc wall", AsBrep(builder.WallBody(&arc, 120, 240, 0.05, 0, 3000, 500, 2800)));
+  const CVec2<double> through[4] = {{0, 0}, {3000, 1200}, {6000, 0}, {9000, -1200}};
+  const CVec2<double> along[4] = {{1, 0.4}, {1, 0}, {1, -0.4}, {1, 0}};
+  const double at[4] = {0, 3000, 6000, 9000};
+  ormo::CNurbsCurve2d free(4, through, along, at);
+  Report("curved wall", AsBrep(builder.WallBody(&free, 120, 240, 0, 0, 3000, 0, 2400)));
+  // Its top cut by a plane falling across the wall, in a frame 10 m along X.
+  const ormo::CCoord3<double> frame({10000, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+  Report("cut wall", AsBrep(builder.WallBody(frame, &line, 120, 240, 0, 3000, 3000, 0, false, true,
+                                             {0, 0.2, 1}, {0, 0, 1})));
+
+  // A round column leaning 10 degrees, 300 mm across at its foot and 200 mm at 3 m.
+  const double lean = 10 * M_PI / 180;
+  const ormo::CCoord3<double> tilted({0, 0, 0}, {std::cos(lean), 0, -std::sin(lean)}, {0, 1, 0},
+                                     {std::sin(lean), 0, std::cos(lean)});
+  Report("tilted round column", AsBrep(builder.VariantCircleColumn(tilted, 150, 100, 3000)));
+  // A window 900 x 1200 through the arc wall's faces, 900 mm above the floor.
+  const CVec2<double> opening[4] = {{-450, 0}, {450, 0}, {450, 1200}, {-450, 1200}};
+  auto* window = new ormo::CPolygon(opening, 4);
+  const double windowAngle = M_PI / 4;
+  Report("arc wall window",
+         AsBrep(builder.WindowBody(
+             ormo::CCoord3<double>(), &arc, 120, 240, window,
+             {5000 * std::cos(windowAngle), 5000 * std::sin(windowAngle), 900}, 0)));
+  window->Free();
+  // A roof slab 200 mm thick on a plane rising 30 degrees.
+  const CVec2<double> plan[4] = {{0, 0}, {6000, 0}, {6000, 4000}, {0, 4000}};
+  auto* outline = new ormo::CPolygon(plan, 4);
+  ormo::CPlane roof({0, 0, 3000}, {1, 0, 0}, {0, std::cos(M_PI / 6), std::sin(M_PI / 6)},
+                    {-1e100, 1e100}, {-1e100, 1e100});
+  double offsets[2] = {0, 200};
+  Report("roof slab", AsBrep(builder.ThicknessBody({0, 0}, outline, &roof, offsets, nullptr)));
+  outline->Free();
+  // The ground down to 2 m below zero.
+  ormo::CNurbsSurface* ground = Terrain();
+  Report("terrain", AsBrep(builder.CreateLandBody(ground, -2000, 0.002)));
+  ground->Free();
+  // A pile 800 wide, 2000 long and 6 m deep with a 150 mm fillet.
+  ormo::CBody* pile = builder.CylindricalPile(ormo::CCoord3<double>(), 800, 1200, 6000, 150);
+  builder.EraseFaceTags(pile);
+  Report("pile", AsBrep(pile));
+  // A beam 300 x 500 along a quarter ellipse (10 m by 6 m), rising 1.2 m.
+  const ormo::CEllipse2d beamPath({0, 0}, {1, 0}, 10000, 6000, 0, M_PI / 2, 1);
+  const CVec2<double> beamSection[4] = {{-150, -500}, {150, -500}, {150, 0}, {-150, 0}};
+  auto* beamShape = new ormo::CPolygon(beamSection, 4);
+  Report("elliptic beam", AsBrep(builder.EllipseBeam(beamShape, &beamPath, 3000, 4200)));
+  beamShape->Free();
+  // Two doors 900 wide and 2100 high, 1500 apart, swinging a quarter turn towards each other.
+  ormo::GDoorPathBodyBuilder::CDoorInfo doors[2] = {
+      {{0, 0, 0}, {900, 0, 0}, {0, 0, 2100}, 1, M_PI / 2},
+      {{1500, 0, 0}, {-900, 0, 0}, {0, 0, 2100}, -1, M_PI / 2}};
+  Report("door swing", AsBrep(ormo::GDoorPathBodyBuilder::CreatePathBody(doors, 2)));
+  // A straight flight over a trapezoid narrowing from 1.6 m to 1.1 m over its 3 m run: ten
+  // risers of 175 mm on a 150 mm slab.
+  const CVec2<double> stairPlan[4] = {{0, 0}, {1600, 0}, {1300, 3000}, {200, 3000}};
+  auto* stairFootprint = new ormo::CPolygon(stairPlan, 4);
+  ormo::CPlane floorPlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1e100, 1e100}, {-1e100, 1e100});
+  ormo::CBody* straightFlight =
+      builder.TrapezoidFlight(stairFootprint, &floorPlane, 150, 175, 1750, 0, true, false);
+  builder.EraseFaceTags(straightFlight);
+  Report("straight flight", AsBrep(straightFlight));
+  stairFootprint->Free();
+  // A spiral flight 1.2 m wide round an 800 mm well, three quarters of a turn up to 3 m in 17
+  // risers, with a foot block.
+  ormo::CBody* spiralFlight = builder.SpiralFlight({0, 0}, 1200, 150, 800, 800, 1.5 * M_PI, 0, 3000,
+                                                   false, 175, true, true);
+  builder.EraseFaceTags(spiralFlight);
+  Report("spiral flight", AsBrep(spiralFlight));
+  // A column cap on a 600 mm square column head widening to an octagon 1.4 m across, 400 mm
+  // high, cut to the 1.2 m square of the slab's opening above it.
+  const CVec2<double> head[4] = {{-300, -300}, {300, -300}, {300, 300}, {-300, 300}};
+  CVec2<double> octagon[8];
+  for (int k = 0; k < 8; ++k)
+    octagon[k] = {700 * std::cos(M_PI / 8 + k * M_PI / 4), 700 * std::sin(M_PI / 8 + k * M_PI / 4)};
+  auto* capFoot = new ormo::CPolygon(head, 4);
+  auto* capTop = new ormo::CPolygon(octagon, 8);
+  ormo::GColumnCapBuilder::GLayer capLayers[2] = {{3000, capFoot}, {3400, capTop}};
+  const CVec2<double> openingPlan[4] = {{4400, 4400}, {5600, 4400}, {5600, 5600}, {4400, 5600}};
+  auto* slabOpening = new ormo::CPolygon(openingPlan, 4);
+  ormo::CPolygon* clips[1] = {slabOpening};
+  Report("column cap",
+         AsBrep(ormo::GColumnCapBuilder::CreateBody(capLayers, 2, {5000, 5000}, clips, 1)));
+  capFoot->Free();
+  capTop->Free();
+  slabOpening->Free();
   std::printf("(distance tolerance %g mm)\n", ormo::g_DistEpsilon);
   return 0;
 }

@@ -1,13 +1,18 @@
 // GArchiBodyBuilder: beams swept along an elliptic plan arc while rising linearly.
 #include "archi/elliptic_beam.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "frame/messages.h"
 #include "ormo/archi_builder.h"
+#include "ormo/kernel/body_builder.h"
 #include "ormo/kernel/ellipse2d.h"
+#include "ormo/kernel/error_code.h"
 #include "ormo/kernel/nurbs_curve2d.h"
 #include "ormo/kernel/nurbs_curve3d.h"
+#include "ormo/kernel/polygon.h"
 
 namespace ormo {
 
@@ -27,7 +32,79 @@ double IntoOneTurn(double angle) {
   return angle;
 }
 
+// The beam of both EllipseBeam forms. sided: the frame form, whose tests look at the side of
+// the section that lies towards the centre of curvature; the form with two elevations looks at
+// the section's +x side only.
+CBody* BuildEllipseBeam(const CPolygon* section, const CEllipse2d* arc, double z0, double z1,
+                        bool sided) {
+  ErrorCode error;
+  if (!section || !arc || !section->IsValid(0x101F) || section->IsEmpty()) return nullptr;
+  CInterval<double> ix, iy;
+  if (!ProjectPolygonToXAxis(section, ix) || !ProjectPolygonToYAxis(section, iy)) {
+    error.code = 2;
+    error.subCode = 1;
+    return nullptr;
+  }
+  // The section must not reach past the plan arc's centre of curvature.
+  const double r = EllipseArcMinCurvatureRadius(arc);
+  const bool crossing = sided ? (r > 0 && ix.high - r > 1e-12) || (r <= 0 && r - ix.low > 1e-12)
+                              : ix.high - r > 1e-12;
+  if (crossing) {
+    error.code = 3;
+    error.message = kMsgLocalSelfIntersection;
+    return nullptr;
+  }
+  // The kernel's sweeps read the section and leave it as it is.
+  CPolygon* shape = const_cast<CPolygon*>(section);
+  GBodyBuilder builder(true, true);
+  const double a = arc->MajorRadius(), b = arc->MinorRadius();
+  if (std::fabs(a - b) < g_DistEpsilon) {
+    // A circle: the spiral sweep, starting on the axis from the centre to the arc's start. The
+    // start angle is the arc's own (t0 / a turning counter-clockwise, -t0 / a clockwise).
+    const double start = arc->GetAngle(arc->StartT());
+    const CVec2<double> u = arc->XAxis();
+    const CVec3<double> x{u.x * std::cos(start) - u.y * std::sin(start),
+                          u.y * std::cos(start) + u.x * std::sin(start), 0};
+    const CVec3<double> z{0, 0, 1};
+    const CCoord3<double> frame({arc->CenterPt().x, arc->CenterPt().y, z0}, x, z ^ x, z);
+    return builder.SpiralBody(shape, frame, a, b, std::fabs(arc->EndT() - arc->StartT()) / a,
+                              z1 - z0, arc->Orientation() != 1, nullptr);
+  }
+  CNurbsCurve3d* path = MakeNurbsPath3d(arc, z0, z1);
+  if (!path) return nullptr;
+  ScopeGuard releasePath([&] { path->Free(); });
+  // Nor past the lifted path's, measured from the path to the section's farthest corner on the
+  // inner side.
+  const double r3 = MinCurvatureRadius(path);
+  double m, reach;
+  if (sided) {
+    m = arc->Orientation() == 1 ? ix.high : -ix.low;
+    const double up = std::max(std::fabs(iy.low), std::fabs(iy.high));
+    reach = std::sqrt(up * up + m * m);
+  } else {
+    m = ix.high;
+    reach = std::sqrt(iy.high * iy.high + m * m);
+  }
+  if (m > 1e-12 && reach - r3 > 1e-12) {
+    error.code = 3;
+    error.message = kMsgSweepDeformed;
+    return nullptr;
+  }
+  return builder.SweepBody(shape, std::vector<CCurve3d*>{path}, CVec3<double>{0, 0, 1},
+                           kSweepKeepReference, nullptr);
+}
+
 }  // namespace
+
+CBody* GArchiBodyBuilder::EllipseBeam(const CPolygon* section, const CCoord3<double>& frame,
+                                      const CEllipse2d* arc, double z1) {
+  return BuildEllipseBeam(section, arc, frame.origin.z, z1, true);
+}
+
+CBody* GArchiBodyBuilder::EllipseBeam(const CPolygon* section, const CEllipse2d* arc, double z0,
+                                      double z1) {
+  return BuildEllipseBeam(section, arc, z0, z1, false);
+}
 
 double EllipseArcMinCurvatureRadius(const CEllipse2d* arc) {
   if (!arc) return 1e100;

@@ -54,8 +54,7 @@ void AddEndPlaneFace(GBodyBuilder& builder, CBrepBody* body, int tag, const CVec
 // curves (taken over).
 void AddLevelCap(GBodyBuilder& builder, CBrepBody* body, double z, double yAxis, int tag,
                  CCurve2d* const* curves, bool* senses, int* edges) {
-  CPlane* plane = new CPlane({0, 0, z}, {1, 0, 0}, {0, yAxis, 0}, {-1e100, 1e100},
-                             {-1e100, 1e100});
+  CPlane* plane = new CPlane({0, 0, z}, {1, 0, 0}, {0, yAxis, 0}, {-1e100, 1e100}, {-1e100, 1e100});
   const int face = AddTaggedFace(builder, body, plane, tag);
   AddOutLoop(body, face, curves, senses, edges, 4);
 }
@@ -74,8 +73,7 @@ void HelicoidCorners(const CSurface* surface, CVec2<double>* uv) {
 // growing `rate`; a wall thicker than four times r' is carried on its middle line instead,
 // the profile then running from -thickness/2 to thickness/2 in the same direction.
 CSurface* SlopedCap(const CArc2d* arc, const CCoord3<double>& frame, int sign, double radius,
-                    double heightChange, double radiusChange, double profileEnd,
-                    double thickness) {
+                    double heightChange, double radiusChange, double profileEnd, double thickness) {
   double length = arc->RotateAngle() * radius;
   double rate = radiusChange / length;
   double profileStart = 0;
@@ -144,8 +142,8 @@ void AddStartFace(GBodyBuilder& builder, CBrepBody* body, CVec3<double>* corners
   const CVec3<double>* p = corners;
   bool senses[4] = {true, true, false, false};
   int edges[4] = {endDegenerate ? 6 : 8, 5, endDegenerate ? 8 : 11, 4};
-  AddEndPlaneFace(builder, body, kFaceTagStart, p[0], p[3], p[4], {p[0], p[3], p[7], p[4]},
-                  senses, edges);
+  AddEndPlaneFace(builder, body, kFaceTagStart, p[0], p[3], p[4], {p[0], p[3], p[7], p[4]}, senses,
+                  edges);
 }
 
 void AddEndFace(GBodyBuilder& builder, CBrepBody* body, CVec3<double>* corners,
@@ -160,14 +158,13 @@ void AddEndFace(GBodyBuilder& builder, CBrepBody* body, CVec3<double>* corners,
     edges[2] = 8;
     edges[3] = 4;
   }
-  AddEndPlaneFace(builder, body, kFaceTagEnd, p[2], p[1], p[6], {p[2], p[1], p[5], p[6]},
-                  senses, edges);
+  AddEndPlaneFace(builder, body, kFaceTagEnd, p[2], p[1], p[6], {p[2], p[1], p[5], p[6]}, senses,
+                  edges);
 }
 
 void AddBottomFace(GBodyBuilder& builder, CBrepBody* body, bool sloped, double tanLean,
                    CArc2d* left, CArc2d* right, double thickness, CVec3<double>* corners,
-                   double startBottom, double endBottom, bool startDegenerate,
-                   bool endDegenerate) {
+                   double startBottom, double endBottom, bool startDegenerate, bool endDegenerate) {
   const bool bothEnds = !startDegenerate && !endDegenerate;
   int edges[4] = {0, bothEnds ? 9 : 7, 1, bothEnds ? 8 : 6};
   bool senses[4] = {true, true, false, false};

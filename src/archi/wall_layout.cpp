@@ -73,8 +73,7 @@ CCurve3d* SideEdgeCurve(bool sloped, double tanLean, const CArc2d* arc, double h
 
 }  // namespace
 
-void SetEdgeStru(std::vector<CEdge::EdgeStru>& records, bool startDegenerate,
-                 bool endDegenerate) {
+void SetEdgeStru(std::vector<CEdge::EdgeStru>& records, bool startDegenerate, bool endDegenerate) {
   if (startDegenerate && endDegenerate) return;
   if (startDegenerate)
     AppendRecords(records, kRecordsNoStart);
@@ -168,8 +167,7 @@ void GetWallSideFace(CArc2d* arc, bool isLeft, double lean, double baseHeight, d
   if (isLeft) arc->Reverse();
 }
 
-WallSide::WallSide(CArc2d* sideArc, bool isLeft, double lean, double baseHeight,
-                   double topHeight)
+WallSide::WallSide(CArc2d* sideArc, bool isLeft, double lean, double baseHeight, double topHeight)
     : arc(sideArc) {
   CSurface* made = nullptr;
   GetWallSideFace(arc, isLeft, lean, baseHeight, topHeight, made, frame, topArc);

@@ -50,8 +50,7 @@ namespace ormo {
 
 // Appends the edge records (faces, loops, coedge positions) of the layout, one per edge in edge
 // order: twelve, nine with one zero-height end, none with both. The list is not cleared first.
-void SetEdgeStru(std::vector<CEdge::EdgeStru>& records, bool startDegenerate,
-                 bool endDegenerate);
+void SetEdgeStru(std::vector<CEdge::EdgeStru>& records, bool startDegenerate, bool endDegenerate);
 
 // The corners P0..P7 from the four long edge curves (left bottom, right bottom, right top, left
 // top): each curve's start and end.
@@ -125,8 +124,7 @@ void AddEndFace(GBodyBuilder& builder, CBrepBody* body, CVec3<double>* corners,
 // A helicoid when sloped, else a plane facing down.
 void AddBottomFace(GBodyBuilder& builder, CBrepBody* body, bool sloped, double tanLean,
                    CArc2d* left, CArc2d* right, double thickness, CVec3<double>* corners,
-                   double startBottom, double endBottom, bool startDegenerate,
-                   bool endDegenerate);
+                   double startBottom, double endBottom, bool startDegenerate, bool endDegenerate);
 // A helicoid when sloped, else a plane facing up.
 void AddTopFace(GBodyBuilder& builder, CBrepBody* body, bool sloped, double tanLean,
                 CArc2d* leftTop, CArc2d* rightTop, double thickness, CVec3<double>* corners,

@@ -33,8 +33,8 @@ CArc2d* BaseArc(const ArcWall& w) {
 
 CBody* Build(GArchiBodyBuilder& builder, const ArcWall& w) {
   Owned<CArc2d> arc(BaseArc(w));
-  return builder.WallBody(arc.get(), w.leftOffset, w.thickness, w.lean, w.startBottom,
-                          w.startTop, w.endBottom, w.endTop);
+  return builder.WallBody(arc.get(), w.leftOffset, w.thickness, w.lean, w.startBottom, w.startTop,
+                          w.endBottom, w.endTop);
 }
 
 // The volume of an arc wall whose sides lean: at height h0 + z both sides have the radius
@@ -44,7 +44,7 @@ CBody* Build(GArchiBodyBuilder& builder, const ArcWall& w) {
 double ArcWallVolume(const ArcWall& w) {
   const int s = w.sweep > 0 ? 1 : -1;
   const double k = 1 / std::cos(w.lean);
-  const double a = w.radius - s * k * w.leftOffset;                   // left at h0
+  const double a = w.radius - s * k * w.leftOffset;                  // left at h0
   const double b = w.radius - s * k * (w.leftOffset - w.thickness);  // right at h0
   const double t = std::tan(w.lean);
   const double h0 = std::min(w.startBottom, w.endBottom);
@@ -80,7 +80,7 @@ TEST_P(ArcWallTest, BodyVolumeAndTags) {
   CBody* body = Build(builder, c.wall);
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(body->Type(), CBody::kBodyBrep);
-  EXPECT_TRUE(test::IsWallSolid(body, {c.faces, c.edges, ArcWallVolume(c.wall), c.tolerance}));
+  EXPECT_TRUE(test::IsSolid(body, {c.faces, c.edges, ArcWallVolume(c.wall), c.tolerance}));
   EXPECT_TRUE(test::HasTags(builder, body, c.tags));
   EXPECT_EQ(builder.FaceTags().size(), 1u);
   // The role read from a face's surface and normal, which tags a face that a union made
@@ -97,19 +97,42 @@ const std::vector<int> kSixTags = {0x44, 0x14, 0x84, 0x24, 1, 2};
 INSTANTIATE_TEST_SUITE_P(
     Walls, ArcWallTest,
     ::testing::Values(
-        ArcCase{"LeaningTowardTheCentre", {5, kPi / 2, 0.1, 0.2, 0.1, 0, 3, 0, 3}, 6, 12, kSixTags, 1e-7},
-        ArcCase{"LeaningAwayClockwise", {5, -2.0, 0.1, 0.3, 0.2, 0.5, 3, 0.5, 3}, 6, 12, kSixTags, 1e-7},
+        ArcCase{"LeaningTowardTheCentre",
+                {5, kPi / 2, 0.1, 0.2, 0.1, 0, 3, 0, 3},
+                6,
+                12,
+                kSixTags,
+                1e-7},
+        ArcCase{"LeaningAwayClockwise",
+                {5, -2.0, 0.1, 0.3, 0.2, 0.5, 3, 0.5, 3},
+                6,
+                12,
+                kSixTags,
+                1e-7},
         ArcCase{"SlopedBottom", {5, kPi / 2, 0.1, 0.2, 0, 0, 3, 1, 3}, 6, 12, kSixTags, 1e-6},
         ArcCase{"SlopedTopLeaning", {5, 1.2, 0.3, 0.2, -0.15, 0, 3, 0, 2}, 6, 12, kSixTags, 1e-6},
-        ArcCase{"SlopedBothClockwiseLeaning", {6, -1.5, -0.1, 0.25, 0.1, 1, 4, 0.2, 3}, 6, 12, kSixTags, 1e-6},
+        ArcCase{"SlopedBothClockwiseLeaning",
+                {6, -1.5, -0.1, 0.25, 0.1, 1, 4, 0.2, 3},
+                6,
+                12,
+                kSixTags,
+                1e-6},
         // A wall thicker than four times its left side's radius: its bottom helicoid is carried
         // on its middle line.
         ArcCase{"ThickSlopedBottom", {1.0, 1.0, 0.8, 1.0, 0, 0, 3, 0.5, 3}, 6, 12, kSixTags, 1e-6},
         // Zero height at the start: no start face; the start bottom cross bounds bottom and top.
-        ArcCase{"ZeroHeightStart", {5, kPi / 2, 0.1, 0.2, 0.1, 0, 0, 0, 2}, 5, 9,
-                {0x44, 0x84, 0x24, 1, 2}, 1e-6},
-        ArcCase{"ZeroHeightEnd", {5, -kPi / 3, 0.1, 0.2, 0, 0, 2, 1, 1}, 5, 9,
-                {0x44, 0x14, 0x84, 1, 2}, 1e-6}),
+        ArcCase{"ZeroHeightStart",
+                {5, kPi / 2, 0.1, 0.2, 0.1, 0, 0, 0, 2},
+                5,
+                9,
+                {0x44, 0x84, 0x24, 1, 2},
+                1e-6},
+        ArcCase{"ZeroHeightEnd",
+                {5, -kPi / 3, 0.1, 0.2, 0, 0, 2, 1, 1},
+                5,
+                9,
+                {0x44, 0x14, 0x84, 1, 2},
+                1e-6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A bottom within the tolerance of level is level: a plane, not a helicoid.
@@ -120,7 +143,7 @@ TEST(ArcWall, NearlyLevelBottomIsLevel) {
   ASSERT_NE(body, nullptr);
   test::BrepOf brep(body);
   EXPECT_EQ(brep->GetFace(4)->Surface()->Type(), kSurfacePlane);
-  EXPECT_TRUE(test::IsWallSolid(body, {6, 12, ArcWallVolume(wall), 1e-7}));
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, ArcWallVolume(wall), 1e-7}));
   test::ReleaseBody(builder, body);
 }
 
@@ -142,7 +165,7 @@ TEST_P(LeaningRingTest, FourFacesSixEdges) {
   const ArcWall wall{5, c.sign * 2 * kPi, 0.1, 0.2, c.lean, 0.5, 3, 0.5, 3};
   CBody* body = Build(builder, wall);
   ASSERT_NE(body, nullptr);
-  EXPECT_TRUE(test::IsWallSolid(body, {4, 6, ArcWallVolume(wall), 1e-7}));
+  EXPECT_TRUE(test::IsSolid(body, {4, 6, ArcWallVolume(wall), 1e-7}));
   EXPECT_TRUE(test::HasTags(builder, body, c.tags));
   test::ReleaseBody(builder, body);
 }
@@ -162,7 +185,7 @@ TEST(ArcWall, FullCircleWithASlopedTopIsTwoHalvesUnited) {
   const ArcWall wall{5, 2 * kPi, 0.1, 0.2, 0.05, 0, 3, 0, 2};
   CBody* body = Build(builder, wall);
   ASSERT_NE(body, nullptr);
-  EXPECT_TRUE(test::IsWallSolid(body, {9, -1, ArcWallVolume(wall), 1e-6}));
+  EXPECT_TRUE(test::IsSolid(body, {9, -1, ArcWallVolume(wall), 1e-6}));
   // The first half keeps the part of its start face above the second half's lower end; the
   // faces where the halves meet are gone.
   EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x14, 0x84, 1, 2, 0x44, 0x84, 1, 2}));
@@ -182,8 +205,7 @@ TEST(ArcWall, ApexWithinTheHeightIsRejected) {
   Owned<CArc2d> arc(new CArc2d(CVec2<double>{0, 0}, 1 + 0.1 * k, 0.0, 1.0, 1));
   GArchiBodyBuilder builder;
   test::ErrorLog records;
-  EXPECT_EQ(builder.WallBody(arc.get(), 0.1, 0.2, lean, 0, apex + 1e-3, 0, apex + 1e-3),
-            nullptr);
+  EXPECT_EQ(builder.WallBody(arc.get(), 0.1, 0.2, lean, 0, apex + 1e-3, 0, apex + 1e-3), nullptr);
   ASSERT_EQ(records.Records().size(), 1u);
   EXPECT_EQ(records.Last().code, 2);
   EXPECT_EQ(records.Last().subCode, 4);
@@ -225,9 +247,9 @@ class CanBuildArcWallTest : public ::testing::TestWithParam<CanBuildCase> {};
 
 TEST_P(CanBuildArcWallTest, Answers) {
   const CanBuildCase& c = GetParam();
-  Owned<CArc2d> arc(c.sweep == 0 ? nullptr
-                                 : new CArc2d(CVec2<double>{0, 0}, 2.0, 0.0, c.sweep,
-                                              c.sweep > 0 ? 1 : -1));
+  Owned<CArc2d> arc(c.sweep == 0
+                        ? nullptr
+                        : new CArc2d(CVec2<double>{0, 0}, 2.0, 0.0, c.sweep, c.sweep > 0 ? 1 : -1));
   EXPECT_EQ(GArchiBodyBuilder::CanBuildArcWall(arc.get(), c.leftOffset, c.thickness, c.lean,
                                                c.startBottom, c.startTop, c.endBottom, c.endTop),
             c.expected);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "archi/elliptic_beam.h"
 #include "ormo/archi_builder.h"
@@ -8,8 +9,11 @@
 #include "ormo/kernel/ellipse2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/nurbs_curve3d.h"
+#include "ormo/kernel/polygon.h"
+#include "support/body_fixtures.h"
 #include "support/checks.h"
 #include "support/owned.h"
+#include "support/solid_checks.h"
 
 namespace ormo {
 namespace {
@@ -122,6 +126,196 @@ TEST(MinCurvatureRadius, StraightAndCircular) {
   const CArc3d arc(V3{0, 0, 100}, V3{1, 0, 0}, V3{0, 1, 0}, &planArc);
   EXPECT_NEAR(MinCurvatureRadius(&arc), 250, 1e-9);
   EXPECT_EQ(MinCurvatureRadius(nullptr), 1e100);
+}
+
+// ---------------------------------------------------------------------------------------------
+// EllipseBeam
+
+// The messages, in the GBK code page.
+const std::string kSelfIntersection =
+    "\xbe\xd6\xb2\xbf\xb4\xe6\xd4\xda\xd7\xd4\xbd\xbb\xa3\xac\xd4\xec\xd0\xcd\xca\xa7\xb0\xdc!";
+const std::string kSweepDeformed =
+    "\xc8\xfd\xce\xac\xc9\xa8\xc3\xe8\xcc\xe5\xbe\xd6\xb2\xbf\xb4\xe6\xd4\xda\xb1\xe4"
+    "\xd0\xce\xa3\xac\xd4\xec\xd0\xcd\xca\xa7\xb0\xdc!";
+
+// A beam section: x across (towards the centre for a counter-clockwise arc), y up.
+Owned<CPolygon> Section(double x0, double x1, double y0, double y1) {
+  const V2 corners[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  return Owned<CPolygon>(new CPolygon(corners, 4));
+}
+
+CCoord3<double> At(double z) {
+  CCoord3<double> f;
+  f.origin = {0, 0, z};
+  return f;
+}
+
+// A flat beam on a circle of radius 5000 through a quarter turn: by Pappus, the section's area
+// times the path of its centroid, at a - x_c from the centre (x_c measured towards it).
+struct CircleBeamCase {
+  const char* name;
+  int sense;
+  double x0, x1;  // the section's extent across the beam
+};
+
+class CircleBeam : public ::testing::TestWithParam<CircleBeamCase> {};
+
+TEST_P(CircleBeam, SpiralSweep) {
+  const CircleBeamCase& c = GetParam();
+  test::ErrorLog log;
+  GArchiBodyBuilder builder;
+  // The quarter from the +x axis to the +y axis, or clockwise from +y to +x.
+  const CEllipse2d arc({0, 0}, {1, 0}, 5000, 5000, c.sense == 1 ? 0 : kPi / 2,
+                       c.sense == 1 ? kPi / 2 : 0, c.sense);
+  Owned<CPolygon> section = Section(c.x0, c.x1, 0, 600);
+  Owned<CBody> body(builder.EllipseBeam(section.get(), At(300), &arc, 300));
+  ASSERT_TRUE(body);
+  const double inward = c.sense * (c.x0 + c.x1) / 2;  // the centroid's distance towards the centre
+  const double area = (c.x1 - c.x0) * 600;
+  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, kPi / 2 * area * (5000 - inward)}));
+  // The beam lies over the quarter between the two axes, whichever way it runs.
+  const CBox3<double> box = body->Box();
+  EXPECT_NEAR(box.min.x, 0, 1e-6);
+  EXPECT_NEAR(box.min.y, 0, 1e-6);
+  EXPECT_NEAR(box.min.z, 300, 1e-6);
+  EXPECT_NEAR(box.max.z, 900, 1e-6);
+  EXPECT_TRUE(log.Records().empty());
+  EXPECT_TRUE(builder.FaceTags().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Beams, CircleBeam,
+    ::testing::Values(CircleBeamCase{"Centred", 1, -200, 200}, CircleBeamCase{"Inside", 1, 0, 400},
+                      CircleBeamCase{"ReachingFourFifths", 1, 3000, 4000},
+                      CircleBeamCase{"ClockwiseCentred", -1, -200, 200},
+                      CircleBeamCase{"ClockwiseReachingFourFifths", -1, -4000, -3000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EllipseBeam, RisingCircle) {
+  GArchiBodyBuilder builder;
+  const CEllipse2d arc({1000, -500}, {0, 1}, 5000, 5000, 0.3, 2.5, 1);
+  Owned<CPolygon> section = Section(-200, 200, 0, 600);
+  Owned<CBody> body(builder.EllipseBeam(section.get(), &arc, 100, 1600));
+  ASSERT_TRUE(body);
+  test::BrepOf brep(body.get());
+  EXPECT_TRUE(test::IsValidClosedSolid(*brep.get()));
+  EXPECT_NEAR(body->Box().min.z, 100, 1e-6);
+}
+
+// The quarter of the ellipse a = 10000, b = 5000 from its first vertex: its sharpest radius is
+// b^2 / a = 2500 at the start.
+CEllipse2d QuarterEllipse() { return CEllipse2d({0, 0}, {1, 0}, 10000, 5000, 0, kPi / 2, 1); }
+
+// The quarter ellipse's length, by Gauss-Legendre quadrature over 64 pieces.
+double QuarterEllipseLength(double a, double b) {
+  const double x[] = {-0.8611363115940526, -0.3399810435848563, 0.3399810435848563,
+                      0.8611363115940526};
+  const double w[] = {0.3478548451374538, 0.6521451548625461, 0.6521451548625461,
+                      0.3478548451374538};
+  const int pieces = 64;
+  const double h = kPi / 2 / pieces;
+  double length = 0;
+  for (int k = 0; k < pieces; ++k)
+    for (int i = 0; i < 4; ++i) {
+      const double t = (k + 0.5) * h + x[i] * h / 2;
+      length += w[i] * h / 2 * std::hypot(a * std::sin(t), b * std::cos(t));
+    }
+  return length;
+}
+
+TEST(EllipseBeam, FlatEllipseAlongTheNurbsPath) {
+  GArchiBodyBuilder builder;
+  const CEllipse2d arc = QuarterEllipse();
+  Owned<CPolygon> section = Section(0, 2000, 0, 400);
+  Owned<CBody> body(builder.EllipseBeam(section.get(), At(0), &arc, 0));
+  ASSERT_TRUE(body);
+  // A planar sweep with the section across the path: the area times the length of the
+  // centroid's path, L - x_c times the tangent's turn (a quarter turn).
+  const double area = 2000.0 * 400;
+  EXPECT_TRUE(test::IsSolid(
+      body.get(), {-1, -1, area * (QuarterEllipseLength(10000, 5000) - 1000 * kPi / 2), 1e-3}));
+  EXPECT_NEAR(body->Box().min.z, 0, 1e-3);
+}
+
+TEST(EllipseBeam, RisingEllipse) {
+  GArchiBodyBuilder builder;
+  const CEllipse2d arc = QuarterEllipse();
+  Owned<CPolygon> section = Section(-300, 300, 0, 500);
+  Owned<CBody> body(builder.EllipseBeam(section.get(), At(200), &arc, 1200));
+  ASSERT_TRUE(body);
+  test::BrepOf brep(body.get());
+  EXPECT_TRUE(test::IsValidClosedSolid(*brep.get()));
+  EXPECT_NEAR(body->Box().min.z, 200, 1e-3);
+}
+
+struct BeamErrorCase {
+  const char* name;
+  bool circle;     // the circle of radius 5000, else the quarter ellipse
+  int sense;       // of the circle
+  bool frameForm;  // EllipseBeam with the frame, else with the two elevations
+  double x0, x1, y0, y1;
+  double rise;
+  const std::string* message;  // null: the beam is built
+};
+
+class BeamError : public ::testing::TestWithParam<BeamErrorCase> {};
+
+TEST_P(BeamError, SectionAgainstTheCurvature) {
+  const BeamErrorCase& c = GetParam();
+  test::ErrorLog log;
+  GArchiBodyBuilder builder;
+  const CEllipse2d circle({0, 0}, {1, 0}, 5000, 5000, 0, kPi / 2, c.sense);
+  const CEllipse2d ellipse = QuarterEllipse();
+  const CEllipse2d* arc = c.circle ? &circle : &ellipse;
+  Owned<CPolygon> section = Section(c.x0, c.x1, c.y0, c.y1);
+  Owned<CBody> body(c.frameForm ? builder.EllipseBeam(section.get(), At(0), arc, c.rise)
+                                : builder.EllipseBeam(section.get(), arc, 0, c.rise));
+  if (!c.message) {
+    EXPECT_TRUE(body);
+    EXPECT_TRUE(log.Records().empty());
+    return;
+  }
+  EXPECT_FALSE(body);
+  ASSERT_EQ(log.Records().size(), 1u);
+  EXPECT_EQ(log.Last().code, 3);
+  EXPECT_EQ(log.Last().message, *c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Beams, BeamError,
+    ::testing::Values(
+        BeamErrorCase{"CircleSixFifths", true, 1, true, 3000, 6000, 0, 600, 0, &kSelfIntersection},
+        BeamErrorCase{"CircleSixFifthsTwoElevations", true, 1, false, 3000, 6000, 0, 600, 0,
+                      &kSelfIntersection},
+        // Clockwise: the radius comes out -5000 and the -x side faces the centre.
+        BeamErrorCase{"ClockwiseFourFifths", true, -1, true, -4000, -3000, 0, 600, 0, nullptr},
+        BeamErrorCase{"ClockwiseSixFifths", true, -1, true, -6000, -3000, 0, 600, 0,
+                      &kSelfIntersection},
+        BeamErrorCase{"EllipsePastItsSharpestRadius", false, 1, true, 0, 3000, 0, 400, 0,
+                      &kSelfIntersection},
+        // Within 2500 across, but its top corner lies 2828 from the lifted path.
+        BeamErrorCase{"EllipseDeformed", false, 1, true, 0, 2000, 0, 2000, 1000, &kSweepDeformed},
+        BeamErrorCase{"EllipseDeformedTwoElevations", false, 1, false, 0, 2000, 0, 2000, 1000,
+                      &kSweepDeformed},
+        // Hanging below the path: the frame form measures the larger of |y|, the other the top.
+        BeamErrorCase{"HangingDeformed", false, 1, true, 0, 2000, -2000, 0, 1000, &kSweepDeformed},
+        BeamErrorCase{"HangingTwoElevations", false, 1, false, 0, 2000, -2000, 0, 1000, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EllipseBeam, NullOrBadInput) {
+  test::ErrorLog log;
+  GArchiBodyBuilder builder;
+  const CEllipse2d arc = QuarterEllipse();
+  Owned<CPolygon> section = Section(-200, 200, 0, 400);
+  Owned<CPolygon> empty(new CPolygon);
+  const V2 bowTie[] = {{-200, 0}, {200, 400}, {200, 0}, {-200, 400}};
+  Owned<CPolygon> crossed(new CPolygon(bowTie, 4));
+  EXPECT_EQ(builder.EllipseBeam(nullptr, At(0), &arc, 0), nullptr);
+  EXPECT_EQ(builder.EllipseBeam(section.get(), At(0), nullptr, 0), nullptr);
+  EXPECT_EQ(builder.EllipseBeam(section.get(), nullptr, 0, 0), nullptr);
+  EXPECT_EQ(builder.EllipseBeam(empty.get(), &arc, 0, 0), nullptr);
+  EXPECT_EQ(builder.EllipseBeam(crossed.get(), &arc, 0, 0), nullptr);
+  EXPECT_TRUE(log.Records().empty());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "ormo/kernel/polygon.h"
 #include "support/owned.h"
 #include "support/solid_checks.h"
+#include "support/tagged_body.h"
 
 namespace ormo {
 namespace {
@@ -42,16 +43,7 @@ CBody* Build(GArchiBodyBuilder& builder, CPolygon* footprint, CPlane* plane,
                                  v.verticalThickness, v.topTreadOutside);
 }
 
-// Releases the body and its tags.
-struct FlightBody {
-  GArchiBodyBuilder& builder;
-  CBody* body;
-  ~FlightBody() {
-    if (!body) return;
-    builder.EraseFaceTags(body);
-    body->Free();
-  }
-};
+using FlightBody = test::TaggedBody;
 
 // The step profile's area and its first moment about the start (x = 0): the slab strip of
 // vertical thickness t under the line from (0, 0) to (L', H), and one triangle g h / 2 per

@@ -67,24 +67,26 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Walls, WallBodyNullTest,
-    ::testing::Values(
-        NullCase{"NullCurve", [] { return nullptr; }, {0.1, 0.2, 0, 0, 3, 0, 3}},
-        NullCase{"NoHeightAtEitherEnd", Line, {0.1, 0.2, 0, 1, 1, 2, 2}},
-        NullCase{"StartBottomAboveTop", Line, {0.1, 0.2, 0, 3, 1, 0, 3}},
-        NullCase{"EndBottomAboveTop", QuarterArc, {0.1, 0.2, 0, 0, 3, 3.5, 3}},
-        NullCase{"ZeroLength", [] { return new CLine2d({1, 1}, {1, 1}); }, {0.1, 0.2, 0, 0, 3, 0, 3}},
-        NullCase{"LeanOfAQuarterTurn", Line, {0.1, 0.2, kPi / 2, 0, 3, 0, 3}},
-        NullCase{"LeanBeyondAQuarterTurn", QuarterArc, {0.1, 0.2, -2.0, 0, 3, 0, 3}},
-        NullCase{"UnknownCurveType",
-                 [] {
-                   return new CSpiralLine2d(CCoord3<double>(), 5.0, 7.0, 1.0, 1);
-                 },
-                 {0.1, 0.2, 0, 0, 3, 0, 3}},
-        // Not rejected by the original checks; a wall without thickness is no solid.
-        NullCase{"ZeroThickness", Line, {0.1, 0.0, 0.2, 0, 3, 0, 3}},
-        NullCase{"HeightNotANumber", QuarterArc, {0.1, 0.2, 0.1, 0, kNaN, 0, 3}},
-        // An inward offset past the arc's centre.
-        NullCase{"OffsetPastTheCentre", QuarterArc, {6.0, 0.2, 0, 0, 3, 0, 3}}),
+    ::testing::Values(NullCase{"NullCurve", [] { return nullptr; }, {0.1, 0.2, 0, 0, 3, 0, 3}},
+                      NullCase{"NoHeightAtEitherEnd", Line, {0.1, 0.2, 0, 1, 1, 2, 2}},
+                      NullCase{"StartBottomAboveTop", Line, {0.1, 0.2, 0, 3, 1, 0, 3}},
+                      NullCase{"EndBottomAboveTop", QuarterArc, {0.1, 0.2, 0, 0, 3, 3.5, 3}},
+                      NullCase{"ZeroLength",
+                               [] {
+                                 return new CLine2d({1, 1}, {1, 1});
+                               },
+                               {0.1, 0.2, 0, 0, 3, 0, 3}},
+                      NullCase{"LeanOfAQuarterTurn", Line, {0.1, 0.2, kPi / 2, 0, 3, 0, 3}},
+                      NullCase{"LeanBeyondAQuarterTurn", QuarterArc, {0.1, 0.2, -2.0, 0, 3, 0, 3}},
+                      NullCase{
+                          "UnknownCurveType",
+                          [] { return new CSpiralLine2d(CCoord3<double>(), 5.0, 7.0, 1.0, 1); },
+                          {0.1, 0.2, 0, 0, 3, 0, 3}},
+                      // Not rejected by the original checks; a wall without thickness is no solid.
+                      NullCase{"ZeroThickness", Line, {0.1, 0.0, 0.2, 0, 3, 0, 3}},
+                      NullCase{"HeightNotANumber", QuarterArc, {0.1, 0.2, 0.1, 0, kNaN, 0, 3}},
+                      // An inward offset past the arc's centre.
+                      NullCase{"OffsetPastTheCentre", QuarterArc, {6.0, 0.2, 0, 0, 3, 0, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -108,7 +110,7 @@ TEST_P(StraightWallTest, BodyVolumeAndTags) {
   GArchiBodyBuilder builder;
   CBody* body = Build(builder, line.get(), c.values);
   ASSERT_NE(body, nullptr);
-  EXPECT_TRUE(test::IsWallSolid(body, c.solid));
+  EXPECT_TRUE(test::IsSolid(body, c.solid));
   if (c.tagged) {
     EXPECT_TRUE(test::HasTags(builder, body, c.tags));
   }
@@ -145,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {}},
         LineCase{"Hexahedron",
                  {-0.1, 0.3, 0.1, 0, 3, 0.5, 2.5},
-                 {6, 12, kLength * 0.3 * kK1 * (3 + 2) / 2},
+                 {6, 12, kLength * 0.3 * kK1*(3 + 2) / 2},
                  false,
                  {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -181,7 +183,7 @@ TEST(StraightWall, TagSuppressionLeavesTheMapAlone) {
   EXPECT_EQ(builder.FaceTags().count(body), 0u);
   test::ReleaseBody(builder, body);
   CBody* box = builder.WallBody(line.get(), 0.1, 0.2, 0, 0, 3, 0, 3);
-  EXPECT_TRUE(test::IsWallSolid(box, {6, 12, 5 * 0.2 * 3}));
+  EXPECT_TRUE(test::IsSolid(box, {6, 12, 5 * 0.2 * 3}));
   test::ReleaseBody(builder, box);
 }
 
@@ -190,8 +192,7 @@ TEST(StraightWall, FarFromTheOrigin) {
   Owned<CLine2d> line(new CLine2d({1.0e6, -2.0e6}, {1.0e6 - 3600.0, -2.0e6 + 4800.0}));
   GArchiBodyBuilder builder;
   CBody* body = builder.WallBody(line.get(), 120, 240, 0.05, 0, 2800, 0, 2800);
-  EXPECT_TRUE(
-      test::IsWallSolid(body, {6, 12, 6000.0 * 2800 * 240 / std::cos(0.05), 1e-8}));
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, 6000.0 * 2800 * 240 / std::cos(0.05), 1e-8}));
   test::ReleaseBody(builder, body);
 }
 
@@ -221,8 +222,9 @@ TEST_P(ExtrudedArcWallTest, AnnulusSector) {
   const double left = r - s * v.leftOffset;
   const double right = r - s * (v.leftOffset - v.thickness);
   const double theta = std::fabs(c.sweep);
-  const double volume = theta / 2 * std::fabs(left * left - right * right) * (v.startTop - v.startBottom);
-  EXPECT_TRUE(test::IsWallSolid(body, {c.faces, c.edges, volume}));
+  const double volume =
+      theta / 2 * std::fabs(left * left - right * right) * (v.startTop - v.startBottom);
+  EXPECT_TRUE(test::IsSolid(body, {c.faces, c.edges, volume}));
   EXPECT_TRUE(test::HasTags(builder, body, c.tags));
   // The general band formula agrees.
   EXPECT_NEAR(volume,
@@ -235,14 +237,26 @@ TEST_P(ExtrudedArcWallTest, AnnulusSector) {
 INSTANTIATE_TEST_SUITE_P(
     Walls, ExtrudedArcWallTest,
     ::testing::Values(
-        ArcCase{"OpenCounterClockwise", kPi / 2, {0.1, 0.2, 0, 0.5, 3, 0.5, 3}, 6, 12,
+        ArcCase{"OpenCounterClockwise",
+                kPi / 2,
+                {0.1, 0.2, 0, 0.5, 3, 0.5, 3},
+                6,
+                12,
                 {1, 2, 0x44, 0x14, 0x84, 0x24}},
-        ArcCase{"OpenClockwise", -2.0, {0.3, 0.2, 0, 0, 3, 0, 3}, 6, 12,
+        ArcCase{"OpenClockwise",
+                -2.0,
+                {0.3, 0.2, 0, 0, 3, 0, 3},
+                6,
+                12,
                 {1, 2, 0x44, 0x14, 0x84, 0x24}},
         // Clockwise: the left side is the outer circle, the first loop.
-        ArcCase{"FullCircleClockwise", -2 * kPi, {0.1, 0.2, 0, 0, 3, 0, 3}, 4, 6,
-                {1, 2, 0x44, 0x84}},
-        ArcCase{"FullCircleCounterClockwise", 2 * kPi, {0.1, 0.2, 0, 0, 3, 0, 3}, 4, 6,
+        ArcCase{
+            "FullCircleClockwise", -2 * kPi, {0.1, 0.2, 0, 0, 3, 0, 3}, 4, 6, {1, 2, 0x44, 0x84}},
+        ArcCase{"FullCircleCounterClockwise",
+                2 * kPi,
+                {0.1, 0.2, 0, 0, 3, 0, 3},
+                4,
+                6,
                 {1, 2, 0x84, 0x44}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -256,7 +270,7 @@ TEST(WallInFrame, PlacesTheLocalWall) {
                               CVec3<double>{-1, 0, 0}, CVec3<double>{0, 0, 1});
   CBody* body = builder.WallBody(frame, line.get(), 0.1, 0.2, 0.2, 0, 3, 0, 3);
   ASSERT_NE(body, nullptr);
-  EXPECT_TRUE(test::IsWallSolid(body, {6, 12, 5 * 3 * 0.2 * kK2}));
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, 5 * 3 * 0.2 * kK2}));
   EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x84, 1, 0x24, 2, 0x14}));
   const CBox3<double> box = body->Box();
   EXPECT_NEAR(box.min.y, 2000, 1e-9);

@@ -1,7 +1,5 @@
 #include "archi/wall_checks.h"
 
-#include <algorithm>
-#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -9,20 +7,6 @@
 #include "support/body_checks.h"
 
 namespace ormo::test {
-
-::testing::AssertionResult IsWallSolid(const CBody* body, const SolidSpec& spec) {
-  const ::testing::AssertionResult solid = IsSolid(body, spec);
-  if (!solid) return solid;
-  std::string report;
-  if (!CheckWithOcct(*body, &report))
-    return ::testing::AssertionFailure() << "Open CASCADE's analyzer: " << report;
-  // The two volumes agree (ours by the divergence theorem, Open CASCADE's by its integration).
-  const double ours = BrepOf(body)->Volume();
-  const double theirs = BodyVolume(*body);
-  if (!(std::fabs(ours - theirs) <= 1e-5 * std::max(std::fabs(ours), 1.0)))
-    return ::testing::AssertionFailure() << "volume " << ours << ", Open CASCADE's " << theirs;
-  return ::testing::AssertionSuccess();
-}
 
 ::testing::AssertionResult IsExpectedShell(const CBody* body, int faces) {
   if (!body) return ::testing::AssertionFailure() << "no body";
@@ -51,8 +35,8 @@ namespace ormo::test {
   if (it == builder.FaceTags().end())
     return ::testing::AssertionFailure() << "no tags for the body, expected " << print(tags);
   if (it->second != tags)
-    return ::testing::AssertionFailure() << "tags " << print(it->second) << ", expected "
-                                         << print(tags);
+    return ::testing::AssertionFailure()
+           << "tags " << print(it->second) << ", expected " << print(tags);
   return ::testing::AssertionSuccess();
 }
 

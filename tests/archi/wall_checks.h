@@ -10,9 +10,6 @@
 
 namespace ormo::test {
 
-// IsSolid (support/solid_checks.h), and Open CASCADE's analyzer finds the body valid.
-::testing::AssertionResult IsWallSolid(const CBody* body, const SolidSpec& spec);
-
 // A valid open shell (support/body_checks.h), not closed, with the face count.
 ::testing::AssertionResult IsExpectedShell(const CBody* body, int faces);
 

@@ -8,6 +8,7 @@
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/cylinder.h"
+#include "ormo/kernel/line2d.h"
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/spiral3d.h"
 #include "support/owned.h"
@@ -72,7 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"BothEnds",
                    false,
                    false,
-                   {{0, 4, 3, 7}, {8, 5, 11, 4}, {1, 6, 2, 5}, {9, 7, 10, 6}, {0, 9, 1, 8},
+                   {{0, 4, 3, 7},
+                    {8, 5, 11, 4},
+                    {1, 6, 2, 5},
+                    {9, 7, 10, 6},
+                    {0, 9, 1, 8},
                     {3, 11, 2, 10}}},
         // Faces: left, right, end, bottom, top; the start bottom cross (6) bounds bottom and top.
         RecordCase{"ZeroHeightStart",
@@ -114,8 +119,8 @@ TEST(WallSideFace, UprightSidesAreCylindersOnTheArcsThemselves) {
     const bool isLeft = arc == left.get();
     const CVec2<double> start = arc->StartPoint();
     CSurface* surface = nullptr;
-    CCoord3<double> frame(CVec3<double>{1, 2, 3}, CVec3<double>{0, 1, 0},
-                          CVec3<double>{1, 0, 0}, CVec3<double>{0, 0, -1});
+    CCoord3<double> frame(CVec3<double>{1, 2, 3}, CVec3<double>{0, 1, 0}, CVec3<double>{1, 0, 0},
+                          CVec3<double>{0, 0, -1});
     CArc2d* top = nullptr;
     GetWallSideFace(arc, isLeft, 0.0, 0.5, 3.0, surface, frame, top);
     Owned<CSurface> owned(surface);
@@ -213,9 +218,8 @@ TEST(WallEdgeCurves, LevelEdgesAreArcsLaidFlat) {
   for (int i = 0; i < 4; ++i) {
     Owned<CCurve3d> edge(edges[i]);
     EXPECT_EQ(edge->Type(), kCurve3dPlaneCurve);
-    EXPECT_VEC_NEAR(edge->StartPoint(), (CVec3<double>{arcs[i]->StartPoint().x,
-                                                       arcs[i]->StartPoint().y, z[i]}),
-                    1e-12);
+    EXPECT_VEC_NEAR(edge->StartPoint(),
+                    (CVec3<double>{arcs[i]->StartPoint().x, arcs[i]->StartPoint().y, z[i]}), 1e-12);
     EXPECT_VEC_NEAR(edge->EndPoint(),
                     (CVec3<double>{arcs[i]->EndPoint().x, arcs[i]->EndPoint().y, z[i]}), 1e-12);
   }
@@ -239,8 +243,8 @@ TEST_P(WallSpiralTest, FollowsTheLeanBetweenItsHeights) {
   const SpiralCase& c = GetParam();
   Owned<CArc2d> arc(new CArc2d(CVec2<double>{3, 4}, 6.0, 0.5, 0.5 + c.sign * 2.0, c.sign));
   const double t = std::tan(c.lean);
-  const double h0 = c.bottom ? std::min(c.startHeight, c.endHeight)
-                             : std::max(c.startHeight, c.endHeight);
+  const double h0 =
+      c.bottom ? std::min(c.startHeight, c.endHeight) : std::max(c.startHeight, c.endHeight);
   std::vector<CCurve3d*> edges;
   if (c.bottom)
     AddBottomEdges(edges, true, t, arc.get(), arc.get(), c.startHeight, c.endHeight);
@@ -279,8 +283,8 @@ INSTANTIATE_TEST_SUITE_P(
 // spiral's sense.
 TEST(WallHelicoid, ProfileRunsToTheLeftOfTheSpiral) {
   for (int sign : {1, -1}) {
-    CCoord3<double> frame(CVec3<double>{0, 0, 1}, CVec3<double>{1, 0, 0},
-                          CVec3<double>{0, 1, 0}, CVec3<double>{0, 0, 1});
+    CCoord3<double> frame(CVec3<double>{0, 0, 1}, CVec3<double>{1, 0, 0}, CVec3<double>{0, 1, 0},
+                          CVec3<double>{0, 0, 1});
     Owned<CSurface> surface(
         CreateWallHelicoid(frame, 5.0, CInterval<double>(0, 3.0), sign, 0.1, 0.0, 0.0, 2.0));
     ASSERT_NE(surface, nullptr);
@@ -310,6 +314,51 @@ TEST(WallSurfaceRange, ExtendsOneEndOfV) {
       CreateWallHelicoid(frame, 5.0, CInterval<double>(0, 3.0), 1, 0.1, 0.0, 0.0, 2.0));
   ExtendSurfaceRangeV(helicoid.get(), -1);
   EXPECT_TRUE(helicoid->GetRangeV() == CInterval<double>(0, 3));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loops
+
+TEST(WallLoops, OutLoopNeedsABodyAndAFace) {
+  CCurve2d* curves[1] = {new CLine2d({0, 0}, {1, 0})};
+  bool senses[1] = {true};
+  int edges[1] = {0};
+  EXPECT_FALSE(AddOutLoop(nullptr, 0, curves, senses, edges, 1));
+  Owned<CBrepBody> body(new CBrepBody);
+  curves[0] = new CLine2d({0, 0}, {1, 0});
+  EXPECT_TRUE(AddOutLoop(body.get(), 3, curves, senses, edges, 1));
+  EXPECT_EQ(body->FaceCount(), 0);
+  CVec2<double> uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  bool seamSenses[4] = {true, true, false, false};
+  int seamEdges[3] = {0, 1, 2};
+  EXPECT_FALSE(AddSeamRectangleOutLoop(nullptr, 0, uv, seamSenses, seamEdges));
+  EXPECT_TRUE(AddSeamRectangleOutLoop(body.get(), 0, uv, seamSenses, seamEdges));
+}
+
+// A level bottom faces down and its plane is trimmed to its loop.
+TEST(WallLoops, LevelBottomFitsItsPlaneToTheLoop) {
+  GBodyBuilder builder(true, true);
+  Owned<CArc2d> left(QuarterArc(4, 1));
+  Owned<CArc2d> right(QuarterArc(6, 1));
+  std::vector<CCurve3d*> curves;
+  AddBottomEdges(curves, false, 0, left.get(), right.get(), 1, 1);
+  AddTopEdges(curves, false, 0, left.get(), right.get(), 3, 3);
+  CVec3<double> corners[8];
+  GetWallCorners(curves, corners);
+  for (CCurve3d* c : curves) c->Free();
+  Owned<CBrepBody> body(new CBrepBody);
+  AddBottomFace(builder, body.get(), false, 0, left.get(), right.get(), 2, corners, 1, 1, false,
+                false);
+  ASSERT_EQ(body->FaceCount(), 1);
+  const CSurface* plane = body->GetFace(0)->Surface();
+  EXPECT_EQ(plane->Type(), kSurfacePlane);
+  EXPECT_NEAR(plane->GetNormal(0, 0).z, -1, 1e-12);
+  EXPECT_NEAR(plane->StartU(), 0, 1e-9);
+  EXPECT_NEAR(plane->EndU(), 6, 1e-9);
+  EXPECT_NEAR(plane->StartV(), -6, 1e-9);
+  EXPECT_NEAR(plane->EndV(), 0, 1e-9);
+  EXPECT_EQ(body->GetFace(0)->GetLoop(0)->CoedgeCount(), 4);
+  EXPECT_EQ(builder.FaceTags()[body.get()], std::vector<int>{1});
 }
 
 }  // namespace

@@ -76,72 +76,76 @@ CBody* BevelShell(GArchiBodyBuilder& b, double sb, double eb, double st, double 
 
 INSTANTIATE_TEST_SUITE_P(
     Walls, WallShellRejectTest,
-    ::testing::Values(
-        RejectCase{"ChainNull",
-                   [](GArchiBodyBuilder& b) {
-                     return b.WallShell(static_cast<const CCoedgeList*>(nullptr), 0, 3, kZ,
-                                        kFrame);
-                   },
-                   1, nullptr},
-        RejectCase{"ChainZeroHeight",
-                   [](GArchiBodyBuilder& b) { return ChainShell(b, {{0, 0}, {4, 0}}, 2, 2, kZ); },
-                   0, kMsgZeroExtrudeHeight},
-        RejectCase{"ChainZeroDirection",
-                   [](GArchiBodyBuilder& b) {
-                     return ChainShell(b, {{0, 0}, {4, 0}}, 0, 3, {0, 0, 0});
-                   },
-                   4, nullptr},
-        RejectCase{"ChainDirectionAcrossZ",
-                   [](GArchiBodyBuilder& b) {
-                     return ChainShell(b, {{0, 0}, {4, 0}}, 0, 3, {10, 0, 0});
-                   },
-                   4, nullptr},
-        RejectCase{"ChainNotConnected",
-                   [](GArchiBodyBuilder& b) {
-                     Owned<CCoedgeList> list(Chain({{0, 0}, {4, 0}}));
-                     list->AddCurve(new CLine2d({5, 0}, {5, 3}), false);
-                     return b.WallShell(list.get(), 0, 3, kZ, kFrame);
-                   },
-                   0, kMsgCoedgeListNotConnected},
-        RejectCase{"CurveNull",
-                   [](GArchiBodyBuilder& b) {
-                     return b.WallShell(static_cast<const CCurve2d*>(nullptr), 0, 3, kFrame);
-                   },
-                   0, kMsgNullCurve},
-        RejectCase{"CurveZeroHeight",
-                   [](GArchiBodyBuilder& b) {
-                     Owned<CLine2d> line(new CLine2d({0, 0}, {4, 0}));
-                     return b.WallShell(line.get(), 1, 1 + 1e-9, kFrame);
-                   },
-                   0, kMsgZeroExtrudeHeight},
-        RejectCase{"FourHeightsNull",
-                   [](GArchiBodyBuilder& b) {
-                     return b.WallShell(static_cast<const CCurve2d*>(nullptr), 0, 0, 3, 3, kZ,
-                                        kFrame);
-                   },
-                   0, kMsgNullCurve},
-        RejectCase{"FourHeightsOppositeSigns",
-                   [](GArchiBodyBuilder& b) { return LineShell(b, 0, 0, -1, 2, kZ); }, 0,
-                   kMsgZeroExtrudeHeight},
-        RejectCase{"FourHeightsNoneAtEitherEnd",
-                   [](GArchiBodyBuilder& b) { return LineShell(b, 1, 2, 1, 2, kZ); }, 0,
-                   kMsgZeroExtrudeHeight},
-        RejectCase{"FourHeightsDirectionAcrossZ",
-                   [](GArchiBodyBuilder& b) { return LineShell(b, 0, 0, 3, 3, {0, 5, 0}); }, 6,
-                   nullptr},
-        RejectCase{"BevelNull",
-                   [](GArchiBodyBuilder& b) {
-                     return b.WallShell(static_cast<const CCurve2d*>(nullptr), 0, 0, 3, 3, 0.1,
-                                        kFrame);
-                   },
-                   0, kMsgNullCurve},
-        RejectCase{"BevelOppositeSigns",
-                   [](GArchiBodyBuilder& b) { return BevelShell(b, 0, 0, 2, -1); }, 0,
-                   kMsgZeroExtrudeHeight},
-        // Within the tolerance of 0 but negative: the raw differences are compared.
-        RejectCase{"BevelNearlyZeroButNegative",
-                   [](GArchiBodyBuilder& b) { return BevelShell(b, 0, 0, -1e-9, 2); }, 0,
-                   kMsgZeroExtrudeHeight}),
+    ::testing::Values(RejectCase{"ChainNull",
+                                 [](GArchiBodyBuilder& b) {
+                                   return b.WallShell(static_cast<const CCoedgeList*>(nullptr), 0,
+                                                      3, kZ, kFrame);
+                                 },
+                                 1, nullptr},
+                      RejectCase{"ChainZeroHeight",
+                                 [](GArchiBodyBuilder& b) {
+                                   return ChainShell(b, {{0, 0}, {4, 0}}, 2, 2, kZ);
+                                 },
+                                 0, kMsgZeroExtrudeHeight},
+                      RejectCase{"ChainZeroDirection",
+                                 [](GArchiBodyBuilder& b) {
+                                   return ChainShell(b, {{0, 0}, {4, 0}}, 0, 3, {0, 0, 0});
+                                 },
+                                 4, nullptr},
+                      RejectCase{"ChainDirectionAcrossZ",
+                                 [](GArchiBodyBuilder& b) {
+                                   return ChainShell(b, {{0, 0}, {4, 0}}, 0, 3, {10, 0, 0});
+                                 },
+                                 4, nullptr},
+                      RejectCase{"ChainNotConnected",
+                                 [](GArchiBodyBuilder& b) {
+                                   Owned<CCoedgeList> list(Chain({{0, 0}, {4, 0}}));
+                                   list->AddCurve(new CLine2d({5, 0}, {5, 3}), false);
+                                   return b.WallShell(list.get(), 0, 3, kZ, kFrame);
+                                 },
+                                 0, kMsgCoedgeListNotConnected},
+                      RejectCase{"CurveNull",
+                                 [](GArchiBodyBuilder& b) {
+                                   return b.WallShell(static_cast<const CCurve2d*>(nullptr), 0, 3,
+                                                      kFrame);
+                                 },
+                                 0, kMsgNullCurve},
+                      RejectCase{"CurveZeroHeight",
+                                 [](GArchiBodyBuilder& b) {
+                                   Owned<CLine2d> line(new CLine2d({0, 0}, {4, 0}));
+                                   return b.WallShell(line.get(), 1, 1 + 1e-9, kFrame);
+                                 },
+                                 0, kMsgZeroExtrudeHeight},
+                      RejectCase{"FourHeightsNull",
+                                 [](GArchiBodyBuilder& b) {
+                                   return b.WallShell(static_cast<const CCurve2d*>(nullptr), 0, 0,
+                                                      3, 3, kZ, kFrame);
+                                 },
+                                 0, kMsgNullCurve},
+                      RejectCase{"FourHeightsOppositeSigns",
+                                 [](GArchiBodyBuilder& b) { return LineShell(b, 0, 0, -1, 2, kZ); },
+                                 0, kMsgZeroExtrudeHeight},
+                      RejectCase{"FourHeightsNoneAtEitherEnd",
+                                 [](GArchiBodyBuilder& b) { return LineShell(b, 1, 2, 1, 2, kZ); },
+                                 0, kMsgZeroExtrudeHeight},
+                      RejectCase{"FourHeightsDirectionAcrossZ",
+                                 [](GArchiBodyBuilder& b) {
+                                   return LineShell(b, 0, 0, 3, 3, {0, 5, 0});
+                                 },
+                                 6, nullptr},
+                      RejectCase{"BevelNull",
+                                 [](GArchiBodyBuilder& b) {
+                                   return b.WallShell(static_cast<const CCurve2d*>(nullptr), 0, 0,
+                                                      3, 3, 0.1, kFrame);
+                                 },
+                                 0, kMsgNullCurve},
+                      RejectCase{"BevelOppositeSigns",
+                                 [](GArchiBodyBuilder& b) { return BevelShell(b, 0, 0, 2, -1); }, 0,
+                                 kMsgZeroExtrudeHeight},
+                      // Within the tolerance of 0 but negative: the raw differences are compared.
+                      RejectCase{"BevelNearlyZeroButNegative",
+                                 [](GArchiBodyBuilder& b) { return BevelShell(b, 0, 0, -1e-9, 2); },
+                                 0, kMsgZeroExtrudeHeight}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -188,14 +192,26 @@ TEST_P(WallShellCurveTest, OneFaceOfLengthTimesHeight) {
 
 INSTANTIATE_TEST_SUITE_P(
     Walls, WallShellCurveTest,
-    ::testing::Values(
-        CurveCase{"Line", [] { return new CLine2d({1, 1}, {4, 5}); }, 0.5, 3.5, 5 * 3},
-        CurveCase{"LineDownward", [] { return new CLine2d({1, 1}, {4, 5}); }, 3.5, 0.5, 5 * 3},
-        CurveCase{"Arc", [] { return new CArc2d(CVec2<double>{0, 0}, 2.0, 0.0, 1.5, 1); }, 0, 2,
-                  2 * 1.5 * 2},
-        CurveCase{"FullCircle",
-                  [] { return new CArc2d(CVec2<double>{0, 0}, 2.0, 0.0, 0.0, -1); }, 1, 0,
-                  2 * kPi * 2 * 1}),
+    ::testing::Values(CurveCase{"Line",
+                                [] {
+                                  return new CLine2d({1, 1}, {4, 5});
+                                },
+                                0.5, 3.5, 5 * 3},
+                      CurveCase{"LineDownward",
+                                [] {
+                                  return new CLine2d({1, 1}, {4, 5});
+                                },
+                                3.5, 0.5, 5 * 3},
+                      CurveCase{"Arc",
+                                [] {
+                                  return new CArc2d(CVec2<double>{0, 0}, 2.0, 0.0, 1.5, 1);
+                                },
+                                0, 2, 2 * 1.5 * 2},
+                      CurveCase{"FullCircle",
+                                [] {
+                                  return new CArc2d(CVec2<double>{0, 0}, 2.0, 0.0, 0.0, -1);
+                                },
+                                1, 0, 2 * kPi * 2 * 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FourHeightCase {
@@ -220,25 +236,44 @@ TEST_P(WallShellFourHeightTest, OneFaceBetweenTheHeights) {
 
 INSTANTIATE_TEST_SUITE_P(
     Walls, WallShellFourHeightTest,
-    ::testing::Values(
-        FourHeightCase{"LineTrapezoid", [] { return new CLine2d({0, 0}, {4, 0}); }, 0, 1, 3, 2,
-                       kZ, 4 * (3 + 1) / 2.0},
-        // Zero height at the start is accepted: a triangle.
-        FourHeightCase{"LineTriangle", [] { return new CLine2d({0, 0}, {4, 0}); }, 1, 0, 1, 2,
-                       kZ, 4 * 2 / 2.0},
-        // Tops below the bottoms: the roles swap and the face runs the other way.
-        FourHeightCase{"LineBothNegative", [] { return new CLine2d({0, 0}, {4, 0}); }, 3, 3, 1,
-                       0, kZ, 4 * (2 + 3) / 2.0},
-        FourHeightCase{"ArcTrapezoid",
-                       [] { return new CArc2d(CVec2<double>{0, 0}, 2.0, 0.0, 1.5, 1); }, 0, 0,
-                       1, 3, kZ, 2 * 1.5 * (1 + 3) / 2.0},
-        // A direction below the frame's plane: the heights are measured against it.
-        FourHeightCase{"ArcDownward",
-                       [] { return new CArc2d(CVec2<double>{0, 0}, 2.0, 0.0, 1.5, 1); }, 0, 0,
-                       2, 2, {0, 0, -1}, 2 * 1.5 * 2},
-        FourHeightCase{"ClosedLevelRing",
-                       [] { return new CArc2d(CVec2<double>{0, 0}, 2.0, 0.0, 0.0, 1); }, 1, 1,
-                       3, 3, kZ, 2 * kPi * 2 * 2}),
+    ::testing::Values(FourHeightCase{"LineTrapezoid",
+                                     [] {
+                                       return new CLine2d({0, 0}, {4, 0});
+                                     },
+                                     0, 1, 3, 2, kZ, 4 * (3 + 1) / 2.0},
+                      // Zero height at the start is accepted: a triangle.
+                      FourHeightCase{"LineTriangle",
+                                     [] {
+                                       return new CLine2d({0, 0}, {4, 0});
+                                     },
+                                     1, 0, 1, 2, kZ, 4 * 2 / 2.0},
+                      // Tops below the bottoms: the roles swap and the face runs the other way.
+                      FourHeightCase{"LineBothNegative",
+                                     [] {
+                                       return new CLine2d({0, 0}, {4, 0});
+                                     },
+                                     3, 3, 1, 0, kZ, 4 * (2 + 3) / 2.0},
+                      FourHeightCase{"ArcTrapezoid",
+                                     [] {
+                                       return new CArc2d(CVec2<double>{0, 0}, 2.0, 0.0, 1.5, 1);
+                                     },
+                                     0, 0, 1, 3, kZ, 2 * 1.5 * (1 + 3) / 2.0},
+                      // A direction below the frame's plane: the heights are measured against it.
+                      FourHeightCase{"ArcDownward",
+                                     [] {
+                                       return new CArc2d(CVec2<double>{0, 0}, 2.0, 0.0, 1.5, 1);
+                                     },
+                                     0,
+                                     0,
+                                     2,
+                                     2,
+                                     {0, 0, -1},
+                                     2 * 1.5 * 2},
+                      FourHeightCase{"ClosedLevelRing",
+                                     [] {
+                                       return new CArc2d(CVec2<double>{0, 0}, 2.0, 0.0, 0.0, 1);
+                                     },
+                                     1, 1, 3, 3, kZ, 2 * kPi * 2 * 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // On a bevel over a line leaning by a, a height h spans h / cos(a) of the face.

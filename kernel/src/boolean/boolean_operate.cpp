@@ -179,8 +179,7 @@ bool CutByPlane(BooleanRun& run, bool adjust, const CSurface* plane, const CBody
   // A plane cut as given is not blurred by the tolerance: the solver runs exact.
   done = done && run.WithRetry([&](double t) {
     return occt::RunPlaneSplit(ob, gp_Pnt(o.x, o.y, o.z), gp_Dir(n.x, n.y, n.z), adjust ? t : 0.0,
-                               pm, nm, pos,
-                               neg);
+                               pm, nm, pos, neg);
   });
   if (done) {
     if (positive) *positive = run.Convert(0, pos, {brep}, open);
@@ -223,8 +222,8 @@ bool CBooleanOperate::SplitShell(const CSurface* plane, const CBody* body, CBrep
                     negativeMode);
 }
 
-bool CBooleanOperate::SplitNegativeShell(const CSurface* plane, const CBody* body,
-                                         CBrepBody** out, int mode) {
+bool CBooleanOperate::SplitNegativeShell(const CSurface* plane, const CBody* body, CBrepBody** out,
+                                         int mode) {
   BooleanRun run{*this};
   return CutByPlane(run, m_tryAdjustPlane, plane, body, nullptr, out, true, 0, mode);
 }
@@ -266,8 +265,10 @@ bool CBooleanOperate::ShellSplitBody(const CBody* shell, const CBody* body, CBre
   if (!CutByShell(run, shell, body, &parts[0], 0, &parts[1], 1, cut, side)) return false;
   if (!cut) {
     // The shell misses the body: mode 1 keeps it as the first part, mode 2 as the second.
-    if (mode == 1) parts[0] = run.Copy(0, body, 1);
-    else if (mode == 2) parts[1] = run.Copy(1, body, 1);
+    if (mode == 1)
+      parts[0] = run.Copy(0, body, 1);
+    else if (mode == 2)
+      parts[1] = run.Copy(1, body, 1);
   }
   return true;
 }

@@ -1,9 +1,9 @@
 // Shell unions and stitching.
+#include "boolean/boolean_run.h"
 #include "boolean/bridge_glue.h"
 #include "intersect/analytic.h"
 #include "occt/occt_boolean.h"
 #include "ormo/kernel/boolean.h"
-#include "boolean/boolean_run.h"
 #include "ormo/kernel/brep.h"
 
 namespace ormo {

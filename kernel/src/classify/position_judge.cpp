@@ -52,8 +52,7 @@ EnPtPosition CPositionJudge::GetPointPolygonPosition(const CVec2<double>& p,
 }
 
 EnPtCurvePosition CPositionJudge::GetPointCurvePosition(const CVec2<double>& p,
-                                                        const CCurve2d* curve,
-                                                        bool carrier) const {
+                                                        const CCurve2d* curve, bool carrier) const {
   if (!curve || !isect::IsFinite(p) || curve->GetRange().IsEmpty()) return kPtCurveFailed;
   double tol = Usable(m_distEpsilon);
   dist::Nearest2 n;
@@ -100,7 +99,8 @@ int CPositionJudge::GetPointLinePosition(const CVec2<double>& p, const CCurve2d*
 EnCurvePolygonPosition CPositionJudge::GetCurvePolygonPosition(const CCurve2d* curve,
                                                                const CPolygon* polygon) const {
   if (!curve || !UsablePolygon(polygon)) return kCurvePolygonFailed;
-  CurveSides s = classify::ClassifyCurve(*curve, classify::LoopsOf(*polygon), Usable(m_distEpsilon));
+  CurveSides s =
+      classify::ClassifyCurve(*curve, classify::LoopsOf(*polygon), Usable(m_distEpsilon));
   if (s.failed) return kCurvePolygonFailed;
   if (!s.inside && !s.outside) return kCurveOnBoundary;
   if (s.inside && s.outside) return kCurveCrossing;

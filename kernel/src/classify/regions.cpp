@@ -130,9 +130,8 @@ std::vector<CurvePiece> CutCurve(const CCurve2d& curve, const Loops& loops, doub
     double minPiece = 1e-12 * (1 + std::fabs(a) + std::fabs(b));
     if (!(b - a > minPiece)) continue;
     double m = 0.5 * (a + b);
-    bool inOverlap = std::any_of(overlaps.begin(), overlaps.end(), [&](const auto& o) {
-      return m >= o.first && m <= o.second;
-    });
+    bool inOverlap = std::any_of(overlaps.begin(), overlaps.end(),
+                                 [&](const auto& o) { return m >= o.first && m <= o.second; });
     int pos = inOverlap ? 2 : PointInLoops(loops, curve.GetPoint(m), tol, nullptr);
     // Neighbouring pieces of one class are one piece.
     if (!pieces.empty() && pieces.back().position == pos && pieces.back().t1 >= a - minPiece)
@@ -154,10 +153,14 @@ CurveSides ClassifyCurve(const CCurve2d& curve, const Loops& loops, double tol) 
   std::vector<CurvePiece> pieces = CutCurve(curve, loops, tol, &out.touch);
   bool zeroLength = pieces.size() == 1 && !(pieces[0].t1 > pieces[0].t0);
   for (const CurvePiece& p : pieces) {
-    if (p.position == 1) out.inside = true;
-    else if (p.position == 0) out.outside = true;
-    else if (zeroLength) out.touch = true;
-    else out.on = true;
+    if (p.position == 1)
+      out.inside = true;
+    else if (p.position == 0)
+      out.outside = true;
+    else if (zeroLength)
+      out.touch = true;
+    else
+      out.on = true;
   }
   return out;
 }

@@ -24,10 +24,10 @@ int PointInLoops(const Loops& loops, const CVec2<double>& p, double tol, int* on
 
 // How a curve lies against a region.
 struct CurveSides {
-  bool inside = false;    // some piece strictly inside
-  bool outside = false;   // some piece strictly outside
-  bool on = false;        // some piece of positive length on the boundary
-  bool touch = false;     // the curve meets the boundary (points or pieces)
+  bool inside = false;   // some piece strictly inside
+  bool outside = false;  // some piece strictly outside
+  bool on = false;       // some piece of positive length on the boundary
+  bool touch = false;    // the curve meets the boundary (points or pieces)
   bool failed = false;
 };
 

@@ -204,8 +204,9 @@ bool CurvatureExtremals(const CCurve2d* curve, double tol,
     }
   }
   found.push_back({r.high, k(r.high), kCurvatureEnd});
-  std::stable_sort(found.begin(), found.end(), [](const CurvatureExtremum& a,
-                                                  const CurvatureExtremum& b) { return a.t < b.t; });
+  std::stable_sort(
+      found.begin(), found.end(),
+      [](const CurvatureExtremum& a, const CurvatureExtremum& b) { return a.t < b.t; });
   extrema.insert(extrema.end(), found.begin(), found.end());
   return true;
 }

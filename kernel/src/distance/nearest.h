@@ -40,8 +40,8 @@ bool NearestOnSurface(const CSurface& surface, const CVec3<double>& q, NearestUV
 // The parameter in [lo, hi] of the point of a parametric curve nearest to q, by sampling and
 // refinement; point(t) and der(t) evaluate the curve. Works for 2-D and 3-D vectors.
 template <class Vec, class PointFn, class DerFn>
-double MinimiseDistance(const PointFn& point, const DerFn& der, double lo, double hi,
-                        const Vec& q, int samples);
+double MinimiseDistance(const PointFn& point, const DerFn& der, double lo, double hi, const Vec& q,
+                        int samples);
 
 }  // namespace ormo::dist
 

@@ -6,8 +6,8 @@
 namespace ormo::dist {
 
 template <class Vec, class PointFn, class DerFn>
-double MinimiseDistance(const PointFn& point, const DerFn& der, double lo, double hi,
-                        const Vec& q, int samples) {
+double MinimiseDistance(const PointFn& point, const DerFn& der, double lo, double hi, const Vec& q,
+                        int samples) {
   if (!(hi > lo)) return lo;
   if (samples < 2) samples = 2;
   double step = (hi - lo) / samples;
@@ -35,7 +35,10 @@ double MinimiseDistance(const PointFn& point, const DerFn& der, double lo, doubl
     double next = (slope > 0 && std::isfinite(slope)) ? t - gt / slope : 0.5 * (a + b);
     if (!(next > a && next < b)) {
       // Keep the half that holds the sign change of g, if any.
-      if (gt > 0) b = t; else a = t;
+      if (gt > 0)
+        b = t;
+      else
+        a = t;
       next = 0.5 * (a + b);
     } else if (gt > 0) {
       b = t;

@@ -92,13 +92,20 @@ CVec2<double> CSpiralLine2d::GetSecondDer(double t) const {
   return dp * (2 * m_rate * m_sense / m_r0) - d * (RadiusAt(t) / (m_r0 * m_r0));
 }
 
-double CSpiralLine2d::GetNearestT(const CVec2<double>& p, double) const {
+double CSpiralLine2d::GetNearestT(const CVec2<double>& p, double tol) const {
   if (IsDegenerate()) return StartT();
+  auto search = [this, &p](double lo, double hi) {
+    double turns = (hi - lo) / (2 * kPi * m_r0);
+    int samples = static_cast<int>(std::clamp(64 * turns, 64.0, 4000.0));
+    return geom::NearestParameter(*this, p, lo, hi, samples);
+  };
   double len = m_range.Length();
-  double lo = m_range.low - len, hi = m_range.high + len;
-  double turns = (hi - lo) / (2 * kPi * m_r0);
-  int samples = static_cast<int>(std::clamp(64 * turns, 64.0, 4000.0));
-  return geom::NearestParameter(*this, p, lo, hi, samples);
+  double far = search(m_range.low - len, m_range.high + len);
+  // Extended by more than half a turn, the spiral may pass through the same point twice (a
+  // circle always does): an answer within the range wins unless the extension is nearer.
+  double near = search(m_range.low, m_range.high);
+  double slack = std::max(tol, 1e-12 * (1 + std::fabs(m_r0)));
+  return (GetPoint(far) - p).Length() < (GetPoint(near) - p).Length() - slack ? far : near;
 }
 
 void CSpiralLine2d::Reverse() {

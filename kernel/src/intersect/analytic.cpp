@@ -74,8 +74,7 @@ bool GetPlane3(const CSurface& s, Plane3& out) {
   return !out.rangeU.IsEmpty() && !out.rangeV.IsEmpty();
 }
 
-bool ClipLineToPlaneBox(const Plane3& pl, const Line3& line, double tol, double& lo,
-                        double& hi) {
+bool ClipLineToPlaneBox(const Plane3& pl, const Line3& line, double tol, double& lo, double& hi) {
   CVec2<double> uv0 = pl.UV(line.p0), duv = pl.UVDir(line.d);
   double tu = tol / std::max(pl.x.Length(), 1e-300), tv = tol / std::max(pl.y.Length(), 1e-300);
   lo = line.range.low;

@@ -36,8 +36,8 @@ inline double UsableTolerance(double tol) { return (tol > 0 && std::isfinite(tol
 
 // A planar line.
 struct Line2 {
-  CVec2<double> p0;        // the point at parameter 0
-  CVec2<double> d;         // unit direction; zero for a zero-length line
+  CVec2<double> p0;  // the point at parameter 0
+  CVec2<double> d;   // unit direction; zero for a zero-length line
   CInterval<double> range;
   CVec2<double> At(double t) const { return p0 + d * t; }
   double Param(const CVec2<double>& p) const { return (p - p0) * d; }
@@ -47,8 +47,8 @@ struct Line2 {
 struct Circle2 {
   CVec2<double> c;
   double r = 0;
-  int s = 1;               // +1 counter-clockwise, -1 clockwise
-  double phi0 = 0;         // angle of the point at parameter 0
+  int s = 1;        // +1 counter-clockwise, -1 clockwise
+  double phi0 = 0;  // angle of the point at parameter 0
   CInterval<double> range;
   double Angle(double t) const { return phi0 + s * t / r; }
   CVec2<double> At(double t) const {
@@ -81,7 +81,7 @@ struct Plane3 {
   CVec3<double> o;
   CVec3<double> x;
   CVec3<double> y;
-  CVec3<double> n;         // unit X × Y
+  CVec3<double> n;                   // unit X × Y
   double g11 = 1, g12 = 0, g22 = 1;  // inverse Gram matrix
   CInterval<double> rangeU;
   CInterval<double> rangeV;

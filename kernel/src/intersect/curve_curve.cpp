@@ -26,8 +26,7 @@ bool BoxesApart(const Box& a, const Box& b, double tol) {
 
 template <class Curve>
 bool UsableCurve(const Curve* c) {
-  return c && !c->GetRange().IsEmpty() && std::isfinite(c->StartT()) &&
-         std::isfinite(c->EndT());
+  return c && !c->GetRange().IsEmpty() && std::isfinite(c->StartT()) && std::isfinite(c->EndT());
 }
 
 }  // namespace
@@ -46,8 +45,7 @@ bool MeetExact(const CCurve3d& a, const CCurve3d& b, const CIntersectTolerance& 
 // The exact solver when the pair has one, else the general one; then the end tests and the
 // list. Returns the number of records.
 template <class Curve, class Record>
-int IntersectCurves(const Curve* c1, const Curve* c2, const CIntersectTolerance& t,
-                    Record** list) {
+int IntersectCurves(const Curve* c1, const Curve* c2, const CIntersectTolerance& t, Record** list) {
   if (!list) return 0;
   *list = nullptr;
   if (!UsableCurve(c1) || !UsableCurve(c2)) return 0;
@@ -64,8 +62,7 @@ int IntersectCurves(const Curve* c1, const Curve* c2, const CIntersectTolerance&
 
 }  // namespace
 
-int CCurvCurvIntersector::Intersect(const CCurve2d* c1, const CCurve2d* c2,
-                                    CCurvCurvInt** list) {
+int CCurvCurvIntersector::Intersect(const CCurve2d* c1, const CCurve2d* c2, CCurvCurvInt** list) {
   return IntersectCurves(c1, c2, *this, list);
 }
 
@@ -78,8 +75,7 @@ int CCurvCurvIntersector::Intersect(const CIntCurve2d* c1, const CIntCurve2d* c2
   return Intersect(c1->GetCurve(), c2->GetCurve(), list);
 }
 
-int CCurvCurvIntersector::Intersect(const CCurve3d* c1, const CCurve3d* c2,
-                                    CCurve3dInt** list) {
+int CCurvCurvIntersector::Intersect(const CCurve3d* c1, const CCurve3d* c2, CCurve3dInt** list) {
   return IntersectCurves(c1, c2, *this, list);
 }
 

@@ -68,8 +68,10 @@ void LineCircle(const Line2& a, const Circle2& b, double eps, bool swapped, Meet
     double tb;
     if (!a.range.Contains(ta, eps) || !b.ParamOfPoint(q, eps, tb)) return;
     ta = Clamp(ta, a.range);
-    if (swapped) out.points.push_back({tb, ta, 1});
-    else out.points.push_back({ta, tb, 1});
+    if (swapped)
+      out.points.push_back({tb, ta, 1});
+    else
+      out.points.push_back({ta, tb, 1});
   };
   double disc = b.r * b.r - h * h;
   double half = disc > 0 ? std::sqrt(disc) : 0.0;
@@ -136,11 +138,16 @@ bool MeetLinesAndArcs(const CCurve2d& a, const CCurve2d& b, const CIntersectTole
   Circle2 ca, cb;
   bool isLa = GetLine2(a, la), isLb = GetLine2(b, lb);
   bool isCa = !isLa && GetCircle2(a, ca), isCb = !isLb && GetCircle2(b, cb);
-  if (isLa && isLb) LineLine(la, lb, tol, eps, out);
-  else if (isLa && isCb) LineCircle(la, cb, eps, false, out);
-  else if (isCa && isLb) LineCircle(lb, ca, eps, true, out);
-  else if (isCa && isCb) CircleCircle(ca, cb, eps, out);
-  else return false;
+  if (isLa && isLb)
+    LineLine(la, lb, tol, eps, out);
+  else if (isLa && isCb)
+    LineCircle(la, cb, eps, false, out);
+  else if (isCa && isLb)
+    LineCircle(lb, ca, eps, true, out);
+  else if (isCa && isCb)
+    CircleCircle(ca, cb, eps, out);
+  else
+    return false;
   return true;
 }
 

@@ -53,7 +53,10 @@ void FindOverlaps(const Curve& a, const Curve& b, const CInterval<double>& wa, d
       auto edge = [&](double inside, double outside) {
         for (int k = 0; k < 50; ++k) {
           double m = 0.5 * (inside + outside);
-          if (on(m, nullptr)) inside = m; else outside = m;
+          if (on(m, nullptr))
+            inside = m;
+          else
+            outside = m;
         }
         return inside;
       };
@@ -138,7 +141,8 @@ Record* FinishT(const Curve& a, const Curve& b, double tol, Meetings& m) {
     auto q = a.GetPoint(p.t1);
     bool merged = false;
     for (PointMeeting& k : points) {
-      if ((a.GetPoint(k.t1) - q).Length() <= tol && (b.GetPoint(k.t2) - b.GetPoint(p.t2)).Length() <= tol) {
+      if ((a.GetPoint(k.t1) - q).Length() <= tol &&
+          (b.GetPoint(k.t2) - b.GetPoint(p.t2)).Length() <= tol) {
         if (p.rank < k.rank) k = p;
         merged = true;
         break;

@@ -17,7 +17,7 @@ namespace ormo::isect {
 struct PointMeeting {
   double t1 = 0;
   double t2 = 0;
-  int rank = 1;      // 0 a curve end tested against the other curve, 1 a computed crossing
+  int rank = 1;  // 0 a curve end tested against the other curve, 1 a computed crossing
 };
 
 struct OverlapMeeting {

@@ -68,7 +68,8 @@ void LineQuadric(const Line3& line, const Quadric& q, double tol, SurfaceMeeting
   auto onSurface = [&](double t, CVec2<double>& uv) {
     double x = x0 + t * dx, y = y0 + t * dy, z = z0 + t * dz;
     double r = q.RadiusAt(z);
-    if (std::fabs(std::hypot(x, y) - std::fabs(r)) > tol || !q.rangeV.Contains(z, tol)) return false;
+    if (std::fabs(std::hypot(x, y) - std::fabs(r)) > tol || !q.rangeV.Contains(z, tol))
+      return false;
     double phi = std::atan2(y, x) + (r < 0 ? kPi : 0.0);
     double u;
     if (!q.arc.ParamOfAngle(phi, tol, u)) return false;
@@ -91,8 +92,10 @@ void LineQuadric(const Line3& line, const Quadric& q, double tol, SurfaceMeeting
       double hi = std::min(std::max(t0, t1), line.range.high);
       CVec2<double> ua, ub;
       if (hi < lo - tol || !onSurface(lo, ua) || !onSurface(hi, ub)) return;
-      if (hi - lo <= tol) hit(0.5 * (lo + hi));
-      else out.overlaps.push_back({lo, hi, ua, ub});
+      if (hi - lo <= tol)
+        hit(0.5 * (lo + hi));
+      else
+        out.overlaps.push_back({lo, hi, ua, ub});
       return;
     }
     hit(-C / B);
@@ -166,8 +169,7 @@ CInterval<double> CurveWindow(const CCurve3d& c, const CSurface& s) {
   return r;
 }
 
-void GeneralCurveSurface(const CCurve3d& c, const CSurface& s, double tol,
-                         SurfaceMeetings& out) {
+void GeneralCurveSurface(const CCurve3d& c, const CSurface& s, double tol, SurfaceMeetings& out) {
   SignedDistance f{c, s, false, Plane3()};
   f.isPlane = GetPlane3(s, f.plane);
   CInterval<double> w = CurveWindow(c, s);
@@ -223,8 +225,10 @@ void GeneralCurveSurface(const CCurve3d& c, const CSurface& s, double tol,
       double lo = a - step, hi = b;
       for (int it = 0; it < 80; ++it) {
         double m1 = lo + (hi - lo) * 0.381966, m2 = lo + (hi - lo) * 0.618034;
-        if (std::fabs(f(m1, nullptr, nullptr)) < std::fabs(f(m2, nullptr, nullptr))) hi = m2;
-        else lo = m1;
+        if (std::fabs(f(m1, nullptr, nullptr)) < std::fabs(f(m2, nullptr, nullptr)))
+          hi = m2;
+        else
+          lo = m1;
       }
       accept(0.5 * (lo + hi));
     }
@@ -246,6 +250,16 @@ void MeetCurveSurface(const CCurve3d& c, const CSurface& s, const CIntersectTole
   if (GetLine3(c, line) && GetQuadric(s, q)) {
     LineQuadric(line, q, tol, out);
     return;
+  }
+  // Curved surfaces go to the general solver; against a plane the sampled signed distance is
+  // our own and exact enough.
+  if (!GetPlane3(s, pl)) {
+    SurfaceMeetings occt;
+    if (MeetCurveSurfaceOcct(c, s, tol, occt)) {
+      out.hits.insert(out.hits.end(), occt.hits.begin(), occt.hits.end());
+      out.overlaps.insert(out.overlaps.end(), occt.overlaps.begin(), occt.overlaps.end());
+      return;
+    }
   }
   GeneralCurveSurface(c, s, tol, out);
 }

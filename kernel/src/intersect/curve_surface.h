@@ -27,6 +27,9 @@ struct SurfaceMeetings {
 // Lines against planes in closed form; other pairs by the sampled signed distance.
 void MeetCurveSurface(const CCurve3d& c, const CSurface& s, const CIntersectTolerance& tols,
                       SurfaceMeetings& out);
+// A curve against a curved surface through Open CASCADE; false when the solver cannot run (the
+// caller then samples).
+bool MeetCurveSurfaceOcct(const CCurve3d& c, const CSurface& s, double tol, SurfaceMeetings& out);
 CCurvSurfInt* FinishSurfaceMeetings(const CCurve3d& c, const CSurface& s, double tol,
                                     SurfaceMeetings& m);
 

@@ -35,8 +35,8 @@ double OnPcurve(const CCurve2d& pc, const CSurface& s, const CCurve3d& c, double
 }
 
 // The 3-D parameters where a record's pcurve crosses a face's boundary.
-void BoundaryCuts(const CSurfSurfInt& r, const CCurve2d& pc, const CSurface& s,
-                  const Loops& face, double tol, std::vector<double>& cuts) {
+void BoundaryCuts(const CSurfSurfInt& r, const CCurve2d& pc, const CSurface& s, const Loops& face,
+                  double tol, std::vector<double>& cuts) {
   bool touch = false;
   std::vector<classify::CurvePiece> pieces = classify::CutCurve(pc, face, tol, &touch);
   for (const classify::CurvePiece& p : pieces) {
@@ -73,13 +73,16 @@ void CutRecord(CSurfSurfInt* r, const CFace& f1, const CFace& f2, double tol,
     double m = 0.5 * (a + b);
     if (Where(l1, *r->pcurve1, s1, c, m, tol) == 0 || Where(l2, *r->pcurve2, s2, c, m, tol) == 0)
       continue;
-    if (!kept.empty() && kept.back().second >= a - eps) kept.back().second = b;
-    else kept.push_back({a, b});
+    if (!kept.empty() && kept.back().second >= a - eps)
+      kept.back().second = b;
+    else
+      kept.push_back({a, b});
   }
   if (kept.empty()) {
     // The faces may still touch at one point of the curve: at a cut inside both.
     for (double t : cuts) {
-      if (Where(l1, *r->pcurve1, s1, c, t, tol) != 0 && Where(l2, *r->pcurve2, s2, c, t, tol) != 0) {
+      if (Where(l1, *r->pcurve1, s1, c, t, tol) != 0 &&
+          Where(l2, *r->pcurve2, s2, c, t, tol) != 0) {
         out.push_back(isect::PointRecord(c.GetPoint(t),
                                          r->pcurve1->GetPoint(OnPcurve(*r->pcurve1, s1, c, t)),
                                          r->pcurve2->GetPoint(OnPcurve(*r->pcurve2, s2, c, t))));
@@ -100,8 +103,10 @@ void CutRecord(CSurfSurfInt* r, const CFace& f1, const CFace& f2, double tol,
     c3->SetRange(piece.first, piece.second);
     CCurve2d* p1 = r->pcurve1->Clone();
     CCurve2d* p2 = r->pcurve2->Clone();
-    double a1 = OnPcurve(*r->pcurve1, s1, c, piece.first), b1 = OnPcurve(*r->pcurve1, s1, c, piece.second);
-    double a2 = OnPcurve(*r->pcurve2, s2, c, piece.first), b2 = OnPcurve(*r->pcurve2, s2, c, piece.second);
+    double a1 = OnPcurve(*r->pcurve1, s1, c, piece.first),
+           b1 = OnPcurve(*r->pcurve1, s1, c, piece.second);
+    double a2 = OnPcurve(*r->pcurve2, s2, c, piece.first),
+           b2 = OnPcurve(*r->pcurve2, s2, c, piece.second);
     p1->SetRange(std::min(a1, b1), std::max(a1, b1));
     p2->SetRange(std::min(a2, b2), std::max(a2, b2));
     out.push_back(isect::CurveRecord(c3, p1, p2));
@@ -171,8 +176,10 @@ int CFaceFaceIntersector::Intersect(const CFace* f1, const CFace* f2, CFaceFaceI
         CSurfSurfIntersector::ClearSurfSurfInt(r);
     } else {
       // A contact: the faces meet when their regions on the common surface overlap.
-      if (CoplanarFacesMeet(*f1, *f2, tol)) out.push_back(r);
-      else CSurfSurfIntersector::ClearSurfSurfInt(r);
+      if (CoplanarFacesMeet(*f1, *f2, tol))
+        out.push_back(r);
+      else
+        CSurfSurfIntersector::ClearSurfSurfInt(r);
     }
     r = next;
   }

@@ -5,13 +5,13 @@
 #include "intersect/analytic.h"
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/curve3d.h"
-#include "ormo/kernel/image_curves.h"
-#include "ormo/kernel/line2d.h"
 #include "ormo/kernel/cylinder.h"
+#include "ormo/kernel/image_curves.h"
+#include "ormo/kernel/intersect.h"
+#include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/ruled_surface.h"
-#include "ormo/kernel/intersect.h"
 #include "ormo/kernel/surface.h"
 
 namespace ormo {
@@ -103,8 +103,8 @@ CCurve3d* IsoCurve(const CSurface& s, int k) {
   CVec3<double> b = alongU ? s.GetPoint(ru.high, fixed) : s.GetPoint(fixed, rv.high);
   int type = s.Type();
   // Straight iso-curves: every side of a plane, the rulings of swept and ruled surfaces.
-  if (type == kSurfacePlane || (!alongU && (type == kSurfaceCylinder || type == kSurfaceCone ||
-                                            type == kSurfaceRuled)))
+  if (type == kSurfacePlane ||
+      (!alongU && (type == kSurfaceCylinder || type == kSurfaceCone || type == kSurfaceRuled)))
     return new CLine3d(a, b);
   if (const auto* swept = dynamic_cast<const CSweptSurface*>(&s)) {
     if (type == kSurfaceCylinder || type == kSurfaceCone) {

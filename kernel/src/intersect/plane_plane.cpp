@@ -14,8 +14,7 @@ namespace {
 // The boxes of two coincident planes overlap when some corner or the centre of one box lies
 // in the other, or their edges cross; with unbounded boxes they always do.
 bool CoplanarBoxesOverlap(const Plane3& a, const Plane3& b, double tol) {
-  if (!IsBounded(a.rangeU) || !IsBounded(a.rangeV) || !IsBounded(b.rangeU) ||
-      !IsBounded(b.rangeV))
+  if (!IsBounded(a.rangeU) || !IsBounded(a.rangeV) || !IsBounded(b.rangeU) || !IsBounded(b.rangeV))
     return true;
   auto corners = [](const Plane3& p, CVec3<double>* out) {
     out[0] = p.At(p.rangeU.low, p.rangeV.low);

@@ -13,11 +13,11 @@ namespace ormo::isect {
 struct Quadric {
   const CSurface* surface = nullptr;
   bool cone = false;
-  CVec3<double> o, x, y, z;   // the frame; z unit
-  CVec2<double> c;            // the directrix centre in the frame (0 for a cone)
-  double R = 0;               // the directrix radius
-  double h = 0;               // a cone's apex height
-  Circle2 arc;                // the directrix: angle <-> u
+  CVec3<double> o, x, y, z;  // the frame; z unit
+  CVec2<double> c;           // the directrix centre in the frame (0 for a cone)
+  double R = 0;              // the directrix radius
+  double h = 0;              // a cone's apex height
+  Circle2 arc;               // the directrix: angle <-> u
   CInterval<double> rangeV;
 
   double RadiusAt(double v) const { return cone ? R * (1 - v / h) : R; }

@@ -35,8 +35,8 @@ void CoaxialCircle(const Quadric& a, const Quadric& b, double v1, double v2, dou
   double r = a.RadiusAt(v1);
   if (std::fabs(r) <= tol) {
     CVec3<double> p = a.Axis(v1);
-    out.push_back(PointRecord(p, CVec2<double>(a.arc.range.low, v1),
-                              CVec2<double>(b.arc.range.low, v2)));
+    out.push_back(
+        PointRecord(p, CVec2<double>(a.arc.range.low, v1), CVec2<double>(b.arc.range.low, v2)));
     return;
   }
   if (r < 0 || b.RadiusAt(v2) < 0) return;  // beyond an apex: left to the general solver
@@ -57,9 +57,11 @@ void CoaxialCircle(const Quadric& a, const Quadric& b, double v1, double v2, dou
   for (const PointMeeting& p : m.points) {
     CVec3<double> q = a.Point(p.t1, v1);
     // The ends of the turns next to a covered part touch it; they are not meetings of their own.
-    bool onOverlap = std::any_of(m.overlaps.begin(), m.overlaps.end(), [&](const OverlapMeeting& o) {
-      return (q - a.Point(o.t1, v1)).Length() <= tol || (q - a.Point(o.t1End, v1)).Length() <= tol;
-    });
+    bool onOverlap =
+        std::any_of(m.overlaps.begin(), m.overlaps.end(), [&](const OverlapMeeting& o) {
+          return (q - a.Point(o.t1, v1)).Length() <= tol ||
+                 (q - a.Point(o.t1End, v1)).Length() <= tol;
+        });
     if (onOverlap) continue;
     out.push_back(PointRecord(q, CVec2<double>(p.t1, v1), CVec2<double>(p.t2, v2)));
   }
@@ -78,8 +80,10 @@ void Coaxial(const Quadric& a, const Quadric& b, double tol, SurfaceRecords& out
   if (std::fabs(betaA - betaB) <= 1e-12 * (1 + std::fabs(betaA) + std::fabs(betaB))) {
     if (std::fabs(alphaA - alphaB) > tol) return;
     // One surface over the common heights.
-    double lo = std::max(a.rangeV.low, std::min(s2 + sigma * b.rangeV.low, s2 + sigma * b.rangeV.high));
-    double hi = std::min(a.rangeV.high, std::max(s2 + sigma * b.rangeV.low, s2 + sigma * b.rangeV.high));
+    double lo =
+        std::max(a.rangeV.low, std::min(s2 + sigma * b.rangeV.low, s2 + sigma * b.rangeV.high));
+    double hi =
+        std::min(a.rangeV.high, std::max(s2 + sigma * b.rangeV.low, s2 + sigma * b.rangeV.high));
     if (hi >= lo - tol) out.push_back(ContactRecord());
     return;
   }
@@ -94,8 +98,10 @@ void Coaxial(const Quadric& a, const Quadric& b, double tol, SurfaceRecords& out
 void ParallelCylinders(const Quadric& a, const Quadric& b, double tol, SurfaceRecords& out) {
   double sigma = a.z * b.z > 0 ? 1.0 : -1.0;
   double s2 = (b.o - a.o) * a.z;
-  double lo = std::max(a.rangeV.low, std::min(s2 + sigma * b.rangeV.low, s2 + sigma * b.rangeV.high));
-  double hi = std::min(a.rangeV.high, std::max(s2 + sigma * b.rangeV.low, s2 + sigma * b.rangeV.high));
+  double lo =
+      std::max(a.rangeV.low, std::min(s2 + sigma * b.rangeV.low, s2 + sigma * b.rangeV.high));
+  double hi =
+      std::min(a.rangeV.high, std::max(s2 + sigma * b.rangeV.low, s2 + sigma * b.rangeV.high));
   if (hi < lo - tol) return;
   // b's circle in a's frame coordinates.
   Circle2 cb = InFrameOf(a, b);
@@ -113,7 +119,8 @@ void ParallelCylinders(const Quadric& a, const Quadric& b, double tol, SurfaceRe
   double hh = ca.r * ca.r - x * x;
   double h = hh > 0 ? std::sqrt(hh) : 0.0;
   std::vector<CVec2<double>> pts;
-  if (h <= 0.5 * tol) pts.push_back(ca.c + e * x);
+  if (h <= 0.5 * tol)
+    pts.push_back(ca.c + e * x);
   else {
     pts.push_back(ca.c + e * x + e.Perp() * h);
     pts.push_back(ca.c + e * x - e.Perp() * h);
@@ -171,9 +178,10 @@ bool RulingThroughApexes(const Quadric& a, const Quadric& b, const CIntersectTol
   if (!uv(a, tm, ua, va) || !uv(b, tm, ub, vb)) return false;
   auto vAt = [&](const Quadric& q, double t) { return (pa + d * t - q.o) * q.z; };
   CVec3<double> p0 = pa + d * lo, p1 = pa + d * hi;
-  out.push_back(CurveRecord(new CLine3d(p0, p1),
-                            new CLine2d(CVec2<double>(ua, vAt(a, lo)), CVec2<double>(ua, vAt(a, hi))),
-                            new CLine2d(CVec2<double>(ub, vAt(b, lo)), CVec2<double>(ub, vAt(b, hi)))));
+  out.push_back(
+      CurveRecord(new CLine3d(p0, p1),
+                  new CLine2d(CVec2<double>(ua, vAt(a, lo)), CVec2<double>(ua, vAt(a, hi))),
+                  new CLine2d(CVec2<double>(ub, vAt(b, lo)), CVec2<double>(ub, vAt(b, hi)))));
   return true;
 }
 

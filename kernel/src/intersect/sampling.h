@@ -64,7 +64,7 @@ CInterval<double> SampleWindow(const Curve& c, const Box& other) {
 // points are then within tol.
 template <class Curve, class Vec>
 bool RefinePair(const Curve& a, const Curve& b, const CInterval<double>& ra,
-            const CInterval<double>& rb, double& t1, double& t2, double tol) {
+                const CInterval<double>& rb, double& t1, double& t2, double tol) {
   for (int it = 0; it < kNewtonSteps; ++it) {
     Vec f = a.GetPoint(t1) - b.GetPoint(t2);
     Vec da = a.GetFirstDer(t1), db = b.GetFirstDer(t2);

@@ -165,11 +165,15 @@ void TrimRecord(const CSurface& a, const CSurface& b, double tol, CSurfSurfInt* 
   } else if (IsBounded(rc)) {
     double step = rc.Length() / kTrimSamples;
     std::vector<char> in(kTrimSamples + 1);
-    for (int i = 0; i <= kTrimSamples; ++i) in[i] = inside(i == kTrimSamples ? rc.high : rc.low + step * i);
+    for (int i = 0; i <= kTrimSamples; ++i)
+      in[i] = inside(i == kTrimSamples ? rc.high : rc.low + step * i);
     auto edge = [&](double yes, double no) {
       for (int k = 0; k < 60; ++k) {
         double m = 0.5 * (yes + no);
-        if (inside(m)) yes = m; else no = m;
+        if (inside(m))
+          yes = m;
+        else
+          no = m;
       }
       return yes;
     };
@@ -218,8 +222,7 @@ void TrimRecord(const CSurface& a, const CSurface& b, double tol, CSurfSurfInt* 
 
 }  // namespace
 
-void TrimRecordsToBounds(const CSurface& a, const CSurface& b, double tol,
-                         SurfaceRecords& recs) {
+void TrimRecordsToBounds(const CSurface& a, const CSurface& b, double tol, SurfaceRecords& recs) {
   SurfaceRecords out;
   for (CSurfSurfInt* r : recs) {
     if (r->kind == 0 && r->curve) {
@@ -236,8 +239,7 @@ void TrimRecordsToBounds(const CSurface& a, const CSurface& b, double tol,
 
 }  // namespace isect
 
-int CSurfSurfIntersector::Intersect(const CSurface* s1, const CSurface* s2,
-                                    CSurfSurfInt** list) {
+int CSurfSurfIntersector::Intersect(const CSurface* s1, const CSurface* s2, CSurfSurfInt** list) {
   if (!list) return 0;
   *list = nullptr;
   if (!s1 || !s2 || s1->GetRangeU().IsEmpty() || s1->GetRangeV().IsEmpty() ||
@@ -263,14 +265,13 @@ int CSurfSurfIntersector::Intersect(const CSurface* s1, const CSurface* s2,
   return n;
 }
 
-bool CSurfSurfIntersector::TrimBounds(const CSurface* s1, const CSurface* s2,
-                                      CSurfSurfInt** list) {
+bool CSurfSurfIntersector::TrimBounds(const CSurface* s1, const CSurface* s2, CSurfSurfInt** list) {
   if (!list || !*list || !s1 || !s2) return false;
   isect::SurfaceRecords recs;
   for (CSurfSurfInt* r = *list; r; r = r->next) recs.push_back(r);
   isect::TrimRecordsToBounds(*s1, *s2, isect::UsableTolerance(m_distEpsilon), recs);
-  bool curves = std::any_of(recs.begin(), recs.end(),
-                            [](const CSurfSurfInt* r) { return r->kind == 0; });
+  bool curves =
+      std::any_of(recs.begin(), recs.end(), [](const CSurfSurfInt* r) { return r->kind == 0; });
   *list = isect::LinkSurfaceRecords(recs);
   return curves;
 }

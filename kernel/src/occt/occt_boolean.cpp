@@ -90,9 +90,7 @@ void Configure(BRepAlgoAPI_BuilderAlgo& algo, double fuzzy) {
   if (fuzzy > 0) algo.SetFuzzyValue(fuzzy);
 }
 
-bool Succeeded(const BRepAlgoAPI_BuilderAlgo& algo) {
-  return algo.IsDone() && !algo.HasErrors();
-}
+bool Succeeded(const BRepAlgoAPI_BuilderAlgo& algo) { return algo.IsDone() && !algo.HasErrors(); }
 
 // Runs the splitter of a shape by a tool shape.
 bool SplitBy(BRepAlgoAPI_Splitter& splitter, const TopoDS_Shape& shape, const TopoDS_Shape& tool,
@@ -224,7 +222,6 @@ double SignedDistance(const gp_Pnt& p, const gp_Pnt& o, const gp_Dir& n) {
   return gp_Vec(o, p).Dot(gp_Vec(n));
 }
 
-
 // The extent of a face's vertices and middle point along the plane's normal.
 void FaceExtent(const TopoDS_Face& f, const gp_Pnt& o, const gp_Dir& n, double& lo, double& hi) {
   lo = 1e300;
@@ -324,9 +321,10 @@ bool RunBoolean(BooleanKind kind, const Operand& a, const Operand& b, double fuz
     BRepAlgoAPI_Fuse fuse;
     BRepAlgoAPI_Common common;
     BRepAlgoAPI_Cut cut;
-    BRepAlgoAPI_BooleanOperation* op = kind == BooleanKind::kFuse     ? static_cast<BRepAlgoAPI_BooleanOperation*>(&fuse)
-                                       : kind == BooleanKind::kCommon ? static_cast<BRepAlgoAPI_BooleanOperation*>(&common)
-                                                                      : static_cast<BRepAlgoAPI_BooleanOperation*>(&cut);
+    BRepAlgoAPI_BooleanOperation* op =
+        kind == BooleanKind::kFuse     ? static_cast<BRepAlgoAPI_BooleanOperation*>(&fuse)
+        : kind == BooleanKind::kCommon ? static_cast<BRepAlgoAPI_BooleanOperation*>(&common)
+                                       : static_cast<BRepAlgoAPI_BooleanOperation*>(&cut);
     op->SetArguments(args);
     op->SetTools(tools);
     Configure(*op, fuzzy);
@@ -455,7 +453,8 @@ bool RunShellSplit(const Operand& shell, const Operand& body, double fuzzy, Resu
       const TopoDS_Shape& e = shell.edges[i];
       if (e.IsNull()) continue;
       for (TopTools_ListOfShape::Iterator it(splitter.Modified(e)); it.More(); it.Next())
-        if (!origins.IsBound(it.Value())) origins.Bind(it.Value(), {shell.number, static_cast<int>(i)});
+        if (!origins.IsBound(it.Value()))
+          origins.Bind(it.Value(), {shell.number, static_cast<int>(i)});
     }
     std::vector<TopoDS_Shape> solids, faces;
     Split(splitter.Shape(), solids, faces);

@@ -37,8 +37,8 @@ CBox3<double> WorkingBox(const CSurface& a, const CSurface& b) {
                        c + h + CVec3<double>(floor, floor, floor));
 }
 
-Handle(Geom_Surface) Trimmed(const occt::SurfaceToOcc& conv, const CSurface& s,
-                             const CBox3<double>& box) {
+Handle(Geom_Surface)
+    Trimmed(const occt::SurfaceToOcc& conv, const CSurface& s, const CBox3<double>& box) {
   double u0, u1, v0, v1;
   if (!occt::ClampSurfaceRange(conv, s, box, 0.0, u0, u1, v0, v1)) return nullptr;
   if (!(u1 > u0) || !(v1 > v0)) return nullptr;

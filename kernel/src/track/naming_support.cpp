@@ -111,7 +111,8 @@ bool CNamingTopologySupport::TrackMulPathLoftBody(
     if (l < static_cast<int>(loftIndexPairs.size()) && !loftIndexPairs[l].empty()) {
       pairs = loftIndexPairs[l];
     } else {
-      int n = std::min(startSection->GetLoop(l)->CoedgeCount(), endSection->GetLoop(l)->CoedgeCount());
+      int n =
+          std::min(startSection->GetLoop(l)->CoedgeCount(), endSection->GetLoop(l)->CoedgeCount());
       for (int i = 0; i < n; ++i) pairs.push_back(CVec2<int>(i, i));
     }
     int m = static_cast<int>(pairs.size());

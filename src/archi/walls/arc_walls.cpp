@@ -20,9 +20,6 @@
 namespace ormo {
 namespace {
 
-// The kernel's validity check of every assembled wall body.
-constexpr int kWallCheckMask = 0x101F;
-
 // Both circles' faces of the ring: the loop of the side face on its cone, from the points of
 // the ordinary side face, bound to the bottom circle, the seam, the top circle and the seam.
 void AddRingSideLoop(GBodyBuilder& builder, CBrepBody* body, int face, CArc2d* arc, bool isLeft,
@@ -115,9 +112,8 @@ bool GArchiBodyBuilder::CanBuildArcWall(CArc2d* arc, double leftOffset, double t
 }
 
 CBrepBody* GArchiBodyBuilder::BuildBrepWallBody(CArc2d* left, CArc2d* right, double thickness,
-                                                double lean, double startBottom,
-                                                double startTop, double endBottom,
-                                                double endTop) {
+                                                double lean, double startBottom, double startTop,
+                                                double endBottom, double endTop) {
   ErrorCode error;
   auto equal = [](double a, double b) { return DoubleIsEqual(a, b, g_DistEpsilon); };
   if (!DoubleIsEqual(lean, 0.0, g_AngleEpsilon)) {
@@ -166,13 +162,13 @@ CBrepBody* GArchiBodyBuilder::BuildBrepWallBody(CArc2d* left, CArc2d* right, dou
       secondLeft->SetRadius(rL);
       secondRight->SetRadius(rR);
     }
-    CBrepBody* first = BuildBrepWallBody(left, right, thickness, lean, startBottom, startTop, hm,
-                                         hmt);
+    CBrepBody* first =
+        BuildBrepWallBody(left, right, thickness, lean, startBottom, startTop, hm, hmt);
     if (!first) return nullptr;
     ScopeGuard releaseFirst([&] { ReleaseTaggedBody(FaceTags(), first); });
     const std::vector<int> firstTags = FaceTags()[first];
-    CBrepBody* second = BuildBrepWallBody(secondLeft, secondRight, thickness, lean, hm, hmt,
-                                          endBottom, endTop);
+    CBrepBody* second =
+        BuildBrepWallBody(secondLeft, secondRight, thickness, lean, hm, hmt, endBottom, endTop);
     if (!second) return nullptr;
     ScopeGuard releaseSecond([&] { ReleaseTaggedBody(FaceTags(), second); });
     const std::vector<int> secondTags = FaceTags()[second];
@@ -199,25 +195,19 @@ CBrepBody* GArchiBodyBuilder::BuildBrepWallBody(CArc2d* left, CArc2d* right, dou
   AddLeftFace(*this, body, left, leftSide.surface.Get(), leftSide.frame, startBottom, startTop,
               endBottom, endTop, startDegenerate, endDegenerate);
   AddStartFace(*this, body, corners, startDegenerate, endDegenerate);
-  AddRightFace(*this, body, right, rightSide.surface.Get(), rightSide.frame, startBottom,
-               startTop, endBottom, endTop, startDegenerate, endDegenerate);
+  AddRightFace(*this, body, right, rightSide.surface.Get(), rightSide.frame, startBottom, startTop,
+               endBottom, endTop, startDegenerate, endDegenerate);
   AddEndFace(*this, body, corners, startDegenerate, endDegenerate);
-  AddBottomFace(*this, body, bottomSloped, tanLean, left, right, thickness, corners,
-                startBottom, endBottom, startDegenerate, endDegenerate);
+  AddBottomFace(*this, body, bottomSloped, tanLean, left, right, thickness, corners, startBottom,
+                endBottom, startDegenerate, endDegenerate);
   AddTopFace(*this, body, topSloped, tanLean, leftTop, rightTop, thickness, corners, startTop,
              endTop, startDegenerate, endDegenerate);
   AddWallEdges(body, curves, corners, startDegenerate, endDegenerate);
-  body->CalDisEpsilon();
-  if (!body->IsValid(kWallCheckMask)) return nullptr;
-  CBrepBody* result = body;
-  body = nullptr;
-  return result;
+  return CheckedWallBody(body);
 }
 
-CBrepBody* GArchiBodyBuilder::UniteWallHalves(CBrepBody* first,
-                                              const std::vector<int>& firstTags,
-                                              CBrepBody* second,
-                                              const std::vector<int>& secondTags,
+CBrepBody* GArchiBodyBuilder::UniteWallHalves(CBrepBody* first, const std::vector<int>& firstTags,
+                                              CBrepBody* second, const std::vector<int>& secondTags,
                                               const CVec2<double>& centre, int clockSign) {
   CBooleanOperate unite(true, true, true, true);
   CBrepBody* result = unite.Unite(first, second, 0);
@@ -279,8 +269,8 @@ CBrepBody* GArchiBodyBuilder::BuildClosedArcBrepWallBody(CArc2d* left, CArc2d* r
                   4);
   const int faceB = body->AddFace(sideB.surface.Get(), true, false);
   AddFaceTag(FaceTags(), body, swapped ? kFaceTagLeft : kFaceTagRight);
-  AddRingSideLoop(*this, body, faceB, b, false, sideB.frame.origin.z, startBottom, startTop, 1,
-                  2, 5);
+  AddRingSideLoop(*this, body, faceB, b, false, sideB.frame.origin.z, startBottom, startTop, 1, 2,
+                  5);
 
   // The bottom faces down: plan y reads as -v.
   CMatrix3<double> mirror;
@@ -305,11 +295,7 @@ CBrepBody* GArchiBodyBuilder::BuildClosedArcBrepWallBody(CArc2d* left, CArc2d* r
   body->AddEdge(new CLine3d(qa0, qa1), faceA, 0, 1, faceA, 0, 3, false);
   body->AddEdge(new CLine3d(qb0, qb1), faceB, 0, 1, faceB, 0, 3, false);
 
-  body->CalDisEpsilon();
-  if (!body->IsValid(kWallCheckMask)) return nullptr;
-  CBrepBody* result = body;
-  body = nullptr;
-  return result;
+  return CheckedWallBody(body);
 }
 
 }  // namespace ormo

@@ -193,7 +193,8 @@ CBody* GArchiBodyBuilder::WallShell(const CCurve2d* curve, double startBottom, d
   if (!AllFinite({startBottom, endBottom, startTop, endTop, angle})) return nullptr;
   const bool startZero = SameHeight(startTop, startBottom);
   const bool endZero = SameHeight(endTop, endBottom);
-  if ((endTop - endBottom) * (startTop - startBottom) < 0 || (startZero && endZero)) return RejectInput(error, kMsgZeroExtrudeHeight);
+  if ((endTop - endBottom) * (startTop - startBottom) < 0 || (startZero && endZero))
+    return RejectInput(error, kMsgZeroExtrudeHeight);
   const double lo = std::min(std::min(startBottom, endBottom), std::min(startTop, endTop));
   const double hi = std::max(std::max(startBottom, endBottom), std::max(startTop, endTop));
   const double s = (endTop - endBottom) + (startTop - startBottom);

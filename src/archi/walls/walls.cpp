@@ -55,15 +55,17 @@ CBody* GArchiBodyBuilder::WallBody(CCurve2d* curve, double leftOffset, double th
     case kCurve2dArc:
       return ArcWallBody(static_cast<CArc2d*>(curve), d1, d2, lean, startBottom, startTop,
                          endBottom, endTop);
+    case kCurve2dNurbs:
+    case kCurve2dEllipse:
+      return CreateCurvedWallBody(curve, d1, d2, lean, startBottom, startTop, endBottom, endTop);
     default:
       return nullptr;
   }
 }
 
-CBody* GArchiBodyBuilder::WallBody(const CCoord3<double>& frame, CCurve2d* curve,
-                                   double leftOffset, double thickness, double lean,
-                                   double startBottom, double startTop, double endBottom,
-                                   double endTop) {
+CBody* GArchiBodyBuilder::WallBody(const CCoord3<double>& frame, CCurve2d* curve, double leftOffset,
+                                   double thickness, double lean, double startBottom,
+                                   double startTop, double endBottom, double endTop) {
   CBody* body =
       WallBody(curve, leftOffset, thickness, lean, startBottom, startTop, endBottom, endTop);
   if (!body) return nullptr;
@@ -79,8 +81,7 @@ CBody* GArchiBodyBuilder::WallBody(const CCoord3<double>& frame, CCurve2d* curve
 void GArchiBodyBuilder::GetLineWallPts(CLine2d* line, const CVec2<double>& startPoint,
                                        const CVec2<double>& endPoint, double lean,
                                        double startBottom, double startTop, double endBottom,
-                                       double endTop, CVec3<double>* bottom,
-                                       CVec3<double>* top) {
+                                       double endTop, CVec3<double>* bottom, CVec3<double>* top) {
   const CVec2<double> dir = line->Dir();
   const CVec2<double> u = CVec2<double>{-dir.y, dir.x} * std::tan(lean);
   const CVec2<double>& p = startPoint;
@@ -101,8 +102,8 @@ void GArchiBodyBuilder::GetLineWallPts(CLine2d* line, const CVec2<double>& start
 }
 
 CBody* GArchiBodyBuilder::StraightWallBody(CLine2d* line, double d1, double d2, double lean,
-                                           double startBottom, double startTop,
-                                           double endBottom, double endTop) {
+                                           double startBottom, double startTop, double endBottom,
+                                           double endTop) {
   const CVec2<double> dir = line->Dir();
   const CVec2<double> n{-dir.y, dir.x};
   const CVec2<double> ls = line->StartPoint() + n * d1;

@@ -36,7 +36,8 @@ std::string NameOf(const CGeometry* g) {
 
 // Two faces lie on one surface when each one's points lie on the other's surface.
 bool SameSurface(const CFace& a, const CFace& b) {
-  CVec2<double> uv = a.GetLoop(0)->GetCurve(0)->GetPoint(a.GetLoop(0)->GetCurve(0)->GetRange().Middle());
+  CVec2<double> uv =
+      a.GetLoop(0)->GetCurve(0)->GetPoint(a.GetLoop(0)->GetCurve(0)->GetRange().Middle());
   V3 p = a.Surface()->GetPoint(uv);
   double u, v;
   if (!b.Surface()->GetNearestUV(p, u, v, 1e-9)) return false;
@@ -72,8 +73,10 @@ TEST_P(CubesOffset, VolumeOrderAndSources) {
     int source = -2, index = -2;
     ASSERT_TRUE(op.GetFaceSourceIndex(0, i, &source, &index));
     ASSERT_TRUE(source == 0 || source == 1) << "face " << i;
-    if (source == lastOperand) EXPECT_GE(index, lastIndex);
-    else EXPECT_GT(source, lastOperand);
+    if (source == lastOperand)
+      EXPECT_GE(index, lastIndex);
+    else
+      EXPECT_GT(source, lastOperand);
     lastOperand = source;
     lastIndex = index;
     const CBrepBody* from = source == 0 ? a.get() : b.get();
@@ -95,6 +98,15 @@ INSTANTIATE_TEST_SUITE_P(Operations, CubesOffset,
                                            BooleanCase{"Intersect", 1, 0.5},
                                            BooleanCase{"Subtract", 2, 0.5}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Boolean, FarFromTheOrigin) {
+  const V3 far(2e5, -3e5, 1e5);
+  Owned<CBrepBody> a(test::MakeCube(test::EdgeBinding::kAfterLoops, far, 1000.0));
+  Owned<CBrepBody> b(test::MakeCube(test::EdgeBinding::kAfterLoops, far + V3(500, 0, 0), 1000.0));
+  CBooleanOperate op(true, true, true, true);
+  Owned<CBrepBody> r(op.Unite(a.get(), b.get(), 0));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(r.get(), 1.5e9, 1e-9));
+}
 
 TEST(Boolean, CylinderMinusHalfBox) {
   Owned<CBrepBody> cyl(test::MakeCylinder());  // r = 1, h = 2

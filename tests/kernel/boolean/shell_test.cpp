@@ -146,3 +146,43 @@ TEST(Stitch, SixFacesOfABoxMakeAClosedSolid) {
 
 }  // namespace
 }  // namespace ormo
+
+namespace ormo {
+namespace {
+
+TEST(ShellPlaneSplit, SolidsSplitLikeBodies) {
+  Owned<CBrepBody> cube(test::MakeCube());
+  CPlane plane;
+  plane.Create(V3(0, 0, 0.75), V3(0, 0, 1));
+  CBooleanOperate op(true, true, true, true);
+  CBrepBody* pos = nullptr;
+  CBrepBody* neg = nullptr;
+  ASSERT_TRUE(op.SplitShell(&plane, cube.get(), &pos, &neg, 2, 1));
+  Owned<CBrepBody> p(pos), n(neg);
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(p.get(), 0.25));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(n.get(), 0.75));
+}
+
+TEST(ShellPlaneSplit, FacesInThePlaneGoByMode) {
+  Owned<CBrepBody> up(FlatShell(0, 0, 2, 2, 0, true));
+  Owned<CBrepBody> down(FlatShell(0, 0, 2, 2, 0, false));
+  CPlane plane;
+  plane.Create(V3(0, 0, 0), V3(0, 0, 1));
+  CBooleanOperate op(true, true, true, true);
+  // Mode 1 keeps the faces whose normal runs along the plane's, mode 2 the others.
+  CBrepBody* out = nullptr;
+  ASSERT_TRUE(op.SplitNegativeShell(&plane, up.get(), &out, 1));
+  Owned<CBrepBody> kept(out);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->FaceCount(), 1);
+  EXPECT_NEAR(kept->SurfaceArea(), 4, 1e-9);
+  ASSERT_TRUE(op.SplitNegativeShell(&plane, down.get(), &out, 1));
+  EXPECT_EQ(out, nullptr);
+  ASSERT_TRUE(op.SplitNegativeShell(&plane, down.get(), &out, 2));
+  Owned<CBrepBody> other(out);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->FaceCount(), 1);
+}
+
+}  // namespace
+}  // namespace ormo

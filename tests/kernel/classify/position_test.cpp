@@ -7,8 +7,8 @@
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/polygon.h"
-#include "shapes.h"
 #include "ormo/kernel/position.h"
+#include "shapes.h"
 #include "support/owned.h"
 
 namespace ormo {
@@ -130,19 +130,16 @@ TEST_P(PolygonPair, PolygonsAndLoops) {
 
 INSTANTIATE_TEST_SUITE_P(
     Squares, PolygonPair,
-    ::testing::Values(PairCase{"Cross", Rect(0, 0, 2, 2), Rect(1, 1, 3, 3), kPolygonsCross},
-                      PairCase{"Disjoint", Rect(0, 0, 1, 1), Rect(2, 2, 3, 3), kPolygonsDisjoint},
-                      PairCase{"Contains", Rect(0, 0, 4, 4), Rect(1, 1, 2, 2), kPolygonContains},
-                      PairCase{"Inside", Rect(1, 1, 2, 2), Rect(0, 0, 4, 4), kPolygonInside},
-                      PairCase{"InsideTouching", Rect(0, 0, 2, 2), Rect(0, 0, 4, 4),
-                               kPolygonInsideTouching},
-                      PairCase{"ContainsTouching", Rect(0, 0, 4, 4), Rect(0, 1, 2, 2),
-                               kPolygonContainsTouching},
-                      PairCase{"EdgeContact", Rect(0, 0, 1, 1), Rect(1, 0, 2, 1),
-                               kPolygonsEdgeContact},
-                      PairCase{"Equal", Rect(0, 0, 1, 1), Rect(0, 0, 1, 1), kPolygonsEqual},
-                      PairCase{"PointContact", Rect(0, 0, 1, 1), Rect(1, 1, 2, 2),
-                               kPolygonsPointContact}),
+    ::testing::Values(
+        PairCase{"Cross", Rect(0, 0, 2, 2), Rect(1, 1, 3, 3), kPolygonsCross},
+        PairCase{"Disjoint", Rect(0, 0, 1, 1), Rect(2, 2, 3, 3), kPolygonsDisjoint},
+        PairCase{"Contains", Rect(0, 0, 4, 4), Rect(1, 1, 2, 2), kPolygonContains},
+        PairCase{"Inside", Rect(1, 1, 2, 2), Rect(0, 0, 4, 4), kPolygonInside},
+        PairCase{"InsideTouching", Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), kPolygonInsideTouching},
+        PairCase{"ContainsTouching", Rect(0, 0, 4, 4), Rect(0, 1, 2, 2), kPolygonContainsTouching},
+        PairCase{"EdgeContact", Rect(0, 0, 1, 1), Rect(1, 0, 2, 1), kPolygonsEdgeContact},
+        PairCase{"Equal", Rect(0, 0, 1, 1), Rect(0, 0, 1, 1), kPolygonsEqual},
+        PairCase{"PointContact", Rect(0, 0, 1, 1), Rect(1, 1, 2, 2), kPolygonsPointContact}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct AxisCase {

@@ -5,12 +5,17 @@
 #include <tuple>
 #include <vector>
 
+#include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/body_builder.h"
 #include "ormo/kernel/body_services.h"
+#include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
+#include "ormo/kernel/cylinder.h"
+#include "ormo/kernel/line3d.h"
 #include "ormo/kernel/mesh.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/polygon.h"
+#include "ormo/kernel/position.h"
 #include "support/body_checks.h"
 #include "support/body_fixtures.h"
 #include "support/checks.h"
@@ -70,6 +75,70 @@ TEST(TranslateShellBody, GroundShell) {
   EXPECT_NEAR(slab->Box().min.z, -d, 1e-9);
 }
 
+TEST(TranslateShellBody, GroundHoldsWhatLiesBetween) {
+  Owned<CBrepBody> ground = Ridge();
+  GBodyBuilder builder(true, true);
+  const double d = 250;
+  Owned<CBrepBody> slab(builder.TranslateShellBody(ground.get(), {0, 0, 0}, {0, 0, -d}));
+  ASSERT_TRUE(slab);
+  CPositionJudge judge;
+  // Over the plan the surface is z = 0.3 * min(x, y) (the ridge on the diagonal).
+  for (Vec2 p : {Vec2{750, 250}, Vec2{250, 750}, Vec2{500, 500}, Vec2{900, 100}}) {
+    double z = 0.3 * std::min(p.x, p.y);
+    EXPECT_EQ(judge.GetPointBodyPosition({p.x, p.y, z - 1}, slab.get()), kPtInside);
+    EXPECT_EQ(judge.GetPointBodyPosition({p.x, p.y, z + 1}, slab.get()), kPtOutside);
+    EXPECT_EQ(judge.GetPointBodyPosition({p.x, p.y, z - d + 1}, slab.get()), kPtInside);
+    EXPECT_EQ(judge.GetPointBodyPosition({p.x, p.y, z - d - 1}, slab.get()), kPtOutside);
+  }
+}
+
+// The normal side of a shell, as the Booleans read it: ShellSplitBody puts the part of a box on
+// that side first; here it is the part towards -y.
+void ExpectFirstPartTowardsMinusY(const CBrepBody& shell, const CBrepBody& box) {
+  CBooleanOperate op(true, true, true, true);
+  CBrepBody* parts[2] = {nullptr, nullptr};
+  op.ShellSplitBody(&shell, &box, parts, 3);
+  Owned<CBrepBody> first(parts[0]), second(parts[1]);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(second);
+  EXPECT_LT(first->Box().min.y, second->Box().min.y);
+  EXPECT_LT(first->Box().max.y, second->Box().max.y);
+}
+
+TEST(ShellNormals, ExtrudedChainFacesRight) {
+  Vec2 p[2] = {{-1000, 0}, {3000, 0}};
+  Owned<CCoedgeList> chain(new CCoedgeList(p, 2));
+  GBodyBuilder builder(true, true);
+  Owned<CBrepBody> shell(
+      builder.ExtrudeShellBody(CCoord3<double>({0, 0, -1000}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}),
+                               chain.get(), {0, 0, 1}, 4000));
+  ASSERT_TRUE(shell);
+  Vec3 corners[8] = {{0, -500, 0},    {1000, -500, 0},    {1000, 500, 0},    {0, 500, 0},
+                     {0, -500, 1000}, {1000, -500, 1000}, {1000, 500, 1000}, {0, 500, 1000}};
+  Owned<CBrepBody> box(builder.AxisAlignedBox(corners));
+  ASSERT_TRUE(box);
+  ExpectFirstPartTowardsMinusY(*shell, *box);
+}
+
+TEST(ShellNormals, LeftDitchWallFacesTheAxis) {
+  // A left ditch wall as the ditch builder sweeps it: run 500 out to the left and rise 1000,
+  // lengthened three wall lengths beyond each end, the profile taken from its top down.
+  const double run = 500, rise = 1000, s = 3;
+  Vec2 p[2] = {{(1 + s) * run, (1 + s) * rise}, {-s * run, -s * rise}};
+  Owned<CCoedgeList> profile(new CCoedgeList(p, 2));
+  Owned<CLine3d> path(new CLine3d({-5000, 0, 0}, {6000, 0, 0}));
+  GBodyBuilder builder(true, true);
+  Owned<CBrepBody> wall(
+      builder.SweepShellBody(profile.get(), {path.get()}, {0, 0, 1}, kSweepKeepReference, nullptr));
+  ASSERT_TRUE(wall);
+  EXPECT_GT(wall->Box().max.y, run);  // it rises to +y
+  Vec3 corners[8] = {{0, -1000, 200}, {1000, -1000, 200}, {1000, 1000, 200}, {0, 1000, 200},
+                     {0, -1000, 800}, {1000, -1000, 800}, {1000, 1000, 800}, {0, 1000, 800}};
+  Owned<CBrepBody> box(builder.AxisAlignedBox(corners));
+  ASSERT_TRUE(box);
+  ExpectFirstPartTowardsMinusY(*wall, *box);
+}
+
 TEST(OffsetShell, OneFaceMovesIntoTheMaterial) {
   Owned<CBrepBody> square = Square(1000);
   GBodyBuilder builder(true, true);
@@ -81,6 +150,28 @@ TEST(OffsetShell, OneFaceMovesIntoTheMaterial) {
   EXPECT_NEAR(test::FaceNormal(*below, 0, &p).z, 1, 1e-12);
   EXPECT_NEAR(p.z, -2000, 1e-9);
   EXPECT_LE(below->DistEpsilon(), 10000 * square->DistEpsilon());
+}
+
+TEST(OffsetShell, CurvedFaceThroughTheKernel) {
+  // A quarter of a cylinder wall of radius 1000, facing out: moved 100 inwards.
+  CArc2d quarter({0, 0}, 1000, CInterval<double>(0, 500 * M_PI), 1);
+  Owned<CCylinder> cylinder(new CCylinder({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0},
+                                          CInterval<double>(0, 2000), &quarter));
+  Vec2 p[4] = {{0, 0}, {500 * M_PI, 0}, {500 * M_PI, 2000}, {0, 2000}};
+  Owned<CPolygon> band(new CPolygon(p, 4));
+  GBodyBuilder builder(true, true);
+  CBrepBody* out = nullptr;
+  ASSERT_TRUE(builder.CreateShell(out, cylinder.get(), band.get(), true, false));
+  Owned<CBrepBody> wall(out);
+  Owned<CBrepBody> inner(builder.OffsetShell(wall.get(), 100));
+  EXPECT_TRUE(test::IsShellCheckedByOcct(inner.get()));
+  ASSERT_TRUE(inner);
+  ASSERT_EQ(inner->FaceCount(), 1);
+  Vec3 at;
+  Vec3 n = test::FaceNormal(*inner, 0, &at);
+  EXPECT_NEAR(std::hypot(at.x, at.y), 900, 1e-3);
+  EXPECT_GT(n * Vec3(at.x, at.y, 0), 0);
+  EXPECT_NEAR_REL(inner->SurfaceArea(), 450 * M_PI * 2000, 1e-6);
 }
 
 TEST(OffsetShell, GroundKeepsItsFaceOrder) {
@@ -141,6 +232,11 @@ TEST(CMeshParameter, BoxMeshIsClosedAndOutward) {
                   std::fabs(v[i + 2]) < 1e-3 || std::fabs(v[i + 2] - 3000) < 1e-3;
     EXPECT_TRUE(onFace);
   }
+  // Relative deflection: a fraction of the box's diagonal, here coarse enough for two triangles
+  // per face.
+  CMeshParameter relative(0.5, 0.7853981633974483, kDiscreteRelative);
+  ASSERT_TRUE(relative.GetMeshAndLines(box.get(), v, n, t, nullptr, 0, nullptr));
+  EXPECT_EQ(t.size(), 6u * 2 * 3);
   EXPECT_FALSE(mesh.GetMeshAndLines(nullptr, v, n, t, nullptr, 0, nullptr));
   EXPECT_TRUE(v.empty() && t.empty());
 }

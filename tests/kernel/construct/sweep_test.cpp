@@ -73,6 +73,25 @@ TEST(SpiralBody, RisingSpiral) {
             nullptr);
 }
 
+TEST(SpiralBody, EllipticPath) {
+  // A quarter of the ellipse of radii 6000 (X) and 4000 (Y), level: a section across the path
+  // with its centroid on it sweeps its area times the path's length.
+  const double a = 6000, b = 4000;
+  double length = 0;
+  const int n = 20000;
+  for (int i = 0; i < n; ++i) {
+    double t = (i + 0.5) * (M_PI / 2) / n;
+    length += std::hypot(a * std::sin(t), b * std::cos(t)) * (M_PI / 2) / n;
+  }
+  GBodyBuilder builder(true, true);
+  Owned<CPolygon> centred = Rectangle(-200, -200, 200, 200);
+  Owned<CBrepBody> body(
+      builder.SpiralBody(centred.get(), CCoord3<double>(), a, b, M_PI / 2, 0, false, nullptr));
+  ExpectSolid(body.get(), 400.0 * 400 * length, 1e-5);
+  ASSERT_TRUE(body);
+  EXPECT_NEAR(body->Box().max.y, b + 200, 1);
+}
+
 TEST(SweepBody, StraightAndMitredPaths) {
   GBodyBuilder builder(true, true);
   Owned<CPolygon> square = Rectangle(-100, -100, 100, 100);

@@ -53,8 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NearCase{"OutsideOnDiagonal", V2(3, 3), kPi / 2, 3 * std::sqrt(2.0) - 2},
                       NearCase{"InsideOnDiagonal", V2(1, 1), kPi / 2, 2 - std::sqrt(2.0)},
                       NearCase{"BeyondStart", V2(3, -1), 0, std::sqrt(2.0)},
-                      NearCase{"BeyondEnd", V2(-2, 2), kPi, 2},
-                      NearCase{"Centre", V2(0, 0), 0, 2}),
+                      NearCase{"BeyondEnd", V2(-2, 2), kPi, 2}, NearCase{"Centre", V2(0, 0), 0, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Curve2dMindist, NullCurveAndBadPoint) {

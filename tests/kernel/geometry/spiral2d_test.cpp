@@ -60,3 +60,28 @@ TEST(SpiralLine2d, ExtendDoesNotPassTheCentre) {
 
 }  // namespace
 }  // namespace ormo
+
+namespace ormo {
+namespace {
+
+TEST(SpiralLine2d, NearestParameterStaysInTheRangeWhereItCan) {
+  // Three quarters of a circle, and of a widening spiral: extended by its own length it covers
+  // every point twice, yet each point of the curve answers its own parameter.
+  for (double growth : {0.0, 0.05}) {
+    CSpiralLine2d::SpiralLine2dStru r;
+    r.startRadius = 800;
+    r.endParam = 800 * 1.5 * kPi;
+    r.growth = growth;
+    const CSpiralLine2d s(r);
+    for (double f : {0.0, 0.1, 0.25, 0.5, 0.75, 0.9, 1.0}) {
+      const double t = s.EndT() * f;
+      EXPECT_NEAR(s.GetNearestT(s.GetPoint(t), 1e-9), t, 1e-6) << growth << " " << f;
+    }
+  }
+  // A point beyond the end still finds the extension.
+  const CSpiralLine2d arc(CCoord3<double>(), 10.0, 10.0, kPi / 2, 1);
+  EXPECT_NEAR(arc.GetNearestT(CVec2<double>(-10, 0), 1e-9), 10 * kPi, 1e-6);
+}
+
+}  // namespace
+}  // namespace ormo

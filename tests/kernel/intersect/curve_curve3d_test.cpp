@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ormo/kernel/intersect.h"
-#include "records.h"
 #include "ormo/kernel/line3d.h"
+#include "records.h"
 
 namespace ormo {
 namespace {
@@ -10,7 +10,6 @@ namespace {
 using test::List3;
 
 using V3 = CVec3<double>;
-
 
 TEST(CurveCurve3d, ExtendedLinesMeetAtPoint) {
   // Two short segments whose carriers cross at (1, 2, 3), extended by 1e100 at both ends.

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "ormo/kernel/intersect.h"
-#include "records.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
+#include "records.h"
 #include "support/owned.h"
 
 namespace ormo {
@@ -24,7 +24,6 @@ CPlane* PlaneThrough(const V3& point, const V3& normal) {
   p->Create(point, normal);
   return p;
 }
-
 
 TEST(CurveSurface, UnboundedLineMeetsPlane) {
   Owned<CLine3d> line(new CLine3d(V3(0, 0, 0), V3(0, 0, 1), CInterval<double>(-1e100, 1e100)));
@@ -56,8 +55,8 @@ TEST(CurveSurface, LineInPlaneIsOneOverlap) {
 TEST(CurveSurface, BoundedPlaneExcludesCarrierHit) {
   // The segment crosses z = 0 at (5, 5, 0), outside the plane's box [0, 1] x [0, 1].
   Owned<CLine3d> line(new CLine3d(V3(5, 5, -1), V3(5, 5, 1)));
-  Owned<CPlane> plane(new CPlane(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0),
-                                 CInterval<double>(0, 1), CInterval<double>(0, 1)));
+  Owned<CPlane> plane(new CPlane(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), CInterval<double>(0, 1),
+                                 CInterval<double>(0, 1)));
   CCurvSurfIntersector isect;
   CurveSurfaceList list;
   EXPECT_EQ(isect.Intersect(line.get(), plane.get(), &list.head), 0);
@@ -169,6 +168,33 @@ TEST(CurveSurface, LineThroughCone) {
   EXPECT_NEAR(list.head->point.x, -1, 1e-12);
   EXPECT_NEAR(list.head->next->point.x, 1, 1e-12);
   EXPECT_NEAR(list.head->v, 3, 1e-12);
+}
+
+}  // namespace
+}  // namespace ormo
+
+#include "ormo/kernel/plane_curve3d.h"
+
+namespace ormo {
+namespace {
+
+TEST(CurveSurface, CircleAgainstCylinder) {
+  // The circle r = 2 about (1.5, 0, 1) in the plane z = 1 crosses the unit cylinder twice.
+  CCylinder cyl = UnitCylinder();
+  CArc2d arc(CVec2<double>(1.5, 0), 2, 0.0, 2 * kPi, 1);
+  CPlaneCurve3d circle(V3(0, 0, 1), V3(1, 0, 0), V3(0, 1, 0), &arc);
+  CCurvSurfIntersector isect;
+  CurveSurfaceList list;
+  ASSERT_EQ(isect.Intersect(&circle, &cyl, &list.head), 2);
+  double last = -1e300;
+  for (CCurvSurfInt* r = list.head; r; r = r->next) {
+    EXPECT_EQ(r->kind, 0);
+    EXPECT_GT(r->t, last);  // in curve order
+    last = r->t;
+    EXPECT_NEAR((cyl.GetPoint(r->u, r->v) - r->point).Length(), 0, 1e-6);
+    EXPECT_NEAR((circle.GetPoint(r->t) - r->point).Length(), 0, 1e-12);
+    EXPECT_NEAR(r->v, 1, 1e-6);
+  }
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/intersect.h"
-#include "records.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/polygon.h"
+#include "records.h"
 #include "support/owned.h"
 #include "support/vec_checks.h"
 
@@ -26,7 +26,6 @@ CFace* SquareFace(const V3& origin, const V3& x, const V3& y, double u0, double 
   f->AddLoop(new CLoop(pts, 4), true);
   return f;
 }
-
 
 TEST(FaceFace, CrossingSquaresMeetInOneSegment) {
   // The unit square in z = 0, and a unit square in x = 0.5 reaching from z = -0.5 to 0.5 over

@@ -6,10 +6,10 @@
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/intersect.h"
-#include "records.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/tolerance.h"
+#include "records.h"
 #include "support/vec_checks.h"
 
 namespace ormo {
@@ -20,7 +20,6 @@ using test::SurfList;
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 constexpr double kPi = 3.14159265358979323846;
-
 
 CPlane PlaneThrough(const V3& p, const V3& n) {
   CPlane plane;
@@ -40,7 +39,6 @@ CCylinder Cylinder() {
   return CCylinder(V3(1, 0, 0), V3(0, 1, 0), V3(0, 0, 1), V3(0, 0, 0), CInterval<double>(0, 2),
                    &base);
 }
-
 
 TEST(PlaneQuadric, HorizontalCutOfConeIsCircle) {
   CPlane plane = PlaneThrough(V3(0, 0, 3), V3(0, 0, 1));

@@ -6,8 +6,8 @@
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/intersect.h"
-#include "records.h"
 #include "ormo/kernel/plane_curve3d.h"
+#include "records.h"
 #include "support/vec_checks.h"
 
 namespace ormo {
@@ -18,7 +18,6 @@ using test::SurfList;
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 constexpr double kPi = 3.14159265358979323846;
-
 
 CBevel ConeAt(const V3& origin, double r, double h, double v0, double v1) {
   CArc2d base(V2(0, 0), r, 0.0, 2 * kPi, 1);
@@ -31,7 +30,6 @@ CCylinder CylinderAt(const V2& centre, double r, double v0, double v1) {
   return CCylinder(V3(1, 0, 0), V3(0, 1, 0), V3(0, 0, 1), V3(0, 0, 0), CInterval<double>(v0, v1),
                    &base);
 }
-
 
 TEST(QuadricPairs, CoaxialConesCrossInOneCircle) {
   CBevel a = ConeAt(V3(0, 0, 0), 2, 4, 0, 3);     // radius 2 - z/2
@@ -93,8 +91,10 @@ TEST(QuadricPairs, ConesOfTangentArcsShareARuling) {
   const CSurfSurfInt& r = *list.head;
   ASSERT_EQ(r.kind, 0);
   ASSERT_EQ(r.curve->Type(), kCurve3dLine);
-  V3 lo = r.curve->StartPoint().z < r.curve->EndPoint().z ? r.curve->StartPoint() : r.curve->EndPoint();
-  V3 hi = r.curve->StartPoint().z < r.curve->EndPoint().z ? r.curve->EndPoint() : r.curve->StartPoint();
+  V3 lo =
+      r.curve->StartPoint().z < r.curve->EndPoint().z ? r.curve->StartPoint() : r.curve->EndPoint();
+  V3 hi =
+      r.curve->StartPoint().z < r.curve->EndPoint().z ? r.curve->EndPoint() : r.curve->StartPoint();
   EXPECT_VEC_NEAR(lo, V3(2, 0, 0), 1e-9);
   EXPECT_VEC_NEAR(hi, V3(1.2, 0, 0.8), 1e-9);
   test::ExpectOnBoth(r, a, b, 1e-9);

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "ormo/kernel/intersect.h"
-#include "records.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
+#include "records.h"
 
 namespace ormo {
 namespace {
@@ -17,13 +17,11 @@ using test::SurfList;
 using V3 = CVec3<double>;
 using V2 = CVec2<double>;
 
-
 CPlane UnboundedPlane(const V3& p, const V3& n) {
   CPlane plane;
   plane.Create(p, n);
   return plane;
 }
-
 
 TEST(PlanePlane, BoundedPlanesMeetInSegment) {
   CPlane z0(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), {-2, 3}, {-1, 4});

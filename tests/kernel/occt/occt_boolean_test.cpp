@@ -86,7 +86,8 @@ TEST(OcctBoolean, PlaneSplitOfCube) {
 TEST(OcctBoolean, ShellSplitByOpenPlanarShell) {
   Operand body = OperandOf(Box(0, 0, 0, 1, 1, 1), 1);
   // The face z = 0.4 over a square wider than the box, normal +z.
-  TopoDS_Face f = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 0.4), gp_Dir(0, 0, 1)), -1, 2, -1, 2).Face();
+  TopoDS_Face f =
+      BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 0.4), gp_Dir(0, 0, 1)), -1, 2, -1, 2).Face();
   TopoDS_Shell sh;
   BRep_Builder bb;
   bb.MakeShell(sh);
@@ -99,7 +100,8 @@ TEST(OcctBoolean, ShellSplitByOpenPlanarShell) {
   EXPECT_NEAR_REL(ShapeVolume(front.shape), 0.6, 1e-9);
   EXPECT_NEAR_REL(ShapeVolume(back.shape), 0.4, 1e-9);
   // A shell beside the box does not cut it.
-  TopoDS_Face g = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 3), gp_Dir(0, 0, 1)), -1, 2, -1, 2).Face();
+  TopoDS_Face g =
+      BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 3), gp_Dir(0, 0, 1)), -1, 2, -1, 2).Face();
   TopoDS_Shell sh2;
   bb.MakeShell(sh2);
   bb.Add(sh2, g);

@@ -125,8 +125,8 @@ TEST(TrackMulPathLoftBody, CapsThenOneSidePerCorrespondence) {
   // Start vertex 1 joined to end vertices 1 and 2: the side between end vertices 1 and 2
   // narrows to start vertex 1.
   std::vector<std::vector<CVec2<int>>> pairs = {{{0, 0}, {1, 1}, {1, 2}, {2, 3}}};
-  ASSERT_TRUE(CNamingTopologySupport::TrackMulPathLoftBody(body.get(), &start, &end, {}, pairs,
-                                                           &track));
+  ASSERT_TRUE(
+      CNamingTopologySupport::TrackMulPathLoftBody(body.get(), &start, &end, {}, pairs, &track));
   ASSERT_EQ(track.Back()->Type(), kTrackFaceCreated);
   const auto* rec = static_cast<const CTopolTrackFaceCreated*>(track.Back());
   using Two = CTopolTrackFaceCreated::StruTwoCoedges;
@@ -146,7 +146,8 @@ TEST(TrackMulPathLoftBody, CapsThenOneSidePerCorrespondence) {
   EXPECT_TRUE(CNamingTopologySupport::TrackMulPathLoftBody(nullptr, &start, &end, {}, {}, &track));
   EXPECT_EQ(track.TrackStruCount(), 2);
   EXPECT_TRUE(static_cast<const CTopolTrackFaceCreated*>(track.Back())->GetRecordedFaces().empty());
-  EXPECT_TRUE(CNamingTopologySupport::TrackMulPathLoftBody(body.get(), &start, &end, {}, {}, nullptr));
+  EXPECT_TRUE(
+      CNamingTopologySupport::TrackMulPathLoftBody(body.get(), &start, &end, {}, {}, nullptr));
 }
 
 }  // namespace

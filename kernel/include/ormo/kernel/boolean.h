@@ -25,10 +25,12 @@
 // pieces one after another (a piece's faces and edges are contiguous), pieces ordered by their
 // first face; within a piece the surviving faces of operand 0 come first in their order (a
 // face cut into pieces keeps its pieces at its place), then those of operand 1, then the new
-// faces; edges likewise, new edges last. Coplanar faces are not merged (MergeFaces does that
-// on request). The properties of faces and edges that come from an operand survive; new faces
-// and edges have none. The last operation's history (one (operand, index) pair per face and
-// per edge of each result body) is read by GetFaceSourceIndex and CNamingTopologySupport.
+// faces. Edges follow the faces: numbered by first use along the face order (the body
+// bridge's rule), so an edge takes the place of the first face that uses it. Coplanar faces are
+// not merged (MergeFaces does that on request). The properties of faces and edges that come from an
+// operand survive; new faces and edges have none. The last operation's history (one (operand,
+// index) pair per face and per edge of each result body) is read by GetFaceSourceIndex and
+// CNamingTopologySupport.
 //
 // Plane cuts. The plane (a CPlane, or any planar CSurface) is an unbounded half-space whatever
 // its ranges: its normal points to the positive side. SplitBody gives parts[0] on the positive

@@ -57,13 +57,13 @@ class CFace;
 
 // One meeting of two planar curves.
 struct CCurvCurvInt {
-  int kind = 0;              // 0 a point, 1 an overlap
-  double t1 = 0;             // parameter on the first curve (an overlap's start)
-  double t1End = 0;          // an overlap's end on the first curve; = t1 for a point
-  CVec2<double> point1;      // the first curve's point at t1
-  double t2 = 0;             // parameter on the second curve at the point of t1
-  double t2End = 0;          // the second curve's parameter at the point of t1End
-  CVec2<double> point2;      // the second curve's point at t2
+  int kind = 0;          // 0 a point, 1 an overlap
+  double t1 = 0;         // parameter on the first curve (an overlap's start)
+  double t1End = 0;      // an overlap's end on the first curve; = t1 for a point
+  CVec2<double> point1;  // the first curve's point at t1
+  double t2 = 0;         // parameter on the second curve at the point of t1
+  double t2End = 0;      // the second curve's parameter at the point of t1End
+  CVec2<double> point2;  // the second curve's point at t2
   CCurvCurvInt* next = nullptr;
 };
 
@@ -81,14 +81,14 @@ struct CCurve3dInt {
 
 // One meeting of a space curve and a surface.
 struct CCurvSurfInt {
-  int kind = 0;              // 0 a hit, 1 the curve lies in the surface from t to tEnd
-  double t = 0;              // parameter on the curve
-  double tEnd = 0;           // end of an overlap; = t for a hit
-  double u = 0;              // surface parameters of the point at t
+  int kind = 0;     // 0 a hit, 1 the curve lies in the surface from t to tEnd
+  double t = 0;     // parameter on the curve
+  double tEnd = 0;  // end of an overlap; = t for a hit
+  double u = 0;     // surface parameters of the point at t
   double v = 0;
-  double uEnd = 0;           // surface parameters at tEnd
+  double uEnd = 0;  // surface parameters at tEnd
   double vEnd = 0;
-  CVec3<double> point;       // the curve's point at t
+  CVec3<double> point;  // the curve's point at t
   CCurvSurfInt* next = nullptr;
 };
 
@@ -99,13 +99,13 @@ struct CCurvSurfInt {
 // a caller that builds records of its own stores curves through SetCurves, which takes the
 // references, so that a curve handed both to a record and to an edge is not released twice.
 struct ORMO_KERNEL_API CSurfSurfInt {
-  int kind = 0;                  // 0 a curve, 1 a contact without a usable curve, 2 a point
-  CCurve3d* curve = nullptr;     // the 3-D intersection curve (kind 0)
-  CCurve2d* pcurve1 = nullptr;   // the same as a curve in the first surface's (u, v)
-  CCurve2d* pcurve2 = nullptr;   // the same in the second surface's (u, v)
-  CVec3<double> point;           // the point of a kind-2 record
-  CVec2<double> uv1;             // its parameters on the first surface
-  CVec2<double> uv2;             // and on the second
+  int kind = 0;                 // 0 a curve, 1 a contact without a usable curve, 2 a point
+  CCurve3d* curve = nullptr;    // the 3-D intersection curve (kind 0)
+  CCurve2d* pcurve1 = nullptr;  // the same as a curve in the first surface's (u, v)
+  CCurve2d* pcurve2 = nullptr;  // the same in the second surface's (u, v)
+  CVec3<double> point;          // the point of a kind-2 record
+  CVec2<double> uv1;            // its parameters on the first surface
+  CVec2<double> uv2;            // and on the second
   CSurfSurfInt* next = nullptr;
 
   CSurfSurfInt() = default;
@@ -226,8 +226,9 @@ class ORMO_KERNEL_API CCurvCurvIntersector : public CIntersectTolerance {
 };
 
 // Curve/surface intersections: the curve within its range against the surface within its
-// parameter ranges (the untrimmed surface, not a face). Lines and plane curves against planes
-// and lines against cylinders and cones are solved in closed form.
+// parameter ranges (the untrimmed surface, not a face). Lines against planes, cylinders and
+// cones are solved in closed form, other curves against planes by their signed distance, and
+// everything else by the general solver.
 class ORMO_KERNEL_API CCurvSurfIntersector : public CIntersectTolerance {
  public:
   int Intersect(const CCurve3d* curve, const CSurface* surface, CCurvSurfInt** list);

@@ -50,35 +50,35 @@ enum EnPtCurvePosition : int {
 // A curve against a polygon.
 enum EnCurvePolygonPosition : int {
   kCurvePolygonFailed = -1,
-  kCurveCrossing = 0,          // parts inside and parts outside
+  kCurveCrossing = 0,  // parts inside and parts outside
   kCurveInside = 1,
   kCurveOutside = 2,
-  kCurveOnBoundary = 3,        // the whole curve lies on the boundary
-  kCurveInsideTouching = 4,    // inside, touching the boundary
-  kCurveOutsideTouching = 5,   // outside, touching the boundary
+  kCurveOnBoundary = 3,       // the whole curve lies on the boundary
+  kCurveInsideTouching = 4,   // inside, touching the boundary
+  kCurveOutsideTouching = 5,  // outside, touching the boundary
 };
 
 // Polygon a against polygon b, and loop a against loop b (first argument a, second b).
 enum EnPolygonPolygonPosition : int {
   kPolygonsFailed = -1,
-  kPolygonsCross = 0,             // the boundaries cross
+  kPolygonsCross = 0,  // the boundaries cross
   kPolygonsDisjoint = 1,
-  kPolygonContains = 2,           // a contains b
-  kPolygonInside = 3,             // a lies inside b
-  kPolygonInsideTouching = 4,     // a inside b, the boundaries touching
-  kPolygonContainsTouching = 5,   // a contains b, the boundaries touching
-  kPolygonsEdgeContact = 6,       // apart, sharing a piece of boundary
+  kPolygonContains = 2,          // a contains b
+  kPolygonInside = 3,            // a lies inside b
+  kPolygonInsideTouching = 4,    // a inside b, the boundaries touching
+  kPolygonContainsTouching = 5,  // a contains b, the boundaries touching
+  kPolygonsEdgeContact = 6,      // apart, sharing a piece of boundary
   kPolygonsEqual = 7,
-  kPolygonsPointContact = 8,      // apart, touching in points only
+  kPolygonsPointContact = 8,  // apart, touching in points only
 };
 using EnLoopLoopPosition = EnPolygonPolygonPosition;
 
 // A loop against a straight line.
 enum EnLoopAxisPosition : int {
   kLoopAxisFailed = -1,
-  kLoopLeftOfAxis = 0,    // on the left of the line's direction (touching allowed)
-  kLoopRightOfAxis = 1,   // on the right (touching allowed)
-  kLoopAcrossAxis = 2,    // on both sides
+  kLoopLeftOfAxis = 0,   // on the left of the line's direction (touching allowed)
+  kLoopRightOfAxis = 1,  // on the right (touching allowed)
+  kLoopAcrossAxis = 2,   // on both sides
 };
 
 // A point against a line: 1 left of the line's direction, -1 right of it, 0 on it. The same

@@ -105,19 +105,19 @@ class ORMO_KERNEL_API CTopolTrackBoolOperate : public CTopolTrackBase {
 
 // Sources of the faces of an attachment result.
 enum EnAttachmentFaceSource : int {
-  kAttachFaceNone = -1,    // no source (id: the subtraction record's source index)
-  kAttachFaceSolid = 0,    // a face of the solid (id: its index there)
-  kAttachFaceTarget = 1,   // a face of the target shell (id: its index there)
-  kAttachFaceSide = 2,     // a side face made by the attachment (id: the target boundary edge
-                           // it was raised from, or -1)
+  kAttachFaceNone = -1,   // no source (id: the subtraction record's source index)
+  kAttachFaceSolid = 0,   // a face of the solid (id: its index there)
+  kAttachFaceTarget = 1,  // a face of the target shell (id: its index there)
+  kAttachFaceSide = 2,    // a side face made by the attachment (id: the target boundary edge
+                          // it was raised from, or -1)
 };
 
 // Sources of the edges of an attachment result.
 enum EnAttachmentEdgeSource : int {
   kAttachEdgeNone = -1,
-  kAttachEdgeSolid = 0,    // an edge of the solid
-  kAttachEdgeTarget = 1,   // an edge of the target shell
-  kAttachEdgeNew = 2,      // a new edge
+  kAttachEdgeSolid = 0,   // an edge of the solid
+  kAttachEdgeTarget = 1,  // an edge of the target shell
+  kAttachEdgeNew = 2,     // a new edge
 };
 
 // The attachment record: per result face (source, reserved, id) and per edge (source, a, id).
@@ -278,11 +278,9 @@ class ORMO_KERNEL_API CNamingTopologySupport {
   // means vertex i to vertex i). A null body gives an empty record. False when nothing could
   // be recorded for a body that exists.
   static bool TrackMulPathLoftBody(const CBody* body, const CPolygon* startSection,
-                                   const CPolygon* endSection,
-                                   const std::vector<CCurve3d*>& spine,
+                                   const CPolygon* endSection, const std::vector<CCurve3d*>& spine,
                                    const std::vector<std::vector<CVec2<int>>>& loftIndexPairs,
                                    CTopolTrack* track);
 };
-
 
 }  // namespace ormo

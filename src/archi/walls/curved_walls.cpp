@@ -1,0 +1,405 @@
+// Walls along free-form plan curves and elliptical arcs: the sides' offset curves, shifted
+// sideways by the lean at their heights, refitted and lifted, bound ruled NURBS faces; the
+// ends are planes. A closed curve of level bottom and top becomes a ring of four faces.
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+#include "archi/wall_layout.h"
+#include "archi/walls/walls_internal.h"
+#include "frame/messages.h"
+#include "ormo/frame.h"
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/curve3d_utils.h"
+#include "ormo/kernel/curve_utils.h"
+#include "ormo/kernel/ellipse2d.h"
+#include "ormo/kernel/error_code.h"
+#include "ormo/kernel/line2d.h"
+#include "ormo/kernel/line3d.h"
+#include "ormo/kernel/nurbs_curve2d.h"
+#include "ormo/kernel/nurbs_curve3d.h"
+#include "ormo/kernel/nurbs_surface.h"
+#include "ormo/kernel/offset.h"
+#include "ormo/kernel/ruled_surface.h"
+
+namespace ormo {
+namespace {
+
+// The turning term of one sample, D2/L^2 - u (D1.D2)/L^4 with u the unit tangent: only its
+// sign along the sample's left normal is read. Zero for a vanishing or straight sample.
+void CurveTurnTerm(CVec2<double> d1, CVec2<double> d2, CVec2<double>& out) {
+  const double length = d1.Length();
+  const double q = d1 * d2;
+  out = {0, 0};
+  if (length < DBL_EPSILON) return;
+  const CVec2<double> u = d1 * (1.0 / length);
+  const double d2Length = d2.Length();
+  if (d2Length >= DBL_EPSILON) d2 = d2 * (1.0 / d2Length);
+  if (std::fabs(u.x * d2.y - u.y * d2.x) < DBL_EPSILON) return;
+  const double l2 = length * length;
+  out = d2 * (1.0 / l2) - u * (q / (l2 * l2));
+}
+
+// The four corners of a surface's parameter box in the order of a wall face's loop.
+void RuledCorners(const CSurface* s, CVec2<double>* uv) {
+  uv[0] = {s->StartU(), s->StartV()};
+  uv[1] = {s->EndU(), s->StartV()};
+  uv[2] = {s->EndU(), s->EndV()};
+  uv[3] = {s->StartU(), s->EndV()};
+}
+
+// The loop of a ruled face through the corners uv[0..n-1] (straight segments, coedge i on
+// edges[i]). A three-sided face lies on a ruled surface whose ruling at one end has collapsed
+// to a point (its bottom and top meet at a zero-height end): its third coedge runs along the
+// isoline uv[2] -> uv[3] (the wall's edge itself, not a curve across the face), and the
+// collapsed ruling uv[3] -> uv[0] is the zero-length edge collapsedEdge, used a second time by
+// a pcurve of no length at uv[0].
+void AddRuledFaceLoop(GBodyBuilder& builder, CBrepBody* body, int face, CVec2<double>* uv,
+                      bool* senses, int* edges, int n, int collapsedEdge) {
+  if (n == 4) {
+    builder.AddRectangleOutloop(body, face, uv, senses, edges, 4);
+    return;
+  }
+  bool loopSenses[5] = {senses[0], senses[1], senses[2], true, false};
+  int loopEdges[5] = {edges[0], edges[1], edges[2], collapsedEdge, collapsedEdge};
+  CCurve2d* curves[5] = {new CLine2d(uv[0], uv[1]), new CLine2d(uv[1], uv[2]),
+                         new CLine2d(uv[2], uv[3]), new CLine2d(uv[3], uv[0]),
+                         new CLine2d(uv[0], uv[0])};
+  AddOutLoop(body, face, curves, loopSenses, loopEdges, 5);
+}
+
+int AddTaggedFace(GBodyBuilder& builder, CBrepBody* body, CSurface* surface, int tag) {
+  const int face = body->AddFace(surface, true, false);
+  AddFaceTag(builder.FaceTags(), body, tag);
+  return face;
+}
+
+}  // namespace
+
+CBrepBody* GArchiBodyBuilder::CreateCurvedWallBody(CCurve2d* curve, double leftOffset,
+                                                   double thickness, double lean,
+                                                   double startBottom, double startTop,
+                                                   double endBottom, double endTop) {
+  ErrorCode error;
+  CCurve2d* leftCurve = Curve2dOffsetWithoutSelfIntersect(curve, leftOffset);
+  ScopeGuard releaseLeft([&] { ReleaseObject(leftCurve); });
+  if (!leftCurve) {
+    error.code = 3;
+    error.message = kMsgNoSelfIntersectFreeSweep;
+    return nullptr;
+  }
+  CCurve2d* rightCurve = Curve2dOffsetWithoutSelfIntersect(curve, leftOffset - thickness);
+  ScopeGuard releaseRight([&] { ReleaseObject(rightCurve); });
+  if (!rightCurve) {
+    error.code = 3;
+    error.message = kMsgNoSelfIntersectFreeSweep;
+    return nullptr;
+  }
+  error.flag = true;
+  return BuildBrepBodyForCurvedWall(curve, leftCurve, rightCurve, thickness, lean, startBottom,
+                                    startTop, endBottom, endTop);
+}
+
+CNurbsCurve2d* GArchiBodyBuilder::MakeVariableOffsetPlanarCurve(CCurve2d* base, CCurve2d* offset,
+                                                                double h0, double h1, double lean,
+                                                                double refHeight) {
+  if (!base || !offset) return nullptr;
+  const double diagonal = offset->Box().Diagonal();
+  const double chordTol = std::max(diagonal / 1000, m_distEpsilon);
+  const double angleTol = std::max(0.15707963267948966, m_parallelEpsilon);
+  std::vector<CurvePoint2d> samples;
+  if (!Curve2dDiscreteInfo(offset, samples, chordTol, angleTol, 2, true) || samples.size() < 2)
+    return nullptr;
+  const double t0 = offset->StartT();
+  const double t1 = offset->EndT();
+  const double tau = std::tan(lean);
+  const int type = base->Type();
+  int sense = 0;
+  if (type == kCurve2dEllipse)
+    sense = static_cast<const CEllipse2d*>(base)->ClockSign();
+  else if (type != kCurve2dNurbs)
+    return nullptr;
+
+  const int n = static_cast<int>(samples.size());
+  std::vector<CVec2<double>> points(n), tangents(n);
+  std::vector<double> params(n);
+  for (int i = 0; i < n; ++i) {
+    const CurvePoint2d& s = samples[i];
+    CVec2<double> tangent = s.d1;
+    if (i == 0) tangent = base->StartVt();
+    if (i == n - 1) tangent = base->EndVt();
+    tangents[i] = tangent;
+    CVec2<double> dir = tangent;
+    if (dir.SquareLength() > 1e-24) dir = dir * (1.0 / dir.Length());
+    const CVec2<double> normal{-dir.y, dir.x};
+    const double shift = (s.t - t0) * (h1 - h0) * tau / (t1 - t0) + (h0 - refHeight) * tau;
+    // A shift toward the inside of a bend must not pass the sample's centre of curvature.
+    bool tested = false;
+    if (type == kCurve2dEllipse) {
+      tested = (sense == 1 && lean > 1e-12) || (sense == -1 && lean < -1e-12);
+    } else {
+      CVec2<double> turn;
+      CurveTurnTerm(s.d1, s.d2, turn);
+      const double c = turn * normal;
+      tested = (c > 1e-12 && lean > 1e-12) || (c < -1e-12 && lean < -1e-12);
+    }
+    if (tested && std::fabs(shift) * std::fabs(s.k) > 1) return nullptr;
+    points[i] = s.point + normal * shift;
+    params[i] = s.t;
+  }
+  return new CNurbsCurve2d(n, points.data(), tangents.data(), params.data());
+}
+
+CNurbsCurve3d* GArchiBodyBuilder::LiftPlanarCurveByHeight(CNurbsCurve2d* curve, double h0,
+                                                          double h1) {
+  if (!curve || curve->CtrlPtCount() == 0) return nullptr;
+  const int n = curve->CtrlPtCount();
+  const int degree = curve->Degree();
+  const std::vector<NurbsCtrlPt2d>& points = curve->CtrlPts();
+  std::vector<double> along(n, 0.0);
+  for (int i = 1; i < n; ++i)
+    along[i] =
+        along[i - 1] + std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+  const double length = along[n - 1];
+  if (std::fabs(length) < 1e-12) return nullptr;
+  CNurbsCurve3d* lifted = new CNurbsCurve3d(degree, n);
+  for (int i = 0; i < n; ++i) {
+    const double z = i == 0 ? h0 : (h1 - h0) * along[i] / length + h0;
+    lifted->SetCtrlPt(i, {points[i].x, points[i].y, z, points[i].weight});
+  }
+  lifted->SetCtrlPtCount(n);
+  const std::vector<double>& knots = curve->Knots();
+  for (int i = 0; i < n + degree + 1; ++i) lifted->SetKnot(i, knots[i]);
+  return lifted;
+}
+
+CNurbsSurface* GArchiBodyBuilder::CreateRuledSurface(CNurbsCurve3d* a, CNurbsCurve3d* b) {
+  if (!a || !b || a->Degree() != b->Degree() || a->CtrlPtCount() != b->CtrlPtCount())
+    return nullptr;
+  CSurface* ruled = ::ormo::CreateRuledSurface(a, b);
+  CNurbsSurface* surface = dynamic_cast<CNurbsSurface*>(ruled);
+  if (!surface) {
+    ReleaseObject(ruled);
+    return nullptr;
+  }
+  // The ruling parameter runs over the mean distance between the two rows of control points,
+  // so that both parameters measure lengths of the same order.
+  const int n = a->CtrlPtCount();
+  double distance = 0;
+  for (int i = 0; i < n; ++i) {
+    const NurbsCtrlPt3d p = a->GetCtrlPt(i);
+    const NurbsCtrlPt3d q = b->GetCtrlPt(i);
+    distance += std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) +
+                          (p.z - q.z) * (p.z - q.z));
+  }
+  distance /= n;
+  if (distance > 0) {
+    surface->SetKnotV(2, distance);
+    surface->SetKnotV(3, distance);
+  }
+  return surface;
+}
+
+CBrepBody* GArchiBodyBuilder::BuildBrepBodyForCurvedWall(CCurve2d* curve, CCurve2d* leftCurve,
+                                                         CCurve2d* rightCurve, double thickness,
+                                                         double lean, double startBottom,
+                                                         double startTop, double endBottom,
+                                                         double endTop) {
+  (void)thickness;  // the offset curves carry it
+  ErrorCode error;
+  if (!curve || !leftCurve || !rightCurve) return nullptr;
+  const double refHeight = endBottom - startBottom <= 1e-12 ? endBottom : startBottom;
+
+  // Every curve and surface made here is held by reference; faces and edges take their own.
+  std::vector<RefPtr<CReferenced>> keep;
+  auto held = [&keep](auto* object) {
+    keep.emplace_back(object);
+    return object;
+  };
+  auto failed = [&error] {
+    error.code = 3;
+    error.message = kMsgNoSelfIntersectFreeSweep;
+    return nullptr;
+  };
+
+  // The bottom and top curves of one side, compatible with each other.
+  auto sideCurves = [&](CCurve2d* offset, CNurbsCurve3d*& bottom, CNurbsCurve3d*& top,
+                        CNurbsCurve3d*& bottom3d, CNurbsCurve3d*& top3d) {
+    CNurbsCurve2d* b =
+        held(MakeVariableOffsetPlanarCurve(curve, offset, startBottom, endBottom, lean, refHeight));
+    CNurbsCurve2d* t =
+        held(MakeVariableOffsetPlanarCurve(curve, offset, startTop, endTop, lean, refHeight));
+    if (!b || !t) return false;
+    bottom3d = held(LiftPlanarCurveByHeight(b, startBottom, endBottom));
+    top3d = held(LiftPlanarCurveByHeight(t, startTop, endTop));
+    if (!bottom3d || !top3d) return false;
+    bottom = nullptr;
+    top = nullptr;
+    const bool matched = MatchTwoNurbsCurve(bottom3d, top3d, bottom, top);
+    held(bottom);
+    held(top);
+    return matched && bottom && top;
+  };
+  CNurbsCurve3d *mB1 = nullptr, *mT1 = nullptr, *b1 = nullptr, *t1 = nullptr;
+  CNurbsCurve3d *mB2 = nullptr, *mT2 = nullptr, *b2 = nullptr, *t2 = nullptr;
+  if (!sideCurves(leftCurve, mB1, mT1, b1, t1)) return failed();
+  if (!sideCurves(rightCurve, mB2, mT2, b2, t2)) return failed();
+
+  // Ruled surfaces whose normals point out of the wall: the left and top ones run against it.
+  auto ruled = [&](CNurbsCurve3d* a, CNurbsCurve3d* b, bool reversed) {
+    if (reversed) {
+      a->Reverse();
+      b->Reverse();
+    }
+    CNurbsSurface* s = held(CreateRuledSurface(a, b));
+    if (reversed) {
+      a->Reverse();
+      b->Reverse();
+    }
+    return s;
+  };
+  CNurbsSurface* leftSurface = ruled(mB1, mT1, true);
+  CNurbsSurface* rightSurface = ruled(mB2, mT2, false);
+  CNurbsCurve3d *mmT1 = nullptr, *mmT2 = nullptr, *mmB1 = nullptr, *mmB2 = nullptr;
+  const bool topMatched = MatchTwoNurbsCurve(mT1, mT2, mmT1, mmT2);
+  held(mmT1);
+  held(mmT2);
+  const bool bottomMatched = MatchTwoNurbsCurve(mB1, mB2, mmB1, mmB2);
+  held(mmB1);
+  held(mmB2);
+  if (!topMatched || !bottomMatched || !mmT1 || !mmT2 || !mmB1 || !mmB2) return nullptr;
+  CNurbsSurface* topSurface = ruled(mmT1, mmT2, true);
+  CNurbsSurface* bottomSurface = ruled(mmB1, mmB2, false);
+  if (!leftSurface || !rightSurface || !topSurface || !bottomSurface) return nullptr;
+
+  CVec3<double> corners[8] = {b1->StartPoint(), b1->EndPoint(), b2->EndPoint(), b2->StartPoint(),
+                              t1->StartPoint(), t1->EndPoint(), t2->EndPoint(), t2->StartPoint()};
+
+  if (curve->IsClosed() && std::fabs(startBottom - endBottom) <= 1e-12 &&
+      std::fabs(startTop - endTop) <= 1e-12) {
+    CNurbsSurface* surfaces[4] = {leftSurface, rightSurface, topSurface, bottomSurface};
+    CNurbsCurve3d* curves[4] = {mmB1, mmB2, mmT2, mmT1};
+    return BuildBrepBodyForClosedAndEndAlignedWall(surfaces, curves, corners);
+  }
+
+  const bool startDegenerate = DoubleIsEqual(startBottom, startTop, g_DistEpsilon);
+  const bool endDegenerate = DoubleIsEqual(endBottom, endTop, g_DistEpsilon);
+  if (startDegenerate && endDegenerate) return RejectInput(error, kMsgZeroExtrudeHeight);
+
+  CBrepBody* body = new CBrepBody;
+  ScopeGuard releaseBody([&] { ReleaseTaggedBody(FaceTags(), body); });
+  FaceTags().clear();
+  CVec2<double> uv[4];
+  // At a zero-height end each side face's collapsed ruling is a zero-length edge, numbered after
+  // the layout's nine edges.
+  const int collapsed = 9;
+  struct CollapsedRuling {
+    int face;
+    CVec3<double> point;
+  };
+  std::vector<CollapsedRuling> collapsedAt;
+  {
+    const int face = AddTaggedFace(*this, body, leftSurface, kFaceTagLeft);
+    RuledCorners(leftSurface, uv);
+    if (!startDegenerate) {
+      bool senses[4] = {false, true, true, false};
+      int edges[4] = {0, 4, 3, 7};
+      AddRuledFaceLoop(*this, body, face, uv, senses, edges, endDegenerate ? 3 : 4, collapsed);
+      if (endDegenerate) collapsedAt.push_back({face, leftSurface->GetPoint(uv[0])});
+    } else {
+      CVec2<double> turned[4] = {uv[2], uv[3], uv[0], uv[1]};
+      bool senses[3] = {true, false, false};
+      int edges[3] = {3, 5, 0};
+      AddRuledFaceLoop(*this, body, face, turned, senses, edges, 3, collapsed);
+      collapsedAt.push_back({face, leftSurface->GetPoint(turned[0])});
+    }
+  }
+  AddStartFace(*this, body, corners, startDegenerate, endDegenerate);
+  {
+    const int face = AddTaggedFace(*this, body, rightSurface, kFaceTagRight);
+    RuledCorners(rightSurface, uv);
+    if (!endDegenerate) {
+      bool senses[4] = {true, true, false, false};
+      int edges[4] = {1, startDegenerate ? 4 : 6, 2, 5};
+      AddRuledFaceLoop(*this, body, face, uv, senses, edges, startDegenerate ? 3 : 4,
+                       collapsed + 1);
+      if (startDegenerate) collapsedAt.push_back({face, rightSurface->GetPoint(uv[0])});
+    } else {
+      CVec2<double> turned[4] = {uv[2], uv[3], uv[0], uv[1]};
+      bool senses[3] = {false, false, true};
+      int edges[3] = {2, 5, 1};
+      AddRuledFaceLoop(*this, body, face, turned, senses, edges, 3, collapsed + 1);
+      collapsedAt.push_back({face, rightSurface->GetPoint(turned[0])});
+    }
+  }
+  AddEndFace(*this, body, corners, startDegenerate, endDegenerate);
+  {
+    const int face = AddTaggedFace(*this, body, bottomSurface, kFaceTagBottom);
+    RuledCorners(bottomSurface, uv);
+    const bool both = !startDegenerate && !endDegenerate;
+    bool senses[4] = {true, true, false, false};
+    int edges[4] = {0, both ? 9 : 7, 1, both ? 8 : 6};
+    AddRectangleOutloop(body, face, uv, senses, edges, 4);
+  }
+  {
+    const int face = AddTaggedFace(*this, body, topSurface, kFaceTagTop);
+    RuledCorners(topSurface, uv);
+    bool senses[4] = {false, true, true, false};
+    int edges[4] = {3, 11, 2, 10};
+    if (endDegenerate) {
+      edges[1] = 8;
+      edges[3] = 7;
+    } else if (startDegenerate) {
+      edges[1] = 6;
+      edges[3] = 8;
+    }
+    AddRectangleOutloop(body, face, uv, senses, edges, 4);
+  }
+  std::vector<CCurve3d*> curves = {mmB1, mmB2, mmT2, mmT1};
+  AddWallEdges(body, curves, corners, startDegenerate, endDegenerate);
+  for (const CollapsedRuling& c : collapsedAt)
+    body->AddEdge(new CLine3d(c.point, c.point), c.face, 0, 3, c.face, 0, 4, false);
+  return CheckedWallBody(body, startDegenerate || endDegenerate);
+}
+
+CBrepBody* GArchiBodyBuilder::BuildBrepBodyForClosedAndEndAlignedWall(CNurbsSurface** surfaces,
+                                                                      CNurbsCurve3d** curves,
+                                                                      CVec3<double>* corners) {
+  CBrepBody* body = new CBrepBody;
+  ScopeGuard releaseBody([&] { ReleaseTaggedBody(FaceTags(), body); });
+  FaceTags().clear();
+  // Surfaces {left, right, top, bottom}; faces left, right, bottom, top, each a band closed by
+  // its seam.
+  struct RingFace {
+    CSurface* surface;
+    int tag;
+    bool senses[4];
+    int edges[3];  // first side, third side, seam
+  };
+  RingFace faces[4] = {
+      {surfaces[0], kFaceTagLeft, {false, true, true, false}, {0, 3, 5}},
+      {surfaces[1], kFaceTagRight, {true, false, false, true}, {1, 2, 7}},
+      {surfaces[3], kFaceTagBottom, {true, true, false, false}, {0, 1, 4}},
+      {surfaces[2], kFaceTagTop, {false, true, true, false}, {3, 2, 6}},
+  };
+  for (RingFace& f : faces) {
+    const int face = AddTaggedFace(*this, body, f.surface, f.tag);
+    CVec2<double> uv[4];
+    RuledCorners(f.surface, uv);
+    AddSeamRectangleOutLoop(body, face, uv, f.senses, f.edges);
+  }
+  const CVec3<double>* p = corners;
+  body->AddEdge(curves[0], 0, 0, 0, 2, 0, 0, false);
+  body->AddEdge(curves[1], 1, 0, 0, 2, 0, 2, false);
+  body->AddEdge(curves[2], 1, 0, 2, 3, 0, 2, false);
+  body->AddEdge(curves[3], 0, 0, 2, 3, 0, 0, false);
+  body->AddEdge(new CLine3d(p[0], p[3]), 2, 0, 1, 2, 0, 3, false);
+  body->AddEdge(new CLine3d(p[0], p[4]), 0, 0, 1, 0, 0, 3, false);
+  body->AddEdge(new CLine3d(p[4], p[7]), 3, 0, 1, 3, 0, 3, false);
+  body->AddEdge(new CLine3d(p[7], p[3]), 1, 0, 1, 1, 0, 3, false);
+  return CheckedWallBody(body);
+}
+
+}  // namespace ormo

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "archi/archi_test_access.h"
+#include "archi/wall_checks.h"
+#include "frame/messages.h"
+#include "ormo/archi_builder.h"
+#include "ormo/kernel/body_services.h"
+#include "ormo/kernel/ellipse2d.h"
+#include "ormo/kernel/nurbs_curve2d.h"
+#include "ormo/kernel/nurbs_curve3d.h"
+#include "ormo/kernel/nurbs_surface.h"
+#include "ormo/kernel/tolerance.h"
+#include "support/checks.h"
+#include "support/owned.h"
+
+namespace ormo {
+namespace {
+
+using test::Owned;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A gentle S-curve through five points, free-form (type 3).
+CCurve2d* SCurve() {
+  const CVec2<double> points[5] = {{0, 0}, {4, 1}, {8, 0}, {12, -1}, {16, 0}};
+  const CVec2<double> tangents[5] = {{1, 0.3}, {1, 0}, {1, -0.3}, {1, 0}, {1, 0.3}};
+  const double params[5] = {0, 4, 8, 12, 16};
+  return new CNurbsCurve2d(5, points, tangents, params);
+}
+
+// Half an ellipse, counter-clockwise (type 4).
+CCurve2d* HalfEllipse(int sense) {
+  return new CEllipse2d(CVec2<double>{2, 3}, CVec2<double>{1, 0}, 8.0, 5.0, 0.0, sense * kPi,
+                        sense);
+}
+
+// A closed free-form curve: a full ellipse (type 4).
+CCurve2d* FullEllipse() {
+  return new CEllipse2d(CVec2<double>{0, 0}, CVec2<double>{1, 0}, 8.0, 5.0, 0.0, 2 * kPi, 1);
+}
+
+// The signed turning of a curve's tangent from its start to its end, sampled.
+double Turning(const CCurve2d* curve) {
+  const int n = 2000;
+  double total = 0;
+  CVec2<double> previous = curve->StartVt();
+  for (int i = 1; i <= n; ++i) {
+    const double t = curve->StartT() + (curve->EndT() - curve->StartT()) * i / n;
+    CVec2<double> d = curve->GetFirstDer(t);
+    total += std::atan2(previous.x * d.y - previous.y * d.x, previous * d);
+    previous = d;
+  }
+  return total;
+}
+
+// A zero-lean wall of level bottom and top: H [L (a - b) - dTheta (a^2 - b^2) / 2] for faces at
+// the offsets a (left) and b (right).
+double LevelVolume(const CCurve2d* curve, double a, double b, double height) {
+  return height * (curve->Length() * (a - b) - Turning(curve) * (a * a - b * b) / 2);
+}
+
+struct CurvedCase {
+  const char* name;
+  std::function<CCurve2d*()> curve;
+  double leftOffset, thickness, lean, startBottom, startTop, endBottom, endTop;
+  int faces, edges;
+  std::vector<int> tags;
+  bool level;  // the volume has the closed form above
+  // Relative tolerance of Open CASCADE's volume against the closed form (ours is held to 2e-3).
+  double occtTolerance = 2e-3;
+};
+
+class CurvedWallTest : public ::testing::TestWithParam<CurvedCase> {};
+
+TEST_P(CurvedWallTest, BodyCountsAndTags) {
+  const CurvedCase& c = GetParam();
+  Owned<CCurve2d> curve(c.curve());
+  GArchiBodyBuilder builder;
+  CBody* body = builder.WallBody(curve.get(), c.leftOffset, c.thickness, c.lean, c.startBottom,
+                                 c.startTop, c.endBottom, c.endTop);
+  ASSERT_NE(body, nullptr);
+  test::SolidSpec expected{c.faces, c.edges};
+  if (c.level) {
+    // The refits of the offset curves stand within their chord tolerance of the true sides.
+    expected.volume = LevelVolume(curve.get(), c.leftOffset, c.leftOffset - c.thickness,
+                                  c.startTop - c.startBottom);
+    expected.volumeTolerance = c.occtTolerance;
+    EXPECT_NEAR_REL(test::BrepOf(body)->Volume(), expected.volume, 2e-3);
+  } else {
+    // Open CASCADE's integration of the same faces, an independent measure.
+    expected.volume = BodyVolume(*body);
+    expected.volumeTolerance = 5e-3;
+  }
+  EXPECT_TRUE(test::IsSolid(body, expected));
+  EXPECT_TRUE(test::HasTags(builder, body, c.tags));
+  test::ReleaseBody(builder, body);
+}
+
+const std::vector<int> kSixTags = {0x44, 0x14, 0x84, 0x24, 1, 2};
+
+INSTANTIATE_TEST_SUITE_P(
+    Walls, CurvedWallTest,
+    ::testing::Values(CurvedCase{"FreeFormLevel", SCurve, 0.1, 0.3, 0, 0, 3, 0, 3, 6, 12, kSixTags,
+                                 true},
+                      CurvedCase{"EllipseLevel", [] { return HalfEllipse(1); }, 0.2, 0.3, 0, 0, 3,
+                                 0, 3, 6, 12, kSixTags, true},
+                      CurvedCase{"EllipseClockwiseLevel", [] { return HalfEllipse(-1); }, 0.2, 0.3,
+                                 0, 0, 3, 0, 3, 6, 12, kSixTags, true},
+                      CurvedCase{"FreeFormLeaningSloped", SCurve, 0.1, 0.3, 0.1, 0, 3, 0.5, 2.5, 6,
+                                 12, kSixTags, false},
+                      CurvedCase{"EllipseFallingTop", [] { return HalfEllipse(1); }, 0.1, 0.3,
+                                 -0.05, 0, 3, 0, 2, 6, 12, kSixTags, false},
+                      // Zero height at one end: no face there; each side face's collapsed ruling is
+                      // a zero-length edge after the nine of the layout.
+                      CurvedCase{"ZeroHeightStart",
+                                 SCurve,
+                                 0.1,
+                                 0.3,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 2,
+                                 5,
+                                 11,
+                                 {0x44, 0x84, 0x24, 1, 2},
+                                 false},
+                      CurvedCase{"ZeroHeightEnd",
+                                 [] { return HalfEllipse(1); },
+                                 0.1,
+                                 0.3,
+                                 0.05,
+                                 0,
+                                 2,
+                                 0.5,
+                                 0.5,
+                                 5,
+                                 11,
+                                 {0x44, 0x14, 0x84, 1, 2},
+                                 false},
+                      // A closed curve of level bottom and top: four faces joined by seams.
+                      // Open CASCADE's fixed-point volume integration reads this ring 2.7 % low
+                      // (its adaptive integration agrees with ours).
+                      CurvedCase{"ClosedRing",
+                                 FullEllipse,
+                                 0.1,
+                                 0.3,
+                                 0,
+                                 0,
+                                 3,
+                                 0,
+                                 3,
+                                 4,
+                                 8,
+                                 {0x44, 0x84, 1, 2},
+                                 true,
+                                 3e-2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A zero-height start on a wall of changing height: the side faces are triangles whose bottom
+// edges are the wall's bottom edges, so the volume is that of the wall under its linear top.
+TEST(CurvedWall, ZeroHeightStartKeepsTheSidesOnTheirEdges) {
+  Owned<CCurve2d> curve(HalfEllipse(1));
+  GArchiBodyBuilder builder;
+  CBody* body = builder.WallBody(curve.get(), 0.15, 0.3, 0, 0, 0, 0, 2);
+  ASSERT_NE(body, nullptr);
+  test::BrepOf brep(body);
+  // Against a wall of the full height: the top rises linearly along the control polygon's
+  // length, so the mean height lies near half the end height. (Side faces whose bottom edge
+  // ran across the face would lose about an eighth of the volume.)
+  const double full = LevelVolume(curve.get(), 0.15, -0.15, 2);
+  EXPECT_NEAR(brep->Volume() / full, 0.5, 0.05);
+  test::ReleaseBody(builder, body);
+}
+
+TEST(CurvedWall, ImpossibleOffsetIsReported) {
+  // Offsetting a half ellipse of semi-axes 8 and 2 inward by 3 passes its tightest centre of
+  // curvature (radius 0.5 at the ends of the long axis).
+  Owned<CCurve2d> curve(
+      new CEllipse2d(CVec2<double>{0, 0}, CVec2<double>{1, 0}, 8.0, 2.0, 0.0, kPi, 1));
+  GArchiBodyBuilder builder;
+  test::ErrorLog records;
+  EXPECT_EQ(builder.WallBody(curve.get(), 3.0, 0.2, 0, 0, 3, 0, 3), nullptr);
+  ASSERT_EQ(records.Records().size(), 1u);
+  EXPECT_EQ(records.Last().code, 3);
+  EXPECT_EQ(records.Last().message, kMsgNoSelfIntersectFreeSweep);
+}
+
+// Leaning into a tight bend: the top's shift passes the centre of curvature.
+TEST(CurvedWall, LeanPastTheCentreOfCurvatureIsReported) {
+  Owned<CCurve2d> curve(
+      new CEllipse2d(CVec2<double>{0, 0}, CVec2<double>{1, 0}, 8.0, 2.0, 0.0, kPi, 1));
+  GArchiBodyBuilder builder;
+  test::ErrorLog records;
+  EXPECT_EQ(builder.WallBody(curve.get(), 0.1, 0.2, 0.6, 0, 3, 0, 3), nullptr);
+  ASSERT_GE(records.Records().size(), 1u);
+  EXPECT_EQ(records.Last().code, 3);
+  EXPECT_EQ(records.Last().message, kMsgNoSelfIntersectFreeSweep);
+  // The same lean away from the bend's centre is not tested against the curvature.
+  records.Clear();
+  CBody* away = builder.WallBody(curve.get(), 0.1, 0.2, -0.6, 0, 3, 0, 3);
+  EXPECT_NE(away, nullptr);
+  test::ReleaseBody(builder, away);
+}
+
+// Heights exactly the tolerance apart pass the entry checks but count as zero in the build.
+TEST(CurvedWall, ZeroHeightAtBothEndsIsReported) {
+  Owned<CCurve2d> curve(SCurve());
+  GArchiBodyBuilder builder;
+  test::ErrorLog records;
+  const double eps = g_DistEpsilon;
+  EXPECT_EQ(builder.WallBody(curve.get(), 0.1, 0.3, 0, 0, eps, 0, eps), nullptr);
+  ASSERT_EQ(records.Records().size(), 1u);
+  EXPECT_EQ(records.Last().code, 2);
+  EXPECT_EQ(records.Last().message, kMsgZeroExtrudeHeight);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifting and ruling
+
+TEST(CurvedWall, LiftRisesAlongTheControlPolygon) {
+  GArchiBodyBuilder builder;
+  Owned<CNurbsCurve2d> flat(
+      new CNurbsCurve2d(2, {{0, 0, 1}, {3, 4, 1}, {3, 8, 1}, {6, 12, 1}}, {0, 0, 0, 1, 2, 2, 2}));
+  Owned<CNurbsCurve3d> lifted(
+      GArchiBodyBuilderTestAccess::LiftPlanarCurveByHeight(builder, flat.get(), 1, 3));
+  ASSERT_NE(lifted, nullptr);
+  ASSERT_EQ(lifted->CtrlPtCount(), 4);
+  // Plan distances 5, 4, 5 of 14 in all.
+  const double z[4] = {1, 1 + 2 * 5 / 14.0, 1 + 2 * 9 / 14.0, 3};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(lifted->GetCtrlPt(i).z, z[i], 1e-12) << i;
+  EXPECT_EQ(lifted->Knots(), flat->Knots());
+  // Control points that coincide in plan give no curve.
+  Owned<CNurbsCurve2d> point(new CNurbsCurve2d(1, {{2, 2, 1}, {2, 2, 1}}, {0, 0, 1, 1}));
+  EXPECT_EQ(GArchiBodyBuilderTestAccess::LiftPlanarCurveByHeight(builder, point.get(), 0, 1),
+            nullptr);
+  EXPECT_EQ(GArchiBodyBuilderTestAccess::LiftPlanarCurveByHeight(builder, nullptr, 0, 1), nullptr);
+}
+
+TEST(CurvedWall, RuledSurfaceBetweenCompatibleCurves) {
+  GArchiBodyBuilder builder;
+  Owned<CNurbsCurve3d> a(new CNurbsCurve3d(1, {{0, 0, 0, 1}, {4, 0, 0, 1}}, {0, 0, 1, 1}));
+  Owned<CNurbsCurve3d> b(new CNurbsCurve3d(1, {{0, 0, 3, 1}, {4, 0, 5, 1}}, {0, 0, 1, 1}));
+  Owned<CNurbsSurface> ruled(
+      GArchiBodyBuilderTestAccess::CreateRuledSurface(builder, a.get(), b.get()));
+  ASSERT_NE(ruled, nullptr);
+  // V runs over the mean distance of the control rows, (3 + 5) / 2.
+  EXPECT_NEAR(ruled->StartV(), 0, 0);
+  EXPECT_NEAR(ruled->EndV(), 4, 1e-12);
+  EXPECT_NEAR((ruled->GetPoint(1, 4) - CVec3<double>{4, 0, 5}).Length(), 0, 1e-12);
+  EXPECT_NEAR((ruled->GetPoint(0.5, 2) - CVec3<double>{2, 0, 2}).Length(), 0, 1e-12);
+  Owned<CNurbsCurve3d> three(
+      new CNurbsCurve3d(1, {{0, 0, 0, 1}, {2, 0, 0, 1}, {4, 0, 0, 1}}, {0, 0, 0.5, 1, 1}));
+  EXPECT_EQ(GArchiBodyBuilderTestAccess::CreateRuledSurface(builder, a.get(), three.get()),
+            nullptr);
+}
+
+}  // namespace
+}  // namespace ormo
