@@ -11,17 +11,16 @@
 
 namespace ormo::planar {
 
-// Calls visit(i, j) with i < j once for each two boxes that overlap, in no fixed order, until
-// visit returns true; returns true when it did. Empty boxes overlap nothing.
-template <class Visit>
-bool AnyBoxPair(const std::vector<CBox2<double>>& boxes, Visit&& visit) {
-  const int n = static_cast<int>(boxes.size());
+// Calls visit(i, j) with i < j once for each two of the n boxes box(0) .. box(n - 1) that
+// overlap, in no fixed order, until visit returns true; returns true when it did. box(i)
+// returns a reference that stays valid during the call. Empty boxes overlap nothing.
+template <class BoxOf, class Visit>
+bool AnyBoxPair(int n, BoxOf&& box, Visit&& visit) {
   // Few boxes: every pair.
   if (n <= 16) {
     for (int i = 0; i < n; ++i)
       for (int j = i + 1; j < n; ++j)
-        if (!boxes[i].IsEmpty() && !boxes[j].IsEmpty() && boxes[i].Intersects(boxes[j]) &&
-            visit(i, j))
+        if (!box(i).IsEmpty() && !box(j).IsEmpty() && box(i).Intersects(box(j)) && visit(i, j))
           return true;
     return false;
   }
@@ -36,9 +35,9 @@ bool AnyBoxPair(const std::vector<CBox2<double>>& boxes, Visit&& visit) {
   order.reserve(n);
   std::vector<CVec2<double>> centre(n);  // doubled centres
   for (int i = 0; i < n; ++i) {
-    if (boxes[i].IsEmpty()) continue;
+    if (box(i).IsEmpty()) continue;
     order.push_back(i);
-    centre[i] = boxes[i].min + boxes[i].max;
+    centre[i] = box(i).min + box(i).max;
   }
   std::vector<Node> nodes;
   nodes.reserve(4 * order.size() / kLeaf + 2);
@@ -46,11 +45,11 @@ bool AnyBoxPair(const std::vector<CBox2<double>>& boxes, Visit&& visit) {
   // Nodes are split in creation order, so a parent always precedes its children.
   for (size_t k = 0; k < nodes.size(); ++k) {
     int first = nodes[k].first, last = nodes[k].last;
-    CBox2<double> box;
-    for (int m = first; m < last; ++m) box.Add(boxes[order[m]]);
-    nodes[k].box = box;
+    CBox2<double> all;
+    for (int m = first; m < last; ++m) all.Add(box(order[m]));
+    nodes[k].box = all;
     if (last - first <= kLeaf) continue;
-    bool alongX = box.max.x - box.min.x >= box.max.y - box.min.y;
+    bool alongX = all.max.x - all.min.x >= all.max.y - all.min.y;
     int mid = first + (last - first) / 2;
     std::nth_element(order.begin() + first, order.begin() + mid, order.begin() + last,
                      [&](int a, int b) {
@@ -62,7 +61,7 @@ bool AnyBoxPair(const std::vector<CBox2<double>>& boxes, Visit&& visit) {
   }
   std::vector<int> stack;
   for (int i : order) {
-    const CBox2<double>& b = boxes[i];
+    const CBox2<double>& b = box(i);
     stack.assign(1, 0);
     while (!stack.empty()) {
       const Node& node = nodes[stack.back()];
@@ -75,7 +74,7 @@ bool AnyBoxPair(const std::vector<CBox2<double>>& boxes, Visit&& visit) {
       }
       for (int m = node.first; m < node.last; ++m) {
         int j = order[m];
-        if (j > i && boxes[j].Intersects(b) && visit(i, j)) return true;
+        if (j > i && box(j).Intersects(b) && visit(i, j)) return true;
       }
     }
   }

@@ -39,6 +39,8 @@ constexpr double kApartAngle = 1e-6;
 
 struct Element {
   const CCurve2d* curve = nullptr;
+  int first = 0;  // the elements of its loop: first .. last - 1
+  int last = 0;
   bool line = false;
   Pt start;
   Pt end;
@@ -78,8 +80,8 @@ class CrossingTest {
 
  private:
   bool AddCurve(const CCurve2d& curve);
-  int Next(int e) const { return e + 1 < m_last[e] ? e + 1 : m_first[e]; }
-  int Prev(int e) const { return e > m_first[e] ? e - 1 : m_last[e] - 1; }
+  int Next(int e) const { return e + 1 < m_elems[e].last ? e + 1 : m_elems[e].first; }
+  int Prev(int e) const { return e > m_elems[e].first ? e - 1 : m_elems[e].last - 1; }
   double Gap(int e) const { return (m_elems[e].end - m_elems[Next(e)].start).Length(); }
   bool Consecutive(int e, int f) const { return Next(e) == f || Next(f) == e; }
   bool ApartAtJoint(int e) const;
@@ -100,8 +102,6 @@ class CrossingTest {
   double m_tol;
   CCurvCurvIntersector m_isect;
   std::vector<Element> m_elems;
-  std::vector<int> m_first;  // per element: first and one past the last element of its loop
-  std::vector<int> m_last;
   std::vector<CRefPtr<CCurve2d>> m_pieces;  // the pieces cut from free-form curves
 };
 
@@ -171,8 +171,10 @@ bool CrossingTest::Build(const std::vector<const CCoedgeList*>& loops) {
       }
     }
     int last = static_cast<int>(m_elems.size());
-    m_first.resize(last, first);
-    m_last.resize(last, last);
+    for (int e = first; e < last; ++e) {
+      m_elems[e].first = first;
+      m_elems[e].last = last;
+    }
   }
   return true;
 }
@@ -199,14 +201,14 @@ Pt CrossingTest::Tangent(int e, double t) const {
 }
 
 // The directions from the joint at the start (or end) of a line or an arc to its points: the
-// unit direction base turned by offset (radians, counter-clockwise) give the middle one, and
-// they spread half on either side of it. A line has one direction; seen from an end, an arc's
-// points lie turned from its tangent by half their sweep (the inscribed angle). False for other
-// curves.
+// direction of base (of any length) turned by offset (radians, counter-clockwise) is the middle
+// one, and they spread by half on either side of it. A line has one direction; seen from an
+// end, an arc's points lie turned from its tangent by half their sweep (the inscribed angle).
+// False for other curves.
 bool Directions(const Element& el, bool atStart, Pt& base, double& offset, double& half) {
   const CCurve2d& c = *el.curve;
   if (c.Type() == kCurve2dLine) {
-    base = UnitOr(atStart ? el.end - el.start : el.start - el.end, Pt(0, 0));
+    base = atStart ? el.end - el.start : el.start - el.end;
     offset = half = 0;
     return base.SquareLength() > 0;
   }
@@ -344,7 +346,7 @@ int CrossingTest::BranchSide(const Place& a, int dir, const std::vector<int>& wi
   double step = m_tol;  // the distance still to go before the next sample, mm
   double reach = m_tol;
   int entered = 0;
-  int count = m_last[e] - m_first[e];
+  int count = m_elems[e].last - m_elems[e].first;
   for (int k = 0; k < kWalkSamples; ++k) {
     const CCurve2d& c = *m_elems[e].curve;
     double bound = dir > 0 ? c.EndT() : c.StartT();
@@ -394,9 +396,11 @@ bool CrossingTest::PassesCross(const Place& a, const Place& b) const {
 }
 
 bool CrossingTest::PairCrosses(int e, int f) {
-  if (LinesApart(e, f)) return false;
-  if (Consecutive(e, f) && (Next(e) != f || ApartAtJoint(e)) && (Next(f) != e || ApartAtJoint(f)))
+  if (Consecutive(e, f)) {
+    if ((Next(e) != f || ApartAtJoint(e)) && (Next(f) != e || ApartAtJoint(f))) return false;
+  } else if (LinesApart(e, f)) {
     return false;
+  }
   CCurvCurvInt* list = nullptr;
   m_isect.Intersect(m_elems[e].curve, m_elems[f].curve, &list);
   bool crossing = false;
@@ -433,9 +437,10 @@ bool CrossingTest::PairCrosses(int e, int f) {
 }
 
 bool CrossingTest::AnyCrossing() {
-  std::vector<CBox2<double>> boxes(m_elems.size());
-  for (size_t e = 0; e < m_elems.size(); ++e) boxes[e] = m_elems[e].box;
-  return AnyBoxPair(boxes, [&](int e, int f) { return PairCrosses(e, f); });
+  return AnyBoxPair(
+      static_cast<int>(m_elems.size()),
+      [&](int e) -> const CBox2<double>& { return m_elems[e].box; },
+      [&](int e, int f) { return PairCrosses(e, f); });
 }
 
 }  // namespace

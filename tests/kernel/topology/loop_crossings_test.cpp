@@ -16,6 +16,7 @@
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/nurbs_curve2d.h"
 #include "ormo/kernel/polygon.h"
+#include "polygon_shapes.h"
 
 namespace ormo {
 namespace {
@@ -26,19 +27,9 @@ constexpr double kPi = 3.14159265358979323846;
 // The relative tolerance of the crossing checks: 1e-9 of the polygon's box diagonal.
 constexpr double kRelTol = 1e-9;
 
-CLoop* LoopOf(std::vector<P> pts) { return new CLoop(pts.data(), static_cast<int>(pts.size())); }
-
-CLoop* Square(double x0, double y0, double side, bool ccw = true) {
-  CLoop* l = LoopOf({{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}});
-  if (!ccw) l->Reverse();
-  return l;
-}
-
-CPolygon* PolygonOf(std::vector<CLoop*> loops) {
-  CPolygon* p = new CPolygon();
-  for (CLoop* l : loops) p->AddLoop(l, true);
-  return p;
-}
+using test::LoopOf;
+using test::PolygonOf;
+using test::Square;
 
 // Appends lines through the points to the loop, from its current end.
 void AddLines(CLoop* loop, std::vector<P> pts) {
@@ -248,15 +239,19 @@ INSTANTIATE_TEST_SUITE_P(Depths, NearToleranceTest,
                                            NearCase{"UnderByTwo", -2.0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Containment, HoleCloseUnderALargeArc) {
-  // A sliver under an arc of radius 1e8 mm over its 10 m chord; the hole's top vertex lies
-  // 0.002 mm under the arc, where a polyline of the arc would pass under the vertex.
+// A sliver under an arc of radius 1e8 mm over its 10 m chord, and a triangular hole whose top
+// vertex lies 0.002 mm under the arc, where a polyline of the arc would pass under the vertex.
+CPolygon* SliverWithHole() {
   CArc2d* arc = FlatArc(1e8, 5000);
   CLoop* outer = new CLoop();
   outer->AddCurve(arc, false);
   outer->AddCurve(new CLine2d(arc->EndPoint(), arc->StartPoint()), false);
   double top = arc->GetPoint(arc->GetRange().Middle() - 1000).y - 0.002;
-  CPolygon* p = PolygonOf({outer, LoopOf({{-1000, top}, {-900, 0.05}, {-1100, 0.05}})});
+  return PolygonOf({outer, LoopOf({{-1000, top}, {-900, 0.05}, {-1100, 0.05}})});
+}
+
+TEST(Containment, HoleCloseUnderALargeArc) {
+  CPolygon* p = SliverWithHole();
   std::ostringstream report;
   EXPECT_TRUE(p->IsValid(0x101F, &report)) << report.str();
   EXPECT_TRUE(p->IsStrictlyValid());
@@ -271,15 +266,10 @@ TEST(Containment, HoleCloseUnderALargeArc) {
 }
 
 TEST(Containment, HoleAndIslandUnderALargeArc) {
-  // The same sliver with a second outer loop (an island) beside the hole: each becomes a
-  // piece of its own, the hole with the sliver.
-  CArc2d* arc = FlatArc(1e8, 5000);
-  CLoop* outer = new CLoop();
-  outer->AddCurve(arc, false);
-  outer->AddCurve(new CLine2d(arc->EndPoint(), arc->StartPoint()), false);
-  double top = arc->GetPoint(arc->GetRange().Middle() - 1000).y - 0.002;
-  CPolygon* p =
-      PolygonOf({outer, LoopOf({{-1000, top}, {-900, 0.05}, {-1100, 0.05}}), Square(0, 2000, 500)});
+  // The same with a second outer loop (an island) beside the sliver: each becomes a piece of
+  // its own, the hole with the sliver.
+  CPolygon* p = SliverWithHole();
+  p->AddLoop(Square(0, 2000, 500), true);
   EXPECT_TRUE(p->IsValid(0x101F));
   std::vector<CPolygon*> pieces;
   std::vector<std::vector<int>> loops;
