@@ -61,7 +61,11 @@ ormo::CBrepBody* Cone(double r, double h) {
 
 void Report(const char* name, ormo::CBrepBody* body) {
   std::filesystem::create_directories("out");
-  std::string path = std::string("out/") + name + ".brep";
+  // File names without spaces: "arc wall window" is written to out/arc-wall-window.brep.
+  std::string file = name;
+  for (char& c : file)
+    if (c == ' ') c = '-';
+  std::string path = "out/" + file + ".brep";
   bool written = body && ormo::WriteBrepFile(*body, path);
   bool valid = body && body->IsValid(0x101F) && ormo::CheckWithOcct(*body);
   std::printf("%-24s %6d %6d %16.1f %6s%s\n", name, body ? body->FaceCount() : 0,
