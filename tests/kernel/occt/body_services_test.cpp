@@ -14,25 +14,17 @@
 #include "support/body_checks.h"
 #include "support/body_fixtures.h"
 #include "support/checks.h"
+#include "support/closed_forms.h"
 #include "support/owned.h"
 
 namespace ormo {
 namespace {
 
+using test::FrustumArea;
+using test::FrustumCentroid;
+using test::FrustumVolume;
 using test::Owned;
 using V3 = CVec3<double>;
-
-// The frustum of radii r and R, h high: volume, and the centroid's height over the r end.
-double FrustumVolume(double r, double R, double h) {
-  return M_PI * h / 3 * (r * r + r * R + R * R);
-}
-double FrustumCentroid(double r, double R, double h) {
-  return h / 4 * (r * r + 2 * r * R + 3 * R * R) / (r * r + r * R + R * R);
-}
-// Area of the frustum's two discs and its lateral face.
-double FrustumArea(double r, double R, double h) {
-  return M_PI * (r * r + R * R) + M_PI * (r + R) * std::hypot(h, R - r);
-}
 
 CBody* Box(const V3& corner) {
   return new CCuboidBody(CBox3<double>(corner, corner + V3{400, 300, 2800}));
