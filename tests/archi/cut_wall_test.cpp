@@ -269,6 +269,33 @@ TEST(CutWall, LowerEndBottomMovesThePlan) {
   test::ReleaseBody(builder, cut);
 }
 
+// A bottom normal along the chord of the arc leaves no plane across the wall: the bottom stays
+// uncut.
+TEST(CutArcWall, NormalAlongTheChordLeavesTheBottomUncut) {
+  Owned<CArc2d> arc(new CArc2d(CVec2<double>{0, 0}, 5.0, 0.0, 1.0, 1));
+  GArchiBodyBuilder builder;
+  const CVec3<double> chord{std::cos(1.0) - 1, std::sin(1.0), 0};
+  CBody* body =
+      BuildCut(builder, kFrame, arc.get(), {0.1, 0.2, 0, 3, 3, 0, true, false, kUp, chord});
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, 1.0 / 2 * (5.1 * 5.1 - 4.9 * 4.9) * 3, 1e-9}));
+  EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x14, 0x84, 0x24, 1, 2}));
+  test::ReleaseBody(builder, body);
+}
+
+// A closed base curve cannot be cut where the wall slopes: its sloping top stays uncut, and the
+// full circle is the ordinary wall (two halves united).
+TEST(CutArcWall, ClosedCurveKeepsItsSlopingTop) {
+  Owned<CArc2d> circle(new CArc2d(CVec2<double>{0, 0}, 5.0, 0.0, 2 * kPi, 1));
+  GArchiBodyBuilder builder;
+  CBody* body = BuildCut(builder, kFrame, circle.get(),
+                         {0.1, 0.2, 0, 3, 2, 0, false, true, {0, 0.3, 1}, kUp});
+  ASSERT_NE(body, nullptr);
+  // Sides at radii 4.9 and 5.1; the height falls linearly from 3 to 2 round the circle.
+  EXPECT_TRUE(test::IsSolid(body, {9, -1, kPi * (5.1 * 5.1 - 4.9 * 4.9) * 2.5, 1e-6}));
+  test::ReleaseBody(builder, body);
+}
+
 // Zero height at one end: the ordinary wall accepts it, the cut arc wall does not.
 TEST(CutArcWall, ZeroHeightAtOneEndGivesNoBody) {
   Owned<CArc2d> arc(new CArc2d(CVec2<double>{0, 0}, 5.0, 0.0, 1.0, 1));
