@@ -156,6 +156,29 @@ INSTANTIATE_TEST_SUITE_P(
                   100, 0, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_P(ImageTest, ImageOfTheReversedCurveIsTheReversedImage) {
+  const ImageCase& c = GetParam();
+  Owned<CSurface> s = c.surface();
+  Owned<CCurve2d> pc(c.curve());
+  Owned<CCurve2d> back(pc->Clone());
+  back->Reverse();
+  Owned<CCurve3d> image(CImageCurve3d::CreateImageCurve(pc.get(), s.get(), false));
+  Owned<CCurve3d> reversed(CImageCurve3d::CreateImageCurve(back.get(), s.get(), false));
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(reversed, nullptr);
+  EXPECT_EQ(reversed->Type(), image->Type());
+  EXPECT_VEC_NEAR(reversed->StartPoint(), image->EndPoint(), 1e-9);
+  EXPECT_VEC_NEAR(reversed->EndPoint(), image->StartPoint(), 1e-9);
+  if (!c.keepsParameter && c.type != 101) return;
+  // Where the image keeps the parameter, the reversed image runs over [-b, -a].
+  EXPECT_NEAR(reversed->StartT(), -image->EndT(), 1e-12 * (1 + std::fabs(image->EndT())));
+  EXPECT_NEAR(reversed->EndT(), -image->StartT(), 1e-12 * (1 + std::fabs(image->StartT())));
+  for (int i = 0; i <= 20; ++i) {
+    double t = image->StartT() + (image->EndT() - image->StartT()) * i / 20;
+    EXPECT_LE((reversed->GetPoint(-t) - image->GetPoint(t)).Length(), g_DistEpsilon) << t;
+  }
+}
+
 TEST(ImageCurve, ExactRefusesAFitAndNullInput) {
   Owned<CSurface> s = Cylinder();
   CLine2d diagonal(V2(0, 0), V2(3, 3));
