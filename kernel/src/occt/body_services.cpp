@@ -20,18 +20,25 @@
 
 namespace ormo {
 
+namespace {
+// The relative error the mass integrals are carried to.
+constexpr double kRelativeError = 1e-10;
+}  // namespace
+
 bool ComputeMassProperties(const CBody& body, BodyMassProperties& properties) {
   properties = BodyMassProperties();
   occt::BodyShape shape = occt::ToShape(body);
   if (shape.IsNull()) return false;
   try {
+    // The adaptive integration: the fixed Gauss rule misses by parts in a thousand on fitted
+    // B-spline faces bounded by curved pcurves.
     GProp_GProps surface;
-    BRepGProp::SurfaceProperties(shape.shape, surface);
+    BRepGProp::SurfaceProperties(shape.shape, surface, kRelativeError);
     properties.area = surface.Mass();
     bool solid = TopExp_Explorer(shape.shape, TopAbs_SOLID).More();
     if (solid) {
       GProp_GProps volume;
-      BRepGProp::VolumeProperties(shape.shape, volume);
+      BRepGProp::VolumeProperties(shape.shape, volume, kRelativeError);
       properties.volume = volume.Mass();
       gp_Pnt c = volume.CentreOfMass();
       properties.centroid = {c.X(), c.Y(), c.Z()};
