@@ -72,8 +72,8 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   //
   // The section (in the frame's XY plane) extruded from O to the top elevation; on a tilted
   // frame the base is the section projected onto the horizontal plane through O and the prism
-  // leans along Z. A CExtrudedBody; null for a null section, O.z >= top or an axis that does
-  // not point up.
+  // leans along Z. A CExtrudedBody; null for a null, empty or invalid section (crossing
+  // itself, its outer loop clockwise), O.z >= top or an axis that does not point up.
   CBody* UniformColumn(const CCoord3<double>& frame, CPolygon* section, double top);
   // A round column of radius r1 at O and r2 at the top elevation (radii perpendicular to the
   // axis): a frustum on a vertical frame; on a tilted one the part of the cone (or cylinder,
@@ -88,11 +88,12 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // positive.
   CBody* VariantEllipseColumn(const CCoord3<double>& frame, double a1, double b1, double a2,
                               double b2, double top);
-  // A four-sided column from four bottom and four top corners (frame XY coordinates,
-  // counter-clockwise), horizontal bottom and top at O.z and top: each corner line runs from
-  // the bottom corner at O to the top corner at the axis point of elevation top. A
-  // CPolyhedronBody. Code 2 (no sub-code) for O.z >= top, a horizontal axis or a horizontal
-  // corner line.
+  // A four-sided column from four bottom and four top corners (frame XY coordinates, both
+  // turning the same way), horizontal bottom and top at O.z and top: each corner line runs
+  // from the bottom corner at O to the top corner at the axis point of elevation top. A
+  // CPolyhedronBody, its corners counter-clockwise seen from above. Code 2 (no sub-code) for
+  // O.z >= top, a horizontal axis or a horizontal corner line, or corners whose bottom or top
+  // crosses itself, encloses nothing or turns the other way from the other.
   CBody* VariantRectangleColunm(const CCoord3<double>& frame, CVec2<double>* const bottom,
                                 CVec2<double>* const topCorners, double top);
   // A slab over a planar surface: the plan outline (placed at planOrigin in the world XY
