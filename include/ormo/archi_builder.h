@@ -118,8 +118,9 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // sampled on a grid (chord tolerance factor times the largest extent of its box, angle
   // tolerance 7.5 degrees), two planar triangles per cell, four vertical sides and a bottom.
   // Faces: 2k and 2k + 1 the triangles of cell k (cells row by row), then front, back, left,
-  // right and bottom. Null for a null surface, fewer than two samples in a direction, a bottom
-  // not below every sample, or a body that fails IsValid(0x1F) (reported on standard output).
+  // right and bottom. Null for a null surface, fewer than two samples in a direction, more
+  // than 250000 cells (a factor far too small for the surface), a bottom not below every
+  // sample, or a body that fails IsValid(0x1F) (reported on standard output).
   CBody* CreateLandBody(CNurbsSurface* surface, double zb, double factor);
 
   // Piles and beams (src/archi/pile.cpp, elliptic_beam.cpp)
