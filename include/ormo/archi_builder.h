@@ -108,7 +108,7 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // which lies on the reference surface for side 0 and on the face at d1 for side 1). Codes:
   // 2 "invalid input" (null arc or section, invalid section, d2 <= the distance tolerance,
   // side not 0 or 1); 3 "arc offset failed"; 3 "wall face degenerate" for an offset radius
-  // below 1e5 g_DistEpsilon.
+  // below 1e5 g_DistEpsilon. Null without a code for a section as wide as the wall's circle.
   CBody* WindowBody(const CCoord3<double>& frame, const CArc2d* arc, double d1, double d2,
                     const CPolygon* section, const CVec3<double>& point, int side);
 

@@ -176,6 +176,25 @@ TEST(Window, ArchedSectionInAMovedFrame) {
   EXPECT_TRUE(builder.FaceTags().empty());
 }
 
+TEST(Window, SectionOnceRoundTheWallIsRefused) {
+  test::ErrorLog log;
+  GArchiBodyBuilder builder;
+  const CArc2d arc({0, 0}, 5000, 0.0, kPi / 2, 1);
+  const V3 point{0, 5000, 900};
+  // 2 pi 5000 = 31416 along the reference surface.
+  Owned<CPolygon> once = Box2(-15708, 0, 15708, 1200);
+  EXPECT_EQ(builder.WindowBody(CCoord3<double>(), &arc, 100, 200, once.get(), point, 0), nullptr);
+  Owned<CPolygon> more = Box2(-40000, 0, 40000, 1200);
+  EXPECT_EQ(builder.WindowBody(CCoord3<double>(), &arc, 100, 200, more.get(), point, 0), nullptr);
+  EXPECT_TRUE(log.Records().empty());
+  // Just short of once round, the opening closes to a ring but for a slit.
+  Owned<CPolygon> almost = Box2(-15000, 0, 15000, 1200);
+  Owned<CBody> body(
+      builder.WindowBody(CCoord3<double>(), &arc, 100, 200, almost.get(), point, 0));
+  EXPECT_TRUE(test::IsSolid(
+      body.get(), {6, 12, 1200 * (30000.0 / 5000) * std::fabs(4900.0 * 4900 - 5100.0 * 5100) / 2}));
+}
+
 struct WindowErrorCase {
   const char* name;
   bool nullArc;
