@@ -237,6 +237,21 @@ TEST(EllipseBeam, FlatEllipseAlongTheNurbsPath) {
   EXPECT_NEAR(body->Box().min.z, 0, 1e-3);
 }
 
+// The same quarter run clockwise, from the end of the second axis to the first vertex: the
+// centre lies to the right, on the section's -x side.
+TEST(EllipseBeam, FlatClockwiseEllipse) {
+  GArchiBodyBuilder builder;
+  const CEllipse2d arc({0, 0}, {1, 0}, 10000, 5000, kPi / 2, 0, -1);
+  Owned<CPolygon> section = Section(-2000, 0, 0, 400);
+  Owned<CBody> body(builder.EllipseBeam(section.get(), At(0), &arc, 0));
+  ASSERT_TRUE(body);
+  const double area = 2000.0 * 400;
+  EXPECT_TRUE(test::IsSolid(
+      body.get(), {-1, -1, area * (QuarterEllipseLength(10000, 5000) - 1000 * kPi / 2), 1e-3}));
+  EXPECT_NEAR(body->Box().min.x, 0, 1e-3);
+  EXPECT_NEAR(body->Box().min.y, 0, 1e-3);
+}
+
 TEST(EllipseBeam, RisingEllipse) {
   GArchiBodyBuilder builder;
   const CEllipse2d arc = QuarterEllipse();
