@@ -89,6 +89,41 @@ void CFace::OnLoopRemoving(int index) {
   brep::RemapSlots(*m_body, *this, moves);
 }
 
+void CFace::OnLoopReplacing(int index) {
+  if (!m_body || m_index < 0) return;
+  std::vector<brep::SlotMove> moves;
+  CLoopEx* gone = GetLoopEx(index);
+  for (int p = 0; p < gone->CoedgeCount(); ++p) {
+    m_body->ResolveEdge(gone->GetCoedgeEx(p)->GetEdgeIndex());
+    moves.push_back({gone->GetCoedgeEx(p), index, p, -1, -1});
+  }
+  brep::RemapSlots(*m_body, *this, moves);
+}
+
+CCoedgeList::SideBinding CFace::BindingOf(int loop, int position) const {
+  CCoedgeList::SideBinding b;
+  const CCoedgeEx* c = GetCoedgeEx(loop, position);
+  CEdge* edge = m_body && c ? m_body->GetEdge(c->GetEdgeIndex()) : nullptr;
+  if (!edge) return b;
+  for (int s = 0; s < 2; ++s)
+    if (edge->GetFaceIndex(s) == m_index && edge->GetCoedge(s) == c) {
+      b.body = m_body;
+      b.edge = edge->GetIndex();
+      b.side = s;
+      break;
+    }
+  return b;
+}
+
+void CFace::Rebind(int loop, int position, const CCoedgeList::SideBinding& binding) {
+  if (!m_body || binding.body != m_body || m_index < 0) return;
+  CEdge* edge = m_body->GetEdge(binding.edge);
+  const CCoedgeEx* c = GetCoedgeEx(loop, position);
+  // Only the side emptied by the move, and only for the coedge that still names the edge.
+  if (!edge || !c || c->GetEdgeIndex() != binding.edge || !edge->IsSideEmpty(binding.side)) return;
+  edge->SetSide(binding.side, m_index, loop, position);
+}
+
 void CFace::OnLoopReversed(int loop) {
   if (!m_body || m_index < 0) return;
   CLoopEx* l = GetLoopEx(loop);

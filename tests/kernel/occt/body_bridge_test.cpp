@@ -48,6 +48,17 @@ CBrepBody* MirroredCube() {
   return cube;
 }
 
+// A reflection across the plane y = 1 of a curved fixture.
+template <CBrepBody* (*Make)()>
+CBrepBody* Mirrored() {
+  CBrepBody* body = Make();
+  CMatrix4<double> m;
+  m(1, 1) = -1;
+  m(3, 1) = 2;
+  body->Transform(m);
+  return body;
+}
+
 CBrepBody* OneFaceShell() {
   CBrepBody* cube = test::MakeCube();
   CBrepBody* shell = cube->GetFace(1)->CreateShell(true);
@@ -145,7 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"PlateWithHole", test::MakePlateWithHole, 10, 24, 15.0, 1e-9},
                       RoundTripCase{"TwoCubes", test::MakeTwoCubes, 12, 24, 2.0, 1e-9},
                       RoundTripCase{"OneFaceShell", OneFaceShell, 1, 4, 0.0, 1e-9},
-                      RoundTripCase{"MirroredCube", MirroredCube, 6, 12, 1.0, 1e-9}),
+                      RoundTripCase{"MirroredCube", MirroredCube, 6, 12, 1.0, 1e-9},
+                      RoundTripCase{"MirroredCylinder", Mirrored<test::MakeCylinder>, 3, 3,
+                                    2 * M_PI, 1e-6},
+                      RoundTripCase{"MirroredCone", Mirrored<test::MakeCone>, 2, 3, M_PI * 3 / 3,
+                                    1e-6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PrimitiveCase {
@@ -221,6 +236,23 @@ TEST(BodyBridge, OrphanEdgesAreSkipped) {
   for (int e = 0; e < 12; ++e) EXPECT_FALSE(shape.edges[e].IsNull());
   EXPECT_TRUE(BRepCheck_Analyzer(shape.shape).IsValid());
   cube->Free();
+}
+
+TEST(BodyBridge, BodiesWithoutGeometryGiveNullShapes) {
+  // A coedge without its pcurve, an edge without its curve, a face without its surface.
+  for (int what = 0; what < 3; ++what) {
+    CBrepBody* cube = test::MakeCube();
+    if (what == 0) cube->GetFace(1)->GetCoedgeEx(0, 2)->SetCurve(nullptr);
+    if (what == 1) cube->GetEdge(4)->SetCurve(nullptr);
+    if (what == 2) cube->GetFace(3)->SetSurface(nullptr);
+    BodyShape shape = ToShape(*cube);
+    std::string report;
+    EXPECT_FALSE(CheckWithOcct(*cube, &report)) << what;
+    EXPECT_EQ(CopyThroughOcct(*cube), nullptr) << what;
+    EXPECT_TRUE(shape.IsNull()) << what;
+    EXPECT_EQ(BodyVolume(*cube), 0.0) << what;
+    cube->Free();
+  }
 }
 
 TEST(BodyBridge, SplitResultsDecomposeContiguously) {

@@ -36,7 +36,9 @@ namespace ormo {
 //    shifts later edges down and decrements every coedge's edge index above i; a coedge still
 //    naming i gets -1. Clear the sides first to keep the coedges.
 //  - Inserting or deleting coedges or loops in a face of a body updates the affected edges'
-//    slots; a deleted coedge's side becomes empty.
+//    slots; a deleted coedge's side becomes empty. A coedge or loop moved within the body
+//    (AddCoedge, InsertCoedge, InsertLoop or SetLoop of one that a face of the body holds) keeps
+//    its edge sides, which follow it to its new face, loop and position.
 //  - The loop and coedge slots of a side are hints: every reader (GetCoedge, GetFace,
 //    GetTwinCoedge, validity, Clone, the bridge) tries the hint, searches the side's face for the
 //    coedge carrying the edge's index when it misses (for a seam: the coedge the other side does
@@ -122,9 +124,12 @@ class ORMO_KERNEL_API CFace : public CPolygon {
   // The face's loops as a new CPolygon in (u, v), owned by the caller.
   CPolygon* CreateFacePolygon() const;
   // A new one-face shell body of the face, flagged as a shell and owned by the caller: face 0 is
-  // a copy of this face, with one edge per coedge in loop order (a copy of the body's edge, or
-  // the pcurve's image); a seam stays one edge. copyProperties copies the properties of the face
-  // and its edges.
+  // a copy of this face, with one edge per coedge in loop order: a copy of the body's edge, or,
+  // for a face outside a body (or a coedge without an edge), the pcurve's image, a zero-length
+  // line where that image is one point (a cone's apex). A seam stays one edge: a coedge whose
+  // image runs back along an earlier one of its loop shares that edge (flag false), and so do
+  // the two uses of an apex point. copyProperties copies the properties of the face and its
+  // edges. Null only when some pcurve has no image at all.
   CBrepBody* CreateShell(bool copyProperties) const;
 
   // The 3-D box: recompute true computes and stores it; false returns the stored box (computed
@@ -149,6 +154,9 @@ class ORMO_KERNEL_API CFace : public CPolygon {
   void OnCoedgeInserted(int loop, int position) override;
   void OnCoedgeRemoving(int loop, int position) override;
   void OnLoopReversed(int loop) override;
+  void OnLoopReplacing(int index) override;
+  CCoedgeList::SideBinding BindingOf(int loop, int position) const override;
+  void Rebind(int loop, int position, const CCoedgeList::SideBinding& binding) override;
 
  private:
   friend class CBrepBody;
@@ -339,13 +347,18 @@ class ORMO_KERNEL_API CBrepBody : public CBody {
   // shifting their indices and copying properties. The shell flag stays; the tolerance becomes
   // the larger one. other is unchanged. False for null or this.
   bool MergeBody(const CBrepBody* other);
-  // Faces merge when they share an edge, lie on one surface within (dist, angle) (planes with
-  // orthonormal frames facing the same way; other surfaces of one parameterisation) and their
+  // Faces merge when they share an edge, lie on one surface within (dist, angle) and their
   // outward normals agree, and when the result is one outer loop with its holes; the shared
-  // edges go. Edges merge when they run between the same two faces, meet at an end used by no
-  // other edge, and continue each other (collinear lines, co-circular arcs in one plane). In
+  // edges go. Planes merge whatever their frames (a plane seen from its back, with the other
+  // sense, included): the other face's pcurves are carried into the survivor's (u, v) by the
+  // affine map between the frames, which must keep its arcs arcs. Other surfaces must share
+  // their parameterisation: the same points and normals at the same (u, v) over both faces
+  // (cylinders and cones of one frame and directrix circle). Edges merge when they run between
+  // the same two faces, meet at an end used by no other edge, and continue each other
+  // (collinear lines, co-circular arcs in one plane; other curves are left as they are). In
   // both, the lower index survives and keeps its properties, indices are compacted and orphans
-  // purged. dist is at least the body's tolerance. True when something merged.
+  // purged. Faces without a surface or with a coedge without a curve are left alone. dist is
+  // at least the body's tolerance. True when something merged.
   bool MergeFaces(double dist, double angle, CTopolTrack* track = nullptr) override;
   bool MergeEdges(double dist, double angle, CTopolTrack* track = nullptr) override;
   bool Transform(const CMatrix4<double>& m) override;
@@ -395,6 +408,12 @@ class ORMO_KERNEL_API CBrepBody : public CBody {
   friend class CEdge;
   // Validity of one face of this body with the body's tolerances.
   bool CheckFace(const CFace& face, int mask, std::ostream* stream) const;
+  // Merges the two faces of edge e into the lower-indexed one when they qualify; sources
+  // follow the faces.
+  bool MergeFacesAcross(int e, double dist, double angle,
+                        std::vector<std::vector<int>>& faceSources);
+  // Removes the orphan edges in one pass; sources (per edge) follow the kept edges.
+  void PurgeOrphans(std::vector<std::vector<int>>& sources);
 
   std::vector<CRefPtr<CFace>> m_faces;
   std::vector<CRefPtr<CEdge>> m_edges;
