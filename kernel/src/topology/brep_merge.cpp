@@ -56,9 +56,12 @@ std::vector<P2> BoxSamples(const CFace& f) {
 // with agreeing outward normals; false otherwise.
 //  - Planes: the affine map between the two frames (exact for coplanar planes, whatever their
 //    axes); when the frames face opposite ways (the senses differ) it reverses orientation.
-//  - Other surfaces must share their parameterisation: the same points and normals at the same
-//    parameters over both faces' boxes (the map is the identity, and the senses are equal).
-bool SameSurface(const CFace& a, const CFace& b, double dist, double angle, CMatrix3<double>& map) {
+//  - Other surfaces must share their parameterisation up to a shift of the parameters: the
+//    shift that carries the shared edge's pcurve on b (cb) onto its twin on a (ca), under which
+//    both surfaces give the same points and normals over both faces' boxes (a cylinder cut in
+//    two along a circle, each part with its own origin, for instance). The senses are equal.
+bool SameSurface(const CFace& a, const CFace& b, const CCoedgeEx& ca, const CCoedgeEx& cb,
+                 double dist, double angle, CMatrix3<double>& map) {
   const CSurface* sa = a.Surface();
   const CSurface* sb = b.Surface();
   if (!sa || !sb || sa->Type() != sb->Type()) return false;
@@ -91,13 +94,26 @@ bool SameSurface(const CFace& a, const CFace& b, double dist, double angle, CMat
     // The orientation of the map must agree with the senses (a plane seen from its back).
     return std::isfinite(det) && det != 0 && (det > 0) == (a.GetSameDir() == b.GetSameDir());
   }
-  // One parameterisation: the same points and normals at the same parameters.
-  if (a.GetSameDir() != b.GetSameDir()) return false;
-  for (const auto* samples : {&onA, &onB})
-    for (const P2& uv : *samples) {
-      if (!((sa->GetPoint(uv.x, uv.y) - sb->GetPoint(uv.x, uv.y)).Length() <= dist)) return false;
-      if (!(OutwardNormal(a, uv) * OutwardNormal(b, uv) >= cosTol)) return false;
-    }
+  // One parameterisation up to a shift d: the point of b at uv is the point of a at uv + d.
+  // The twins traverse the shared edge oppositely, so ca starts where cb ends.
+  if (a.GetSameDir() != b.GetSameDir() || !ca.Curve() || !cb.Curve()) return false;
+  P2 d = ca.StartPoint() - cb.EndPoint();
+  double scale = 1 + std::max(a.Box().Diagonal(), b.Box().Diagonal());
+  if (!std::isfinite(d.x) || !std::isfinite(d.y)) return false;
+  if (!((ca.EndPoint() - cb.StartPoint() - d).Length() <= 1e-9 * scale)) return false;
+  if (d.Length() <= 1e-12 * scale) d = P2(0, 0);
+  for (const P2& uv : onB) {
+    P2 q = uv + d;
+    if (!((sa->GetPoint(q.x, q.y) - sb->GetPoint(uv.x, uv.y)).Length() <= dist)) return false;
+    if (!(OutwardNormal(a, q) * OutwardNormal(b, uv) >= cosTol)) return false;
+  }
+  for (const P2& uv : onA) {
+    P2 q = uv - d;
+    if (!((sa->GetPoint(uv.x, uv.y) - sb->GetPoint(q.x, q.y)).Length() <= dist)) return false;
+    if (!(OutwardNormal(a, uv) * OutwardNormal(b, q) >= cosTol)) return false;
+  }
+  map(2, 0) = d.x;
+  map(2, 1) = d.y;
   return true;
 }
 
@@ -195,6 +211,20 @@ CCurve3d* JoinEdgeCurves(const CCurve3d& a, const CCurve3d& b, bool atEnd, doubl
   return nullptr;
 }
 
+// The end of an edge that a coedge reaches last along its pcurve direction.
+V3 CoedgeEnd(const CEdge& e, const CCoedgeEx& c) {
+  return c.GetEdgeSameDir() ? e.Curve()->EndPoint() : e.Curve()->StartPoint();
+}
+
+// Whether the image of pcurve on surface runs along curve (rather than against it), judged at
+// a quarter of the way, which tells the two directions apart on closed curves too.
+bool RunsAlong(const CSurface& surface, const CCurve2d& pcurve, const CCurve3d& curve) {
+  V3 p = brep::ImagePoint(surface, pcurve, pcurve.StartT() + 0.25 * (pcurve.EndT() - pcurve.StartT()));
+  V3 along = curve.GetPoint(curve.StartT() + 0.25 * (curve.EndT() - curve.StartT()));
+  V3 against = curve.GetPoint(curve.StartT() + 0.75 * (curve.EndT() - curve.StartT()));
+  return (p - along).Length() <= (p - against).Length();
+}
+
 }  // namespace
 
 void CBrepBody::PurgeOrphans(std::vector<std::vector<int>>& sources) {
@@ -253,7 +283,9 @@ bool CBrepBody::MergeFacesAcross(int e, double dist, double angle,
   CFace* b = GetFace(fb);
   if (!SoundFace(*a) || !SoundFace(*b)) return false;
   CMatrix3<double> map;
-  if (!SameSurface(*a, *b, dist, angle, map)) return false;
+  const CCoedgeEx* onA = edge->GetFaceIndex(0) == fa ? c0 : c1;
+  const CCoedgeEx* onB = onA == c0 ? c1 : c0;
+  if (!SameSurface(*a, *b, *onA, *onB, dist, angle, map)) return false;
   // b seen from a's side: its coedges are turned round when the senses differ.
   bool flip = a->GetSameDir() != b->GetSameDir();
   // The edges between a and b are dropped; the other coedges are chained across them.
@@ -408,28 +440,36 @@ bool CBrepBody::MergeEdges(double dist, double angle, CTopolTrack* track) {
         CCoedgeEx* cb[2] = {b->GetCoedge(0), b->GetCoedge(1)};
         // Pair each coedge of a with the coedge of b in the same face.
         if (cb[0] && ca[0]->Face() != cb[0]->Face()) std::swap(cb[0], cb[1]);
-        bool ok = cb[0] == n0;
-        if (ok && ca[1])
-          ok = cb[1] && (cb[1]->GetNextCoedge() == ca[1] || cb[1]->GetPrevCoedge() == ca[1]);
-        if (ok && !ca[1]) ok = !cb[1];
-        if (!ok) continue;
+        if (cb[0] != n0 || !ca[1] != !cb[1]) continue;
         // The joint is the end of a's curve that the coedge of a reaches last (dir 0) or first.
         bool atEnd = (dir == 0) == ca[0]->GetEdgeSameDir();
+        V3 joint = atEnd ? a->Curve()->EndPoint() : a->Curve()->StartPoint();
         CRefPtr<CCurve3d> curve(JoinEdgeCurves(*a->Curve(), *b->Curve(), atEnd, dist, angle));
         if (!curve) continue;
-        // Each face: the first coedge of the pair in loop order takes the joined pcurve.
+        // In each face the two coedges follow each other at that joint (then no other edge
+        // meets there); the first of them in loop order takes the joined pcurve.
         struct Plan {
           CCoedgeEx* first;
           CCoedgeEx* second;
           CRefPtr<CCurve2d> pcurve;
         };
         std::vector<Plan> plans;
+        bool ok = true;
+        auto at = [&](const CEdge& e, const CCoedgeEx& c) {
+          return (CoedgeEnd(e, c) - joint).Length() <= dist;
+        };
         for (int s = 0; s < 2 && ok; ++s) {
           if (!ca[s]) continue;
-          bool aFirst = ca[s]->GetNextCoedge() == cb[s];
-          CCoedgeEx* first = aFirst ? ca[s] : cb[s];
-          CCoedgeEx* second = aFirst ? cb[s] : ca[s];
-          if (!first->Curve() || !second->Curve() || !first->Face()->Surface()) {
+          CCoedgeEx* first = nullptr;
+          CCoedgeEx* second = nullptr;
+          if (ca[s]->GetNextCoedge() == cb[s] && at(*a, *ca[s])) {
+            first = ca[s];
+            second = cb[s];
+          } else if (cb[s]->GetNextCoedge() == ca[s] && at(*b, *cb[s])) {
+            first = cb[s];
+            second = ca[s];
+          }
+          if (!first || !first->Curve() || !second->Curve() || !first->Face()->Surface()) {
             ok = false;
             break;
           }
@@ -451,9 +491,7 @@ bool CBrepBody::MergeEdges(double dist, double angle, CTopolTrack* track) {
           loop->DeleteCoedge(p.second->GetIndex());
           p.first->SetCurve(p.pcurve.Get());
           p.first->SetEdgeIndex(keep);
-          V3 start = brep::ImagePoint(*s, *p.pcurve, p.pcurve->StartT());
-          p.first->SetEdgeSameDir((start - curve->StartPoint()).Length() <=
-                                  (start - curve->EndPoint()).Length());
+          p.first->SetEdgeSameDir(RunsAlong(*s, *p.pcurve, *curve));
           int fi = face->GetIndex();
           int side = kept->GetFaceIndex(0) == fi   ? 0
                      : kept->GetFaceIndex(1) == fi ? 1

@@ -426,8 +426,8 @@ CBrepBody* CFace::CreateShell(bool copyProperties) const {
         if (!copyProperties) e->ClearProperties();
       } else if (c->Curve() && Surface()) {
         // The image of the pcurve, which runs with it (a point for a degenerate pcurve).
-        CRefPtr<CCurve3d> image(CImageCurve3d::CreateImageCurve(c->Curve(), Surface(), false));
-        if (!image) image.Assign(PointImage(*c->Curve(), *Surface(), tol));
+        CRefPtr<CCurve3d> image(PointImage(*c->Curve(), *Surface(), tol));
+        if (!image) image.Assign(CImageCurve3d::CreateImageCurve(c->Curve(), Surface(), false));
         if (image) {
           // The second use of a seam (or of a point) in this loop runs back along the first.
           int partner = -1;

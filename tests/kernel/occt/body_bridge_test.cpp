@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -20,6 +21,7 @@
 #include "ormo/kernel/body_services.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/line3d.h"
+#include "ormo/kernel/tolerance.h"
 #include "support/body_fixtures.h"
 #include "support/checks.h"
 
@@ -252,6 +254,30 @@ TEST(BodyBridge, BodiesWithoutGeometryGiveNullShapes) {
     EXPECT_TRUE(shape.IsNull()) << what;
     EXPECT_EQ(BodyVolume(*cube), 0.0) << what;
     cube->Free();
+  }
+}
+
+// Two cylinders r = 1, h = 1 stacked and fused. With the same frame the lateral faces lie on
+// one surface (their parameters shifted along the axis) and merge; with the upper one turned a
+// quarter round, its seam splits the middle circle into two arcs that follow each other in both
+// lateral faces but at different ends, so they are no edge to merge, and nothing merges.
+TEST(BodyBridge, FusedCylindersMergeOnlyWhatContinues) {
+  TopoDS_Shape lower = BRepPrimAPI_MakeCylinder(1, 1).Shape();
+  for (bool turned : {false, true}) {
+    gp_Ax2 axis(gp_Pnt(0, 0, 1), gp_Dir(0, 0, 1), turned ? gp_Dir(0, 1, 0) : gp_Dir(1, 0, 0));
+    TopoDS_Shape upper = BRepPrimAPI_MakeCylinder(axis, 1, 1).Shape();
+    ShapeBody fused = FromShape(BRepAlgoAPI_Fuse(lower, upper).Shape());
+    ASSERT_NE(fused.body, nullptr);
+    ASSERT_TRUE(test::IsValidClosedSolid(*fused.body));
+    int faces = fused.body->FaceCount();
+    int edges = fused.body->EdgeCount();
+    EXPECT_EQ(fused.body->MergeFaces(g_DistEpsilon, g_AngleEpsilon), !turned);
+    EXPECT_FALSE(fused.body->MergeEdges(g_DistEpsilon, g_AngleEpsilon));
+    EXPECT_EQ(fused.body->FaceCount(), turned ? faces : faces - 1);
+    EXPECT_EQ(fused.body->EdgeCount(), turned ? edges : edges - 1);
+    EXPECT_TRUE(test::IsValidClosedSolid(*fused.body)) << "turned " << turned;
+    EXPECT_NEAR_REL(fused.body->Volume(), 2 * M_PI, 1e-6);
+    fused.body->Free();
   }
 }
 

@@ -11,11 +11,13 @@
 
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/bodies.h"
+#include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/body_services.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
+#include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/body_fixtures.h"
 #include "support/checks.h"
@@ -216,6 +218,52 @@ INSTANTIATE_TEST_SUITE_P(
                          return new CPlane({0, 0, 1}, {0, 1, 0}, {1, 0.5, 0}, {-9, 9}, {-9, 9});
                        }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A cylinder r = 1 about Z from z = 0 to 2 in two lateral faces, each on its own surface
+// whose parameters start at its own foot (so the upper one's v is the lower one's v - 1):
+// faces lower, upper, bottom (sense false), top; edges bottom, middle and top circles, lower
+// and upper seams.
+CBrepBody* StackedCylinder() {
+  const double c = 2 * M_PI;
+  CArc2d circle({0, 0}, 1.0, 0.0, c);
+  CBrepBody* body = new CBrepBody();
+  for (double z : {0.0, 1.0}) {
+    int f = body->AddFace(
+        new CCylinder({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, z}, {0, 1}, &circle), true, false);
+    int below = z == 0 ? 0 : 1, above = below + 1, seam = 3 + below;
+    CLoopEx* loop = body->GetFace(f)->GetLoopEx(body->GetFace(f)->AddLoop());
+    loop->AddCurve(new CLine2d({0, 0}, {c, 0}), below, true, false);
+    loop->AddCurve(new CLine2d({c, 0}, {c, 1}), seam, true, false);
+    loop->AddCurve(new CLine2d({c, 1}, {0, 1}), above, false, false);
+    loop->AddCurve(new CLine2d({0, 1}, {0, 0}), seam, false, false);
+  }
+  for (double z : {0.0, 2.0}) {
+    int f = body->AddFace(new CPlane({0, 0, z}, {1, 0, 0}, {0, 1, 0}, {-2, 2}, {-2, 2}), z > 0,
+                          false);
+    body->GetFace(f)->GetLoopEx(body->GetFace(f)->AddLoop())->AddCurve(circle.Clone(),
+                                                                       z > 0 ? 2 : 0, true, false);
+  }
+  auto ring = [&](double z) { return new CPlaneCurve3d({0, 0, z}, {1, 0, 0}, {0, 1, 0}, &circle); };
+  body->AddEdge(ring(0), 0, 0, 0, 2, 0, 0, false);
+  body->AddEdge(ring(1), 0, 0, 2, 1, 0, 0, false);
+  body->AddEdge(ring(2), 1, 0, 2, 3, 0, 0, false);
+  body->AddEdge(new CLine3d({1, 0, 0}, {1, 0, 1}), 0, 0, 1, 0, 0, 3, false);
+  body->AddEdge(new CLine3d({1, 0, 1}, {1, 0, 2}), 1, 0, 1, 1, 0, 3, false);
+  return body;
+}
+
+TEST(BrepEdit, CylinderPartsWithShiftedParametersMerge) {
+  CBrepBody* body = StackedCylinder();
+  ASSERT_TRUE(test::IsValidClosedSolid(*body));
+  ASSERT_TRUE(body->MergeFaces(g_DistEpsilon, g_AngleEpsilon));
+  EXPECT_EQ(body->FaceCount(), 3);
+  EXPECT_EQ(body->EdgeCount(), 4);
+  EXPECT_EQ(body->GetFace(0)->GetLoop(0)->CoedgeCount(), 6);
+  EXPECT_TRUE(test::IsValidClosedSolid(*body));
+  EXPECT_NEAR_REL(body->Volume(), M_PI * 1 * 1 * 2, 1e-9);
+  EXPECT_TRUE(test::HasVolume(*body, M_PI * 1 * 1 * 2, 1e-6));
+  body->Free();
+}
 
 TEST(BrepEdit, TangentCylindersStayApart) {
   // A section whose two arcs meet tangentially at (1, 0), radii 1 and 2: their extruded faces
