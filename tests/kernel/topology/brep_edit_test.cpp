@@ -389,6 +389,35 @@ INSTANTIATE_TEST_SUITE_P(
                       MirrorCase{"TwoCubesAcrossXY", test::MakeTwoCubes, AcrossXY, 2.0, 1e-9}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(BrepEdit, OtherBodyKindsUnderAReflection) {
+  CPolygon* disk = new CPolygon();
+  disk->AddLoop();
+  disk->AddCurve(new CArc2d({1, 1}, 2.0, 0.0, 2 * M_PI), 0, false);
+  const P2 ell[6] = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 2}, {0, 2}};
+  const V3 bottom[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+  const V3 top[4] = {{0.5, 0.5, 3}, {1.5, 0.5, 3}, {1.5, 1.5, 3}, {0.5, 1.5, 3}};
+  struct Kind {
+    CBody* body;
+    double volume;
+  } kinds[] = {
+      {new CCuboidBody(CCoord3<double>({1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}), V3(2, 3, 4)),
+       24.0},
+      {new CExtrudedBody(CCoord3<double>(), 3.0, disk, false), M_PI * 4 * 3},
+      {new CExtrudedBody(CCoord3<double>(), -2.0, new CPolygon(ell, 6), false), 4.0 * 2},
+      {new CPolyhedronBody(4, top, bottom), 3.0 / 3 * (4 + 1 + std::sqrt(4.0 * 1))},
+  };
+  for (Kind& k : kinds) {
+    ASSERT_TRUE(k.body->Transform(TurnedMirror()));
+    CBrepBody* brep = k.body->CreateBrepBody(false);
+    ASSERT_NE(brep, nullptr);
+    EXPECT_TRUE(test::IsValidClosedSolid(*brep)) << k.body->Type();
+    EXPECT_NEAR_REL(brep->Volume(), k.volume, 1e-9);
+    EXPECT_TRUE(k.body->IsStrictlyValid()) << k.body->Type();
+    brep->Free();
+    k.body->Free();
+  }
+}
+
 // Broken bodies: every operation answers, none crashes
 
 struct BreakCase {

@@ -352,13 +352,16 @@ class ORMO_KERNEL_API CBrepBody : public CBody {
   // edges go. Planes merge whatever their frames (a plane seen from its back, with the other
   // sense, included): the other face's pcurves are carried into the survivor's (u, v) by the
   // affine map between the frames, which must keep its arcs arcs. Other surfaces must share
-  // their parameterisation: the same points and normals at the same (u, v) over both faces
-  // (cylinders and cones of one frame and directrix circle). Edges merge when they run between
-  // the same two faces, meet at an end used by no other edge, and continue each other
-  // (collinear lines, co-circular arcs in one plane; other curves are left as they are). In
-  // both, the lower index survives and keeps its properties, indices are compacted and orphans
-  // purged. Faces without a surface or with a coedge without a curve are left alone. dist is
-  // at least the body's tolerance. True when something merged.
+  // their parameterisation up to a shift of (u, v): the shift that carries the shared edge's
+  // pcurves onto each other must give the same points and normals over both faces (cylinders
+  // and cones of one axis and directrix circle, whatever their origins along the axis; not two
+  // cylinders whose seams lie at different angles). Edges merge when they run between the
+  // same two faces, meet at an end used by no other edge (they follow each other in both faces
+  // at that joint), and continue each other (collinear lines, co-circular arcs in one plane;
+  // other curves, and seams, are left as they are). In both, the lower index survives and
+  // keeps its properties, indices are compacted and orphans purged. Faces without a surface or
+  // with a coedge without a curve are left alone. dist is at least the body's tolerance. True
+  // when something merged.
   bool MergeFaces(double dist, double angle, CTopolTrack* track = nullptr) override;
   bool MergeEdges(double dist, double angle, CTopolTrack* track = nullptr) override;
   bool Transform(const CMatrix4<double>& m) override;
