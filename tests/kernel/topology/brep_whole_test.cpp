@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/line3d.h"
+#include "ormo/kernel/nurbs_curve2d.h"
 #include "ormo/kernel/nurbs_curve3d.h"
+#include "ormo/kernel/nurbs_surface.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/body_fixtures.h"
@@ -346,6 +349,38 @@ TEST(BrepWhole, AllPlanesAndEdgeLineForm) {
   CBrepBody empty;
   EXPECT_FALSE(empty.AllPlanes());
   cube->Free();
+}
+
+}  // namespace
+}  // namespace ormo
+
+namespace ormo {
+namespace {
+
+TEST(BrepWhole, VolumeAndAreaOverARationalSurface) {
+  // The r = 1, h = 2 cylinder with its lateral face on the rational quadratic B-spline of the
+  // circle swept up: four knot spans along the seam-to-seam boundary lines.
+  CBrepBody* cylinder = test::MakeCylinder();
+  const CArc2d circle({0, 0}, 1.0, 0.0, 2 * M_PI);
+  CNurbsCurve2d* nurbs = circle.NurbsCurve();
+  ASSERT_TRUE(nurbs);
+  const int n = nurbs->CtrlPtCount();
+  CNurbsSurface* side = new CNurbsSurface(nurbs->Degree(), 1, n, 2);
+  for (size_t i = 0; i < nurbs->Knots().size(); ++i)
+    side->SetKnotU(static_cast<int>(i), nurbs->Knots()[i]);
+  const double knotsV[4] = {0, 0, 2, 2};
+  for (int i = 0; i < 4; ++i) side->SetKnotV(i, knotsV[i]);
+  for (int j = 0; j < n; ++j) {
+    const NurbsCtrlPt2d p = nurbs->GetCtrlPt(j);
+    side->SetCtrlPt(j, 0, {p.x, p.y, 0, p.weight});
+    side->SetCtrlPt(j, 1, {p.x, p.y, 2, p.weight});
+  }
+  nurbs->Free();
+  cylinder->GetFace(0)->SetSurface(side);
+  EXPECT_TRUE(cylinder->IsValid(0x101F));
+  EXPECT_NEAR_REL(cylinder->Volume(), 2 * M_PI, 1e-9);
+  EXPECT_NEAR_REL(cylinder->SurfaceArea(), 2 * M_PI * 2 + 2 * M_PI, 1e-9);
+  cylinder->Free();
 }
 
 }  // namespace
