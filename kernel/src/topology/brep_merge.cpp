@@ -81,16 +81,8 @@ bool SameSurface(const CFace& a, const CFace& b, const CCoedgeEx& ca, const CCoe
     V3 unit = pa->GetNormal();
     for (const P2& uv : onB)
       if (!(std::fabs((pb->GetPoint(uv.x, uv.y) - pa->Pos()) * unit) <= dist)) return false;
-    P2 o = pa->GetProjectivePoint(pb->Pos());
-    P2 ex = pa->GetProjectivePoint(pb->Pos() + pb->DirU()) - o;
-    P2 ey = pa->GetProjectivePoint(pb->Pos() + pb->DirV()) - o;
-    map(0, 0) = ex.x;
-    map(0, 1) = ex.y;
-    map(1, 0) = ey.x;
-    map(1, 1) = ey.y;
-    map(2, 0) = o.x;
-    map(2, 1) = o.y;
-    double det = ex.x * ey.y - ex.y * ey.x;
+    map = brep::PlaneParamMap(*pb, *pa);
+    double det = map(0, 0) * map(1, 1) - map(0, 1) * map(1, 0);
     // The orientation of the map must agree with the senses (a plane seen from its back).
     return std::isfinite(det) && det != 0 && (det > 0) == (a.GetSameDir() == b.GetSameDir());
   }
@@ -258,15 +250,7 @@ void CBrepBody::PurgeOrphans(std::vector<std::vector<int>>& sources) {
   if (static_cast<int>(kept.size()) == ne) return;
   m_edges.swap(kept);
   sources.swap(keptSources);
-  for (auto& f : m_faces)
-    for (int l = 0; l < f->LoopCount(); ++l) {
-      CLoopEx* loop = f->GetLoopEx(l);
-      for (int k = 0; k < loop->CoedgeCount(); ++k) {
-        CCoedgeEx* c = loop->GetCoedgeEx(k);
-        int e = c->GetEdgeIndex();
-        if (e >= 0 && e < ne) c->SetEdgeIndex(newIndex[e]);
-      }
-    }
+  brep::MapCoedgeEdges(*this, [&](int e) { return e >= 0 && e < ne ? newIndex[e] : e; });
   Touch();
 }
 

@@ -10,6 +10,7 @@
 #include "ormo/kernel/image_curves.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/tolerance.h"
+#include "geometry/curve2d_internal.h"
 #include "topology/brep_internal.h"
 
 namespace ormo {
@@ -60,6 +61,13 @@ bool IsRigid(const CMatrix4<double>& m) {
   for (int k = 0; k < 16; ++k)
     if (!std::isfinite(m.m[k])) return false;
   return true;
+}
+
+CMatrix3<double> PlaneParamMap(const CPlane& from, const CPlane& onto) {
+  CVec2<double> o = onto.GetProjectivePoint(from.Pos());
+  CVec2<double> ex = onto.GetProjectivePoint(from.Pos() + from.DirU()) - o;
+  CVec2<double> ey = onto.GetProjectivePoint(from.Pos() + from.DirV()) - o;
+  return geom::ToMatrix(geom::Affine2{ex.x, ex.y, ey.x, ey.y, o.x, o.y});
 }
 
 }  // namespace brep

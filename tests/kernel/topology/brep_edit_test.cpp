@@ -20,6 +20,7 @@
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/body_fixtures.h"
+#include "topology/brep_internal.h"
 #include "support/checks.h"
 
 namespace ormo {
@@ -148,19 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
 // the face's sense, so that the face stays where it was and keeps its outward normal.
 void RecastFace(CBrepBody& body, int f, CPlane* plane) {
   CFace* face = body.GetFace(f);
-  const CPlane* old = static_cast<const CPlane*>(face->Surface());
-  P2 o = plane->GetProjectivePoint(old->Pos());
-  P2 ex = plane->GetProjectivePoint(old->Pos() + old->DirU()) - o;
-  P2 ey = plane->GetProjectivePoint(old->Pos() + old->DirV()) - o;
-  CMatrix3<double> m;
-  m(0, 0) = ex.x;
-  m(0, 1) = ex.y;
-  m(1, 0) = ey.x;
-  m(1, 1) = ey.y;
-  m(2, 0) = o.x;
-  m(2, 1) = o.y;
+  CMatrix3<double> m = brep::PlaneParamMap(*static_cast<const CPlane*>(face->Surface()), *plane);
   ASSERT_TRUE(face->Transform(m));
-  if (ex.x * ey.y - ex.y * ey.x < 0) {
+  if (m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0) < 0) {
     face->CPolygon::Reverse();
     face->SetSameDir(!face->GetSameDir());
   }
