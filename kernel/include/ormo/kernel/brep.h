@@ -333,8 +333,15 @@ class ORMO_KERNEL_API CBrepBody : public CBody {
   CFace* GetFace(int index) const;
   CEdge* GetEdge(int index) const;
 
-  // Mutation (brep_mutation.cpp)
+  // Mutation (brep_mutation.cpp); see Numbering and Ownership above.
+  // Removes face index: later faces shift down (their indices follow), every edge side naming
+  // it is emptied and sides naming later faces drop by one; no edge is deleted. The face stays
+  // alive with a null body link. False (nothing changed) for a bad index.
   bool EraseFace(int index);
+  // Removes edge index and the coedges its sides still bind (the loop closes over each: the
+  // predecessor's successor becomes the coedge after it); later edges and every coedge's edge
+  // index above it drop by one, a coedge still naming it gets -1. Clear the sides first to keep
+  // the coedges. The edge stays alive with a null body link. False for a bad index.
   bool DeleteEdge(int index);
   // Resolves both sides of edge index against the faces (see Numbering); false for a bad index.
   bool ResolveEdge(int index) const;
@@ -364,6 +371,9 @@ class ORMO_KERNEL_API CBrepBody : public CBody {
   // when something merged.
   bool MergeFaces(double dist, double angle, CTopolTrack* track = nullptr) override;
   bool MergeEdges(double dist, double angle, CTopolTrack* track = nullptr) override;
+  // A rigid motion, a reflection included (which toggles every face's sense); surfaces and edge
+  // curves are mapped once each, pcurves and properties stay. Refused (false, unchanged) for a
+  // linear part that is not orthogonal within 1e-9.
   bool Transform(const CMatrix4<double>& m) override;
   bool Translate(const CVec3<double>& v) override;
   // New bodies (owned by the caller), one per set of faces connected through shared edges,
@@ -388,7 +398,7 @@ class ORMO_KERNEL_API CBrepBody : public CBody {
   // planes, cylinders and cones. Cached.
   CBox3<double> Box() const override;
 
-  // Tolerance and repair (brep_tolerance.cpp)
+  // Tolerance and repair (brep_whole.cpp)
   // max(g_DistEpsilon, largest pcurve-image-to-edge distance, largest 3-D gap between
   // consecutive coedges); stored as DistEpsilon.
   double CalDisEpsilon() override;
