@@ -85,10 +85,9 @@ int CCoedgeList::AddCoedge(CCoedge* coedge) { return InsertAt(CoedgeCount(), coe
 int CCoedgeList::AddCoedgeList(CCoedgeList* list) {
   if (!list || list == this) return -1;
   int first = CoedgeCount();
-  while (list->CoedgeCount() > 0) {
-    CRefPtr<CCoedge> c = list->RemoveAt(0);
-    InsertAt(CoedgeCount(), c.Get());
-  }
+  // Each coedge moves as by AddCoedge (keeping its edge side within one body).
+  while (list->CoedgeCount() > 0)
+    if (InsertAt(CoedgeCount(), list->GetCoedge(0)) < 0) break;
   Retire(list);
   return first;
 }
