@@ -402,13 +402,17 @@ bool CBrepBody::MergeEdges(double dist, double angle, CTopolTrack* track) {
   bool merged = EdgeCount() < before;
   for (int pass = 0, limit = EdgeCount(); pass < limit; ++pass) {
     bool any = false;
-    for (int e1 = 0; e1 < EdgeCount() && !any; ++e1) {
+    // After a merge the kept edge is examined again (it may join its next neighbour too); each
+    // merge removes an edge, so the scan ends.
+    for (int e1 = 0; e1 < EdgeCount(); ++e1) {
+      bool here = false;
+      int again = e1;
       CEdge* a = GetEdge(e1);
       if (!a->Curve() || a->GetFaceIndex(0) == a->GetFaceIndex(1)) continue;
       CCoedgeEx* ca[2] = {a->GetCoedge(0), a->GetCoedge(1)};
       if (!ca[0]) continue;
       // The candidate: the edge of the coedge after (or before) a's coedge in its face.
-      for (int dir = 0; dir < 2 && !any; ++dir) {
+      for (int dir = 0; dir < 2 && !here; ++dir) {
         auto step = [dir](const CCoedgeEx* c) {
           return static_cast<CCoedgeEx*>(dir == 0 ? c->GetNextCoedge() : c->GetPrevCoedge());
         };
@@ -490,8 +494,10 @@ bool CBrepBody::MergeEdges(double dist, double angle, CTopolTrack* track) {
         sources[keep].insert(sources[keep].end(), sources[drop].begin(), sources[drop].end());
         std::sort(sources[keep].begin(), sources[keep].end());
         sources.erase(sources.begin() + drop);
-        any = merged = true;
+        here = any = merged = true;
+        again = keep;
       }
+      if (here) e1 = again - 1;
     }
     if (!any) break;
   }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ormo/kernel/arc2d.h"
@@ -272,6 +274,36 @@ TEST(BrepEdit, TangentCylindersStayApart) {
   int faces = body->FaceCount();
   EXPECT_FALSE(body->MergeFaces(g_DistEpsilon, g_AngleEpsilon));
   EXPECT_EQ(body->FaceCount(), faces);
+  body->Free();
+}
+
+TEST(BrepEdit, AChainOfCollinearEdgesBecomesOne) {
+  // The unit cube whose front top edge is cut in three at x = 1/3 and 2/3.
+  std::vector<V3> p;
+  for (double z : {0.0, 1.0})
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {0.0, 1.0}})
+      p.push_back({x, y, z});
+  p.push_back({1.0 / 3, 0, 1});
+  p.push_back({2.0 / 3, 0, 1});
+  CBrepBody* body = test::BuildPlanarBody(p, {{{0, 3, 2, 1}},
+                                              {{4, 8, 9, 5, 6, 7}},
+                                              {{0, 1, 5, 9, 8, 4}},
+                                              {{1, 2, 6, 5}},
+                                              {{2, 3, 7, 6}},
+                                              {{3, 0, 4, 7}}});
+  ASSERT_TRUE(test::IsValidClosedSolid(*body));
+  ASSERT_EQ(body->EdgeCount(), 14);
+  CTopolTrack track;
+  ASSERT_TRUE(body->MergeEdges(g_DistEpsilon, g_AngleEpsilon, &track));
+  EXPECT_EQ(body->EdgeCount(), 12);
+  EXPECT_TRUE(test::IsValidClosedSolid(*body));
+  EXPECT_NEAR_REL(body->Volume(), 1.0, 1e-12);
+  auto& edges = static_cast<CTopolTrackMergeEdges&>(*track.Back());
+  int longest = 0;
+  for (int e = 0; e < 12; ++e)
+    longest = std::max(longest, static_cast<int>(edges.GetEdgeCandidates(e).size()));
+  EXPECT_EQ(longest, 3);
+  EXPECT_FALSE(body->MergeEdges(g_DistEpsilon, g_AngleEpsilon));
   body->Free();
 }
 
