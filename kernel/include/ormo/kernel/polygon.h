@@ -144,6 +144,8 @@ class ORMO_KERNEL_API CCoedgeList : public CTopology {
   virtual CCoedgeList* Clone() const;
 
   // Building. Each returns the new coedge's position, or -1 (null argument, bad index).
+  // AddCoedge and InsertCoedge given a coedge that a list holds move it: it is taken out of
+  // that list first, and moving within one body it keeps its edge side (brep.h).
   int AddCurve(CCurve2d* curve, bool copy);
   int AddCoedge(CCoedge* coedge);
   // Moves every coedge of list to the end of this one and takes the emptied list over.
