@@ -183,6 +183,9 @@ TEST_P(CircleBeam, SpiralSweep) {
   EXPECT_NEAR(box.max.z, 900, 1e-6);
   EXPECT_TRUE(log.Records().empty());
   EXPECT_TRUE(builder.FaceTags().empty());
+  // The sweep reads the caller's section and leaves it where it was.
+  EXPECT_EQ(section->Box().min, (V2{c.x0, 0}));
+  EXPECT_EQ(section->Box().max, (V2{c.x1, 600}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -248,6 +251,8 @@ TEST_P(FlatEllipseBeam, AlongTheNurbsPath) {
   EXPECT_NEAR(box.min.x, 0, 1e-3);
   EXPECT_NEAR(box.min.y, 0, 1e-3);
   EXPECT_NEAR(box.min.z, 0, 1e-3);
+  EXPECT_EQ(section->Box().min, (V2{c.x0, 0}));
+  EXPECT_EQ(section->Box().max, (V2{c.x1, 400}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Beams, FlatEllipseBeam,
