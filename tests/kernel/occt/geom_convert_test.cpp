@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <GeomLProp_SLProps.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
@@ -383,6 +384,30 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     206, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A helicoid at building scale: a 200 mm profile carried half a turn round a radius of 5 m.
+// It is linear across the profile, so the fit refines along the spiral only, and it is reached
+// within the fit tolerance although the spiral needs many more spans than the profile.
+TEST(SurfaceConversion, BuildingScaleHelicoidFitsAlongItsSpiral) {
+  CLine2d across(V2(0, 0), V2(200, 0));
+  const double radius = 5000, length = kPi * radius;
+  Owned<CSurface> s(new CHelicoid(Identity(V3(1000, -2000, 0)), radius,
+                                  CInterval<double>(0, length), 1, 1000 / length, 0.01, &across));
+  SurfaceToOcc conv = ToOcc(*s);
+  ASSERT_FALSE(conv.IsNull());
+  Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(conv.surface);
+  ASSERT_FALSE(b.IsNull());
+  EXPECT_LE(b->NbUPoles(), 10);
+  EXPECT_GE(b->NbVPoles(), 500);
+  for (int i = 0; i <= 8; ++i)
+    for (int j = 0; j <= 64; ++j) {
+      V2 p = At(*s, i / 8.0, j / 64.0);
+      double u, v;
+      conv.map.ToOcc(p.x, p.y, u, v);
+      EXPECT_LE(Dist(s->GetPoint(p.x, p.y), conv.surface->Value(u, v)), conv.fitTolerance + 1e-9)
+          << i << " " << j;
+    }
+}
 
 TEST(SurfaceConversion, OccAnalyticSurfacesComeBackAsOurs) {
   gp_Ax3 ax(gp_Pnt(1, 2, 3), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0));
