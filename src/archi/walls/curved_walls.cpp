@@ -83,6 +83,9 @@ CBrepBody* GArchiBodyBuilder::CreateCurvedWallBody(CCurve2d* curve, double leftO
                                                    double startBottom, double startTop,
                                                    double endBottom, double endTop) {
   ErrorCode error;
+  // Not in the original checks: with the right side to the left of the left one every face
+  // would face into the wall, a body of negative volume.
+  if (!(thickness > 0)) return nullptr;
   CCurve2d* leftCurve = Curve2dOffsetWithoutSelfIntersect(curve, leftOffset);
   ScopeGuard releaseLeft([&] { ReleaseObject(leftCurve); });
   if (!leftCurve) {
