@@ -52,6 +52,35 @@ namespace ormo {
 // order: twelve, nine with one zero-height end, none with both. The list is not cleared first.
 void SetEdgeStru(std::vector<CEdge::EdgeStru>& records, bool startDegenerate, bool endDegenerate);
 
+// The loop of one face of the layout: n coedges (3 on a side face at a zero-height end, else
+// 4), coedge i running from corner corners[i] to corner corners[(i + 1) % n] of the face's four
+// corners, bound to edges[i] with senses[i]. A side face's corners, in its surface's parameters
+// (first parameter along the side as the surface runs, second upward): 0 bottom at the first
+// parameter's start, 1 bottom at its end, 2 top at its end, 3 top at its start; the left side's
+// surface runs against the wall, so its start lies over the wall's end. A cap's or an end
+// face's corners are the loop's points in order.
+struct WallFaceLoop {
+  int n;
+  int corners[4];
+  bool senses[4];
+  int edges[4];
+};
+WallFaceLoop LeftFaceLoop(bool startDegenerate, bool endDegenerate);
+WallFaceLoop RightFaceLoop(bool startDegenerate, bool endDegenerate);
+WallFaceLoop StartFaceLoop(bool endDegenerate);
+WallFaceLoop EndFaceLoop(bool startDegenerate);
+WallFaceLoop BottomFaceLoop(bool startDegenerate, bool endDegenerate);
+WallFaceLoop TopFaceLoop(bool startDegenerate, bool endDegenerate);
+
+// Adds to face the loop of straight segments between the given four corners that `loop` names
+// (GBodyBuilder::AddRectangleOutloop).
+void AddCornerLoop(GBodyBuilder& builder, CBrepBody* body, int face, const CVec2<double>* corners,
+                   const WallFaceLoop& loop);
+
+// Adds a face on surface (taken over, its normal pointing out of the body) and appends its tag
+// to the builder's face-tag map under body, whatever the builder's flags; the face's index.
+int AddTaggedFace(GBodyBuilder& builder, CBrepBody* body, CSurface* surface, int tag);
+
 // The corners P0..P7 from the four long edge curves (left bottom, right bottom, right top, left
 // top): each curve's start and end.
 void GetWallCorners(const std::vector<CCurve3d*>& longEdges, CVec3<double>* corners);

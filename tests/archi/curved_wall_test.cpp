@@ -223,8 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
         StraightCase{"SteepLean", 0.6, 0, 3, 0, 3, 6, 12, kSixTags},
         StraightCase{"ZeroHeightStart", 0.2, 0, 0, 0.5, 2.5, 5, 11, {0x44, 0x84, 0x24, 1, 2}},
         // The bottom falls, so the shifts are measured from the end bottom.
-        StraightCase{"ZeroHeightEndFallingBottom", 0.2, 1, 3, 0.2, 0.2, 5, 11,
-                     {0x44, 0x14, 0x84, 1, 2}},
+        StraightCase{
+            "ZeroHeightEndFallingBottom", 0.2, 1, 3, 0.2, 0.2, 5, 11, {0x44, 0x14, 0x84, 1, 2}},
         StraightCase{"FallingBottomLeaningRight", -0.15, 1.5, 3, 0, 2, 6, 12, kSixTags}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -174,16 +174,14 @@ INSTANTIATE_TEST_SUITE_P(
         CutNullCase{
             "LeanOfAQuarterTurn", kFrame, {0.1, 0.2, kPi / 2, 3, 3, 0, false, false, kDown, kDown}},
         // The top plane, steep across the wall, dips below the bottom at a corner.
-        CutNullCase{"TopBelowTheBottom",
-                    kFrame,
-                    {0.5, 2.0, 0, 0.5, 0.5, 0, false, true, {0, 1, 0.2}, kUp}},
+        CutNullCase{
+            "TopBelowTheBottom", kFrame, {0.5, 2.0, 0, 0.5, 0.5, 0, false, true, {0, 1, 0.2}, kUp}},
         // Not in the original checks: a normal that is no vector would leave its side uncut.
         CutNullCase{"NormalNotANumber",
                     kFrame,
                     {0.1, 0.2, 0, 3, 3, 0, false, true, {std::nan(""), 0, 1}, kUp}},
-        CutNullCase{"OffsetNotFinite",
-                    kFrame,
-                    {HUGE_VAL, 0.2, 0, 3, 3, 0, false, true, {0, 0.2, 1}, kUp}}),
+        CutNullCase{
+            "OffsetNotFinite", kFrame, {HUGE_VAL, 0.2, 0, 3, 3, 0, false, true, {0, 0.2, 1}, kUp}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CutWall, NullCurve) {

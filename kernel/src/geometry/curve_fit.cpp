@@ -73,11 +73,11 @@ bool FitBicubic(const SurfaceSampler& surface, double u0, double u1, double v0, 
                 double tol, int minSpans, SurfaceSpline& out) {
   if (!(u1 > u0) || !(v1 > v0) || !std::isfinite(u1 - u0) || !std::isfinite(v1 - v0) || !(tol > 0))
     return false;
-  constexpr int kMaxSpans = 4096;      // in one direction
-  constexpr int kMaxPatches = 65536;   // in all
+  constexpr int kMaxSpans = 4096;     // in one direction
+  constexpr int kMaxPatches = 65536;  // in all
   const int first = std::max(minSpans, 1);
-  for (int nu = first, nv = first; nu <= kMaxSpans && nv <= kMaxSpans &&
-                                   static_cast<long long>(nu) * nv <= kMaxPatches;) {
+  for (int nu = first, nv = first;
+       nu <= kMaxSpans && nv <= kMaxSpans && static_cast<long long>(nu) * nv <= kMaxPatches;) {
     const int nodesU = nu + 1, nodesV = nv + 1, countU = 2 * nodesU, countV = 2 * nodesV;
     std::vector<double> us(nodesU), vs(nodesV);
     for (int i = 0; i < nodesU; ++i) us[i] = i == nu ? u1 : u0 + (u1 - u0) * i / nu;
@@ -90,7 +90,9 @@ bool FitBicubic(const SurfaceSampler& surface, double u0, double u1, double v0, 
         surface(us[i], vs[j], d, d + 3, d + 6, d + 9);
       }
     // Control index a of a direction: node and signed offset in units of the span.
-    auto node = [](int a, int count) { return a == 0 ? 0 : (a == count - 1 ? count / 2 - 1 : a / 2); };
+    auto node = [](int a, int count) {
+      return a == 0 ? 0 : (a == count - 1 ? count / 2 - 1 : a / 2);
+    };
     auto offset = [](int a, int count, const std::vector<double>& t) {
       if (a == 0 || a == count - 1) return 0.0;
       int k = a / 2;
