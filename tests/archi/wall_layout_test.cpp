@@ -369,6 +369,28 @@ TEST(WallLoops, OutLoopNeedsABodyAndAFace) {
   EXPECT_TRUE(AddSeamRectangleOutLoop(body.get(), 0, uv, seamSenses, seamEdges));
 }
 
+// On a helicoid the loop is added and the face's box set, but the surface keeps its ranges.
+TEST(WallLoops, OutLoopOnAHelicoidKeepsItsRanges) {
+  CCoord3<double> frame;
+  CSurface* helicoid =
+      CreateWallHelicoid(frame, 5.0, CInterval<double>(0, 3.0), 1, 0.1, 0.0, 0.0, 2.0);
+  const CInterval<double> u = helicoid->GetRangeU(), v = helicoid->GetRangeV();
+  Owned<CBrepBody> body(new CBrepBody);
+  const int face = body->AddFace(helicoid, true, false);
+  const CVec2<double> p[4] = {{0.5, 1}, {1.5, 1}, {1.5, 2}, {0.5, 2}};
+  CCurve2d* curves[4] = {new CLine2d(p[0], p[1]), new CLine2d(p[1], p[2]), new CLine2d(p[2], p[3]),
+                         new CLine2d(p[3], p[0])};
+  bool senses[4] = {true, true, true, true};
+  int edges[4] = {0, 1, 2, 3};
+  EXPECT_TRUE(AddOutLoop(body.get(), face, curves, senses, edges, 4));
+  EXPECT_EQ(body->GetFace(face)->GetLoop(0)->CoedgeCount(), 4);
+  EXPECT_TRUE(helicoid->GetRangeU() == u);
+  EXPECT_TRUE(helicoid->GetRangeV() == v);
+  const CBox2<double> box = body->GetFace(face)->Box();
+  EXPECT_VEC_NEAR(box.min, p[0], 1e-12);
+  EXPECT_VEC_NEAR(box.max, p[2], 1e-12);
+}
+
 // A level bottom faces down and its plane is trimmed to its loop.
 TEST(WallLoops, LevelBottomFitsItsPlaneToTheLoop) {
   GBodyBuilder builder(true, true);
