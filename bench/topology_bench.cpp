@@ -1,6 +1,9 @@
-// Validity, copying and the Open CASCADE round trip of a terrain-like body: an n x n grid of
-// cells over a wavy height field, two triangles per cell on top, vertical sides, a flat bottom.
-// Validity of large planar polygons: a toothed ring of lines, or of lines and arcs, with holes.
+// Validity, copying, the Open CASCADE round trip and the volume of a terrain-like body: an n x n
+// grid of cells over a wavy height field, two triangles per cell on top, vertical sides, a flat
+// bottom. Volumes of curved bodies beside it: a cone frustum (analytic faces, Open CASCADE's
+// fixed-order rule) and a rising full turn of a square section (faces of many B-spline spans,
+// its adaptive rule). Validity of large planar polygons: a toothed ring of lines, or of lines and
+// arcs, with holes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +11,7 @@
 
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/bodies.h"
+#include "ormo/kernel/body_builder.h"
 #include "ormo/kernel/body_services.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/line2d.h"
@@ -79,6 +83,35 @@ void BM_BridgeRoundTrip(benchmark::State& state) {
   body->Free();
 }
 
+void BM_PlanarVolume(benchmark::State& state) {
+  ormo::CBrepBody* body = Terrain(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(ormo::BodyVolume(*body));
+  state.counters["faces"] = body->FaceCount();
+  body->Free();
+}
+
+// 0: the frustum of radii 1000 and 2000, 3000 high; 1: a 400 x 400 section swept once round a
+// circle of radius 5000 while rising 3000.
+ormo::CBrepBody* CurvedBody(int which) {
+  ormo::GBodyBuilder builder(true, true);
+  if (which == 0) return builder.TruncedConeBody({0, 0, 0}, 1000, {0, 0, 3000}, 2000);
+  const ormo::CVec2<double> corners[4] = {{-200, -200}, {200, -200}, {200, 200}, {-200, 200}};
+  ormo::CPolygon square(corners, 4);
+  return builder.SpiralBody(&square, ormo::CCoord3<double>(), 5000, 5000, 2 * M_PI, 3000, false,
+                            nullptr);
+}
+
+void BM_CurvedVolume(benchmark::State& state) {
+  ormo::CBrepBody* body = CurvedBody(static_cast<int>(state.range(0)));
+  if (!body) {
+    state.SkipWithError("no curved body");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(ormo::BodyVolume(*body));
+  state.counters["faces"] = body->FaceCount();
+  body->Free();
+}
+
 // An outline of `teeth` teeth on a 10 m circle, four coedges each (out, across the tip, in,
 // across the root), the tips and roots arcs about the centre or their chords; eight square
 // holes inside the root circle.
@@ -127,5 +160,7 @@ BENCHMARK(BM_PolygonIsValid)->ArgsProduct({{1024, 4096}, {0, 1}})->Unit(benchmar
 BENCHMARK(BM_IsValid)->RangeMultiplier(2)->Range(25, 100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Clone)->RangeMultiplier(2)->Range(25, 100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BridgeRoundTrip)->RangeMultiplier(2)->Range(25, 100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanarVolume)->RangeMultiplier(2)->Range(25, 100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurvedVolume)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

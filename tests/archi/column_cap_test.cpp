@@ -307,10 +307,9 @@ TEST(ColumnCap, CircleUnderACircleIsAConeFrustum) {
   EXPECT_EQ(body->FaceCount(), 3);
   EXPECT_EQ(body->EdgeCount(), 3);
   EXPECT_TRUE(test::IsSolidWithVolume(body, volume));
-  // Open CASCADE's fixed-order integration is about 1 % off on a rational face that runs
-  // round a whole turn through four knot spans; its verdict still counts in full.
+  // The ruled face is rational and runs round a whole turn through four knot spans.
   EXPECT_TRUE(CheckWithOcct(*cap));
-  EXPECT_NEAR_REL(BodyVolume(*cap), volume, 2e-2);
+  EXPECT_NEAR_REL(BodyVolume(*cap), volume, 1e-7);
 }
 
 TEST(ColumnCap, MiddleLayerTakesTheCommonRefinement) {
