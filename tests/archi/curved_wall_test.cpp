@@ -15,7 +15,6 @@
 #include "ormo/kernel/nurbs_curve3d.h"
 #include "ormo/kernel/nurbs_surface.h"
 #include "ormo/kernel/tolerance.h"
-#include "support/checks.h"
 #include "support/owned.h"
 
 namespace ormo {
@@ -166,9 +165,7 @@ TEST(CurvedWall, ClosedCurveWithASlopingTopHasBothEnds) {
   CBody* body = builder.WallBody(curve.get(), 0.1, 0.3, 0, 0, 3, 0, 2);
   ASSERT_NE(body, nullptr);
   const double volume = LevelVolume(curve.get(), 0.1, -0.2, 2.5);
-  EXPECT_NEAR_REL(test::BrepOf(body)->Volume(), volume, 2e-3);
-  // Open CASCADE's fixed-point integration reads these ruled faces about 3 % low.
-  EXPECT_TRUE(test::IsSolid(body, {6, 12, volume, 4e-2}));
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, volume, 2e-3}));
   EXPECT_TRUE(test::HasTags(builder, body, kSixTags));
   test::ReleaseBody(builder, body);
 }
@@ -239,9 +236,7 @@ TEST(CurvedWall, ClockwiseEllipseLeaningLeftIsNotTested) {
   const double k = 1 / std::cos(lean);
   const double left = 0.1 * k + std::tan(lean) * 1.5;
   const double volume = LevelVolume(curve.get(), left, left - 0.2 * k, 3);
-  EXPECT_NEAR_REL(test::BrepOf(body)->Volume(), volume, 2e-3);
-  // Open CASCADE's fixed-point integration reads these ruled faces about 2 % low.
-  EXPECT_TRUE(test::IsSolid(body, {6, 12, volume, 3e-2}));
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, volume, 2e-3}));
   test::ReleaseBody(builder, body);
   // Leaning right, into the bends, it is tested and fails at the tight ends.
   EXPECT_EQ(builder.WallBody(curve.get(), 0.1, 0.2, -0.6, 0, 3, 0, 3), nullptr);
