@@ -175,6 +175,14 @@ INSTANTIATE_TEST_SUITE_P(
                    return std::vector<CPolygon*>{new CPolygon(t, 3), Square(300, {1500, 500})};
                  },
                  kAllLayers},
+        // Outlines running clockwise would turn the cap inside out.
+        NullCase{"ClockwiseSections",
+                 [] {
+                   const V2 a[4] = {{-500, -500}, {-500, 500}, {500, 500}, {500, -500}};
+                   const V2 b[4] = {{-700, -700}, {-700, 700}, {700, 700}, {700, -700}};
+                   return std::vector<CPolygon*>{new CPolygon(a, 4), new CPolygon(b, 4)};
+                 },
+                 kAllLayers},
         NullCase{"RectanglesBesideTheAxis",
                  [] {
                    return std::vector<CPolygon*>{Rectangle(1000, 1000, 2000, 2000),
@@ -393,6 +401,8 @@ TEST(ColumnCap, ClipBesideTheCapLeavesNothing) {
   CPolygon* clips[1] = {clip.get()};
   EXPECT_EQ(GColumnCapBuilder::CreateBody(layers, 2, {0, 0}, clips, 1), nullptr);
   EXPECT_EQ(GColumnCapBuilder::CreateBody(layers, 2, {0, 0}, nullClip, 1), nullptr);
+  // A count of clips without the array to read them from.
+  EXPECT_EQ(GColumnCapBuilder::CreateBody(layers, 2, {0, 0}, nullptr, 1), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

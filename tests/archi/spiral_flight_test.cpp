@@ -252,6 +252,24 @@ INSTANTIATE_TEST_SUITE_P(
                      v.riser = 180;
                    }),
                    23},
+        // One tread of three quarters of a turn: its top is a plane face bounded by spirals
+        // longer than half a turn. Open CASCADE integrates its long fitted faces to 2e-9.
+        SpiralCase{"OneLongTread", With([](SpiralValues& v) { v.top = v.bottom + 87.5; }), 1, 1e-8},
+        SpiralCase{"OneLongTreadClockwiseFootBlock", With([](SpiralValues& v) {
+                     v.top = v.bottom + 175;
+                     v.clockwise = true;
+                     v.footBlock = true;
+                     v.verticalThickness = false;
+                   }),
+                   1, 1e-8},
+        // Riser and slab taller than the rise per turn, a little short of a full turn.
+        SpiralCase{"JustShortOfAFullTurn", With([](SpiralValues& v) {
+                     v.angle = 2 * kPi - 0.1;
+                     v.top = 1000;
+                     v.riser = 200;
+                     v.thickness = 900;
+                   }),
+                   5},
         SpiralCase{"Widening", With([](SpiralValues& v) { v.endRadius = 1400; }), 17},
         SpiralCase{"NarrowingClockwiseFootBlock", With([](SpiralValues& v) {
                      v.endRadius = 500;
