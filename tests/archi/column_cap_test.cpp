@@ -549,6 +549,19 @@ TEST(CapSections, EqualEdgeCountsMatchEdgeToEdge) {
   EXPECT_EQ(m[2].upperEdge, 1u);
 }
 
+TEST(CapSections, PieceCountsThatDifferAreNotPaired) {
+  // Equal edge counts are not split by the matching; a lower section cut once more than the
+  // upper one would leave an upper piece unmatched or matched twice, so nothing is paired.
+  SegmentFixture f(Regular(3, 500, kPi / 2), Regular(3, 900, kPi / 2));
+  ASSERT_TRUE(f.segment.m_lower->SplitPieceOnRay({0, -1}));
+  ASSERT_EQ(f.segment.m_lower->PieceCount(), 4u);
+  std::vector<GCapMatch> matches;
+  EXPECT_FALSE(f.segment.MatchSectionsGeneral(matches));
+  EXPECT_TRUE(matches.empty());
+  EXPECT_FALSE(f.segment.BuildSegment());
+  EXPECT_TRUE(f.segment.m_verticalEdges.empty());
+}
+
 TEST(CapSections, RuledSurfaceOfParallelLines) {
   // Two parallel lines at elevations 0 and 3 directly above each other: V knots 0, 0, 3, 3.
   SegmentFixture f(Square(1), Square(1), 0, 3);
