@@ -73,15 +73,16 @@ bool FitBicubic(const SurfaceSampler& surface, double u0, double u1, double v0, 
                 double tol, int minSpans, SurfaceSpline& out) {
   if (!(u1 > u0) || !(v1 > v0) || !std::isfinite(u1 - u0) || !std::isfinite(v1 - v0) || !(tol > 0))
     return false;
-  constexpr int kMaxSpans = 4096;     // in one direction
-  constexpr int kMaxPatches = 65536;  // in all
-  const int first = std::max(minSpans, 1);
-  for (int nu = first, nv = first;
-       nu <= kMaxSpans && nv <= kMaxSpans && static_cast<long long>(nu) * nv <= kMaxPatches;) {
+  constexpr int kMaxSpans = 8192, kMaxPatches = 256 * 256;
+  int nu = std::max(minSpans, 1), nv = nu;
+  while (nu <= kMaxSpans && nv <= kMaxSpans && nu * nv <= kMaxPatches) {
     const int nodesU = nu + 1, nodesV = nv + 1, countU = 2 * nodesU, countV = 2 * nodesV;
-    std::vector<double> us(nodesU), vs(nodesV);
-    for (int i = 0; i < nodesU; ++i) us[i] = i == nu ? u1 : u0 + (u1 - u0) * i / nu;
-    for (int j = 0; j < nodesV; ++j) vs[j] = j == nv ? v1 : v0 + (v1 - v0) * j / nv;
+    auto grid = [](int n, double a, double b) {
+      std::vector<double> t(n + 1);
+      for (int i = 0; i <= n; ++i) t[i] = i == n ? b : a + (b - a) * i / n;
+      return t;
+    };
+    const std::vector<double> us = grid(nu, u0, u1), vs = grid(nv, v0, v1);
     // Hermite data at the grid nodes: p, du, dv, duv (3 each).
     std::vector<double> data(static_cast<size_t>(nodesU) * nodesV * 12);
     for (int i = 0; i < nodesU; ++i)
@@ -120,9 +121,10 @@ bool FitBicubic(const SurfaceSampler& surface, double u0, double u1, double v0, 
     };
     s.knotsU = knots(us);
     s.knotsV = knots(vs);
-    // Deviations at the middles of the patches' lower edges (a patch edge is the cubic Hermite
-    // interpolant of its ends, so these depend on the u spacing only), of their left edges (the
-    // v spacing only) and of the patches themselves.
+    // Deviation at the middles of the patches' lower edges (the u spans), of their left edges
+    // (the v spans) and of the patches: each direction is refined on its own, so a surface
+    // that is straight across (a helicoid's profile) keeps few spans that way.
+    double errU = 0, errV = 0, errMiddle = 0;
     auto deviation = [&](double u, double v) {
       double p[3], du[3], dv[3], duv[3], q[3];
       surface(u, v, p, du, dv, duv);
@@ -130,23 +132,20 @@ bool FitBicubic(const SurfaceSampler& surface, double u0, double u1, double v0, 
       return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
                        (p[2] - q[2]) * (p[2] - q[2]));
     };
-    double errU = 0, errV = 0, errCentre = 0;
-    for (int i = 0; i < nu; ++i)
-      for (int j = 0; j < nv; ++j) {
-        const double um = (us[i] + us[i + 1]) / 2, vm = (vs[j] + vs[j + 1]) / 2;
-        if (errU <= tol) errU = std::max(errU, deviation(um, vs[j]));
-        if (errV <= tol) errV = std::max(errV, deviation(us[i], vm));
-        if (errCentre <= tol) errCentre = std::max(errCentre, deviation(um, vm));
+    for (int i = 0; i < nu && !(errU > tol && errV > tol); ++i)
+      for (int j = 0; j < nv && !(errU > tol && errV > tol); ++j) {
+        double um = (us[i] + us[i + 1]) / 2, vm = (vs[j] + vs[j + 1]) / 2;
+        errU = std::max(errU, deviation(um, vs[j]));
+        errV = std::max(errV, deviation(us[i], vm));
+        errMiddle = std::max(errMiddle, deviation(um, vm));
       }
-    if (!std::isfinite(errU) || !std::isfinite(errV) || !std::isfinite(errCentre)) return false;
-    if (errU <= tol && errV <= tol && errCentre <= tol) {
+    if (!std::isfinite(errU) || !std::isfinite(errV) || !std::isfinite(errMiddle)) return false;
+    if (errU <= tol && errV <= tol && errMiddle <= tol) {
       out = std::move(s);
       return true;
     }
-    // Each direction is refined where its own edges deviate; deviating centres alone refine
-    // both.
-    const bool refineU = errU > tol || (errV <= tol && errCentre > tol);
-    const bool refineV = errV > tol || (errU <= tol && errCentre > tol);
+    const bool refineU = errU > tol || (errV <= tol && errU >= errV);
+    const bool refineV = errV > tol || (errU <= tol && errV > errU);
     if (refineU) nu *= 2;
     if (refineV) nv *= 2;
   }

@@ -358,6 +358,15 @@ INSTANTIATE_TEST_SUITE_P(
                                            0.4, 0.05, &across);
                     },
                     206, false},
+        // A stair tread's soffit: 1.2 m across and four radians (more than half a turn) long.
+        SurfaceCase{"HelicoidOverMoreThanHalfATurn",
+                    [] {
+                      CLine2d across(V2(0, 0), V2(1200, 0));
+                      return new CHelicoid(Identity(V3(0, 0, -150)), 800.0,
+                                           CInterval<double>(0, 3200), 1, 175.0 / 3200, 0.0,
+                                           &across);
+                    },
+                    206, false},
         SurfaceCase{"RuledLines",
                     [] {
                       CLine3d a(V3(0, 0, 0), V3(4, 0, 0)), b(V3(0, 1, 3), V3(5, 2, 2));
@@ -385,27 +394,23 @@ INSTANTIATE_TEST_SUITE_P(
                     206, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A helicoid at building scale: a 200 mm profile carried half a turn round a radius of 5 m.
-// It is linear across the profile, so the fit refines along the spiral only, and it is reached
-// within the fit tolerance although the spiral needs many more spans than the profile.
-TEST(SurfaceConversion, BuildingScaleHelicoidFitsAlongItsSpiral) {
-  CLine2d across(V2(0, 0), V2(200, 0));
-  const double radius = 5000, length = kPi * radius;
-  Owned<CSurface> s(new CHelicoid(Identity(V3(1000, -2000, 0)), radius,
-                                  CInterval<double>(0, length), 1, 1000 / length, 0.01, &across));
-  SurfaceToOcc conv = ToOcc(*s);
+TEST(SurfaceConversion, FittedHelicoidRefinesOnlyAlongItsSpiral) {
+  // Straight across (the profile is a line), curved along: the fit keeps its first spans
+  // across and divides the spiral alone.
+  CLine2d across(V2(0, 0), V2(1200, 0));
+  CHelicoid tread(Identity(V3(0, 0, 0)), 800.0, CInterval<double>(0, 3200), -1, 175.0 / 3200, 0.0,
+                  &across);
+  SurfaceToOcc conv = ToOcc(tread);
   ASSERT_FALSE(conv.IsNull());
-  Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(conv.surface);
-  ASSERT_FALSE(b.IsNull());
-  EXPECT_LE(b->NbUPoles(), 10);
-  EXPECT_GE(b->NbVPoles(), 500);
-  for (int i = 0; i <= 8; ++i)
-    for (int j = 0; j <= 64; ++j) {
-      V2 p = At(*s, i / 8.0, j / 64.0);
-      double u, v;
-      conv.map.ToOcc(p.x, p.y, u, v);
-      EXPECT_LE(Dist(s->GetPoint(p.x, p.y), conv.surface->Value(u, v)), conv.fitTolerance + 1e-9)
-          << i << " " << j;
+  Handle(Geom_BSplineSurface) fit = Handle(Geom_BSplineSurface)::DownCast(conv.surface);
+  ASSERT_FALSE(fit.IsNull());
+  EXPECT_EQ(fit->NbUKnots(), 4 + 1);
+  EXPECT_GT(fit->NbVKnots(), 4 * (4 + 1));
+  for (int i = 0; i <= 12; ++i)
+    for (int j = 0; j <= 40; ++j) {
+      double u = 1200.0 * i / 12, v = 3200.0 * j / 40, ou, ov;
+      conv.map.ToOcc(u, v, ou, ov);
+      EXPECT_LE(Dist(tread.GetPoint(u, v), fit->Value(ou, ov)), conv.fitTolerance + 1e-9);
     }
 }
 
