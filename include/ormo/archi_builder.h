@@ -273,7 +273,8 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
                              const std::vector<int>& secondTags, const CVec2<double>& centre,
                              int clockSign);
 
-  // Curved walls (src/archi/walls/curved_walls.cpp)
+  // Curved walls (src/archi/walls/curved_walls.cpp). At a zero-height end both side faces'
+  // rulings collapse to points: zero-length edges 9 and 10 after the layout's nine.
   CBrepBody* CreateCurvedWallBody(CCurve2d* curve, double leftOffset, double thickness, double lean,
                                   double startBottom, double startTop, double endBottom,
                                   double endTop);
