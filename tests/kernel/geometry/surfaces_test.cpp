@@ -573,6 +573,29 @@ TEST(NurbsSurface, BuiltByPartsAndRead) {
   EXPECT_FALSE(s.SetCtrlPtCountV(2));
 }
 
+// Filling point by point: a point that is not usable makes the surface degenerate until it is
+// replaced by a usable one; every edit gives the ranges back to the knots.
+TEST(NurbsSurface, PointEditsKeepTheRecordsValidity) {
+  CNurbsSurface s(1, 1, 2, 2);
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) s.SetCtrlPt(i, j, {double(i), double(j), 0, 1});
+  EXPECT_FALSE(s.IsDegenerate());
+  s.SetRangeU(CInterval<double>(0.25, 0.5));
+  s.SetCtrlPt(1, 1, {1, 1, 2, 1});
+  EXPECT_FALSE(s.IsDegenerate());
+  EXPECT_EQ(s.GetRangeU(), CInterval<double>(0, 1));
+  EXPECT_NEAR(s.GetPoint(1, 1).z, 2, 1e-15);
+  s.SetCtrlPt(0, 1, {0, 1, 0, 0});  // zero weight
+  EXPECT_TRUE(s.IsDegenerate());
+  s.SetCtrlPt(1, 0, {1, 0, std::nan(""), 1});
+  EXPECT_TRUE(s.IsDegenerate());
+  s.SetCtrlPt(0, 1, {0, 1, 0, 1});
+  EXPECT_TRUE(s.IsDegenerate());  // (1, 0) is still not a number
+  s.SetCtrlPt(1, 0, {1, 0, 0, 1});
+  EXPECT_FALSE(s.IsDegenerate());
+  EXPECT_NEAR(s.GetPoint(0.5, 0.5).z, 0.5, 1e-15);
+}
+
 TEST(FilletSurface, JoinsTwoClosedCurves) {
   CArc2d big(V2(0, 0), 3, 0.0, 2 * kPi, 1), small(V2(0, 0), 1, 0.0, 2 * kPi, 1);
   CPlaneCurve3d bottom(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), &big);
