@@ -263,13 +263,9 @@ INSTANTIATE_TEST_SUITE_P(
         HugeExtensionCase{"TorusStopsAtTheFullTurn",
                           [] {
                             CArc2d meridian(V2(3, 0), 3.0, kPi, 1.5 * kPi, 1);
-                            CTorus::TorusStru t{V3(0, 0, 0),
-                                                V3(1, 0, 0),
-                                                V3(0, 1, 0),
-                                                V3(0, 0, 1),
-                                                10.0,
-                                                1,
-                                                CInterval<double>(0, 5)};
+                            CTorus::TorusStru t;  // about the world Z axis
+                            t.radius = 10.0;
+                            t.rangeU = CInterval<double>(0, 5);
                             return new CTorus(t, &meridian);
                           },
                           2 * kPi * 10.0, NAN},

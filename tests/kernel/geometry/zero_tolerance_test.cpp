@@ -80,13 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
         ZeroCase{"FullTorusIsClosedInU",
                  [] {
                    CArc2d meridian(V2(3, 0), 3.0, kPi, 1.5 * kPi, 1);
-                   CTorus::TorusStru s{V3(0, 0, 0),
-                                       V3(1, 0, 0),
-                                       V3(0, 1, 0),
-                                       V3(0, 0, 1),
-                                       10.0,
-                                       1,
-                                       CInterval<double>(0, 2 * kPi * 10)};
+                   CTorus::TorusStru s;  // about the world Z axis
+                   s.radius = 10.0;
+                   s.rangeU = CInterval<double>(0, 2 * kPi * 10);
                    return CTorus(s, &meridian).IsClosedU();
                  }},
         ZeroCase{"SubdivisionInsideButNotAtTheEnds",
