@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "ormo/door_path.h"
 #include "ormo/kernel/brep.h"
@@ -44,7 +46,8 @@ TEST_P(DoorSwing, QuarterCylinder) {
   const Door copy = door;
   Owned<CBody> body(GDoorPathBodyBuilder::CreatePathBody(&door, 1));
   ASSERT_TRUE(body);
-  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, kPi / 4 * 1000.0 * 1000.0 * 2000.0}));
+  // The sector extruded: the two ends, the closed leaf, the arc and the open leaf.
+  EXPECT_TRUE(test::IsSolid(body.get(), {5, 9, kPi / 4 * 1000.0 * 1000.0 * 2000.0}));
   const CBox3<double> box = body->Box();
   EXPECT_NEAR(box.min.x, 0, 1e-9);
   EXPECT_NEAR(box.max.x, 1000, 1e-9);
@@ -75,6 +78,39 @@ TEST(DoorPath, OverlappingDoorsMergeIntoOneBody) {
   for (CBrepBody* lump : lumps) lump->Free();
 }
 
+// Two swings about one hinge line: the first sweeps the first quadrant.
+struct HingeCase {
+  const char* name;
+  V3 leaf;  // the second door's closed leaf
+  int sense;
+  int lumps;  // quarter cylinders touching only along the hinge stay apart
+};
+
+class SharedHinge : public ::testing::TestWithParam<HingeCase> {};
+
+TEST_P(SharedHinge, MergedSwingsAreValid) {
+  const HingeCase& c = GetParam();
+  Door doors[] = {MakeDoor({1000, 0, 0}, 1, kPi / 2), MakeDoor(c.leaf, c.sense, kPi / 2)};
+  Owned<CBody> body(GDoorPathBodyBuilder::CreatePathBody(doors, 2));
+  ASSERT_TRUE(body);
+  // Valid and closed: every edge, the hinge's included, has exactly two faces.
+  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, 2 * (kPi / 4 * 1000.0 * 1000.0 * 2000.0)}));
+  std::vector<CBrepBody*> lumps;
+  ASSERT_TRUE(CBrepBody::DecomposedIntoConnectedBodys(static_cast<CBrepBody*>(body.get()), lumps));
+  EXPECT_EQ(static_cast<int>(lumps.size()), c.lumps);
+  for (CBrepBody* lump : lumps) {
+    EXPECT_TRUE(test::IsSolid(lump, {-1, -1, 2 * (kPi / 4 * 1000.0 * 1000.0 * 2000.0) / c.lumps}));
+    lump->Free();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Swings, SharedHinge,
+    ::testing::Values(HingeCase{"OppositeQuadrantsTouchAlongTheHinge", {-1000, 0, 0}, 1, 2},
+                      HingeCase{"OppositeQuadrantsTheOtherWay", {0, -1000, 0}, -1, 2},
+                      HingeCase{"NeighbouringQuadrantsShareALeaf", {-1000, 0, 0}, -1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DoorPath, DisjointDoorsAreLumpsOfOneBody) {
   Door doors[] = {MakeDoor({1000, 0, 0}, 1, kPi / 2),
                   MakeDoor({1000, 0, 0}, -1, kPi / 3, {5000, 0, 0})};
@@ -82,6 +118,21 @@ TEST(DoorPath, DisjointDoorsAreLumpsOfOneBody) {
   ASSERT_TRUE(body);
   const double r2h = 1000.0 * 1000.0 * 2000.0;
   EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, kPi / 4 * r2h + kPi / 6 * r2h}));
+}
+
+// Doors that only touch stay lumps of one valid body: the two leaves of a double door meet at
+// their free edges, a pair of doors on one hinge meets along the hinge.
+TEST(DoorPath, TouchingDoorsStayValid) {
+  const double quarter = kPi / 4 * 1000.0 * 1000.0 * 2000.0;
+  Door doubleDoor[] = {MakeDoor({1000, 0, 0}, 1, kPi / 2),
+                       MakeDoor({-1000, 0, 0}, -1, kPi / 2, {2000, 0, 0})};
+  Owned<CBody> leaves(GDoorPathBodyBuilder::CreatePathBody(doubleDoor, 2));
+  ASSERT_TRUE(leaves);
+  EXPECT_TRUE(test::IsSolid(leaves.get(), {10, 18, 2 * quarter}));
+  Door oneHinge[] = {MakeDoor({1000, 0, 0}, 1, kPi / 2), MakeDoor({-1000, 0, 0}, 1, kPi / 2)};
+  Owned<CBody> hinged(GDoorPathBodyBuilder::CreatePathBody(oneHinge, 2));
+  ASSERT_TRUE(hinged);
+  EXPECT_TRUE(test::IsSolid(hinged.get(), {-1, -1, 2 * quarter}));
 }
 
 TEST(DoorPath, DoorsWithoutASliceAreLeftOut) {

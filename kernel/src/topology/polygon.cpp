@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <ostream>
 
 #include "ormo/kernel/polygon.h"
@@ -52,13 +53,29 @@ CRefPtr<CLoop> CPolygon::RemoveLoopAt(int index) {
   return loop;
 }
 
+void CPolygon::DetachForMove(CLoop* loop, std::vector<CCoedgeList::SideBinding>& bindings) {
+  CPolygon* old = loop->m_polygon;
+  if (!old) return;
+  bindings.clear();
+  for (int k = 0; k < loop->CoedgeCount(); ++k) bindings.push_back(old->BindingOf(loop->m_index, k));
+  old->RemoveLoopAt(loop->m_index);
+}
+
+void CPolygon::RebindLoop(int index, const std::vector<CCoedgeList::SideBinding>& bindings) {
+  const CLoop* loop = GetLoop(index);
+  if (!loop || static_cast<int>(bindings.size()) != loop->CoedgeCount()) return;
+  for (int k = 0; k < loop->CoedgeCount(); ++k)
+    if (bindings[k].body) Rebind(index, k, bindings[k]);
+}
+
 int CPolygon::InsertLoop(int index, CLoop* loop) {
   if (!loop || index < 0 || index > LoopCount()) return -1;
   CRefPtr<CLoop> hold(loop);
+  std::vector<CCoedgeList::SideBinding> bindings;
   if (CPolygon* old = loop->m_polygon) {
     // Moving a loop between polygons (or within this one): detach it without retiring it.
     if (old == this && loop->m_index < index) --index;
-    old->RemoveLoopAt(loop->m_index);
+    DetachForMove(loop, bindings);
   }
   CLoop* stored = AdoptLoop(loop);
   if (stored != loop) Retire(loop);
@@ -66,6 +83,7 @@ int CPolygon::InsertLoop(int index, CLoop* loop) {
   stored->m_polygon = this;
   Renumber(index);
   OnLoopInserted(index);
+  RebindLoop(index, bindings);
   Touch();
   return index;
 }
@@ -86,16 +104,22 @@ CLoop* CPolygon::GetLoop(int index) const {
 CLoopEx* CPolygon::GetLoopEx(int index) const { return dynamic_cast<CLoopEx*>(GetLoop(index)); }
 
 bool CPolygon::SetLoop(int index, CLoop* loop) {
-  if (!loop || index < 0 || index >= LoopCount()) return false;
+  if (!loop || index < 0 || index > LoopCount()) return false;
+  if (index == LoopCount()) return InsertLoop(index, loop) >= 0;
   if (loop == m_loops[index].Get()) return true;
   CRefPtr<CLoop> hold(loop);
+  std::vector<CCoedgeList::SideBinding> bindings;
   if (CPolygon* old = loop->m_polygon) {
     // Take the loop out of wherever it is first; this may shift index.
     if (old == this && loop->m_index < index) --index;
-    old->RemoveLoopAt(loop->m_index);
-    if (index >= LoopCount()) return InsertLoop(LoopCount(), loop) >= 0;
+    DetachForMove(loop, bindings);
+    if (index >= LoopCount()) {
+      index = InsertLoop(LoopCount(), loop);
+      RebindLoop(index, bindings);
+      return index >= 0;
+    }
   }
-  OnLoopRemoving(index);
+  OnLoopReplacing(index);
   CRefPtr<CLoop> previous = m_loops[index];
   previous->m_polygon = nullptr;
   previous->m_index = -1;
@@ -105,7 +129,7 @@ bool CPolygon::SetLoop(int index, CLoop* loop) {
   m_loops[index].Assign(stored);
   stored->m_polygon = this;
   stored->m_index = index;
-  OnLoopInserted(index);
+  RebindLoop(index, bindings);
   Touch();
   return true;
 }
@@ -301,15 +325,18 @@ bool CPolygon::CheckLoops(int mask, std::ostream* stream, bool strict, double to
   }
   if (!(mask & (0x0008 | 0x0010)) && !strict) return ok;
 
-  std::vector<std::vector<planar::Pt>> rings(n);
+  std::vector<const CCoedgeList*> loops(n);
   std::vector<int> signs(n);
   for (int i = 0; i < n; ++i) {
-    rings[i] = planar::LoopPolyline(*m_loops[i]);
+    loops[i] = m_loops[i].Get();
     signs[i] = LoopSign(*m_loops[i]);
   }
-  double scale = planar::RingsScale(rings);
-  double eps = 1e-9 * scale;
-  auto inside = [&](int a, int b) { return planar::RingInside(rings[a], rings[b], eps); };
+  double eps = 1e-9 * planar::LoopsScale(loops);
+  std::vector<std::unique_ptr<planar::LoopRegion>> regions(n);
+  auto inside = [&](int a, int b) {
+    if (!regions[b]) regions[b] = std::make_unique<planar::LoopRegion>(*loops[b]);
+    return regions[b]->Contains(*loops[a], eps);
+  };
 
   if (mask & 0x0008) {
     if (n > 0 && signs[0] != 1) fault(0, "outer loop not counter-clockwise");
@@ -325,7 +352,7 @@ bool CPolygon::CheckLoops(int mask, std::ostream* stream, bool strict, double to
     }
   }
   if (mask & 0x0010) {
-    if (planar::RingsCross(rings, eps)) fault(-1, "loops cross");
+    if (planar::LoopsCross(loops, eps)) fault(-1, "loops cross");
     for (int i = 1; i < n; ++i) {
       if (signs[i] >= 0) continue;
       bool contained = false;
@@ -385,12 +412,12 @@ bool CPolygon::CreateConnectedPolygons(std::vector<CPolygon*>& pieces,
     for (int i = 0; i < n; ++i) groups.back().push_back(i);
   } else {
     std::vector<int> signs(n);
-    std::vector<std::vector<planar::Pt>> rings(n);
+    std::vector<const CCoedgeList*> loops(n);
     for (int i = 0; i < n; ++i) {
       signs[i] = LoopSign(*m_loops[i]);
-      rings[i] = planar::LoopPolyline(*m_loops[i]);
+      loops[i] = m_loops[i].Get();
     }
-    double eps = 1e-9 * planar::RingsScale(rings);
+    double eps = 1e-9 * planar::LoopsScale(loops);
     std::vector<int> owner(n, -1);  // group of each loop
     for (int i = 0; i < n; ++i) {
       if (i == 0 || signs[i] >= 0) {
@@ -405,7 +432,7 @@ bool CPolygon::CreateConnectedPolygons(std::vector<CPolygon*>& pieces,
       for (int g = 0; g < static_cast<int>(groups.size()); ++g) {
         int outer = groups[g][0];
         double a = std::fabs(m_loops[outer]->Area());
-        if (a < bestArea && planar::RingInside(rings[i], rings[outer], eps)) {
+        if (a < bestArea && planar::LoopRegion(*loops[outer]).Contains(*loops[i], eps)) {
           best = g;
           bestArea = a;
         }

@@ -20,9 +20,6 @@
 namespace ormo {
 namespace {
 
-// The kernel's validity check of every assembled wall body.
-constexpr int kWallCheckMask = 0x101F;
-
 // Both circles' faces of the ring: the loop of the side face on its cone, from the points of
 // the ordinary side face, bound to the bottom circle, the seam, the top circle and the seam.
 void AddRingSideLoop(GBodyBuilder& builder, CBrepBody* body, int face, CArc2d* arc, bool isLeft,
@@ -53,9 +50,8 @@ void AddRingCap(GBodyBuilder& builder, CBrepBody* body, double z, bool bottom, C
                 int outerEdge, bool outerSense, CCurve2d* inner, int innerEdge, bool innerSense) {
   CPlane* plane = new CPlane({0, 0, z}, {1, 0, 0}, {0, bottom ? -1.0 : 1.0, 0}, {-1e100, 1e100},
                              {-1e100, 1e100});
-  const int index = body->AddFace(plane, true, false);
-  AddFaceTag(builder.FaceTags(), body, bottom ? kFaceTagBottom : kFaceTagTop);
-  CFace* face = body->GetFace(index);
+  CFace* face =
+      body->GetFace(AddTaggedFace(builder, body, plane, bottom ? kFaceTagBottom : kFaceTagTop));
   AddCircleLoop(face, outer, outerEdge, outerSense);
   AddCircleLoop(face, inner, innerEdge, innerSense);
   const CBox2<double> box = face->GetLoop(0)->Box();
@@ -206,11 +202,7 @@ CBrepBody* GArchiBodyBuilder::BuildBrepWallBody(CArc2d* left, CArc2d* right, dou
   AddTopFace(*this, body, topSloped, tanLean, leftTop, rightTop, thickness, corners, startTop,
              endTop, startDegenerate, endDegenerate);
   AddWallEdges(body, curves, corners, startDegenerate, endDegenerate);
-  body->CalDisEpsilon();
-  if (!body->IsValid(kWallCheckMask)) return nullptr;
-  CBrepBody* result = body;
-  body = nullptr;
-  return result;
+  return CheckedWallBody(body);
 }
 
 CBrepBody* GArchiBodyBuilder::UniteWallHalves(CBrepBody* first, const std::vector<int>& firstTags,
@@ -270,12 +262,12 @@ CBrepBody* GArchiBodyBuilder::BuildClosedArcBrepWallBody(CArc2d* left, CArc2d* r
   ScopeGuard releaseBody([&] { ReleaseTaggedBody(FaceTags(), body); });
   FaceTags().clear();
   // Face 0 on A's cone, face 1 on B's: bottom circle, seam, top circle, seam.
-  const int faceA = body->AddFace(sideA.surface.Get(), true, false);
-  AddFaceTag(FaceTags(), body, swapped ? kFaceTagRight : kFaceTagLeft);
+  const int faceA =
+      AddTaggedFace(*this, body, sideA.surface.Get(), swapped ? kFaceTagRight : kFaceTagLeft);
   AddRingSideLoop(*this, body, faceA, a, true, sideA.frame.origin.z, startBottom, startTop, 0, 3,
                   4);
-  const int faceB = body->AddFace(sideB.surface.Get(), true, false);
-  AddFaceTag(FaceTags(), body, swapped ? kFaceTagLeft : kFaceTagRight);
+  const int faceB =
+      AddTaggedFace(*this, body, sideB.surface.Get(), swapped ? kFaceTagLeft : kFaceTagRight);
   AddRingSideLoop(*this, body, faceB, b, false, sideB.frame.origin.z, startBottom, startTop, 1, 2,
                   5);
 
@@ -302,11 +294,7 @@ CBrepBody* GArchiBodyBuilder::BuildClosedArcBrepWallBody(CArc2d* left, CArc2d* r
   body->AddEdge(new CLine3d(qa0, qa1), faceA, 0, 1, faceA, 0, 3, false);
   body->AddEdge(new CLine3d(qb0, qb1), faceB, 0, 1, faceB, 0, 3, false);
 
-  body->CalDisEpsilon();
-  if (!body->IsValid(kWallCheckMask)) return nullptr;
-  CBrepBody* result = body;
-  body = nullptr;
-  return result;
+  return CheckedWallBody(body);
 }
 
 }  // namespace ormo
