@@ -6,9 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cinttypes>
-#include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,18 +26,6 @@ enum class Kind {
   kVerticalFull,  // full run with the first edge's face vertical
   kVerticalClip,  // clipped run with the first edge's face vertical, collinear mode 1
 };
-
-double BoxDiagonal(const Pts& pts) {
-  double lo[2] = {1e300, 1e300};
-  double hi[2] = {-1e300, -1e300};
-  for (const CVec2<double>& p : pts) {
-    lo[0] = std::min(lo[0], p.x);
-    lo[1] = std::min(lo[1], p.y);
-    hi[0] = std::max(hi[0], p.x);
-    hi[1] = std::max(hi[1], p.y);
-  }
-  return std::hypot(hi[0] - lo[0], hi[1] - lo[1]);
-}
 
 std::vector<double> Angles(Kind kind, size_t n) {
   static const double kCycle[] = {30, 45, 60, 20, 50, 35};
