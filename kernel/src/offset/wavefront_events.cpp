@@ -2,7 +2,7 @@
 //
 // Every event is the root of a continuous function of t over the current topology (a probe):
 // an edge's length, an arc's radius, the half-chord of a join between a circle and another
-// carrier, the signed distance of a vertex from another edge's carrier, the gap between an arc
+// carrier, what an arc's sweep lacks of a full turn, the signed distance of a vertex from another edge's carrier, the gap between an arc
 // and another edge. The functions are sampled from the state's time on, and a sign change is
 // narrowed by bisection. For loops of lines every probe is linear in t, so nothing is missed;
 // with arcs the sampling is fine enough for the smooth functions involved.
@@ -17,7 +17,7 @@ namespace ormo {
 namespace wavefront {
 namespace {
 
-enum class ProbeKind { kLength, kRadius, kJoin, kVertex, kTangentLine, kTangentArc };
+enum class ProbeKind { kLength, kRadius, kJoin, kVertex, kTangentLine, kTangentArc, kWrap };
 
 struct Probe {
   ProbeKind kind;
@@ -48,6 +48,8 @@ double Value(const Probe& p, const State& st, const Frame& f, double radiusFloor
     }
     case ProbeKind::kRadius:
       return loop.edges[p.index].car.Radius(f.t) - radiusFloor;
+    case ProbeKind::kWrap:
+      return kTwoPi - f.loops[p.loop][p.index].sweep;
     case ProbeKind::kJoin: {
       // Reaches 0 while the join still evaluates (a slightly negative one is rounding).
       int n = static_cast<int>(loop.edges.size());
@@ -122,11 +124,16 @@ bool ProbeAt(const Probe& p, const State& st, double t, const Frame& ref, double
              double& value) {
   const Loop& loop = st.loops[p.loop];
   switch (p.kind) {
-    case ProbeKind::kLength: {
+    case ProbeKind::kLength:
+    case ProbeKind::kWrap: {
       const Edge& e = loop.edges[p.index];
       EdgeGeom g;
       if (!EdgeAt(loop, p.index, t, ref.loops[p.loop][p.index].sweep, g)) return false;
-      value = e.car.arc ? g.sweep : (e.reversed ? -g.length : g.length);
+      if (p.kind == ProbeKind::kWrap) {
+        value = kTwoPi - g.sweep;
+      } else {
+        value = e.car.arc ? g.sweep : (e.reversed ? -g.length : g.length);
+      }
       return true;
     }
     case ProbeKind::kVertex: {
@@ -289,6 +296,10 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
       const Edge& e = loop.edges[i];
       if (!e.closed) probes.push_back({ProbeKind::kLength, l, i});
       if (e.car.arc) probes.push_back({ProbeKind::kRadius, l, i});
+      // An open arc of a polygon whose ends come round to meet pinches its loop.
+      if (e.car.arc && !e.closed && !loop.open && eng.Options().contacts) {
+        probes.push_back({ProbeKind::kWrap, l, i});
+      }
       if (!e.closed && !(loop.open && i == n - 1) && loop.joins[i].kind == JoinKind::kCross &&
           (e.car.arc || loop.edges[(i + 1) % n].car.arc)) {
         probes.push_back({ProbeKind::kJoin, l, i});
@@ -410,7 +421,7 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
   if (failTime >= 0 && !failing.empty() && earliest > failTime) {
     roots.clear();
     result.found = true;
-    result.time = failTime;
+    result.time = result.last = failTime;
     result.local.parting = failing;
     return result;
   }
@@ -418,9 +429,10 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
   double first = roots[0].t;
   for (const Root& r : roots) first = std::min(first, r.t);
   result.found = true;
-  result.time = first;
+  result.time = result.last = first;
   for (const Root& r : roots) {
     if (r.t > first + window) continue;
+    result.last = std::max(result.last, r.t);
     const Edge& e = st.loops[r.probe.loop].edges[r.probe.index];
     switch (r.probe.kind) {
       case ProbeKind::kLength:
@@ -432,9 +444,23 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
       case ProbeKind::kJoin:
         result.local.parting.push_back(e.uid);
         break;
+      case ProbeKind::kWrap:
+        result.local.wrapping.push_back(e.uid);
+        break;
       default:
         result.contact = true;
         break;
+    }
+  }
+  // Joins that stop evaluating within the window part in this cluster too (sampling stopped
+  // there, so their half-chord probes may not have fired).
+  if (failTime >= 0 && failTime <= first + window) {
+    result.last = std::max(result.last, failTime);
+    for (int uid : failing) {
+      if (std::find(result.local.parting.begin(), result.local.parting.end(), uid) ==
+          result.local.parting.end()) {
+        result.local.parting.push_back(uid);
+      }
     }
   }
   return result;
