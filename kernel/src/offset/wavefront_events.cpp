@@ -234,28 +234,31 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
   // the uids of the edges ending at those joins.
   double failTime = -1;
   std::vector<int> failing;
-  for (int k = 1; k <= kSamples; ++k) {
+  // Some carriers stop meeting before t: sample up to the last time the joins evaluate.
+  auto stopBefore = [&](double t) {
+    double lo = frames.back().t, hi = t;
+    for (int it = 0; it < 200 && hi - lo > 1e-15 * std::max(1.0, hi); ++it) {
+      double tm = (lo + hi) / 2;
+      (MakeFrame(st, tm, &frames.back()).ok ? lo : hi) = tm;
+    }
+    if (lo > frames.back().t) frames.push_back(MakeFrame(st, lo, &frames.back()));
+    failTime = frames.back().t;
+    for (const Loop& loop : st.loops) {
+      int n = static_cast<int>(loop.edges.size());
+      for (int i = 0; i < n; ++i) {
+        if (loop.edges[i].closed || (loop.open && i == n - 1)) continue;
+        Vec2 x;
+        if (!JoinPoint(loop.joins[i], loop.edges[i], loop.edges[(i + 1) % n], hi, x)) {
+          failing.push_back(loop.edges[i].uid);
+        }
+      }
+    }
+  };
+  for (int k = 1; k <= kSamples && failTime < 0; ++k) {
     double t = t0 + (tEnd - t0) * k / kSamples;
     Frame f = MakeFrame(st, t, &frames.back());
     if (!f.ok) {
-      // Some carriers stop meeting before t: sample up to the last time the joins evaluate.
-      double lo = frames.back().t, hi = t;
-      for (int it = 0; it < 200 && hi - lo > 1e-15 * std::max(1.0, hi); ++it) {
-        double tm = (lo + hi) / 2;
-        (MakeFrame(st, tm, &frames.back()).ok ? lo : hi) = tm;
-      }
-      if (lo > frames.back().t) frames.push_back(MakeFrame(st, lo, &frames.back()));
-      failTime = frames.back().t;
-      for (const Loop& loop : st.loops) {
-        int n = static_cast<int>(loop.edges.size());
-        for (int i = 0; i < n; ++i) {
-          if (loop.edges[i].closed || (loop.open && i == n - 1)) continue;
-          Vec2 x;
-          if (!JoinPoint(loop.joins[i], loop.edges[i], loop.edges[(i + 1) % n], hi, x)) {
-            failing.push_back(loop.edges[i].uid);
-          }
-        }
-      }
+      stopBefore(t);
       break;
     }
     double jump = 0;
@@ -271,6 +274,11 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
       for (int guard = 0; cur < t && guard < 4096; ++guard) {
         double next = std::min(t, cur + h);
         Frame gn = MakeFrame(st, next, &g);
+        // Carriers that part and meet again between two samples.
+        if (!gn.ok) {
+          stopBefore(next);
+          break;
+        }
         frames.push_back(gn);
         g = gn;
         cur = next;
