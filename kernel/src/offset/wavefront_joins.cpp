@@ -258,7 +258,13 @@ bool CollapseOpen(Engine& eng, Loop& loop, const LocalEvents& ev, double t, bool
     Edge conn;
     JoinOutcome out =
         JoinEdges(eng, loop.edges[first - 1], loop.edges[last + 1], t, x, join, conn, ja, jb);
-    if (out == JoinOutcome::kConnector && count == 1 && !closing && !loop.edges[first].car.arc) {
+    // A line between neighbours that stay parallel turns over; in a chain that holds also when
+    // they meet face to face on one carrier at this instant (a U-turn closing): they part
+    // again at once, each moving to its own side.
+    bool parallel = out == JoinOutcome::kConnector ||
+                    (out == JoinOutcome::kFold && !loop.edges[first - 1].car.arc &&
+                     !loop.edges[last + 1].car.arc);
+    if (parallel && count == 1 && !closing && !loop.edges[first].car.arc) {
       loop.edges[first].reversed = !loop.edges[first].reversed;
       return CollapseOpen(eng, loop, Without(ev, loop.edges[first].uid), t, vanished);
     }

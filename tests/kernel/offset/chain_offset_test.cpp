@@ -98,6 +98,36 @@ TEST(CoedgeListOffset, ClosedChainCountsAsOpen) {
   EXPECT_VEC_NEAR(r.out->GetCurve(3)->EndPoint(), Pt(1, 0), 1e-12);
 }
 
+TEST(CoedgeListOffset, LineBetweenParallelNeighboursTurnsOver) {
+  // A U-turn: the middle line shrinks by 2d, reaches zero at d = 1 and then runs back down
+  // between the two parallel sides, which are kept even though they have crossed.
+  Owned<CCoedgeList> list(new CCoedgeList());
+  std::vector<Pt> pts = {{0, 0}, {10, 0}, {10, 2}, {0, 2}};
+  for (int i = 0; i < 3; ++i) list->AddCurve(new CLine2d(pts[i], pts[i + 1]), false);
+  ChainResult r = OffsetChain(list.get(), 1.5);
+  ASSERT_NE(r.map, nullptr);
+  ASSERT_EQ(r.out->CoedgeCount(), 3);
+  EXPECT_VEC_NEAR(r.out->GetCurve(0)->StartPoint(), Pt(0, 1.5), 1e-12);
+  EXPECT_VEC_NEAR(r.out->GetCurve(1)->StartPoint(), Pt(8.5, 1.5), 1e-12);
+  EXPECT_VEC_NEAR(r.out->GetCurve(1)->EndPoint(), Pt(8.5, 0.5), 1e-12);
+  EXPECT_VEC_NEAR(r.out->GetCurve(1)->StartVt(), Pt(0, -1), 1e-12);
+  EXPECT_VEC_NEAR(r.out->GetCurve(2)->EndPoint(), Pt(0, 0.5), 1e-12);
+  EXPECT_EQ(Image(*r.map, 0, 1), CoedgeIndexStru(0, 1));
+}
+
+TEST(CoedgeListOffset, EverythingVanishesLeavesAnEmptyList) {
+  // A counter-clockwise quarter arc of radius 2 offset to its left by 3: it closes on the way.
+  Owned<CCoedgeList> list(new CCoedgeList());
+  list->AddCurve(new CArc2d(Pt(0, 0), 2, CInterval<double>(0, kPi), 1), false);
+  ChainResult r = OffsetChain(list.get(), 3);
+  ASSERT_NE(r.map, nullptr);
+  ASSERT_NE(r.out, nullptr);
+  EXPECT_EQ(r.out->CoedgeCount(), 0);
+  EXPECT_EQ(r.map->InitLoopCount(), 1);
+  EXPECT_EQ(r.map->OffsetLoopCount(), 1);
+  EXPECT_EQ(Image(*r.map, 0, 0), CoedgeIndexStru(-1, -1));
+}
+
 TEST(CoedgeListOffset, Failures) {
   CCoedgeList* out = reinterpret_cast<CCoedgeList*>(0x1);
   EXPECT_EQ(CoedgeListOffset(nullptr, out, 1, kOffsetConnectSharp, 1e-4), nullptr);
