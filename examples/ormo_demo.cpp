@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ormo/archi_builder.h"
+#include "ormo/column_cap.h"
 #include "ormo/door_path.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/bevel.h"
@@ -60,7 +61,11 @@ ormo::CBrepBody* Cone(double r, double h) {
 
 void Report(const char* name, ormo::CBrepBody* body) {
   std::filesystem::create_directories("out");
-  std::string path = std::string("out/") + name + ".brep";
+  // File names without spaces: "arc wall window" is written to out/arc-wall-window.brep.
+  std::string file = name;
+  for (char& c : file)
+    if (c == ' ') c = '-';
+  std::string path = "out/" + file + ".brep";
   bool written = body && ormo::WriteBrepFile(*body, path);
   bool valid = body && body->IsValid(0x101F) && ormo::CheckWithOcct(*body);
   std::printf("%-24s %6d %6d %16.1f %6s%s\n", name, body ? body->FaceCount() : 0,
@@ -123,6 +128,10 @@ int main() {
   const double at[4] = {0, 3000, 6000, 9000};
   ormo::CNurbsCurve2d free(4, through, along, at);
   Report("curved wall", AsBrep(builder.WallBody(&free, 120, 240, 0, 0, 3000, 0, 2400)));
+  // Its top cut by a plane falling across the wall, in a frame 10 m along X.
+  const ormo::CCoord3<double> frame({10000, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+  Report("cut wall", AsBrep(builder.WallBody(frame, &line, 120, 240, 0, 3000, 3000, 0, false, true,
+                                             {0, 0.2, 1}, {0, 0, 1})));
 
   // A round column leaning 10 degrees, 300 mm across at its foot and 200 mm at 3 m.
   const double lean = 10 * M_PI / 180;
@@ -165,6 +174,39 @@ int main() {
       {{0, 0, 0}, {900, 0, 0}, {0, 0, 2100}, 1, M_PI / 2},
       {{1500, 0, 0}, {-900, 0, 0}, {0, 0, 2100}, -1, M_PI / 2}};
   Report("door swing", AsBrep(ormo::GDoorPathBodyBuilder::CreatePathBody(doors, 2)));
+  // A straight flight over a trapezoid narrowing from 1.6 m to 1.1 m over its 3 m run: ten
+  // risers of 175 mm on a 150 mm slab.
+  const CVec2<double> stairPlan[4] = {{0, 0}, {1600, 0}, {1300, 3000}, {200, 3000}};
+  auto* stairFootprint = new ormo::CPolygon(stairPlan, 4);
+  ormo::CPlane floorPlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1e100, 1e100}, {-1e100, 1e100});
+  ormo::CBody* straightFlight =
+      builder.TrapezoidFlight(stairFootprint, &floorPlane, 150, 175, 1750, 0, true, false);
+  builder.EraseFaceTags(straightFlight);
+  Report("straight flight", AsBrep(straightFlight));
+  stairFootprint->Free();
+  // A spiral flight 1.2 m wide round an 800 mm well, three quarters of a turn up to 3 m in 17
+  // risers, with a foot block.
+  ormo::CBody* spiralFlight = builder.SpiralFlight({0, 0}, 1200, 150, 800, 800, 1.5 * M_PI, 0, 3000,
+                                                   false, 175, true, true);
+  builder.EraseFaceTags(spiralFlight);
+  Report("spiral flight", AsBrep(spiralFlight));
+  // A column cap on a 600 mm square column head widening to an octagon 1.4 m across, 400 mm
+  // high, cut to the 1.2 m square of the slab's opening above it.
+  const CVec2<double> head[4] = {{-300, -300}, {300, -300}, {300, 300}, {-300, 300}};
+  CVec2<double> octagon[8];
+  for (int k = 0; k < 8; ++k)
+    octagon[k] = {700 * std::cos(M_PI / 8 + k * M_PI / 4), 700 * std::sin(M_PI / 8 + k * M_PI / 4)};
+  auto* capFoot = new ormo::CPolygon(head, 4);
+  auto* capTop = new ormo::CPolygon(octagon, 8);
+  ormo::GColumnCapBuilder::GLayer capLayers[2] = {{3000, capFoot}, {3400, capTop}};
+  const CVec2<double> openingPlan[4] = {{4400, 4400}, {5600, 4400}, {5600, 5600}, {4400, 5600}};
+  auto* slabOpening = new ormo::CPolygon(openingPlan, 4);
+  ormo::CPolygon* clips[1] = {slabOpening};
+  Report("column cap",
+         AsBrep(ormo::GColumnCapBuilder::CreateBody(capLayers, 2, {5000, 5000}, clips, 1)));
+  capFoot->Free();
+  capTop->Free();
+  slabOpening->Free();
   std::printf("(distance tolerance %g mm)\n", ormo::g_DistEpsilon);
   return 0;
 }

@@ -169,8 +169,7 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // for rejected values and for a wall leaning so far toward the centre that its inner side
   // passes the apex of its cone within the wall's height.
   static bool CanBuildArcWall(CArc2d* arc, double leftOffset, double thickness, double lean,
-                              double startBottom, double startTop, double endBottom,
-                              double endTop);
+                              double startBottom, double startTop, double endBottom, double endTop);
 
   // Wall shells (src/archi/walls/wall_shells.cpp)
   //
@@ -252,10 +251,9 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
                              double& low, double& high);
 
   // Straight and extruded arc walls (src/archi/walls/walls.cpp)
-  void GetLineWallPts(CLine2d* line, const CVec2<double>& startPoint,
-                      const CVec2<double>& endPoint, double lean, double startBottom,
-                      double startTop, double endBottom, double endTop, CVec3<double>* bottom,
-                      CVec3<double>* top);
+  void GetLineWallPts(CLine2d* line, const CVec2<double>& startPoint, const CVec2<double>& endPoint,
+                      double lean, double startBottom, double startTop, double endBottom,
+                      double endTop, CVec3<double>* bottom, CVec3<double>* top);
   CBody* StraightWallBody(CLine2d* line, double leftOffset, double thickness, double lean,
                           double startBottom, double startTop, double endBottom, double endTop);
   CBody* ArcWallBody(CArc2d* arc, double leftOffset, double thickness, double lean,
@@ -265,22 +263,21 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   CBrepBody* BuildBrepWallBody(CArc2d* left, CArc2d* right, double thickness, double lean,
                                double startBottom, double startTop, double endBottom,
                                double endTop);
-  CBrepBody* BuildClosedArcBrepWallBody(CArc2d* left, CArc2d* right, double thickness,
-                                        double lean, double startBottom, double startTop,
-                                        double endBottom, double endTop);
-  // The union of the two halves of a full circle, with the halves' tags by face source.
-  CBrepBody* UniteWallHalves(CBrepBody* first, const std::vector<int>& firstTags,
-                             CBrepBody* second, const std::vector<int>& secondTags,
-                             const CVec2<double>& centre, int clockSign);
-
-  // Curved walls (src/archi/walls/curved_walls.cpp)
-  CBrepBody* CreateCurvedWallBody(CCurve2d* curve, double leftOffset, double thickness,
-                                  double lean, double startBottom, double startTop,
-                                  double endBottom, double endTop);
-  CBrepBody* BuildBrepBodyForCurvedWall(CCurve2d* curve, CCurve2d* leftCurve,
-                                        CCurve2d* rightCurve, double thickness, double lean,
+  CBrepBody* BuildClosedArcBrepWallBody(CArc2d* left, CArc2d* right, double thickness, double lean,
                                         double startBottom, double startTop, double endBottom,
                                         double endTop);
+  // The union of the two halves of a full circle, with the halves' tags by face source.
+  CBrepBody* UniteWallHalves(CBrepBody* first, const std::vector<int>& firstTags, CBrepBody* second,
+                             const std::vector<int>& secondTags, const CVec2<double>& centre,
+                             int clockSign);
+
+  // Curved walls (src/archi/walls/curved_walls.cpp)
+  CBrepBody* CreateCurvedWallBody(CCurve2d* curve, double leftOffset, double thickness, double lean,
+                                  double startBottom, double startTop, double endBottom,
+                                  double endTop);
+  CBrepBody* BuildBrepBodyForCurvedWall(CCurve2d* curve, CCurve2d* leftCurve, CCurve2d* rightCurve,
+                                        double thickness, double lean, double startBottom,
+                                        double startTop, double endBottom, double endTop);
   CBrepBody* BuildBrepBodyForClosedAndEndAlignedWall(CNurbsSurface** surfaces,
                                                      CNurbsCurve3d** curves,
                                                      CVec3<double>* corners);

@@ -20,6 +20,14 @@ struct GArchiBodyBuilderTestAccess {
     builder.SetColEdgeStru(record, a, b, c, 0);
     return record;
   }
+  static CNurbsCurve3d* LiftPlanarCurveByHeight(GArchiBodyBuilder& builder, CNurbsCurve2d* curve,
+                                                double h0, double h1) {
+    return builder.LiftPlanarCurveByHeight(curve, h0, h1);
+  }
+  static CNurbsSurface* CreateRuledSurface(GArchiBodyBuilder& builder, CNurbsCurve3d* a,
+                                           CNurbsCurve3d* b) {
+    return builder.CreateRuledSurface(a, b);
+  }
   static CEdge::EdgeStru RowEdgeStru(GArchiBodyBuilder& builder, int a, int b, int c) {
     CEdge::EdgeStru record;
     builder.SetRowEdgeStru(record, a, b, c, 0);

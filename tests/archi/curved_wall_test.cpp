@@ -4,12 +4,15 @@
 #include <functional>
 #include <vector>
 
+#include "archi/archi_test_access.h"
 #include "archi/wall_checks.h"
 #include "frame/messages.h"
 #include "ormo/archi_builder.h"
 #include "ormo/kernel/body_services.h"
 #include "ormo/kernel/ellipse2d.h"
 #include "ormo/kernel/nurbs_curve2d.h"
+#include "ormo/kernel/nurbs_curve3d.h"
+#include "ormo/kernel/nurbs_surface.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/checks.h"
 #include "support/owned.h"
@@ -67,8 +70,6 @@ struct CurvedCase {
   int faces, edges;
   std::vector<int> tags;
   bool level;  // the volume has the closed form above
-  // Relative tolerance of Open CASCADE's volume against the closed form (ours is held to 2e-3).
-  double occtTolerance = 2e-3;
 };
 
 class CurvedWallTest : public ::testing::TestWithParam<CurvedCase> {};
@@ -85,12 +86,12 @@ TEST_P(CurvedWallTest, BodyCountsAndTags) {
     // The refits of the offset curves stand within their chord tolerance of the true sides.
     expected.volume = LevelVolume(curve.get(), c.leftOffset, c.leftOffset - c.thickness,
                                   c.startTop - c.startBottom);
-    expected.volumeTolerance = c.occtTolerance;
-    EXPECT_NEAR_REL(test::BrepOf(body)->Volume(), expected.volume, 2e-3);
+    expected.volumeTolerance = 2e-3;
   } else {
-    // Open CASCADE's integration of the same faces, an independent measure.
+    // Open CASCADE's integration of the same faces, an independent measure; our own
+    // quadrature stands within about 1.3e-5 of it on these faces of many knot spans.
     expected.volume = BodyVolume(*body);
-    expected.volumeTolerance = 5e-3;
+    expected.volumeTolerance = 1e-4;
   }
   EXPECT_TRUE(test::IsSolid(body, expected));
   EXPECT_TRUE(test::HasTags(builder, body, c.tags));
@@ -140,8 +141,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  {0x44, 0x14, 0x84, 1, 2},
                                  false},
                       // A closed curve of level bottom and top: four faces joined by seams.
-                      // Open CASCADE's fixed-point volume integration reads this ring 2.7 % low
-                      // (its adaptive integration agrees with ours).
                       CurvedCase{"ClosedRing",
                                  FullEllipse,
                                  0.1,
@@ -154,8 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  4,
                                  8,
                                  {0x44, 0x84, 1, 2},
-                                 true,
-                                 3e-2}),
+                                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A zero-height start on a wall of changing height: the side faces are triangles whose bottom
@@ -214,6 +212,46 @@ TEST(CurvedWall, ZeroHeightAtBothEndsIsReported) {
   ASSERT_EQ(records.Records().size(), 1u);
   EXPECT_EQ(records.Last().code, 2);
   EXPECT_EQ(records.Last().message, kMsgZeroExtrudeHeight);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifting and ruling
+
+TEST(CurvedWall, LiftRisesAlongTheControlPolygon) {
+  GArchiBodyBuilder builder;
+  Owned<CNurbsCurve2d> flat(
+      new CNurbsCurve2d(2, {{0, 0, 1}, {3, 4, 1}, {3, 8, 1}, {6, 12, 1}}, {0, 0, 0, 1, 2, 2, 2}));
+  Owned<CNurbsCurve3d> lifted(
+      GArchiBodyBuilderTestAccess::LiftPlanarCurveByHeight(builder, flat.get(), 1, 3));
+  ASSERT_NE(lifted, nullptr);
+  ASSERT_EQ(lifted->CtrlPtCount(), 4);
+  // Plan distances 5, 4, 5 of 14 in all.
+  const double z[4] = {1, 1 + 2 * 5 / 14.0, 1 + 2 * 9 / 14.0, 3};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(lifted->GetCtrlPt(i).z, z[i], 1e-12) << i;
+  EXPECT_EQ(lifted->Knots(), flat->Knots());
+  // Control points that coincide in plan give no curve.
+  Owned<CNurbsCurve2d> point(new CNurbsCurve2d(1, {{2, 2, 1}, {2, 2, 1}}, {0, 0, 1, 1}));
+  EXPECT_EQ(GArchiBodyBuilderTestAccess::LiftPlanarCurveByHeight(builder, point.get(), 0, 1),
+            nullptr);
+  EXPECT_EQ(GArchiBodyBuilderTestAccess::LiftPlanarCurveByHeight(builder, nullptr, 0, 1), nullptr);
+}
+
+TEST(CurvedWall, RuledSurfaceBetweenCompatibleCurves) {
+  GArchiBodyBuilder builder;
+  Owned<CNurbsCurve3d> a(new CNurbsCurve3d(1, {{0, 0, 0, 1}, {4, 0, 0, 1}}, {0, 0, 1, 1}));
+  Owned<CNurbsCurve3d> b(new CNurbsCurve3d(1, {{0, 0, 3, 1}, {4, 0, 5, 1}}, {0, 0, 1, 1}));
+  Owned<CNurbsSurface> ruled(
+      GArchiBodyBuilderTestAccess::CreateRuledSurface(builder, a.get(), b.get()));
+  ASSERT_NE(ruled, nullptr);
+  // V runs over the mean distance of the control rows, (3 + 5) / 2.
+  EXPECT_NEAR(ruled->StartV(), 0, 0);
+  EXPECT_NEAR(ruled->EndV(), 4, 1e-12);
+  EXPECT_NEAR((ruled->GetPoint(1, 4) - CVec3<double>{4, 0, 5}).Length(), 0, 1e-12);
+  EXPECT_NEAR((ruled->GetPoint(0.5, 2) - CVec3<double>{2, 0, 2}).Length(), 0, 1e-12);
+  Owned<CNurbsCurve3d> three(
+      new CNurbsCurve3d(1, {{0, 0, 0, 1}, {2, 0, 0, 1}, {4, 0, 0, 1}}, {0, 0, 0.5, 1, 1}));
+  EXPECT_EQ(GArchiBodyBuilderTestAccess::CreateRuledSurface(builder, a.get(), three.get()),
+            nullptr);
 }
 
 }  // namespace

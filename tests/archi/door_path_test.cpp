@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "ormo/door_path.h"
 #include "ormo/kernel/brep.h"
@@ -74,6 +76,39 @@ TEST(DoorPath, OverlappingDoorsMergeIntoOneBody) {
   EXPECT_EQ(lumps.size(), 1u);
   for (CBrepBody* lump : lumps) lump->Free();
 }
+
+// Two swings about one hinge line: the first sweeps the first quadrant.
+struct HingeCase {
+  const char* name;
+  V3 leaf;  // the second door's closed leaf
+  int sense;
+  int lumps;  // quarter cylinders touching only along the hinge stay apart
+};
+
+class SharedHinge : public ::testing::TestWithParam<HingeCase> {};
+
+TEST_P(SharedHinge, MergedSwingsAreValid) {
+  const HingeCase& c = GetParam();
+  Door doors[] = {MakeDoor({1000, 0, 0}, 1, kPi / 2), MakeDoor(c.leaf, c.sense, kPi / 2)};
+  Owned<CBody> body(GDoorPathBodyBuilder::CreatePathBody(doors, 2));
+  ASSERT_TRUE(body);
+  // Valid and closed: every edge, the hinge's included, has exactly two faces.
+  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, 2 * (kPi / 4 * 1000.0 * 1000.0 * 2000.0)}));
+  std::vector<CBrepBody*> lumps;
+  ASSERT_TRUE(CBrepBody::DecomposedIntoConnectedBodys(static_cast<CBrepBody*>(body.get()), lumps));
+  EXPECT_EQ(static_cast<int>(lumps.size()), c.lumps);
+  for (CBrepBody* lump : lumps) {
+    EXPECT_TRUE(test::IsSolid(lump, {-1, -1, 2 * (kPi / 4 * 1000.0 * 1000.0 * 2000.0) / c.lumps}));
+    lump->Free();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Swings, SharedHinge,
+    ::testing::Values(HingeCase{"OppositeQuadrantsTouchAlongTheHinge", {-1000, 0, 0}, 1, 2},
+                      HingeCase{"OppositeQuadrantsTheOtherWay", {0, -1000, 0}, -1, 2},
+                      HingeCase{"NeighbouringQuadrantsShareALeaf", {-1000, 0, 0}, -1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DoorPath, DisjointDoorsAreLumpsOfOneBody) {
   Door doors[] = {MakeDoor({1000, 0, 0}, 1, kPi / 2),

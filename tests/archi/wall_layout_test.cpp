@@ -8,6 +8,7 @@
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/cylinder.h"
+#include "ormo/kernel/line2d.h"
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/spiral3d.h"
 #include "support/owned.h"
@@ -313,6 +314,51 @@ TEST(WallSurfaceRange, ExtendsOneEndOfV) {
       CreateWallHelicoid(frame, 5.0, CInterval<double>(0, 3.0), 1, 0.1, 0.0, 0.0, 2.0));
   ExtendSurfaceRangeV(helicoid.get(), -1);
   EXPECT_TRUE(helicoid->GetRangeV() == CInterval<double>(0, 3));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loops
+
+TEST(WallLoops, OutLoopNeedsABodyAndAFace) {
+  CCurve2d* curves[1] = {new CLine2d({0, 0}, {1, 0})};
+  bool senses[1] = {true};
+  int edges[1] = {0};
+  EXPECT_FALSE(AddOutLoop(nullptr, 0, curves, senses, edges, 1));
+  Owned<CBrepBody> body(new CBrepBody);
+  curves[0] = new CLine2d({0, 0}, {1, 0});
+  EXPECT_TRUE(AddOutLoop(body.get(), 3, curves, senses, edges, 1));
+  EXPECT_EQ(body->FaceCount(), 0);
+  CVec2<double> uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  bool seamSenses[4] = {true, true, false, false};
+  int seamEdges[3] = {0, 1, 2};
+  EXPECT_FALSE(AddSeamRectangleOutLoop(nullptr, 0, uv, seamSenses, seamEdges));
+  EXPECT_TRUE(AddSeamRectangleOutLoop(body.get(), 0, uv, seamSenses, seamEdges));
+}
+
+// A level bottom faces down and its plane is trimmed to its loop.
+TEST(WallLoops, LevelBottomFitsItsPlaneToTheLoop) {
+  GBodyBuilder builder(true, true);
+  Owned<CArc2d> left(QuarterArc(4, 1));
+  Owned<CArc2d> right(QuarterArc(6, 1));
+  std::vector<CCurve3d*> curves;
+  AddBottomEdges(curves, false, 0, left.get(), right.get(), 1, 1);
+  AddTopEdges(curves, false, 0, left.get(), right.get(), 3, 3);
+  CVec3<double> corners[8];
+  GetWallCorners(curves, corners);
+  for (CCurve3d* c : curves) c->Free();
+  Owned<CBrepBody> body(new CBrepBody);
+  AddBottomFace(builder, body.get(), false, 0, left.get(), right.get(), 2, corners, 1, 1, false,
+                false);
+  ASSERT_EQ(body->FaceCount(), 1);
+  const CSurface* plane = body->GetFace(0)->Surface();
+  EXPECT_EQ(plane->Type(), kSurfacePlane);
+  EXPECT_NEAR(plane->GetNormal(0, 0).z, -1, 1e-12);
+  EXPECT_NEAR(plane->StartU(), 0, 1e-9);
+  EXPECT_NEAR(plane->EndU(), 6, 1e-9);
+  EXPECT_NEAR(plane->StartV(), -6, 1e-9);
+  EXPECT_NEAR(plane->EndV(), 0, 1e-9);
+  EXPECT_EQ(body->GetFace(0)->GetLoop(0)->CoedgeCount(), 4);
+  EXPECT_EQ(builder.FaceTags()[body.get()], std::vector<int>{1});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
+#include "ormo/kernel/nurbs_surface.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/plane_curve3d.h"
 
@@ -234,6 +235,42 @@ CBrepBody* MakeCone() {
                 false);
   body->AddEdge(new CLine3d({r, 0, 0}, {0, 0, h}), side, 0, 1, side, 0, 4, false);
   body->AddEdge(new CLine3d({0, 0, h}, {0, 0, h}), side, 0, 2, side, 0, 3, false);
+  return body;
+}
+
+CBrepBody* MakeNurbsFrustum(double r, double R, double h) {
+  CNurbsSurface* side = new CNurbsSurface(2, 1, 9, 2);
+  const double corner = std::sqrt(0.5);
+  const double x[9] = {1, 1, 0, -1, -1, -1, 0, 1, 1}, y[9] = {0, 1, 1, 1, 0, -1, -1, -1, 0};
+  for (int i = 0; i < 9; ++i) {
+    const double w = i % 2 ? corner : 1.0;
+    side->SetCtrlPt(i, 0, {r * x[i], r * y[i], 0, w});
+    side->SetCtrlPt(i, 1, {R * x[i], R * y[i], h, w});
+  }
+  const double knots[12] = {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4};
+  for (int k = 0; k < 12; ++k) side->SetKnotU(k, knots[k]);
+  CBrepBody* body = new CBrepBody();
+  auto disc = [&](double z, double radius, bool sense, int edge) {
+    CInterval<double> box(-radius, radius);
+    int f = body->AddFace(new CPlane({0, 0, z}, {1, 0, 0}, {0, 1, 0}, box, box), sense, false);
+    CArc2d circle({0, 0}, radius, 0.0, 2 * M_PI);
+    body->GetFace(f)->GetLoopEx(body->GetFace(f)->AddLoop())->AddCurve(&circle, edge, true, true);
+  };
+  disc(0, r, false, 0);
+  disc(h, R, true, 1);
+  // Su x Sv points away from the axis: the lateral face keeps the surface's normal.
+  int f = body->AddFace(side, true, false);
+  CLoopEx* loop = body->GetFace(f)->GetLoopEx(body->GetFace(f)->AddLoop());
+  loop->AddCurve(new CLine2d({0, 0}, {4, 0}), 0, true, false);
+  loop->AddCurve(new CLine2d({4, 0}, {4, 1}), 2, true, false);
+  loop->AddCurve(new CLine2d({4, 1}, {0, 1}), 1, false, false);
+  loop->AddCurve(new CLine2d({0, 1}, {0, 0}), 2, false, false);
+  CArc2d bottom({0, 0}, r, 0.0, 2 * M_PI), top({0, 0}, R, 0.0, 2 * M_PI);
+  body->AddEdge(new CPlaneCurve3d({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, &bottom), 0, 0, 0, f, 0, 0,
+                false);
+  body->AddEdge(new CPlaneCurve3d({0, 0, h}, {1, 0, 0}, {0, 1, 0}, &top), 1, 0, 0, f, 0, 2, false);
+  body->AddEdge(new CLine3d({r, 0, 0}, {R, 0, h}), f, 0, 1, f, 0, 3, false);
+  body->CalDisEpsilon();
   return body;
 }
 

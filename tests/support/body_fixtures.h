@@ -52,6 +52,11 @@ CBrepBody* MakeCylinder();
 // (sense false); edges base circle, seam, and the zero-length apex edge, used by the apex line
 // of the lateral loop and by a zero-length pcurve after it.
 CBrepBody* MakeCone();
+// The frustum of radii r (bottom, z = 0) and R (top, z = h) about the Z axis whose lateral face
+// is a rational NURBS: the quadratic circle of nine points and four knot spans in u, linear in
+// v, u in [0, 4] from +X counter-clockwise. Faces bottom disc (sense false), top disc, lateral;
+// edges bottom circle, top circle, seam at +X.
+CBrepBody* MakeNurbsFrustum(double r, double R, double h);
 
 // Checks IsValid(0x101F), IsStrictlyValid, IsClosed and Open CASCADE's verdict on the converted
 // body (CheckWithOcct), printing the reports.

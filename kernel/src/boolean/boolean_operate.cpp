@@ -4,9 +4,8 @@
 #include <limits>
 
 #include "boolean/boolean_run.h"
-#include "boolean/bridge_glue.h"
 #include "intersect/analytic.h"
-#include "occt/occt_boolean.h"
+#include "occt/boolean_bridge.h"
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/distance.h"
@@ -15,8 +14,6 @@
 #include "ormo/kernel/track.h"
 
 namespace ormo {
-
-using boolean::Source;
 
 namespace {
 
@@ -88,10 +85,10 @@ void CBooleanOperate::ClearHistory() {
 namespace {
 
 CBrepBody* RunBooleanOf(BooleanRun& run, occt::BooleanKind kind, const CBody* a, const CBody* b) {
-  occt::Operand oa, ob;
-  if (!boolean::ToOperand(*a, 0, oa) || !boolean::ToOperand(*b, 1, ob)) return nullptr;
-  occt::Result r;
-  if (!run.WithRetry([&](double tol) { return occt::RunBoolean(kind, oa, ob, tol, r); }))
+  occt::OperandPtr oa = occt::PrepareOperand(*a, 0), ob = occt::PrepareOperand(*b, 1);
+  if (!oa || !ob) return nullptr;
+  occt::ResultPtr r;
+  if (!run.WithRetry([&](double tol) { return occt::Boolean(kind, *oa, *ob, tol, r); }))
     return nullptr;
   return run.Convert(0, r, {a, b}, a->IsShell() && b->IsShell());
 }
@@ -172,14 +169,12 @@ bool CutByPlane(BooleanRun& run, bool adjust, const CSurface* plane, const CBody
     if (owned) owned->Free();
     return true;
   }
-  occt::Operand ob;
-  bool done = boolean::ToOperand(*brep, 0, ob);
-  occt::Result pos, neg;
+  occt::OperandPtr ob = occt::PrepareOperand(*brep, 0);
+  occt::ResultPtr pos, neg;
   int pm = shellForm ? positiveMode : 0, nm = shellForm ? negativeMode : 0;
   // A plane cut as given is not blurred by the tolerance: the solver runs exact.
-  done = done && run.WithRetry([&](double t) {
-    return occt::RunPlaneSplit(ob, gp_Pnt(o.x, o.y, o.z), gp_Dir(n.x, n.y, n.z), adjust ? t : 0.0,
-                               pm, nm, pos, neg);
+  bool done = ob && run.WithRetry([&](double t) {
+    return occt::PlaneSplit(*ob, o, n, adjust ? t : 0.0, pm, nm, pos, neg);
   });
   if (done) {
     if (positive) *positive = run.Convert(0, pos, {brep}, open);
@@ -237,13 +232,13 @@ bool CutByShell(BooleanRun& run, const CBody* shell, const CBody* body, CBrepBod
                 int frontBody, CBrepBody** back, int backBody, bool& cut, int& side) {
   cut = false;
   side = 0;
-  occt::Operand os, ob;
-  if (!boolean::ToOperand(*shell, 0, os) || !boolean::ToOperand(*body, 1, ob)) return false;
-  occt::Result f, b;
-  if (!run.WithRetry([&](double t) { return occt::RunShellSplit(os, ob, t, f, b, cut); }))
+  occt::OperandPtr os = occt::PrepareOperand(*shell, 0), ob = occt::PrepareOperand(*body, 1);
+  if (!os || !ob) return false;
+  occt::ResultPtr f, b;
+  if (!run.WithRetry([&](double t) { return occt::ShellSplit(*os, *ob, t, f, b, cut); }))
     return false;
   if (!cut) {
-    side = occt::SideOfShell(os.shape, ob.shape);
+    side = occt::ShellSide(*os, *ob);
     return true;
   }
   if (front && frontBody >= 0) *front = run.Convert(frontBody, f, {shell, body}, false);

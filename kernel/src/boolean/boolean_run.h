@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "boolean/bridge_glue.h"
 #include "intersect/analytic.h"
+#include "occt/boolean_bridge.h"
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/track.h"
@@ -26,8 +26,8 @@ struct BooleanRun {
     op.m_historyBodies.assign(count, nullptr);
   }
 
-  void Record(int k, const CBrepBody* body, const std::vector<boolean::Source>& faces,
-              const std::vector<boolean::Source>& edges) {
+  void Record(int k, const CBrepBody* body, const std::vector<occt::Source>& faces,
+              const std::vector<occt::Source>& edges) {
     if (!op.m_history || !body) return;
     op.m_historyBodies[k] = body;
     op.m_history->ResizeTopolTrackStruForOneBody(k, static_cast<int>(faces.size()),
@@ -42,7 +42,7 @@ struct BooleanRun {
   CBrepBody* Copy(int k, const CBody* body, int operand) {
     CBrepBody* copy = body->CreateBrepBody(false);
     if (!copy) return nullptr;
-    std::vector<boolean::Source> faces(copy->FaceCount()), edges(copy->EdgeCount());
+    std::vector<occt::Source> faces(copy->FaceCount()), edges(copy->EdgeCount());
     for (int i = 0; i < copy->FaceCount(); ++i) faces[i] = {operand, i};
     for (int i = 0; i < copy->EdgeCount(); ++i) edges[i] = {operand, i};
     Record(k, copy, faces, edges);
@@ -59,11 +59,10 @@ struct BooleanRun {
     return factor > 1.0 && std::isfinite(factor) && step(tol * factor);
   }
 
-  CBrepBody* Convert(int k, const occt::Result& r, const std::vector<const CBody*>& operands,
+  CBrepBody* Convert(int k, const occt::ResultPtr& r, const std::vector<const CBody*>& operands,
                      bool isShell) {
-    if (r.shape.IsNull()) return nullptr;
-    std::vector<boolean::Source> faces, edges;
-    CBrepBody* body = boolean::FromResult(r, operands, isShell, faces, edges);
+    std::vector<occt::Source> faces, edges;
+    CBrepBody* body = occt::ToBody(r, operands, isShell, faces, edges);
     Record(k, body, faces, edges);
     return body;
   }

@@ -1,8 +1,7 @@
 // Shell unions and stitching.
 #include "boolean/boolean_run.h"
-#include "boolean/bridge_glue.h"
 #include "intersect/analytic.h"
-#include "occt/occt_boolean.h"
+#include "occt/boolean_bridge.h"
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
 
@@ -19,11 +18,10 @@ CBrepBody* CShellShellBooleanOperate::Unite(const CBody* a, const CBody* b,
     if (copy) copy->SetIsShell(true);
     return copy;
   }
-  occt::Operand oa, ob;
-  if (!boolean::ToOperand(*a, 0, oa) || !boolean::ToOperand(*b, 1, ob)) return nullptr;
-  occt::Result r;
-  if (!run.WithRetry([&](double t) { return occt::RunShellShellUnion(oa, ob, t, r); }))
-    return nullptr;
+  occt::OperandPtr oa = occt::PrepareOperand(*a, 0), ob = occt::PrepareOperand(*b, 1);
+  if (!oa || !ob) return nullptr;
+  occt::ResultPtr r;
+  if (!run.WithRetry([&](double t) { return occt::ShellUnion(*oa, *ob, t, r); })) return nullptr;
   return run.Convert(0, r, {a, b}, true);
 }
 
@@ -33,13 +31,13 @@ bool StitchShells(CBrepBody* body, const CBody* shell, double tol,
   // The shell's faces are always read; copy false is the callers' "move" form, which leaves the
   // shell to its owner all the same (it is released by the caller afterwards).
   (void)copy;
-  occt::Operand ob, os;
-  if (!boolean::ToOperand(*body, 0, ob) || !boolean::ToOperand(*shell, 1, os)) return false;
-  occt::Result r;
+  occt::OperandPtr ob = occt::PrepareOperand(*body, 0), os = occt::PrepareOperand(*shell, 1);
+  if (!ob || !os) return false;
+  occt::ResultPtr r;
   int sewn = 0;
-  if (!occt::RunSew(ob, os, isect::UsableTolerance(tol), r, sewn) || sewn <= 0) return false;
-  std::vector<boolean::Source> faces, edges;
-  CBrepBody* result = boolean::FromResult(r, {body, shell}, false, faces, edges);
+  if (!occt::Sew(*ob, *os, isect::UsableTolerance(tol), r, sewn) || sewn <= 0) return false;
+  std::vector<occt::Source> faces, edges;
+  CBrepBody* result = occt::ToBody(r, {body, shell}, false, faces, edges);
   if (!result) return false;
   // The body takes the sewn faces in place: its old content goes, the result's comes in.
   for (int i = body->FaceCount() - 1; i >= 0; --i) body->EraseFace(i);

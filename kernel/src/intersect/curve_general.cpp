@@ -37,38 +37,12 @@ void FindOverlaps(const Curve& a, const Curve& b, const CInterval<double>& wa, d
     if (tb) *tb = n.t;
     return true;
   };
-  std::vector<char> flag(kSegments + 1);
-  double step = (wa.high - wa.low) / kSegments;
-  if (!(step > 0)) return;
-  for (int i = 0; i <= kSegments; ++i) flag[i] = on(wa.low + step * i, nullptr);
-  int i = 0;
-  while (i <= kSegments) {
-    if (!flag[i]) {
-      ++i;
-      continue;
-    }
-    int j = i;
-    while (j + 1 <= kSegments && flag[j + 1] && on(wa.low + step * (j + 0.5), nullptr)) ++j;
-    if (j > i) {
-      auto edge = [&](double inside, double outside) {
-        for (int k = 0; k < 50; ++k) {
-          double m = 0.5 * (inside + outside);
-          if (on(m, nullptr))
-            inside = m;
-          else
-            outside = m;
-        }
-        return inside;
-      };
-      double s = wa.low + step * i, e = wa.low + step * j;
-      if (i > 0) s = edge(s, s - step);
-      if (j < kSegments) e = edge(e, e + step);
-      double ts = 0, te = 0;
-      on(s, &ts);
-      on(e, &te);
-      out.overlaps.push_back({s, e, ts, te});
-    }
-    i = j + 1;
+  for (const auto& run :
+       SampledRuns([&](double t) { return on(t, nullptr); }, wa.low, wa.high, kSegments, 2, true)) {
+    double ts = 0, te = 0;
+    on(run.first, &ts);
+    on(run.second, &te);
+    out.overlaps.push_back({run.first, run.second, ts, te});
   }
 }
 

@@ -5,6 +5,8 @@
 // parameters towards the nearest (or meeting) points of two curves.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "intersect/analytic.h"
 
@@ -99,6 +101,41 @@ double Bisect(const G& g, double a, double b, double ga) {
     }
   }
   return 0.5 * (a + b);
+}
+
+// The runs of [lo, hi] where pred holds, seen at n + 1 evenly spaced samples; with
+// checkMiddles a run also needs pred between neighbouring samples. A run of fewer than
+// minSamples samples is left out; each end inside (lo, hi) is moved by bisection to where pred
+// stops holding.
+template <class Pred>
+std::vector<std::pair<double, double>> SampledRuns(const Pred& pred, double lo, double hi, int n,
+                                                   int minSamples, bool checkMiddles) {
+  std::vector<std::pair<double, double>> runs;
+  double step = (hi - lo) / n;
+  if (!(step > 0) || n < 1) return runs;
+  auto at = [&](int i) { return i == n ? hi : lo + step * i; };
+  std::vector<char> in(n + 1);
+  for (int i = 0; i <= n; ++i) in[i] = pred(at(i));
+  auto edge = [&](double yes, double no) {
+    for (int k = 0; k < 60; ++k) {
+      double m = 0.5 * (yes + no);
+      (pred(m) ? yes : no) = m;
+    }
+    return yes;
+  };
+  int i = 0;
+  while (i <= n) {
+    if (!in[i]) {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j < n && in[j + 1] && (!checkMiddles || pred(lo + step * (j + 0.5)))) ++j;
+    if (j - i + 1 >= minSamples)
+      runs.push_back({i == 0 ? lo : edge(at(i), at(i - 1)), j == n ? hi : edge(at(j), at(j + 1))});
+    i = j + 1;
+  }
+  return runs;
 }
 
 }  // namespace ormo::isect

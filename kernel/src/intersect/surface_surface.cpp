@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "intersect/analytic.h"
+#include "intersect/sampling.h"
 #include "intersect/surface_pairs.h"
 #include "ormo/kernel/curve2d.h"
 #include "ormo/kernel/curve3d.h"
@@ -163,33 +164,8 @@ void TrimRecord(const CSurface& a, const CSurface& b, double tol, CSurfSurfInt* 
       if (hi - lo > tol) pieces.push_back({lo, hi});
     }
   } else if (IsBounded(rc)) {
-    double step = rc.Length() / kTrimSamples;
-    std::vector<char> in(kTrimSamples + 1);
-    for (int i = 0; i <= kTrimSamples; ++i)
-      in[i] = inside(i == kTrimSamples ? rc.high : rc.low + step * i);
-    auto edge = [&](double yes, double no) {
-      for (int k = 0; k < 60; ++k) {
-        double m = 0.5 * (yes + no);
-        if (inside(m))
-          yes = m;
-        else
-          no = m;
-      }
-      return yes;
-    };
-    int i = 0;
-    while (i <= kTrimSamples) {
-      if (!in[i]) {
-        ++i;
-        continue;
-      }
-      int j = i;
-      while (j < kTrimSamples && in[j + 1]) ++j;
-      double s = i == 0 ? rc.low : edge(rc.low + step * i, rc.low + step * (i - 1));
-      double e = j == kTrimSamples ? rc.high : edge(rc.low + step * j, rc.low + step * (j + 1));
-      if (c.Length(s, e) > tol) pieces.push_back({s, e});
-      i = j + 1;
-    }
+    for (const auto& run : SampledRuns(inside, rc.low, rc.high, kTrimSamples, 1, false))
+      if (c.Length(run.first, run.second) > tol) pieces.push_back(run);
   } else {
     pieces.push_back({rc.low, rc.high});
   }

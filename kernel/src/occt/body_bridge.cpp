@@ -25,6 +25,7 @@
 #include <gp_Pnt.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -32,6 +33,7 @@
 
 #include "occt/curve2d_convert.h"
 #include "occt/curve3d_convert.h"
+#include "occt/edge_copies.h"
 #include "occt/surface_convert.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
@@ -420,36 +422,116 @@ ShapeSources SourcesOf(const CBrepBody& body, const BodyShape& converted) {
   return s;
 }
 
+namespace {
+
+// The operand a face comes from (-1 when it is new): the one its edges prefer.
+int PreferredOperand(const ShapeSources& sources, const TopoDS_Shape& face) {
+  int op = -1, idx = -1;
+  return sources.find(face, op, idx) ? op : -1;
+}
+
+// The wires of a face, the outer one first.
+std::vector<TopoDS_Wire> WiresOf(const TopoDS_Face& Ff) {
+  TopoDS_Wire outer = BRepTools::OuterWire(Ff);
+  std::vector<TopoDS_Wire> wires;
+  if (!outer.IsNull()) wires.push_back(outer);
+  for (TopExp_Explorer wx(Ff, TopAbs_WIRE); wx.More(); wx.Next())
+    if (!wx.Current().IsSame(outer)) wires.push_back(TopoDS::Wire(wx.Current()));
+  return wires;
+}
+
+}  // namespace
+
 ShapeBody FromShape(const TopoDS_Shape& shape, const ShapeSources* sources) {
   ShapeBody out;
   if (shape.IsNull()) return out;
   CBrepBody* body = new CBrepBody();
   try {
     // Faces lump by lump: solids, then shells outside solids, then faces outside shells.
+    // Each solid is a lump of its own; the free shells and faces make one more.
     TopTools_IndexedMapOfShape faceMap;
     std::vector<TopoDS_Face> faces;
+    std::vector<int> lumps;
+    std::vector<bool> solidLumps;
     bool allClosedSolids = true;
+    auto addFace = [&](const TopoDS_Shape& f, int lump) {
+      if (faceMap.Add(f) <= static_cast<int>(faces.size())) return;
+      faces.push_back(TopoDS::Face(f));
+      lumps.push_back(lump);
+    };
     for (TopExp_Explorer x(shape, TopAbs_SOLID); x.More(); x.Next()) {
+      bool closed = true;
       for (TopExp_Explorer sh(x.Current(), TopAbs_SHELL); sh.More(); sh.Next())
-        if (!BRep_Tool::IsClosed(sh.Current())) allClosedSolids = false;
+        if (!BRep_Tool::IsClosed(sh.Current())) closed = false;
+      allClosedSolids = allClosedSolids && closed;
+      int lump = static_cast<int>(solidLumps.size());
+      solidLumps.push_back(closed);
       for (TopExp_Explorer fx(x.Current(), TopAbs_FACE); fx.More(); fx.Next())
-        if (faceMap.Add(fx.Current()) > static_cast<int>(faces.size()))
-          faces.push_back(TopoDS::Face(fx.Current()));
+        addFace(fx.Current(), lump);
     }
+    const int freeLump = static_cast<int>(solidLumps.size());
+    solidLumps.push_back(false);
     for (TopExp_Explorer x(shape, TopAbs_SHELL, TopAbs_SOLID); x.More(); x.Next()) {
       allClosedSolids = false;
       for (TopExp_Explorer fx(x.Current(), TopAbs_FACE); fx.More(); fx.Next())
-        if (faceMap.Add(fx.Current()) > static_cast<int>(faces.size()))
-          faces.push_back(TopoDS::Face(fx.Current()));
+        addFace(fx.Current(), freeLump);
     }
     for (TopExp_Explorer x(shape, TopAbs_FACE, TopAbs_SHELL); x.More(); x.Next()) {
       allClosedSolids = false;
-      if (faceMap.Add(x.Current()) > static_cast<int>(faces.size()))
-        faces.push_back(TopoDS::Face(x.Current()));
+      addFace(x.Current(), freeLump);
     }
     if (faces.empty()) allClosedSolids = false;
+    // Edges shared by more than two faces are copied so that each copy has two (our edges have
+    // two sides); the key of an edge is the shape's edge and the copy. The keys in order of
+    // first use, then the edges in our order: that order, or by source when asked.
+    EdgeCopies copies(faces, lumps, solidLumps);
     TopTools_IndexedMapOfShape edgeMap;
-    for (const TopoDS_Face& F : faces) {
+    using EdgeKey = std::pair<int, int>;
+    std::map<EdgeKey, int> edgeIndex;
+    std::vector<std::pair<EdgeKey, TopoDS_Edge>> firstUse;
+    std::vector<int> firstFace, edgeFirstFace;
+    for (size_t fi = 0; fi < faces.size(); ++fi) {
+      TopoDS_Face Ff = TopoDS::Face(faces[fi].Oriented(TopAbs_FORWARD));
+      for (const TopoDS_Wire& W : WiresOf(Ff))
+        for (BRepTools_WireExplorer we(W, Ff); we.More(); we.Next()) {
+          EdgeKey key(edgeMap.Add(we.Current()), copies.CopyOf(static_cast<int>(fi), we.Current()));
+          if (edgeIndex.emplace(key, -1).second) {
+            firstUse.push_back({key, we.Current()});
+            firstFace.push_back(static_cast<int>(fi));
+          }
+        }
+    }
+    std::vector<size_t> order(firstUse.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (sources && sources->find && sources->orderEdgesBySource) {
+      // Within the lump of the face that first uses it.
+      std::vector<std::array<int, 3>> rank(firstUse.size());
+      for (size_t k = 0; k < firstUse.size(); ++k) {
+        int op = PreferredOperand(*sources, faces[firstFace[k]]), idx = -1;
+        bool known = sources->find(firstUse[k].second, op, idx) && (op == 0 || op == 1);
+        rank[k] = {lumps[firstFace[k]], known ? op : 2, known ? idx : 0};
+      }
+      std::stable_sort(order.begin(), order.end(),
+                       [&](size_t a, size_t b) { return rank[a] < rank[b]; });
+    }
+    for (size_t k : order) {
+      const TopoDS_Edge& E = firstUse[k].second;
+      CCurve3d* curve = nullptr;
+      if (BRep_Tool::Degenerated(E)) {
+        gp_Pnt p = BRep_Tool::Pnt(TopExp::FirstVertex(E));
+        curve = new CLine3d(V3(p.X(), p.Y(), p.Z()), V3(p.X(), p.Y(), p.Z()));
+      } else {
+        double cf, cl;
+        Handle(Geom_Curve) c3d = BRep_Tool::Curve(E, cf, cl);
+        curve = c3d.IsNull() ? nullptr : FromOcc(c3d, cf, cl);
+      }
+      if (!curve) throw Standard_Failure("curve");
+      edgeIndex[firstUse[k].first] = body->AddEdge(curve, false);
+      out.edges.push_back(TopoDS::Edge(E.Oriented(TopAbs_FORWARD)));
+      edgeFirstFace.push_back(firstFace[k]);
+    }
+    for (size_t fi = 0; fi < faces.size(); ++fi) {
+      const TopoDS_Face& F = faces[fi];
       TopoDS_Face Ff = TopoDS::Face(F.Oriented(TopAbs_FORWARD));
       double u0, u1, v0, v1;
       BRepTools::UVBounds(Ff, u0, u1, v0, v1);
@@ -457,15 +539,10 @@ ShapeBody FromShape(const TopoDS_Shape& shape, const ShapeSources* sources) {
       CSurface* surface = SurfaceFromOcc(BRep_Tool::Surface(Ff), u0, u1, v0, v1, map);
       if (!surface) throw Standard_Failure("surface");
       bool flips = map.Det() < 0;
-      int fi = body->AddFace(surface, (!flips) == (F.Orientation() == TopAbs_FORWARD), false);
-      CFace* face = body->GetFace(fi);
+      CFace* face = body->GetFace(
+          body->AddFace(surface, (!flips) == (F.Orientation() == TopAbs_FORWARD), false));
       out.faces.push_back(F);
-      TopoDS_Wire outer = BRepTools::OuterWire(Ff);
-      std::vector<TopoDS_Wire> wires;
-      if (!outer.IsNull()) wires.push_back(outer);
-      for (TopExp_Explorer wx(Ff, TopAbs_WIRE); wx.More(); wx.Next())
-        if (!wx.Current().IsSame(outer)) wires.push_back(TopoDS::Wire(wx.Current()));
-      for (const TopoDS_Wire& W : wires) {
+      for (const TopoDS_Wire& W : WiresOf(Ff)) {
         CLoopEx* loop = face->GetLoopEx(face->AddLoop());
         for (BRepTools_WireExplorer we(W, Ff); we.More(); we.Next()) {
           const TopoDS_Edge& E = we.Current();
@@ -476,25 +553,7 @@ ShapeBody FromShape(const TopoDS_Shape& shape, const ShapeSources* sources) {
           if (!pcurve) throw Standard_Failure("pcurve");
           bool forward = E.Orientation() == TopAbs_FORWARD;
           if (!forward) pcurve->Reverse();
-          int ei = edgeMap.FindIndex(E) - 1;
-          if (ei < 0) {
-            CCurve3d* curve = nullptr;
-            if (BRep_Tool::Degenerated(E)) {
-              gp_Pnt p = BRep_Tool::Pnt(TopExp::FirstVertex(E));
-              curve = new CLine3d(V3(p.X(), p.Y(), p.Z()), V3(p.X(), p.Y(), p.Z()));
-            } else {
-              double cf, cl;
-              Handle(Geom_Curve) c3d = BRep_Tool::Curve(E, cf, cl);
-              curve = c3d.IsNull() ? nullptr : FromOcc(c3d, cf, cl);
-            }
-            if (!curve) {
-              pcurve->Free();
-              throw Standard_Failure("curve");
-            }
-            ei = edgeMap.Add(E) - 1;
-            body->AddEdge(curve, false);
-            out.edges.push_back(TopoDS::Edge(E.Oriented(TopAbs_FORWARD)));
-          }
+          int ei = edgeIndex[EdgeKey(edgeMap.FindIndex(E), copies.CopyOf(static_cast<int>(fi), E))];
           CVec2<double> end = pcurve->EndPoint();
           loop->AddCurve(pcurve, ei, forward, false);
           if (BRep_Tool::Degenerated(E)) loop->AddCurve(new CLine2d(end, end), ei, !forward, false);
@@ -519,9 +578,9 @@ ShapeBody FromShape(const TopoDS_Shape& shape, const ShapeSources* sources) {
     out.faceSources.assign(body->FaceCount(), {});
     out.edgeSources.assign(body->EdgeCount(), {});
     if (sources && sources->find) {
-      auto copy = [&](const TopoDS_Shape& sub, ShapeBody::Source& src, CGeometry* target,
-                      bool isFace) {
-        int op = -1, idx = -1;
+      auto copy = [&](const TopoDS_Shape& sub, int preferred, ShapeBody::Source& src,
+                      CGeometry* target, bool isFace) {
+        int op = preferred, idx = -1;
         if (!sources->find(sub, op, idx)) return;
         src = {op, idx};
         const CBrepBody* from = op >= 0 && op < static_cast<int>(sources->operands.size())
@@ -533,9 +592,11 @@ ShapeBody FromShape(const TopoDS_Shape& shape, const ShapeSources* sources) {
         if (g) target->CopyPropertiesFrom(*g);
       };
       for (int f = 0; f < body->FaceCount(); ++f)
-        copy(out.faces[f], out.faceSources[f], body->GetFace(f), true);
+        copy(out.faces[f], -1, out.faceSources[f], body->GetFace(f), true);
+      // An edge that comes from both operands names the one its first face comes from.
       for (int e = 0; e < body->EdgeCount(); ++e)
-        copy(out.edges[e], out.edgeSources[e], body->GetEdge(e), false);
+        copy(out.edges[e], out.faceSources[edgeFirstFace[e]].operand, out.edgeSources[e],
+             body->GetEdge(e), false);
     }
     body->CalDisEpsilon();
     out.body = body;

@@ -15,11 +15,14 @@
 // solid. Several lumps make a compound.
 //
 // Shape -> body. Faces come lump by lump (solids, then free shells, then free faces), edges by
-// first use; the outer wire comes first and coedges follow wire order. A degenerated edge
-// becomes a zero-length line used twice by its face: by its pcurve (flag true) and by a
-// zero-length pcurve after it (flag false). The body is flagged a shell unless every lump is a
-// closed solid. With sources, each face and edge gets the properties of its source and the
-// (operand, index) pair of it; -1 for what the operation made.
+// first use (or by source, see ShapeSources); the outer wire comes first and coedges follow wire
+// order. A degenerated edge becomes a zero-length line used twice by its face: by its pcurve (flag
+// true) and by a zero-length pcurve after it (flag false). An edge that the shape shares between
+// lumps (two solids touching along a line), or that one solid uses four times or more (its boundary
+// pinched along a line), becomes one edge per lump and, within a solid, per pair of faces that
+// bound one wedge of material (occt/edge_copies.h), so that every edge has two faces. The body
+// is flagged a shell unless every lump is a closed solid. With sources, each face and edge gets the
+// properties of its source and the (operand, index) pair of it; -1 for what the operation made.
 //
 // Every entry catches Standard_Failure and reports a null result.
 #include <TopoDS_Edge.hxx>
@@ -50,8 +53,13 @@ ORMO_KERNEL_API BodyShape ToShape(const CBody& body);
 // Where the faces and edges of a shape came from.
 struct ShapeSources {
   std::vector<const CBrepBody*> operands;  // for the properties; may hold nulls
-  // The (operand, index) of a face or edge of the shape; false for one the operation made.
+  // The (operand, index) of a face or edge of the shape; false for one the operation made. On
+  // entry operand holds the operand preferred where the sub-shape comes from both (-1: none).
   std::function<bool(const TopoDS_Shape& sub, int& operand, int& index)> find;
+  // Number the edges by source instead of by first use, lump by lump (the lump of the face
+  // that first uses an edge): those of operand 0 by their index there, then those of operand
+  // 1, then the new ones; ties (the pieces and copies of one edge) by first use.
+  bool orderEdgesBySource = false;
 };
 
 struct ShapeBody {

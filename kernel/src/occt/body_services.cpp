@@ -1,6 +1,5 @@
 #include "ormo/kernel/body_services.h"
 
-#include <BRepGProp.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
@@ -20,23 +19,23 @@
 
 namespace ormo {
 
-bool ComputeMassProperties(const CBody& body, BodyMassProperties& properties) {
+namespace {
+
+// The properties asked for; false (and zero values) when the body does not convert or the
+// integration fails.
+bool MassProperties(const CBody& body, bool area, bool volume, BodyMassProperties& properties) {
   properties = BodyMassProperties();
   occt::BodyShape shape = occt::ToShape(body);
   if (shape.IsNull()) return false;
   try {
-    GProp_GProps surface;
-    BRepGProp::SurfaceProperties(shape.shape, surface);
-    properties.area = surface.Mass();
-    bool solid = TopExp_Explorer(shape.shape, TopAbs_SOLID).More();
-    if (solid) {
-      GProp_GProps volume;
-      BRepGProp::VolumeProperties(shape.shape, volume);
-      properties.volume = volume.Mass();
-      gp_Pnt c = volume.CentreOfMass();
-      properties.centroid = {c.X(), c.Y(), c.Z()};
-    } else {
-      gp_Pnt c = surface.CentreOfMass();
+    GProp_GProps surface, solid;
+    if (area && !occt::SurfaceProperties(shape.shape, surface)) return false;
+    const bool closed = TopExp_Explorer(shape.shape, TopAbs_SOLID).More();
+    if (volume && closed && !occt::VolumeProperties(shape.shape, solid)) return false;
+    if (area) properties.area = surface.Mass();
+    if (volume && closed) properties.volume = solid.Mass();
+    if (area && volume) {
+      gp_Pnt c = closed ? solid.CentreOfMass() : surface.CentreOfMass();
       properties.centroid = {c.X(), c.Y(), c.Z()};
     }
     return true;
@@ -46,14 +45,20 @@ bool ComputeMassProperties(const CBody& body, BodyMassProperties& properties) {
   }
 }
 
+}  // namespace
+
+bool ComputeMassProperties(const CBody& body, BodyMassProperties& properties) {
+  return MassProperties(body, true, true, properties);
+}
+
 double BodyVolume(const CBody& body) {
   BodyMassProperties p;
-  return ComputeMassProperties(body, p) ? p.volume : 0.0;
+  return MassProperties(body, false, true, p) ? p.volume : 0.0;
 }
 
 double BodyArea(const CBody& body) {
   BodyMassProperties p;
-  return ComputeMassProperties(body, p) ? p.area : 0.0;
+  return MassProperties(body, true, false, p) ? p.area : 0.0;
 }
 
 bool CheckWithOcct(const CBody& body, std::string* report) {

@@ -70,14 +70,22 @@ void CollectOrigins(BRepAlgoAPI_BuilderAlgo& algo, const Operand& op, OriginMap&
     for (size_t i = 0; i < subs.size(); ++i) {
       const TopoDS_Shape& s = subs[i];
       if (s.IsNull() || algo.IsDeleted(s)) continue;
-      ShapeOrigin origin{op.number, static_cast<int>(i)};
+      const int index = static_cast<int>(i);
+      auto bind = [&](const TopoDS_Shape& image) {
+        ShapeOrigin* known = out.ChangeSeek(image);
+        if (!known) {
+          out.Bind(image, ShapeOrigin{op.number, index});
+        } else if (known->operand != op.number && known->otherOperand < 0) {
+          known->otherOperand = op.number;
+          known->otherIndex = index;
+        }
+      };
       const TopTools_ListOfShape& images = algo.Modified(s);
       if (images.IsEmpty()) {
-        if (!out.IsBound(s)) out.Bind(s, origin);
+        bind(s);
         continue;
       }
-      for (TopTools_ListOfShape::Iterator it(images); it.More(); it.Next())
-        if (!out.IsBound(it.Value())) out.Bind(it.Value(), origin);
+      for (TopTools_ListOfShape::Iterator it(images); it.More(); it.Next()) bind(it.Value());
     }
   };
   collect(op.faces);
@@ -363,10 +371,22 @@ bool RunPlaneSplit(const Operand& body, const gp_Pnt& origin, const gp_Dir& norm
     std::vector<TopoDS_Shape> solids, faces;
     Split(splitter.Shape(), solids, faces);
     std::vector<TopoDS_Shape> posSolids, negSolids, posFaces, negFaces;
+    // Each piece lies on one side of the plane, and so does its centroid, however thin the
+    // piece (a point inside it may not be found when it is thinner than the tolerances).
     for (const TopoDS_Shape& s : solids) {
-      gp_Pnt p;
-      if (!InsidePoint(s, p)) continue;
-      (SignedDistance(p, origin, normal) >= 0 ? posSolids : negSolids).push_back(s);
+      GProp_GProps props;
+      BRepGProp::VolumeProperties(s, props);
+      double d = SignedDistance(props.CentreOfMass(), origin, normal);
+      if (!(std::fabs(props.Mass()) > 0) || !std::isfinite(d)) {
+        double lo = 1e300, hi = -1e300;
+        for (TopExp_Explorer e(s, TopAbs_VERTEX); e.More(); e.Next()) {
+          double dv = SignedDistance(BRep_Tool::Pnt(TopoDS::Vertex(e.Current())), origin, normal);
+          lo = std::min(lo, dv);
+          hi = std::max(hi, dv);
+        }
+        d = lo + hi;
+      }
+      (d >= 0 ? posSolids : negSolids).push_back(s);
     }
     double tol = std::max(fuzzy, 1e-9);
     for (const TopoDS_Shape& f : faces) {

@@ -17,11 +17,17 @@
 
 #include <vector>
 
+#include "occt/boolean_bridge.h"
+
 namespace ormo::occt {
 
 struct ShapeOrigin {
   int operand = -1;
   int index = -1;
+  // The other operand's face or edge when the sub-shape is the image of one of each (edges
+  // where the operands touch); -1 otherwise.
+  int otherOperand = -1;
+  int otherIndex = -1;
 };
 using OriginMap = NCollection_DataMap<TopoDS_Shape, ShapeOrigin, TopTools_ShapeMapHasher>;
 
@@ -36,8 +42,6 @@ struct Result {
   TopoDS_Shape shape;  // null when the part is absent
   OriginMap origins;   // result faces and edges -> origin; absent entries are new
 };
-
-enum class BooleanKind { kFuse, kCommon, kCut };
 
 // The Boolean of two operands (numbers 0 and 1), fuzzy value fuzzy (mm).
 bool RunBoolean(BooleanKind kind, const Operand& a, const Operand& b, double fuzzy, Result& out);

@@ -245,13 +245,14 @@ double CBrepBody::CalDisEpsilon() {
         const CCurve2d* pc = c->Curve();
         if (!e || !e->Curve() || !pc) continue;
         const CCurve3d& ec = *e->Curve();
-        // Image against the edge: the flagged ends and the samples between that the validity
-        // check of edge geometry reads (sixths of the pcurve's range), so that a body passes
-        // that check with the tolerance computed here.
+        // Image against the edge: the flagged ends and 23 samples between, as densely as Open
+        // CASCADE's analyzer looks and among them the points of the validity check (0x0004,
+        // every fourth), so that the body is valid within the tolerance computed here and a
+        // fitted pcurve's largest deviation is not missed.
         note((brep::ImagePoint(*s, *pc, pc->StartT()) - CoedgeStart(*e, *c)).Length());
         note((brep::ImagePoint(*s, *pc, pc->EndT()) - CoedgeEnd(*e, *c)).Length());
-        for (int i = 1; i <= 5; ++i) {
-          V3 p = brep::ImagePoint(*s, *pc, pc->StartT() + (pc->EndT() - pc->StartT()) * i / 6);
+        for (int i = 1; i <= 23; ++i) {
+          V3 p = brep::ImagePoint(*s, *pc, pc->StartT() + (pc->EndT() - pc->StartT()) * i / 24);
           double t = std::clamp(ec.GetNearestT(p, g_DistEpsilon), ec.StartT(), ec.EndT());
           if (!std::isfinite(t)) t = ec.StartT();
           note((ec.GetPoint(t) - p).Length());

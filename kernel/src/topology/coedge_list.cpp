@@ -244,9 +244,8 @@ bool CCoedgeList::IsStrictlyValid(std::ostream* stream) const {
       return false;
     }
   if (!IsClosed()) fault("loop: not closed");
-  std::vector<std::vector<planar::Pt>> rings{planar::LoopPolyline(*this)};
-  double scale = planar::RingsScale(rings);
-  if (planar::RingsCross(rings, 1e-9 * scale)) fault("loop: crosses itself");
+  std::vector<const CCoedgeList*> loops{this};
+  if (planar::LoopsCross(loops, 1e-9 * planar::LoopsScale(loops))) fault("loop: crosses itself");
   if (ClockSign() == 0) fault("loop: zero area");
   return ok;
 }

@@ -19,8 +19,11 @@ bool IsAnalytic(const CSurface& s) {
 // The integral over the face's (u, v) region of integrand(u, v), by Green's theorem: the region
 // integral equals the boundary integral of -G du with G(u, v) = integral from v0 to v of the
 // integrand. Outer loops counter-clockwise and holes clockwise give the region's value.
+// linePieces: the Gauss pieces along a straight pcurve; a line across a free-form surface
+// crosses its knot spans, where the integrand is only piecewise smooth, and needs as many
+// as a curve.
 template <class F>
-double RegionIntegral(const CPolygon& polygon, double v0, const F& integrand) {
+double RegionIntegral(const CPolygon& polygon, double v0, int linePieces, const F& integrand) {
   double total = 0.0;
   for (int l = 0; l < polygon.LoopCount(); ++l) {
     const CLoop* loop = polygon.GetLoop(l);
@@ -32,7 +35,7 @@ double RegionIntegral(const CPolygon& polygon, double v0, const F& integrand) {
       if (!(t1 > t0) || !std::isfinite(t1 - t0)) continue;
       if (c->Type() == kCurve2dLine && std::fabs(c->EndPoint().x - c->StartPoint().x) == 0.0)
         continue;
-      int pieces = c->Type() == kCurve2dLine ? 2 : 16;
+      int pieces = c->Type() == kCurve2dLine ? linePieces : 16;
       double h = (t1 - t0) / pieces;
       for (int p = 0; p < pieces; ++p) {
         double mid = t0 + (p + 0.5) * h;
@@ -85,7 +88,7 @@ double FaceVolumeTerm(const CFace& face) {
     V3 p = s->GetPoint(u, v);
     return p * (s->GetDerU(u, v) ^ s->GetDerV(u, v)) / 3.0;
   };
-  return sign * RegionIntegral(face, v0, f);
+  return sign * RegionIntegral(face, v0, IsAnalytic(*s) ? 2 : 16, f);
 }
 
 double FaceArea(const CFace& face) {
@@ -96,7 +99,7 @@ double FaceArea(const CFace& face) {
   double v0 = face.Box().Center().y;
   if (!std::isfinite(v0)) return 0.0;
   auto f = [s](double u, double v) { return (s->GetDerU(u, v) ^ s->GetDerV(u, v)).Length(); };
-  return RegionIntegral(face, v0, f);
+  return RegionIntegral(face, v0, IsAnalytic(*s) ? 2 : 16, f);
 }
 
 CBox3<double> FaceBox(const CFace& face) {

@@ -35,13 +35,6 @@ double SegmentDistance(const Pt& p, const Pt& a, const Pt& b) {
   return (a + ab * t - p).Length();
 }
 
-struct Segment {
-  int ring;
-  int index;
-  double minX;
-  double maxX;
-};
-
 }  // namespace
 
 double CurveAreaTerm(const CCurve2d& curve) {
@@ -128,117 +121,6 @@ int WindingNumber(const std::vector<Pt>& ring, const Pt& p) {
     }
   }
   return w;
-}
-
-double DistanceToRing(const std::vector<Pt>& ring, const Pt& p) {
-  double best = INFINITY;
-  size_t n = ring.size();
-  for (size_t i = 0; i < n; ++i)
-    best = std::min(best, SegmentDistance(p, ring[i], ring[(i + 1) % n]));
-  return best;
-}
-
-bool RingInside(const std::vector<Pt>& a, const std::vector<Pt>& b, double tol) {
-  if (b.size() < 3) return false;
-  for (const Pt& p : a) {
-    if (DistanceToRing(b, p) <= tol) continue;
-    return WindingNumber(b, p) != 0;
-  }
-  // Every vertex on b: decide by a segment's mid-point.
-  for (size_t i = 0; i < a.size(); ++i) {
-    Pt m = (a[i] + a[(i + 1) % a.size()]) * 0.5;
-    if (DistanceToRing(b, m) <= tol) continue;
-    return WindingNumber(b, m) != 0;
-  }
-  return false;
-}
-
-double RingsScale(const std::vector<std::vector<Pt>>& rings) {
-  CBox2<double> box;
-  for (const auto& r : rings)
-    for (const Pt& p : r) box.Add(p);
-  return box.Diagonal();
-}
-
-bool RingsCross(const std::vector<std::vector<Pt>>& rings, double tol) {
-  // A point that is not finite decides nothing: the rings count as crossing.
-  for (const auto& r : rings)
-    for (const Pt& p : r)
-      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return true;
-  if (!std::isfinite(tol)) return true;
-  std::vector<Segment> segs;
-  for (int r = 0; r < static_cast<int>(rings.size()); ++r) {
-    int n = static_cast<int>(rings[r].size());
-    if (n < 2) continue;
-    for (int i = 0; i < n; ++i) {
-      const Pt& a = rings[r][i];
-      const Pt& b = rings[r][(i + 1) % n];
-      segs.push_back({r, i, std::min(a.x, b.x), std::max(a.x, b.x)});
-    }
-  }
-  std::sort(segs.begin(), segs.end(),
-            [](const Segment& s, const Segment& t) { return s.minX < t.minX; });
-  auto point = [&](int r, int i) -> const Pt& {
-    int n = static_cast<int>(rings[r].size());
-    return rings[r][((i % n) + n) % n];
-  };
-  // Signed distance of p from the line through a, b.
-  auto side = [](const Pt& a, const Pt& b, const Pt& p) {
-    double l = (b - a).Length();
-    return l > 0 ? Orient(a, b, p) / l : 0.0;
-  };
-  // A vertex v = point(r, i) lying on segment (c, d): crossing when its neighbours lie on
-  // opposite sides of the segment's line.
-  auto vertexCrosses = [&](int r, int i, const Pt& c, const Pt& d) {
-    double sp = side(c, d, point(r, i - 1));
-    double sn = side(c, d, point(r, i + 1));
-    return (sp > tol && sn < -tol) || (sp < -tol && sn > tol);
-  };
-  for (size_t s = 0; s < segs.size(); ++s) {
-    const Segment& S = segs[s];
-    const Pt& a = point(S.ring, S.index);
-    const Pt& b = point(S.ring, S.index + 1);
-    for (size_t t = s + 1; t < segs.size() && segs[t].minX <= S.maxX + tol; ++t) {
-      const Segment& T = segs[t];
-      const Pt& c = point(T.ring, T.index);
-      const Pt& d = point(T.ring, T.index + 1);
-      int n = static_cast<int>(rings[S.ring].size());
-      bool adjacent =
-          S.ring == T.ring && ((S.index + 1) % n == T.index || (T.index + 1) % n == S.index);
-      double dc = side(a, b, c);
-      double dd = side(a, b, d);
-      double da = side(c, d, a);
-      double db = side(c, d, b);
-      bool collinear = std::fabs(dc) <= tol && std::fabs(dd) <= tol && std::fabs(da) <= tol &&
-                       std::fabs(db) <= tol;
-      if (collinear) {
-        Pt u = b - a;
-        double l = u.Length();
-        if (l <= tol) continue;
-        u = u / l;
-        double t0 = (c - a) * u;
-        double t1 = (d - a) * u;
-        double lo = std::max(0.0, std::min(t0, t1));
-        double hi = std::min(l, std::max(t0, t1));
-        if (hi - lo > tol) return true;
-        continue;
-      }
-      if (((dc > tol && dd < -tol) || (dc < -tol && dd > tol)) &&
-          ((da > tol && db < -tol) || (da < -tol && db > tol)))
-        return true;
-      if (adjacent) continue;
-      // An end of one segment on the other's interior.
-      auto interior = [&](const Pt& p, const Pt& e0, const Pt& e1) {
-        return SegmentDistance(p, e0, e1) <= tol && (p - e0).Length() > tol &&
-               (p - e1).Length() > tol;
-      };
-      if (interior(b, c, d) && vertexCrosses(S.ring, S.index + 1, c, d)) return true;
-      if (interior(a, c, d) && vertexCrosses(S.ring, S.index, c, d)) return true;
-      if (interior(d, a, b) && vertexCrosses(T.ring, T.index + 1, a, b)) return true;
-      if (interior(c, a, b) && vertexCrosses(T.ring, T.index, a, b)) return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace ormo::planar

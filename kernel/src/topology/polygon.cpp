@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <ostream>
 
 #include "ormo/kernel/polygon.h"
@@ -301,15 +302,18 @@ bool CPolygon::CheckLoops(int mask, std::ostream* stream, bool strict, double to
   }
   if (!(mask & (0x0008 | 0x0010)) && !strict) return ok;
 
-  std::vector<std::vector<planar::Pt>> rings(n);
+  std::vector<const CCoedgeList*> loops(n);
   std::vector<int> signs(n);
   for (int i = 0; i < n; ++i) {
-    rings[i] = planar::LoopPolyline(*m_loops[i]);
+    loops[i] = m_loops[i].Get();
     signs[i] = LoopSign(*m_loops[i]);
   }
-  double scale = planar::RingsScale(rings);
-  double eps = 1e-9 * scale;
-  auto inside = [&](int a, int b) { return planar::RingInside(rings[a], rings[b], eps); };
+  double eps = 1e-9 * planar::LoopsScale(loops);
+  std::vector<std::unique_ptr<planar::LoopRegion>> regions(n);
+  auto inside = [&](int a, int b) {
+    if (!regions[b]) regions[b] = std::make_unique<planar::LoopRegion>(*loops[b]);
+    return regions[b]->Contains(*loops[a], eps);
+  };
 
   if (mask & 0x0008) {
     if (n > 0 && signs[0] != 1) fault(0, "outer loop not counter-clockwise");
@@ -325,7 +329,7 @@ bool CPolygon::CheckLoops(int mask, std::ostream* stream, bool strict, double to
     }
   }
   if (mask & 0x0010) {
-    if (planar::RingsCross(rings, eps)) fault(-1, "loops cross");
+    if (planar::LoopsCross(loops, eps)) fault(-1, "loops cross");
     for (int i = 1; i < n; ++i) {
       if (signs[i] >= 0) continue;
       bool contained = false;
@@ -385,12 +389,12 @@ bool CPolygon::CreateConnectedPolygons(std::vector<CPolygon*>& pieces,
     for (int i = 0; i < n; ++i) groups.back().push_back(i);
   } else {
     std::vector<int> signs(n);
-    std::vector<std::vector<planar::Pt>> rings(n);
+    std::vector<const CCoedgeList*> loops(n);
     for (int i = 0; i < n; ++i) {
       signs[i] = LoopSign(*m_loops[i]);
-      rings[i] = planar::LoopPolyline(*m_loops[i]);
+      loops[i] = m_loops[i].Get();
     }
-    double eps = 1e-9 * planar::RingsScale(rings);
+    double eps = 1e-9 * planar::LoopsScale(loops);
     std::vector<int> owner(n, -1);  // group of each loop
     for (int i = 0; i < n; ++i) {
       if (i == 0 || signs[i] >= 0) {
@@ -405,7 +409,7 @@ bool CPolygon::CreateConnectedPolygons(std::vector<CPolygon*>& pieces,
       for (int g = 0; g < static_cast<int>(groups.size()); ++g) {
         int outer = groups[g][0];
         double a = std::fabs(m_loops[outer]->Area());
-        if (a < bestArea && planar::RingInside(rings[i], rings[outer], eps)) {
+        if (a < bestArea && planar::LoopRegion(*loops[outer]).Contains(*loops[i], eps)) {
           best = g;
           bestArea = a;
         }

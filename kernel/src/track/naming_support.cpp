@@ -10,18 +10,23 @@ namespace ormo {
 
 namespace {
 
+// Copies the maps of body k of a record into body `into` of another.
+void CopyBody(const CTopolTrackBoolOperate& from, int k, CTopolTrackBoolOperate& to, int into) {
+  const auto& faces = from.GetFaceMapOfOutBody(k);
+  const auto& edges = from.GetEdgeMapOfOutBody(k);
+  to.ResizeTopolTrackStruForOneBody(into, static_cast<int>(faces.size()),
+                                    static_cast<int>(edges.size()));
+  for (size_t i = 0; i < faces.size(); ++i)
+    to.RecordFace(into, static_cast<int>(i), faces[i].operand, faces[i].index);
+  for (size_t i = 0; i < edges.size(); ++i)
+    to.RecordEdge(into, static_cast<int>(i), edges[i].operand, edges[i].index);
+}
+
 // A one-body record holding body k of a record.
 CTopolTrackBoolOperate* OneBody(const CTopolTrackBoolOperate& from, int k) {
   auto* r = new CTopolTrackBoolOperate;
   r->ResizeTopolTrackStru(1);
-  const auto& faces = from.GetFaceMapOfOutBody(k);
-  const auto& edges = from.GetEdgeMapOfOutBody(k);
-  r->ResizeTopolTrackStruForOneBody(0, static_cast<int>(faces.size()),
-                                    static_cast<int>(edges.size()));
-  for (size_t i = 0; i < faces.size(); ++i)
-    r->RecordFace(0, static_cast<int>(i), faces[i].operand, faces[i].index);
-  for (size_t i = 0; i < edges.size(); ++i)
-    r->RecordEdge(0, static_cast<int>(i), edges[i].operand, edges[i].index);
+  CopyBody(from, k, *r, 0);
   return r;
 }
 
@@ -53,15 +58,7 @@ CTopolTrack* CNamingTopologySupport::GetTopolTrackStruBooleanOperate(const CBool
     int src = -1;
     for (size_t j = 0; j < bodies.size(); ++j)
       if (parts[k] && bodies[j] == parts[k]) src = static_cast<int>(j);
-    if (src < 0) continue;
-    const auto& faces = h.GetFaceMapOfOutBody(src);
-    const auto& edges = h.GetEdgeMapOfOutBody(src);
-    r->ResizeTopolTrackStruForOneBody(k, static_cast<int>(faces.size()),
-                                      static_cast<int>(edges.size()));
-    for (size_t i = 0; i < faces.size(); ++i)
-      r->RecordFace(k, static_cast<int>(i), faces[i].operand, faces[i].index);
-    for (size_t i = 0; i < edges.size(); ++i)
-      r->RecordEdge(k, static_cast<int>(i), edges[i].operand, edges[i].index);
+    if (src >= 0) CopyBody(h, src, *r, k);
   }
   CTopolTrack* t = new CTopolTrack;
   t->AddTrackStru(r);

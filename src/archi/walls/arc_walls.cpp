@@ -20,9 +20,6 @@
 namespace ormo {
 namespace {
 
-// The kernel's validity check of every assembled wall body.
-constexpr int kWallCheckMask = 0x101F;
-
 // Both circles' faces of the ring: the loop of the side face on its cone, from the points of
 // the ordinary side face, bound to the bottom circle, the seam, the top circle and the seam.
 void AddRingSideLoop(GBodyBuilder& builder, CBrepBody* body, int face, CArc2d* arc, bool isLeft,
@@ -206,11 +203,7 @@ CBrepBody* GArchiBodyBuilder::BuildBrepWallBody(CArc2d* left, CArc2d* right, dou
   AddTopFace(*this, body, topSloped, tanLean, leftTop, rightTop, thickness, corners, startTop,
              endTop, startDegenerate, endDegenerate);
   AddWallEdges(body, curves, corners, startDegenerate, endDegenerate);
-  body->CalDisEpsilon();
-  if (!body->IsValid(kWallCheckMask)) return nullptr;
-  CBrepBody* result = body;
-  body = nullptr;
-  return result;
+  return CheckedWallBody(body);
 }
 
 CBrepBody* GArchiBodyBuilder::UniteWallHalves(CBrepBody* first, const std::vector<int>& firstTags,
@@ -302,11 +295,7 @@ CBrepBody* GArchiBodyBuilder::BuildClosedArcBrepWallBody(CArc2d* left, CArc2d* r
   body->AddEdge(new CLine3d(qa0, qa1), faceA, 0, 1, faceA, 0, 3, false);
   body->AddEdge(new CLine3d(qb0, qb1), faceB, 0, 1, faceB, 0, 3, false);
 
-  body->CalDisEpsilon();
-  if (!body->IsValid(kWallCheckMask)) return nullptr;
-  CBrepBody* result = body;
-  body = nullptr;
-  return result;
+  return CheckedWallBody(body);
 }
 
 }  // namespace ormo

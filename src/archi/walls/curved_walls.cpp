@@ -361,12 +361,7 @@ CBrepBody* GArchiBodyBuilder::BuildBrepBodyForCurvedWall(CCurve2d* curve, CCurve
   AddWallEdges(body, curves, corners, startDegenerate, endDegenerate);
   for (const CollapsedRuling& c : collapsedAt)
     body->AddEdge(new CLine3d(c.point, c.point), c.face, 0, 3, c.face, 0, 4, false);
-  body->CalDisEpsilon();
-  if (startDegenerate || endDegenerate) body->FixBREP();
-  if (!body->IsValid(0x101F)) return nullptr;
-  CBrepBody* result = body;
-  body = nullptr;
-  return result;
+  return CheckedWallBody(body, startDegenerate || endDegenerate);
 }
 
 CBrepBody* GArchiBodyBuilder::BuildBrepBodyForClosedAndEndAlignedWall(CNurbsSurface** surfaces,
@@ -404,11 +399,7 @@ CBrepBody* GArchiBodyBuilder::BuildBrepBodyForClosedAndEndAlignedWall(CNurbsSurf
   body->AddEdge(new CLine3d(p[0], p[4]), 0, 0, 1, 0, 0, 3, false);
   body->AddEdge(new CLine3d(p[4], p[7]), 3, 0, 1, 3, 0, 3, false);
   body->AddEdge(new CLine3d(p[7], p[3]), 1, 0, 1, 1, 0, 3, false);
-  body->CalDisEpsilon();
-  if (!body->IsValid(0x101F)) return nullptr;
-  CBrepBody* result = body;
-  body = nullptr;
-  return result;
+  return CheckedWallBody(body);
 }
 
 }  // namespace ormo

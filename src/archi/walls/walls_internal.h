@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "ormo/archi_builder.h"
+#include "ormo/kernel/brep.h"
 #include "ormo/kernel/error_code.h"
 #include "ormo/kernel/tolerance.h"
 
@@ -27,6 +28,18 @@ inline std::nullptr_t RejectInput(ErrorCode& error, const char* message) {
   error.code = 2;
   error.message = message;
   return nullptr;
+}
+
+// The assembled body's tolerance computed (and, with repair, its indices and edge ends made
+// consistent by FixBREP), then its validity checked with the mask 0x101F: the body, taken out of
+// the variable that a release guard watches; null, the body left to that guard, when invalid.
+inline CBrepBody* CheckedWallBody(CBrepBody*& body, bool repair = false) {
+  body->CalDisEpsilon();
+  if (repair) body->FixBREP();
+  if (!body->IsValid(0x101F)) return nullptr;
+  CBrepBody* result = body;
+  body = nullptr;
+  return result;
 }
 
 // The cone-apex test of a leaning arc wall: false when the wall leans toward the arcs' centre

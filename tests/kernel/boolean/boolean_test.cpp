@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "boolean/boolean_run.h"
 #include "ormo/kernel/bodies.h"
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/plane.h"
+#include "ormo/kernel/tolerance.h"
 #include "ormo/kernel/track.h"
 #include "ormo/kernel/variant.h"
 #include "support/body_checks.h"
@@ -87,6 +90,16 @@ TEST_P(CubesOffset, VolumeOrderAndSources) {
     EXPECT_EQ(s2, source);
     EXPECT_EQ(i2, index);
   }
+  // Edges in the same order: operand 0's by index, then operand 1's, then the new ones.
+  const auto& edges = op.GetHistory()->GetEdgeMapOfOutBody(0);
+  ASSERT_EQ(static_cast<int>(edges.size()), r->EdgeCount());
+  auto rank = [](const CTopolTrackBoolOperate::Source& s) { return s.operand < 0 ? 2 : s.operand; };
+  for (size_t i = 1; i < edges.size(); ++i) {
+    EXPECT_LE(rank(edges[i - 1]), rank(edges[i])) << "edge " << i;
+    if (rank(edges[i - 1]) == rank(edges[i]) && edges[i].operand >= 0) {
+      EXPECT_LE(edges[i - 1].index, edges[i].index) << "edge " << i;
+    }
+  }
   // The operands are untouched.
   EXPECT_EQ(a->FaceCount(), 6);
   EXPECT_NEAR(a->Volume(), 1, 1e-12);
@@ -151,14 +164,43 @@ TEST(Boolean, NullAndEmptyOperands) {
 
 TEST(Boolean, FlowControlDefaultsAndRetryFactor) {
   CBooleanOperate op(true, true, true, true);
+  // Every default in field order is pinned by the parameter-log test, which passes the record.
   EXPECT_EQ(op.ControlFlow().retryFactor, 1.0);
   EXPECT_EQ(op.ControlFlow().checkMask, 0x101F);
   EXPECT_EQ(op.ControlFlow().reservedInt2, 13);
+  EXPECT_EQ(op.GetDistEpsilon(), g_DistEpsilon);
   op.ControlFlow().retryFactor = 2.0;
   Owned<CBrepBody> a(test::MakeCube());
   Owned<CBrepBody> b(test::MakeCube(test::EdgeBinding::kAfterLoops, V3(1, 0, 0)));
   Owned<CBrepBody> r(op.Unite(a.get(), b.get(), 0));
   EXPECT_TRUE(test::IsSolidCheckedByOcct(r.get(), 2, 1e-9));
+}
+
+TEST(Boolean, FailedStepIsRetriedOnceWithTheWidenedTolerance) {
+  // A step that needs a tolerance of at least 1.5e-6, run with the operator's 1e-6.
+  CBooleanOperate op(true, true, true, true);
+  op.SetDistEpsilon(1e-6);
+  std::vector<double> tried;
+  auto step = [&](double tol) {
+    tried.push_back(tol);
+    return tol >= 1.5e-6;
+  };
+  BooleanRun plain{op};
+  EXPECT_FALSE(plain.WithRetry(step));
+  EXPECT_EQ(tried, std::vector<double>{1e-6});
+  tried.clear();
+  op.ControlFlow().retryFactor = 2.0;
+  BooleanRun widened{op};
+  EXPECT_TRUE(widened.WithRetry(step));
+  ASSERT_EQ(tried.size(), 2u);
+  EXPECT_DOUBLE_EQ(tried[1], 2e-6);
+  // Once only: a step that never succeeds is run twice.
+  tried.clear();
+  EXPECT_FALSE(widened.WithRetry([&](double tol) {
+    tried.push_back(tol);
+    return false;
+  }));
+  EXPECT_EQ(tried.size(), 2u);
 }
 
 TEST(Boolean, HalvesTouchingAlongAFaceKeepTheirFacesInOrder) {
@@ -179,6 +221,91 @@ TEST(Boolean, HalvesTouchingAlongAFaceKeepTheirFacesInOrder) {
     EXPECT_EQ(source, sources[i][0]) << "face " << i;
     EXPECT_EQ(index, sources[i][1]) << "face " << i;
   }
+}
+
+// The number of connected pieces (lumps) of a body.
+int LumpCount(const CBrepBody* body) {
+  std::vector<CBrepBody*> lumps;
+  if (!CBrepBody::DecomposedIntoConnectedBodys(const_cast<CBrepBody*>(body), lumps)) return -1;
+  for (CBrepBody* l : lumps) l->Free();
+  return static_cast<int>(lumps.size());
+}
+
+// The edges of a body running along the vertical line through (x, y).
+int EdgesAlong(const CBrepBody& body, double x, double y) {
+  int n = 0;
+  for (int i = 0; i < body.EdgeCount(); ++i) {
+    const CCurve3d* c = body.GetEdge(i)->Curve();
+    V3 s = c->StartPoint(), e = c->EndPoint();
+    if (std::hypot(s.x - x, s.y - y) < 1e-9 && std::hypot(e.x - x, e.y - y) < 1e-9) ++n;
+  }
+  return n;
+}
+
+struct TouchCase {
+  const char* name;
+  V3 offset;          // of the second unit cube
+  int lumpsWithCube;  // after a third cube fills the corner at (1, 0, 0)
+};
+
+class TouchingCubes : public ::testing::TestWithParam<TouchCase> {};
+
+TEST_P(TouchingCubes, StayApartLumps) {
+  // Cubes meeting only along the line x = y = 1 or at the point (1, 1, 1): one body of two
+  // lumps, each with its own edges (a common edge copied), so that every edge has two faces.
+  Owned<CBrepBody> a(test::MakeCube());
+  Owned<CBrepBody> b(test::MakeCube(test::EdgeBinding::kAfterLoops, GetParam().offset));
+  CBooleanOperate op(true, true, true, true);
+  Owned<CBrepBody> r(op.Unite(a.get(), b.get(), 0));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(r.get(), 1 + 1, 1e-9));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->FaceCount(), 6 + 6);
+  EXPECT_EQ(r->EdgeCount(), 12 + 12);
+  EXPECT_EQ(EdgesAlong(*r, 1, 1), 2);
+  EXPECT_EQ(LumpCount(r.get()), 2);
+  // The lumps keep the operands' order, and every edge names its own operand's edge.
+  const auto* history = op.GetHistory();
+  ASSERT_NE(history, nullptr);
+  for (int i = 0; i < r->FaceCount(); ++i) {
+    int source = -2, index = -2;
+    ASSERT_TRUE(op.GetFaceSourceIndex(0, i, &source, &index));
+    EXPECT_EQ(source, i < 6 ? 0 : 1) << "face " << i;
+  }
+  const auto& edges = history->GetEdgeMapOfOutBody(0);
+  ASSERT_EQ(static_cast<int>(edges.size()), r->EdgeCount());
+  for (int i = 0; i < r->EdgeCount(); ++i) {
+    EXPECT_EQ(edges[i].operand, i < 12 ? 0 : 1) << "edge " << i;
+    EXPECT_EQ(edges[i].index, i % 12) << "edge " << i;
+  }
+  // The lumps go back into a Boolean as they are: a cube filling the corner between them.
+  Owned<CBrepBody> corner(test::MakeCube(test::EdgeBinding::kAfterLoops, V3(1, 0, 0)));
+  Owned<CBrepBody> l(op.Unite(r.get(), corner.get(), 0));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(l.get(), 1 + 1 + 1, 1e-9));
+  EXPECT_EQ(LumpCount(l.get()), GetParam().lumpsWithCube);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contacts, TouchingCubes,
+                         ::testing::Values(TouchCase{"AlongAnEdge", V3(1, 1, 0), 1},
+                                           TouchCase{"AtAPoint", V3(1, 1, 1), 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Boolean, UnionPinchedAlongALineKeepsTwoEdgesThere) {
+  // A ring of boxes round the column [1, 2] x [0, 1] whose last box touches the first one only
+  // along the line x = y = 1: one solid pinched there. The pinch gets two edges, each bounding
+  // one of the two wedges of material that meet along it.
+  CCuboidBody below(CBox3<double>(V3(0, -1, 0), V3(3, 0, 1)));
+  CCuboidBody right(CBox3<double>(V3(2, -1, 0), V3(3, 2, 1)));
+  CCuboidBody first(CBox3<double>(V3(0, 0, 0), V3(1, 1, 1)));
+  CCuboidBody last(CBox3<double>(V3(1, 1, 0), V3(2, 2, 1)));
+  CBooleanOperate op(true, true, true, true);
+  Owned<CBrepBody> l(op.Unite(&below, &right, 0));
+  Owned<CBrepBody> u(op.Unite(l.get(), &first, 0));
+  Owned<CBrepBody> ring(op.Unite(u.get(), &last, 0));
+  const double volume = 3 * 1 + 1 * 2 + 1 + 1;
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(ring.get(), volume, 1e-9));
+  ASSERT_NE(ring, nullptr);
+  EXPECT_EQ(EdgesAlong(*ring, 1, 1), 2);
+  EXPECT_EQ(LumpCount(ring.get()), 1);
 }
 
 TEST(BooleanTrack, UniteRecordsOnePairPerFaceAndEdge) {

@@ -74,6 +74,28 @@ TEST(PlaneCut, NamesSurviveAndTheCapHasNone) {
     }
   }
   EXPECT_EQ(unnamed, 1);
+  // Edges alike: the cap's four edges are new and nameless, the others keep their source's.
+  for (int i = 0; i < cube->EdgeCount(); ++i) {
+    std::string n = "e" + std::to_string(i);
+    cube->GetEdge(i)->CreateGeometryProperis()->Set(kName, CVariant(n.data(), n.size()));
+  }
+  ASSERT_TRUE(op.SplitPositiveBody(&plane, cube.get(), &part));
+  Owned<CBrepBody> again(part);
+  ASSERT_NE(again, nullptr);
+  const auto& edges = op.GetHistory()->GetEdgeMapOfOutBody(0);
+  ASSERT_EQ(static_cast<int>(edges.size()), again->EdgeCount());
+  int nameless = 0;
+  for (int i = 0; i < again->EdgeCount(); ++i) {
+    CGeometryPropertyCollection* c = again->GetEdge(i)->GetGeometryProperis();
+    CVariant v;
+    if (!c || !c->Get(kName, v)) {
+      ++nameless;
+      EXPECT_EQ(edges[i].operand, -1) << "edge " << i;
+    } else {
+      EXPECT_EQ(v.toString(), "e" + std::to_string(edges[i].index)) << "edge " << i;
+    }
+  }
+  EXPECT_EQ(nameless, 4);
 }
 
 TEST(PlaneCut, TouchingAndSnapping) {
@@ -92,8 +114,17 @@ TEST(PlaneCut, TouchingAndSnapping) {
   Owned<CBrepBody> p0(parts[0]), p1(parts[1]);
   EXPECT_TRUE(test::IsSolidCheckedByOcct(p0.get(), 1));
   EXPECT_EQ(p1, nullptr);
-  // As given, the plane cuts. A slice of 1e-7 mm is Open CASCADE's own confusion distance, so
-  // the cut as given is shown with a coarser tolerance: 1e-5 above the bottom, within 1e-4.
+  // As given, 1e-7 above the bottom still lies within the cube's own tolerance (a body's
+  // DistEpsilon is never below g_DistEpsilon): no slice that thin is made, the cube stays whole
+  // on the positive side.
+  CBooleanOperate given(true, true, true, true);
+  given.SetTryAdjustPlane(false);
+  ASSERT_TRUE(given.SplitBody(&above, cube.get(), parts));
+  Owned<CBrepBody> g0(parts[0]), g1(parts[1]);
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(g0.get(), 1));
+  EXPECT_EQ(g1, nullptr);
+  // Beyond the body's tolerance the cut as given and the snapped one differ: 1e-5 above the
+  // bottom with the operation's tolerance 1e-4.
   op.SetDistEpsilon(1e-4);
   CPlane near = Plane(V3(0, 0, 1e-5), V3(0, 0, 1));
   ASSERT_TRUE(op.SplitBody(&near, cube.get(), parts));
@@ -142,7 +173,25 @@ TEST(PlaneCut, SplitTrackHasTwoBodies) {
     ASSERT_NE(one, nullptr);
     const auto* r = static_cast<const CTopolTrackBoolOperate*>(one->Back());
     EXPECT_EQ(r->BodyCount(), 1);
-    EXPECT_EQ(static_cast<int>(r->GetFaceMapOfOutBody(0).size()), parts[k]->FaceCount());
+    const auto& faces = r->GetFaceMapOfOutBody(0);
+    ASSERT_EQ(static_cast<int>(faces.size()), parts[k]->FaceCount());
+    // The cap is new; every other face lies on the surface of the cube's face it names.
+    int caps = 0;
+    for (int i = 0; i < parts[k]->FaceCount(); ++i) {
+      if (faces[i].operand < 0) {
+        ++caps;
+        continue;
+      }
+      EXPECT_EQ(faces[i].operand, 0);
+      const CFace* f = parts[k]->GetFace(i);
+      const CCurve2d* c = f->GetLoop(0)->GetCurve(0);
+      V3 p = f->Surface()->GetPoint(c->GetPoint(c->GetRange().Middle()));
+      const CSurface* source = cube->GetFace(faces[i].index)->Surface();
+      double u, v;
+      ASSERT_TRUE(source->GetNearestUV(p, u, v, 1e-9));
+      EXPECT_LT((source->GetPoint(u, v) - p).Length(), 1e-9) << "part " << k << " face " << i;
+    }
+    EXPECT_EQ(caps, 1);
     delete one;
   }
   delete split;

@@ -128,6 +128,24 @@ TEST(ShellUnion, CrossingStrips) {
   EXPECT_NEAR(box.max.z, 1, 1e-9);
 }
 
+TEST(ShellUnion, ShellsApartStayTogetherInOneBody) {
+  Owned<CBrepBody> a(FlatShell(0, 0, 1, 1, 0, true));
+  Owned<CBrepBody> b(FlatShell(3, 0, 4, 1, 0, true));
+  CShellShellBooleanOperate op(true, true, true, true);
+  Owned<CBrepBody> u(op.Unite(a.get(), b.get()));
+  EXPECT_TRUE(test::IsValidShell(u.get()));
+  ASSERT_NE(u, nullptr);
+  ASSERT_EQ(u->FaceCount(), 2);
+  EXPECT_NEAR(u->SurfaceArea(), 2, 1e-9);
+  // a is operand 0, b operand 1.
+  int source = -2, index = -2;
+  ASSERT_TRUE(op.GetFaceSourceIndex(0, 0, &source, &index));
+  EXPECT_EQ(source, 0);
+  ASSERT_TRUE(op.GetFaceSourceIndex(0, 1, &source, &index));
+  EXPECT_EQ(source, 1);
+  EXPECT_EQ(index, 0);
+}
+
 TEST(Stitch, SixFacesOfABoxMakeAClosedSolid) {
   Owned<CBrepBody> cube(test::MakeCube());
   CBrepBody* missing = cube->GetFace(1)->CreateShell(true);  // the top, as its own shell
@@ -143,12 +161,6 @@ TEST(Stitch, SixFacesOfABoxMakeAClosedSolid) {
   Owned<CBrepBody> again(cube->Clone());
   EXPECT_FALSE(StitchShells(again.get(), far.get(), 0.2, nullptr, true));
 }
-
-}  // namespace
-}  // namespace ormo
-
-namespace ormo {
-namespace {
 
 TEST(ShellPlaneSplit, SolidsSplitLikeBodies) {
   Owned<CBrepBody> cube(test::MakeCube());

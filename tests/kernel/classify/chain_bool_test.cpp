@@ -15,12 +15,6 @@ constexpr double kPi = 3.14159265358979323846;
 
 using test::Rect;
 
-}  // namespace
-}  // namespace ormo
-
-namespace ormo {
-namespace {
-
 struct ChainsHolder {
   std::vector<CCoedgeList*> chains;
   ~ChainsHolder() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +106,8 @@ TEST(PointLinePosition, Sides) {
   EXPECT_EQ(judge.GetPointLinePosition(V2(3, 1), &line), 1);
   EXPECT_EQ(judge.GetPointLinePosition(V2(-30, -1), &line), -1);
   EXPECT_EQ(judge.GetPointLinePosition(V2(50, 0), &line), 0);
+  EXPECT_EQ(judge.GetPointLinePosition(V2(3, 1), nullptr), 0);
+  EXPECT_EQ(judge.GetPointLinePosition(V2(std::nan(""), 1), &line), 0);
   // The same codes as the line's own classification.
   EXPECT_EQ(line.CalPtPosition(V2(3, 1), 1e-6), 1);
   EXPECT_EQ(line.CalPtPosition(V2(3, -1), 1e-6), -1);

@@ -7,6 +7,7 @@
 #include "ormo/kernel/brep.h"
 #include "support/body_checks.h"
 #include "support/checks.h"
+#include "support/closed_forms.h"
 #include "support/owned.h"
 
 namespace ormo {
@@ -15,15 +16,11 @@ namespace {
 using test::Owned;
 using Vec3 = CVec3<double>;
 
-double Frustum(double h, double r1, double r2) {
-  return M_PI * h / 3 * (r1 * r1 + r1 * r2 + r2 * r2);
-}
-
 TEST(TruncedConeBody, BothArgumentOrders) {
   GBodyBuilder builder(true, true);
   Vec3 a{100, 200, 300}, b{100, 200, 3300};
   Owned<CBrepBody> up(builder.TruncedConeBody(a, 1000, b, 2000));
-  EXPECT_TRUE(test::IsSolidCheckedByOcct(up.get(), Frustum(3000, 1000, 2000), 1e-6));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(up.get(), test::FrustumVolume(1000, 2000, 3000), 1e-6));
   ASSERT_TRUE(up);
   EXPECT_EQ(up->FaceCount(), 3);
   EXPECT_EQ(up->EdgeCount(), 3);
@@ -31,7 +28,7 @@ TEST(TruncedConeBody, BothArgumentOrders) {
   EXPECT_NEAR(test::FaceNormal(*up, 0).z, -1, 1e-12);
   EXPECT_NEAR(test::FaceNormal(*up, 1).z, 1, 1e-12);
   Owned<CBrepBody> down(builder.TruncedConeBody(b, 2000, a, 1000));
-  EXPECT_TRUE(test::IsSolidCheckedByOcct(down.get(), Frustum(3000, 1000, 2000), 1e-6));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(down.get(), test::FrustumVolume(1000, 2000, 3000), 1e-6));
   EXPECT_TRUE(builder.FaceTags().empty());
 }
 
@@ -39,7 +36,7 @@ TEST(TruncedConeBody, TiltedAxisAndEqualRadii) {
   GBodyBuilder builder(true, true);
   Vec3 a{0, 0, 0}, b{1000, -2000, 2000};  // 3000 long
   Owned<CBrepBody> tilted(builder.TruncedConeBody(a, 2000, b, 500));
-  EXPECT_TRUE(test::IsSolidCheckedByOcct(tilted.get(), Frustum(3000, 2000, 500), 1e-6));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(tilted.get(), test::FrustumVolume(2000, 500, 3000), 1e-6));
   Owned<CBrepBody> cylinder(builder.TruncedConeBody(a, 700, b, 700));
   EXPECT_TRUE(test::IsSolidCheckedByOcct(cylinder.get(), M_PI * 700 * 700 * 3000, 1e-6));
   ASSERT_TRUE(cylinder);

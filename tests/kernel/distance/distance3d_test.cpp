@@ -2,8 +2,14 @@
 
 #include <cmath>
 
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/bevel.h"
+#include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/distance.h"
 #include "ormo/kernel/line3d.h"
+#include "ormo/kernel/plane.h"
+#include "ormo/kernel/plane_curve3d.h"
+#include "support/vec_checks.h"
 
 namespace ormo {
 namespace {
@@ -51,14 +57,6 @@ TEST(Curve3dExtremalPoints, SegmentAndZeroDirection) {
   EXPECT_EQ(a.value, 3);
 }
 
-}  // namespace
-}  // namespace ormo
-
-#include "ormo/kernel/plane.h"
-
-namespace ormo {
-namespace {
-
 TEST(SurfaceMindist, BoundedPlane) {
   CPlane plane(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), {0, 10}, {0, 5});
   CSurfaceMindist md(&plane, true);
@@ -81,16 +79,6 @@ TEST(SurfaceMindist, BoundedPlane) {
   EXPECT_NEAR(md.GetDistance(), 5, 1e-9);
 }
 
-}  // namespace
-}  // namespace ormo
-
-#include "ormo/kernel/arc2d.h"
-#include "ormo/kernel/plane_curve3d.h"
-#include "support/vec_checks.h"
-
-namespace ormo {
-namespace {
-
 TEST(Curve3dExtremalPoints, CircleAlongX) {
   CArc2d arc(CVec2<double>(0, 0), 2, 0.0, 2 * 3.14159265358979323846, 1);
   CPlaneCurve3d circle(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), &arc);
@@ -110,6 +98,35 @@ TEST(Curve3dMindist, ArcInSpace) {
   EXPECT_VEC_NEAR(md.GetPoint(), V3(std::sqrt(2.0), std::sqrt(2.0), 1), 1e-9);
   ASSERT_TRUE(md.SetQueryPoint(V3(5, -1, 1)));
   EXPECT_VEC_NEAR(md.GetPoint(), V3(2, 0, 1), 1e-12);
+}
+
+TEST(SurfaceMindist, CylinderAndConeWithinTheirRanges) {
+  // A half cylinder r = 2 over the angles [0, π], heights [0, 3].
+  const double kPi = 3.14159265358979323846;
+  CArc2d half(CVec2<double>(0, 0), 2, 0.0, kPi, 1);
+  CCylinder cyl(V3(1, 0, 0), V3(0, 1, 0), V3(0, 0, 1), V3(0, 0, 0), CInterval<double>(0, 3), &half);
+  CSurfaceMindist md(&cyl, false);
+  // Outside it at mid height over the angle π/2: the foot, u = 2·π/2.
+  ASSERT_TRUE(md.SetQueryPoint(V3(0, 5, 1)));
+  EXPECT_NEAR(md.GetParam().x, kPi, 1e-9);
+  EXPECT_NEAR(md.GetParam().y, 1, 1e-9);
+  EXPECT_NEAR(md.GetDistance(), 3, 1e-9);
+  // Above it: the top circle.
+  ASSERT_TRUE(md.SetQueryPoint(V3(0, 2, 7)));
+  EXPECT_NEAR(md.GetParam().y, 3, 1e-9);
+  EXPECT_NEAR(md.GetDistance(), 4, 1e-9);
+  // Below the missing half (angle -π/2): the nearer end of the arc, at angle 0 or π.
+  ASSERT_TRUE(md.SetQueryPoint(V3(0.5, -4, 1)));
+  EXPECT_NEAR(md.GetParam().x, 0, 1e-9);
+  EXPECT_VEC_NEAR(md.GetPoint(), V3(2, 0, 1), 1e-9);
+  // A cone r = 2 at z = 0 with its apex at 4, heights [0, 2]: a point on its axis above the
+  // range is nearest to the top circle of radius 1.
+  CArc2d base(CVec2<double>(0, 0), 2, 0.0, 2 * kPi, 1);
+  CBevel cone(CCoord3<double>(), 4.0, CInterval<double>(0, 2), &base);
+  CSurfaceMindist mc(&cone, true);
+  ASSERT_TRUE(mc.SetQueryPoint(V3(0, 0, 10)));
+  EXPECT_NEAR(mc.GetParam().y, 2, 1e-9);
+  EXPECT_NEAR(mc.GetDistance(), std::hypot(1.0, 8.0), 1e-9);
 }
 
 }  // namespace

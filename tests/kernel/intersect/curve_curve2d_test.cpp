@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/ellipse2d.h"
 #include "ormo/kernel/intersect.h"
 #include "ormo/kernel/line2d.h"
 #include "support/owned.h"
@@ -181,12 +182,6 @@ TEST(CurveCurve2dTolerance, NearMissWithinDistanceTolerance) {
   EXPECT_EQ(isect.Intersect(&a, &b, &list), 0);
 }
 
-}  // namespace
-}  // namespace ormo
-
-namespace ormo {
-namespace {
-
 // A small deterministic generator, so that the sweep below is the same on every run.
 struct Lcg {
   unsigned long long s = 12345;
@@ -228,6 +223,32 @@ TEST(CurveCurve2dErrors, NaNInputGivesNothing) {
   CCurvCurvInt* list = nullptr;
   EXPECT_EQ(isect.Intersect(&a, &b, &list), 0);
   EXPECT_EQ(list, nullptr);
+}
+
+TEST(CurveCurve2dGeneral, OverlappingEllipsesGiveOneOverlap) {
+  // One ellipse (a = 4, b = 2) over the angles [0, π] and [π/2, 3π/2]: the general solver finds
+  // their common stretch, the angles [π/2, π].
+  const double a = 4, b = 2;
+  CEllipse2d first(V2(1, 1), V2(1, 0), a, b, 0.0, kPi, 1);
+  CEllipse2d second(V2(1, 1), V2(1, 0), a, b, kPi / 2, 3 * kPi / 2, 1);
+  CCurvCurvIntersector isect;
+  List2 list;
+  ASSERT_EQ(isect.Intersect(&first, &second, &list.head), 1);
+  const CCurvCurvInt& r = *list.head;
+  EXPECT_EQ(r.kind, 1);
+  EXPECT_NEAR(r.t1, a * kPi / 2, 1e-6);
+  EXPECT_NEAR(r.t1End, a * kPi, 1e-6);
+  EXPECT_NEAR(r.t2, a * kPi / 2, 1e-6);
+  EXPECT_NEAR(r.t2End, a * kPi, 1e-6);
+  EXPECT_NEAR((r.point1 - V2(1, 1 + b)).Length(), 0, 1e-6);
+  // Crossing ellipses meet in points only.
+  CEllipse2d turned(V2(1, 1), V2(0, 1), a, b, 0.0, 2 * kPi, 1);
+  List2 points;
+  EXPECT_EQ(isect.Intersect(&first, &turned, &points.head), 2);
+  for (CCurvCurvInt* p : points.Records()) {
+    EXPECT_EQ(p->kind, 0);
+    EXPECT_LE((first.GetPoint(p->t1) - turned.GetPoint(p->t2)).Length(), 1e-6);
+  }
 }
 
 }  // namespace

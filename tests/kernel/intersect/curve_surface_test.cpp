@@ -3,9 +3,13 @@
 #include <cmath>
 #include <memory>
 
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/bevel.h"
+#include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/intersect.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
+#include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/tolerance.h"
 #include "records.h"
 #include "support/owned.h"
@@ -100,16 +104,6 @@ TEST(CurveSurface, TolerancesDefaultToGlobals) {
   EXPECT_EQ(a.GetDistEpsilon(), 0.5);
 }
 
-}  // namespace
-}  // namespace ormo
-
-#include "ormo/kernel/arc2d.h"
-#include "ormo/kernel/bevel.h"
-#include "ormo/kernel/cylinder.h"
-
-namespace ormo {
-namespace {
-
 constexpr double kPi = 3.14159265358979323846;
 
 CCylinder UnitCylinder() {
@@ -169,14 +163,6 @@ TEST(CurveSurface, LineThroughCone) {
   EXPECT_NEAR(list.head->next->point.x, 1, 1e-12);
   EXPECT_NEAR(list.head->v, 3, 1e-12);
 }
-
-}  // namespace
-}  // namespace ormo
-
-#include "ormo/kernel/plane_curve3d.h"
-
-namespace ormo {
-namespace {
 
 TEST(CurveSurface, CircleAgainstCylinder) {
   // The circle r = 2 about (1.5, 0, 1) in the plane z = 1 crosses the unit cylinder twice.

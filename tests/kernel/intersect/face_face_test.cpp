@@ -7,6 +7,7 @@
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/polygon.h"
 #include "records.h"
+#include "support/body_fixtures.h"
 #include "support/owned.h"
 #include "support/vec_checks.h"
 
@@ -72,14 +73,6 @@ TEST(FaceFace, CoplanarOverlapIsAContact) {
   list.head = nullptr;
   EXPECT_EQ(isect.Intersect(a.get(), c.get(), &list.head), 0);
 }
-
-}  // namespace
-}  // namespace ormo
-
-#include "support/body_fixtures.h"
-
-namespace ormo {
-namespace {
 
 TEST(FaceFace, CylinderSideAgainstAPlaneFace) {
   test::Owned<CBrepBody> cyl(test::MakeCylinder());  // r = 1, h = 2, lateral face first

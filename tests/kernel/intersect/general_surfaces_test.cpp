@@ -56,8 +56,12 @@ TEST(GeneralSurfaces, CrossingCylinders) {
   // piece ends where another begins.
   ASSERT_GE(isect.Intersect(&a, &b, &list.head), 2);
   std::vector<V3> ends;
+  double last = 1e300;
   for (CSurfSurfInt* r = list.head; r; r = r->next) {
     ASSERT_EQ(r->kind, 0);
+    // Curve records by decreasing length.
+    EXPECT_LE(r->curve->Length(), last + 1e-12);
+    last = r->curve->Length();
     test::ExpectOnBoth(*r, a, b, 10 * g_DistEpsilon);
     ends.push_back(r->curve->StartPoint());
     ends.push_back(r->curve->EndPoint());

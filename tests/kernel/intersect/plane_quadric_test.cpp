@@ -98,6 +98,8 @@ TEST(PlaneQuadric, VerticalPlaneThroughAxisGivesTwoRulings) {
     EXPECT_NEAR(std::fabs(r->curve->StartPoint().x), 1, 1e-12);
     test::ExpectOnBoth(*r, plane, cyl, g_DistEpsilon);
   }
+  // Equal lengths: the record with the smaller start point (by x) comes first.
+  EXPECT_LT(list.head->curve->StartPoint().x, list.head->next->curve->StartPoint().x);
 }
 
 TEST(PlaneQuadric, TangentPlaneTouchesCylinderAlongARuling) {

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/line3d.h"
+#include "ormo/kernel/nurbs_curve2d.h"
 #include "ormo/kernel/nurbs_curve3d.h"
+#include "ormo/kernel/nurbs_surface.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/body_fixtures.h"
@@ -252,24 +256,46 @@ TEST(BrepWhole, DistanceTolerance) {
   flagged->Free();
 }
 
-// An edge that leaves its pcurves' images between the quarter points: the tolerance must cover
-// the samples that the validity check reads, so that the body passes it afterwards.
-TEST(BrepWhole, DistanceToleranceCoversTheValiditySamples) {
+// The unit cube whose edge 0 is a polyline through the line's points at the parameters `at`
+// (fractions of its length), moved by bump across the line at those listed in `bumped`.
+CBrepBody* CubeWithBumpedEdge(const std::vector<double>& at, const std::vector<double>& bumped,
+                              double bump) {
   CBrepBody* cube = test::MakeCube();
   const CCurve3d* line = cube->GetEdge(0)->Curve();
   const V3 s = line->StartPoint(), d = line->EndPoint() - line->StartPoint();
   V3 n = d ^ V3(0.3, 0.5, 0.8);
   n *= 1 / n.Length();
-  const double bump = 1e-4;
-  // Through the line's points at 1/4, 1/2 and 3/4, 1e-4 off it at 1/6 and 5/6.
-  const double at[] = {0, 1.0 / 6, 0.25, 0.5, 0.75, 5.0 / 6, 1};
   std::vector<NurbsCtrlPt3d> points;
+  std::vector<double> knots{0};
   for (double t : at) {
-    const V3 p = s + d * t + (t == 1.0 / 6 || t == 5.0 / 6 ? n * bump : V3(0, 0, 0));
+    const bool moved = std::find(bumped.begin(), bumped.end(), t) != bumped.end();
+    const V3 p = s + d * t + (moved ? n * bump : V3(0, 0, 0));
     points.push_back({p.x, p.y, p.z, 1});
+    knots.push_back(t);
   }
-  std::vector<double> knots{0, 0, 1.0 / 6, 0.25, 0.5, 0.75, 5.0 / 6, 1, 1};
+  knots.push_back(1);
   cube->GetEdge(0)->SetCurve(new CNurbsCurve3d(1, points, knots));
+  return cube;
+}
+
+// An edge that leaves its pcurves' images between the quarter points: the tolerance must cover
+// the samples that the validity check reads, so that the body passes it afterwards.
+TEST(BrepWhole, DistanceToleranceCoversTheValiditySamples) {
+  const double bump = 1e-4;
+  CBrepBody* cube =
+      CubeWithBumpedEdge({0, 1.0 / 6, 0.25, 0.5, 0.75, 5.0 / 6, 1}, {1.0 / 6, 5.0 / 6}, bump);
+  EXPECT_NEAR(cube->CalDisEpsilon(), bump, 1e-6);
+  EXPECT_TRUE(cube->IsValid(0x101F));
+  cube->Free();
+}
+
+// An edge that leaves its pcurves' images near an eighth of its length, between the samples
+// of the validity check: the tolerance follows the largest deviation all the same, as Open
+// CASCADE's analyzer measures it.
+TEST(BrepWhole, DistanceToleranceFollowsTheLargestDeviation) {
+  const double bump = 1e-4;
+  CBrepBody* cube = CubeWithBumpedEdge({0, 1.0 / 8, 1.0 / 6, 2.0 / 6, 3.0 / 6, 4.0 / 6, 5.0 / 6, 1},
+                                       {1.0 / 8}, bump);
   EXPECT_NEAR(cube->CalDisEpsilon(), bump, 1e-6);
   EXPECT_TRUE(cube->IsValid(0x101F));
   cube->Free();
@@ -323,6 +349,38 @@ TEST(BrepWhole, AllPlanesAndEdgeLineForm) {
   CBrepBody empty;
   EXPECT_FALSE(empty.AllPlanes());
   cube->Free();
+}
+
+}  // namespace
+}  // namespace ormo
+
+namespace ormo {
+namespace {
+
+TEST(BrepWhole, VolumeAndAreaOverARationalSurface) {
+  // The r = 1, h = 2 cylinder with its lateral face on the rational quadratic B-spline of the
+  // circle swept up: four knot spans along the seam-to-seam boundary lines.
+  CBrepBody* cylinder = test::MakeCylinder();
+  const CArc2d circle({0, 0}, 1.0, 0.0, 2 * M_PI);
+  CNurbsCurve2d* nurbs = circle.NurbsCurve();
+  ASSERT_TRUE(nurbs);
+  const int n = nurbs->CtrlPtCount();
+  CNurbsSurface* side = new CNurbsSurface(nurbs->Degree(), 1, n, 2);
+  for (size_t i = 0; i < nurbs->Knots().size(); ++i)
+    side->SetKnotU(static_cast<int>(i), nurbs->Knots()[i]);
+  const double knotsV[4] = {0, 0, 2, 2};
+  for (int i = 0; i < 4; ++i) side->SetKnotV(i, knotsV[i]);
+  for (int j = 0; j < n; ++j) {
+    const NurbsCtrlPt2d p = nurbs->GetCtrlPt(j);
+    side->SetCtrlPt(j, 0, {p.x, p.y, 0, p.weight});
+    side->SetCtrlPt(j, 1, {p.x, p.y, 2, p.weight});
+  }
+  nurbs->Free();
+  cylinder->GetFace(0)->SetSurface(side);
+  EXPECT_TRUE(cylinder->IsValid(0x101F));
+  EXPECT_NEAR_REL(cylinder->Volume(), 2 * M_PI, 1e-9);
+  EXPECT_NEAR_REL(cylinder->SurfaceArea(), 2 * M_PI * 2 + 2 * M_PI, 1e-9);
+  cylinder->Free();
 }
 
 }  // namespace

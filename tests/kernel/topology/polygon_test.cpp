@@ -10,6 +10,7 @@
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/tolerance.h"
+#include "polygon_shapes.h"
 #include "support/checks.h"
 #include "support/vec_checks.h"
 
@@ -18,21 +19,9 @@ namespace {
 
 using P = CVec2<double>;
 
-// A closed loop of lines through the points, counter-clockwise when the points are.
-CLoop* LoopOf(std::vector<P> pts) { return new CLoop(pts.data(), static_cast<int>(pts.size())); }
-
-CLoop* Square(double x0, double y0, double side, bool ccw = true) {
-  std::vector<P> pts{{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
-  CLoop* l = LoopOf(pts);
-  if (!ccw) l->Reverse();
-  return l;
-}
-
-CPolygon* PolygonOf(std::vector<CLoop*> loops) {
-  CPolygon* p = new CPolygon();
-  for (CLoop* l : loops) p->AddLoop(l, true);
-  return p;
-}
+using test::LoopOf;
+using test::PolygonOf;
+using test::Square;
 
 // The mask bits that fail, of those that a polygon checks.
 int FailingBits(const CPolygon& p) {

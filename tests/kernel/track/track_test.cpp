@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/polygon.h"
 #include "ormo/kernel/track.h"
+#include "support/body_fixtures.h"
+#include "support/owned.h"
 
 namespace ormo {
 namespace {
@@ -105,17 +109,6 @@ TEST(TopolTrackMerge, CandidatesAndEdgeTable) {
   EXPECT_EQ(mf.Type(), 2);
   EXPECT_EQ(me.Type(), 3);
 }
-
-}  // namespace
-}  // namespace ormo
-
-#include "ormo/kernel/brep.h"
-#include "ormo/kernel/polygon.h"
-#include "support/body_fixtures.h"
-#include "support/owned.h"
-
-namespace ormo {
-namespace {
 
 TEST(TrackMulPathLoftBody, CapsThenOneSidePerCorrespondence) {
   test::Owned<CBrepBody> body(test::MakeCube());  // faces: two caps, then four sides

@@ -92,7 +92,9 @@ using FaceTagMap = std::map<CBody*, std::vector<int>>;
 //
 // MergeBody and MergeBrepBody: the union of the list as one body, several lumps where the
 // bodies are apart (a body whose box keeps clear of the lumps so far is added without a
-// Boolean; any other is united); null for an empty list or a failed union. The inputs stay the
+// Boolean; any other is united); bodies that touch only along a line or at a point stay lumps
+// of their own, each with its own copy of the common edge, so that every edge has two faces;
+// null for an empty list or a failed union. The inputs stay the
 // caller's. (CBrepBody::MergeBody, which copies faces in without a Boolean, is a different
 // operation.)
 class ORMO_KERNEL_API GBodyBuilder {

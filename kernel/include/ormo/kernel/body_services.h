@@ -20,7 +20,10 @@ struct BodyMassProperties {
   CVec3<double> centroid;  // of the volume (of the faces for a shell)
 };
 
-// Volume, area and centroid of the converted shape. False when the body does not convert.
+// Volume, area and centroid of the converted shape, integrated face by face: volumes to
+// rounding on planar and analytic faces and within about 1e-8 relative on B-spline ones; areas
+// alike, except on steeply twisted B-spline patches (some 1e-5 there). False when the body does
+// not convert. BodyVolume and BodyArea integrate only what they return.
 ORMO_KERNEL_API bool ComputeMassProperties(const CBody& body, BodyMassProperties& properties);
 ORMO_KERNEL_API double BodyVolume(const CBody& body);
 ORMO_KERNEL_API double BodyArea(const CBody& body);

@@ -25,9 +25,11 @@
 // pieces one after another (a piece's faces and edges are contiguous), pieces ordered by their
 // first face; within a piece the surviving faces of operand 0 come first in their order (a
 // face cut into pieces keeps its pieces at its place), then those of operand 1, then the new
-// faces. Edges follow the faces: numbered by first use along the face order (the body
-// bridge's rule), so an edge takes the place of the first face that uses it. Coplanar faces are
-// not merged (MergeFaces does that on request). The properties of faces and edges that come from an
+// faces. Edges likewise, piece by piece (an edge belongs to the piece of the first face using
+// it): the surviving edges of operand 0 in their order (an edge cut into pieces keeps its pieces
+// at its place, in the order the faces first use them), then those of operand 1, then the new
+// edges by first use along the face order.
+// Coplanar faces are not merged (MergeFaces does that on request). The properties of faces and edges that come from an
 // operand survive; new faces and edges have none. The last operation's history (one (operand,
 // index) pair per face and per edge of each result body) is read by GetFaceSourceIndex and
 // CNamingTopologySupport.
@@ -39,8 +41,10 @@
 // lies on that side, null when nothing does; false only on failure (then the parts are null).
 // With SetTryAdjustPlane(true), the default, a plane within the tolerance of a face plane of
 // the body is snapped onto it, and a plane that only touches the body within the tolerance
-// leaves it whole on its side; with false the plane cuts as given. The cap faces made by a cut
-// are new.
+// leaves it whole on its side; with false the plane cuts as given, down to the body's own
+// tolerance (its DistEpsilon, never below g_DistEpsilon): no slice thinner than about twice
+// that is made, the other side's part then being the body within that tolerance. The cap faces
+// made by a cut are new.
 //
 // Shell sides. A shell's normal side at a face is the side of the face's outward normal (its
 // surface normal, negated where the face's sense is false). ShellOnPlaneChooseMode decides the

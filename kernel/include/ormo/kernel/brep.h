@@ -81,7 +81,7 @@ namespace ormo {
 //   0x0008 orientation: outer loops counter-clockwise, holes clockwise; opposite traversals on
 //          interior edges;
 //   0x0010 simplicity: no loop crosses itself or another loop; every hole lies inside an outer
-//          loop;
+//          loop (the polygon rules of polygon.h, in (u, v));
 //   0x1000 closure of the body: unless flagged a shell, it has a face and every non-orphan edge
 //          has two coedges.
 // No bit compares pcurves with surface ranges. The stream gets one terse line per fault and

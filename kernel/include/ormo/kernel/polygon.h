@@ -275,8 +275,11 @@ class ORMO_KERNEL_API CLoopEx : public CLoop {
 //   0x0002 closure: consecutive curves meet within the loop tolerance;
 //   0x0008 orientation: loop 0 counter-clockwise; a counter-clockwise loop lies inside an even
 //          number of other loops (an island), a hole's clockwise sense is tested by 0x0010;
-//   0x0010 simplicity: no loop crosses itself or another loop (touching at ends is allowed);
-//          every clockwise loop other than loop 0 lies inside a counter-clockwise loop;
+//   0x0010 simplicity: no loop crosses itself or another loop; every clockwise loop other than
+//          loop 0 lies inside a counter-clockwise loop. Decided on the curves, within 1e-9 of
+//          the box diagonal: loops may touch (vertices at one place, a vertex or a curve resting
+//          on a curve from one side) but not pass over one another there, overlap along more
+//          than that tolerance, or meet a neighbouring coedge again away from their joint;
 //   0x1000 passes for polygons (it is the closure of a body).
 // An empty polygon passes every mask, and so does a tiny valid one.
 class ORMO_KERNEL_API CPolygon : public CTopology {

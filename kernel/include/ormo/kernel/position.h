@@ -109,6 +109,7 @@ class ORMO_KERNEL_API CPositionJudge {
   EnPtCurvePosition GetPointCurvePosition(const CVec2<double>& p, const CCurve2d* curve,
                                           bool carrier) const;
   // A planar point against a line (or the tangent line of another curve at its nearest point).
+  // Here -1 is a side: a question that cannot be answered (null line, NaN point) gives 0.
   int GetPointLinePosition(const CVec2<double>& p, const CCurve2d* line) const;
   EnCurvePolygonPosition GetCurvePolygonPosition(const CCurve2d* curve,
                                                  const CPolygon* polygon) const;

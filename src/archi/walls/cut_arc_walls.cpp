@@ -1,0 +1,211 @@
+// Arc walls whose top or bottom is cut by planes that tilt across the wall, assembled face by
+// face on the six-face wall layout. A cut side takes its edges from the plane's intersections
+// with the two side surfaces; a kept side is the ordinary arc wall's.
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+#include "archi/wall_layout.h"
+#include "archi/walls/walls_internal.h"
+#include "ormo/frame.h"
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/intersect.h"
+#include "ormo/kernel/line2d.h"
+#include "ormo/kernel/plane.h"
+
+namespace ormo {
+namespace {
+
+// Indices of the four intersection records.
+enum { kBottomLeft = 0, kBottomRight = 1, kTopLeft = 2, kTopRight = 3 };
+
+// The record of a kept side's edge: its 3-D curve and its straight image on the side surface.
+CSurfSurfInt* KeptSideRecord(CCurve3d* curve, const CVec2<double>& from, const CVec2<double>& to) {
+  CSurfSurfInt* record = new CSurfSurfInt;
+  record->kind = 0;
+  record->SetCurves(curve, nullptr, new CLine2d(from, to));
+  return record;
+}
+
+// A four-sided loop of two records' curves joined by segments: first, first end -> second
+// start, second, second end -> first start.
+void AddJoinedLoop(CBrepBody* body, int face, CCurve2d* first, CCurve2d* second, bool* senses,
+                   int* edges) {
+  CCurve2d* curves[4] = {first, new CLine2d(first->EndPoint(), second->StartPoint()), second,
+                         new CLine2d(second->EndPoint(), first->StartPoint())};
+  AddOutLoop(body, face, curves, senses, edges, 4);
+}
+
+}  // namespace
+
+CBody* GArchiBodyBuilder::CutBrepWallBody(CArc2d* arc, double leftOffset, double thickness,
+                                          double lean, double startBottom, double startTop,
+                                          double endBottom, double endTop, bool keepTop,
+                                          bool keepBottom, const CVec3<double>& topNormal,
+                                          const CVec3<double>& bottomNormal) {
+  auto equal = [](double a, double b) { return DoubleIsEqual(a, b, g_DistEpsilon); };
+  if (equal(startBottom, startTop) || equal(endBottom, endTop)) return nullptr;
+  CCurve2d* left = arc->Clone();
+  CCurve2d* right = arc->Clone();
+  ScopeGuard releaseSides([&] {
+    ReleaseObject(left);
+    ReleaseObject(right);
+  });
+  if (!left->Offset(leftOffset) || !right->Offset(leftOffset - thickness)) return nullptr;
+  CArc2d* c1 = static_cast<CArc2d*>(left);
+  CArc2d* c2 = static_cast<CArc2d*>(right);
+  const bool slopedBottom = !equal(startBottom, endBottom);
+  const bool slopedTop = !equal(startTop, endTop);
+  const double lo = std::min(startBottom, endBottom);
+  const double hi = std::max(startTop, endTop);
+  const double tanLean = std::tan(lean);
+
+  CSurfSurfIntersector intersector;
+  CSurfSurfInt* records[4] = {nullptr, nullptr, nullptr, nullptr};
+  std::vector<CCurve3d*> curves;
+  curves.reserve(12);
+  // The side surfaces of the base arc and both sides; their top arcs go with the holders.
+  const WallSide baseSide(arc, false, lean, lo, hi);
+  const WallSide leftSide(c1, true, lean, lo, hi);
+  const WallSide rightSide(c2, false, lean, lo, hi);
+  CSurface* baseSurface = baseSide.surface.Get();
+  CSurface* leftSurface = leftSide.surface.Get();
+  CSurface* rightSurface = rightSide.surface.Get();
+  CArc2d* leftTop = leftSide.topArc;
+  CArc2d* rightTop = rightSide.topArc;
+  // The records hold their curves by reference, as do the loops and edges that share them, so
+  // clearing the records releases nothing that a face or an edge still uses.
+  ScopeGuard releaseCutWallData([&] {
+    for (CSurfSurfInt*& record : records) {
+      CSurfSurfIntersector::ClearSurfSurfInt(record);
+      record = nullptr;
+    }
+  });
+  const double z0 = baseSide.frame.origin.z;
+  const double reach = 100 * std::fabs(hi - lo);
+
+  // The single intersection curve of the cutting plane and a side surface, turned to run
+  // along dir; its 3-D curve joins the edge list.
+  auto intersectAlong = [&](const CSurface* a, const CVec3<double>& dir, const CSurface* b,
+                            CSurfSurfInt*& record) {
+    intersector.Intersect(a, b, &record);
+    if (!record || record->next || record->kind != 0 || !record->curve || !record->pcurve1 ||
+        !record->pcurve2)
+      return false;
+    if ((record->curve->EndPoint() - record->curve->StartPoint()) * dir <= 0) record->Reverse();
+    curves.push_back(record->curve);
+    return true;
+  };
+  // The cutting plane of one side: through the base surface's points at the wall's two ends,
+  // along the chord between them.
+  auto cuttingPlane = [&](double startHeight, double endHeight, const CVec3<double>& normal,
+                          bool bottom, CVec3<double>& dir) {
+    const CVec3<double> g0 = baseSurface->GetPoint(arc->StartT(), startHeight - z0);
+    const CVec3<double> g1 = baseSurface->GetPoint(arc->EndT(), endHeight - z0);
+    dir = g1 - g0;
+    CVec3Normalize(dir, DBL_EPSILON);
+    return CreateCuttingPlane(dir, g0, normal, bottom);
+  };
+  // The start and end parameters of the left side in the direction of its surface.
+  c1->Reverse();
+  const double u0 = c1->StartT();
+  const double u1 = c1->EndT();
+  c1->Reverse();
+  const double t0 = c2->StartT();
+  const double t1 = c2->EndT();
+
+  RefPtr<CSurface> bottomPlane;
+  if (!keepBottom) {
+    CVec3<double> dir;
+    bottomPlane.Assign(cuttingPlane(startBottom, endBottom, bottomNormal, true, dir));
+    if (bottomPlane) {
+      ExtendSurfaceRangeV(leftSurface, -reach);
+      ExtendSurfaceRangeV(rightSurface, -reach);
+      if (!intersectAlong(bottomPlane.Get(), dir, leftSurface, records[kBottomLeft]) ||
+          !intersectAlong(bottomPlane.Get(), dir, rightSurface, records[kBottomRight]))
+        return nullptr;
+    }
+  }
+  if (!bottomPlane) {
+    AddBottomEdges(curves, slopedBottom, tanLean, c1, c2, startBottom, endBottom);
+    records[kBottomLeft] = KeptSideRecord(curves[0], {u1, startBottom - z0}, {u0, endBottom - z0});
+    records[kBottomRight] = KeptSideRecord(curves[1], {t0, startBottom - z0}, {t1, endBottom - z0});
+  }
+  RefPtr<CSurface> topPlane;
+  if (!keepTop) {
+    CVec3<double> dir;
+    topPlane.Assign(cuttingPlane(startTop, endTop, topNormal, false, dir));
+    if (topPlane) {
+      ExtendSurfaceRangeV(leftSurface, reach);
+      ExtendSurfaceRangeV(rightSurface, reach);
+      if (!intersectAlong(topPlane.Get(), dir, rightSurface, records[kTopRight]) ||
+          !intersectAlong(topPlane.Get(), dir, leftSurface, records[kTopLeft]))
+        return nullptr;
+    }
+  }
+  if (!topPlane) {
+    AddTopEdges(curves, slopedTop, tanLean, leftTop, rightTop, startTop, endTop);
+    records[kTopRight] = KeptSideRecord(curves[2], {t0, startTop - z0}, {t1, endTop - z0});
+    records[kTopLeft] = KeptSideRecord(curves[3], {u1, startTop - z0}, {u0, endTop - z0});
+  }
+  CVec3<double> corners[8];
+  GetWallCorners(curves, corners);
+
+  CBrepBody* body = new CBrepBody;
+  ScopeGuard releaseBody([&] { ReleaseTaggedBody(FaceTags(), body); });
+  FaceTags().clear();
+
+  const int leftFace = body->AddFace(leftSurface, true, false);
+  AddFaceTag(FaceTags(), body, kFaceTagLeft);
+  records[kBottomLeft]->pcurve2->Reverse();
+  {
+    bool senses[4] = {false, true, true, false};
+    int edges[4] = {0, 4, 3, 7};
+    AddJoinedLoop(body, leftFace, records[kBottomLeft]->pcurve2, records[kTopLeft]->pcurve2, senses,
+                  edges);
+  }
+  if (!body->GetFace(leftFace)->IsStrictlyValid()) return nullptr;
+  AddStartFace(*this, body, corners, false, false);
+  const int rightFace = body->AddFace(rightSurface, true, false);
+  AddFaceTag(FaceTags(), body, kFaceTagRight);
+  records[kTopRight]->pcurve2->Reverse();
+  {
+    bool senses[4] = {true, true, false, false};
+    int edges[4] = {1, 6, 2, 5};
+    AddJoinedLoop(body, rightFace, records[kBottomRight]->pcurve2, records[kTopRight]->pcurve2,
+                  senses, edges);
+  }
+  if (!body->GetFace(rightFace)->IsStrictlyValid()) return nullptr;
+  AddEndFace(*this, body, corners, false, false);
+  if (bottomPlane) {
+    const int face = body->AddFace(bottomPlane.Get(), true, false);
+    AddFaceTag(FaceTags(), body, kFaceTagBottom);
+    records[kBottomRight]->pcurve1->Reverse();
+    bool senses[4] = {true, true, false, false};
+    int edges[4] = {0, 9, 1, 8};
+    AddJoinedLoop(body, face, records[kBottomLeft]->pcurve1, records[kBottomRight]->pcurve1, senses,
+                  edges);
+  } else {
+    AddBottomFace(*this, body, slopedBottom, tanLean, c1, c2, thickness, corners, startBottom,
+                  endBottom, false, false);
+  }
+  if (topPlane) {
+    const int face = body->AddFace(topPlane.Get(), true, false);
+    AddFaceTag(FaceTags(), body, kFaceTagTop);
+    records[kTopLeft]->pcurve1->Reverse();
+    bool senses[4] = {false, true, true, false};
+    int edges[4] = {3, 11, 2, 10};
+    AddJoinedLoop(body, face, records[kTopLeft]->pcurve1, records[kTopRight]->pcurve1, senses,
+                  edges);
+  } else {
+    AddTopFace(*this, body, slopedTop, tanLean, leftTop, rightTop, thickness, corners, startTop,
+               endTop, false, false);
+  }
+  AddWallEdges(body, curves, corners, false, false);
+  return CheckedWallBody(body);
+}
+
+}  // namespace ormo

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "archi/wall_checks.h"
+#include "ormo/archi_builder.h"
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/body_services.h"
+#include "ormo/kernel/line2d.h"
+#include "support/owned.h"
+
+namespace ormo {
+namespace {
+
+using test::Owned;
+
+constexpr double kPi = 3.14159265358979323846;
+const CVec3<double> kUp{0, 0, 1};
+const CVec3<double> kDown{0, 0, -1};
+
+const CCoord3<double> kFrame(CVec3<double>{100, -50, 20}, CVec3<double>{0, 1, 0},
+                             CVec3<double>{-1, 0, 0}, CVec3<double>{0, 0, 1});
+
+// The cut wall's values beside the curve and the frame.
+struct CutValues {
+  double leftOffset, thickness, lean, startHeight, endHeight, endBottom;
+  bool keepTop, keepBottom;
+  CVec3<double> topNormal, bottomNormal;
+};
+
+CBody* BuildCut(GArchiBodyBuilder& builder, const CCoord3<double>& frame, CCurve2d* curve,
+                const CutValues& v) {
+  return builder.WallBody(frame, curve, v.leftOffset, v.thickness, v.lean, v.startHeight,
+                          v.endHeight, v.endBottom, v.keepTop, v.keepBottom, v.topNormal,
+                          v.bottomNormal);
+}
+
+// The same wall by the ordinary frame form.
+CBody* BuildPlain(GArchiBodyBuilder& builder, const CCoord3<double>& frame, CCurve2d* curve,
+                  const CutValues& v) {
+  return builder.WallBody(frame, curve, v.leftOffset, v.thickness, v.lean, 0, v.startHeight,
+                          v.endBottom, v.endBottom + v.endHeight);
+}
+
+double VolumeOf(const CBody* body) { return test::BrepOf(body)->Volume(); }
+
+// ---------------------------------------------------------------------------------------------
+// Cases that are the ordinary wall
+
+struct PlainCase {
+  const char* name;
+  bool arc;
+  CutValues values;
+};
+
+class UncutWallTest : public ::testing::TestWithParam<PlainCase> {};
+
+TEST_P(UncutWallTest, IsTheOrdinaryWall) {
+  const PlainCase& c = GetParam();
+  Owned<CCurve2d> curve(
+      c.arc ? static_cast<CCurve2d*>(new CArc2d(CVec2<double>{0, 0}, 5.0, 0.0, 1.0, 1))
+            : new CLine2d({0, 0}, {5, 0}));
+  GArchiBodyBuilder builder;
+  CBody* plain = BuildPlain(builder, kFrame, curve.get(), c.values);
+  ASSERT_NE(plain, nullptr);
+  const std::vector<int> plainTags = builder.FaceTags()[plain];
+  const double volume = VolumeOf(plain);
+  const int faces = test::BrepOf(plain)->FaceCount();
+  const CBox3<double> box = plain->Box();
+  test::ReleaseBody(builder, plain);
+  CBody* body = BuildCut(builder, kFrame, curve.get(), c.values);
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(test::IsSolid(body, {faces, -1, volume}));
+  if (!plainTags.empty()) {
+    EXPECT_TRUE(test::HasTags(builder, body, plainTags));
+  }
+  EXPECT_NEAR((body->Box().min - box.min).Length(), 0, 1e-9);
+  EXPECT_NEAR((body->Box().max - box.max).Length(), 0, 1e-9);
+  test::ReleaseBody(builder, body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walls, UncutWallTest,
+    ::testing::Values(
+        PlainCase{"BothKept", false, {0.1, 0.2, 0.1, 3, 2, 0.5, true, true, {0, 1, 1}, {1, 0, 1}}},
+        PlainCase{"LevelWithUpwardNormals", false, {0.1, 0.2, 0, 3, 3, 0, false, false, kUp, kUp}},
+        PlainCase{"ArcBothKept", true, {0.1, 0.2, 0.1, 3, 3, 0, true, true, kDown, kDown}},
+        PlainCase{
+            "ArcLevelWithUpwardNormals", true, {0.1, 0.2, 0, 3, 3, 0, false, false, kUp, kUp}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Straight cut walls
+
+// A straight wall along x of length L, its faces at y = a (left) and y = b (right), bottom cut
+// by the plane through the centre line z = -tan(alpha) y (normal (0, sin alpha, cos alpha)),
+// top level at H: V = L [H (a - b) + tan(alpha) (a^2 - b^2) / 2].
+TEST(CutWall, BottomTiltedAcrossTheWall) {
+  Owned<CLine2d> line(new CLine2d({0, 0}, {5, 0}));
+  GArchiBodyBuilder builder;
+  const double alpha = 0.3;
+  const CVec3<double> normal{0, std::sin(alpha), std::cos(alpha)};
+  const CutValues v{0.3, 0.4, 0, 3, 3, 0, true, false, kUp, normal};
+  CBody* body = BuildCut(builder, kFrame, line.get(), v);
+  const double a = 0.3, b = -0.1;
+  EXPECT_TRUE(
+      test::IsSolid(body, {6, 12, 5 * (3 * (a - b) + std::tan(alpha) * (a * a - b * b) / 2)}));
+  test::ReleaseBody(builder, body);
+}
+
+// Either orientation of a normal gives the same plane; a downward one on a level bottom is
+// a horizontal cut that changes nothing but the path.
+TEST(CutWall, EitherNormalOrientation) {
+  Owned<CLine2d> line(new CLine2d({0, 0}, {5, 0}));
+  GArchiBodyBuilder builder;
+  const CVec3<double> n{0, 0.2, 1};
+  CBody* up = BuildCut(builder, kFrame, line.get(), {0.1, 0.2, 0, 3, 3, 0, false, true, n, kUp});
+  ASSERT_NE(up, nullptr);
+  const double volume = VolumeOf(up);
+  test::ReleaseBody(builder, up);
+  CBody* down =
+      BuildCut(builder, kFrame, line.get(), {0.1, 0.2, 0, 3, 3, 0, false, true, n * -1.0, kUp});
+  EXPECT_TRUE(test::IsSolid(down, {6, 12, volume}));
+  test::ReleaseBody(builder, down);
+  CBody* level =
+      BuildCut(builder, kFrame, line.get(), {0.1, 0.2, 0.1, 3, 3, 0, true, false, kUp, kDown});
+  EXPECT_TRUE(test::IsSolid(level, {6, 12, 5 * 3 * 0.2 / std::cos(0.1)}));
+  test::ReleaseBody(builder, level);
+}
+
+// A normal tilted along the wall only loses that component: the cut is level across the wall.
+TEST(CutWall, NormalAlongTheWallIsDropped) {
+  Owned<CLine2d> line(new CLine2d({0, 0}, {5, 0}));
+  GArchiBodyBuilder builder;
+  CBody* body =
+      BuildCut(builder, kFrame, line.get(), {0.1, 0.2, 0, 3, 3, 0, true, false, kUp, {0.7, 0, 1}});
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, 5 * 3 * 0.2}));
+  test::ReleaseBody(builder, body);
+  // A normal lying along the wall leaves no plane: that side stays uncut.
+  CBody* along =
+      BuildCut(builder, kFrame, line.get(), {0.1, 0.2, 0, 3, 3, 0, true, false, kUp, {1, 0, 0}});
+  EXPECT_TRUE(test::IsSolid(along, {6, 12, 5 * 3 * 0.2}));
+  test::ReleaseBody(builder, along);
+}
+
+struct CutNullCase {
+  const char* name;
+  CCoord3<double> frame;
+  CutValues values;
+};
+
+class CutWallNullTest : public ::testing::TestWithParam<CutNullCase> {};
+
+TEST_P(CutWallNullTest, GivesNoBody) {
+  const CutNullCase& c = GetParam();
+  Owned<CLine2d> line(new CLine2d({0, 0}, {5, 0}));
+  GArchiBodyBuilder builder;
+  EXPECT_EQ(BuildCut(builder, c.frame, line.get(), c.values), nullptr);
+}
+
+const CCoord3<double> kLeftHanded(CVec3<double>{0, 0, 0}, CVec3<double>{1, 0, 0},
+                                  CVec3<double>{0, 1, 0}, CVec3<double>{0, 0, -1});
+
+INSTANTIATE_TEST_SUITE_P(
+    Walls, CutWallNullTest,
+    ::testing::Values(
+        CutNullCase{"LeftHandedFrame", kLeftHanded, {0.1, 0.2, 0, 3, 3, 0, true, true, kUp, kUp}},
+        CutNullCase{"NoHeight", kFrame, {0.1, 0.2, 0, 0, 0, 1, false, false, kDown, kDown}},
+        CutNullCase{
+            "NegativeStartHeight", kFrame, {0.1, 0.2, 0, -1, 3, 0, false, false, kDown, kDown}},
+        CutNullCase{
+            "NegativeEndHeight", kFrame, {0.1, 0.2, 0, 3, -1, 0, false, false, kDown, kDown}},
+        CutNullCase{
+            "LeanOfAQuarterTurn", kFrame, {0.1, 0.2, kPi / 2, 3, 3, 0, false, false, kDown, kDown}},
+        // The top plane, steep across the wall, dips below the bottom at a corner.
+        CutNullCase{"TopBelowTheBottom",
+                    kFrame,
+                    {0.5, 2.0, 0, 0.5, 0.5, 0, false, true, {0, 1, 0.2}, kUp}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CutWall, NullCurve) {
+  GArchiBodyBuilder builder;
+  EXPECT_EQ(builder.WallBody(kFrame, nullptr, 0.1, 0.2, 0, 3, 3, 0, false, false, kUp, kUp),
+            nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cut arc walls
+
+// The centroid of an annulus sector about the origin between radii ri and ro, from angle phi0
+// through theta (counter-clockwise).
+CVec2<double> SectorCentroid(double ri, double ro, double phi0, double theta) {
+  const double d = 2.0 / 3 * (ro * ro * ro - ri * ri * ri) / (ro * ro - ri * ri) *
+                   std::sin(theta / 2) / (theta / 2);
+  return {d * std::cos(phi0 + theta / 2), d * std::sin(phi0 + theta / 2)};
+}
+
+TEST(CutArcWall, SixFacesTwelveEdgesAndTags) {
+  Owned<CArc2d> arc(new CArc2d(CVec2<double>{0, 0}, 5.0, 0.0, 1.2, 1));
+  GArchiBodyBuilder builder;
+  const CVec3<double> normal{0.1, -0.3, 1};
+  CBody* body = BuildCut(builder, CCoord3<double>(), arc.get(),
+                         {0.1, 0.4, 0, 3, 3, 0, false, true, normal, kUp});
+  ASSERT_NE(body, nullptr);
+  // The top plane passes through the base arc's ends at height 3 and contains the chord; its
+  // height over the sector is linear, so the volume is the sector's area times the height at
+  // its centroid.
+  const CVec3<double> g0{5, 0, 3};
+  const CVec3<double> g1{5 * std::cos(1.2), 5 * std::sin(1.2), 3};
+  CVec3<double> d = g1 - g0;
+  d = d * (1 / d.Length());
+  const CVec3<double> m = d ^ (normal ^ d);
+  // Sides at radii 5 - 0.1 and 5 - (0.1 - 0.4).
+  const CVec2<double> c = SectorCentroid(4.9, 5.3, 0, 1.2);
+  const double height = 3 - (m.x * (c.x - g0.x) + m.y * (c.y - g0.y)) / m.z;
+  const double area = 1.2 / 2 * (5.3 * 5.3 - 4.9 * 4.9);
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, area * height, 1e-7}));
+  EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x14, 0x84, 0x24, 1, 2}));
+  test::ReleaseBody(builder, body);
+}
+
+TEST(CutArcWall, BottomCutOnlyAndLeaning) {
+  Owned<CArc2d> arc(new CArc2d(CVec2<double>{0, 0}, 5.0, 0.0, 1.0, 1));
+  GArchiBodyBuilder builder;
+  CBody* body =
+      BuildCut(builder, kFrame, arc.get(), {0.1, 0.2, 0.05, 3, 3, 0, true, false, kUp, {0, 0, -1}});
+  ASSERT_NE(body, nullptr);
+  test::BrepOf brep(body);
+  EXPECT_EQ(brep->GetFace(4)->Surface()->Type(), kSurfacePlane);
+  EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x14, 0x84, 0x24, 1, 2}));
+  CBody* plain =
+      BuildPlain(builder, kFrame, arc.get(), {0.1, 0.2, 0.05, 3, 3, 0, true, false, kUp, kDown});
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, VolumeOf(plain), 1e-7}));
+  test::ReleaseBody(builder, plain);
+  test::ReleaseBody(builder, body);
+}
+
+// Both sides cut across a leaning wall whose ends differ in height: the cones' intersections
+// with the two planes bound the side faces. Open CASCADE's integration measures the volume.
+TEST(CutArcWall, BothCutLeaningAndSloped) {
+  Owned<CArc2d> arc(new CArc2d(CVec2<double>{10, 20}, 6.0, 0.3, 1.7, -1));
+  GArchiBodyBuilder builder;
+  CBody* body = BuildCut(builder, kFrame, arc.get(),
+                         {0.2, 0.5, 0.1, 3, 2.5, 0.4, false, false, {0.2, 0.3, 1}, {0, -0.2, -1}});
+  ASSERT_NE(body, nullptr);
+  // The cut edges are fitted curves (within 1e-5): the two integrations agree to about that.
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, BodyVolume(*body), 1e-5}));
+  EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x14, 0x84, 0x24, 1, 2}));
+  test::ReleaseBody(builder, body);
+}
+
+// A leaning wall whose end bottom lies below its start: the plan is taken at that lower bottom,
+// the base curve moved by tan(lean) times it.
+TEST(CutWall, LowerEndBottomMovesThePlan) {
+  Owned<CLine2d> line(new CLine2d({0, 0}, {5, 0}));
+  Owned<CLine2d> moved(new CLine2d({0, 0}, {5, 0}));
+  moved->Offset(std::tan(0.1) * -0.5);
+  GArchiBodyBuilder builder;
+  CBody* cut =
+      BuildCut(builder, kFrame, line.get(), {0.1, 0.2, 0.1, 3, 3, -0.5, true, true, kUp, kUp});
+  ASSERT_NE(cut, nullptr);
+  CBody* plain = builder.WallBody(kFrame, moved.get(), 0.1, 0.2, 0.1, 0, 3, -0.5, 2.5);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(test::IsSolid(cut, {6, 12, VolumeOf(plain)}));
+  EXPECT_NEAR((cut->Box().min - plain->Box().min).Length(), 0, 1e-9);
+  EXPECT_NEAR((cut->Box().max - plain->Box().max).Length(), 0, 1e-9);
+  test::ReleaseBody(builder, plain);
+  test::ReleaseBody(builder, cut);
+}
+
+// A bottom normal along the chord of the arc leaves no plane across the wall: the bottom stays
+// uncut.
+TEST(CutArcWall, NormalAlongTheChordLeavesTheBottomUncut) {
+  Owned<CArc2d> arc(new CArc2d(CVec2<double>{0, 0}, 5.0, 0.0, 1.0, 1));
+  GArchiBodyBuilder builder;
+  const CVec3<double> chord{std::cos(1.0) - 1, std::sin(1.0), 0};
+  CBody* body =
+      BuildCut(builder, kFrame, arc.get(), {0.1, 0.2, 0, 3, 3, 0, true, false, kUp, chord});
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, 1.0 / 2 * (5.1 * 5.1 - 4.9 * 4.9) * 3, 1e-9}));
+  EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x14, 0x84, 0x24, 1, 2}));
+  test::ReleaseBody(builder, body);
+}
+
+// A closed base curve cannot be cut where the wall slopes: its sloping top stays uncut, and the
+// full circle is the ordinary wall (two halves united).
+TEST(CutArcWall, ClosedCurveKeepsItsSlopingTop) {
+  Owned<CArc2d> circle(new CArc2d(CVec2<double>{0, 0}, 5.0, 0.0, 2 * kPi, 1));
+  GArchiBodyBuilder builder;
+  CBody* body = BuildCut(builder, kFrame, circle.get(),
+                         {0.1, 0.2, 0, 3, 2, 0, false, true, {0, 0.3, 1}, kUp});
+  ASSERT_NE(body, nullptr);
+  // Sides at radii 4.9 and 5.1; the height falls linearly from 3 to 2 round the circle.
+  EXPECT_TRUE(test::IsSolid(body, {9, -1, kPi * (5.1 * 5.1 - 4.9 * 4.9) * 2.5, 1e-6}));
+  test::ReleaseBody(builder, body);
+}
+
+// Zero height at one end: the ordinary wall accepts it, the cut arc wall does not.
+TEST(CutArcWall, ZeroHeightAtOneEndGivesNoBody) {
+  Owned<CArc2d> arc(new CArc2d(CVec2<double>{0, 0}, 5.0, 0.0, 1.0, 1));
+  GArchiBodyBuilder builder;
+  EXPECT_EQ(
+      BuildCut(builder, kFrame, arc.get(), {0.1, 0.2, 0, 0, 2, 0, false, true, {0, 0.2, 1}, kUp}),
+      nullptr);
+}
+
+}  // namespace
+}  // namespace ormo
