@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "offset/box_grid.h"
 #include "offset/wavefront.h"
 #include "ormo/kernel/box.h"
 
@@ -196,23 +197,6 @@ bool ContactHits(const Probe& p, const State& st, double t, const Frame& ref, do
   return WithinExtent(a, ga, touch, tol, w1) && WithinExtent(e, ge, touch, tol, w2);
 }
 
-void BoxAdd(CBox2<double>& box, const Vec2& p, bool& empty) {
-  if (empty) {
-    box.min = box.max = p;
-    empty = false;
-    return;
-  }
-  box.min.x = std::min(box.min.x, p.x);
-  box.min.y = std::min(box.min.y, p.y);
-  box.max.x = std::max(box.max.x, p.x);
-  box.max.y = std::max(box.max.y, p.y);
-}
-
-bool BoxesMeet(const CBox2<double>& a, const CBox2<double>& b, double tol) {
-  return a.min.x <= b.max.x + tol && b.min.x <= a.max.x + tol && a.min.y <= b.max.y + tol &&
-         b.min.y <= a.max.y + tol;
-}
-
 struct Root {
   double t;
   Probe probe;
@@ -342,35 +326,38 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
       }
     }
     margin += tol;
+    std::vector<CBox2<double>> flat;
+    std::vector<std::pair<int, int>> edgeOf;  // (loop, edge) of each grid box
+    for (size_t l = 0; l < st.loops.size(); ++l) {
+      for (size_t i = 0; i < ebox[l].size(); ++i) {
+        flat.push_back(ebox[l][i]);
+        edgeOf.push_back({static_cast<int>(l), static_cast<int>(i)});
+      }
+    }
+    BoxGrid grid(flat, margin);
     for (int l = 0; l < static_cast<int>(st.loops.size()); ++l) {
       const Loop& loop = st.loops[l];
       int n = static_cast<int>(loop.edges.size());
-      for (int l2 = 0; l2 < static_cast<int>(st.loops.size()); ++l2) {
-        const Loop& loop2 = st.loops[l2];
-        int n2 = static_cast<int>(loop2.edges.size());
-        for (int j = 0; j < n; ++j) {
-          bool hasVertex = !loop.edges[j].closed && !(loop.open && j == n - 1);
-          for (int e = 0; e < n2; ++e) {
-            if (l == l2) {
-              bool adjacent = e == j || e == (j + 1) % n;
-              if (hasVertex && !adjacent && BoxesMeet(vbox[l][j], ebox[l2][e], margin)) {
-                probes.push_back({ProbeKind::kVertex, l, j, l2, e});
-              }
-            } else if (hasVertex && BoxesMeet(vbox[l][j], ebox[l2][e], margin)) {
-              probes.push_back({ProbeKind::kVertex, l, j, l2, e});
-            }
-            // Arc against another edge, each unordered pair once.
-            const Edge& a = loop.edges[j];
-            if (!a.car.arc) continue;
-            if (l == l2 && (e == j || e == (j + 1) % n || j == (e + 1) % n)) continue;
-            const Edge& b = loop2.edges[e];
-            if (b.car.arc && (l2 < l || (l2 == l && e < j))) continue;
-            if (!BoxesMeet(ebox[l][j], ebox[l2][e], margin)) continue;
-            ProbeKind kind = b.car.arc ? ProbeKind::kTangentArc : ProbeKind::kTangentLine;
-            probes.push_back({kind, l, j, l2, e, 0});
-            probes.push_back({kind, l, j, l2, e, 1});
-          }
+      for (int j = 0; j < n; ++j) {
+        // A vertex against the edges that are not its own.
+        if (!loop.edges[j].closed && !(loop.open && j == n - 1)) {
+          grid.Near(vbox[l][j], [&](int id) {
+            auto [l2, e] = edgeOf[id];
+            if (l == l2 && (e == j || e == (j + 1) % n)) return;
+            probes.push_back({ProbeKind::kVertex, l, j, l2, e});
+          });
         }
+        // An arc against another edge, each unordered pair once.
+        if (!loop.edges[j].car.arc) continue;
+        grid.Near(ebox[l][j], [&](int id) {
+          auto [l2, e] = edgeOf[id];
+          if (l == l2 && (e == j || e == (j + 1) % n || j == (e + 1) % n)) return;
+          const Edge& b = st.loops[l2].edges[e];
+          if (b.car.arc && (l2 < l || (l2 == l && e < j))) return;
+          ProbeKind kind = b.car.arc ? ProbeKind::kTangentArc : ProbeKind::kTangentLine;
+          probes.push_back({kind, l, j, l2, e, 0});
+          probes.push_back({kind, l, j, l2, e, 1});
+        });
       }
     }
   }
