@@ -43,20 +43,15 @@ double IntegrateSpeed(const CCurve2d& curve, double t0, double t1) {
                    LengthNoiseFloor(scale));
 }
 
-double ParamStepForLength(const CCurve2d& curve, double t, double length, bool atEnd) {
-  double sign = atEnd ? 1 : -1;
-  double speed = curve.GetFirstDer(t).Length();
-  if (!(speed > 0) || !std::isfinite(length)) return 0;
-  double delta = length / speed;
-  for (int it = 0; it < 8; ++it) {
-    double l = curve.Length(t, t + sign * delta) * (delta < 0 ? -1 : 1);
-    double v = curve.GetFirstDer(t + sign * delta).Length();
-    if (!(v > 0)) break;
-    double step = (length - l) / v;
-    delta += step;
-    if (std::fabs(step) <= 1e-14 * (std::fabs(delta) + 1)) break;
-  }
-  return delta;
+double ParamStepForLength(const CCurve2d& curve, double t, double length, bool atEnd,
+                          double maxStep) {
+  // Outwards for a positive length, back into the curve for a negative one.
+  int dir = (atEnd ? 1 : -1) * (length < 0 ? -1 : 1);
+  double step = StepForArcLength([&](double a, double b) { return curve.Length(a, b); },
+                                 [&](double s) { return curve.GetFirstDer(s).Length(); }, t,
+                                 std::fabs(length), dir, curve.GetRange().Length(),
+                                 length < 0 ? curve.GetRange().Length() : maxStep);
+  return length < 0 ? -step : step;
 }
 
 double NearestParameter(const CCurve2d& curve, const CVec2<double>& p, double lo, double hi,

@@ -6,6 +6,7 @@
 // symmetric 3x3 matrix. Private to the kernel.
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "ormo/kernel/value_types.h"
 
@@ -72,6 +73,21 @@ double Integrate(const std::function<double(double)>& f, double a, double b, dou
 // to `scale` (mm): speeds read from coordinates that large carry rounding noise that no
 // subdivision removes, so a curve of (nearly) zero length would otherwise divide to the limit.
 inline double LengthNoiseFloor(double scale) { return 1e-14 * (1 + scale); }
+
+// The parameter step d >= 0 such that a curve measured from t to t + dir·d (dir = +1 forwards,
+// -1 backwards, beyond its range where needed) is `target` long: length(a, b) is the arc length
+// between two parameters, speed(s) the length of the derivative at s. The step is bracketed by
+// doubling from the first-order guess target / speed(t), capped at scale (the curve's own
+// parameter span, so that the search starts where the curve's evaluation is sound) and at
+// maxStep (the largest step the caller can use), then found by Newton steps kept inside the
+// bracket (bisection when a step leaves it); at most 800 length evaluations. 0 when target is
+// not positive and finite or the curve does not move at t; maxStep, or the longest step over
+// which the length still grew, when the curve never gets that long (its evaluation far beyond
+// the range breaks down, or the parameters overflow).
+double StepForArcLength(const std::function<double(double, double)>& length,
+                        const std::function<double(double)>& speed, double t, double target,
+                        int dir, double scale,
+                        double maxStep = std::numeric_limits<double>::infinity());
 
 // The parameter of the point of a curve nearest to p, searched in [lo, hi]: the best of
 // `samples` equally spaced parameters, refined by a bounded Newton iteration on
