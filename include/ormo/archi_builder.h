@@ -72,8 +72,8 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   //
   // The section (in the frame's XY plane) extruded from O to the top elevation; on a tilted
   // frame the base is the section projected onto the horizontal plane through O and the prism
-  // leans along Z. A CExtrudedBody; null for a null section, O.z >= top or an axis that does
-  // not point up.
+  // leans along Z. A CExtrudedBody; null for a null, empty or invalid section (crossing
+  // itself, its outer loop clockwise), O.z >= top or an axis that does not point up.
   CBody* UniformColumn(const CCoord3<double>& frame, CPolygon* section, double top);
   // A round column of radius r1 at O and r2 at the top elevation (radii perpendicular to the
   // axis): a frustum on a vertical frame; on a tilted one the part of the cone (or cylinder,
@@ -88,11 +88,12 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // positive.
   CBody* VariantEllipseColumn(const CCoord3<double>& frame, double a1, double b1, double a2,
                               double b2, double top);
-  // A four-sided column from four bottom and four top corners (frame XY coordinates,
-  // counter-clockwise), horizontal bottom and top at O.z and top: each corner line runs from
-  // the bottom corner at O to the top corner at the axis point of elevation top. A
-  // CPolyhedronBody. Code 2 (no sub-code) for O.z >= top, a horizontal axis or a horizontal
-  // corner line.
+  // A four-sided column from four bottom and four top corners (frame XY coordinates, both
+  // turning the same way), horizontal bottom and top at O.z and top: each corner line runs
+  // from the bottom corner at O to the top corner at the axis point of elevation top. A
+  // CPolyhedronBody, its corners counter-clockwise seen from above. Code 2 (no sub-code) for
+  // O.z >= top, a horizontal axis or a horizontal corner line, or corners whose bottom or top
+  // crosses itself, encloses nothing or turns the other way from the other.
   CBody* VariantRectangleColunm(const CCoord3<double>& frame, CVec2<double>* const bottom,
                                 CVec2<double>* const topCorners, double top);
   // A slab over a planar surface: the plan outline (placed at planOrigin in the world XY
@@ -107,7 +108,7 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // which lies on the reference surface for side 0 and on the face at d1 for side 1). Codes:
   // 2 "invalid input" (null arc or section, invalid section, d2 <= the distance tolerance,
   // side not 0 or 1); 3 "arc offset failed"; 3 "wall face degenerate" for an offset radius
-  // below 1e5 g_DistEpsilon.
+  // below 1e5 g_DistEpsilon. Null without a code for a section as wide as the wall's circle.
   CBody* WindowBody(const CCoord3<double>& frame, const CArc2d* arc, double d1, double d2,
                     const CPolygon* section, const CVec3<double>& point, int side);
 
@@ -117,8 +118,9 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // sampled on a grid (chord tolerance factor times the largest extent of its box, angle
   // tolerance 7.5 degrees), two planar triangles per cell, four vertical sides and a bottom.
   // Faces: 2k and 2k + 1 the triangles of cell k (cells row by row), then front, back, left,
-  // right and bottom. Null for a null surface, fewer than two samples in a direction, a bottom
-  // not below every sample, or a body that fails IsValid(0x1F) (reported on standard output).
+  // right and bottom. Null for a null surface, fewer than two samples in a direction, more
+  // than 250000 cells (a factor far too small for the surface), a bottom not below every
+  // sample, or a body that fails IsValid(0x1F) (reported on standard output).
   CBody* CreateLandBody(CNurbsSurface* surface, double zb, double factor);
 
   // Piles and beams (src/archi/pile.cpp, elliptic_beam.cpp)
@@ -271,7 +273,8 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
                              const std::vector<int>& secondTags, const CVec2<double>& centre,
                              int clockSign);
 
-  // Curved walls (src/archi/walls/curved_walls.cpp)
+  // Curved walls (src/archi/walls/curved_walls.cpp). At a zero-height end both side faces'
+  // rulings collapse to points: zero-length edges 9 and 10 after the layout's nine.
   CBrepBody* CreateCurvedWallBody(CCurve2d* curve, double leftOffset, double thickness, double lean,
                                   double startBottom, double startTop, double endBottom,
                                   double endTop);

@@ -4,8 +4,9 @@
 // height), lofted through a stack of horizontal layer sections.
 //
 // Each layer is an elevation (mm) and a planar section polygon in plan coordinates relative to
-// the cap's position; only the section's first loop is used. Every section must surround the
-// position (the origin of its coordinates) so that each ray from there meets its outline once.
+// the cap's position; only the section's first loop is used, running counter-clockwise. Every
+// section must surround the position (the origin of its coordinates) so that each ray from
+// there meets its outline once.
 // The layers come in stacking order, bottom to top or top to bottom. Between two consecutive
 // layers the side is made of ruled faces between matched pieces of the two outlines; the
 // first and the last section close the body as planar faces.
@@ -20,8 +21,9 @@
 //
 // CreateBody returns a new body owned by the caller, or null: for fewer than two layers, a
 // null array, a null or empty section, an elevation that is not finite, a section that a ray
-// from the position misses, sections whose pieces cannot be matched one to one, a cap or a
-// prism union that fails IsValid(0x101F), or a failed Boolean. The layers stay the caller's,
+// from the position misses, sections whose pieces cannot be matched one to one, a cap (for
+// instance of clockwise sections) or a prism union that fails IsValid(0x101F), a null clip
+// array with a positive count, or a failed Boolean. The layers stay the caller's,
 // but a layer whose elevation and section area equal the layer before it is raised by
 // 10 g_DistEpsilon in the caller's array. No face-role tags, error records or logs.
 

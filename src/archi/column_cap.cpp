@@ -335,8 +335,13 @@ CBody* GColumnCapBuilder::CreateBody(GLayer* layers, int n, const V2& position,
   if (H < 0)
     for (int f = 0; f < body->FaceCount(); ++f) body->GetFace(f)->Reverse();
 
-  if (!clipPolygons || clipCount <= 0) {
+  if (clipCount <= 0) {
     if (body->IsValid(0x101F)) return body;
+    body->Free();
+    return nullptr;
+  }
+  // Clipping asked for without the outlines to clip to.
+  if (!clipPolygons) {
     body->Free();
     return nullptr;
   }

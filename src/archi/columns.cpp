@@ -2,6 +2,7 @@
 // axis to the world elevation top; none records face tags.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "frame/messages.h"
 #include "ormo/archi_builder.h"
@@ -25,12 +26,25 @@ constexpr double kTwoPi = 6.283185307179586;
 // The axis counts as vertical when its z component is 1 within the angle tolerance.
 bool IsVerticalAxis(const CVec3<double>& z) { return DoubleIsEqual(z.z, 1.0, g_AngleEpsilon); }
 
+// How the plan of four corners turns: 1 for a simple counter-clockwise quadrilateral, -1 for a
+// clockwise one, 0 for one that crosses itself or encloses nothing.
+int PlanTurn(const CVec3<double>* corners) {
+  CVec2<double> plan[4];
+  for (int i = 0; i < 4; ++i) plan[i] = {corners[i].x, corners[i].y};
+  CPolygon quadrilateral(plan, 4);
+  if (quadrilateral.IsValid(0x101F)) return 1;
+  quadrilateral.Reverse();
+  return quadrilateral.IsValid(0x101F) ? -1 : 0;
+}
+
 }  // namespace
 
 CBody* GArchiBodyBuilder::UniformColumn(const CCoord3<double>& frame, CPolygon* section,
                                         double top) {
   const double rise = top - frame.origin.z;
   if (!section || !(rise > 0) || !std::isfinite(rise)) return nullptr;
+  // An empty, crossing or clockwise section makes a prism that is no solid.
+  if (section->IsEmpty() || !section->IsValid(0x101F)) return nullptr;
   if (IsVerticalAxis(frame.Z)) return new CExtrudedBody(frame, rise, section, true);
   // A horizontal or downward axis never reaches the top elevation.
   if (!(frame.Z.z > 0)) return nullptr;
@@ -39,6 +53,8 @@ CBody* GArchiBodyBuilder::UniformColumn(const CCoord3<double>& frame, CPolygon* 
   CCoord3<double> base(frame.origin, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
   CPolygon* projected = ProjectPolygon(frame, section, base);
   if (!projected) return nullptr;
+  // Seen from above, the XY plane of a left-handed frame runs the other way round.
+  if ((frame.X ^ frame.Y).z < 0) projected->Reverse();
   base.Z = frame.Z;
   return new CExtrudedBody(base, rise / std::fabs(frame.Z.z), projected, false);
 }
@@ -136,6 +152,9 @@ CBody* GArchiBodyBuilder::VariantEllipseColumn(const CCoord3<double>& frame, dou
   if (!CVec3TryNormalize(x, 1e-12)) return nullptr;
   y -= x * (y * x);
   if (!CVec3TryNormalize(y, 1e-12)) return nullptr;
+  // The faces' senses take X, Y and Z right-handed; in a left-handed frame Y is turned over,
+  // which leaves every ellipse as it is.
+  if ((x ^ y) * frame.Z < 0) y = y * -1.0;
   const CVec3<double> t = o + frame.Z * along;
 
   CEllipse3d* bottomCurve = new CEllipse3d(o, x, y, a1, b1, 0.0, kTwoPi, 1);
@@ -192,27 +211,40 @@ CBody* GArchiBodyBuilder::VariantRectangleColunm(const CCoord3<double>& frame,
       lower[i] = o + frame.X * bottom[i].x + frame.Y * bottom[i].y;
       upper[i] = t + frame.X * topCorners[i].x + frame.Y * topCorners[i].y;
     }
-    return new CPolyhedronBody(4, upper, lower);
-  }
-  // On a tilted frame each corner line, from the bottom corner at O to the top corner at the
-  // axis point of elevation top, is cut by the two horizontal planes, so the ends are level.
-  if (!(std::fabs(frame.Z.z) > m_parallelEpsilon)) {
-    error.code = 2;
-    return nullptr;
-  }
-  const CVec3<double> t = o + frame.Z * ((top - o.z) / frame.Z.z);
-  for (int i = 0; i < 4; ++i) {
-    const CVec3<double> p = o + frame.X * bottom[i].x + frame.Y * bottom[i].y;
-    const CVec3<double> q = t + frame.X * topCorners[i].x + frame.Y * topCorners[i].y;
-    const CLine3d line(p, q);
-    const CVec3<double>& s = line.Pos();
-    const CVec3<double>& v = line.Dir();
-    if (!(std::fabs(v.z) > m_parallelEpsilon)) {
+  } else {
+    // On a tilted frame each corner line, from the bottom corner at O to the top corner at
+    // the axis point of elevation top, is cut by the two horizontal planes, so the ends are
+    // level.
+    if (!(std::fabs(frame.Z.z) > m_parallelEpsilon)) {
       error.code = 2;
       return nullptr;
     }
-    lower[i] = line.GetPoint((o.z - s.z) / v.z);
-    upper[i] = line.GetPoint((top - s.z) / v.z);
+    const CVec3<double> t = o + frame.Z * ((top - o.z) / frame.Z.z);
+    for (int i = 0; i < 4; ++i) {
+      const CVec3<double> p = o + frame.X * bottom[i].x + frame.Y * bottom[i].y;
+      const CVec3<double> q = t + frame.X * topCorners[i].x + frame.Y * topCorners[i].y;
+      const CLine3d line(p, q);
+      const CVec3<double>& s = line.Pos();
+      const CVec3<double>& v = line.Dir();
+      if (!(std::fabs(v.z) > m_parallelEpsilon)) {
+        error.code = 2;
+        return nullptr;
+      }
+      lower[i] = line.GetPoint((o.z - s.z) / v.z);
+      upper[i] = line.GetPoint((top - s.z) / v.z);
+    }
+  }
+  // The polyhedron takes its corners counter-clockwise seen from above: clockwise ones (given
+  // so, or turned over by a frame whose XY plane faces down) are taken in the other order, and
+  // corners whose bottom or top crosses itself or encloses nothing make no solid.
+  const int turn = PlanTurn(lower);
+  if (turn == 0 || PlanTurn(upper) != turn) {
+    error.code = 2;
+    return nullptr;
+  }
+  if (turn < 0) {
+    std::swap(lower[1], lower[3]);
+    std::swap(upper[1], upper[3]);
   }
   return new CPolyhedronBody(4, upper, lower);
 }

@@ -38,6 +38,10 @@ using Grid = std::vector<std::vector<CVec3<double>>>;
 // 7.5 degrees: neighbouring triangles of the sampled grid turn by no more than this.
 constexpr double kLandAngleTolerance = 0.1308996938995747;
 
+// The most grid cells a terrain body is built of (half a million triangles, about 1.5 GB of
+// faces and a few seconds): a chord tolerance far below the surface's size asks for more.
+constexpr double kMaxLandCells = 250000;
+
 // The index of the row edge (i, j), of the column edge (i, j) and of the diagonal of cell k.
 struct LandNumbering {
   int nu;
@@ -107,6 +111,7 @@ CBody* GArchiBodyBuilder::CreateLandBody(CNurbsSurface* surface, double zb, doub
   const int nv = static_cast<int>(vs.size());
   // A direction with a single sample leaves no cell to triangulate.
   if (nu < 2 || nv < 2) return nullptr;
+  if (static_cast<double>(nu - 1) * (nv - 1) > kMaxLandCells) return nullptr;
 
   Grid grid;
   grid.reserve(nv);

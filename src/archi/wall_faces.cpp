@@ -11,12 +11,6 @@ namespace {
 
 CVec2<double> Plan(const CVec3<double>& p) { return {p.x, p.y}; }
 
-int AddTaggedFace(GBodyBuilder& builder, CBrepBody* body, CSurface* surface, int tag) {
-  const int face = body->AddFace(surface, true, false);
-  AddFaceTag(builder.FaceTags(), body, tag);
-  return face;
-}
-
 // The face's 2-D box, the plane's ranges or a cylinder's or cone's heights from it, and the
 // face's 3-D box from the surface.
 void FitFaceRanges(CFace* face, const CBox2<double>& box) {
@@ -41,22 +35,34 @@ void FitFaceRanges(CFace* face, const CBox2<double>& box) {
 // projections.
 void AddEndPlaneFace(GBodyBuilder& builder, CBrepBody* body, int tag, const CVec3<double>& p0,
                      const CVec3<double>& p1, const CVec3<double>& p2,
-                     std::array<CVec3<double>, 4> loop, bool* senses, int* edges) {
+                     std::array<CVec3<double>, 4> loop, const WallFaceLoop& spec) {
   CPlane* plane = new CPlane;
   plane->Create3Point(p0, p1, p2);
   const int face = AddTaggedFace(builder, body, plane, tag);
   CVec2<double> uv[4];
   for (int i = 0; i < 4; ++i) uv[i] = plane->GetProjectivePoint(loop[i]);
-  builder.AddRectangleOutloop(body, face, uv, senses, edges, 4);
+  AddCornerLoop(builder, body, face, uv, spec);
 }
 
 // The level bottom or top: a plane at height z with the given second axis, bounded by the four
-// curves (taken over).
+// curves (taken over) of the loop.
 void AddLevelCap(GBodyBuilder& builder, CBrepBody* body, double z, double yAxis, int tag,
-                 CCurve2d* const* curves, bool* senses, int* edges) {
+                 CCurve2d* const* curves, const WallFaceLoop& spec) {
   CPlane* plane = new CPlane({0, 0, z}, {1, 0, 0}, {0, yAxis, 0}, {-1e100, 1e100}, {-1e100, 1e100});
   const int face = AddTaggedFace(builder, body, plane, tag);
+  bool senses[4] = {spec.senses[0], spec.senses[1], spec.senses[2], spec.senses[3]};
+  int edges[4] = {spec.edges[0], spec.edges[1], spec.edges[2], spec.edges[3]};
   AddOutLoop(body, face, curves, senses, edges, 4);
+}
+
+// The four corners of a side face on a surface whose second parameter is the height above
+// z0, over the parameters u0 (the surface's start) and u1: bottom and top heights at each.
+void SideCorners(double u0, double u1, double z0, double bottom0, double bottom1, double top1,
+                 double top0, CVec2<double>* uv) {
+  uv[0] = {u0, bottom0 - z0};
+  uv[1] = {u1, bottom1 - z0};
+  uv[2] = {u1, top1 - z0};
+  uv[3] = {u0, top0 - z0};
 }
 
 // The parameter ranges of a helicoid face, corner by corner: (StartU, EndV), (StartU, StartV),
@@ -68,12 +74,16 @@ void HelicoidCorners(const CSurface* surface, CVec2<double>* uv) {
   uv[3] = {surface->EndU(), surface->EndV()};
 }
 
-// The helicoid under or over a sloped wall along one side arc: from the frame at `from` along
-// the arc, its radius at the frame height r', per unit of its parameter rising `rise` and
-// growing `rate`; a wall thicker than four times r' is carried on its middle line instead,
-// the profile then running from -thickness/2 to thickness/2 in the same direction.
-CSurface* SlopedCap(const CArc2d* arc, const CCoord3<double>& frame, int sign, double radius,
-                    double heightChange, double radiusChange, double profileEnd, double thickness) {
+// The helicoid face under or over a sloped wall along one side arc: from the frame over the
+// arc's centre at height z, its X toward the plan point `from`, along the arc, its radius at
+// the frame height r', per unit of its parameter rising `rise` and growing `rate`; a wall
+// thicker than four times r' is carried on its middle line instead, the profile then running
+// from -thickness/2 to thickness/2 in the same direction. Tagged, its loop the corners of its
+// parameter ranges.
+void AddSlopedCapFace(GBodyBuilder& builder, CBrepBody* body, const CArc2d* arc,
+                      const CVec2<double>& from, double z, int sign, double radius,
+                      double heightChange, double radiusChange, double profileEnd, double thickness,
+                      int tag, const WallFaceLoop& loop) {
   double length = arc->RotateAngle() * radius;
   double rate = radiusChange / length;
   double profileStart = 0;
@@ -85,8 +95,13 @@ CSurface* SlopedCap(const CArc2d* arc, const CCoord3<double>& frame, int sign, d
     profileStart -= profileEnd / 2;
     profileEnd /= 2;
   }
-  return CreateWallHelicoid(frame, radius, CInterval<double>(0, length), sign,
-                            heightChange / length, rate, profileStart, profileEnd);
+  CSurface* surface =
+      CreateWallHelicoid(WallArcFrame(arc, from, z), radius, CInterval<double>(0, length), sign,
+                         heightChange / length, rate, profileStart, profileEnd);
+  const int face = AddTaggedFace(builder, body, surface, tag);
+  CVec2<double> uv[4];
+  HelicoidCorners(surface, uv);
+  AddCornerLoop(builder, body, face, uv, loop);
 }
 
 }  // namespace
@@ -98,88 +113,53 @@ void AddLeftFace(GBodyBuilder& builder, CBrepBody* body, CArc2d* left, CSurface*
   left->Reverse();
   const double u0 = left->StartT();
   const double u1 = left->EndT();
-  const double z0 = frame.origin.z;
-  const int face = AddTaggedFace(builder, body, surface, kFaceTagLeft);
-  if (!startDegenerate) {
-    CVec2<double> uv[4] = {
-        {u0, endBottom - z0}, {u1, startBottom - z0}, {u1, startTop - z0}, {u0, endTop - z0}};
-    bool senses[4] = {false, true, true, false};
-    int edges[4] = {0, 4, 3, 7};
-    builder.AddRectangleOutloop(body, face, uv, senses, edges, endDegenerate ? 3 : 4);
-  } else if (!endDegenerate) {
-    CVec2<double> uv[3] = {{u1, startTop - z0}, {u0, endTop - z0}, {u0, endBottom - z0}};
-    bool senses[3] = {true, false, false};
-    int edges[3] = {3, 5, 0};
-    builder.AddRectangleOutloop(body, face, uv, senses, edges, 3);
-  }
   left->Reverse();
+  const int face = AddTaggedFace(builder, body, surface, kFaceTagLeft);
+  if (startDegenerate && endDegenerate) return;
+  CVec2<double> uv[4];
+  SideCorners(u0, u1, frame.origin.z, endBottom, startBottom, startTop, endTop, uv);
+  AddCornerLoop(builder, body, face, uv, LeftFaceLoop(startDegenerate, endDegenerate));
 }
 
 void AddRightFace(GBodyBuilder& builder, CBrepBody* body, CArc2d* right, CSurface* surface,
                   const CCoord3<double>& frame, double startBottom, double startTop,
                   double endBottom, double endTop, bool startDegenerate, bool endDegenerate) {
-  const double u0 = right->StartT();
-  const double u1 = right->EndT();
-  const double z0 = frame.origin.z;
   const int face = AddTaggedFace(builder, body, surface, kFaceTagRight);
-  if (!endDegenerate) {
-    CVec2<double> uv[4] = {
-        {u0, startBottom - z0}, {u1, endBottom - z0}, {u1, endTop - z0}, {u0, startTop - z0}};
-    bool senses[4] = {true, true, false, false};
-    int edges[4] = {1, startDegenerate ? 4 : 6, 2, 5};
-    builder.AddRectangleOutloop(body, face, uv, senses, edges, startDegenerate ? 3 : 4);
-  } else if (!startDegenerate) {
-    CVec2<double> uv[3] = {{u1, endTop - z0}, {u0, startTop - z0}, {u0, startBottom - z0}};
-    bool senses[3] = {false, false, true};
-    int edges[3] = {2, 5, 1};
-    builder.AddRectangleOutloop(body, face, uv, senses, edges, 3);
-  }
+  if (startDegenerate && endDegenerate) return;
+  CVec2<double> uv[4];
+  SideCorners(right->StartT(), right->EndT(), frame.origin.z, startBottom, endBottom, endTop,
+              startTop, uv);
+  AddCornerLoop(builder, body, face, uv, RightFaceLoop(startDegenerate, endDegenerate));
 }
 
 void AddStartFace(GBodyBuilder& builder, CBrepBody* body, CVec3<double>* corners,
                   bool startDegenerate, bool endDegenerate) {
   if (startDegenerate) return;
   const CVec3<double>* p = corners;
-  bool senses[4] = {true, true, false, false};
-  int edges[4] = {endDegenerate ? 6 : 8, 5, endDegenerate ? 8 : 11, 4};
-  AddEndPlaneFace(builder, body, kFaceTagStart, p[0], p[3], p[4], {p[0], p[3], p[7], p[4]}, senses,
-                  edges);
+  AddEndPlaneFace(builder, body, kFaceTagStart, p[0], p[3], p[4], {p[0], p[3], p[7], p[4]},
+                  StartFaceLoop(endDegenerate));
 }
 
 void AddEndFace(GBodyBuilder& builder, CBrepBody* body, CVec3<double>* corners,
                 bool startDegenerate, bool endDegenerate) {
   if (endDegenerate) return;
   const CVec3<double>* p = corners;
-  bool senses[4] = {false, true, true, false};
-  int edges[4] = {9, 7, 10, 6};
-  if (startDegenerate) {
-    edges[0] = 7;
-    edges[1] = 5;
-    edges[2] = 8;
-    edges[3] = 4;
-  }
-  AddEndPlaneFace(builder, body, kFaceTagEnd, p[2], p[1], p[6], {p[2], p[1], p[5], p[6]}, senses,
-                  edges);
+  AddEndPlaneFace(builder, body, kFaceTagEnd, p[2], p[1], p[6], {p[2], p[1], p[5], p[6]},
+                  EndFaceLoop(startDegenerate));
 }
 
 void AddBottomFace(GBodyBuilder& builder, CBrepBody* body, bool sloped, double tanLean,
                    CArc2d* left, CArc2d* right, double thickness, CVec3<double>* corners,
                    double startBottom, double endBottom, bool startDegenerate, bool endDegenerate) {
-  const bool bothEnds = !startDegenerate && !endDegenerate;
-  int edges[4] = {0, bothEnds ? 9 : 7, 1, bothEnds ? 8 : 6};
-  bool senses[4] = {true, true, false, false};
+  const WallFaceLoop loop = BottomFaceLoop(startDegenerate, endDegenerate);
   if (sloped) {
     // From the end of the left side back to its start, across the wall to the right.
     const double h0 = std::min(startBottom, endBottom);
     const int s = left->ClockSign();
     const double radius = left->Radius() - (endBottom - h0) * s * tanLean;
-    const CCoord3<double> frame = WallArcFrame(left, left->EndPoint(), endBottom);
-    CSurface* surface = SlopedCap(left, frame, -s, radius, startBottom - endBottom,
-                                  (endBottom - startBottom) * s * tanLean, thickness, thickness);
-    const int face = AddTaggedFace(builder, body, surface, kFaceTagBottom);
-    CVec2<double> uv[4];
-    HelicoidCorners(surface, uv);
-    builder.AddRectangleOutloop(body, face, uv, senses, edges, 4);
+    AddSlopedCapFace(builder, body, left, left->EndPoint(), endBottom, -s, radius,
+                     startBottom - endBottom, (endBottom - startBottom) * s * tanLean, thickness,
+                     thickness, kFaceTagBottom, loop);
     return;
   }
   // The plane faces down: its second axis is -Y, so plan y reads as -v.
@@ -194,33 +174,21 @@ void AddBottomFace(GBodyBuilder& builder, CBrepBody* body, bool sloped, double t
   auto uv = [](const CVec3<double>& p) { return CVec2<double>{p.x, -p.y}; };
   CCurve2d* curves[4] = {leftCurve, new CLine2d(uv(corners[1]), uv(corners[2])), rightCurve,
                          new CLine2d(uv(corners[3]), uv(corners[0]))};
-  AddLevelCap(builder, body, corners[0].z, -1, kFaceTagBottom, curves, senses, edges);
+  AddLevelCap(builder, body, corners[0].z, -1, kFaceTagBottom, curves, loop);
 }
 
 void AddTopFace(GBodyBuilder& builder, CBrepBody* body, bool sloped, double tanLean,
                 CArc2d* leftTop, CArc2d* rightTop, double thickness, CVec3<double>* corners,
                 double startTop, double endTop, bool startDegenerate, bool endDegenerate) {
-  int edges[4] = {3, 11, 2, 10};
-  if (startDegenerate) {
-    edges[1] = 6;
-    edges[3] = 8;
-  } else if (endDegenerate) {
-    edges[1] = 8;
-    edges[3] = 7;
-  }
-  bool senses[4] = {false, true, true, false};
+  const WallFaceLoop loop = TopFaceLoop(startDegenerate, endDegenerate);
   if (sloped) {
     // From the start of the left side along it, across the wall to the right.
     const double h1 = std::max(startTop, endTop);
     const int s = leftTop->ClockSign();
     const double radius = leftTop->Radius() - (startTop - h1) * s * tanLean;
-    const CCoord3<double> frame = WallArcFrame(leftTop, leftTop->StartPoint(), startTop);
-    CSurface* surface = SlopedCap(leftTop, frame, s, radius, endTop - startTop,
-                                  (startTop - endTop) * s * tanLean, -thickness, thickness);
-    const int face = AddTaggedFace(builder, body, surface, kFaceTagTop);
-    CVec2<double> uv[4];
-    HelicoidCorners(surface, uv);
-    builder.AddRectangleOutloop(body, face, uv, senses, edges, 4);
+    AddSlopedCapFace(builder, body, leftTop, leftTop->StartPoint(), startTop, s, radius,
+                     endTop - startTop, (startTop - endTop) * s * tanLean, -thickness, thickness,
+                     kFaceTagTop, loop);
     return;
   }
   leftTop->Reverse();
@@ -228,7 +196,7 @@ void AddTopFace(GBodyBuilder& builder, CBrepBody* body, bool sloped, double tanL
   leftTop->Reverse();
   CCurve2d* curves[4] = {leftCurve, new CLine2d(Plan(corners[4]), Plan(corners[7])),
                          rightTop->Clone(), new CLine2d(Plan(corners[6]), Plan(corners[5]))};
-  AddLevelCap(builder, body, corners[4].z, 1, kFaceTagTop, curves, senses, edges);
+  AddLevelCap(builder, body, corners[4].z, 1, kFaceTagTop, curves, loop);
 }
 
 bool AddOutLoop(CBrepBody* body, int face, CCurve2d* const* curves, bool* const senses,

@@ -73,6 +73,61 @@ CCurve3d* SideEdgeCurve(bool sloped, double tanLean, const CArc2d* arc, double h
 
 }  // namespace
 
+WallFaceLoop LeftFaceLoop(bool startDegenerate, bool endDegenerate) {
+  // Over the wall's end at the bottom, to its start, up, back over the end at the top.
+  if (startDegenerate) return {3, {2, 3, 0, 1}, {true, false, false, false}, {3, 5, 0, -1}};
+  return {endDegenerate ? 3 : 4, {0, 1, 2, 3}, {false, true, true, false}, {0, 4, 3, 7}};
+}
+
+WallFaceLoop RightFaceLoop(bool startDegenerate, bool endDegenerate) {
+  if (endDegenerate) return {3, {2, 3, 0, 1}, {false, false, true, false}, {2, 5, 1, -1}};
+  if (startDegenerate) return {3, {0, 1, 2, 3}, {true, true, false, false}, {1, 4, 2, -1}};
+  return {4, {0, 1, 2, 3}, {true, true, false, false}, {1, 6, 2, 5}};
+}
+
+WallFaceLoop StartFaceLoop(bool endDegenerate) {
+  if (endDegenerate) return {4, {0, 1, 2, 3}, {true, true, false, false}, {6, 5, 8, 4}};
+  return {4, {0, 1, 2, 3}, {true, true, false, false}, {8, 5, 11, 4}};
+}
+
+WallFaceLoop EndFaceLoop(bool startDegenerate) {
+  if (startDegenerate) return {4, {0, 1, 2, 3}, {false, true, true, false}, {7, 5, 8, 4}};
+  return {4, {0, 1, 2, 3}, {false, true, true, false}, {9, 7, 10, 6}};
+}
+
+WallFaceLoop BottomFaceLoop(bool startDegenerate, bool endDegenerate) {
+  // With a zero-height end the end crosses are numbered 7 (end) and 6 (start).
+  if (startDegenerate || endDegenerate)
+    return {4, {0, 1, 2, 3}, {true, true, false, false}, {0, 7, 1, 6}};
+  return {4, {0, 1, 2, 3}, {true, true, false, false}, {0, 9, 1, 8}};
+}
+
+WallFaceLoop TopFaceLoop(bool startDegenerate, bool endDegenerate) {
+  // At a zero-height end the top closes along the bottom cross there.
+  if (startDegenerate) return {4, {0, 1, 2, 3}, {false, true, true, false}, {3, 6, 2, 8}};
+  if (endDegenerate) return {4, {0, 1, 2, 3}, {false, true, true, false}, {3, 8, 2, 7}};
+  return {4, {0, 1, 2, 3}, {false, true, true, false}, {3, 11, 2, 10}};
+}
+
+void AddCornerLoop(GBodyBuilder& builder, CBrepBody* body, int face, const CVec2<double>* corners,
+                   const WallFaceLoop& loop) {
+  CVec2<double> uv[4];
+  bool senses[4];
+  int edges[4];
+  for (int i = 0; i < loop.n; ++i) {
+    uv[i] = corners[loop.corners[i]];
+    senses[i] = loop.senses[i];
+    edges[i] = loop.edges[i];
+  }
+  builder.AddRectangleOutloop(body, face, uv, senses, edges, loop.n);
+}
+
+int AddTaggedFace(GBodyBuilder& builder, CBrepBody* body, CSurface* surface, int tag) {
+  const int face = body->AddFace(surface, true, false);
+  AddFaceTag(builder.FaceTags(), body, tag);
+  return face;
+}
+
 void SetEdgeStru(std::vector<CEdge::EdgeStru>& records, bool startDegenerate, bool endDegenerate) {
   if (startDegenerate && endDegenerate) return;
   if (startDegenerate)

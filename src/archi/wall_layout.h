@@ -18,7 +18,8 @@
 // order: left bottom P0->P1, right bottom P3->P2, right top P7->P6, left top P4->P5, then the
 // lines P0->P4, P3->P7 (start verticals), P2->P6, P1->P5 (end verticals), P0->P3, P1->P2
 // (bottom crosses), P5->P6, P4->P7 (top crosses), each vertical or top cross left out at a
-// zero-height end. Every face has one loop; the loops, coedge by coedge, in edge numbers of a
+// zero-height end (a curved wall, whose side faces lie on ruled surfaces, adds their collapsed
+// rulings there as zero-length edges after these). Every face has one loop; the loops, coedge by coedge, in edge numbers of a
 // wall with both ends: left 0, 4, 3, 7; start 8, 5, 11, 4; right 1, 6, 2, 5; end 9, 7, 10, 6;
 // bottom 0, 9, 1, 8; top 3, 11, 2, 10. Every face's surface normal points out of the body and
 // every outer loop runs counter-clockwise in the surface's parameters.
@@ -51,6 +52,35 @@ namespace ormo {
 // Appends the edge records (faces, loops, coedge positions) of the layout, one per edge in edge
 // order: twelve, nine with one zero-height end, none with both. The list is not cleared first.
 void SetEdgeStru(std::vector<CEdge::EdgeStru>& records, bool startDegenerate, bool endDegenerate);
+
+// The loop of one face of the layout: n coedges (3 on a side face at a zero-height end, else
+// 4), coedge i running from corner corners[i] to corner corners[(i + 1) % n] of the face's four
+// corners, bound to edges[i] with senses[i]. A side face's corners, in its surface's parameters
+// (first parameter along the side as the surface runs, second upward): 0 bottom at the first
+// parameter's start, 1 bottom at its end, 2 top at its end, 3 top at its start; the left side's
+// surface runs against the wall, so its start lies over the wall's end. A cap's or an end
+// face's corners are the loop's points in order.
+struct WallFaceLoop {
+  int n;
+  int corners[4];
+  bool senses[4];
+  int edges[4];
+};
+WallFaceLoop LeftFaceLoop(bool startDegenerate, bool endDegenerate);
+WallFaceLoop RightFaceLoop(bool startDegenerate, bool endDegenerate);
+WallFaceLoop StartFaceLoop(bool endDegenerate);
+WallFaceLoop EndFaceLoop(bool startDegenerate);
+WallFaceLoop BottomFaceLoop(bool startDegenerate, bool endDegenerate);
+WallFaceLoop TopFaceLoop(bool startDegenerate, bool endDegenerate);
+
+// Adds to face the loop of straight segments between the given four corners that `loop` names
+// (GBodyBuilder::AddRectangleOutloop).
+void AddCornerLoop(GBodyBuilder& builder, CBrepBody* body, int face, const CVec2<double>* corners,
+                   const WallFaceLoop& loop);
+
+// Adds a face on surface (taken over, its normal pointing out of the body) and appends its tag
+// to the builder's face-tag map under body, whatever the builder's flags; the face's index.
+int AddTaggedFace(GBodyBuilder& builder, CBrepBody* body, CSurface* surface, int tag);
 
 // The corners P0..P7 from the four long edge curves (left bottom, right bottom, right top, left
 // top): each curve's start and end.

@@ -105,6 +105,9 @@ CBody* GArchiBodyBuilder::WindowBody(const CCoord3<double>& frame, const CArc2d*
   if (side == 0 && !ScaleFirstCoordinate(sectionB, rB / rA)) return nullptr;
   sectionC = sectionB->Clone();
   if (!ScaleFirstCoordinate(sectionC, rC / rB)) return nullptr;
+  // A section reaching once round the wall's circle would wrap onto itself.
+  const CBox2<double> extent = sectionB->Box();
+  if (!(extent.max.x - extent.min.x < first->Range().Length() - m_distEpsilon)) return nullptr;
 
   // Each face's directrix starts at the section's smallest first coordinate, so that the
   // section lies inside its parameter range.

@@ -132,6 +132,19 @@ INSTANTIATE_TEST_SUITE_P(
                 5,
                 9,
                 {0x44, 0x14, 0x84, 1, 2},
+                1e-6},
+        // Building scale: a 240 mm wall round a radius of 5 m.
+        ArcCase{"BuildingScaleSlopedTopLeaning",
+                {5000, 2.5, 120, 240, 0.02, 0, 3000, 0, 2400},
+                6,
+                12,
+                kSixTags,
+                1e-6},
+        ArcCase{"BuildingScaleZeroHeightEnd",
+                {5000, -1.0, -50, 240, 0, 0, 2800, 1000, 1000},
+                5,
+                9,
+                {0x44, 0x14, 0x84, 1, 2},
                 1e-6}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -178,20 +191,34 @@ INSTANTIATE_TEST_SUITE_P(
                       RingCase{"CounterClockwiseLeaningOut", 1, -0.2, {0x84, 0x44, 1, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A full circle whose top slopes is built as two halves and united; the union's faces take the
-// tags of the faces they came from.
-TEST(ArcWall, FullCircleWithASlopedTopIsTwoHalvesUnited) {
+// A full circle whose heights change is built as two halves and united; the union's faces take
+// the tags of the faces they came from. The first half keeps the part of its start face that
+// the second half's end face does not cover; the faces where the halves meet are gone.
+struct HalvesCase {
+  const char* name;
+  ArcWall wall;
+};
+
+class ArcWallHalvesTest : public ::testing::TestWithParam<HalvesCase> {};
+
+TEST_P(ArcWallHalvesTest, UnitedWithTheHalvesTags) {
   GArchiBodyBuilder builder;
-  const ArcWall wall{5, 2 * kPi, 0.1, 0.2, 0.05, 0, 3, 0, 2};
-  CBody* body = Build(builder, wall);
+  CBody* body = Build(builder, GetParam().wall);
   ASSERT_NE(body, nullptr);
-  EXPECT_TRUE(test::IsSolid(body, {9, -1, ArcWallVolume(wall), 1e-6}));
-  // The first half keeps the part of its start face above the second half's lower end; the
-  // faces where the halves meet are gone.
+  EXPECT_TRUE(test::IsSolid(body, {9, -1, ArcWallVolume(GetParam().wall), 1e-6}));
   EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x14, 0x84, 1, 2, 0x44, 0x84, 1, 2}));
   EXPECT_EQ(builder.FaceTags().size(), 1u);
   test::ReleaseBody(builder, body);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Walls, ArcWallHalvesTest,
+    ::testing::Values(HalvesCase{"SlopedTop", {5, 2 * kPi, 0.1, 0.2, 0.05, 0, 3, 0, 2}},
+                      // At building scale the halves' spiral faces need hundreds of spans along
+                      // the wall. Clockwise, leaning away from the centre.
+                      HalvesCase{"BuildingScaleSlopedBottom",
+                                 {6000, -2 * kPi, 120, 240, 0.03, 0, 3000, 600, 3000}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Rejections and their records

@@ -12,6 +12,7 @@
 #include "ormo/kernel/body_services.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/line2d.h"
+#include "ormo/kernel/nurbs_curve2d.h"
 #include "ormo/kernel/nurbs_surface.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/polygon.h"
@@ -87,6 +88,37 @@ double Prismatoid(const std::vector<V2>& lower, const std::vector<V2>& upper, do
   std::vector<V2> middle;
   for (size_t k = 0; k < lower.size(); ++k) middle.push_back((lower[k] + upper[k]) * 0.5);
   return h / 6 * (Area(lower) + 4 * Area(middle) + Area(upper));
+}
+
+// The loft of ruled faces between matched pieces (lower[k], upper[k]), h high. A ruled face
+// pairs the points of its two pieces at equal parameters of their NURBS forms, each taken
+// linearly onto [0, 1]; the section at the fraction s of the height is then the curve
+// (1 - s) lower(t) + s upper(t), whose area is quadratic in s, so Simpson's rule is exact.
+// The areas are Green's integrals (x y' - y x') / 2 over the pieces, by Gauss-Legendre.
+double RuledLoft(const std::vector<const CCurve2d*>& lower,
+                 const std::vector<const CCurve2d*>& upper, double h) {
+  constexpr int kSpans = 64;
+  const double nodes[5] = {0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640,
+                           0.9061798459386640};
+  const double weights[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665,
+                             0.2369268850561891, 0.2369268850561891};
+  double area[3] = {0, 0, 0};  // at s = 0, 1/2, 1
+  for (size_t k = 0; k < lower.size(); ++k) {
+    Owned<CNurbsCurve2d> a(lower[k]->NurbsCurve()), b(upper[k]->NurbsCurve());
+    const double a0 = a->StartT(), da = a->EndT() - a0, b0 = b->StartT(), db = b->EndT() - b0;
+    for (int i = 0; i < kSpans; ++i)
+      for (int q = 0; q < 5; ++q) {
+        const double t = (i + 0.5 + nodes[q] / 2) / kSpans, w = weights[q] / 2 / kSpans;
+        const V2 p = a->GetPoint(a0 + t * da), dp = a->GetFirstDer(a0 + t * da) * da;
+        const V2 r = b->GetPoint(b0 + t * db), dr = b->GetFirstDer(b0 + t * db) * db;
+        for (int j = 0; j < 3; ++j) {
+          const double s = j / 2.0;
+          const V2 c = p * (1 - s) + r * s, dc = dp * (1 - s) + dr * s;
+          area[j] += w * (c.x * dc.y - c.y * dc.x) / 2;
+        }
+      }
+  }
+  return h / 6 * (area[0] + 4 * area[1] + area[2]);
 }
 
 // The point of the square of half side a (about the origin) in the direction of angle t.
@@ -175,6 +207,14 @@ INSTANTIATE_TEST_SUITE_P(
                    return std::vector<CPolygon*>{new CPolygon(t, 3), Square(300, {1500, 500})};
                  },
                  kAllLayers},
+        // Outlines running clockwise would turn the cap inside out.
+        NullCase{"ClockwiseSections",
+                 [] {
+                   const V2 a[4] = {{-500, -500}, {-500, 500}, {500, 500}, {500, -500}};
+                   const V2 b[4] = {{-700, -700}, {-700, 700}, {700, 700}, {700, -700}};
+                   return std::vector<CPolygon*>{new CPolygon(a, 4), new CPolygon(b, 4)};
+                 },
+                 kAllLayers},
         NullCase{"RectanglesBesideTheAxis",
                  [] {
                    return std::vector<CPolygon*>{Rectangle(1000, 1000, 2000, 2000),
@@ -208,6 +248,24 @@ TEST(ColumnCap, FrustumOfTwoSquares) {
     const double z0 = e < 4 ? 0 : 1, z1 = e < 8 ? z0 : 1;
     EXPECT_NEAR(curve->StartPoint().z, e < 8 ? z0 : 0, 1e-12) << e;
     EXPECT_NEAR(curve->EndPoint().z, z1, 1e-12) << e;
+  }
+  // The sides each edge names (face, loop 0, coedge position): a bottom edge lies below side
+  // face j + 1 at its coedge 0, a top edge above it at coedge 2, and vertical edge j is coedge
+  // 1 (the end) of side face j and coedge 3 (the start) of side face j + 1, wrapping.
+  for (int j = 0; j < 4; ++j) {
+    const int side = 1 + j, before = 1 + (j + 3) % 4;
+    const CEdge* bottom = body->GetEdge(j);
+    const CEdge* top = body->GetEdge(4 + j);
+    const CEdge* vertical = body->GetEdge(8 + j);
+    const int expected[3][2][2] = {
+        {{0, j}, {side, 0}}, {{side, 2}, {5, j}}, {{before, 1}, {side, 3}}};
+    const CEdge* edges[3] = {bottom, top, vertical};
+    for (int k = 0; k < 3; ++k)
+      for (int s = 0; s < 2; ++s) {
+        EXPECT_EQ(edges[k]->GetFaceIndex(s), expected[k][s][0]) << j << " " << k << " " << s;
+        EXPECT_EQ(edges[k]->GetLoopIndex(s), 0);
+        EXPECT_EQ(edges[k]->GetCoedgeIndex(s), expected[k][s][1]) << j << " " << k << " " << s;
+      }
   }
 }
 
@@ -283,10 +341,24 @@ TEST(ColumnCap, SquareUnderACircle) {
   Layer layers[2] = {{0, lower.get()}, {1000, upper.get()}};
   Owned<CBody> cap(GColumnCapBuilder::CreateBody(layers, 2, {0, 0}, nullptr, 0));
   ASSERT_TRUE(cap);
-  // No closed form for the rational rulings: Open CASCADE's volume is the reference, and the
-  // cap lies between the prisms on its two sections' common part and their hull.
-  const double volume = BodyVolume(*cap);
-  EXPECT_TRUE(test::IsSolid(cap.get(), {7, 15, volume, 1e-6}));
+  // The pieces in walking order from the circle's start direction: the lower half of the
+  // square's right edge under the arc up to 45 degrees, then the top, left and bottom edges
+  // under the quarter arcs, then the upper half of the right edge under the last eighth.
+  const double a = 500, R = 800;
+  const std::vector<V2> corners = {{a, 0}, {a, a}, {-a, a}, {-a, -a}, {a, -a}, {a, 0}};
+  const std::vector<double> angles = {0, kPi / 4, 3 * kPi / 4, 5 * kPi / 4, 7 * kPi / 4, 2 * kPi};
+  std::vector<Owned<CCurve2d>> lines, arcs;
+  std::vector<const CCurve2d*> bottom, top;
+  for (size_t k = 0; k + 1 < corners.size(); ++k) {
+    lines.emplace_back(new CLine2d(corners[k], corners[k + 1]));
+    arcs.emplace_back(new CArc2d(V2{0, 0}, R, {R * angles[k], R * angles[k + 1]}, 1));
+    bottom.push_back(lines.back().get());
+    top.push_back(arcs.back().get());
+  }
+  const double volume = RuledLoft(bottom, top, 1000);
+  // Our faces integrate to the reference; Open CASCADE's fixed-order rule to some 1e-8.
+  EXPECT_TRUE(test::IsSolid(cap.get(), {7, 15, volume, 1e-7}));
+  EXPECT_NEAR_REL(static_cast<const CBrepBody*>(cap.get())->Volume(), volume, 1e-10);
   EXPECT_GT(volume, 1000.0 * 1000 * 1000);
   EXPECT_LT(volume, kPi * 800 * 800 * 1000);
   const CBox3<double> box = cap->Box();
@@ -393,6 +465,8 @@ TEST(ColumnCap, ClipBesideTheCapLeavesNothing) {
   CPolygon* clips[1] = {clip.get()};
   EXPECT_EQ(GColumnCapBuilder::CreateBody(layers, 2, {0, 0}, clips, 1), nullptr);
   EXPECT_EQ(GColumnCapBuilder::CreateBody(layers, 2, {0, 0}, nullClip, 1), nullptr);
+  // A count of clips without the array to read them from.
+  EXPECT_EQ(GColumnCapBuilder::CreateBody(layers, 2, {0, 0}, nullptr, 1), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -473,6 +547,19 @@ TEST(CapSections, EqualEdgeCountsMatchEdgeToEdge) {
   EXPECT_EQ(m[0].upperEdge, 2u);
   EXPECT_EQ(m[1].upperEdge, 0u);
   EXPECT_EQ(m[2].upperEdge, 1u);
+}
+
+TEST(CapSections, PieceCountsThatDifferAreNotPaired) {
+  // Equal edge counts are not split by the matching; a lower section cut once more than the
+  // upper one would leave an upper piece unmatched or matched twice, so nothing is paired.
+  SegmentFixture f(Regular(3, 500, kPi / 2), Regular(3, 900, kPi / 2));
+  ASSERT_TRUE(f.segment.m_lower->SplitPieceOnRay({0, -1}));
+  ASSERT_EQ(f.segment.m_lower->PieceCount(), 4u);
+  std::vector<GCapMatch> matches;
+  EXPECT_FALSE(f.segment.MatchSectionsGeneral(matches));
+  EXPECT_TRUE(matches.empty());
+  EXPECT_FALSE(f.segment.BuildSegment());
+  EXPECT_TRUE(f.segment.m_verticalEdges.empty());
 }
 
 TEST(CapSections, RuledSurfaceOfParallelLines) {

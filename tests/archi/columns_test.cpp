@@ -27,6 +27,12 @@ CCoord3<double> Tilted(const V3& o, double tilt) {
                          {std::sin(tilt), 0, std::cos(tilt)});
 }
 
+// The same frame with its Y axis turned over: left-handed.
+CCoord3<double> Mirrored(CCoord3<double> f) {
+  f.Y = f.Y * -1.0;
+  return f;
+}
+
 Owned<CPolygon> Rectangle(double w, double d) {
   const V2 corners[] = {{-w / 2, -d / 2}, {w / 2, -d / 2}, {w / 2, d / 2}, {-w / 2, d / 2}};
   return Owned<CPolygon>(new CPolygon(corners, 4));
@@ -66,6 +72,17 @@ TEST(UniformColumn, TiltedBy60DegreesLeansTwiceAsLong) {
   EXPECT_NEAR(body->Box().max.z, 3100, 1e-9);
 }
 
+TEST(UniformColumn, TiltedLeftHandedFrame) {
+  // The section seen from above runs clockwise in a left-handed frame; the prism is the same.
+  GArchiBodyBuilder builder;
+  Owned<CPolygon> section = Rectangle(400, 300);
+  const CCoord3<double> frame = Mirrored(Tilted({0, 0, 100}, kPi / 3));
+  Owned<CBody> body(builder.UniformColumn(frame, section.get(), 100 + 3000));
+  ASSERT_TRUE(body);
+  EXPECT_NEAR(static_cast<const CExtrudedBody*>(body.get())->Height(), 6000, 1e-9);
+  EXPECT_TRUE(test::IsSolid(body.get(), {6, 12, 400.0 * std::cos(kPi / 3) * 300.0 * 3000.0, 1e-9}));
+}
+
 TEST(UniformColumn, Refused) {
   GArchiBodyBuilder builder;
   Owned<CPolygon> section = Rectangle(400, 300);
@@ -78,6 +95,15 @@ TEST(UniformColumn, Refused) {
   EXPECT_EQ(builder.UniformColumn(Tilted({0, 0, 100}, kPi / 2), section.get(), 3000), nullptr);
   // An axis pointing down cannot reach a top above the base.
   EXPECT_EQ(builder.UniformColumn(Tilted({0, 0, 100}, 2.5), section.get(), 3000), nullptr);
+  // Sections that bound no prism: empty, clockwise, crossing itself.
+  Owned<CPolygon> empty(new CPolygon);
+  const V2 clockwise[] = {{-200, -150}, {-200, 150}, {200, 150}, {200, -150}};
+  Owned<CPolygon> reversed(new CPolygon(clockwise, 4));
+  const V2 bowTie[] = {{-200, -150}, {200, 150}, {200, -150}, {-200, 150}};
+  Owned<CPolygon> crossed(new CPolygon(bowTie, 4));
+  for (const CCoord3<double>& f : {frame, Tilted({0, 0, 100}, 0.3)})
+    for (CPolygon* p : {empty.get(), reversed.get(), crossed.get()})
+      EXPECT_EQ(builder.UniformColumn(f, p, 3000), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -182,7 +208,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // A half angle of about 55 degrees on a 60 degree tilt.
                       CircleErrorCase{"TiltAndHalfAngleOver90", kPi / 3, 3000, 100, 1000, 3, 0,
                                       true},
-                      CircleErrorCase{"HorizontalAxis", kPi / 2, 300, 200, 1000, 3, 0, true}),
+                      CircleErrorCase{"HorizontalAxis", kPi / 2, 300, 200, 1000, 3, 0, true},
+                      // An axis leaning past the horizontal points down: no column rises on it.
+                      CircleErrorCase{"DownwardAxis", 2.5, 300, 200, 1000, 3, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -199,6 +227,7 @@ struct EllipseCase {
   const char* name;
   double tilt;  // of the axis from the vertical, towards +x
   double a1, b1, a2, b2;
+  bool leftHanded = false;  // the frame's Y turned over
 };
 
 class EllipseColumn : public ::testing::TestWithParam<EllipseCase> {};
@@ -206,7 +235,8 @@ class EllipseColumn : public ::testing::TestWithParam<EllipseCase> {};
 TEST_P(EllipseColumn, ThreeFacesThreeEdges) {
   const EllipseCase& c = GetParam();
   GArchiBodyBuilder builder;
-  const CCoord3<double> frame = Tilted({300, -200, 50}, c.tilt);
+  const CCoord3<double> tilted = Tilted({300, -200, 50}, c.tilt);
+  const CCoord3<double> frame = c.leftHanded ? Mirrored(tilted) : tilted;
   const double top = 50 + 2400;
   Owned<CBody> body(builder.VariantEllipseColumn(frame, c.a1, c.b1, c.a2, c.b2, top));
   ASSERT_TRUE(body);
@@ -227,7 +257,9 @@ TEST_P(EllipseColumn, ThreeFacesThreeEdges) {
 INSTANTIATE_TEST_SUITE_P(Columns, EllipseColumn,
                          ::testing::Values(EllipseCase{"Vertical", 0, 400, 250, 300, 200},
                                            EllipseCase{"Widening", 0, 300, 200, 500, 250},
-                                           EllipseCase{"Tilted", 0.4, 400, 250, 300, 200}),
+                                           EllipseCase{"Tilted", 0.4, 400, 250, 300, 200},
+                                           EllipseCase{"TiltedLeftHanded", 0.4, 400, 250, 300,
+                                                       200, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EllipseColumn, Refused) {
@@ -315,6 +347,27 @@ TEST(RectangleColumn, TiltedCornersAtBothElevations) {
   EXPECT_TRUE(test::IsSolid(body.get(), {6, 12, Prismatoid(b, h, 2400), 1e-9}));
 }
 
+// Corners given clockwise, or counter-clockwise in a frame whose XY plane faces down, bound
+// the same column as the counter-clockwise ones.
+TEST(RectangleColumn, ClockwiseCornersMakeTheSameSolid) {
+  GArchiBodyBuilder builder;
+  V2 bottom[] = {{-200, -150}, {-200, 150}, {200, 150}, {200, -150}};
+  V2 top[] = {{-100, -75}, {-100, 75}, {100, 75}, {100, -75}};
+  const double volume = 3000.0 / 6 * (400.0 * 300.0 + 200.0 * 150.0 + 4 * 300.0 * 225.0);
+  CCoord3<double> frame;
+  frame.origin = {50, 60, 0};
+  Owned<CBody> clockwise(builder.VariantRectangleColunm(frame, bottom, top, 3000));
+  EXPECT_TRUE(test::IsSolid(clockwise.get(), {6, 12, volume, 1e-9}));
+  V2 ccwBottom[] = {{-200, -150}, {200, -150}, {200, 150}, {-200, 150}};
+  V2 ccwTop[] = {{-100, -75}, {100, -75}, {100, 75}, {-100, 75}};
+  const CCoord3<double> downward({50, 60, 0}, {1, 0, 0}, {0, -1, 0}, {0, 0, -1});
+  Owned<CBody> turned(builder.VariantRectangleColunm(downward, ccwBottom, ccwTop, 3000));
+  ASSERT_TRUE(turned);
+  EXPECT_TRUE(test::IsSolid(turned.get(), {6, 12, volume, 1e-9}));
+  EXPECT_NEAR(turned->Box().min.z, 0, 1e-9);
+  EXPECT_NEAR(turned->Box().max.z, 3000, 1e-9);
+}
+
 TEST(RectangleColumn, Refused) {
   test::ErrorLog log;
   GArchiBodyBuilder builder;
@@ -331,6 +384,20 @@ TEST(RectangleColumn, Refused) {
   EXPECT_EQ(builder.VariantRectangleColunm(frame, nullptr, corners, 4000), nullptr);
   EXPECT_EQ(log.Records().size(), 3u);
   EXPECT_EQ(log.Last().code, 2);
+  // A bottom or top that crosses itself, one that encloses nothing, and a top that runs the
+  // other way round from the bottom.
+  V2 bowTie[] = {{-200, -150}, {200, 150}, {200, -150}, {-200, 150}};
+  V2 flat[] = {{-200, 0}, {0, 0}, {200, 0}, {100, 0}};
+  V2 clockwise[] = {{-200, -150}, {-200, 150}, {200, 150}, {200, -150}};
+  CCoord3<double> low;
+  EXPECT_EQ(builder.VariantRectangleColunm(low, bowTie, corners, 3000), nullptr);
+  EXPECT_EQ(builder.VariantRectangleColunm(low, corners, bowTie, 3000), nullptr);
+  EXPECT_EQ(builder.VariantRectangleColunm(low, flat, corners, 3000), nullptr);
+  EXPECT_EQ(builder.VariantRectangleColunm(Tilted({0, 0, 0}, 0.3), corners, clockwise, 3000),
+            nullptr);
+  EXPECT_EQ(log.Records().size(), 7u);
+  EXPECT_EQ(log.Last().code, 2);
+  EXPECT_EQ(log.Last().subCode, 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -14,7 +15,6 @@
 #include "ormo/kernel/nurbs_curve3d.h"
 #include "ormo/kernel/nurbs_surface.h"
 #include "ormo/kernel/tolerance.h"
-#include "support/checks.h"
 #include "support/owned.h"
 
 namespace ormo {
@@ -155,6 +155,103 @@ INSTANTIATE_TEST_SUITE_P(
                                  {0x44, 0x84, 1, 2},
                                  true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A closed curve whose top slopes is no ring: the six faces of an open wall, its start and end
+// faces meeting at the curve's common start and end point. The top falls linearly round a
+// curve whose curvature is symmetric about its middle, so the mean height gives the volume.
+TEST(CurvedWall, ClosedCurveWithASlopingTopHasBothEnds) {
+  Owned<CCurve2d> curve(FullEllipse());
+  GArchiBodyBuilder builder;
+  CBody* body = builder.WallBody(curve.get(), 0.1, 0.3, 0, 0, 3, 0, 2);
+  ASSERT_NE(body, nullptr);
+  const double volume = LevelVolume(curve.get(), 0.1, -0.2, 2.5);
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, volume, 2e-3}));
+  EXPECT_TRUE(test::HasTags(builder, body, kSixTags));
+  test::ReleaseBody(builder, body);
+}
+
+// A free-form curve that runs straight along x: every refit is straight and every face plane,
+// so the wall is a sheared prism of volume L d2 (h_start + h_end) / 2 whatever it leans, and
+// its faces lie where the lean rule puts them (shifts measured from the lower bottom).
+struct StraightCase {
+  const char* name;
+  double lean, startBottom, startTop, endBottom, endTop;
+  int faces, edges;
+  std::vector<int> tags;
+};
+
+class StraightFreeFormWallTest : public ::testing::TestWithParam<StraightCase> {};
+
+TEST_P(StraightFreeFormWallTest, ShearedPrism) {
+  const StraightCase& c = GetParam();
+  const CVec2<double> points[3] = {{0, 0}, {4, 0}, {10, 0}};
+  const CVec2<double> tangents[3] = {{1, 0}, {1, 0}, {1, 0}};
+  const double params[3] = {0, 4, 10};
+  Owned<CCurve2d> line(new CNurbsCurve2d(3, points, tangents, params));
+  GArchiBodyBuilder builder;
+  CBody* body = builder.WallBody(line.get(), 0.1, 0.3, c.lean, c.startBottom, c.startTop,
+                                 c.endBottom, c.endTop);
+  ASSERT_NE(body, nullptr);
+  const double k = 1 / std::cos(c.lean);
+  const double height = (c.startTop - c.startBottom + c.endTop - c.endBottom) / 2;
+  EXPECT_TRUE(test::IsSolid(body, {c.faces, c.edges, 10 * 0.3 * k * height, 1e-9}));
+  EXPECT_TRUE(test::HasTags(builder, body, c.tags));
+  // The left face lies 0.1 k to the left at the lower bottom and moves left by tan(lean) per
+  // unit of height above it.
+  const double h0 = std::min(c.startBottom, c.endBottom);
+  const double t = std::tan(c.lean);
+  const double top = std::max(c.startTop, c.endTop);
+  const CBox3<double> box = test::BrepOf(body)->Box();
+  EXPECT_NEAR(box.max.y, 0.1 * k + std::max(0.0, t * (top - h0)), 1e-6);
+  EXPECT_NEAR(box.min.y, (0.1 - 0.3) * k + std::min(0.0, t * (top - h0)), 1e-6);
+  test::ReleaseBody(builder, body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walls, StraightFreeFormWallTest,
+    ::testing::Values(
+        StraightCase{"LeaningSloped", 0.2, 0, 3, 0.5, 2.5, 6, 12, kSixTags},
+        // No curvature on a straight stretch: a steep lean passes every sample's test.
+        StraightCase{"SteepLean", 0.6, 0, 3, 0, 3, 6, 12, kSixTags},
+        StraightCase{"ZeroHeightStart", 0.2, 0, 0, 0.5, 2.5, 5, 11, {0x44, 0x84, 0x24, 1, 2}},
+        // The bottom falls, so the shifts are measured from the end bottom.
+        StraightCase{
+            "ZeroHeightEndFallingBottom", 0.2, 1, 3, 0.2, 0.2, 5, 11, {0x44, 0x14, 0x84, 1, 2}},
+        StraightCase{"FallingBottomLeaningRight", -0.15, 1.5, 3, 0, 2, 6, 12, kSixTags}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An elliptical arc turning clockwise bends to the right: a lean to the left leans away from
+// its centres of curvature and is not tested against them.
+TEST(CurvedWall, ClockwiseEllipseLeaningLeftIsNotTested) {
+  Owned<CCurve2d> curve(
+      new CEllipse2d(CVec2<double>{0, 0}, CVec2<double>{1, 0}, 8.0, 2.0, 0.0, -kPi, -1));
+  GArchiBodyBuilder builder;
+  test::ErrorLog records;
+  const double lean = 0.6;
+  CBody* body = builder.WallBody(curve.get(), 0.1, 0.2, lean, 0, 3, 0, 3);
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(records.Records().empty());
+  // Each level slice is the band between the sides' offsets there, linear in the height: the
+  // level formula with the offsets at mid-height.
+  const double k = 1 / std::cos(lean);
+  const double left = 0.1 * k + std::tan(lean) * 1.5;
+  const double volume = LevelVolume(curve.get(), left, left - 0.2 * k, 3);
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, volume, 2e-3}));
+  test::ReleaseBody(builder, body);
+  // Leaning right, into the bends, it is tested and fails at the tight ends.
+  EXPECT_EQ(builder.WallBody(curve.get(), 0.1, 0.2, -0.6, 0, 3, 0, 3), nullptr);
+  ASSERT_FALSE(records.Records().empty());
+  EXPECT_EQ(records.Last().code, 3);
+}
+
+// Not in the original checks: a right side to the left of the left side would turn every face
+// into the wall.
+TEST(CurvedWall, NegativeThicknessGivesNoBody) {
+  Owned<CCurve2d> curve(HalfEllipse(1));
+  GArchiBodyBuilder builder;
+  EXPECT_EQ(builder.WallBody(curve.get(), 0.1, -0.3, 0, 0, 3, 0, 3), nullptr);
+  EXPECT_TRUE(builder.FaceTags().empty());
+}
 
 // A zero-height start on a wall of changing height: the side faces are triangles whose bottom
 // edges are the wall's bottom edges, so the volume is that of the wall under its linear top.

@@ -174,9 +174,14 @@ INSTANTIATE_TEST_SUITE_P(
         CutNullCase{
             "LeanOfAQuarterTurn", kFrame, {0.1, 0.2, kPi / 2, 3, 3, 0, false, false, kDown, kDown}},
         // The top plane, steep across the wall, dips below the bottom at a corner.
-        CutNullCase{"TopBelowTheBottom",
+        CutNullCase{
+            "TopBelowTheBottom", kFrame, {0.5, 2.0, 0, 0.5, 0.5, 0, false, true, {0, 1, 0.2}, kUp}},
+        // Not in the original checks: a normal that is no vector would leave its side uncut.
+        CutNullCase{"NormalNotANumber",
                     kFrame,
-                    {0.5, 2.0, 0, 0.5, 0.5, 0, false, true, {0, 1, 0.2}, kUp}}),
+                    {0.1, 0.2, 0, 3, 3, 0, false, true, {std::nan(""), 0, 1}, kUp}},
+        CutNullCase{
+            "OffsetNotFinite", kFrame, {HUGE_VAL, 0.2, 0, 3, 3, 0, false, true, {0, 0.2, 1}, kUp}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CutWall, NullCurve) {
@@ -196,6 +201,22 @@ CVec2<double> SectorCentroid(double ri, double ro, double phi0, double theta) {
   return {d * std::cos(phi0 + theta / 2), d * std::sin(phi0 + theta / 2)};
 }
 
+// An upright wall on the base arc of radius r about the origin from angle 0 through theta, its
+// sides at radii ri and ro, level bottom 0, its top cut by the plane through the base arc's
+// ends at height h that contains the chord, with the given normal: the plane's height over the
+// sector is linear, so the volume is the sector's area times the height at its centroid.
+double CutSectorVolume(double r, double theta, double ri, double ro, double h,
+                       const CVec3<double>& normal) {
+  const CVec3<double> g0{r, 0, h};
+  const CVec3<double> g1{r * std::cos(theta), r * std::sin(theta), h};
+  CVec3<double> d = g1 - g0;
+  d = d * (1 / d.Length());
+  const CVec3<double> m = d ^ (normal ^ d);
+  const CVec2<double> c = SectorCentroid(ri, ro, 0, theta);
+  const double height = h - (m.x * (c.x - g0.x) + m.y * (c.y - g0.y)) / m.z;
+  return theta / 2 * (ro * ro - ri * ri) * height;
+}
+
 TEST(CutArcWall, SixFacesTwelveEdgesAndTags) {
   Owned<CArc2d> arc(new CArc2d(CVec2<double>{0, 0}, 5.0, 0.0, 1.2, 1));
   GArchiBodyBuilder builder;
@@ -203,19 +224,8 @@ TEST(CutArcWall, SixFacesTwelveEdgesAndTags) {
   CBody* body = BuildCut(builder, CCoord3<double>(), arc.get(),
                          {0.1, 0.4, 0, 3, 3, 0, false, true, normal, kUp});
   ASSERT_NE(body, nullptr);
-  // The top plane passes through the base arc's ends at height 3 and contains the chord; its
-  // height over the sector is linear, so the volume is the sector's area times the height at
-  // its centroid.
-  const CVec3<double> g0{5, 0, 3};
-  const CVec3<double> g1{5 * std::cos(1.2), 5 * std::sin(1.2), 3};
-  CVec3<double> d = g1 - g0;
-  d = d * (1 / d.Length());
-  const CVec3<double> m = d ^ (normal ^ d);
   // Sides at radii 5 - 0.1 and 5 - (0.1 - 0.4).
-  const CVec2<double> c = SectorCentroid(4.9, 5.3, 0, 1.2);
-  const double height = 3 - (m.x * (c.x - g0.x) + m.y * (c.y - g0.y)) / m.z;
-  const double area = 1.2 / 2 * (5.3 * 5.3 - 4.9 * 4.9);
-  EXPECT_TRUE(test::IsSolid(body, {6, 12, area * height, 1e-7}));
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, CutSectorVolume(5, 1.2, 4.9, 5.3, 3, normal), 1e-7}));
   EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x14, 0x84, 0x24, 1, 2}));
   test::ReleaseBody(builder, body);
 }
@@ -293,6 +303,28 @@ TEST(CutArcWall, ClosedCurveKeepsItsSlopingTop) {
   ASSERT_NE(body, nullptr);
   // Sides at radii 4.9 and 5.1; the height falls linearly from 3 to 2 round the circle.
   EXPECT_TRUE(test::IsSolid(body, {9, -1, kPi * (5.1 * 5.1 - 4.9 * 4.9) * 2.5, 1e-6}));
+  test::ReleaseBody(builder, body);
+}
+
+// A cutting plane must meet each side surface in exactly one curve. A vertical top plane along
+// the chord meets each side's cylinder in two lines; the same plane by a wall lying wholly
+// outside the base arc misses both.
+TEST(CutArcWall, PlaneMeetingASideTwiceOrNeverGivesNoBody) {
+  Owned<CArc2d> arc(new CArc2d(CVec2<double>{0, 0}, 5.0, 0.0, 1.0, 1));
+  GArchiBodyBuilder builder;
+  const CVec3<double> across{std::cos(0.5), std::sin(0.5), 0};
+  EXPECT_EQ(BuildCut(builder, kFrame, arc.get(), {0.1, 0.2, 0, 3, 3, 0, false, true, across, kUp}),
+            nullptr);
+  EXPECT_EQ(BuildCut(builder, kFrame, arc.get(), {-1, 0.2, 0, 3, 3, 0, false, true, across, kUp}),
+            nullptr);
+  EXPECT_TRUE(builder.FaceTags().empty());
+  // Tilted off the vertical it meets each side once.
+  const CVec3<double> steep = across + CVec3<double>{0, 0, 2};
+  CBody* body = BuildCut(builder, CCoord3<double>(), arc.get(),
+                         {0.1, 0.2, 0, 3, 3, 0, false, true, steep, kUp});
+  // The side edges are fitted to the steep sections within the body tolerance.
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, CutSectorVolume(5, 1.0, 4.9, 5.1, 3, steep), 1e-6}));
+  EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x14, 0x84, 0x24, 1, 2}));
   test::ReleaseBody(builder, body);
 }
 

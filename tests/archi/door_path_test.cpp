@@ -46,7 +46,8 @@ TEST_P(DoorSwing, QuarterCylinder) {
   const Door copy = door;
   Owned<CBody> body(GDoorPathBodyBuilder::CreatePathBody(&door, 1));
   ASSERT_TRUE(body);
-  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, kPi / 4 * 1000.0 * 1000.0 * 2000.0}));
+  // The sector extruded: the two ends, the closed leaf, the arc and the open leaf.
+  EXPECT_TRUE(test::IsSolid(body.get(), {5, 9, kPi / 4 * 1000.0 * 1000.0 * 2000.0}));
   const CBox3<double> box = body->Box();
   EXPECT_NEAR(box.min.x, 0, 1e-9);
   EXPECT_NEAR(box.max.x, 1000, 1e-9);
@@ -117,6 +118,21 @@ TEST(DoorPath, DisjointDoorsAreLumpsOfOneBody) {
   ASSERT_TRUE(body);
   const double r2h = 1000.0 * 1000.0 * 2000.0;
   EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, kPi / 4 * r2h + kPi / 6 * r2h}));
+}
+
+// Doors that only touch stay lumps of one valid body: the two leaves of a double door meet at
+// their free edges, a pair of doors on one hinge meets along the hinge.
+TEST(DoorPath, TouchingDoorsStayValid) {
+  const double quarter = kPi / 4 * 1000.0 * 1000.0 * 2000.0;
+  Door doubleDoor[] = {MakeDoor({1000, 0, 0}, 1, kPi / 2),
+                       MakeDoor({-1000, 0, 0}, -1, kPi / 2, {2000, 0, 0})};
+  Owned<CBody> leaves(GDoorPathBodyBuilder::CreatePathBody(doubleDoor, 2));
+  ASSERT_TRUE(leaves);
+  EXPECT_TRUE(test::IsSolid(leaves.get(), {10, 18, 2 * quarter}));
+  Door oneHinge[] = {MakeDoor({1000, 0, 0}, 1, kPi / 2), MakeDoor({-1000, 0, 0}, 1, kPi / 2)};
+  Owned<CBody> hinged(GDoorPathBodyBuilder::CreatePathBody(oneHinge, 2));
+  ASSERT_TRUE(hinged);
+  EXPECT_TRUE(test::IsSolid(hinged.get(), {-1, -1, 2 * quarter}));
 }
 
 TEST(DoorPath, DoorsWithoutASliceAreLeftOut) {

@@ -150,18 +150,20 @@ CCoord3<double> At(double z) {
   return f;
 }
 
-// A flat beam on a circle of radius 5000 through a quarter turn: by Pappus, the section's area
-// times the path of its centroid, at a - x_c from the centre (x_c measured towards it).
-struct CircleBeamCase {
+// A beam along a quarter turn, counter-clockwise (sense 1) or clockwise, with its section
+// between x0 and x1 across the beam.
+struct QuarterBeamCase {
   const char* name;
   int sense;
-  double x0, x1;  // the section's extent across the beam
+  double x0, x1;
 };
 
-class CircleBeam : public ::testing::TestWithParam<CircleBeamCase> {};
+// A flat beam on a circle of radius 5000 through a quarter turn: by Pappus, the section's area
+// times the path of its centroid, at a - x_c from the centre (x_c measured towards it).
+class CircleBeam : public ::testing::TestWithParam<QuarterBeamCase> {};
 
 TEST_P(CircleBeam, SpiralSweep) {
-  const CircleBeamCase& c = GetParam();
+  const QuarterBeamCase& c = GetParam();
   test::ErrorLog log;
   GArchiBodyBuilder builder;
   // The quarter from the +x axis to the +y axis, or clockwise from +y to +x.
@@ -181,14 +183,17 @@ TEST_P(CircleBeam, SpiralSweep) {
   EXPECT_NEAR(box.max.z, 900, 1e-6);
   EXPECT_TRUE(log.Records().empty());
   EXPECT_TRUE(builder.FaceTags().empty());
+  // The sweep reads the caller's section and leaves it where it was.
+  EXPECT_EQ(section->Box().min, (V2{c.x0, 0}));
+  EXPECT_EQ(section->Box().max, (V2{c.x1, 600}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Beams, CircleBeam,
-    ::testing::Values(CircleBeamCase{"Centred", 1, -200, 200}, CircleBeamCase{"Inside", 1, 0, 400},
-                      CircleBeamCase{"ReachingFourFifths", 1, 3000, 4000},
-                      CircleBeamCase{"ClockwiseCentred", -1, -200, 200},
-                      CircleBeamCase{"ClockwiseReachingFourFifths", -1, -4000, -3000}),
+    ::testing::Values(QuarterBeamCase{"Centred", 1, -200, 200}, QuarterBeamCase{"Inside", 1, 0, 400},
+                      QuarterBeamCase{"ReachingFourFifths", 1, 3000, 4000},
+                      QuarterBeamCase{"ClockwiseCentred", -1, -200, 200},
+                      QuarterBeamCase{"ClockwiseReachingFourFifths", -1, -4000, -3000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EllipseBeam, RisingCircle) {
@@ -223,19 +228,37 @@ double QuarterEllipseLength(double a, double b) {
   return length;
 }
 
-TEST(EllipseBeam, FlatEllipseAlongTheNurbsPath) {
+// A flat beam along the quarter ellipse, run counter-clockwise from the first vertex or
+// clockwise back to it; the section lies on the centre's side (+x, or -x for the clockwise
+// arc). A planar sweep with the section across the path: the area times the length of the
+// centroid's path, L - x_c times the tangent's turn (a quarter turn).
+class FlatEllipseBeam : public ::testing::TestWithParam<QuarterBeamCase> {};
+
+TEST_P(FlatEllipseBeam, AlongTheNurbsPath) {
+  const QuarterBeamCase& c = GetParam();
   GArchiBodyBuilder builder;
-  const CEllipse2d arc = QuarterEllipse();
-  Owned<CPolygon> section = Section(0, 2000, 0, 400);
+  const CEllipse2d arc = c.sense == 1 ? QuarterEllipse()
+                                      : CEllipse2d({0, 0}, {1, 0}, 10000, 5000, kPi / 2, 0, -1);
+  Owned<CPolygon> section = Section(c.x0, c.x1, 0, 400);
   Owned<CBody> body(builder.EllipseBeam(section.get(), At(0), &arc, 0));
   ASSERT_TRUE(body);
-  // A planar sweep with the section across the path: the area times the length of the
-  // centroid's path, L - x_c times the tangent's turn (a quarter turn).
-  const double area = 2000.0 * 400;
+  const double area = (c.x1 - c.x0) * 400;
+  const double inward = c.sense * (c.x0 + c.x1) / 2;
   EXPECT_TRUE(test::IsSolid(
-      body.get(), {-1, -1, area * (QuarterEllipseLength(10000, 5000) - 1000 * kPi / 2), 1e-3}));
-  EXPECT_NEAR(body->Box().min.z, 0, 1e-3);
+      body.get(), {-1, -1, area * (QuarterEllipseLength(10000, 5000) - inward * kPi / 2), 1e-3}));
+  // Inside the quarter between the two axes.
+  const CBox3<double> box = body->Box();
+  EXPECT_NEAR(box.min.x, 0, 1e-3);
+  EXPECT_NEAR(box.min.y, 0, 1e-3);
+  EXPECT_NEAR(box.min.z, 0, 1e-3);
+  EXPECT_EQ(section->Box().min, (V2{c.x0, 0}));
+  EXPECT_EQ(section->Box().max, (V2{c.x1, 400}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Beams, FlatEllipseBeam,
+                         ::testing::Values(QuarterBeamCase{"Counterclockwise", 1, 0, 2000},
+                                           QuarterBeamCase{"Clockwise", -1, -2000, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EllipseBeam, RisingEllipse) {
   GArchiBodyBuilder builder;

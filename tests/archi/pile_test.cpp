@@ -9,6 +9,7 @@
 #include "support/checks.h"
 #include "support/owned.h"
 #include "support/solid_checks.h"
+#include "support/tagged_body.h"
 
 namespace ormo {
 namespace {
@@ -29,16 +30,7 @@ double PileVolume(double W, double L, double H, double R) {
 
 const std::vector<int> kPileTags = {2, 4, 4, 4, 4, 4, 4, 4, 4, 1};
 
-// Releases the body and its tags.
-struct TaggedBody {
-  GArchiBodyBuilder& builder;
-  CBody* body;
-  ~TaggedBody() {
-    if (!body) return;
-    builder.EraseFaceTags(body);
-    body->Free();
-  }
-};
+using test::TaggedBody;
 
 struct PileCase {
   const char* name;
@@ -119,6 +111,18 @@ TEST(Pile, WidthMustExceedTheFillet) {
   log.Clear();
   TaggedBody pile{builder, builder.CylindricalPile(CCoord3<double>(), 2 * 0.5 + 1e-6, 3, 4, 0.5)};
   EXPECT_TRUE(pile.body);
+  EXPECT_TRUE(log.Records().empty());
+}
+
+// Without straight sides (L = 0) the side planes and six edges have no length and the check
+// refuses the body: null, no error code, and no tags left under the released body.
+TEST(Pile, RefusedBodyLeavesNoTags) {
+  test::ErrorLog log;
+  GArchiBodyBuilder builder;
+  TaggedBody earlier{builder, builder.CylindricalPile(CCoord3<double>(), 2, 3, 4, 0.5)};
+  ASSERT_TRUE(earlier.body);
+  EXPECT_EQ(builder.CylindricalPile(CCoord3<double>(), 800, 0, 3000, 100), nullptr);
+  EXPECT_TRUE(builder.FaceTags().empty());
   EXPECT_TRUE(log.Records().empty());
 }
 

@@ -137,38 +137,42 @@ TEST_P(SpiralFlightNullTest, GivesNoBodyAndNoRecord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rejected, SpiralFlightNullTest,
-    ::testing::Values(NullCase{"NoAngle", With([](SpiralValues& v) { v.angle = 0; })},
-                      NullCase{"NoWidth", With([](SpiralValues& v) { v.width = 0; })},
-                      NullCase{"NegativeWidth", With([](SpiralValues& v) { v.width = -1; })},
-                      NullCase{"NoThickness", With([](SpiralValues& v) { v.thickness = 0; })},
-                      NullCase{"NoStartRadius", With([](SpiralValues& v) { v.startRadius = 0; })},
-                      NullCase{"NoEndRadius", With([](SpiralValues& v) { v.endRadius = -5; })},
-                      NullCase{"TopAtBottom", With([](SpiralValues& v) { v.top = v.bottom; })},
-                      NullCase{"TopBelowBottom",
-                               With([](SpiralValues& v) { v.top = v.bottom - 100; })},
-                      NullCase{"NoRiser", With([](SpiralValues& v) { v.riser = 0; })},
-                      NullCase{"NegativeRiser", With([](SpiralValues& v) { v.riser = -175; })},
-                      NullCase{"NaNWidth", With([](SpiralValues& v) { v.width = NAN; })},
-                      NullCase{"NaNAngle", With([](SpiralValues& v) { v.angle = NAN; })},
-                      NullCase{"InfiniteTop", With([](SpiralValues& v) { v.top = INFINITY; })},
-                      NullCase{"NaNCentre", With([](SpiralValues& v) { v.centre.x = NAN; })},
-                      // A rise below half a riser rounds to no tread at all.
-                      NullCase{"NoTread", With([](SpiralValues& v) { v.top = v.bottom + 87; })},
-                      NullCase{"NoTreadWithFootBlock", With([](SpiralValues& v) {
-                                 v.top = v.bottom + 87;
-                                 v.footBlock = true;
-                               })},
-                      NullCase{"TooManyTreads", With([](SpiralValues& v) {
-                                 v.riser = 1;
-                                 v.top = 2e4;
-                               })},
-                      // A full turn whose riser and slab do not fit under the turn above.
-                      NullCase{"FullTurnWithoutHeadroom", With([](SpiralValues& v) {
-                                 v.angle = 2 * kPi;
-                                 v.top = 1000;
-                                 v.riser = 200;
-                                 v.thickness = 900;
-                               })}),
+    ::testing::Values(
+        NullCase{"NoAngle", With([](SpiralValues& v) { v.angle = 0; })},
+        NullCase{"NoWidth", With([](SpiralValues& v) { v.width = 0; })},
+        NullCase{"NegativeWidth", With([](SpiralValues& v) { v.width = -1; })},
+        NullCase{"NoThickness", With([](SpiralValues& v) { v.thickness = 0; })},
+        NullCase{"NoStartRadius", With([](SpiralValues& v) { v.startRadius = 0; })},
+        NullCase{"NoEndRadius", With([](SpiralValues& v) { v.endRadius = -5; })},
+        NullCase{"TopAtBottom", With([](SpiralValues& v) { v.top = v.bottom; })},
+        NullCase{"TopBelowBottom", With([](SpiralValues& v) { v.top = v.bottom - 100; })},
+        NullCase{"NoRiser", With([](SpiralValues& v) { v.riser = 0; })},
+        NullCase{"NegativeRiser", With([](SpiralValues& v) { v.riser = -175; })},
+        NullCase{"NaNWidth", With([](SpiralValues& v) { v.width = NAN; })},
+        NullCase{"NaNAngle", With([](SpiralValues& v) { v.angle = NAN; })},
+        NullCase{"InfiniteTop", With([](SpiralValues& v) { v.top = INFINITY; })},
+        NullCase{"NaNCentre", With([](SpiralValues& v) { v.centre.x = NAN; })},
+        // A rise below half a riser rounds to no tread at all.
+        NullCase{"NoTread", With([](SpiralValues& v) { v.top = v.bottom + 87; })},
+        NullCase{"NoTreadWithFootBlock", With([](SpiralValues& v) {
+                   v.top = v.bottom + 87;
+                   v.footBlock = true;
+                 })},
+        NullCase{"TooManyTreads", With([](SpiralValues& v) {
+                   v.riser = 1;
+                   v.top = 2e4;
+                 })},
+        // Accepted values whose assembled body fails the validity check: it
+        // is released with the tags it recorded.
+        NullCase{"SlabThinnerThanTheTolerance", With([](SpiralValues& v) { v.thickness = 1e-7; })},
+        NullCase{"TreadNarrowerThanTheTolerance", With([](SpiralValues& v) { v.width = 1e-7; })},
+        // A full turn whose riser and slab do not fit under the turn above.
+        NullCase{"FullTurnWithoutHeadroom", With([](SpiralValues& v) {
+                   v.angle = 2 * kPi;
+                   v.top = 1000;
+                   v.riser = 200;
+                   v.thickness = 900;
+                 })}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpiralFlight, FullTurnWithHeadroomLimitIsOnlyForFullTurns) {
@@ -252,6 +256,24 @@ INSTANTIATE_TEST_SUITE_P(
                      v.riser = 180;
                    }),
                    23},
+        // One tread of three quarters of a turn: its top is a plane face bounded by spirals
+        // longer than half a turn. Open CASCADE integrates its long fitted faces to 2e-9.
+        SpiralCase{"OneLongTread", With([](SpiralValues& v) { v.top = v.bottom + 87.5; }), 1, 1e-8},
+        SpiralCase{"OneLongTreadClockwiseFootBlock", With([](SpiralValues& v) {
+                     v.top = v.bottom + 175;
+                     v.clockwise = true;
+                     v.footBlock = true;
+                     v.verticalThickness = false;
+                   }),
+                   1, 1e-8},
+        // Riser and slab taller than the rise per turn, a little short of a full turn.
+        SpiralCase{"JustShortOfAFullTurn", With([](SpiralValues& v) {
+                     v.angle = 2 * kPi - 0.1;
+                     v.top = 1000;
+                     v.riser = 200;
+                     v.thickness = 900;
+                   }),
+                   5},
         SpiralCase{"Widening", With([](SpiralValues& v) { v.endRadius = 1400; }), 17},
         SpiralCase{"NarrowingClockwiseFootBlock", With([](SpiralValues& v) {
                      v.endRadius = 500;

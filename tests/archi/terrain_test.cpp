@@ -200,6 +200,11 @@ TEST(LandBody, RefusedInput) {
   Owned<CNurbsSurface> flat = FlatPatch(0, 0, 400, 300, 50);
   EXPECT_EQ(builder.CreateLandBody(flat.get(), 50, 0.01), nullptr);
   EXPECT_EQ(builder.CreateLandBody(flat.get(), std::nan(""), 0.01), nullptr);
+  // A chord tolerance of a few microns on a 4 m terrain asks for tens of millions of cells.
+  std::set<double> us, vs;
+  Samples(*hills, 1e-9, us, vs);
+  ASSERT_GT(static_cast<double>(us.size() - 1) * (vs.size() - 1), 250000.0);
+  EXPECT_EQ(builder.CreateLandBody(hills.get(), 0, 1e-9), nullptr);
 }
 
 TEST(LandBody, InteriorEdgeRecords) {

@@ -6,6 +6,7 @@
 #include "ormo/archi_builder.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/cylinder.h"
+#include "ormo/kernel/line2d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/polygon.h"
 #include "support/checks.h"
@@ -145,6 +146,54 @@ INSTANTIATE_TEST_SUITE_P(Sides, Window,
                          ::testing::Values(WindowCase{"OnTheReference", 0, 5000},
                                            WindowCase{"OnTheFirstFace", 1, 4900}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An arched window (a half circle on the rectangle, its arc turned into a NURBS curve for the
+// ruled construction) in a wall whose frame is turned and moved; the point lies on the face at
+// d1, radius 4900.
+TEST(Window, ArchedSectionInAMovedFrame) {
+  GArchiBodyBuilder builder;
+  const double turn = 0.7;
+  const CCoord3<double> frame({1000, -2000, 300}, {std::cos(turn), std::sin(turn), 0},
+                              {-std::sin(turn), std::cos(turn), 0}, {0, 0, 1});
+  const CArc2d arc({0, 0}, 5000, 0.0, kPi / 2, 1);
+  Owned<CPolygon> section(new CPolygon);
+  CLoop* loop = section->GetLoop(section->AddLoop());
+  loop->AddCurve(new CLine2d({-400, 0}, {400, 0}), false);
+  loop->AddCurve(new CLine2d({400, 0}, {400, 1200}), false);
+  loop->AddCurve(new CArc2d({0, 1200}, 400, {0, 400 * kPi}, 1), false);
+  loop->AddCurve(new CLine2d({-400, 1200}, {-400, 0}), false);
+  const double angle = kPi / 5;
+  const V3 point = frame.LocalToWorld(V3{4900 * std::cos(angle), 4900 * std::sin(angle), 900});
+  Owned<CBody> body(builder.WindowBody(frame, &arc, 100, 200, section.get(), point, 1));
+  ASSERT_TRUE(body);
+  const double area = 800.0 * 1200 + kPi * 400 * 400 / 2;  // on the surface of radius 4900
+  EXPECT_TRUE(test::IsSolid(
+      body.get(), {6, 12, area / 4900 * std::fabs(4900.0 * 4900 - 5100.0 * 5100) / 2, 1e-6}));
+  EXPECT_NEAR(body->Box().min.z, 300 + 900, 1e-6);
+  EXPECT_NEAR(body->Box().max.z, 300 + 900 + 1600, 1e-6);
+  // The caller's section keeps its arc.
+  EXPECT_EQ(section->GetLoop(0)->GetCurve(2)->Type(), kCurve2dArc);
+  EXPECT_TRUE(builder.FaceTags().empty());
+}
+
+TEST(Window, SectionOnceRoundTheWallIsRefused) {
+  test::ErrorLog log;
+  GArchiBodyBuilder builder;
+  const CArc2d arc({0, 0}, 5000, 0.0, kPi / 2, 1);
+  const V3 point{0, 5000, 900};
+  // 2 pi 5000 = 31416 along the reference surface.
+  Owned<CPolygon> once = Box2(-15708, 0, 15708, 1200);
+  EXPECT_EQ(builder.WindowBody(CCoord3<double>(), &arc, 100, 200, once.get(), point, 0), nullptr);
+  Owned<CPolygon> more = Box2(-40000, 0, 40000, 1200);
+  EXPECT_EQ(builder.WindowBody(CCoord3<double>(), &arc, 100, 200, more.get(), point, 0), nullptr);
+  EXPECT_TRUE(log.Records().empty());
+  // Just short of once round, the opening closes to a ring but for a slit.
+  Owned<CPolygon> almost = Box2(-15000, 0, 15000, 1200);
+  Owned<CBody> body(
+      builder.WindowBody(CCoord3<double>(), &arc, 100, 200, almost.get(), point, 0));
+  EXPECT_TRUE(test::IsSolid(
+      body.get(), {6, 12, 1200 * (30000.0 / 5000) * std::fabs(4900.0 * 4900 - 5100.0 * 5100) / 2}));
+}
 
 struct WindowErrorCase {
   const char* name;

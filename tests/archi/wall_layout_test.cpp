@@ -91,6 +91,40 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 4, 3}, {6, 5, 8, 4}, {2, 5, 1}, {0, 7, 1, 6}, {3, 8, 2, 7}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The face builders' loops are the records' loops: the i-th coedge of each face's loop is the
+// edge whose record puts it at position i of that face.
+TEST(EdgeRecords, FaceLoopsAreTheRecordsLoops) {
+  for (const bool startDegenerate : {false, true})
+    for (const bool endDegenerate : {false, true}) {
+      if (startDegenerate && endDegenerate) continue;
+      std::vector<WallFaceLoop> loops = {LeftFaceLoop(startDegenerate, endDegenerate)};
+      if (!startDegenerate) loops.push_back(StartFaceLoop(endDegenerate));
+      loops.push_back(RightFaceLoop(startDegenerate, endDegenerate));
+      if (!endDegenerate) loops.push_back(EndFaceLoop(startDegenerate));
+      loops.push_back(BottomFaceLoop(startDegenerate, endDegenerate));
+      loops.push_back(TopFaceLoop(startDegenerate, endDegenerate));
+      std::vector<CEdge::EdgeStru> records;
+      SetEdgeStru(records, startDegenerate, endDegenerate);
+      int coedges = 0;
+      for (int face = 0; face < static_cast<int>(loops.size()); ++face) {
+        const WallFaceLoop& loop = loops[face];
+        // A three-sided side face leaves out one corner: the one over the zero-height end.
+        EXPECT_EQ(loop.n, (face == 0 || face == (startDegenerate ? 1 : 2)) &&
+                                  (startDegenerate || endDegenerate)
+                              ? 3
+                              : 4);
+        for (int i = 0; i < loop.n; ++i) {
+          const CEdge::EdgeStru& r = records.at(loop.edges[i]);
+          const int side = r.faceIndex[0] == face ? 0 : 1;
+          EXPECT_EQ(r.faceIndex[side], face) << "edge " << loop.edges[i];
+          EXPECT_EQ(r.coedgeIndex[side], i) << "face " << face << " edge " << loop.edges[i];
+          ++coedges;
+        }
+      }
+      EXPECT_EQ(coedges, 2 * static_cast<int>(records.size()));
+    }
+}
+
 TEST(EdgeRecords, StartDegenerateSharesTheStartBottomCross) {
   std::vector<CEdge::EdgeStru> records;
   SetEdgeStru(records, true, false);
@@ -333,6 +367,28 @@ TEST(WallLoops, OutLoopNeedsABodyAndAFace) {
   int seamEdges[3] = {0, 1, 2};
   EXPECT_FALSE(AddSeamRectangleOutLoop(nullptr, 0, uv, seamSenses, seamEdges));
   EXPECT_TRUE(AddSeamRectangleOutLoop(body.get(), 0, uv, seamSenses, seamEdges));
+}
+
+// On a helicoid the loop is added and the face's box set, but the surface keeps its ranges.
+TEST(WallLoops, OutLoopOnAHelicoidKeepsItsRanges) {
+  CCoord3<double> frame;
+  CSurface* helicoid =
+      CreateWallHelicoid(frame, 5.0, CInterval<double>(0, 3.0), 1, 0.1, 0.0, 0.0, 2.0);
+  const CInterval<double> u = helicoid->GetRangeU(), v = helicoid->GetRangeV();
+  Owned<CBrepBody> body(new CBrepBody);
+  const int face = body->AddFace(helicoid, true, false);
+  const CVec2<double> p[4] = {{0.5, 1}, {1.5, 1}, {1.5, 2}, {0.5, 2}};
+  CCurve2d* curves[4] = {new CLine2d(p[0], p[1]), new CLine2d(p[1], p[2]), new CLine2d(p[2], p[3]),
+                         new CLine2d(p[3], p[0])};
+  bool senses[4] = {true, true, true, true};
+  int edges[4] = {0, 1, 2, 3};
+  EXPECT_TRUE(AddOutLoop(body.get(), face, curves, senses, edges, 4));
+  EXPECT_EQ(body->GetFace(face)->GetLoop(0)->CoedgeCount(), 4);
+  EXPECT_TRUE(helicoid->GetRangeU() == u);
+  EXPECT_TRUE(helicoid->GetRangeV() == v);
+  const CBox2<double> box = body->GetFace(face)->Box();
+  EXPECT_VEC_NEAR(box.min, p[0], 1e-12);
+  EXPECT_VEC_NEAR(box.max, p[2], 1e-12);
 }
 
 // A level bottom faces down and its plane is trimmed to its loop.

@@ -20,11 +20,9 @@ namespace ormo::test {
 
 ::testing::AssertionResult IsSolidCheckedByOcct(const CBrepBody* body, double volume,
                                                 double relTol) {
+  // IsSolidWithVolume has run Open CASCADE's analyzer too (IsValidClosedSolid).
   ::testing::AssertionResult ours = IsSolidWithVolume(body, volume, relTol);
   if (!ours) return ours;
-  std::string report;
-  if (!CheckWithOcct(*body, &report))
-    return ::testing::AssertionFailure() << "Open CASCADE's analyzer: " << report;
   ::testing::AssertionResult near = NearRelative(BodyVolume(*body), volume, relTol);
   if (!near) return ::testing::AssertionFailure() << "Open CASCADE's volume: " << near.message();
   return ::testing::AssertionSuccess();

@@ -8,13 +8,13 @@
 
 namespace ormo::test {
 
-// Not null, a valid closed solid (IsValid(0x101F), IsStrictlyValid, IsClosed), its enclosed
-// volume (our own faces, divergence theorem) within relTol of volume (mm^3).
+// Not null, a valid closed solid (IsValidClosedSolid: IsValid(0x101F), IsStrictlyValid,
+// IsClosed and Open CASCADE's analyzer), its enclosed volume (our own faces, divergence
+// theorem) within relTol of volume (mm^3).
 ::testing::AssertionResult IsSolidWithVolume(const CBrepBody* body, double volume,
                                              double relTol = 1e-9);
 
-// IsSolidWithVolume, and the second opinion of Open CASCADE through the bridge: its analyzer
-// passes and its volume agrees within relTol.
+// IsSolidWithVolume, and Open CASCADE's volume through the bridge within relTol as well.
 ::testing::AssertionResult IsSolidCheckedByOcct(const CBrepBody* body, double volume,
                                                 double relTol = 1e-9);
 

@@ -30,8 +30,10 @@ BrepOf::~BrepOf() {
     return ::testing::AssertionFailure() << brep->FaceCount() << " faces, expected " << spec.faces;
   if (spec.edges >= 0 && brep->EdgeCount() != spec.edges)
     return ::testing::AssertionFailure() << brep->EdgeCount() << " edges, expected " << spec.edges;
+  // IsSolidWithVolume ran the analyzer on the boundary representation; a body of another
+  // kind is converted by the bridge on its own as well.
   std::string report;
-  if (!CheckWithOcct(*body, &report))
+  if (brep.get() != body && !CheckWithOcct(*body, &report))
     return ::testing::AssertionFailure() << "Open CASCADE's analyzer: " << report;
   const ::testing::AssertionResult volume =
       NearRelative(BodyVolume(*body), spec.volume, spec.volumeTolerance);

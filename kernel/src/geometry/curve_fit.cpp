@@ -73,67 +73,81 @@ bool FitBicubic(const SurfaceSampler& surface, double u0, double u1, double v0, 
                 double tol, int minSpans, SurfaceSpline& out) {
   if (!(u1 > u0) || !(v1 > v0) || !std::isfinite(u1 - u0) || !std::isfinite(v1 - v0) || !(tol > 0))
     return false;
-  for (int n = std::max(minSpans, 1); n <= 256; n *= 2) {
-    int nodes = n + 1, count = 2 * nodes;
-    std::vector<double> us(nodes), vs(nodes);
-    for (int i = 0; i < nodes; ++i) {
-      us[i] = i == n ? u1 : u0 + (u1 - u0) * i / n;
-      vs[i] = i == n ? v1 : v0 + (v1 - v0) * i / n;
-    }
+  constexpr int kMaxSpans = 8192, kMaxPatches = 256 * 256;
+  int nu = std::max(minSpans, 1), nv = nu;
+  while (nu <= kMaxSpans && nv <= kMaxSpans && nu * nv <= kMaxPatches) {
+    const int nodesU = nu + 1, nodesV = nv + 1, countU = 2 * nodesU, countV = 2 * nodesV;
+    auto grid = [](int n, double a, double b) {
+      std::vector<double> t(n + 1);
+      for (int i = 0; i <= n; ++i) t[i] = i == n ? b : a + (b - a) * i / n;
+      return t;
+    };
+    const std::vector<double> us = grid(nu, u0, u1), vs = grid(nv, v0, v1);
     // Hermite data at the grid nodes: p, du, dv, duv (3 each).
-    std::vector<double> data(static_cast<size_t>(nodes) * nodes * 12);
-    for (int i = 0; i < nodes; ++i)
-      for (int j = 0; j < nodes; ++j) {
-        double* d = &data[(static_cast<size_t>(i) * nodes + j) * 12];
+    std::vector<double> data(static_cast<size_t>(nodesU) * nodesV * 12);
+    for (int i = 0; i < nodesU; ++i)
+      for (int j = 0; j < nodesV; ++j) {
+        double* d = &data[(static_cast<size_t>(i) * nodesV + j) * 12];
         surface(us[i], vs[j], d, d + 3, d + 6, d + 9);
       }
     // Control index a of a direction: node and signed offset in units of the span.
-    auto node = [&](int a) { return a == 0 ? 0 : (a == count - 1 ? nodes - 1 : a / 2); };
-    auto offset = [&](int a, const std::vector<double>& t) {
+    auto node = [](int a, int count) {
+      return a == 0 ? 0 : (a == count - 1 ? count / 2 - 1 : a / 2);
+    };
+    auto offset = [](int a, int count, const std::vector<double>& t) {
       if (a == 0 || a == count - 1) return 0.0;
       int k = a / 2;
       // Odd indices lead out of node k, even ones lead into it.
       return a % 2 == 1 ? (t[k + 1] - t[k]) / 3 : -(t[k] - t[k - 1]) / 3;
     };
     SurfaceSpline s;
-    s.countU = s.countV = count;
-    s.ctrl.resize(static_cast<size_t>(count) * count * 3);
-    for (int a = 0; a < count; ++a)
-      for (int b = 0; b < count; ++b) {
-        const double* d = &data[(static_cast<size_t>(node(a)) * nodes + node(b)) * 12];
-        double hu = offset(a, us), hv = offset(b, vs);
-        double* q = &s.ctrl[(static_cast<size_t>(a) * count + b) * 3];
+    s.countU = countU;
+    s.countV = countV;
+    s.ctrl.resize(static_cast<size_t>(countU) * countV * 3);
+    for (int a = 0; a < countU; ++a)
+      for (int b = 0; b < countV; ++b) {
+        const double* d =
+            &data[(static_cast<size_t>(node(a, countU)) * nodesV + node(b, countV)) * 12];
+        double hu = offset(a, countU, us), hv = offset(b, countV, vs);
+        double* q = &s.ctrl[(static_cast<size_t>(a) * countV + b) * 3];
         for (int c = 0; c < 3; ++c)
           q[c] = d[c] + hu * d[3 + c] + hv * d[6 + c] + hu * hv * d[9 + c];
       }
-    auto knots = [&](const std::vector<double>& t) {
+    auto knots = [](const std::vector<double>& t) {
       std::vector<double> k(4, t.front());
-      for (int i = 1; i + 1 < nodes; ++i) k.insert(k.end(), 2, t[i]);
+      for (size_t i = 1; i + 1 < t.size(); ++i) k.insert(k.end(), 2, t[i]);
       k.insert(k.end(), 4, t.back());
       return k;
     };
     s.knotsU = knots(us);
     s.knotsV = knots(vs);
-    // Deviation at the middles of the patches and of their lower and left edges.
-    double err = 0;
-    for (int i = 0; i < n && err <= tol; ++i)
-      for (int j = 0; j < n && err <= tol; ++j) {
+    // Deviation at the middles of the patches' lower edges (the u spans), of their left edges
+    // (the v spans) and of the patches: each direction is refined on its own, so a surface
+    // that is straight across (a helicoid's profile) keeps few spans that way.
+    double errU = 0, errV = 0, errMiddle = 0;
+    auto deviation = [&](double u, double v) {
+      double p[3], du[3], dv[3], duv[3], q[3];
+      surface(u, v, p, du, dv, duv);
+      EvaluateSurface(s, u, v, q);
+      return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
+                       (p[2] - q[2]) * (p[2] - q[2]));
+    };
+    for (int i = 0; i < nu && !(errU > tol && errV > tol); ++i)
+      for (int j = 0; j < nv && !(errU > tol && errV > tol); ++j) {
         double um = (us[i] + us[i + 1]) / 2, vm = (vs[j] + vs[j + 1]) / 2;
-        const double probes[3][2] = {{um, vm}, {us[i], vm}, {um, vs[j]}};
-        for (const auto& pr : probes) {
-          double p[3], du[3], dv[3], duv[3], q[3];
-          surface(pr[0], pr[1], p, du, dv, duv);
-          EvaluateSurface(s, pr[0], pr[1], q);
-          err = std::max(err,
-                         std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
-                                   (p[2] - q[2]) * (p[2] - q[2])));
-        }
+        errU = std::max(errU, deviation(um, vs[j]));
+        errV = std::max(errV, deviation(us[i], vm));
+        errMiddle = std::max(errMiddle, deviation(um, vm));
       }
-    if (!std::isfinite(err)) return false;
-    if (err <= tol) {
+    if (!std::isfinite(errU) || !std::isfinite(errV) || !std::isfinite(errMiddle)) return false;
+    if (errU <= tol && errV <= tol && errMiddle <= tol) {
       out = std::move(s);
       return true;
     }
+    const bool refineU = errU > tol || (errV <= tol && errU >= errV);
+    const bool refineV = errV > tol || (errU <= tol && errV > errU);
+    if (refineU) nu *= 2;
+    if (refineV) nv *= 2;
   }
   return false;
 }

@@ -27,11 +27,11 @@ using SurfaceSampler =
     std::function<void(double u, double v, double* p, double* du, double* dv, double* duv)>;
 
 // The C1 bicubic Hermite interpolant of a surface over [u0, u1] x [v0, v1] with its exact
-// derivatives at a grid of equally spaced parameters: minSpans x minSpans patches, the grid
-// doubled until the deviation at the patch centres and edge middles is within tol (at most
-// 256 x 256 patches). The spline surface has the surface's parameters: out.ctrl holds
-// countU x countV points of 3 coordinates, index (i * countV + j), i along u. False when no
-// fit within tol was reached.
+// derivatives at a grid of equally spaced parameters: minSpans x minSpans patches at first,
+// the spans of each direction doubled on their own until the deviation at the patch centres
+// and edge middles is within tol (at most 8192 spans one way and 256 x 256 patches in all). The
+// spline surface has the surface's parameters: out.ctrl holds countU x countV points of 3
+// coordinates, index (i * countV + j), i along u. False when no fit within tol was reached.
 struct SurfaceSpline {
   int countU = 0, countV = 0;
   std::vector<double> knotsU, knotsV;

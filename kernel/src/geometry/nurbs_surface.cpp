@@ -55,7 +55,14 @@ void CNurbsSurface::Revalidate() {
 bool CNurbsSurface::SetCtrlPt(int i, int j, const NurbsCtrlPt3d& p) {
   if (i < 0 || j < 0 || i >= m_nu || j >= m_nv) return false;
   m_points[Index(i, j)] = p;
-  Revalidate();
+  // A valid record stays valid exactly when the new point is usable, so filling a surface
+  // point by point costs one test per point, not a pass over all of them.
+  if (m_valid && p.weight > 0 && std::isfinite(p.weight) && geom::IsFinite({p.x, p.y, p.z})) {
+    m_rangeU = {m_knotsU[m_du], m_knotsU[m_nu]};
+    m_rangeV = {m_knotsV[m_dv], m_knotsV[m_nv]};
+  } else {
+    Revalidate();
+  }
   return true;
 }
 

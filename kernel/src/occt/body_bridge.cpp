@@ -261,7 +261,9 @@ BodyShape ToShape(const CBrepBody& body) {
     std::vector<bool> degenerate(ne, false);
     for (int e = 0; e < ne; ++e) {
       const CEdge* edge = body.GetEdge(e);
-      if (users[e] == 0 || !edge->Curve()) continue;
+      if (users[e] == 0) continue;
+      // A used edge without its curve leaves a face open.
+      if (!edge->Curve()) return BodyShape();
       TopoDS_Vertex vs = vertexOf[ends.Find(EndId(e, false))];
       TopoDS_Vertex ve = vertexOf[ends.Find(EndId(e, true))];
       TopoDS_Edge E;
@@ -308,6 +310,8 @@ BodyShape ToShape(const CBrepBody& body) {
         int added = 0;
         for (int k = 0; k < loop->CoedgeCount(); ++k) {
           const CCoedgeEx* c = loop->GetCoedgeEx(k);
+          // A coedge without a pcurve leaves its face without a boundary there.
+          if (!c->Curve()) return BodyShape();
           int e = c->GetEdgeIndex();
           if (e < 0 || e >= ne || out.edges[e].IsNull()) continue;
           if (degenerate[e] && !(PCurveLength(*c->Curve()) > 1e-12)) continue;

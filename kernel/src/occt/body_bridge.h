@@ -12,7 +12,8 @@
 // when the surface's parameter map flips the normal (its wires are then added reversed, so that
 // they run counter-clockwise in OCCT's (u, v)). Loop 0 is the outer wire. Faces connected
 // through edges make a shell; a closed shell of a body that is not flagged a shell makes a
-// solid. Several lumps make a compound.
+// solid. Several lumps make a compound. A face without its surface, a coedge without its
+// pcurve or a used edge without its curve gives a null shape.
 //
 // Shape -> body. Faces come lump by lump (solids, then free shells, then free faces), edges by
 // first use (or by source, see ShapeSources); the outer wire comes first and coedges follow wire

@@ -2,10 +2,12 @@
 
 // Helpers shared by the B-rep sources: slot resolution, boxes, validity of loose faces and the
 // face integrals behind Volume and SurfaceArea.
+#include <functional>
 #include <iosfwd>
 #include <vector>
 
 #include "ormo/kernel/brep.h"
+#include "ormo/kernel/plane.h"
 
 namespace ormo::brep {
 
@@ -39,6 +41,15 @@ double FaceArea(const CFace& face);
 // Whether m is a rigid motion: affine, with an orthogonal linear part (a rotation or a
 // reflection) and finite entries.
 bool IsRigid(const CMatrix4<double>& m);
+
+// Gives every coedge of the body's faces the edge index map(old index); map sees every index,
+// negative and out of range ones included.
+void MapCoedgeEdges(CBrepBody& body, const std::function<int(int)>& map);
+
+// The map (row-vector convention) from the parameters of plane `from` to those of plane
+// `onto` of a point of `from` projected onto `onto`: exact for coplanar planes, whatever their
+// axes.
+CMatrix3<double> PlaneParamMap(const CPlane& from, const CPlane& onto);
 
 // The image S(c(t)) of a coedge's pcurve on its face's surface.
 CVec3<double> ImagePoint(const CSurface& surface, const CCurve2d& pcurve, double t);

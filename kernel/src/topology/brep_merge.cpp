@@ -26,54 +26,86 @@ V3 OutwardNormal(const CFace& f, const P2& uv) {
   return f.GetSameDir() ? n : -n;
 }
 
-// A point inside the face's parameter box on its first coedge (a point of the face).
-P2 SamplePoint(const CFace& f, double s) {
-  const CCurve2d* c = f.GetCurve(0, 0);
-  return c->GetPoint(c->StartT() + s * (c->EndT() - c->StartT()));
+// Whether the face has a surface and loops whose coedges all have curves: what a merge reads.
+bool SoundFace(const CFace& f) {
+  if (!f.Surface() || f.LoopCount() == 0) return false;
+  for (int l = 0; l < f.LoopCount(); ++l) {
+    const CLoopEx* loop = f.GetLoopEx(l);
+    if (!loop || loop->CoedgeCount() == 0) return false;
+    for (int k = 0; k < loop->CoedgeCount(); ++k)
+      if (!loop->GetCurve(k)) return false;
+  }
+  return true;
+}
+
+// Parameter points spread over a face's (u, v) box: its corners, the middles of its sides and
+// its centre. Empty for a box that is not finite.
+std::vector<P2> BoxSamples(const CFace& f) {
+  CBox2<double> b = f.Box();
+  std::vector<P2> out;
+  if (b.IsEmpty() || !std::isfinite(b.min.x) || !std::isfinite(b.min.y) ||
+      !std::isfinite(b.max.x) || !std::isfinite(b.max.y))
+    return out;
+  for (double s : {0.0, 0.5, 1.0})
+    for (double t : {0.0, 0.5, 1.0})
+      out.push_back({b.min.x + s * (b.max.x - b.min.x), b.min.y + t * (b.max.y - b.min.y)});
+  return out;
 }
 
 // The map from b's (u, v) to a's (u, v) when both faces lie on one surface (within dist, angle)
-// with agreeing outward normals; false otherwise. For planes it is the rigid map between the
-// two frames; other surfaces must share their parameterisation (the map is the identity).
-bool SameSurface(const CFace& a, const CFace& b, double dist, double angle, CMatrix3<double>& map) {
+// with agreeing outward normals; false otherwise.
+//  - Planes: the affine map between the two frames (exact for coplanar planes, whatever their
+//    axes); when the frames face opposite ways (the senses differ) it reverses orientation.
+//  - Other surfaces must share their parameterisation up to a shift of the parameters: the
+//    shift that carries the shared edge's pcurve on b (cb) onto its twin on a (ca), under which
+//    both surfaces give the same points and normals over both faces' boxes (a cylinder cut in
+//    two along a circle, each part with its own origin, for instance). The senses are equal.
+bool SameSurface(const CFace& a, const CFace& b, const CCoedgeEx& ca, const CCoedgeEx& cb,
+                 double dist, double angle, CMatrix3<double>& map) {
   const CSurface* sa = a.Surface();
   const CSurface* sb = b.Surface();
   if (!sa || !sb || sa->Type() != sb->Type()) return false;
   double cosTol = std::cos(std::max(angle, 1e-12));
   map = CMatrix3<double>();
+  std::vector<P2> onA = BoxSamples(a);
+  std::vector<P2> onB = BoxSamples(b);
+  if (onA.empty() || onB.empty()) return false;
   if (sa->Type() == kSurfacePlane) {
     auto pa = static_cast<const CPlane*>(sa);
     auto pb = static_cast<const CPlane*>(sb);
+    if (pa->IsDegenerate() || pb->IsDegenerate()) return false;
     V3 na = pa->GetNormal() * (a.GetSameDir() ? 1.0 : -1.0);
     V3 nb = pb->GetNormal() * (b.GetSameDir() ? 1.0 : -1.0);
-    if (na * nb < cosTol) return false;
-    if (std::fabs((pb->Pos() - pa->Pos()) * pa->GetNormal()) > dist) return false;
-    const V3& ua = pa->DirU();
-    const V3& va = pa->DirV();
-    // Orthonormal frames only: the map is then exact.
-    auto unit = [](const V3& x, const V3& y) {
-      return std::fabs(x.Length() - 1) < 1e-12 && std::fabs(y.Length() - 1) < 1e-12 &&
-             std::fabs(x * y) < 1e-12;
-    };
-    if (!unit(ua, va) || !unit(pb->DirU(), pb->DirV())) return false;
-    V3 d = pb->Pos() - pa->Pos();
-    map(0, 0) = pb->DirU() * ua;
-    map(0, 1) = pb->DirU() * va;
-    map(1, 0) = pb->DirV() * ua;
-    map(1, 1) = pb->DirV() * va;
-    map(2, 0) = d * ua;
-    map(2, 1) = d * va;
-    return true;
+    if (!(na * nb >= cosTol)) return false;
+    // b's face lies in a's plane.
+    V3 unit = pa->GetNormal();
+    for (const P2& uv : onB)
+      if (!(std::fabs((pb->GetPoint(uv.x, uv.y) - pa->Pos()) * unit) <= dist)) return false;
+    map = brep::PlaneParamMap(*pb, *pa);
+    double det = map(0, 0) * map(1, 1) - map(0, 1) * map(1, 0);
+    // The orientation of the map must agree with the senses (a plane seen from its back).
+    return std::isfinite(det) && det != 0 && (det > 0) == (a.GetSameDir() == b.GetSameDir());
   }
-  // One parameterisation: the same points and normals at the same parameters.
-  if (a.GetSameDir() != b.GetSameDir()) return false;
-  for (double s : {0.1, 0.5, 0.9}) {
-    P2 uv = SamplePoint(b, s);
-    if ((sa->GetPoint(uv.x, uv.y) - sb->GetPoint(uv.x, uv.y)).Length() > dist) return false;
-    if (OutwardNormal(a, uv) * OutwardNormal(b, uv) < cosTol) return false;
-    uv = SamplePoint(a, s);
-    if ((sa->GetPoint(uv.x, uv.y) - sb->GetPoint(uv.x, uv.y)).Length() > dist) return false;
+  // One parameterisation up to a shift d: the point of b at uv is the point of a at uv + d.
+  // The twins traverse the shared edge oppositely, so ca starts where cb ends.
+  if (a.GetSameDir() != b.GetSameDir() || !ca.Curve() || !cb.Curve()) return false;
+  P2 d = ca.StartPoint() - cb.EndPoint();
+  double scale = 1 + std::max(a.Box().Diagonal(), b.Box().Diagonal());
+  if (!std::isfinite(d.x) || !std::isfinite(d.y)) return false;
+  if (!((ca.EndPoint() - cb.StartPoint() - d).Length() <= 1e-9 * scale)) return false;
+  if (d.Length() <= 1e-12 * scale) d = P2(0, 0);
+  for (const P2& uv : onB) {
+    P2 q = uv + d;
+    if (!((sa->GetPoint(q.x, q.y) - sb->GetPoint(uv.x, uv.y)).Length() <= dist)) return false;
+    if (!(OutwardNormal(a, q) * OutwardNormal(b, uv) >= cosTol)) return false;
   }
+  for (const P2& uv : onA) {
+    P2 q = uv - d;
+    if (!((sa->GetPoint(uv.x, uv.y) - sb->GetPoint(q.x, q.y)).Length() <= dist)) return false;
+    if (!(OutwardNormal(a, uv) * OutwardNormal(b, q) >= cosTol)) return false;
+  }
+  map(2, 0) = d.x;
+  map(2, 1) = d.y;
   return true;
 }
 
@@ -171,20 +203,167 @@ CCurve3d* JoinEdgeCurves(const CCurve3d& a, const CCurve3d& b, bool atEnd, doubl
   return nullptr;
 }
 
-}  // namespace
-
-namespace brep {
-
-// Removes the orphan edges, keeping track of where every remaining edge came from.
-void PurgeOrphans(CBrepBody& body, std::vector<std::vector<int>>& sources) {
-  for (int e = body.EdgeCount() - 1; e >= 0; --e) {
-    if (!body.GetEdge(e)->IsOrphan()) continue;
-    body.DeleteEdge(e);
-    sources.erase(sources.begin() + e);
-  }
+// The end of an edge that a coedge reaches last along its pcurve direction.
+V3 CoedgeEnd(const CEdge& e, const CCoedgeEx& c) {
+  return c.GetEdgeSameDir() ? e.Curve()->EndPoint() : e.Curve()->StartPoint();
 }
 
-}  // namespace brep
+// Whether the image of pcurve on surface runs along curve (rather than against it), judged at
+// a quarter of the way, which tells the two directions apart on closed curves too.
+bool RunsAlong(const CSurface& surface, const CCurve2d& pcurve, const CCurve3d& curve) {
+  V3 p = brep::ImagePoint(surface, pcurve, pcurve.StartT() + 0.25 * (pcurve.EndT() - pcurve.StartT()));
+  V3 along = curve.GetPoint(curve.StartT() + 0.25 * (curve.EndT() - curve.StartT()));
+  V3 against = curve.GetPoint(curve.StartT() + 0.75 * (curve.EndT() - curve.StartT()));
+  return (p - along).Length() <= (p - against).Length();
+}
+
+}  // namespace
+
+void CBrepBody::PurgeOrphans(std::vector<std::vector<int>>& sources) {
+  int ne = EdgeCount();
+  std::vector<bool> used(ne, false);
+  for (const auto& f : m_faces)
+    for (int l = 0; l < f->LoopCount(); ++l) {
+      const CLoopEx* loop = f->GetLoopEx(l);
+      for (int k = 0; k < loop->CoedgeCount(); ++k) {
+        int e = loop->GetCoedgeEx(k)->GetEdgeIndex();
+        if (e >= 0 && e < ne) used[e] = true;
+      }
+    }
+  // One pass: the kept edges move down, every coedge's edge index follows.
+  std::vector<int> newIndex(ne, -1);
+  std::vector<CRefPtr<CEdge>> kept;
+  std::vector<std::vector<int>> keptSources;
+  for (int e = 0; e < ne; ++e) {
+    CEdge* edge = m_edges[e].Get();
+    if (!used[e] && edge->IsSideEmpty(0) && edge->IsSideEmpty(1)) {
+      edge->m_body = nullptr;
+      edge->m_index = -1;
+      Retire(edge);
+      continue;
+    }
+    newIndex[e] = static_cast<int>(kept.size());
+    edge->m_index = newIndex[e];
+    kept.push_back(m_edges[e]);
+    if (e < static_cast<int>(sources.size())) keptSources.push_back(sources[e]);
+  }
+  if (static_cast<int>(kept.size()) == ne) return;
+  m_edges.swap(kept);
+  sources.swap(keptSources);
+  brep::MapCoedgeEdges(*this, [&](int e) { return e >= 0 && e < ne ? newIndex[e] : e; });
+  Touch();
+}
+
+bool CBrepBody::MergeFacesAcross(int e, double dist, double angle,
+                                 std::vector<std::vector<int>>& faceSources) {
+  CEdge* edge = GetEdge(e);
+  CCoedgeEx* c0 = edge->GetCoedge(0);
+  CCoedgeEx* c1 = edge->GetCoedge(1);
+  if (!c0 || !c1) return false;
+  int fa = std::min(edge->GetFaceIndex(0), edge->GetFaceIndex(1));
+  int fb = std::max(edge->GetFaceIndex(0), edge->GetFaceIndex(1));
+  if (fa == fb) return false;
+  CFace* a = GetFace(fa);
+  CFace* b = GetFace(fb);
+  if (!SoundFace(*a) || !SoundFace(*b)) return false;
+  CMatrix3<double> map;
+  const CCoedgeEx* onA = edge->GetFaceIndex(0) == fa ? c0 : c1;
+  const CCoedgeEx* onB = onA == c0 ? c1 : c0;
+  if (!SameSurface(*a, *b, *onA, *onB, dist, angle, map)) return false;
+  // b seen from a's side: its coedges are turned round when the senses differ.
+  bool flip = a->GetSameDir() != b->GetSameDir();
+  // The edges between a and b are dropped; the other coedges are chained across them.
+  auto between = [&](const CEdge* x) {
+    if (!x) return false;
+    int g0 = x->GetFaceIndex(0), g1 = x->GetFaceIndex(1);
+    return (g0 == fa && g1 == fb) || (g0 == fb && g1 == fa);
+  };
+  auto shared = [&](const CCoedgeEx* c) { return between(GetEdge(c->GetEdgeIndex())); };
+  // The next coedge along the outward traversal of its face (its loop order when the face's
+  // sense is true, the reverse order otherwise).
+  auto outward = [](const CCoedgeEx* c) -> const CCoedgeEx* {
+    const CFace* f = c->Face();
+    if (!f) return nullptr;
+    return static_cast<const CCoedgeEx*>(f->GetSameDir() ? c->GetNextCoedge()
+                                                          : c->GetPrevCoedge());
+  };
+  std::vector<const CCoedgeEx*> kept;
+  for (CFace* f : {a, b})
+    for (int l = 0; l < f->LoopCount(); ++l)
+      for (int k = 0; k < f->GetLoop(l)->CoedgeCount(); ++k)
+        if (!shared(f->GetCoedgeEx(l, k))) kept.push_back(f->GetCoedgeEx(l, k));
+  auto next = [&](const CCoedgeEx* c) -> const CCoedgeEx* {
+    const CCoedgeEx* n = outward(c);
+    for (size_t guard = 0; n && shared(n) && guard <= 2 * kept.size() + 8; ++guard) {
+      const CCoedgeEx* t = n->GetTwinCoedge();
+      n = t ? outward(t) : nullptr;
+    }
+    return n && !shared(n) ? n : nullptr;
+  };
+  // New loops in a's (u, v), built along the outward traversal.
+  std::vector<CLoopEx*> loops;
+  std::vector<const CCoedgeEx*> done;
+  bool ok = !kept.empty();
+  for (const CCoedgeEx* start : kept) {
+    if (!ok) break;
+    if (std::find(done.begin(), done.end(), start) != done.end()) continue;
+    std::vector<CRefPtr<CCoedgeEx>> chain;
+    const CCoedgeEx* c = start;
+    for (size_t guard = 0; guard <= kept.size(); ++guard) {
+      done.push_back(c);
+      CRefPtr<CCoedgeEx> copy(c->Clone());
+      if (c->Face() == b) {
+        if (!IsIdentity(map) && !copy->Curve()->Transform(map)) ok = false;
+        if (flip) copy->Reverse();
+      }
+      chain.push_back(copy);
+      c = next(c);
+      if (!c || c == start) break;
+    }
+    if (c != start) ok = false;
+    // A face of sense false holds its loops against the outward traversal.
+    if (!a->GetSameDir()) std::reverse(chain.begin(), chain.end());
+    CLoopEx* loop = new CLoopEx();
+    for (auto& x : chain) loop->AddCoedge(x.Get());
+    loops.push_back(loop);
+  }
+  int outer = -1;
+  if (ok) {
+    for (size_t i = 0; i < loops.size(); ++i) {
+      int sign = loops[i]->ClockSign();
+      if (sign == 0) ok = false;
+      if (sign > 0) outer = outer < 0 ? static_cast<int>(i) : -2;
+    }
+    if (outer < 0) ok = false;
+  }
+  if (!ok) {
+    for (CLoopEx* l : loops) l->Free();
+    return false;
+  }
+  std::rotate(loops.begin(), loops.begin() + outer, loops.begin() + outer + 1);
+  // Install: a loses its loops, b is erased, the shared edges become orphans.
+  for (auto& x : m_edges)
+    if (between(x.Get())) {
+      x->ClearSide(0);
+      x->ClearSide(1);
+    }
+  while (a->LoopCount() > 0) a->DeleteLoop(a->LoopCount() - 1);
+  while (b->LoopCount() > 0) b->DeleteLoop(b->LoopCount() - 1);
+  for (CLoopEx* l : loops) {
+    int li = a->AddLoop(l, true);
+    for (int k = 0; k < l->CoedgeCount(); ++k) {
+      CEdge* ex = GetEdge(l->GetCoedgeEx(k)->GetEdgeIndex());
+      if (!ex) continue;
+      int s = ex->IsSideEmpty(0) ? 0 : 1;
+      ex->SetSide(s, fa, li, k);
+    }
+  }
+  EraseFace(fb);
+  faceSources[fa].insert(faceSources[fa].end(), faceSources[fb].begin(), faceSources[fb].end());
+  std::sort(faceSources[fa].begin(), faceSources[fa].end());
+  faceSources.erase(faceSources.begin() + fb);
+  return true;
+}
 
 bool CBrepBody::MergeFaces(double dist, double angle, CTopolTrack* track) {
   dist = std::max(dist, DistEpsilon());
@@ -193,107 +372,15 @@ bool CBrepBody::MergeFaces(double dist, double angle, CTopolTrack* track) {
   std::vector<std::vector<int>> edgeSources(EdgeCount());
   for (int e = 0; e < EdgeCount(); ++e) edgeSources[e] = {e};
   bool merged = false;
-  for (int pass = 0, limit = FaceCount(); pass < limit; ++pass) {
+  // Edges stay put while faces merge (the shared ones become orphans), so one pass visits each
+  // edge once; a merge can enable another only through an edge already passed, hence the passes.
+  for (int pass = 0, limit = FaceCount(); pass <= limit; ++pass) {
     bool any = false;
-    for (int e = 0; e < EdgeCount() && !any; ++e) {
-      CEdge* edge = GetEdge(e);
-      CCoedgeEx* c0 = edge->GetCoedge(0);
-      CCoedgeEx* c1 = edge->GetCoedge(1);
-      if (!c0 || !c1) continue;
-      int fa = std::min(edge->GetFaceIndex(0), edge->GetFaceIndex(1));
-      int fb = std::max(edge->GetFaceIndex(0), edge->GetFaceIndex(1));
-      if (fa == fb) continue;
-      CFace* a = GetFace(fa);
-      CFace* b = GetFace(fb);
-      CMatrix3<double> map;
-      if (!SameSurface(*a, *b, dist, angle, map)) continue;
-      // The edges between a and b are dropped; the other coedges are chained across them.
-      auto shared = [&](const CCoedgeEx* c) {
-        CEdge* x = GetEdge(c->GetEdgeIndex());
-        if (!x) return false;
-        int g0 = x->GetFaceIndex(0), g1 = x->GetFaceIndex(1);
-        return (g0 == fa && g1 == fb) || (g0 == fb && g1 == fa);
-      };
-      auto twin = [&](const CCoedgeEx* c) { return c->GetTwinCoedge(); };
-      std::vector<const CCoedgeEx*> kept;
-      for (CFace* f : {a, b})
-        for (int l = 0; l < f->LoopCount(); ++l)
-          for (int k = 0; k < f->GetLoop(l)->CoedgeCount(); ++k)
-            if (!shared(f->GetCoedgeEx(l, k))) kept.push_back(f->GetCoedgeEx(l, k));
-      auto next = [&](const CCoedgeEx* c) -> const CCoedgeEx* {
-        const CCoedgeEx* n = static_cast<const CCoedgeEx*>(c->GetNextCoedge());
-        for (int guard = 0; n && shared(n) && guard < 1000; ++guard) {
-          const CCoedgeEx* t = twin(n);
-          n = t ? static_cast<const CCoedgeEx*>(t->GetNextCoedge()) : nullptr;
-        }
-        return n && !shared(n) ? n : nullptr;
-      };
-      // New loops in a's (u, v).
-      std::vector<CLoopEx*> loops;
-      std::vector<const CCoedgeEx*> done;
-      bool ok = !kept.empty();
-      for (const CCoedgeEx* start : kept) {
-        if (!ok) break;
-        if (std::find(done.begin(), done.end(), start) != done.end()) continue;
-        CLoopEx* loop = new CLoopEx();
-        loops.push_back(loop);
-        const CCoedgeEx* c = start;
-        for (size_t guard = 0; guard <= kept.size(); ++guard) {
-          done.push_back(c);
-          CCoedgeEx* copy = c->Clone();
-          if (c->Face() == b && !IsIdentity(map) && !copy->Curve()->Transform(map)) ok = false;
-          loop->AddCoedge(copy);
-          c = next(c);
-          if (!c || c == start) break;
-        }
-        if (c != start) ok = false;
-      }
-      // Planes whose frames face opposite ways (senses differ): b's loops would come in
-      // reversed; such merges are not made.
-      if (ok && map.m[0] * map.m[4] - map.m[1] * map.m[3] < 0) ok = false;
-      int outer = -1;
-      if (ok) {
-        for (size_t i = 0; i < loops.size(); ++i) {
-          int sign = loops[i]->ClockSign();
-          if (sign == 0) ok = false;
-          if (sign > 0) outer = outer < 0 ? static_cast<int>(i) : -2;
-        }
-        if (outer < 0) ok = false;
-      }
-      if (!ok) {
-        for (CLoopEx* l : loops) l->Free();
-        continue;
-      }
-      std::rotate(loops.begin(), loops.begin() + outer, loops.begin() + outer + 1);
-      // Install: a loses its loops, b is erased, the shared edges become orphans.
-      for (int x = 0; x < EdgeCount(); ++x) {
-        CEdge* ex = GetEdge(x);
-        int g0 = ex->GetFaceIndex(0), g1 = ex->GetFaceIndex(1);
-        if ((g0 == fa && g1 == fb) || (g0 == fb && g1 == fa)) {
-          ex->ClearSide(0);
-          ex->ClearSide(1);
-        }
-      }
-      while (a->LoopCount() > 0) a->DeleteLoop(a->LoopCount() - 1);
-      while (b->LoopCount() > 0) b->DeleteLoop(b->LoopCount() - 1);
-      for (CLoopEx* l : loops) {
-        int li = a->AddLoop(l, true);
-        for (int k = 0; k < l->CoedgeCount(); ++k) {
-          CEdge* ex = GetEdge(l->GetCoedgeEx(k)->GetEdgeIndex());
-          if (!ex) continue;
-          int s = ex->IsSideEmpty(0) ? 0 : 1;
-          ex->SetSide(s, fa, li, k);
-        }
-      }
-      EraseFace(fb);
-      faceSources[fa].insert(faceSources[fa].end(), faceSources[fb].begin(), faceSources[fb].end());
-      std::sort(faceSources[fa].begin(), faceSources[fa].end());
-      faceSources.erase(faceSources.begin() + fb);
-      any = merged = true;
-    }
+    for (int e = 0; e < EdgeCount(); ++e)
+      if (MergeFacesAcross(e, dist, angle, faceSources)) any = merged = true;
     if (!any) break;
   }
-  brep::PurgeOrphans(*this, edgeSources);
+  PurgeOrphans(edgeSources);
   if (track) {
     auto record = new CTopolTrackMergeFaces();
     record->Resize(FaceCount(), EdgeCount());
@@ -311,17 +398,21 @@ bool CBrepBody::MergeEdges(double dist, double angle, CTopolTrack* track) {
   std::vector<std::vector<int>> sources(EdgeCount());
   for (int e = 0; e < EdgeCount(); ++e) sources[e] = {e};
   int before = EdgeCount();
-  brep::PurgeOrphans(*this, sources);
+  PurgeOrphans(sources);
   bool merged = EdgeCount() < before;
   for (int pass = 0, limit = EdgeCount(); pass < limit; ++pass) {
     bool any = false;
-    for (int e1 = 0; e1 < EdgeCount() && !any; ++e1) {
+    // After a merge the kept edge is examined again (it may join its next neighbour too); each
+    // merge removes an edge, so the scan ends.
+    for (int e1 = 0; e1 < EdgeCount(); ++e1) {
+      bool here = false;
+      int again = e1;
       CEdge* a = GetEdge(e1);
       if (!a->Curve() || a->GetFaceIndex(0) == a->GetFaceIndex(1)) continue;
       CCoedgeEx* ca[2] = {a->GetCoedge(0), a->GetCoedge(1)};
       if (!ca[0]) continue;
       // The candidate: the edge of the coedge after (or before) a's coedge in its face.
-      for (int dir = 0; dir < 2 && !any; ++dir) {
+      for (int dir = 0; dir < 2 && !here; ++dir) {
         auto step = [dir](const CCoedgeEx* c) {
           return static_cast<CCoedgeEx*>(dir == 0 ? c->GetNextCoedge() : c->GetPrevCoedge());
         };
@@ -337,27 +428,39 @@ bool CBrepBody::MergeEdges(double dist, double angle, CTopolTrack* track) {
         CCoedgeEx* cb[2] = {b->GetCoedge(0), b->GetCoedge(1)};
         // Pair each coedge of a with the coedge of b in the same face.
         if (cb[0] && ca[0]->Face() != cb[0]->Face()) std::swap(cb[0], cb[1]);
-        bool ok = cb[0] == n0;
-        if (ok && ca[1])
-          ok = cb[1] && (cb[1]->GetNextCoedge() == ca[1] || cb[1]->GetPrevCoedge() == ca[1]);
-        if (ok && !ca[1]) ok = !cb[1];
-        if (!ok) continue;
+        if (cb[0] != n0 || !ca[1] != !cb[1]) continue;
         // The joint is the end of a's curve that the coedge of a reaches last (dir 0) or first.
         bool atEnd = (dir == 0) == ca[0]->GetEdgeSameDir();
+        V3 joint = atEnd ? a->Curve()->EndPoint() : a->Curve()->StartPoint();
         CRefPtr<CCurve3d> curve(JoinEdgeCurves(*a->Curve(), *b->Curve(), atEnd, dist, angle));
         if (!curve) continue;
-        // Each face: the first coedge of the pair in loop order takes the joined pcurve.
+        // In each face the two coedges follow each other at that joint (then no other edge
+        // meets there); the first of them in loop order takes the joined pcurve.
         struct Plan {
           CCoedgeEx* first;
           CCoedgeEx* second;
           CRefPtr<CCurve2d> pcurve;
         };
         std::vector<Plan> plans;
+        bool ok = true;
+        auto at = [&](const CEdge& e, const CCoedgeEx& c) {
+          return (CoedgeEnd(e, c) - joint).Length() <= dist;
+        };
         for (int s = 0; s < 2 && ok; ++s) {
           if (!ca[s]) continue;
-          bool aFirst = ca[s]->GetNextCoedge() == cb[s];
-          CCoedgeEx* first = aFirst ? ca[s] : cb[s];
-          CCoedgeEx* second = aFirst ? cb[s] : ca[s];
+          CCoedgeEx* first = nullptr;
+          CCoedgeEx* second = nullptr;
+          if (ca[s]->GetNextCoedge() == cb[s] && at(*a, *ca[s])) {
+            first = ca[s];
+            second = cb[s];
+          } else if (cb[s]->GetNextCoedge() == ca[s] && at(*b, *cb[s])) {
+            first = cb[s];
+            second = ca[s];
+          }
+          if (!first || !first->Curve() || !second->Curve() || !first->Face()->Surface()) {
+            ok = false;
+            break;
+          }
           CRefPtr<CCurve2d> pc(JoinCurves(*first->Curve(), *second->Curve(),
                                           1e-9 * (1 + first->Curve()->EndPoint().Length()) + dist,
                                           angle));
@@ -376,9 +479,7 @@ bool CBrepBody::MergeEdges(double dist, double angle, CTopolTrack* track) {
           loop->DeleteCoedge(p.second->GetIndex());
           p.first->SetCurve(p.pcurve.Get());
           p.first->SetEdgeIndex(keep);
-          V3 start = brep::ImagePoint(*s, *p.pcurve, p.pcurve->StartT());
-          p.first->SetEdgeSameDir((start - curve->StartPoint()).Length() <=
-                                  (start - curve->EndPoint()).Length());
+          p.first->SetEdgeSameDir(RunsAlong(*s, *p.pcurve, *curve));
           int fi = face->GetIndex();
           int side = kept->GetFaceIndex(0) == fi   ? 0
                      : kept->GetFaceIndex(1) == fi ? 1
@@ -393,8 +494,10 @@ bool CBrepBody::MergeEdges(double dist, double angle, CTopolTrack* track) {
         sources[keep].insert(sources[keep].end(), sources[drop].begin(), sources[drop].end());
         std::sort(sources[keep].begin(), sources[keep].end());
         sources.erase(sources.begin() + drop);
-        any = merged = true;
+        here = any = merged = true;
+        again = keep;
       }
+      if (here) e1 = again - 1;
     }
     if (!any) break;
   }

@@ -40,6 +40,28 @@ void RemapSlots(CBrepBody& body, const CFace& face, const std::vector<SlotMove>&
   }
 }
 
+void MapCoedgeEdges(CBrepBody& body, const std::function<int(int)>& map) {
+  for (int f = 0; f < body.FaceCount(); ++f) {
+    CFace* face = body.GetFace(f);
+    for (int l = 0; l < face->LoopCount(); ++l) {
+      CLoopEx* loop = face->GetLoopEx(l);
+      for (int k = 0; k < loop->CoedgeCount(); ++k) {
+        CCoedgeEx* c = loop->GetCoedgeEx(k);
+        c->SetEdgeIndex(map(c->GetEdgeIndex()));
+      }
+    }
+  }
+}
+
+// The moves that empty the sides of the coedges of loop index of face (resolved first).
+void LeaveLoop(CBrepBody& body, const CFace& face, int index, std::vector<SlotMove>& moves) {
+  const CLoopEx* gone = face.GetLoopEx(index);
+  for (int p = 0; p < gone->CoedgeCount(); ++p) {
+    body.ResolveEdge(gone->GetCoedgeEx(p)->GetEdgeIndex());
+    moves.push_back({gone->GetCoedgeEx(p), index, p, -1, -1});
+  }
+}
+
 }  // namespace brep
 
 // Face hooks: keep the edge slots of the body right while loops and coedges change.
@@ -77,16 +99,43 @@ void CFace::OnLoopInserted(int index) {
 void CFace::OnLoopRemoving(int index) {
   if (!m_body || m_index < 0) return;
   std::vector<brep::SlotMove> moves;
-  CLoopEx* gone = GetLoopEx(index);
-  for (int p = 0; p < gone->CoedgeCount(); ++p) {
-    m_body->ResolveEdge(gone->GetCoedgeEx(p)->GetEdgeIndex());
-    moves.push_back({gone->GetCoedgeEx(p), index, p, -1, -1});
-  }
+  brep::LeaveLoop(*m_body, *this, index, moves);
   for (int i = index + 1; i < LoopCount(); ++i) {
     CLoopEx* l = GetLoopEx(i);
     for (int p = 0; p < l->CoedgeCount(); ++p) moves.push_back({l->GetCoedgeEx(p), i, p, i - 1, p});
   }
   brep::RemapSlots(*m_body, *this, moves);
+}
+
+void CFace::OnLoopReplacing(int index) {
+  if (!m_body || m_index < 0) return;
+  std::vector<brep::SlotMove> moves;
+  brep::LeaveLoop(*m_body, *this, index, moves);
+  brep::RemapSlots(*m_body, *this, moves);
+}
+
+CCoedgeList::SideBinding CFace::BindingOf(int loop, int position) const {
+  CCoedgeList::SideBinding b;
+  const CCoedgeEx* c = GetCoedgeEx(loop, position);
+  CEdge* edge = m_body && c ? m_body->GetEdge(c->GetEdgeIndex()) : nullptr;
+  if (!edge) return b;
+  for (int s = 0; s < 2; ++s)
+    if (edge->GetFaceIndex(s) == m_index && edge->GetCoedge(s) == c) {
+      b.body = m_body;
+      b.edge = edge->GetIndex();
+      b.side = s;
+      break;
+    }
+  return b;
+}
+
+void CFace::Rebind(int loop, int position, const CCoedgeList::SideBinding& binding) {
+  if (!m_body || binding.body != m_body || m_index < 0) return;
+  CEdge* edge = m_body->GetEdge(binding.edge);
+  const CCoedgeEx* c = GetCoedgeEx(loop, position);
+  // Only the side emptied by the move, and only for the coedge that still names the edge.
+  if (!edge || !c || c->GetEdgeIndex() != binding.edge || !edge->IsSideEmpty(binding.side)) return;
+  edge->SetSide(binding.side, m_index, loop, position);
 }
 
 void CFace::OnLoopReversed(int loop) {
@@ -140,18 +189,7 @@ bool CBrepBody::DeleteEdge(int index) {
   edge->m_index = -1;
   Retire(edge);
   for (int i = index; i < EdgeCount(); ++i) m_edges[i]->m_index = i;
-  for (auto& f : m_faces)
-    for (int l = 0; l < f->LoopCount(); ++l) {
-      CLoopEx* loop = f->GetLoopEx(l);
-      for (int k = 0; k < loop->CoedgeCount(); ++k) {
-        CCoedgeEx* c = loop->GetCoedgeEx(k);
-        int e = c->GetEdgeIndex();
-        if (e == index)
-          c->SetEdgeIndex(-1);
-        else if (e > index)
-          c->SetEdgeIndex(e - 1);
-      }
-    }
+  brep::MapCoedgeEdges(*this, [index](int e) { return e == index ? -1 : e > index ? e - 1 : e; });
   Touch();
   return true;
 }

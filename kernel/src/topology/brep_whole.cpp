@@ -10,6 +10,7 @@
 #include "ormo/kernel/image_curves.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/tolerance.h"
+#include "geometry/curve2d_internal.h"
 #include "topology/brep_internal.h"
 
 namespace ormo {
@@ -60,6 +61,13 @@ bool IsRigid(const CMatrix4<double>& m) {
   for (int k = 0; k < 16; ++k)
     if (!std::isfinite(m.m[k])) return false;
   return true;
+}
+
+CMatrix3<double> PlaneParamMap(const CPlane& from, const CPlane& onto) {
+  CVec2<double> o = onto.GetProjectivePoint(from.Pos());
+  CVec2<double> ex = onto.GetProjectivePoint(from.Pos() + from.DirU()) - o;
+  CVec2<double> ey = onto.GetProjectivePoint(from.Pos() + from.DirV()) - o;
+  return geom::ToMatrix(geom::Affine2{ex.x, ex.y, ey.x, ey.y, o.x, o.y});
 }
 
 }  // namespace brep
@@ -370,15 +378,45 @@ void CBrepBody::ShrinkSurfaces() {
 
 // The one-face shell of a face
 
+namespace {
+
+// The zero-length line at the image of a pcurve whose image is one point (a cone's apex line, a
+// zero-length pcurve); null when the image has length.
+CCurve3d* PointImage(const CCurve2d& pcurve, const CSurface& surface, double tol) {
+  V3 p = brep::ImagePoint(surface, pcurve, pcurve.StartT());
+  for (double s : {0.25, 0.5, 0.75, 1.0}) {
+    V3 q = brep::ImagePoint(surface, pcurve, pcurve.StartT() + s * (pcurve.EndT() - pcurve.StartT()));
+    if (!((q - p).Length() <= tol)) return nullptr;
+  }
+  return new CLine3d(p, p);
+}
+
+// Whether curve runs along other backwards: the same point set between the same ends, swapped.
+bool RunsBack(const CCurve3d& curve, const CCurve3d& other, double tol) {
+  if (!((curve.StartPoint() - other.EndPoint()).Length() <= tol) ||
+      !((curve.EndPoint() - other.StartPoint()).Length() <= tol))
+    return false;
+  for (double s : {0.25, 0.5, 0.75}) {
+    V3 p = curve.GetPoint(curve.StartT() + s * (curve.EndT() - curve.StartT()));
+    double t = std::clamp(other.GetNearestT(p, tol), other.StartT(), other.EndT());
+    if (!std::isfinite(t) || !((other.GetPoint(t) - p).Length() <= tol)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 CBrepBody* CFace::CreateShell(bool copyProperties) const {
   CBrepBody* shell = new CBrepBody();
   shell->SetIsShell(true);
   CFace* face = Clone();
   if (!copyProperties) face->ClearProperties();
   shell->AddFace(face);
+  double tol = m_body ? m_body->DistEpsilon() : g_DistEpsilon;
   std::map<int, int> newIndex;  // source edge -> shell edge (a seam stays one edge)
   for (int l = 0; l < face->LoopCount(); ++l) {
     CLoopEx* loop = face->GetLoopEx(l);
+    std::vector<int> images;  // shell edges made from pcurve images in this loop
     for (int k = 0; k < loop->CoedgeCount(); ++k) {
       CCoedgeEx* c = loop->GetCoedgeEx(k);
       int source = c->GetEdgeIndex();
@@ -395,9 +433,22 @@ CBrepBody* CFace::CreateShell(bool copyProperties) const {
         e = edge->Clone();
         if (!copyProperties) e->ClearProperties();
       } else if (c->Curve() && Surface()) {
-        // The image of the pcurve, which runs with it.
-        if (CCurve3d* image = CImageCurve3d::CreateImageCurve(c->Curve(), Surface(), false)) {
-          e = new CEdge(image);
+        // The image of the pcurve, which runs with it (a point for a degenerate pcurve).
+        CRefPtr<CCurve3d> image(PointImage(*c->Curve(), *Surface(), tol));
+        if (!image) image.Assign(CImageCurve3d::CreateImageCurve(c->Curve(), Surface(), false));
+        if (image) {
+          // The second use of a seam (or of a point) in this loop runs back along the first.
+          int partner = -1;
+          for (int x : images)
+            if (shell->GetEdge(x)->IsSideEmpty(1) && RunsBack(*image, *shell->GetEdge(x)->Curve(), tol))
+              partner = x;
+          if (partner >= 0) {
+            shell->GetEdge(partner)->SetSide(1, 0, l, k);
+            c->SetEdgeIndex(partner);
+            c->SetEdgeSameDir(false);
+            continue;
+          }
+          e = new CEdge(image.Get());
           c->SetEdgeSameDir(true);
         }
       }
@@ -411,9 +462,10 @@ CBrepBody* CFace::CreateShell(bool copyProperties) const {
       int idx = shell->AddEdge(e);
       c->SetEdgeIndex(idx);
       if (edge) newIndex[source] = idx;
+      else images.push_back(idx);
     }
   }
-  shell->SetDistEpsilon(m_body ? m_body->DistEpsilon() : g_DistEpsilon);
+  shell->SetDistEpsilon(tol);
   return shell;
 }
 

@@ -44,9 +44,11 @@ int CCoedgeList::InsertAt(int index, CCoedge* coedge) {
   if (!coedge || index < 0 || index > CoedgeCount()) return -1;
   if (coedge->m_list == this && coedge->m_index == index) return index;
   CRefPtr<CCoedge> hold(coedge);
+  SideBinding binding;
   if (CCoedgeList* old = coedge->m_list) {
     int at = coedge->m_index;
     if (old == this && at < index) --index;
+    binding = old->BindingOf(at);
     old->RemoveAt(at);
   }
   CCoedge* stored = Adopt(coedge);
@@ -55,6 +57,7 @@ int CCoedgeList::InsertAt(int index, CCoedge* coedge) {
   stored->m_list = this;
   Renumber(index);
   OnCoedgeInserted(index);
+  if (binding.body) Rebind(index, binding);
   Touch();
   return index;
 }
@@ -82,10 +85,9 @@ int CCoedgeList::AddCoedge(CCoedge* coedge) { return InsertAt(CoedgeCount(), coe
 int CCoedgeList::AddCoedgeList(CCoedgeList* list) {
   if (!list || list == this) return -1;
   int first = CoedgeCount();
-  while (list->CoedgeCount() > 0) {
-    CRefPtr<CCoedge> c = list->RemoveAt(0);
-    InsertAt(CoedgeCount(), c.Get());
-  }
+  // Each coedge moves as by AddCoedge (keeping its edge side within one body).
+  while (list->CoedgeCount() > 0)
+    if (InsertAt(CoedgeCount(), list->GetCoedge(0)) < 0) break;
   Retire(list);
   return first;
 }
@@ -270,6 +272,14 @@ void CLoop::OnReversed() {
 
 void CLoop::OnCoedgeRemoving(int index) {
   if (m_polygon && m_index >= 0) m_polygon->OnCoedgeRemoving(m_index, index);
+}
+
+CCoedgeList::SideBinding CLoop::BindingOf(int index) const {
+  return m_polygon && m_index >= 0 ? m_polygon->BindingOf(m_index, index) : SideBinding();
+}
+
+void CLoop::Rebind(int index, const SideBinding& binding) {
+  if (m_polygon && m_index >= 0) m_polygon->Rebind(m_index, index, binding);
 }
 
 // CLoopEx

@@ -53,13 +53,29 @@ CRefPtr<CLoop> CPolygon::RemoveLoopAt(int index) {
   return loop;
 }
 
+void CPolygon::DetachForMove(CLoop* loop, std::vector<CCoedgeList::SideBinding>& bindings) {
+  CPolygon* old = loop->m_polygon;
+  if (!old) return;
+  bindings.clear();
+  for (int k = 0; k < loop->CoedgeCount(); ++k) bindings.push_back(old->BindingOf(loop->m_index, k));
+  old->RemoveLoopAt(loop->m_index);
+}
+
+void CPolygon::RebindLoop(int index, const std::vector<CCoedgeList::SideBinding>& bindings) {
+  const CLoop* loop = GetLoop(index);
+  if (!loop || static_cast<int>(bindings.size()) != loop->CoedgeCount()) return;
+  for (int k = 0; k < loop->CoedgeCount(); ++k)
+    if (bindings[k].body) Rebind(index, k, bindings[k]);
+}
+
 int CPolygon::InsertLoop(int index, CLoop* loop) {
   if (!loop || index < 0 || index > LoopCount()) return -1;
   CRefPtr<CLoop> hold(loop);
+  std::vector<CCoedgeList::SideBinding> bindings;
   if (CPolygon* old = loop->m_polygon) {
     // Moving a loop between polygons (or within this one): detach it without retiring it.
     if (old == this && loop->m_index < index) --index;
-    old->RemoveLoopAt(loop->m_index);
+    DetachForMove(loop, bindings);
   }
   CLoop* stored = AdoptLoop(loop);
   if (stored != loop) Retire(loop);
@@ -67,6 +83,7 @@ int CPolygon::InsertLoop(int index, CLoop* loop) {
   stored->m_polygon = this;
   Renumber(index);
   OnLoopInserted(index);
+  RebindLoop(index, bindings);
   Touch();
   return index;
 }
@@ -87,16 +104,22 @@ CLoop* CPolygon::GetLoop(int index) const {
 CLoopEx* CPolygon::GetLoopEx(int index) const { return dynamic_cast<CLoopEx*>(GetLoop(index)); }
 
 bool CPolygon::SetLoop(int index, CLoop* loop) {
-  if (!loop || index < 0 || index >= LoopCount()) return false;
+  if (!loop || index < 0 || index > LoopCount()) return false;
+  if (index == LoopCount()) return InsertLoop(index, loop) >= 0;
   if (loop == m_loops[index].Get()) return true;
   CRefPtr<CLoop> hold(loop);
+  std::vector<CCoedgeList::SideBinding> bindings;
   if (CPolygon* old = loop->m_polygon) {
     // Take the loop out of wherever it is first; this may shift index.
     if (old == this && loop->m_index < index) --index;
-    old->RemoveLoopAt(loop->m_index);
-    if (index >= LoopCount()) return InsertLoop(LoopCount(), loop) >= 0;
+    DetachForMove(loop, bindings);
+    if (index >= LoopCount()) {
+      index = InsertLoop(LoopCount(), loop);
+      RebindLoop(index, bindings);
+      return index >= 0;
+    }
   }
-  OnLoopRemoving(index);
+  OnLoopReplacing(index);
   CRefPtr<CLoop> previous = m_loops[index];
   previous->m_polygon = nullptr;
   previous->m_index = -1;
@@ -106,7 +129,7 @@ bool CPolygon::SetLoop(int index, CLoop* loop) {
   m_loops[index].Assign(stored);
   stored->m_polygon = this;
   stored->m_index = index;
-  OnLoopInserted(index);
+  RebindLoop(index, bindings);
   Touch();
   return true;
 }

@@ -50,9 +50,8 @@ void AddRingCap(GBodyBuilder& builder, CBrepBody* body, double z, bool bottom, C
                 int outerEdge, bool outerSense, CCurve2d* inner, int innerEdge, bool innerSense) {
   CPlane* plane = new CPlane({0, 0, z}, {1, 0, 0}, {0, bottom ? -1.0 : 1.0, 0}, {-1e100, 1e100},
                              {-1e100, 1e100});
-  const int index = body->AddFace(plane, true, false);
-  AddFaceTag(builder.FaceTags(), body, bottom ? kFaceTagBottom : kFaceTagTop);
-  CFace* face = body->GetFace(index);
+  CFace* face =
+      body->GetFace(AddTaggedFace(builder, body, plane, bottom ? kFaceTagBottom : kFaceTagTop));
   AddCircleLoop(face, outer, outerEdge, outerSense);
   AddCircleLoop(face, inner, innerEdge, innerSense);
   const CBox2<double> box = face->GetLoop(0)->Box();
@@ -263,12 +262,12 @@ CBrepBody* GArchiBodyBuilder::BuildClosedArcBrepWallBody(CArc2d* left, CArc2d* r
   ScopeGuard releaseBody([&] { ReleaseTaggedBody(FaceTags(), body); });
   FaceTags().clear();
   // Face 0 on A's cone, face 1 on B's: bottom circle, seam, top circle, seam.
-  const int faceA = body->AddFace(sideA.surface.Get(), true, false);
-  AddFaceTag(FaceTags(), body, swapped ? kFaceTagRight : kFaceTagLeft);
+  const int faceA =
+      AddTaggedFace(*this, body, sideA.surface.Get(), swapped ? kFaceTagRight : kFaceTagLeft);
   AddRingSideLoop(*this, body, faceA, a, true, sideA.frame.origin.z, startBottom, startTop, 0, 3,
                   4);
-  const int faceB = body->AddFace(sideB.surface.Get(), true, false);
-  AddFaceTag(FaceTags(), body, swapped ? kFaceTagLeft : kFaceTagRight);
+  const int faceB =
+      AddTaggedFace(*this, body, sideB.surface.Get(), swapped ? kFaceTagLeft : kFaceTagRight);
   AddRingSideLoop(*this, body, faceB, b, false, sideB.frame.origin.z, startBottom, startTop, 1, 2,
                   5);
 

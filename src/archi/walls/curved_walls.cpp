@@ -50,30 +50,30 @@ void RuledCorners(const CSurface* s, CVec2<double>* uv) {
   uv[3] = {s->StartU(), s->EndV()};
 }
 
-// The loop of a ruled face through the corners uv[0..n-1] (straight segments, coedge i on
-// edges[i]). A three-sided face lies on a ruled surface whose ruling at one end has collapsed
-// to a point (its bottom and top meet at a zero-height end): its third coedge runs along the
-// isoline uv[2] -> uv[3] (the wall's edge itself, not a curve across the face), and the
-// collapsed ruling uv[3] -> uv[0] is the zero-length edge collapsedEdge, used a second time by
-// a pcurve of no length at uv[0].
-void AddRuledFaceLoop(GBodyBuilder& builder, CBrepBody* body, int face, CVec2<double>* uv,
-                      bool* senses, int* edges, int n, int collapsedEdge) {
-  if (n == 4) {
-    builder.AddRectangleOutloop(body, face, uv, senses, edges, 4);
+// The loop of a side face on its ruled surface, through the surface's parameter corners in the
+// layout's order. At a zero-height end the layout gives the face three sides, closing from its
+// third corner straight back to its first, a line across the face's parameters; on a ruled
+// surface, whose second parameter runs along the rulings and not up the wall, that line would
+// cut the face in two and leave the wall's top (or bottom) edge off it. There the bottom and
+// the top meet and the ruling between them has collapsed to a point: the third coedge runs
+// along the isoline to the fourth corner (the wall's edge itself), and the collapsed ruling
+// from the fourth corner back to the first is the zero-length edge collapsedEdge, used a second
+// time by a pcurve of no length at the first corner (the kernel's degenerate edge). The point
+// where the ruling collapsed, in the surface's parameters, goes to *collapsedAt.
+void AddRuledSideLoop(GBodyBuilder& builder, CBrepBody* body, int face, const CVec2<double>* uv,
+                      const WallFaceLoop& loop, int collapsedEdge, CVec2<double>* collapsedAt) {
+  if (loop.n == 4) {
+    AddCornerLoop(builder, body, face, uv, loop);
     return;
   }
-  bool loopSenses[5] = {senses[0], senses[1], senses[2], true, false};
-  int loopEdges[5] = {edges[0], edges[1], edges[2], collapsedEdge, collapsedEdge};
-  CCurve2d* curves[5] = {new CLine2d(uv[0], uv[1]), new CLine2d(uv[1], uv[2]),
-                         new CLine2d(uv[2], uv[3]), new CLine2d(uv[3], uv[0]),
-                         new CLine2d(uv[0], uv[0])};
-  AddOutLoop(body, face, curves, loopSenses, loopEdges, 5);
-}
-
-int AddTaggedFace(GBodyBuilder& builder, CBrepBody* body, CSurface* surface, int tag) {
-  const int face = body->AddFace(surface, true, false);
-  AddFaceTag(builder.FaceTags(), body, tag);
-  return face;
+  CVec2<double> p[4];
+  for (int i = 0; i < 4; ++i) p[i] = uv[loop.corners[i]];
+  bool senses[5] = {loop.senses[0], loop.senses[1], loop.senses[2], true, false};
+  int edges[5] = {loop.edges[0], loop.edges[1], loop.edges[2], collapsedEdge, collapsedEdge};
+  CCurve2d* curves[5] = {new CLine2d(p[0], p[1]), new CLine2d(p[1], p[2]), new CLine2d(p[2], p[3]),
+                         new CLine2d(p[3], p[0]), new CLine2d(p[0], p[0])};
+  AddOutLoop(body, face, curves, senses, edges, 5);
+  *collapsedAt = p[0];
 }
 
 }  // namespace
@@ -83,6 +83,9 @@ CBrepBody* GArchiBodyBuilder::CreateCurvedWallBody(CCurve2d* curve, double leftO
                                                    double startBottom, double startTop,
                                                    double endBottom, double endTop) {
   ErrorCode error;
+  // Not in the original checks: with the right side to the left of the left one every face
+  // would face into the wall, a body of negative volume.
+  if (!(thickness > 0)) return nullptr;
   CCurve2d* leftCurve = Curve2dOffsetWithoutSelfIntersect(curve, leftOffset);
   ScopeGuard releaseLeft([&] { ReleaseObject(leftCurve); });
   if (!leftCurve) {
@@ -293,73 +296,35 @@ CBrepBody* GArchiBodyBuilder::BuildBrepBodyForCurvedWall(CCurve2d* curve, CCurve
   FaceTags().clear();
   CVec2<double> uv[4];
   // At a zero-height end each side face's collapsed ruling is a zero-length edge, numbered after
-  // the layout's nine edges.
-  const int collapsed = 9;
+  // the layout's nine edges (left side 9, right side 10): eleven edges in all.
+  const int firstCollapsed = 9;
   struct CollapsedRuling {
     int face;
     CVec3<double> point;
   };
-  std::vector<CollapsedRuling> collapsedAt;
-  {
-    const int face = AddTaggedFace(*this, body, leftSurface, kFaceTagLeft);
-    RuledCorners(leftSurface, uv);
-    if (!startDegenerate) {
-      bool senses[4] = {false, true, true, false};
-      int edges[4] = {0, 4, 3, 7};
-      AddRuledFaceLoop(*this, body, face, uv, senses, edges, endDegenerate ? 3 : 4, collapsed);
-      if (endDegenerate) collapsedAt.push_back({face, leftSurface->GetPoint(uv[0])});
-    } else {
-      CVec2<double> turned[4] = {uv[2], uv[3], uv[0], uv[1]};
-      bool senses[3] = {true, false, false};
-      int edges[3] = {3, 5, 0};
-      AddRuledFaceLoop(*this, body, face, turned, senses, edges, 3, collapsed);
-      collapsedAt.push_back({face, leftSurface->GetPoint(turned[0])});
-    }
-  }
+  std::vector<CollapsedRuling> collapsed;
+  auto sideFace = [&](CSurface* surface, int tag, const WallFaceLoop& loop) {
+    const int face = AddTaggedFace(*this, body, surface, tag);
+    RuledCorners(surface, uv);
+    CVec2<double> at;
+    AddRuledSideLoop(*this, body, face, uv, loop,
+                     firstCollapsed + static_cast<int>(collapsed.size()), &at);
+    if (loop.n == 3) collapsed.push_back({face, surface->GetPoint(at)});
+  };
+  auto capFace = [&](CSurface* surface, int tag, const WallFaceLoop& loop) {
+    const int face = AddTaggedFace(*this, body, surface, tag);
+    RuledCorners(surface, uv);
+    AddCornerLoop(*this, body, face, uv, loop);
+  };
+  sideFace(leftSurface, kFaceTagLeft, LeftFaceLoop(startDegenerate, endDegenerate));
   AddStartFace(*this, body, corners, startDegenerate, endDegenerate);
-  {
-    const int face = AddTaggedFace(*this, body, rightSurface, kFaceTagRight);
-    RuledCorners(rightSurface, uv);
-    if (!endDegenerate) {
-      bool senses[4] = {true, true, false, false};
-      int edges[4] = {1, startDegenerate ? 4 : 6, 2, 5};
-      AddRuledFaceLoop(*this, body, face, uv, senses, edges, startDegenerate ? 3 : 4,
-                       collapsed + 1);
-      if (startDegenerate) collapsedAt.push_back({face, rightSurface->GetPoint(uv[0])});
-    } else {
-      CVec2<double> turned[4] = {uv[2], uv[3], uv[0], uv[1]};
-      bool senses[3] = {false, false, true};
-      int edges[3] = {2, 5, 1};
-      AddRuledFaceLoop(*this, body, face, turned, senses, edges, 3, collapsed + 1);
-      collapsedAt.push_back({face, rightSurface->GetPoint(turned[0])});
-    }
-  }
+  sideFace(rightSurface, kFaceTagRight, RightFaceLoop(startDegenerate, endDegenerate));
   AddEndFace(*this, body, corners, startDegenerate, endDegenerate);
-  {
-    const int face = AddTaggedFace(*this, body, bottomSurface, kFaceTagBottom);
-    RuledCorners(bottomSurface, uv);
-    const bool both = !startDegenerate && !endDegenerate;
-    bool senses[4] = {true, true, false, false};
-    int edges[4] = {0, both ? 9 : 7, 1, both ? 8 : 6};
-    AddRectangleOutloop(body, face, uv, senses, edges, 4);
-  }
-  {
-    const int face = AddTaggedFace(*this, body, topSurface, kFaceTagTop);
-    RuledCorners(topSurface, uv);
-    bool senses[4] = {false, true, true, false};
-    int edges[4] = {3, 11, 2, 10};
-    if (endDegenerate) {
-      edges[1] = 8;
-      edges[3] = 7;
-    } else if (startDegenerate) {
-      edges[1] = 6;
-      edges[3] = 8;
-    }
-    AddRectangleOutloop(body, face, uv, senses, edges, 4);
-  }
+  capFace(bottomSurface, kFaceTagBottom, BottomFaceLoop(startDegenerate, endDegenerate));
+  capFace(topSurface, kFaceTagTop, TopFaceLoop(startDegenerate, endDegenerate));
   std::vector<CCurve3d*> curves = {mmB1, mmB2, mmT2, mmT1};
   AddWallEdges(body, curves, corners, startDegenerate, endDegenerate);
-  for (const CollapsedRuling& c : collapsedAt)
+  for (const CollapsedRuling& c : collapsed)
     body->AddEdge(new CLine3d(c.point, c.point), c.face, 0, 3, c.face, 0, 4, false);
   return CheckedWallBody(body, startDegenerate || endDegenerate);
 }

@@ -30,13 +30,18 @@ CSurfSurfInt* KeptSideRecord(CCurve3d* curve, const CVec2<double>& from, const C
   return record;
 }
 
-// A four-sided loop of two records' curves joined by segments: first, first end -> second
-// start, second, second end -> first start.
-void AddJoinedLoop(CBrepBody* body, int face, CCurve2d* first, CCurve2d* second, bool* senses,
-                   int* edges) {
+// A face on surface whose four-sided loop is two records' curves joined by segments: first,
+// first end -> second start, second, second end -> first start; the edges and senses those of
+// the layout's loop. The face's index.
+int AddJoinedFace(GBodyBuilder& builder, CBrepBody* body, CSurface* surface, int tag,
+                  CCurve2d* first, CCurve2d* second, const WallFaceLoop& loop) {
+  const int face = AddTaggedFace(builder, body, surface, tag);
   CCurve2d* curves[4] = {first, new CLine2d(first->EndPoint(), second->StartPoint()), second,
                          new CLine2d(second->EndPoint(), first->StartPoint())};
+  bool senses[4] = {loop.senses[0], loop.senses[1], loop.senses[2], loop.senses[3]};
+  int edges[4] = {loop.edges[0], loop.edges[1], loop.edges[2], loop.edges[3]};
   AddOutLoop(body, face, curves, senses, edges, 4);
+  return face;
 }
 
 }  // namespace
@@ -158,48 +163,30 @@ CBody* GArchiBodyBuilder::CutBrepWallBody(CArc2d* arc, double leftOffset, double
   ScopeGuard releaseBody([&] { ReleaseTaggedBody(FaceTags(), body); });
   FaceTags().clear();
 
-  const int leftFace = body->AddFace(leftSurface, true, false);
-  AddFaceTag(FaceTags(), body, kFaceTagLeft);
   records[kBottomLeft]->pcurve2->Reverse();
-  {
-    bool senses[4] = {false, true, true, false};
-    int edges[4] = {0, 4, 3, 7};
-    AddJoinedLoop(body, leftFace, records[kBottomLeft]->pcurve2, records[kTopLeft]->pcurve2, senses,
-                  edges);
-  }
+  const int leftFace =
+      AddJoinedFace(*this, body, leftSurface, kFaceTagLeft, records[kBottomLeft]->pcurve2,
+                    records[kTopLeft]->pcurve2, LeftFaceLoop(false, false));
   if (!body->GetFace(leftFace)->IsStrictlyValid()) return nullptr;
   AddStartFace(*this, body, corners, false, false);
-  const int rightFace = body->AddFace(rightSurface, true, false);
-  AddFaceTag(FaceTags(), body, kFaceTagRight);
   records[kTopRight]->pcurve2->Reverse();
-  {
-    bool senses[4] = {true, true, false, false};
-    int edges[4] = {1, 6, 2, 5};
-    AddJoinedLoop(body, rightFace, records[kBottomRight]->pcurve2, records[kTopRight]->pcurve2,
-                  senses, edges);
-  }
+  const int rightFace =
+      AddJoinedFace(*this, body, rightSurface, kFaceTagRight, records[kBottomRight]->pcurve2,
+                    records[kTopRight]->pcurve2, RightFaceLoop(false, false));
   if (!body->GetFace(rightFace)->IsStrictlyValid()) return nullptr;
   AddEndFace(*this, body, corners, false, false);
   if (bottomPlane) {
-    const int face = body->AddFace(bottomPlane.Get(), true, false);
-    AddFaceTag(FaceTags(), body, kFaceTagBottom);
     records[kBottomRight]->pcurve1->Reverse();
-    bool senses[4] = {true, true, false, false};
-    int edges[4] = {0, 9, 1, 8};
-    AddJoinedLoop(body, face, records[kBottomLeft]->pcurve1, records[kBottomRight]->pcurve1, senses,
-                  edges);
+    AddJoinedFace(*this, body, bottomPlane.Get(), kFaceTagBottom, records[kBottomLeft]->pcurve1,
+                  records[kBottomRight]->pcurve1, BottomFaceLoop(false, false));
   } else {
     AddBottomFace(*this, body, slopedBottom, tanLean, c1, c2, thickness, corners, startBottom,
                   endBottom, false, false);
   }
   if (topPlane) {
-    const int face = body->AddFace(topPlane.Get(), true, false);
-    AddFaceTag(FaceTags(), body, kFaceTagTop);
     records[kTopLeft]->pcurve1->Reverse();
-    bool senses[4] = {false, true, true, false};
-    int edges[4] = {3, 11, 2, 10};
-    AddJoinedLoop(body, face, records[kTopLeft]->pcurve1, records[kTopRight]->pcurve1, senses,
-                  edges);
+    AddJoinedFace(*this, body, topPlane.Get(), kFaceTagTop, records[kTopLeft]->pcurve1,
+                  records[kTopRight]->pcurve1, TopFaceLoop(false, false));
   } else {
     AddTopFace(*this, body, slopedTop, tanLean, leftTop, rightTop, thickness, corners, startTop,
                endTop, false, false);

@@ -10,6 +10,7 @@
 #include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
+#include "ormo/kernel/nurbs_curve2d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/tolerance.h"
@@ -305,6 +306,34 @@ TEST(ExtrudeStraight, RuledHelperBetweenConcentricCylinders) {
   EXPECT_TRUE(
       test::IsSolidCheckedByOcct(body.get(), 1200 * angle * (5100.0 * 5100 - 4900.0 * 4900) / 2));
   EXPECT_LE(body->DistEpsilon(), 10 * g_DistEpsilon);
+}
+
+// The same opening with an arched top, a half circle given as a rational NURBS curve in the
+// inner surface's parameters and stretched along u for the outer one: the side face over the
+// arch is a fitted B-spline for Open CASCADE, whose volume must still agree.
+TEST(ExtrudeStraight, RuledHelperBetweenConcentricCylindersWithAnArch) {
+  const CInterval<double> all(-1e100, 1e100);
+  const CArc2d inner({0, 0}, 4900, 0.0, 2 * M_PI, 1), outer({0, 0}, 5100, 0.0, 2 * M_PI, 1);
+  Owned<CCylinder> a(new CCylinder({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, all, &inner));
+  Owned<CCylinder> b(new CCylinder({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, all, &outer));
+  Owned<CPolygon> near(new CPolygon);
+  CLoop* loop = near->GetLoop(near->AddLoop());
+  loop->AddCurve(new CLine2d({1000, 300}, {1800, 300}), false);
+  loop->AddCurve(new CLine2d({1800, 300}, {1800, 1500}), false);
+  const CArc2d arch({1400, 1500}, 400, {0, 400 * M_PI}, 1);
+  loop->AddCurve(arch.NurbsCurve(), false);
+  loop->AddCurve(new CLine2d({1000, 1500}, {1000, 300}), false);
+  Owned<CPolygon> far(near->Clone());
+  CMatrix3<double> stretch;
+  stretch(0, 0) = 5100.0 / 4900;
+  ASSERT_TRUE(far->Transform(stretch));
+  GRuledHelper helper(a.get(), b.get(), near.get(), far.get());
+  GBodyBuilder builder(false, true);
+  builder.SetHelper(&helper);
+  Owned<CBrepBody> body(builder.ExtrudeStraight());
+  const double area = 800.0 * 1200 + M_PI * 400 * 400 / 2;  // in the inner surface's (u, v)
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(),
+                                         area / 4900 * (5100.0 * 5100 - 4900.0 * 4900) / 2));
 }
 
 TEST(BodyHelper, CreatePlaneFromPt) {

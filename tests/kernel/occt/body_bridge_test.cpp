@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -20,6 +21,7 @@
 #include "ormo/kernel/body_services.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/line3d.h"
+#include "ormo/kernel/tolerance.h"
 #include "support/body_fixtures.h"
 #include "support/checks.h"
 
@@ -46,6 +48,17 @@ CBrepBody* MirroredCube() {
   m(2, 2) = -1;
   cube->Transform(m);
   return cube;
+}
+
+// A reflection across the plane y = 1 of a curved fixture.
+template <CBrepBody* (*Make)()>
+CBrepBody* Mirrored() {
+  CBrepBody* body = Make();
+  CMatrix4<double> m;
+  m(1, 1) = -1;
+  m(3, 1) = 2;
+  body->Transform(m);
+  return body;
 }
 
 CBrepBody* OneFaceShell() {
@@ -145,7 +158,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"PlateWithHole", test::MakePlateWithHole, 10, 24, 15.0, 1e-9},
                       RoundTripCase{"TwoCubes", test::MakeTwoCubes, 12, 24, 2.0, 1e-9},
                       RoundTripCase{"OneFaceShell", OneFaceShell, 1, 4, 0.0, 1e-9},
-                      RoundTripCase{"MirroredCube", MirroredCube, 6, 12, 1.0, 1e-9}),
+                      RoundTripCase{"MirroredCube", MirroredCube, 6, 12, 1.0, 1e-9},
+                      RoundTripCase{"MirroredCylinder", Mirrored<test::MakeCylinder>, 3, 3,
+                                    2 * M_PI, 1e-6},
+                      RoundTripCase{"MirroredCone", Mirrored<test::MakeCone>, 2, 3, M_PI * 3 / 3,
+                                    1e-6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PrimitiveCase {
@@ -221,6 +238,47 @@ TEST(BodyBridge, OrphanEdgesAreSkipped) {
   for (int e = 0; e < 12; ++e) EXPECT_FALSE(shape.edges[e].IsNull());
   EXPECT_TRUE(BRepCheck_Analyzer(shape.shape).IsValid());
   cube->Free();
+}
+
+TEST(BodyBridge, BodiesWithoutGeometryGiveNullShapes) {
+  // A coedge without its pcurve, an edge without its curve, a face without its surface.
+  for (int what = 0; what < 3; ++what) {
+    CBrepBody* cube = test::MakeCube();
+    if (what == 0) cube->GetFace(1)->GetCoedgeEx(0, 2)->SetCurve(nullptr);
+    if (what == 1) cube->GetEdge(4)->SetCurve(nullptr);
+    if (what == 2) cube->GetFace(3)->SetSurface(nullptr);
+    BodyShape shape = ToShape(*cube);
+    std::string report;
+    EXPECT_FALSE(CheckWithOcct(*cube, &report)) << what;
+    EXPECT_EQ(CopyThroughOcct(*cube), nullptr) << what;
+    EXPECT_TRUE(shape.IsNull()) << what;
+    EXPECT_EQ(BodyVolume(*cube), 0.0) << what;
+    cube->Free();
+  }
+}
+
+// Two cylinders r = 1, h = 1 stacked and fused. With the same frame the lateral faces lie on
+// one surface (their parameters shifted along the axis) and merge; with the upper one turned a
+// quarter round, its seam splits the middle circle into two arcs that follow each other in both
+// lateral faces but at different ends, so they are no edge to merge, and nothing merges.
+TEST(BodyBridge, FusedCylindersMergeOnlyWhatContinues) {
+  TopoDS_Shape lower = BRepPrimAPI_MakeCylinder(1, 1).Shape();
+  for (bool turned : {false, true}) {
+    gp_Ax2 axis(gp_Pnt(0, 0, 1), gp_Dir(0, 0, 1), turned ? gp_Dir(0, 1, 0) : gp_Dir(1, 0, 0));
+    TopoDS_Shape upper = BRepPrimAPI_MakeCylinder(axis, 1, 1).Shape();
+    ShapeBody fused = FromShape(BRepAlgoAPI_Fuse(lower, upper).Shape());
+    ASSERT_NE(fused.body, nullptr);
+    ASSERT_TRUE(test::IsValidClosedSolid(*fused.body));
+    int faces = fused.body->FaceCount();
+    int edges = fused.body->EdgeCount();
+    EXPECT_EQ(fused.body->MergeFaces(g_DistEpsilon, g_AngleEpsilon), !turned);
+    EXPECT_FALSE(fused.body->MergeEdges(g_DistEpsilon, g_AngleEpsilon));
+    EXPECT_EQ(fused.body->FaceCount(), turned ? faces : faces - 1);
+    EXPECT_EQ(fused.body->EdgeCount(), turned ? edges : edges - 1);
+    EXPECT_TRUE(test::IsValidClosedSolid(*fused.body)) << "turned " << turned;
+    EXPECT_NEAR_REL(fused.body->Volume(), 2 * M_PI, 1e-6);
+    fused.body->Free();
+  }
 }
 
 TEST(BodyBridge, SplitResultsDecomposeContiguously) {

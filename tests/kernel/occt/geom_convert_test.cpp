@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <GeomLProp_SLProps.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
@@ -357,6 +358,15 @@ INSTANTIATE_TEST_SUITE_P(
                                            0.4, 0.05, &across);
                     },
                     206, false},
+        // A stair tread's soffit: 1.2 m across and four radians (more than half a turn) long.
+        SurfaceCase{"HelicoidOverMoreThanHalfATurn",
+                    [] {
+                      CLine2d across(V2(0, 0), V2(1200, 0));
+                      return new CHelicoid(Identity(V3(0, 0, -150)), 800.0,
+                                           CInterval<double>(0, 3200), 1, 175.0 / 3200, 0.0,
+                                           &across);
+                    },
+                    206, false},
         SurfaceCase{"RuledLines",
                     [] {
                       CLine3d a(V3(0, 0, 0), V3(4, 0, 0)), b(V3(0, 1, 3), V3(5, 2, 2));
@@ -383,6 +393,26 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     206, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SurfaceConversion, FittedHelicoidRefinesOnlyAlongItsSpiral) {
+  // Straight across (the profile is a line), curved along: the fit keeps its first spans
+  // across and divides the spiral alone.
+  CLine2d across(V2(0, 0), V2(1200, 0));
+  CHelicoid tread(Identity(V3(0, 0, 0)), 800.0, CInterval<double>(0, 3200), -1, 175.0 / 3200, 0.0,
+                  &across);
+  SurfaceToOcc conv = ToOcc(tread);
+  ASSERT_FALSE(conv.IsNull());
+  Handle(Geom_BSplineSurface) fit = Handle(Geom_BSplineSurface)::DownCast(conv.surface);
+  ASSERT_FALSE(fit.IsNull());
+  EXPECT_EQ(fit->NbUKnots(), 4 + 1);
+  EXPECT_GT(fit->NbVKnots(), 4 * (4 + 1));
+  for (int i = 0; i <= 12; ++i)
+    for (int j = 0; j <= 40; ++j) {
+      double u = 1200.0 * i / 12, v = 3200.0 * j / 40, ou, ov;
+      conv.map.ToOcc(u, v, ou, ov);
+      EXPECT_LE(Dist(tread.GetPoint(u, v), fit->Value(ou, ov)), conv.fitTolerance + 1e-9);
+    }
+}
 
 TEST(SurfaceConversion, OccAnalyticSurfacesComeBackAsOurs) {
   gp_Ax3 ax(gp_Pnt(1, 2, 3), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0));

@@ -36,7 +36,9 @@ namespace ormo {
 //    shifts later edges down and decrements every coedge's edge index above i; a coedge still
 //    naming i gets -1. Clear the sides first to keep the coedges.
 //  - Inserting or deleting coedges or loops in a face of a body updates the affected edges'
-//    slots; a deleted coedge's side becomes empty.
+//    slots; a deleted coedge's side becomes empty. A coedge or loop moved within the body
+//    (AddCoedge, InsertCoedge, InsertLoop or SetLoop of one that a face of the body holds) keeps
+//    its edge sides, which follow it to its new face, loop and position.
 //  - The loop and coedge slots of a side are hints: every reader (GetCoedge, GetFace,
 //    GetTwinCoedge, validity, Clone, the bridge) tries the hint, searches the side's face for the
 //    coedge carrying the edge's index when it misses (for a seam: the coedge the other side does
@@ -122,9 +124,12 @@ class ORMO_KERNEL_API CFace : public CPolygon {
   // The face's loops as a new CPolygon in (u, v), owned by the caller.
   CPolygon* CreateFacePolygon() const;
   // A new one-face shell body of the face, flagged as a shell and owned by the caller: face 0 is
-  // a copy of this face, with one edge per coedge in loop order (a copy of the body's edge, or
-  // the pcurve's image); a seam stays one edge. copyProperties copies the properties of the face
-  // and its edges.
+  // a copy of this face, with one edge per coedge in loop order: a copy of the body's edge, or,
+  // for a face outside a body (or a coedge without an edge), the pcurve's image, a zero-length
+  // line where that image is one point (a cone's apex). A seam stays one edge: a coedge whose
+  // image runs back along an earlier one of its loop shares that edge (flag false), and so do
+  // the two uses of an apex point. copyProperties copies the properties of the face and its
+  // edges. Null only when some pcurve has no image at all.
   CBrepBody* CreateShell(bool copyProperties) const;
 
   // The 3-D box: recompute true computes and stores it; false returns the stored box (computed
@@ -149,6 +154,9 @@ class ORMO_KERNEL_API CFace : public CPolygon {
   void OnCoedgeInserted(int loop, int position) override;
   void OnCoedgeRemoving(int loop, int position) override;
   void OnLoopReversed(int loop) override;
+  void OnLoopReplacing(int index) override;
+  CCoedgeList::SideBinding BindingOf(int loop, int position) const override;
+  void Rebind(int loop, int position, const CCoedgeList::SideBinding& binding) override;
 
  private:
   friend class CBrepBody;
@@ -325,8 +333,15 @@ class ORMO_KERNEL_API CBrepBody : public CBody {
   CFace* GetFace(int index) const;
   CEdge* GetEdge(int index) const;
 
-  // Mutation (brep_mutation.cpp)
+  // Mutation (brep_mutation.cpp); see Numbering and Ownership above.
+  // Removes face index: later faces shift down (their indices follow), every edge side naming
+  // it is emptied and sides naming later faces drop by one; no edge is deleted. The face stays
+  // alive with a null body link. False (nothing changed) for a bad index.
   bool EraseFace(int index);
+  // Removes edge index and the coedges its sides still bind (the loop closes over each: the
+  // predecessor's successor becomes the coedge after it); later edges and every coedge's edge
+  // index above it drop by one, a coedge still naming it gets -1. Clear the sides first to keep
+  // the coedges. The edge stays alive with a null body link. False for a bad index.
   bool DeleteEdge(int index);
   // Resolves both sides of edge index against the faces (see Numbering); false for a bad index.
   bool ResolveEdge(int index) const;
@@ -339,15 +354,26 @@ class ORMO_KERNEL_API CBrepBody : public CBody {
   // shifting their indices and copying properties. The shell flag stays; the tolerance becomes
   // the larger one. other is unchanged. False for null or this.
   bool MergeBody(const CBrepBody* other);
-  // Faces merge when they share an edge, lie on one surface within (dist, angle) (planes with
-  // orthonormal frames facing the same way; other surfaces of one parameterisation) and their
+  // Faces merge when they share an edge, lie on one surface within (dist, angle) and their
   // outward normals agree, and when the result is one outer loop with its holes; the shared
-  // edges go. Edges merge when they run between the same two faces, meet at an end used by no
-  // other edge, and continue each other (collinear lines, co-circular arcs in one plane). In
-  // both, the lower index survives and keeps its properties, indices are compacted and orphans
-  // purged. dist is at least the body's tolerance. True when something merged.
+  // edges go. Planes merge whatever their frames (a plane seen from its back, with the other
+  // sense, included): the other face's pcurves are carried into the survivor's (u, v) by the
+  // affine map between the frames, which must keep its arcs arcs. Other surfaces must share
+  // their parameterisation up to a shift of (u, v): the shift that carries the shared edge's
+  // pcurves onto each other must give the same points and normals over both faces (cylinders
+  // and cones of one axis and directrix circle, whatever their origins along the axis; not two
+  // cylinders whose seams lie at different angles). Edges merge when they run between the
+  // same two faces, meet at an end used by no other edge (they follow each other in both faces
+  // at that joint), and continue each other (collinear lines, co-circular arcs in one plane;
+  // other curves, and seams, are left as they are). In both, the lower index survives and
+  // keeps its properties, indices are compacted and orphans purged. Faces without a surface or
+  // with a coedge without a curve are left alone. dist is at least the body's tolerance. True
+  // when something merged.
   bool MergeFaces(double dist, double angle, CTopolTrack* track = nullptr) override;
   bool MergeEdges(double dist, double angle, CTopolTrack* track = nullptr) override;
+  // A rigid motion, a reflection included (which toggles every face's sense); surfaces and edge
+  // curves are mapped once each, pcurves and properties stay. Refused (false, unchanged) for a
+  // linear part that is not orthogonal within 1e-9.
   bool Transform(const CMatrix4<double>& m) override;
   bool Translate(const CVec3<double>& v) override;
   // New bodies (owned by the caller), one per set of faces connected through shared edges,
@@ -372,7 +398,7 @@ class ORMO_KERNEL_API CBrepBody : public CBody {
   // planes, cylinders and cones. Cached.
   CBox3<double> Box() const override;
 
-  // Tolerance and repair (brep_tolerance.cpp)
+  // Tolerance and repair (brep_whole.cpp)
   // max(g_DistEpsilon, largest pcurve-image-to-edge distance, largest 3-D gap between
   // consecutive coedges); stored as DistEpsilon.
   double CalDisEpsilon() override;
@@ -395,6 +421,12 @@ class ORMO_KERNEL_API CBrepBody : public CBody {
   friend class CEdge;
   // Validity of one face of this body with the body's tolerances.
   bool CheckFace(const CFace& face, int mask, std::ostream* stream) const;
+  // Merges the two faces of edge e into the lower-indexed one when they qualify; sources
+  // follow the faces.
+  bool MergeFacesAcross(int e, double dist, double angle,
+                        std::vector<std::vector<int>>& faceSources);
+  // Removes the orphan edges in one pass; sources (per edge) follow the kept edges.
+  void PurgeOrphans(std::vector<std::vector<int>>& sources);
 
   std::vector<CRefPtr<CFace>> m_faces;
   std::vector<CRefPtr<CEdge>> m_edges;

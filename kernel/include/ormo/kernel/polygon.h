@@ -125,6 +125,14 @@ class ORMO_KERNEL_API CCoedgeEx : public CCoedge {
 // A chain of coedges. An open chain is closed by its chord for Area.
 class ORMO_KERNEL_API CCoedgeList : public CTopology {
  public:
+  // The edge side bound to a coedge, as a face records it before the coedge moves and restores
+  // it afterwards (see InsertAt).
+  struct SideBinding {
+    const void* body = nullptr;  // the body of the face the coedge came from
+    int edge = -1;               // the edge whose side named the coedge
+    int side = -1;               // that side, 0 or 1
+  };
+
   CCoedgeList();
   // The open chain of lines through the n points.
   CCoedgeList(const CVec2<double>* points, int n);
@@ -136,6 +144,8 @@ class ORMO_KERNEL_API CCoedgeList : public CTopology {
   virtual CCoedgeList* Clone() const;
 
   // Building. Each returns the new coedge's position, or -1 (null argument, bad index).
+  // AddCoedge and InsertCoedge given a coedge that a list holds move it: it is taken out of
+  // that list first, and moving within one body it keeps its edge side (brep.h).
   int AddCurve(CCurve2d* curve, bool copy);
   int AddCoedge(CCoedge* coedge);
   // Moves every coedge of list to the end of this one and takes the emptied list over.
@@ -194,7 +204,11 @@ class ORMO_KERNEL_API CCoedgeList : public CTopology {
   virtual void OnCoedgeInserted(int /*index*/) {}
   virtual void OnCoedgeRemoving(int /*index*/) {}
   virtual void OnReversed() {}
-  // Inserts without retiring anything; the coedge is detached from any list first.
+  // The binding of a moving coedge: empty for lists outside faces.
+  virtual SideBinding BindingOf(int /*index*/) const { return SideBinding(); }
+  virtual void Rebind(int /*index*/, const SideBinding& /*binding*/) {}
+  // Inserts without retiring anything. A coedge held by a list is taken out of it first; a
+  // coedge moving within one body keeps its edge side, which follows it to its new place.
   int InsertAt(int index, CCoedge* coedge);
   // Removes without retiring; the caller keeps the returned coedge alive.
   CRefPtr<CCoedge> RemoveAt(int index);
@@ -237,6 +251,8 @@ class ORMO_KERNEL_API CLoop : public CCoedgeList {
   void OnCoedgeInserted(int index) override;
   void OnCoedgeRemoving(int index) override;
   void OnReversed() override;
+  SideBinding BindingOf(int index) const override;
+  void Rebind(int index, const SideBinding& binding) override;
 
  private:
   friend class CPolygon;
@@ -305,10 +321,14 @@ class ORMO_KERNEL_API CPolygon : public CTopology {
   // The loop as a CLoopEx, or null (every loop of a face is one).
   CLoopEx* GetLoopEx(int index) const;
   // Replaces loop index by loop (taken over); the old loop stays alive with the keeper.
+  // index == LoopCount() appends, so SetLoop(0, loop) also installs the only loop of a polygon
+  // whose loops were all deleted.
   bool SetLoop(int index, CLoop* loop);
   // Removes loop index; later loops shift down.
   bool DeleteLoop(int index);
   // Inserts loop (taken over) before index; index == LoopCount() appends. Returns the index.
+  // A loop held by a polygon is taken out of it first; moving within one body, its coedges keep
+  // their edge sides.
   int InsertLoop(int index, CLoop* loop);
   // Total number of coedges.
   int CoedgeCount() const;
@@ -382,10 +402,21 @@ class ORMO_KERNEL_API CPolygon : public CTopology {
   // Hooks around edits, for a face's edge slots.
   virtual void OnLoopInserted(int /*index*/) {}
   virtual void OnLoopRemoving(int /*index*/) {}
+  // Before loop index is replaced in place (SetLoop): later loops keep their indices.
+  virtual void OnLoopReplacing(int /*index*/) {}
   virtual void OnCoedgeInserted(int /*loop*/, int /*position*/) {}
   virtual void OnCoedgeRemoving(int /*loop*/, int /*position*/) {}
   // After a loop's coedge order was reversed (position k moved to n - 1 - k).
   virtual void OnLoopReversed(int /*loop*/) {}
+  // The edge side bound to a coedge before it moves, and its restoration at the new place (a
+  // face's; see CCoedgeList::SideBinding).
+  virtual CCoedgeList::SideBinding BindingOf(int /*loop*/, int /*position*/) const {
+    return CCoedgeList::SideBinding();
+  }
+  virtual void Rebind(int /*loop*/, int /*position*/, const CCoedgeList::SideBinding& /*b*/) {}
+  // Takes loop out of the polygon holding it, keeping its coedges' edge sides in bindings.
+  static void DetachForMove(CLoop* loop, std::vector<CCoedgeList::SideBinding>& bindings);
+  void RebindLoop(int index, const std::vector<CCoedgeList::SideBinding>& bindings);
   void Renumber(int from);
   // Removes loop index without retiring it; the caller keeps the returned loop alive.
   CRefPtr<CLoop> RemoveLoopAt(int index);
