@@ -16,6 +16,15 @@ Owned<CCoedgeList> Chain() {
   return list;
 }
 
+// Lines through the points in order.
+Owned<CCoedgeList> LineChain(const std::vector<Pt>& pts) {
+  Owned<CCoedgeList> list(new CCoedgeList());
+  for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    list->AddCurve(new CLine2d(pts[i], pts[i + 1]), false);
+  }
+  return list;
+}
+
 struct ChainResult {
   Owned<CCoedgeList> out;
   std::unique_ptr<COffsetCoedgeMap> map;
@@ -75,9 +84,7 @@ TEST(CoedgeListOffset, ArcVanishesAndNeighboursMeet) {
 }
 
 TEST(CoedgeListOffset, CollinearLinesStayJoined) {
-  Owned<CCoedgeList> list(new CCoedgeList());
-  list->AddCurve(new CLine2d(Pt(0, 0), Pt(5, 0)), false);
-  list->AddCurve(new CLine2d(Pt(5, 0), Pt(10, 0)), false);
+  Owned<CCoedgeList> list = LineChain({{0, 0}, {5, 0}, {10, 0}});
   ChainResult r = OffsetChain(list.get(), 1);
   ASSERT_NE(r.map, nullptr);
   ASSERT_EQ(r.out->CoedgeCount(), 2);
@@ -88,9 +95,7 @@ TEST(CoedgeListOffset, CollinearLinesStayJoined) {
 
 TEST(CoedgeListOffset, ClosedChainCountsAsOpen) {
   // A square chain: its ends are offset along their own normals and not joined.
-  Owned<CCoedgeList> list(new CCoedgeList());
-  std::vector<Pt> pts = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
-  for (int i = 0; i < 4; ++i) list->AddCurve(new CLine2d(pts[i], pts[i + 1]), false);
+  Owned<CCoedgeList> list = LineChain({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
   ChainResult r = OffsetChain(list.get(), 1);
   ASSERT_NE(r.map, nullptr);
   ASSERT_EQ(r.out->CoedgeCount(), 4);
@@ -101,9 +106,7 @@ TEST(CoedgeListOffset, ClosedChainCountsAsOpen) {
 TEST(CoedgeListOffset, LineBetweenParallelNeighboursTurnsOver) {
   // A U-turn: the middle line shrinks by 2d, reaches zero at d = 1 and then runs back down
   // between the two parallel sides, which are kept even though they have crossed.
-  Owned<CCoedgeList> list(new CCoedgeList());
-  std::vector<Pt> pts = {{0, 0}, {10, 0}, {10, 2}, {0, 2}};
-  for (int i = 0; i < 3; ++i) list->AddCurve(new CLine2d(pts[i], pts[i + 1]), false);
+  Owned<CCoedgeList> list = LineChain({{0, 0}, {10, 0}, {10, 2}, {0, 2}});
   ChainResult r = OffsetChain(list.get(), 1.5);
   ASSERT_NE(r.map, nullptr);
   ASSERT_EQ(r.out->CoedgeCount(), 3);

@@ -137,49 +137,8 @@ bool SampledSimple(const CPolygon& p) {
   return ::testing::AssertionSuccess();
 }
 
-TEST(OffsetRandom, BulgedOutlinesWithMixedDistances) {
-  std::mt19937 rng(3);
-  const int count = 80;
-  int ran = 0, refused = 0;
-  for (int k = 0; k < count; ++k) {
-    Owned<CPolygon> p = BulgedStar(rng, 5 + k % 14, 1000, 4000);
-    if (!p->IsValid(0x101F) || !SampledSimple(*p)) continue;
-    int n = p->CoedgeCount();
-    for (double scale : {300.0, 900.0, -700.0}) {
-      std::uniform_real_distribution<double> dist(0.2 * scale, scale);
-      std::vector<double> d(n);
-      for (double& x : d) x = dist(rng);
-      CPolygon* out = nullptr;
-      std::unique_ptr<COffsetCoedgeMap> map(
-          PolygonOffset(p.get(), out, d, kOffsetConnectSharp, 1e-4));
-      Owned<CPolygon> owned(out);
-      if (!map) {
-        // The engine may refuse a configuration it cannot resolve; it must be rare.
-        ++refused;
-        ++ran;
-        continue;
-      }
-      EXPECT_TRUE(SampledSimple(*out)) << "outline " << k << " scale " << scale;
-      for (int l = 0; l < out->LoopCount(); ++l) {
-        for (int c = 0; c < out->GetLoop(l)->CoedgeCount(); ++c) {
-          EXPECT_TRUE(OnOffsetCarrier(*p, *out, *map, d, l, c))
-              << "outline " << k << " scale " << scale;
-        }
-      }
-      // Growing keeps the input inside, shrinking stays inside it.
-      if (scale < 0) {
-        EXPECT_GT(out->Area(), p->Area()) << "outline " << k << " scale " << scale;
-      } else {
-        EXPECT_LT(out->Area(), p->Area()) << "outline " << k << " scale " << scale;
-      }
-      ++ran;
-    }
-  }
-  EXPECT_GT(ran, 150);
-  EXPECT_LE(refused, ran / 50) << refused << " of " << ran << " refused";
-}
-
-// The checks of a result that every accepted offset passes.
+// The checks of a result that every accepted offset passes: simple, on the offset carriers,
+// growing keeps the input inside and shrinking stays inside it.
 void ExpectSoundOffset(const CPolygon& p, const std::vector<double>& d, bool grows,
                        const CPolygon& out, const COffsetCoedgeMap& map, const char* what) {
   EXPECT_TRUE(SampledSimple(out)) << what;
@@ -193,6 +152,43 @@ void ExpectSoundOffset(const CPolygon& p, const std::vector<double>& d, bool gro
   } else {
     EXPECT_LT(out.Area(), p.Area()) << what;
   }
+}
+
+// One distance per coedge, drawn between a fifth of scale and scale.
+std::vector<double> RandomDistances(std::mt19937& rng, int n, double scale) {
+  std::uniform_real_distribution<double> dist(0.2 * scale, scale);
+  std::vector<double> d(n);
+  for (double& x : d) x = dist(rng);
+  return d;
+}
+
+TEST(OffsetRandom, BulgedOutlinesWithMixedDistances) {
+  std::mt19937 rng(3);
+  const int count = 80;
+  int ran = 0, refused = 0;
+  for (int k = 0; k < count; ++k) {
+    Owned<CPolygon> p = BulgedStar(rng, 5 + k % 14, 1000, 4000);
+    if (!p->IsValid(0x101F) || !SampledSimple(*p)) continue;
+    int n = p->CoedgeCount();
+    for (double scale : {300.0, 900.0, -700.0}) {
+      std::vector<double> d = RandomDistances(rng, n, scale);
+      CPolygon* out = nullptr;
+      std::unique_ptr<COffsetCoedgeMap> map(
+          PolygonOffset(p.get(), out, d, kOffsetConnectSharp, 1e-4));
+      Owned<CPolygon> owned(out);
+      if (!map) {
+        // The engine may refuse a configuration it cannot resolve; it must be rare.
+        ++refused;
+        ++ran;
+        continue;
+      }
+      std::string what = "outline " + std::to_string(k) + " scale " + std::to_string(scale);
+      ExpectSoundOffset(*p, d, scale < 0, *out, *map, what.c_str());
+      ++ran;
+    }
+  }
+  EXPECT_GT(ran, 150);
+  EXPECT_LE(refused, ran / 50) << refused << " of " << ran << " refused";
 }
 
 // Offsets by up to half the outline's size, where events crowd: collapses next to arcs that
@@ -218,9 +214,7 @@ TEST(OffsetRandom, CrowdedEventsRarelyRefused) {
       continue;
     }
     for (double scale : {2000.0, -2000.0}) {
-      std::uniform_real_distribution<double> dist(0.2 * scale, scale);
-      std::vector<double> d(n);
-      for (double& x : d) x = dist(rng);
+      std::vector<double> d = RandomDistances(rng, n, scale);
       CPolygon* out = nullptr;
       std::unique_ptr<COffsetCoedgeMap> map(
           PolygonOffset(p.get(), out, d, kOffsetConnectSharp, 1e-4));
