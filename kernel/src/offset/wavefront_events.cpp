@@ -2,10 +2,12 @@
 //
 // Every event is the root of a continuous function of t over the current topology (a probe):
 // an edge's length, an arc's radius, the half-chord of a join between a circle and another
-// carrier, what an arc's sweep lacks of a full turn, the signed distance of a vertex from another edge's carrier, the gap between an arc
-// and another edge. The functions are sampled from the state's time on, and a sign change is
-// narrowed by bisection. For loops of lines every probe is linear in t, so nothing is missed;
-// with arcs the sampling is fine enough for the smooth functions involved.
+// carrier, what an arc's sweep lacks of a full turn, the signed distance of a vertex from another
+// edge's carrier, the gap between an arc and another edge. The functions are sampled from the
+// state's time on, and a sign change is narrowed by bisection. For loops of lines every probe is
+// linear in t, so nothing is missed; with arcs the sampling is fine enough for the smooth functions
+// involved. Contacts are probed only between a vertex or an arc and the edges whose boxes, swept
+// over the sampled range, come within the sampling step of it (found through a uniform grid).
 
 #include <algorithm>
 #include <cmath>
