@@ -182,31 +182,40 @@ void ssSkeleton::RefreshPendingEvents(ssVertex* P1, ssVertex* P2) {
     for (size_t i = 1; i < n && coded; ++i) coded = codeAt[(i - 1) / 2] <= codeAt[i];
   }
   if (coded) {
-    // Words: the code above, the place below; placeholders above every code.
+    // Words: the code, then a bit for a loose code, then the place; placeholders above every
+    // code. Words of different codes compare by their codes, words of one code are equal but
+    // in a loose code, whose events compare by their keys.
+    constexpr uint64_t kLooseBit = uint64_t(1) << 32;
+    bool anyLoose = false;
     std::vector<uint64_t> heap(n, kPlaceholder);
     for (const Item& item : items) {
       if (static_cast<int64_t>(item.code) > highestTie) continue;
-      heap[item.place] = (uint64_t(item.code) << 32) | item.place;
+      const bool isLoose = loose[item.code] != 0;
+      anyLoose = anyLoose || isLoose;
+      heap[item.place] = (uint64_t(item.code) << 33) | (isLoose ? kLooseBit : 0) | item.place;
     }
     auto after = [&](uint64_t a, uint64_t b) {
-      const uint32_t ca = uint32_t(a >> 32);
-      const uint32_t cb = uint32_t(b >> 32);
-      if (ca != cb || a == kPlaceholder || !loose[ca]) return ca > cb;
-      const ssVertex* x = m_events[uint32_t(a)];
-      const ssVertex* y = m_events[uint32_t(b)];
-      return EventKeysAfter(x->height, x->secondaryKey, x->type, y->height, y->secondaryKey,
-                            y->type);
+      if (((a ^ b) >> 32) == 0 && (a & kLooseBit) && a != kPlaceholder) {
+        const ssVertex* x = m_events[uint32_t(a)];
+        const ssVertex* y = m_events[uint32_t(b)];
+        return EventKeysAfter(x->height, x->secondaryKey, x->type, y->height, y->secondaryKey,
+                              y->type);
+      }
+      return (a >> 32) > (b >> 32);
     };
     std::vector<uint64_t> tied;
     tied.reserve(n);
     PopUntilPlaceholder(heap, after, tied);
-    std::vector<uint64_t> pushed;
-    pushed.reserve(tied.size());
-    for (uint64_t w : tied) {
-      popOrder.push_back(uint32_t(w));
-      HeapPush(pushed, w, after);
+    for (uint64_t w : tied) popOrder.push_back(uint32_t(w));
+    if (anyLoose) {
+      std::vector<uint64_t> pushed;
+      pushed.reserve(tied.size());
+      for (uint64_t w : tied) HeapPush(pushed, w, after);
+      for (uint64_t w : pushed) arrangement.push_back(uint32_t(w));
+    } else {
+      // Pushed in the order they left, by rising codes, each stays where it is put.
+      arrangement = popOrder;
     }
-    for (uint64_t w : pushed) arrangement.push_back(uint32_t(w));
     // The events above the ties in the order of their codes, then the void ones.
     for (const Item& item : items) {
       if (static_cast<int64_t>(item.code) <= highestTie) continue;
