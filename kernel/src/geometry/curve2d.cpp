@@ -34,7 +34,13 @@ bool ToSimilarity(const Affine2& m, double& scale, double& angle, bool& mirror) 
 
 double IntegrateSpeed(const CCurve2d& curve, double t0, double t1) {
   if (t1 < t0) std::swap(t0, t1);
-  return Integrate([&](double t) { return curve.GetFirstDer(t).Length(); }, t0, t1);
+  double scale = 0;
+  for (double t : {t0, 0.5 * (t0 + t1), t1}) {
+    CVec2<double> p = curve.GetPoint(t);
+    scale = std::max({scale, std::fabs(p.x), std::fabs(p.y)});
+  }
+  return Integrate([&](double t) { return curve.GetFirstDer(t).Length(); }, t0, t1, 1e-12, 16,
+                   LengthNoiseFloor(scale));
 }
 
 double ParamStepForLength(const CCurve2d& curve, double t, double length, bool atEnd,

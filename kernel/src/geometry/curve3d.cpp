@@ -49,7 +49,13 @@ double CCurve3d::Length() const { return Length(StartT(), EndT()); }
 
 double CCurve3d::Length(double t0, double t1) const {
   if (t1 < t0) std::swap(t0, t1);
-  return geom::Integrate([this](double t) { return GetFirstDer(t).Length(); }, t0, t1);
+  double scale = 0;
+  for (double t : {t0, 0.5 * (t0 + t1), t1}) {
+    CVec3<double> p = GetPoint(t);
+    scale = std::max({scale, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+  }
+  return geom::Integrate([this](double t) { return GetFirstDer(t).Length(); }, t0, t1, 1e-12, 16,
+                         geom::LengthNoiseFloor(scale));
 }
 
 double CCurve3d::ApprLength() const {

@@ -33,7 +33,7 @@ double Adaptive(const std::function<double(double)>& f, double a, double b, doub
 }  // namespace
 
 double Integrate(const std::function<double(double)>& f, double a, double b, double relTol,
-                 int depth) {
+                 int depth, double absTol) {
   if (!(b > a) || !std::isfinite(a) || !std::isfinite(b)) return 0;
   // Start from eight pieces so that a single bump cannot hide between the nodes.
   constexpr int kPieces = 8;
@@ -43,7 +43,7 @@ double Integrate(const std::function<double(double)>& f, double a, double b, dou
     pieces[i] = Gauss5(f, a0, b0);
     total += std::fabs(pieces[i]);
   }
-  double tol = std::max(relTol * total, 1e-300), sum = 0;
+  double tol = std::max({relTol * total, absTol, 1e-300}), sum = 0;
   for (int i = 0; i < kPieces; ++i) {
     double a0 = a + (b - a) * i / kPieces, b0 = a + (b - a) * (i + 1) / kPieces;
     sum += Adaptive(f, a0, b0, pieces[i], tol / kPieces, depth);

@@ -64,10 +64,15 @@ inline double SimilarityScale(const CMatrix4<double>& m) {
 }
 
 // Integral of f over [a, b] by adaptive 5-point Gauss-Legendre: each piece is halved until
-// the halves agree with the whole within relTol of the running estimate; at most 2^depth
-// pieces, so the work is bounded.
+// the halves agree with the whole within relTol of the running estimate, or within absTol;
+// at most 2^depth pieces, so the work is bounded.
 double Integrate(const std::function<double(double)>& f, double a, double b, double relTol = 1e-12,
-                 int depth = 16);
+                 int depth = 16, double absTol = 0);
+
+// A floor under the error of a length integral over the curve through points of magnitude up
+// to `scale` (mm): speeds read from coordinates that large carry rounding noise that no
+// subdivision removes, so a curve of (nearly) zero length would otherwise divide to the limit.
+inline double LengthNoiseFloor(double scale) { return 1e-14 * (1 + scale); }
 
 // The parameter step d >= 0 such that a curve measured from t to t + dir·d (dir = +1 forwards,
 // -1 backwards, beyond its range where needed) is `target` long: length(a, b) is the arc length
