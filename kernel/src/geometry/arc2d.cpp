@@ -21,7 +21,7 @@ CArc2d::CArc2d(const CVec2<double>& centre, double radius, const CInterval<doubl
       m_sign(sign < 0 ? -1 : 1),
       m_refAngle(std::isfinite(refAngle) ? refAngle : 0) {}
 
-CArc2d::CArc2d(const Arc2dStru& s) : CArc2d(s.centre, s.radius, s.range, s.sense) {}
+CArc2d::CArc2d(const Arc2dStru& s) : CArc2d(s.centre, s.radius, s.range, s.sense, s.refAngle) {}
 
 CArc2d::CArc2d(const CVec2<double>& centre, double radius, double startAngle, double endAngle,
                int sign)
@@ -86,6 +86,7 @@ CArc2d::Arc2dStru CArc2d::GetArc2dStru() const {
   s.radius = m_radius;
   s.range = m_range;
   s.sense = m_sign;
+  s.refAngle = m_refAngle;
   return s;
 }
 

@@ -161,11 +161,25 @@ void CBevel::Flip() {
   if (m_byAngle) m_angle = -m_angle;
 }
 
+bool CBevel::ApexHeight(double& apex) const {
+  if (!m_byAngle) {
+    apex = m_height;
+    return m_height != 0 && std::isfinite(m_height);
+  }
+  // The angle form over an arc is a cone about the arc's axis: its radius R - s v tan(a)
+  // reaches zero at s R / tan(a).
+  if (m_directrix->Type() != kCurve2dArc) return false;
+  const auto* arc = static_cast<const CArc2d*>(m_directrix);
+  double t = std::tan(m_angle);
+  if (t == 0) return false;
+  apex = arc->ClockSign() * arc->Radius() / t;
+  return std::isfinite(apex);
+}
+
 void CBevel::LimitExtension(CSweptSurface& copy, int) const {
   // The apex stops the growth of v: the surface is not extended through it.
-  double r, apex = m_height;
-  bool hasApex = !m_byAngle || IsCircular(r, apex);
-  if (!hasApex || !std::isfinite(apex)) return;
+  double apex = 0;
+  if (!ApexHeight(apex)) return;
   CInterval<double> v = GetRangeV(), w = copy.GetRangeV();
   if (apex >= v.high) w.high = std::min(w.high, apex);
   if (apex <= v.low) w.low = std::max(w.low, apex);

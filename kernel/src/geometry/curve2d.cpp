@@ -34,23 +34,24 @@ bool ToSimilarity(const Affine2& m, double& scale, double& angle, bool& mirror) 
 
 double IntegrateSpeed(const CCurve2d& curve, double t0, double t1) {
   if (t1 < t0) std::swap(t0, t1);
-  return Integrate([&](double t) { return curve.GetFirstDer(t).Length(); }, t0, t1);
+  double scale = 0;
+  for (double t : {t0, 0.5 * (t0 + t1), t1}) {
+    CVec2<double> p = curve.GetPoint(t);
+    scale = std::max({scale, std::fabs(p.x), std::fabs(p.y)});
+  }
+  return Integrate([&](double t) { return curve.GetFirstDer(t).Length(); }, t0, t1, 1e-12, 16,
+                   LengthNoiseFloor(scale));
 }
 
-double ParamStepForLength(const CCurve2d& curve, double t, double length, bool atEnd) {
-  double sign = atEnd ? 1 : -1;
-  double speed = curve.GetFirstDer(t).Length();
-  if (!(speed > 0) || !std::isfinite(length)) return 0;
-  double delta = length / speed;
-  for (int it = 0; it < 8; ++it) {
-    double l = curve.Length(t, t + sign * delta) * (delta < 0 ? -1 : 1);
-    double v = curve.GetFirstDer(t + sign * delta).Length();
-    if (!(v > 0)) break;
-    double step = (length - l) / v;
-    delta += step;
-    if (std::fabs(step) <= 1e-14 * (std::fabs(delta) + 1)) break;
-  }
-  return delta;
+double ParamStepForLength(const CCurve2d& curve, double t, double length, bool atEnd,
+                          double maxStep) {
+  // Outwards for a positive length, back into the curve for a negative one.
+  int dir = (atEnd ? 1 : -1) * (length < 0 ? -1 : 1);
+  double step = StepForArcLength([&](double a, double b) { return curve.Length(a, b); },
+                                 [&](double s) { return curve.GetFirstDer(s).Length(); }, t,
+                                 std::fabs(length), dir, curve.GetRange().Length(),
+                                 length < 0 ? curve.GetRange().Length() : maxStep);
+  return length < 0 ? -step : step;
 }
 
 double NearestParameter(const CCurve2d& curve, const CVec2<double>& p, double lo, double hi,

@@ -2,6 +2,7 @@
 
 // Numerical helpers shared by the planar curve classes.
 #include <cmath>
+#include <limits>
 
 #include "geometry/geom3d_util.h"
 #include "ormo/kernel/curve2d.h"
@@ -56,9 +57,12 @@ CMatrix3<double> ToMatrix(const Affine2& m);
 double IntegrateSpeed(const CCurve2d& curve, double t0, double t1);
 
 // The parameter step δ such that the curve continued from t by δ outwards (forwards when
-// atEnd, backwards otherwise) is `length` long (negative lengths give negative steps): Newton on
-// the arc length, at most 8 steps. 0 when the curve does not move at t.
-double ParamStepForLength(const CCurve2d& curve, double t, double length, bool atEnd);
+// atEnd, backwards otherwise) is `length` long; a negative length gives the negative step that
+// goes back into the curve by |length|. StepForArcLength on the curve's Length; 0 when the
+// curve does not move at t.
+// maxStep bounds an outward step (see StepForArcLength).
+double ParamStepForLength(const CCurve2d& curve, double t, double length, bool atEnd,
+                          double maxStep = std::numeric_limits<double>::infinity());
 
 // Parameter in [lo, hi] of the point of the curve nearest to p (NearestParam in the plane z = 0).
 double NearestParameter(const CCurve2d& curve, const CVec2<double>& p, double lo, double hi,

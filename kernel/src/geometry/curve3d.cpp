@@ -49,7 +49,13 @@ double CCurve3d::Length() const { return Length(StartT(), EndT()); }
 
 double CCurve3d::Length(double t0, double t1) const {
   if (t1 < t0) std::swap(t0, t1);
-  return geom::Integrate([this](double t) { return GetFirstDer(t).Length(); }, t0, t1);
+  double scale = 0;
+  for (double t : {t0, 0.5 * (t0 + t1), t1}) {
+    CVec3<double> p = GetPoint(t);
+    scale = std::max({scale, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+  }
+  return geom::Integrate([this](double t) { return GetFirstDer(t).Length(); }, t0, t1, 1e-12, 16,
+                         geom::LengthNoiseFloor(scale));
 }
 
 double CCurve3d::ApprLength() const {
@@ -238,24 +244,11 @@ const CPlane& PlaneOrXY(const CPlane* plane) {
   return plane ? *plane : xy;
 }
 
-double ParamAtLength(const CCurve3d& c, double t, double length, bool forward) {
-  if (!(length > 0) || !std::isfinite(length)) return t;
-  double dir = forward ? 1 : -1;
-  double speed = c.GetFirstDer(t).Length();
-  if (!(speed > 1e-300)) return t;
-  double tau = t + dir * length / speed;
-  for (int it = 0; it < 40; ++it) {
-    double g = c.Length(t, tau) - length;
-    double gp = c.GetFirstDer(tau).Length();
-    if (!(gp > 1e-300)) break;
-    double next = tau - dir * g / gp;
-    // Never step back across the start point.
-    if ((next - t) * dir < 0) next = t + (tau - t) / 2;
-    bool done = std::fabs(next - tau) <= 1e-14 * std::max(1.0, std::fabs(tau));
-    tau = next;
-    if (done) break;
-  }
-  return tau;
+double ParamAtLength(const CCurve3d& c, double t, double length, bool forward, double maxStep) {
+  int dir = forward ? 1 : -1;
+  return t + dir * StepForArcLength([&c](double a, double b) { return c.Length(a, b); },
+                                    [&c](double s) { return c.GetFirstDer(s).Length(); }, t, length,
+                                    dir, c.GetRange().Length(), maxStep);
 }
 
 double NearestParamExtended(const CCurve3d& c, const CVec3<double>& p) {

@@ -1,6 +1,8 @@
 #pragma once
 
 // Helpers shared by the space-curve classes. Private to the kernel.
+#include <limits>
+
 #include "ormo/kernel/curve3d.h"
 
 namespace ormo::geom {
@@ -13,8 +15,10 @@ CCurve2d* ScaledCopy(const CCurve2d& curve, double k);
 const CPlane& PlaneOrXY(const CPlane* plane);
 
 // The parameter reached by going length (mm, >= 0) along the curve from t, forwards or
-// backwards, evaluating beyond the range where needed: Newton on the arc length, bounded.
-double ParamAtLength(const CCurve3d& c, double t, double length, bool forward);
+// backwards, evaluating beyond the range where needed: StepForArcLength on the curve's Length.
+// maxStep bounds the parameter step (see StepForArcLength).
+double ParamAtLength(const CCurve3d& c, double t, double length, bool forward,
+                     double maxStep = std::numeric_limits<double>::infinity());
 
 // The nearest-parameter search of the curves without a closed form: the range extended by the
 // curve's own length on each side (C4), sampled and refined by Newton.

@@ -81,7 +81,9 @@ void CEllipse2d::Reverse() {
 
 void CEllipse2d::Extend(double length, bool atEnd) {
   if (IsDegenerate() || !std::isfinite(length)) return;
-  double delta = geom::ParamStepForLength(*this, atEnd ? EndT() : StartT(), length, atEnd);
+  // Outwards at most to the full turn.
+  double room = std::max(kTwoPi * m_a - m_range.Length(), 0.0);
+  double delta = geom::ParamStepForLength(*this, atEnd ? EndT() : StartT(), length, atEnd, room);
   double span = std::clamp(m_range.Length() + delta, 0.0, kTwoPi * m_a);
   if (atEnd)
     m_range.high = m_range.low + span;

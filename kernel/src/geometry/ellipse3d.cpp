@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/curve2d_internal.h"
 #include "geometry/curve3d_util.h"
 #include "geometry/geom3d_util.h"
 #include "ormo/kernel/ellipse2d.h"
@@ -20,15 +21,6 @@ void OrthonormalAxes(const CVec3<double>& x, const CVec3<double>& y, CVec3<doubl
   uy = geom::UnitOrZero(y - ux * (y * ux));
 }
 
-// The sweep from startAngle to endAngle in the sense of sign, in (0, 2 pi].
-double Sweep(double startAngle, double endAngle, int sign) {
-  double sweep = sign > 0 ? endAngle - startAngle : startAngle - endAngle;
-  if (!std::isfinite(sweep)) return geom::kTwoPi;
-  sweep = std::fmod(sweep, geom::kTwoPi);
-  if (sweep <= 1e-15) sweep += geom::kTwoPi;
-  return sweep;
-}
-
 }  // namespace
 
 CEllipse3d::CEllipse3d() : CCurve3d(CInterval<double>(0, geom::kTwoPi)) {}
@@ -38,7 +30,7 @@ CEllipse3d::CEllipse3d(const CVec3<double>& centre, const CVec3<double>& xAxis,
                        double endAngle, int sign)
     : m_centre(centre), m_a(a), m_b(b), m_sign(sign < 0 ? -1 : 1) {
   OrthonormalAxes(xAxis, yAxis, m_x, m_y);
-  double sweep = Sweep(startAngle, endAngle, m_sign);
+  double sweep = geom::NormalizeSweep(m_sign * (endAngle - startAngle));
   double t0 = m_sign * a * startAngle;
   m_range = CInterval<double>(t0, t0 + a * sweep);
 }
@@ -104,8 +96,9 @@ void CEllipse3d::Reverse() {
 void CEllipse3d::Extend(double length, bool atEnd) {
   if (IsDegenerate() || !(length > 0) || IsClosed()) return;
   double full = geom::kTwoPi * m_a, room = full - (EndT() - StartT());
-  double t = atEnd ? geom::ParamAtLength(*this, EndT(), length, true)
-                   : geom::ParamAtLength(*this, StartT(), length, false);
+  if (!(room > 0)) return;
+  double t = atEnd ? geom::ParamAtLength(*this, EndT(), length, true, room)
+                   : geom::ParamAtLength(*this, StartT(), length, false, room);
   double grow = std::min(std::fabs(t - (atEnd ? EndT() : StartT())), room);
   if (atEnd)
     m_range.high += grow;

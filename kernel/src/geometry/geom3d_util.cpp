@@ -6,6 +6,10 @@
 namespace ormo::geom {
 namespace {
 
+// The most length evaluations StepForArcLength makes: half for the bracket, the rest for the
+// root.
+constexpr int kMaxLengthEvaluations = 800;
+
 // Nodes and weights of the 5-point Gauss-Legendre rule on [-1, 1].
 constexpr double kNodes[5] = {0.0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640,
                               0.9061798459386640};
@@ -29,7 +33,7 @@ double Adaptive(const std::function<double(double)>& f, double a, double b, doub
 }  // namespace
 
 double Integrate(const std::function<double(double)>& f, double a, double b, double relTol,
-                 int depth) {
+                 int depth, double absTol) {
   if (!(b > a) || !std::isfinite(a) || !std::isfinite(b)) return 0;
   // Start from eight pieces so that a single bump cannot hide between the nodes.
   constexpr int kPieces = 8;
@@ -39,12 +43,60 @@ double Integrate(const std::function<double(double)>& f, double a, double b, dou
     pieces[i] = Gauss5(f, a0, b0);
     total += std::fabs(pieces[i]);
   }
-  double tol = std::max(relTol * total, 1e-300), sum = 0;
+  double tol = std::max({relTol * total, absTol, 1e-300}), sum = 0;
   for (int i = 0; i < kPieces; ++i) {
     double a0 = a + (b - a) * i / kPieces, b0 = a + (b - a) * (i + 1) / kPieces;
     sum += Adaptive(f, a0, b0, pieces[i], tol / kPieces, depth);
   }
   return sum;
+}
+
+double StepForArcLength(const std::function<double(double, double)>& length,
+                        const std::function<double(double)>& speed, double t, double target,
+                        int dir, double scale, double maxStep) {
+  if (!(target > 0) || !std::isfinite(target) || !std::isfinite(t)) return 0;
+  double v0 = speed(t);
+  if (!(v0 > 1e-300) || !std::isfinite(v0)) return 0;
+  auto measure = [&](double d) { return length(t, t + dir * d); };
+  if (!(maxStep > 0)) return 0;
+  double lo = 0, hi = std::min(target / v0, maxStep);
+  if (scale > 0 && std::isfinite(scale)) hi = std::min(hi, scale);
+  if (!std::isfinite(hi) || !std::isfinite(t + dir * hi)) return 0;
+  double l = measure(hi);
+  if (!std::isfinite(l)) return 0;
+  int evals = 1;
+  // Bracket: the length grows with the step, so double it until it is long enough.
+  while (l < target && hi < maxStep && evals < kMaxLengthEvaluations / 2) {
+    double next = std::min(2 * hi, maxStep);
+    if (!std::isfinite(next) || !std::isfinite(t + dir * next)) break;
+    double ln = measure(next);
+    ++evals;
+    // A length that stops growing: the evaluation beyond the range has broken down.
+    if (!std::isfinite(ln) || !(ln > l)) break;
+    lo = hi;
+    hi = next;
+    l = ln;
+  }
+  if (l < target) return hi;
+  double g = l - target;
+  // Newton on the length from the bracket's upper end, safeguarded by bisection.
+  double x = hi;
+  while (evals < kMaxLengthEvaluations) {
+    if (std::fabs(g) <= 1e-14 * target) break;
+    if (g < 0)
+      lo = x;
+    else
+      hi = x;
+    double s = speed(t + dir * x);
+    double next = s > 1e-300 && std::isfinite(s) ? x - g / s : lo + (hi - lo) / 2;
+    if (!(next > lo && next < hi)) next = lo + (hi - lo) / 2;
+    if (std::fabs(next - x) <= 1e-15 * std::max(std::fabs(x), 1e-300)) break;
+    x = next;
+    g = measure(x) - target;
+    ++evals;
+    if (!std::isfinite(g)) return lo;
+  }
+  return x;
 }
 
 double NearestParam(const std::function<CVec3<double>(double)>& point,

@@ -6,6 +6,7 @@
 // symmetric 3x3 matrix. Private to the kernel.
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "ormo/kernel/value_types.h"
 
@@ -63,10 +64,30 @@ inline double SimilarityScale(const CMatrix4<double>& m) {
 }
 
 // Integral of f over [a, b] by adaptive 5-point Gauss-Legendre: each piece is halved until
-// the halves agree with the whole within relTol of the running estimate; at most 2^depth
-// pieces, so the work is bounded.
+// the halves agree with the whole within relTol of the running estimate, or within absTol;
+// at most 2^depth pieces, so the work is bounded.
 double Integrate(const std::function<double(double)>& f, double a, double b, double relTol = 1e-12,
-                 int depth = 16);
+                 int depth = 16, double absTol = 0);
+
+// A floor under the error of a length integral over the curve through points of magnitude up
+// to `scale` (mm): speeds read from coordinates that large carry rounding noise that no
+// subdivision removes, so a curve of (nearly) zero length would otherwise divide to the limit.
+inline double LengthNoiseFloor(double scale) { return 1e-14 * (1 + scale); }
+
+// The parameter step d >= 0 such that a curve measured from t to t + dir·d (dir = +1 forwards,
+// -1 backwards, beyond its range where needed) is `target` long: length(a, b) is the arc length
+// between two parameters, speed(s) the length of the derivative at s. The step is bracketed by
+// doubling from the first-order guess target / speed(t), capped at scale (the curve's own
+// parameter span, so that the search starts where the curve's evaluation is sound) and at
+// maxStep (the largest step the caller can use), then found by Newton steps kept inside the
+// bracket (bisection when a step leaves it); at most 800 length evaluations. 0 when target is
+// not positive and finite or the curve does not move at t; maxStep, or the longest step over
+// which the length still grew, when the curve never gets that long (its evaluation far beyond
+// the range breaks down, or the parameters overflow).
+double StepForArcLength(const std::function<double(double, double)>& length,
+                        const std::function<double(double)>& speed, double t, double target,
+                        int dir, double scale,
+                        double maxStep = std::numeric_limits<double>::infinity());
 
 // The parameter of the point of a curve nearest to p, searched in [lo, hi]: the best of
 // `samples` equally spaced parameters, refined by a bounded Newton iteration on

@@ -68,6 +68,32 @@ CCurve3d* CircleImage(const V3& origin, const V3& x, const V3& y, double angle, 
   return new CPlaneCurve3d(origin, x * c + y * s, y * c - x * s, &arc);
 }
 
+// The section at height v0 of a cylinder (f = 1) or an apex-form cone (f = 1 - v0/h) over a
+// directrix other than a line or an arc, for u = u0 + sigma t, t in [t0, t1]: the directrix
+// over that u span, reversed for sigma < 0 and scaled by f about the frame's origin, placed at
+// v0. A NURBS directrix is reparameterised onto [t0, t1], which is then the parameter (the
+// scaling keeps a NURBS's parameter); other directrices keep their own.
+CCurve3d* PlacedSection(const CSweptSurface& s, double f, double u0, int sigma, double v0,
+                        double t0, double t1) {
+  double ua = u0 + sigma * t0, ub = u0 + sigma * t1;
+  if (ub < ua) std::swap(ua, ub);
+  if (!(ub > ua) || !(std::fabs(f) > 1e-12) || !std::isfinite(f)) return nullptr;
+  CCurve2d* section = s.GetDirectrix()->Clone();
+  section->SetRange(CInterval<double>(ua, ub));
+  if (sigma < 0) section->Reverse();
+  CMatrix3<double> scale;
+  scale(0, 0) = scale(1, 1) = f;
+  bool ok = section->GetRange() ==
+                (sigma < 0 ? CInterval<double>(-ub, -ua) : CInterval<double>(ua, ub)) &&
+            (f == 1 || section->Transform(scale));
+  if (ok && section->Type() == kCurve2dNurbs)
+    ok = static_cast<CNurbsCurve2d*>(section)->ResetKnots(t0, t1);
+  CCurve3d* image = nullptr;
+  if (ok) image = new CPlaneCurve3d(s.Place(0, 0, v0), s.DirX(), s.DirY(), section);
+  section->Free();
+  return image;
+}
+
 // A line of constant v = v0 through u = u0 + sigma t on a cylinder or cone: the section.
 CCurve3d* SectionImage(const CSweptSurface& s, double u0, int sigma, double v0, double t0,
                        double t1) {
@@ -86,7 +112,8 @@ CCurve3d* SectionImage(const CSweptSurface& s, double u0, int sigma, double v0, 
     V3 a = s.GetPoint(u0, v0), g = s.GetDerU(u0, v0) * double(sigma);
     return StraightImage(a, g, t0, t1);
   }
-  if (d.Type() != kCurve2dArc) return nullptr;
+  if (d.Type() != kCurve2dArc)
+    return byAngle ? nullptr : PlacedSection(s, f, u0, sigma, v0, t0, t1);
   const auto& arc = static_cast<const CArc2d&>(d);
   double r = arc.Radius();
   V2 centre = arc.CenterPt();

@@ -197,11 +197,23 @@ void CNurbsCurve2d::Reverse() {
 
 void CNurbsCurve2d::Extend(double length, bool atEnd) {
   if (!m_valid || length == 0 || !std::isfinite(length)) return;
+  if (length > 0) {
+    // Within the reach of a sound continuation; the length is measured on the curve continued
+    // that far, whose evaluation is sound (the extrapolation of the end piece far out is not).
+    geom::Continuation<CNurbsCurve2d> more(*this, atEnd);
+    double reach = more.LargestStep();
+    CNurbsCurve2d far;
+    if (!(reach > 0) || !more.Make(reach, far)) return;
+    more.Apply(*this,
+               geom::ParamStepForLength(far, atEnd ? EndT() : StartT(), length, atEnd, reach));
+    return;
+  }
   double delta = geom::ParamStepForLength(*this, atEnd ? EndT() : StartT(), length, atEnd);
-  if (atEnd)
+  if (atEnd) {
     SetRange({StartT(), EndT() + delta});
-  else
+  } else {
     SetRange({StartT() - delta, EndT()});
+  }
 }
 
 void CNurbsCurve2d::DoubleExtend() {

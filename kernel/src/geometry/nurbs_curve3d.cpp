@@ -261,8 +261,18 @@ void CNurbsCurve3d::Reverse() {
 void CNurbsCurve3d::Extend(double length, bool atEnd) {
   if (!m_valid || length == 0 || !std::isfinite(length)) return;
   double t = atEnd ? EndT() : StartT();
+  if (length > 0) {
+    // Within the reach of a sound continuation; the length is measured on the curve continued
+    // that far, whose evaluation is sound (the extrapolation of the end piece far out is not).
+    geom::Continuation<CNurbsCurve3d> more(*this, atEnd);
+    double reach = more.LargestStep();
+    CNurbsCurve3d far;
+    if (!(reach > 0) || !more.Make(reach, far)) return;
+    more.Apply(*this, std::fabs(geom::ParamAtLength(far, t, length, atEnd, reach) - t));
+    return;
+  }
   // Shortening: the parameter reached going back into the curve.
-  double far = geom::ParamAtLength(*this, t, std::fabs(length), length > 0 ? atEnd : !atEnd);
+  double far = geom::ParamAtLength(*this, t, -length, !atEnd, EndT() - StartT());
   if (atEnd)
     SetRange({StartT(), far});
   else

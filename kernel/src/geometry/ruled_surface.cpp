@@ -119,15 +119,22 @@ bool CRuledSurface::Transform(const CMatrix4<double>& m) {
   CCurve3d* a = m_c1->Clone();
   CCurve3d* b = m_c2->Clone();
   CInterval<double> r1 = a->GetRange(), r2 = b->GetRange();
-  if (!a->Transform(m) || !b->Transform(m) || !(r1.Length() > 0) || !(r2.Length() > 0)) {
+  if (!a->Transform(m) || !b->Transform(m)) {
     a->Free();
     b->Free();
     return false;
   }
   // A curve's parameters move affinely under a transform (they scale with lengths on lines,
-  // arcs and spirals and stay on NURBS): carry the surface's u and tau along.
+  // arcs and spirals and stay on NURBS): carry the surface's u and tau along. A point (a
+  // zero-length line) has a zero range: its parameter does not matter and is kept.
   CInterval<double> n1 = a->GetRange(), n2 = b->GetRange();
-  double k1 = n1.Length() / r1.Length(), k2 = n2.Length() / r2.Length();
+  double k1 = r1.Length() > 0 ? n1.Length() / r1.Length() : 1.0;
+  double k2 = r2.Length() > 0 ? n2.Length() / r2.Length() : 1.0;
+  if (!(k1 > 0) || !std::isfinite(k1) || !(k2 > 0) || !std::isfinite(k2)) {
+    a->Free();
+    b->Free();
+    return false;
+  }
   auto map1 = [&](double t) { return n1.low + (t - r1.low) * k1; };
   auto map2 = [&](double t) { return n2.low + (t - r2.low) * k2; };
   m_rangeU = CInterval<double>(map1(m_rangeU.low), map1(m_rangeU.high));

@@ -76,13 +76,16 @@ void CTorus::Flip() {
 
 void CTorus::LimitExtension(CSweptSurface& copy, int option) const {
   double full = geom::kTwoPi * m_radius;
-  CInterval<double> u = copy.GetRangeU();
+  CInterval<double> u = copy.GetRangeU(), own = GetRangeU();
   if (IsClosedU() || u.Length() <= full) return;
-  if (geom::ExtendSides(option).uEnd)
-    u.high = u.low + full;
-  else
-    u.low = u.high - full;
-  copy.SetRangeU(u);
+  // The growth asked for on each side, within the rest of the turn: each side gets up to half
+  // of it, and what one side does not take is left to the other. The own range stays inside.
+  geom::ExtendSides sides(option);
+  double room = std::max(full - own.Length(), 0.0);
+  double low = sides.uStart ? own.low - u.low : 0, high = sides.uEnd ? u.high - own.high : 0;
+  double takeLow = std::min(low, room / 2), takeHigh = std::min(high, room - takeLow);
+  takeLow = std::min(low, room - takeHigh);
+  copy.SetRangeU(CInterval<double>(own.low - takeLow, own.high + takeHigh));
 }
 
 void CTorus::ScaleLengths(double k) { m_radius *= k; }

@@ -3,6 +3,7 @@
 // B-spline curves between our NURBS records and Open CASCADE's, for the planar (Geom2d) and
 // the space (Geom) conversion modules: knots as distinct values with multiplicities, poles
 // with weights, periodic curves opened.
+#include <GeomAbs_Shape.hxx>
 #include <Standard_Handle.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -11,9 +12,11 @@
 #include <gp_Pnt.hxx>
 #include <gp_Pnt2d.hxx>
 
+#include <algorithm>
 #include <vector>
 
 #include "ormo/kernel/nurbs_ctrl_pt.h"
+#include "ormo/kernel/tolerance.h"
 
 namespace ormo::occt {
 
@@ -79,6 +82,30 @@ Curve* OverRange(Curve* n, double first, double last) {
   if (n->GetRange().low == first && n->GetRange().high == last) return n;
   n->Free();
   return nullptr;
+}
+
+// A curve OCCT cannot hand over exactly (an offset curve, say) over [first, last], approximated
+// in its own parameter within g_DistEpsilon / 10 (at least 1e-9), as our NURBS: Approx is
+// Geom2dConvert_ApproxCurve or GeomConvert_ApproxCurve and Trimmed the matching trimmed curve.
+// Null when OCCT finds no approximation.
+template <class Curve, class Approx, class Trimmed, class Occ>
+Curve* ApproximateOcc(const Handle(Occ) & c, double first, double last) {
+  Handle(Trimmed) piece = new Trimmed(c, first, last);
+  Approx approx(piece, std::max(g_DistEpsilon / 10, 1e-9), GeomAbs_C2, 200, 9);
+  if (!approx.HasResult()) return nullptr;
+  return FromOccBSpline<Curve>(approx.Curve());
+}
+
+// The largest distance between a curve and its fitted NURBS at 201 parameters spread over the
+// curve's range, at least 1e-12 (so that a fit never passes for an exact conversion).
+template <class Curve, class Fit>
+double FitDeviation(const Curve& curve, const Fit& fit) {
+  double dev = 0;
+  for (int i = 0; i <= 200; ++i) {
+    double t = curve.StartT() + curve.GetRange().Length() * i / 200;
+    dev = std::max(dev, (fit.GetPoint(t) - curve.GetPoint(t)).Length());
+  }
+  return std::max(dev, 1e-12);
 }
 
 }  // namespace ormo::occt

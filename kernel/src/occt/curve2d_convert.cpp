@@ -47,10 +47,8 @@ CNurbsCurve2d* FromBSpline(const Handle(Geom2d_BSplineCurve) & b) {
 
 // A curve OCCT cannot hand over exactly, approximated in its own parameter.
 CCurve2d* Approximate(const Handle(Geom2d_Curve) & c, double first, double last) {
-  Handle(Geom2d_TrimmedCurve) piece = new Geom2d_TrimmedCurve(c, first, last);
-  Geom2dConvert_ApproxCurve approx(piece, std::max(g_DistEpsilon / 10, 1e-9), GeomAbs_C2, 200, 9);
-  if (!approx.HasResult()) return nullptr;
-  return FromBSpline(approx.Curve());
+  return ApproximateOcc<CNurbsCurve2d, Geom2dConvert_ApproxCurve, Geom2d_TrimmedCurve>(c, first,
+                                                                                       last);
 }
 
 }  // namespace
@@ -99,12 +97,7 @@ Curve2dToOcc ToOcc(const CCurve2d& curve) {
         CNurbsCurve2d* fit = curve.NurbsCurve();
         if (!fit) return r;
         r.curve = ToBSpline(*fit);
-        double dev = 0;
-        for (int i = 0; i <= 200; ++i) {
-          double t = curve.StartT() + curve.GetRange().Length() * i / 200;
-          dev = std::max(dev, (fit->GetPoint(t) - curve.GetPoint(t)).Length());
-        }
-        r.fitTolerance = std::max(dev, 1e-12);
+        r.fitTolerance = FitDeviation(curve, *fit);
         fit->Free();
         break;
       }

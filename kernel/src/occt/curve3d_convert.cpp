@@ -51,10 +51,7 @@ CNurbsCurve3d* FromBSpline(const Handle(Geom_BSplineCurve) & b) {
 
 // A curve OCCT cannot hand over exactly, approximated in its own parameter.
 CCurve3d* Approximate(const Handle(Geom_Curve) & c, double first, double last) {
-  Handle(Geom_TrimmedCurve) piece = new Geom_TrimmedCurve(c, first, last);
-  GeomConvert_ApproxCurve approx(piece, std::max(g_DistEpsilon / 10, 1e-9), GeomAbs_C2, 200, 9);
-  if (!approx.HasResult()) return nullptr;
-  return FromBSpline(approx.Curve());
+  return ApproximateOcc<CNurbsCurve3d, GeomConvert_ApproxCurve, Geom_TrimmedCurve>(c, first, last);
 }
 
 // The NURBS form converted; its deviation from the curve measured when it is a fit.
@@ -63,14 +60,7 @@ void ThroughNurbs(const CCurve3d& curve, bool fitted, Curve3dToOcc& r) {
   if (!n) return;
   r.curve = ToBSpline(*n);
   r.map = CurveParamMap();
-  if (fitted) {
-    double dev = 0;
-    for (int i = 0; i <= 200; ++i) {
-      double t = curve.StartT() + curve.GetRange().Length() * i / 200;
-      dev = std::max(dev, (n->GetPoint(t) - curve.GetPoint(t)).Length());
-    }
-    r.fitTolerance = std::max(dev, 1e-12);
-  }
+  if (fitted) r.fitTolerance = FitDeviation(curve, *n);
   n->Free();
 }
 

@@ -65,6 +65,18 @@ TEST(Arc2d, AngleAndIntervalFormsAgree) {
   EXPECT_EQ(CArc2d({0, 0}, 1.0, 0.0, 1.0).ClockSign(), 1);
 }
 
+TEST(Arc2d, RecordOfARotatedArcBuildsTheSameArc) {
+  CArc2d a({1, 2}, 3.0, 0.5, 2.0, -1);
+  a.Rotate({-4, 1}, 0.7);  // gives the arc a reference angle
+  ASSERT_NE(a.RefAngle(), 0.0);
+  CArc2d::Arc2dStru s = a.GetArc2dStru();
+  EXPECT_EQ(s.refAngle, a.RefAngle());
+  CArc2d b(s);
+  ExpectSameArc(b, a);
+  EXPECT_EQ(b.GetRange(), a.GetRange());
+  ExpectPoint(b.GetPoint(a.GetRange().Middle()), a.GetPoint(a.GetRange().Middle()));
+}
+
 TEST(Arc2d, ClockwiseAngleFormRunsFromStartToEnd) {
   CArc2d a({0, 0}, 1.0, kPi / 2, 0.0, -1);
   EXPECT_EQ(a.ClockSign(), -1);

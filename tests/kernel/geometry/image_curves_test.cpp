@@ -8,6 +8,7 @@
 #include "ormo/kernel/arc3d.h"
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/cylinder.h"
+#include "ormo/kernel/ellipse2d.h"
 #include "ormo/kernel/ellipse3d.h"
 #include "ormo/kernel/image_curves.h"
 #include "ormo/kernel/line2d.h"
@@ -44,6 +45,21 @@ Owned<CSurface> Cone() {
                  CInterval<double>(0, 4), &circle));
 }
 
+// A cylinder over a cubic NURBS and a cone over an ellipse, directrices without arc length.
+Owned<CSurface> NurbsCylinder() {
+  CNurbsCurve2d d(3, {{0, 0, 1}, {4, 3, 1}, {8, -2, 1}, {12, 1, 1}, {15, 4, 1}},
+                  {0, 0, 0, 0, 0.5, 2, 2, 2, 2});
+  return Owned<CSurface>(new CCylinder(V3(1, 0, 0), V3(0, 1, 0), V3(0, 0, 1), V3(1, 2, 0),
+                                       CInterval<double>(0, 10), &d));
+}
+
+Owned<CSurface> EllipticCone() {
+  CEllipse2d d(V2(0, 0), V2(0.6, 0.8), 4.0, 2.5, 0.0, 2 * kPi, 1);
+  return Owned<CSurface>(
+      new CBevel(CCoord3<double>(V3(0, 0, 1), V3(1, 0, 0), V3(0, 1, 0), V3(0, 0, 1)), kH,
+                 CInterval<double>(0, 4), &d));
+}
+
 Owned<CSurface> TiltedPlane() {
   double c = std::cos(0.4), s = std::sin(0.4);
   return Owned<CSurface>(new CPlane(V3(1, 1, 1), V3(c, s, 0), V3(0, 0, 1),
@@ -54,8 +70,10 @@ struct ImageCase {
   const char* name;
   std::function<Owned<CSurface>()> surface;
   std::function<CCurve2d*()> curve;
-  int type;           // expected type of the image
-  double baseRadius;  // radius of the base arc of a plane-curve image; 0 when not one
+  int type;                     // expected type of the image
+  double baseRadius;            // radius of the base arc of a plane-curve image; 0 when not one
+  int baseType = 0;             // type of a plane-curve image's base curve; 0: not checked
+  bool keepsParameter = false;  // the image's point at t is S(c(t))
 };
 
 void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
@@ -85,8 +103,14 @@ TEST_P(ImageTest, IsTypePreservingAndLiesOnTheSurface) {
     ASSERT_TRUE(s->GetNearestUV(p, u, v, 1e-9));
     EXPECT_LE((s->GetPoint(u, v) - p).Length(), g_DistEpsilon) << i;
   }
-  // The fitted image keeps the parameter of the parameter curve.
-  if (c.type == 101) {
+  if (c.baseType) {
+    auto* plane = dynamic_cast<CPlaneCurve3d*>(image.get());
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(plane->GetCurve2d()->Type(), c.baseType);
+  }
+  // The fitted image, and the exact ones that can, keep the parameter of the parameter curve.
+  if (c.type == 101 || c.keepsParameter) {
+    EXPECT_EQ(image->GetRange(), pc->GetRange());
     for (int i = 0; i <= 100; ++i) {
       double t = pc->StartT() + (pc->EndT() - pc->StartT()) * i / 100;
       EXPECT_LE((image->GetPoint(t) - s->GetPoint(pc->GetPoint(t))).Length(), g_DistEpsilon);
@@ -114,9 +138,46 @@ INSTANTIATE_TEST_SUITE_P(
         ImageCase{"RulingOnCone", Cone, [] { return new CLine2d(V2(4, 3), V2(4, 0)); }, 100, 0},
         ImageCase{"DiagonalOnCylinder", Cylinder,
                   [] { return new CLine2d(V2(0, 0), V2(3 * kR, 6)); }, 101, 0},
-        ImageCase{"ArcOnCone", Cone, [] { return new CArc2d(V2(4, 2), 1.0, 0.0, kPi, 1); }, 101,
-                  0}),
+        ImageCase{"ArcOnCone", Cone, [] { return new CArc2d(V2(4, 2), 1.0, 0.0, kPi, 1); }, 101, 0},
+        ImageCase{"ConstantVOnNurbsCylinder", NurbsCylinder,
+                  [] { return new CLine2d(V2(0.25, 3), V2(1, 0), CInterval<double>(-0.1, 1.5)); },
+                  102, 0, 3, true},
+        ImageCase{"BackwardConstantVOnNurbsCylinder", NurbsCylinder,
+                  [] { return new CLine2d(V2(1.5, 7), V2(-1, 0), CInterval<double>(0.2, 1.2)); },
+                  102, 0, 3, true},
+        ImageCase{"ConstantVOnEllipticCone", EllipticCone,
+                  [] { return new CLine2d(V2(1, 2), V2(1, 0), CInterval<double>(0, 9)); }, 102, 0,
+                  4},
+        ImageCase{"ConstantVOnCylinderKeepsTheParameter", Cylinder,
+                  [] { return new CLine2d(V2(1, 5), V2(1, 0), CInterval<double>(0, 4)); }, 102, kR,
+                  2, true},
+        ImageCase{"LineOnPlaneKeepsTheParameter", TiltedPlane,
+                  [] { return new CLine2d(V2(1, -2), V2(0.6, 0.8), CInterval<double>(-3, 2)); },
+                  100, 0, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(ImageTest, ImageOfTheReversedCurveIsTheReversedImage) {
+  const ImageCase& c = GetParam();
+  Owned<CSurface> s = c.surface();
+  Owned<CCurve2d> pc(c.curve());
+  Owned<CCurve2d> back(pc->Clone());
+  back->Reverse();
+  Owned<CCurve3d> image(CImageCurve3d::CreateImageCurve(pc.get(), s.get(), false));
+  Owned<CCurve3d> reversed(CImageCurve3d::CreateImageCurve(back.get(), s.get(), false));
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(reversed, nullptr);
+  EXPECT_EQ(reversed->Type(), image->Type());
+  EXPECT_VEC_NEAR(reversed->StartPoint(), image->EndPoint(), 1e-9);
+  EXPECT_VEC_NEAR(reversed->EndPoint(), image->StartPoint(), 1e-9);
+  if (!c.keepsParameter && c.type != 101) return;
+  // Where the image keeps the parameter, the reversed image runs over [-b, -a].
+  EXPECT_NEAR(reversed->StartT(), -image->EndT(), 1e-12 * (1 + std::fabs(image->EndT())));
+  EXPECT_NEAR(reversed->EndT(), -image->StartT(), 1e-12 * (1 + std::fabs(image->StartT())));
+  for (int i = 0; i <= 20; ++i) {
+    double t = image->StartT() + (image->EndT() - image->StartT()) * i / 20;
+    EXPECT_LE((reversed->GetPoint(-t) - image->GetPoint(t)).Length(), g_DistEpsilon) << t;
+  }
+}
 
 TEST(ImageCurve, ExactRefusesAFitAndNullInput) {
   Owned<CSurface> s = Cylinder();

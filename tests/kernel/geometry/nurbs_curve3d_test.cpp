@@ -103,6 +103,23 @@ TEST(NurbsCurve3d, GenExtensionContinuesTheEnds) {
   EXPECT_EQ(c->GenExtension(1, true, 7), nullptr);
 }
 
+// Far from the origin the speeds carry rounding noise: lengths stay exact, and a curve
+// collapsed to a point measures (close to) zero instead of dividing without end.
+TEST(NurbsCurve3d, LengthAtBuildingCoordinates) {
+  const double x = 250000, y = -180000, z = 4000, w = std::sqrt(0.5), r = 10;
+  CNurbsCurve3d quarter(2, {{x + r, y, z, 1}, {x + r, y + r, z, w}, {x, y + r, z, 1}},
+                        {0, 0, 0, 1, 1, 1});
+  EXPECT_NEAR_REL(quarter.Length(), kPi * r / 2, 1e-9);
+  CNurbsCurve3d uneven(3, {{x, y, z, 1}, {x + 1, y, z, 1}, {x + 900, y, z, 1}, {x + 1000, y, z, 1}},
+                       {0, 0, 0, 0, 1, 1, 1, 1});
+  EXPECT_NEAR_REL(uneven.Length(), 1000.0, 1e-12);
+  CNurbsCurve3d point(3, {{x, y, z, 1}, {x, y, z, 1}, {x, y, z, 1}, {x, y, z, 1}},
+                      {0, 0, 0, 0, 1, 1, 1, 1});
+  EXPECT_LT(point.Length(), 1e-9);
+  CNurbsCurve2d point2d(3, {{x, y, 1}, {x, y, 1}, {x, y, 1}, {x, y, 1}}, {0, 0, 0, 0, 1, 1, 1, 1});
+  EXPECT_LT(point2d.Length(), 1e-9);
+}
+
 TEST(NurbsCurve3d, MergeAppendsTangentContinuously) {
   Owned<CNurbsCurve3d> c = Sample();
   Owned<CNurbsCurve3d> piece(c->GenExtension(2.0, true));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/arc3d.h"
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/helicoid.h"
@@ -17,6 +18,7 @@
 #include "ormo/kernel/ruled_surface.h"
 #include "ormo/kernel/torus.h"
 #include "support/checks.h"
+#include "support/owned.h"
 #include "support/vec_checks.h"
 
 namespace ormo {
@@ -326,7 +328,26 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {{0, 0, V3(0, 0, 0)},
                      {4, 1, V3(8, 1, 3)},
-                     {2, 0.5, V3(3, 0.5, 1.5)}}}),
+                     {2, 0.5, V3(3, 0.5, 1.5)}}},
+        // A point (a zero-length line) on one side: u runs over the other curve's range.
+        SurfaceCase{"RuledFromAPoint", 209,
+                    [] {
+                      CLine3d apex(V3(0, 0, -1), V3(0, 0, -1));
+                      CArc2d arc(V2(0, 0), 2.0, 0.0, kPi, 1);
+                      CArc3d rim(V3(0, 0, 3), V3(1, 0, 0), V3(0, 1, 0), &arc);
+                      return new CRuledSurface(&apex, &rim);
+                    },
+                    {{0, 0, V3(0, 0, -1)},
+                     {2 * kPi, 0, V3(0, 0, -1)},
+                     {0, 1, V3(2, 0, 3)},
+                     {kPi, 0.5, V3(0, 1, 1)}}},
+        SurfaceCase{"RuledToAPoint", 209,
+                    [] {
+                      CLine3d base(V3(0, 0, 0), V3(4, 0, 0));
+                      CLine3d tip(V3(2, 1, 3), V3(2, 1, 3));
+                      return new CRuledSurface(&base, &tip);
+                    },
+                    {{0, 0, V3(0, 0, 0)}, {4, 1, V3(2, 1, 3)}, {4, 0.5, V3(3, 0.5, 1.5)}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cylinder, KeepsItsOwnDirectrixAndFollowsItsRange) {
@@ -402,6 +423,23 @@ TEST(Bevel, ExtendStopsAtTheApexAndHeightCanBeSet) {
   EXPECT_VEC_NEAR(cone.GetPoint(0, kH), V3(kR / 2, 0, kH), 1e-12);
   cone.SetRangeV(CInterval<double>(-1, 1));
   EXPECT_EQ(cone.GetBevelStru().rangeV, CInterval<double>(-1, 1));
+}
+
+TEST(Bevel, AngleFormOverAnOffCentreArcStopsAtItsApex) {
+  // Over a counter-clockwise arc the surface leans towards the arc's centre and closes at
+  // R / tan(a) above the base; over a clockwise one it closes as far below.
+  const double r = 2.0, a = 0.5, apex = r / std::tan(a);
+  CArc2d ccw(V2(3, -1), r, 0.0, kPi, 1);
+  CBevel up(Identity(V3(0, 0, 0)), CBevel::SlopeAngle{a}, CInterval<double>(0, 1), &ccw);
+  test::Owned<CSurface> big(up.ExtendSurface(CSurface::kExtendAll, 100));
+  EXPECT_NEAR(big->EndV(), apex, 1e-12);
+  EXPECT_EQ(big->StartV(), -100.0);
+  EXPECT_VEC_NEAR(big->GetPoint(0.3, big->EndV()), V3(3, -1, apex), 1e-12);
+  CArc2d cw(V2(3, -1), r, kPi, 0.0, -1);
+  CBevel down(Identity(V3(0, 0, 0)), CBevel::SlopeAngle{a}, CInterval<double>(0, 1), &cw);
+  big.reset(down.ExtendSurface(CSurface::kExtendAll, 100));
+  EXPECT_NEAR(big->StartV(), -apex, 1e-12);
+  EXPECT_EQ(big->EndV(), 101.0);
 }
 
 TEST(Bevel, OffsetIsTheParallelCone) {

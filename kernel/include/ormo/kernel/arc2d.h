@@ -20,12 +20,15 @@ namespace ormo {
 // a reflection flips s. A radius that is not positive and finite makes the arc degenerate.
 class ORMO_KERNEL_API CArc2d : public CCurve2d {
  public:
-  // The record of an arc: centre, radius (mm), parameter range in arc length, sense ±1.
+  // The record of an arc: centre, radius (mm), parameter range in arc length, sense ±1, and
+  // the reference angle φref (radians; 0 unless a transform rotated the arc), so that a record
+  // read from an arc builds the same arc again.
   struct Arc2dStru {
     CVec2<double> centre;
     double radius = 0;
     CInterval<double> range;
     int sense = 1;
+    double refAngle = 0;
   };
 
   // The unit circle about the origin, counter-clockwise over [0, 2π].

@@ -26,8 +26,9 @@ class CArc2d;
 // point set is unchanged and the normal reversed).
 // GetNearestUV answers on the unbounded carrier (both nappes of a circular cone, in closed
 // form; otherwise by a Gauss-Newton search started from the point's height and plan position).
-// ExtendSurface never extends v past the apex and leaves a closed base curve alone; u is
-// lengthened by the base curve's Extend. Offset(d) is the parallel cone (same frame, same
+// ExtendSurface never extends v past the apex (also that of an angle form over an arc about
+// any centre) and leaves a closed base curve alone; u is lengthened by the base curve's
+// Extend. Offset(d) is the parallel cone (same frame, same
 // angle, base curve offset) for a circular cone or an angle-form surface over a line or arc;
 // null otherwise. See CSweptSurface for ownership and Transform (h scales with the map).
 class ORMO_KERNEL_API CBevel : public CSweptSurface {
@@ -88,6 +89,9 @@ class ORMO_KERNEL_API CBevel : public CSweptSurface {
   void ScaleLengths(double k) override;
   // v does not pass the apex.
   void LimitExtension(CSweptSurface& copy, int option) const override;
+  // The height of the apex: the apex form's h, or for the angle form over an arc (about any
+  // centre) the height where its radius reaches zero; false when there is none.
+  bool ApexHeight(double& apex) const;
 
  private:
   // The factor 1 - v/h of the apex form (1 when h is unusable).

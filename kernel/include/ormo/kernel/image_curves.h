@@ -21,7 +21,12 @@ namespace ormo {
 // - a line of constant v on a cylinder or cone: a CPlaneCurve3d over the section at that height
 //   (the directrix, scaled by 1 - v/h on a cone; over an arc directrix a CArc2d of the section's
 //   radius centred at the plane's origin). Its parameter is the section's own: the same as c's
-//   on a cylinder, c's times (1 - v/h) on a cone, so that arcs stay parameterised by arc length;
+//   on a cylinder, c's times (1 - v/h) on a cone, so that arcs stay parameterised by arc length.
+//   Over another directrix (ellipse, NURBS, spiral) of a cylinder or an apex-form cone the base
+//   curve is a copy of the directrix over the line's u span (reversed when the line runs
+//   towards -u), scaled by 1 - v/h on a cone: a NURBS is reparameterised to c's parameter, the
+//   others keep the directrix's own parameter over that span. (An angle-form cone's sections
+//   over such curves are offset curves, not exact: they are fitted.)
 // - a line of constant u on a cylinder, cone or ruled surface (a ruling): a CLine3d, by arc
 //   length (c's parameter times the ruling's stretch, 1 on a cylinder with a unit axis).
 // Otherwise a CNurbsCurve3d (101) fitted to S(c(t)) within g_DistEpsilon / 10, with c's

@@ -74,7 +74,10 @@ class ORMO_KERNEL_API CNurbsCurve2d : public CCurve2d {
   void SetRange(const CInterval<double>& range) override;
   using CCurve2d::SetRange;
   void Reverse() override;
-  // By extrapolation; a negative length shortens.
+  // By extrapolation of the end piece, the added arc length equal to length; a negative
+  // length shortens. An extension the record cannot carry (a weight of the continued piece
+  // that is not positive; control points so far out that the curve would lose its accuracy,
+  // as with lengths of 1e100) stops short: the curve grows as far as it can towards length.
   void Extend(double length, bool atEnd) override;
   // Each end extended by the curve's own length.
   void DoubleExtend() override;

@@ -18,7 +18,8 @@ namespace ormo {
 // surface's. IsClosedU is a u span of at least (2 pi - g_AngleEpsilon) a.
 // Flip negates u (s and the u range), keeping the point set. GetNearestUV works in the point's
 // meridian plane: u is its angle (nearest the range's middle), v the meridian's GetNearestT.
-// ExtendSurface lengthens u up to the full turn and v with the meridian's Extend.
+// ExtendSurface lengthens u up to the full turn (when both u sides are extended by more than
+// the rest of the turn, each gets half of it) and v with the meridian's Extend.
 // See CSweptSurface for ownership and Transform.
 class ORMO_KERNEL_API CTorus : public CSweptSurface {
  public:
@@ -61,7 +62,7 @@ class ORMO_KERNEL_API CTorus : public CSweptSurface {
 
  protected:
   void ScaleLengths(double k) override;
-  // u does not grow past one turn.
+  // u does not grow past one turn; the original u range stays inside.
   void LimitExtension(CSweptSurface& copy, int option) const override;
 
  private:
