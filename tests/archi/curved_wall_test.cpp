@@ -65,6 +65,16 @@ double LevelVolume(const CCurve2d* curve, double a, double b, double height) {
   return height * (curve->Length() * (a - b) - Turning(curve) * (a * a - b * b) / 2);
 }
 
+// The one record a failed build left: code 3 with the message of an impossible sweep.
+::testing::AssertionResult ReportsNoSweep(const test::ErrorLog& records) {
+  if (records.Records().size() != 1)
+    return ::testing::AssertionFailure() << records.Records().size() << " records";
+  const test::ReleasedError e = records.Last();
+  if (e.code != 3 || e.message != kMsgNoSelfIntersectFreeSweep)
+    return ::testing::AssertionFailure() << "code " << e.code << ", another message";
+  return ::testing::AssertionSuccess();
+}
+
 struct CurvedCase {
   const char* name;
   std::function<CCurve2d*()> curve;
@@ -279,9 +289,7 @@ TEST(CurvedWall, ImpossibleOffsetIsReported) {
   GArchiBodyBuilder builder;
   test::ErrorLog records;
   EXPECT_EQ(builder.WallBody(curve.get(), 3.0, 0.2, 0, 0, 3, 0, 3), nullptr);
-  ASSERT_EQ(records.Records().size(), 1u);
-  EXPECT_EQ(records.Last().code, 3);
-  EXPECT_EQ(records.Last().message, kMsgNoSelfIntersectFreeSweep);
+  EXPECT_TRUE(ReportsNoSweep(records));
 }
 
 // Leaning into a tight bend: the top's shift passes the centre of curvature.
@@ -291,9 +299,7 @@ TEST(CurvedWall, LeanPastTheCentreOfCurvatureIsReported) {
   GArchiBodyBuilder builder;
   test::ErrorLog records;
   EXPECT_EQ(builder.WallBody(curve.get(), 0.1, 0.2, 0.6, 0, 3, 0, 3), nullptr);
-  ASSERT_GE(records.Records().size(), 1u);
-  EXPECT_EQ(records.Last().code, 3);
-  EXPECT_EQ(records.Last().message, kMsgNoSelfIntersectFreeSweep);
+  EXPECT_TRUE(ReportsNoSweep(records));
   // The same lean away from the bend's centre is not tested against the curvature.
   records.Clear();
   CBody* away = builder.WallBody(curve.get(), 0.1, 0.2, -0.6, 0, 3, 0, 3);
@@ -313,9 +319,7 @@ TEST(CurvedWall, FreeFormLeaningIntoATightBendIsReported) {
   GArchiBodyBuilder builder;
   test::ErrorLog records;
   EXPECT_EQ(builder.WallBody(curve.get(), 0.1, 0.2, 0.6, 0, 3, 0, 3), nullptr);
-  ASSERT_EQ(records.Records().size(), 1u);
-  EXPECT_EQ(records.Last().code, 3);
-  EXPECT_EQ(records.Last().message, kMsgNoSelfIntersectFreeSweep);
+  EXPECT_TRUE(ReportsNoSweep(records));
   EXPECT_TRUE(builder.FaceTags().empty());
   records.Clear();
   const double lean = -0.6;

@@ -29,6 +29,17 @@ CArc2d* QuarterArc(double r, int sign) {
 
 CVec2<double> Plan(const CVec3<double>& p) { return {p.x, p.y}; }
 
+// The corners P0..P7 of a wall on the two side arcs: its bottom from startBottom to endBottom
+// (a spiral when they differ, no lean), its top level at top.
+void QuarterWallCorners(CArc2d* left, CArc2d* right, double startBottom, double endBottom,
+                        double top, CVec3<double>* corners) {
+  std::vector<CCurve3d*> curves;
+  AddBottomEdges(curves, startBottom != endBottom, 0, left, right, startBottom, endBottom);
+  AddTopEdges(curves, false, 0, left, right, top, top);
+  GetWallCorners(curves, corners);
+  for (CCurve3d* c : curves) c->Free();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Edge records
 
@@ -397,12 +408,8 @@ TEST(WallLoops, LevelBottomFitsItsPlaneToTheLoop) {
   GBodyBuilder builder(true, true);
   Owned<CArc2d> left(QuarterArc(4, 1));
   Owned<CArc2d> right(QuarterArc(6, 1));
-  std::vector<CCurve3d*> curves;
-  AddBottomEdges(curves, false, 0, left.get(), right.get(), 1, 1);
-  AddTopEdges(curves, false, 0, left.get(), right.get(), 3, 3);
   CVec3<double> corners[8];
-  GetWallCorners(curves, corners);
-  for (CCurve3d* c : curves) c->Free();
+  QuarterWallCorners(left.get(), right.get(), 1, 1, 3, corners);
   Owned<CBrepBody> body(new CBrepBody);
   AddBottomFace(builder, body.get(), false, 0, left.get(), right.get(), 2, corners, 1, 1, false,
                 false);
@@ -443,13 +450,7 @@ struct LevelQuarterWall {
   Owned<CArc2d> left{QuarterArc(4, 1)};
   Owned<CArc2d> right{QuarterArc(6, 1)};
   CVec3<double> corners[8];
-  LevelQuarterWall() {
-    std::vector<CCurve3d*> curves;
-    AddBottomEdges(curves, false, 0, left.get(), right.get(), 1, 1);
-    AddTopEdges(curves, false, 0, left.get(), right.get(), 3, 3);
-    GetWallCorners(curves, corners);
-    for (CCurve3d* c : curves) c->Free();
-  }
+  LevelQuarterWall() { QuarterWallCorners(left.get(), right.get(), 1, 1, 3, corners); }
 };
 
 // The level caps' loops run left arc, end cross, right arc, start cross (bottom) and left top
@@ -570,12 +571,8 @@ TEST(WallFaces, ThickSlopedBottomRunsOnTheWallsMiddle) {
   const double thickness = 5;
   Owned<CArc2d> left(QuarterArc(1, 1));
   Owned<CArc2d> right(QuarterArc(1 + thickness, 1));
-  std::vector<CCurve3d*> curves;
-  AddBottomEdges(curves, true, 0, left.get(), right.get(), 0, 1);
-  AddTopEdges(curves, false, 0, left.get(), right.get(), 3, 3);
   CVec3<double> corners[8];
-  GetWallCorners(curves, corners);
-  for (CCurve3d* c : curves) c->Free();
+  QuarterWallCorners(left.get(), right.get(), 0, 1, 3, corners);
   Owned<CBrepBody> body(new CBrepBody);
   AddBottomFace(builder, body.get(), true, 0, left.get(), right.get(), thickness, corners, 0, 1,
                 false, false);
