@@ -5,7 +5,6 @@
 #include "ormo/kernel/body_builder.h"
 #include "ormo/kernel/body_helper.h"
 #include "ormo/kernel/brep.h"
-#include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/tolerance.h"
@@ -24,34 +23,15 @@ bool Finite(const CVec3<double>& v) {
 }
 
 // The two sections of a prism: the polygon in the frame's XY plane and the same polygon moved by
-// length along the unit direction.
-class CPrismHelper : public GBodyHelper {
+// length along the unit direction, with the extrusion helper's side surfaces.
+class CPrismHelper : public GExtrudeHelper {
  public:
   CPrismHelper(const CCoord3<double>& frame, const CPolygon& polygon, const CVec3<double>& dir,
                double length)
-      : m_frame(frame), m_dir(dir), m_length(length) {
-    const CInterval<double> unbounded(-1e100, 1e100);
+      : GExtrudeHelper(frame, nullptr, dir, length) {
     m_polygons[0] = polygon.Clone();
     m_polygons[1] = polygon.Clone();
-    m_planes[0] = new CPlane(frame.origin, frame.X, frame.Y, unbounded, unbounded);
-    m_planes[1] = new CPlane(frame.origin + dir * length, frame.X, frame.Y, unbounded, unbounded);
   }
-  int GetSectionCount() override { return 2; }
-  CSurface* CreateSideSurface(CCurve2d* curve0, CCurve2d*, double corners[8]) override {
-    CSurface* s = construct::ExtrusionSurface(m_frame, m_dir, curve0);
-    double t0 = curve0->StartT(), t1 = curve0->EndT();
-    const double c[8] = {t0, 0, t1, 0, t1, m_length, t0, m_length};
-    for (int i = 0; i < 8; ++i) corners[i] = c[i];
-    return s;
-  }
-  CCurve3d* CreateSideEdgeCurve(const CVec3<double>& p, const CVec3<double>& q) override {
-    return new CLine3d(p, q);
-  }
-
- private:
-  CCoord3<double> m_frame;
-  CVec3<double> m_dir;
-  double m_length;
 };
 
 // The prism of the polygon placed in the frame's XY plane, moved by length along the unit

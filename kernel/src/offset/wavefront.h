@@ -12,7 +12,7 @@
 // moving along that normal (a flat join). The ends of an open chain are free joins of the same
 // form. Edges have no stored end points: every point is evaluated from the joins at a given t.
 //
-// Events (collapse, closing arcs, reversal, separation, contacts) change the topology; the
+// Events (collapse, closing arcs, reversal, separation, arcs wrapping, contacts) change the topology; the
 // engine (wavefront_engine.cpp) finds them and records the wavefront after each cluster of
 // simultaneous events. Everything here is a value type; curves and polygons of the kernel are
 // converted at the entry points (polygon_offset.cpp, chain_offset.cpp).
@@ -178,6 +178,8 @@ enum class RunError {
   kTooManyEvents  // the event bound was reached
 };
 
+struct EventSearch;
+
 class Engine {
  public:
   explicit Engine(const EngineOptions& options) : m_opt(options) {}
@@ -207,6 +209,13 @@ class Engine {
  private:
   bool CheckInput(const State& st, const Frame& f);
   bool ProcessEventsAtZero();
+  enum class ClusterOutcome { kDone, kEnd, kFailed };
+  // Performs the events of one search: local events, then the crossings just after them.
+  ClusterOutcome PerformCluster(const EventSearch& ev);
+  // A contact whose crossings cannot be cut may be a graze: curves that touch and part again
+  // within a few steps. Then the topology stays and the state moves on to the first such time
+  // at which nothing crosses; false when there is none.
+  bool PassGraze(double t);
   bool Clean(const State& st, double t) const;
 
   EngineOptions m_opt;
@@ -239,6 +248,11 @@ struct LocalEvents {
   std::vector<int> collapsing;  // uids of edges whose length reached zero
   std::vector<int> closing;     // uids of arcs whose radius reached the tolerance
   std::vector<int> parting;     // uids of edges whose end join stopped existing
+  std::vector<int> wrapping;    // uids of arcs whose sweep reached a full turn (closed loops)
+
+  bool Empty() const {
+    return collapsing.empty() && closing.empty() && parting.empty() && wrapping.empty();
+  }
 };
 
 // Performs the local events at time t on the state; false when one cannot be performed.
@@ -260,6 +274,7 @@ bool HasCrossings(const State& st, const Frame& f, double tol);
 struct EventSearch {
   bool found = false;
   double time = 0;       // earliest event
+  double last = 0;       // latest event taken with it
   LocalEvents local;     // local events up to time + window
   bool contact = false;  // a vertex or arc reaches another edge up to time + window
 };

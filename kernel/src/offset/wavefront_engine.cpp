@@ -291,6 +291,52 @@ bool Engine::ProcessEventsAtZero() {
   return true;
 }
 
+Engine::ClusterOutcome Engine::PerformCluster(const EventSearch& ev) {
+  double t = ev.time;
+  bool local = !ev.local.Empty();
+  // A touch exactly at the end is not performed: the full offset just touches.
+  if (!local && t > 1 - 1e-12) return ClusterOutcome::kEnd;
+  State next = m_state;
+  AdoptFrame(next, FrameAt(m_state, t));
+  if (local && !PerformLocalEvents(*this, next, ev.local, t)) return ClusterOutcome::kFailed;
+  double after = std::max(t, ev.last) + m_step;
+  Frame fa = FrameAt(next, after);
+  if (!fa.ok) return ClusterOutcome::kFailed;
+  AdoptFrame(next, fa);
+  if (m_opt.contacts) {
+    bool changed = false;
+    if (!ResolveCrossings(*this, next, fa, changed)) {
+      return !local && PassGraze(t) ? ClusterOutcome::kDone : ClusterOutcome::kFailed;
+    }
+    if (changed) {
+      AdoptFrame(next, MakeFrame(next, after, nullptr));
+    } else if (!local) {
+      // A touch that crosses nothing changes nothing: no cluster.
+      m_state = next;
+      return ClusterOutcome::kDone;
+    }
+  }
+  if (!Clean(next, after)) return ClusterOutcome::kFailed;
+  Cluster c;
+  c.time = t;
+  c.after = next;
+  m_clusters.push_back(c);
+  m_state = next;
+  return ClusterOutcome::kDone;
+}
+
+bool Engine::PassGraze(double t) {
+  for (double k = 2; k <= 64; k *= 2) {
+    double at = t + k * m_step;
+    if (at >= 1) break;
+    Frame f = FrameAt(m_state, at);
+    if (!f.ok || HasCrossings(m_state, f, m_pointTol) || !Clean(m_state, at)) continue;
+    AdoptFrame(m_state, f);
+    return true;
+  }
+  return false;
+}
+
 bool Engine::Run() {
   m_error = RunError::kUnresolved;
   if (!ProcessEventsAtZero()) return false;
@@ -317,39 +363,19 @@ bool Engine::Run() {
       continue;
     }
     ++count;
-    double t = ev.time;
-    horizon = std::clamp(4 * (t - last), 1.0 / 256, 1.0 / 8);
-    last = t;
-    bool local =
-        !ev.local.collapsing.empty() || !ev.local.closing.empty() || !ev.local.parting.empty();
-    // A touch exactly at the end is not performed: the full offset just touches.
-    if (!local && t > 1 - 1e-12) break;
-    State next = m_state;
-    AdoptFrame(next, FrameAt(m_state, t));
-    if (local && !PerformLocalEvents(*this, next, ev.local, t)) {
-      return false;
+    horizon = std::clamp(4 * (ev.time - last), 1.0 / 256, 1.0 / 8);
+    last = ev.time;
+    // When a cluster cannot be performed, the events just after it (closer than the rounding
+    // of nearly tangent carriers lets them be told apart) join it.
+    ClusterOutcome outcome = ClusterOutcome::kFailed;
+    for (int widen : {1, 8, 32}) {
+      if (widen > 1) ev = FindEvents(*this, m_state, tEnd, widen * m_step);
+      if (!ev.found) break;
+      outcome = PerformCluster(ev);
+      if (outcome != ClusterOutcome::kFailed) break;
     }
-    double after = t + m_step;
-    Frame fa = FrameAt(next, after);
-    if (!fa.ok) {
-      return false;
-    }
-    AdoptFrame(next, fa);
-    if (m_opt.contacts) {
-      bool changed = false;
-      if (!ResolveCrossings(*this, next, fa, changed)) {
-        return false;
-      }
-      if (changed) AdoptFrame(next, MakeFrame(next, after, nullptr));
-    }
-    if (!Clean(next, after)) {
-      return false;
-    }
-    Cluster c;
-    c.time = t;
-    c.after = next;
-    m_clusters.push_back(c);
-    m_state = next;
+    if (outcome == ClusterOutcome::kFailed) return false;
+    if (outcome == ClusterOutcome::kEnd) break;
   }
   m_error = RunError::kNone;
   return true;

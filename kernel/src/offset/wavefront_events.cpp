@@ -2,14 +2,17 @@
 //
 // Every event is the root of a continuous function of t over the current topology (a probe):
 // an edge's length, an arc's radius, the half-chord of a join between a circle and another
-// carrier, the signed distance of a vertex from another edge's carrier, the gap between an arc
-// and another edge. The functions are sampled from the state's time on, and a sign change is
-// narrowed by bisection. For loops of lines every probe is linear in t, so nothing is missed;
-// with arcs the sampling is fine enough for the smooth functions involved.
+// carrier, what an arc's sweep lacks of a full turn, the signed distance of a vertex from another
+// edge's carrier, the gap between an arc and another edge. The functions are sampled from the
+// state's time on, and a sign change is narrowed by bisection. For loops of lines every probe is
+// linear in t, so nothing is missed; with arcs the sampling is fine enough for the smooth functions
+// involved. Contacts are probed only between a vertex or an arc and the edges whose boxes, swept
+// over the sampled range, come within the sampling step of it (found through a uniform grid).
 
 #include <algorithm>
 #include <cmath>
 
+#include "offset/box_grid.h"
 #include "offset/wavefront.h"
 #include "ormo/kernel/box.h"
 
@@ -17,7 +20,7 @@ namespace ormo {
 namespace wavefront {
 namespace {
 
-enum class ProbeKind { kLength, kRadius, kJoin, kVertex, kTangentLine, kTangentArc };
+enum class ProbeKind { kLength, kRadius, kJoin, kVertex, kTangentLine, kTangentArc, kWrap };
 
 struct Probe {
   ProbeKind kind;
@@ -48,6 +51,8 @@ double Value(const Probe& p, const State& st, const Frame& f, double radiusFloor
     }
     case ProbeKind::kRadius:
       return loop.edges[p.index].car.Radius(f.t) - radiusFloor;
+    case ProbeKind::kWrap:
+      return kTwoPi - f.loops[p.loop][p.index].sweep;
     case ProbeKind::kJoin: {
       // Reaches 0 while the join still evaluates (a slightly negative one is rounding).
       int n = static_cast<int>(loop.edges.size());
@@ -122,11 +127,16 @@ bool ProbeAt(const Probe& p, const State& st, double t, const Frame& ref, double
              double& value) {
   const Loop& loop = st.loops[p.loop];
   switch (p.kind) {
-    case ProbeKind::kLength: {
+    case ProbeKind::kLength:
+    case ProbeKind::kWrap: {
       const Edge& e = loop.edges[p.index];
       EdgeGeom g;
       if (!EdgeAt(loop, p.index, t, ref.loops[p.loop][p.index].sweep, g)) return false;
-      value = e.car.arc ? g.sweep : (e.reversed ? -g.length : g.length);
+      if (p.kind == ProbeKind::kWrap) {
+        value = kTwoPi - g.sweep;
+      } else {
+        value = e.car.arc ? g.sweep : (e.reversed ? -g.length : g.length);
+      }
       return true;
     }
     case ProbeKind::kVertex: {
@@ -189,23 +199,6 @@ bool ContactHits(const Probe& p, const State& st, double t, const Frame& ref, do
   return WithinExtent(a, ga, touch, tol, w1) && WithinExtent(e, ge, touch, tol, w2);
 }
 
-void BoxAdd(CBox2<double>& box, const Vec2& p, bool& empty) {
-  if (empty) {
-    box.min = box.max = p;
-    empty = false;
-    return;
-  }
-  box.min.x = std::min(box.min.x, p.x);
-  box.min.y = std::min(box.min.y, p.y);
-  box.max.x = std::max(box.max.x, p.x);
-  box.max.y = std::max(box.max.y, p.y);
-}
-
-bool BoxesMeet(const CBox2<double>& a, const CBox2<double>& b, double tol) {
-  return a.min.x <= b.max.x + tol && b.min.x <= a.max.x + tol && a.min.y <= b.max.y + tol &&
-         b.min.y <= a.max.y + tol;
-}
-
 struct Root {
   double t;
   Probe probe;
@@ -227,28 +220,31 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
   // the uids of the edges ending at those joins.
   double failTime = -1;
   std::vector<int> failing;
-  for (int k = 1; k <= kSamples; ++k) {
+  // Some carriers stop meeting before t: sample up to the last time the joins evaluate.
+  auto stopBefore = [&](double t) {
+    double lo = frames.back().t, hi = t;
+    for (int it = 0; it < 200 && hi - lo > 1e-15 * std::max(1.0, hi); ++it) {
+      double tm = (lo + hi) / 2;
+      (MakeFrame(st, tm, &frames.back()).ok ? lo : hi) = tm;
+    }
+    if (lo > frames.back().t) frames.push_back(MakeFrame(st, lo, &frames.back()));
+    failTime = frames.back().t;
+    for (const Loop& loop : st.loops) {
+      int n = static_cast<int>(loop.edges.size());
+      for (int i = 0; i < n; ++i) {
+        if (loop.edges[i].closed || (loop.open && i == n - 1)) continue;
+        Vec2 x;
+        if (!JoinPoint(loop.joins[i], loop.edges[i], loop.edges[(i + 1) % n], hi, x)) {
+          failing.push_back(loop.edges[i].uid);
+        }
+      }
+    }
+  };
+  for (int k = 1; k <= kSamples && failTime < 0; ++k) {
     double t = t0 + (tEnd - t0) * k / kSamples;
     Frame f = MakeFrame(st, t, &frames.back());
     if (!f.ok) {
-      // Some carriers stop meeting before t: sample up to the last time the joins evaluate.
-      double lo = frames.back().t, hi = t;
-      for (int it = 0; it < 200 && hi - lo > 1e-15 * std::max(1.0, hi); ++it) {
-        double tm = (lo + hi) / 2;
-        (MakeFrame(st, tm, &frames.back()).ok ? lo : hi) = tm;
-      }
-      if (lo > frames.back().t) frames.push_back(MakeFrame(st, lo, &frames.back()));
-      failTime = frames.back().t;
-      for (const Loop& loop : st.loops) {
-        int n = static_cast<int>(loop.edges.size());
-        for (int i = 0; i < n; ++i) {
-          if (loop.edges[i].closed || (loop.open && i == n - 1)) continue;
-          Vec2 x;
-          if (!JoinPoint(loop.joins[i], loop.edges[i], loop.edges[(i + 1) % n], hi, x)) {
-            failing.push_back(loop.edges[i].uid);
-          }
-        }
-      }
+      stopBefore(t);
       break;
     }
     double jump = 0;
@@ -264,6 +260,11 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
       for (int guard = 0; cur < t && guard < 4096; ++guard) {
         double next = std::min(t, cur + h);
         Frame gn = MakeFrame(st, next, &g);
+        // Carriers that part and meet again between two samples.
+        if (!gn.ok) {
+          stopBefore(next);
+          break;
+        }
         frames.push_back(gn);
         g = gn;
         cur = next;
@@ -289,6 +290,10 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
       const Edge& e = loop.edges[i];
       if (!e.closed) probes.push_back({ProbeKind::kLength, l, i});
       if (e.car.arc) probes.push_back({ProbeKind::kRadius, l, i});
+      // An open arc of a polygon whose ends come round to meet pinches its loop.
+      if (e.car.arc && !e.closed && !loop.open && eng.Options().contacts) {
+        probes.push_back({ProbeKind::kWrap, l, i});
+      }
       if (!e.closed && !(loop.open && i == n - 1) && loop.joins[i].kind == JoinKind::kCross &&
           (e.car.arc || loop.edges[(i + 1) % n].car.arc)) {
         probes.push_back({ProbeKind::kJoin, l, i});
@@ -323,35 +328,38 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
       }
     }
     margin += tol;
+    std::vector<CBox2<double>> flat;
+    std::vector<std::pair<int, int>> edgeOf;  // (loop, edge) of each grid box
+    for (size_t l = 0; l < st.loops.size(); ++l) {
+      for (size_t i = 0; i < ebox[l].size(); ++i) {
+        flat.push_back(ebox[l][i]);
+        edgeOf.push_back({static_cast<int>(l), static_cast<int>(i)});
+      }
+    }
+    BoxGrid grid(flat, margin);
     for (int l = 0; l < static_cast<int>(st.loops.size()); ++l) {
       const Loop& loop = st.loops[l];
       int n = static_cast<int>(loop.edges.size());
-      for (int l2 = 0; l2 < static_cast<int>(st.loops.size()); ++l2) {
-        const Loop& loop2 = st.loops[l2];
-        int n2 = static_cast<int>(loop2.edges.size());
-        for (int j = 0; j < n; ++j) {
-          bool hasVertex = !loop.edges[j].closed && !(loop.open && j == n - 1);
-          for (int e = 0; e < n2; ++e) {
-            if (l == l2) {
-              bool adjacent = e == j || e == (j + 1) % n;
-              if (hasVertex && !adjacent && BoxesMeet(vbox[l][j], ebox[l2][e], margin)) {
-                probes.push_back({ProbeKind::kVertex, l, j, l2, e});
-              }
-            } else if (hasVertex && BoxesMeet(vbox[l][j], ebox[l2][e], margin)) {
-              probes.push_back({ProbeKind::kVertex, l, j, l2, e});
-            }
-            // Arc against another edge, each unordered pair once.
-            const Edge& a = loop.edges[j];
-            if (!a.car.arc) continue;
-            if (l == l2 && (e == j || e == (j + 1) % n || j == (e + 1) % n)) continue;
-            const Edge& b = loop2.edges[e];
-            if (b.car.arc && (l2 < l || (l2 == l && e < j))) continue;
-            if (!BoxesMeet(ebox[l][j], ebox[l2][e], margin)) continue;
-            ProbeKind kind = b.car.arc ? ProbeKind::kTangentArc : ProbeKind::kTangentLine;
-            probes.push_back({kind, l, j, l2, e, 0});
-            probes.push_back({kind, l, j, l2, e, 1});
-          }
+      for (int j = 0; j < n; ++j) {
+        // A vertex against the edges that are not its own.
+        if (!loop.edges[j].closed && !(loop.open && j == n - 1)) {
+          grid.Near(vbox[l][j], [&](int id) {
+            auto [l2, e] = edgeOf[id];
+            if (l == l2 && (e == j || e == (j + 1) % n)) return;
+            probes.push_back({ProbeKind::kVertex, l, j, l2, e});
+          });
         }
+        // An arc against another edge, each unordered pair once.
+        if (!loop.edges[j].car.arc) continue;
+        grid.Near(ebox[l][j], [&](int id) {
+          auto [l2, e] = edgeOf[id];
+          if (l == l2 && (e == j || e == (j + 1) % n || j == (e + 1) % n)) return;
+          const Edge& b = st.loops[l2].edges[e];
+          if (b.car.arc && (l2 < l || (l2 == l && e < j))) return;
+          ProbeKind kind = b.car.arc ? ProbeKind::kTangentArc : ProbeKind::kTangentLine;
+          probes.push_back({kind, l, j, l2, e, 0});
+          probes.push_back({kind, l, j, l2, e, 1});
+        });
       }
     }
   }
@@ -410,7 +418,7 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
   if (failTime >= 0 && !failing.empty() && earliest > failTime) {
     roots.clear();
     result.found = true;
-    result.time = failTime;
+    result.time = result.last = failTime;
     result.local.parting = failing;
     return result;
   }
@@ -418,9 +426,10 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
   double first = roots[0].t;
   for (const Root& r : roots) first = std::min(first, r.t);
   result.found = true;
-  result.time = first;
+  result.time = result.last = first;
   for (const Root& r : roots) {
     if (r.t > first + window) continue;
+    result.last = std::max(result.last, r.t);
     const Edge& e = st.loops[r.probe.loop].edges[r.probe.index];
     switch (r.probe.kind) {
       case ProbeKind::kLength:
@@ -432,9 +441,23 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
       case ProbeKind::kJoin:
         result.local.parting.push_back(e.uid);
         break;
+      case ProbeKind::kWrap:
+        result.local.wrapping.push_back(e.uid);
+        break;
       default:
         result.contact = true;
         break;
+    }
+  }
+  // Joins that stop evaluating within the window part in this cluster too (sampling stopped
+  // there, so their half-chord probes may not have fired).
+  if (failTime >= 0 && failTime <= first + window) {
+    result.last = std::max(result.last, failTime);
+    for (int uid : failing) {
+      if (std::find(result.local.parting.begin(), result.local.parting.end(), uid) ==
+          result.local.parting.end()) {
+        result.local.parting.push_back(uid);
+      }
     }
   }
   return result;

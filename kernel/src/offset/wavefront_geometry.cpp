@@ -178,6 +178,10 @@ Frame MakeFrame(const State& st, double t, const Frame* prev) {
 
 Frame FrameAt(const State& st, double t) {
   Frame f = MakeFrame(st, st.time, nullptr);
+  // A join made at an event may evaluate only just after it (carriers that touch there and
+  // cross afterwards, their touch known to rounding): close by, start from t itself with the
+  // sweeps the state holds.
+  if (!f.ok && std::fabs(t - st.time) <= 1e-5) return MakeFrame(st, t, nullptr);
   double cur = st.time;
   double h = std::min(0.01, std::fabs(t - cur));
   int guard = 0;

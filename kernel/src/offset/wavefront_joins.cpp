@@ -1,5 +1,5 @@
 // Joining two edges after an event, connectors, and the events that act on single edges:
-// collapse, closing arcs, reversal and parting carriers.
+// collapse, closing arcs, reversal, parting carriers and arcs whose ends come round to meet.
 
 #include <algorithm>
 #include <cmath>
@@ -258,7 +258,13 @@ bool CollapseOpen(Engine& eng, Loop& loop, const LocalEvents& ev, double t, bool
     Edge conn;
     JoinOutcome out =
         JoinEdges(eng, loop.edges[first - 1], loop.edges[last + 1], t, x, join, conn, ja, jb);
-    if (out == JoinOutcome::kConnector && count == 1 && !closing && !loop.edges[first].car.arc) {
+    // A line between neighbours that stay parallel turns over; in a chain that holds also when
+    // they meet face to face on one carrier at this instant (a U-turn closing): they part
+    // again at once, each moving to its own side.
+    bool parallel = out == JoinOutcome::kConnector ||
+                    (out == JoinOutcome::kFold && !loop.edges[first - 1].car.arc &&
+                     !loop.edges[last + 1].car.arc);
+    if (parallel && count == 1 && !closing && !loop.edges[first].car.arc) {
       loop.edges[first].reversed = !loop.edges[first].reversed;
       return CollapseOpen(eng, loop, Without(ev, loop.edges[first].uid), t, vanished);
     }
@@ -277,6 +283,37 @@ bool CollapseOpen(Engine& eng, Loop& loop, const LocalEvents& ev, double t, bool
   return false;
 }
 
+// Arcs whose sweep reached a full turn: the arc's two ends meet, which pinches its loop there.
+// The arc leaves as a closed circle in a loop of its own (appended) and the edges before and
+// after it are joined at the meeting point. An arc that closes in the same cluster is left to
+// the closing.
+bool WrapArcs(Engine& eng, State& st, const LocalEvents& ev, double t) {
+  for (int uid : ev.wrapping) {
+    if (Contains(ev.closing, uid)) continue;
+    for (size_t l = 0; l < st.loops.size(); ++l) {
+      Loop& loop = st.loops[l];
+      int i = FindUid(loop, uid);
+      if (i < 0) continue;
+      if (loop.open || loop.edges[i].closed || loop.edges.size() < 2) return false;
+      Vec2 a, b;
+      if (!StartPoint(loop, i, t, a) || !EndPoint(loop, i, t, b)) return false;
+      Vec2 x = (a + b) / 2;
+      Loop circle;
+      circle.edges.assign(1, loop.edges[i]);
+      MakeClosedCircle(circle, x);
+      RotateLoop(loop, i - 1);
+      loop.edges.erase(loop.edges.begin() + 1);
+      loop.joins.erase(loop.joins.begin() + 1);
+      bool vanished = false;
+      if (!LinkClosed(eng, loop, x, t, vanished)) return false;
+      if (vanished) st.loops.erase(st.loops.begin() + static_cast<long>(l));
+      st.loops.push_back(circle);
+      break;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 JoinOutcome JoinEdges(Engine& eng, const Edge& a, const Edge& b, double t, const Vec2& x,
@@ -288,8 +325,16 @@ JoinOutcome JoinEdges(Engine& eng, const Edge& a, const Edge& b, double t, const
     join.kind = JoinKind::kCross;
     join.branch = (a.car.arc || b.car.arc) ? BranchOf(a.car, b.car, t, x) : 1;
     Vec2 p;
-    if (!Meet(a.car, b.car, t, join.branch, p)) return JoinOutcome::kFail;
-    return JoinOutcome::kJoined;
+    bool circle = a.car.arc || b.car.arc;
+    bool meets = Meet(a.car, b.car, t, join.branch, p);
+    if (!meets && !(circle && t > 0)) return JoinOutcome::kFail;
+    // Edges joined at an event with a circle so nearly tangent that they miss each other, or
+    // stop meeting before the wavefront is next evaluated, part at once.
+    if (meets && (!(t > 0) || !circle || Meet(a.car, b.car, t + eng.Step(), 1, p))) {
+      return JoinOutcome::kJoined;
+    }
+    parting = true;
+    join = Join();
   }
   Vec2 n = ta.Perp();
   double va = LeftSpeed(a), vb = LeftSpeed(b);
@@ -301,7 +346,18 @@ JoinOutcome JoinEdges(Engine& eng, const Edge& a, const Edge& b, double t, const
     // two sides stop meeting (it is cut off by a connector).
     if (SameCarrier(a, b, t, eng.Options().lengthTol)) return JoinOutcome::kFold;
     if (!(a.car.arc || b.car.arc) || gap.Length() <= 0) return JoinOutcome::kFail;
-    if (MeetDiscriminant(a.car, b.car, t + 1e-6) > 0) return JoinOutcome::kFail;
+    if (MeetDiscriminant(a.car, b.car, t + 1e-6) > 0) {
+      // A tip whose two sides cross just after t (a circle grown or moved over the other
+      // carrier): the tip retreats to the crossing behind x along a; the one ahead would make
+      // the loop cross itself there.
+      Vec2 p, m;
+      if (!Meet(a.car, b.car, t + 1e-6, 1, p) || !Meet(a.car, b.car, t + 1e-6, -1, m)) {
+        return JoinOutcome::kFail;
+      }
+      join.kind = JoinKind::kCross;
+      join.branch = (p - x) * ta <= (m - x) * ta ? 1 : -1;
+      return JoinOutcome::kJoined;
+    }
   } else if (SameSpeed(va, vb)) {
     // Both move along n at one speed: they stay tangent at the moving point.
     join = FlatJoin(x, t, n, va);
@@ -342,9 +398,22 @@ bool PerformLocalEvents(Engine& eng, State& st, const LocalEvents& given, double
   // vanished with the join (a lens closing, an arc shrinking to the touching point); the
   // parting of a join whose edge vanishes is then moot.
   LocalEvents ev = given;
+  // A wrapped arc and the edge before it get new joins, which settles their partings too.
+  std::vector<int> rejoined;
+  for (int uid : given.wrapping) {
+    if (Contains(given.closing, uid)) continue;
+    rejoined.push_back(uid);
+    for (const Loop& loop : st.loops) {
+      int i = FindUid(loop, uid);
+      int n = static_cast<int>(loop.edges.size());
+      if (i >= 0) rejoined.push_back(loop.edges[(i + n - 1) % n].uid);
+    }
+  }
+  if (!WrapArcs(eng, st, given, t)) return false;
   Frame f = MakeFrame(st, t, nullptr);
   ev.parting.clear();
   for (int uid : given.parting) {
+    if (Contains(rejoined, uid)) continue;
     bool moot = false;
     for (size_t l = 0; l < st.loops.size() && f.ok; ++l) {
       const Loop& loop = st.loops[l];

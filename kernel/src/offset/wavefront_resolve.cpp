@@ -11,6 +11,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "offset/box_grid.h"
 #include "offset/wavefront.h"
 
 namespace ormo {
@@ -67,29 +68,15 @@ Vec2 TangentOf(const Span& sp, double pos) {
 
 CBox2<double> BoxOf(const Span& sp) {
   CBox2<double> box;
-  auto add = [&box](const Vec2& p, bool first) {
-    if (first) {
-      box.min = box.max = p;
-    } else {
-      box.min.x = std::min(box.min.x, p.x);
-      box.min.y = std::min(box.min.y, p.y);
-      box.max.x = std::max(box.max.x, p.x);
-      box.max.y = std::max(box.max.y, p.y);
-    }
-  };
-  add(sp.a, true);
-  add(sp.b, false);
+  bool empty = true;
+  BoxAdd(box, sp.a, empty);
+  BoxAdd(box, sp.b, empty);
   if (sp.arc) {
     // The circle's box is enough for pruning.
-    add(sp.c - Vec2(sp.r, sp.r), false);
-    add(sp.c + Vec2(sp.r, sp.r), false);
+    BoxAdd(box, sp.c - Vec2(sp.r, sp.r), empty);
+    BoxAdd(box, sp.c + Vec2(sp.r, sp.r), empty);
   }
   return box;
-}
-
-bool BoxesMeet(const CBox2<double>& a, const CBox2<double>& b, double tol) {
-  return a.min.x <= b.max.x + tol && b.min.x <= a.max.x + tol && a.min.y <= b.max.y + tol &&
-         b.min.y <= a.max.y + tol;
 }
 
 double DistanceTo(const Span& sp, const Vec2& q) {
@@ -334,8 +321,16 @@ int WindingNumber(const State& st, const Frame& f, const Vec2& q) {
 
 bool HasCrossings(const State& st, const Frame& f, double tol) {
   std::vector<Span> spans = MakeSpans(st, f, nullptr);
+  std::vector<CBox2<double>> boxes;
+  for (const Span& sp : spans) boxes.push_back(sp.box);
+  BoxGrid grid(boxes, tol);
+  std::vector<int> nearby;
   for (size_t i = 0; i < spans.size(); ++i) {
-    for (size_t j = i + 1; j < spans.size(); ++j) {
+    nearby.clear();
+    grid.Near(spans[i].box, [&](int j) {
+      if (j > static_cast<int>(i)) nearby.push_back(j);
+    });
+    for (int j : nearby) {
       const Span& a = spans[i];
       const Span& b = spans[j];
       if (!BoxesMeet(a.box, b.box, tol)) continue;
@@ -393,8 +388,16 @@ bool ResolveCrossings(Engine& eng, State& st, const Frame& f, bool& changed) {
     cuts[i].push_back({0.0, spans[i].startId});
     cuts[i].push_back({spans[i].len, spans[i].endId});
   }
+  std::vector<CBox2<double>> boxes;
+  for (const Span& sp : spans) boxes.push_back(sp.box);
+  BoxGrid grid(boxes, tol);
+  std::vector<int> nearby;
   for (int i = 0; i < ns; ++i) {
-    for (int j = i + 1; j < ns; ++j) {
+    nearby.clear();
+    grid.Near(spans[i].box, [&](int j) {
+      if (j > i) nearby.push_back(j);
+    });
+    for (int j : nearby) {
       const Span& a = spans[i];
       const Span& b = spans[j];
       if (!BoxesMeet(a.box, b.box, tol)) continue;

@@ -192,6 +192,16 @@ TEST(ExtrudeSingeBody, ZeroLengthEdgeGetsNoFace) {
   EXPECT_EQ(body->FaceCount(), 6);
   EXPECT_NEAR(body->Box().min.z, 1000, 1e-9);
   EXPECT_NEAR(body->Box().max.z, 4000, 1e-9);
+  // Base, opposite cap, then the sides over the edges with length, in loop order.
+  Vec3 at;
+  EXPECT_NEAR(test::FaceNormal(*body, 0, &at).z, -1, 1e-12);
+  EXPECT_NEAR(at.z, 1000, 1e-9);
+  EXPECT_NEAR(test::FaceNormal(*body, 1, &at).z, 1, 1e-12);
+  EXPECT_NEAR(at.z, 4000, 1e-9);
+  const Vec3 sides[4] = {{0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_LT((test::FaceNormal(*body, 2 + k) - sides[k]).Length(), 1e-12) << "side " << k;
+  }
   // A null profile is accepted and gives null.
   EXPECT_EQ(builder.ExtrudeSingeBody(frame, nullptr, 0, 1), nullptr);
 }

@@ -16,6 +16,15 @@ Owned<CCoedgeList> Chain() {
   return list;
 }
 
+// Lines through the points in order.
+Owned<CCoedgeList> LineChain(const std::vector<Pt>& pts) {
+  Owned<CCoedgeList> list(new CCoedgeList());
+  for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    list->AddCurve(new CLine2d(pts[i], pts[i + 1]), false);
+  }
+  return list;
+}
+
 struct ChainResult {
   Owned<CCoedgeList> out;
   std::unique_ptr<COffsetCoedgeMap> map;
@@ -75,9 +84,7 @@ TEST(CoedgeListOffset, ArcVanishesAndNeighboursMeet) {
 }
 
 TEST(CoedgeListOffset, CollinearLinesStayJoined) {
-  Owned<CCoedgeList> list(new CCoedgeList());
-  list->AddCurve(new CLine2d(Pt(0, 0), Pt(5, 0)), false);
-  list->AddCurve(new CLine2d(Pt(5, 0), Pt(10, 0)), false);
+  Owned<CCoedgeList> list = LineChain({{0, 0}, {5, 0}, {10, 0}});
   ChainResult r = OffsetChain(list.get(), 1);
   ASSERT_NE(r.map, nullptr);
   ASSERT_EQ(r.out->CoedgeCount(), 2);
@@ -88,14 +95,40 @@ TEST(CoedgeListOffset, CollinearLinesStayJoined) {
 
 TEST(CoedgeListOffset, ClosedChainCountsAsOpen) {
   // A square chain: its ends are offset along their own normals and not joined.
-  Owned<CCoedgeList> list(new CCoedgeList());
-  std::vector<Pt> pts = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
-  for (int i = 0; i < 4; ++i) list->AddCurve(new CLine2d(pts[i], pts[i + 1]), false);
+  Owned<CCoedgeList> list = LineChain({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
   ChainResult r = OffsetChain(list.get(), 1);
   ASSERT_NE(r.map, nullptr);
   ASSERT_EQ(r.out->CoedgeCount(), 4);
   EXPECT_VEC_NEAR(r.out->GetCurve(0)->StartPoint(), Pt(0, 1), 1e-12);
   EXPECT_VEC_NEAR(r.out->GetCurve(3)->EndPoint(), Pt(1, 0), 1e-12);
+}
+
+TEST(CoedgeListOffset, LineBetweenParallelNeighboursTurnsOver) {
+  // A U-turn: the middle line shrinks by 2d, reaches zero at d = 1 and then runs back down
+  // between the two parallel sides, which are kept even though they have crossed.
+  Owned<CCoedgeList> list = LineChain({{0, 0}, {10, 0}, {10, 2}, {0, 2}});
+  ChainResult r = OffsetChain(list.get(), 1.5);
+  ASSERT_NE(r.map, nullptr);
+  ASSERT_EQ(r.out->CoedgeCount(), 3);
+  EXPECT_VEC_NEAR(r.out->GetCurve(0)->StartPoint(), Pt(0, 1.5), 1e-12);
+  EXPECT_VEC_NEAR(r.out->GetCurve(1)->StartPoint(), Pt(8.5, 1.5), 1e-12);
+  EXPECT_VEC_NEAR(r.out->GetCurve(1)->EndPoint(), Pt(8.5, 0.5), 1e-12);
+  EXPECT_VEC_NEAR(r.out->GetCurve(1)->StartVt(), Pt(0, -1), 1e-12);
+  EXPECT_VEC_NEAR(r.out->GetCurve(2)->EndPoint(), Pt(0, 0.5), 1e-12);
+  EXPECT_EQ(Image(*r.map, 0, 1), CoedgeIndexStru(0, 1));
+}
+
+TEST(CoedgeListOffset, EverythingVanishesLeavesAnEmptyList) {
+  // A counter-clockwise quarter arc of radius 2 offset to its left by 3: it closes on the way.
+  Owned<CCoedgeList> list(new CCoedgeList());
+  list->AddCurve(new CArc2d(Pt(0, 0), 2, CInterval<double>(0, kPi), 1), false);
+  ChainResult r = OffsetChain(list.get(), 3);
+  ASSERT_NE(r.map, nullptr);
+  ASSERT_NE(r.out, nullptr);
+  EXPECT_EQ(r.out->CoedgeCount(), 0);
+  EXPECT_EQ(r.map->InitLoopCount(), 1);
+  EXPECT_EQ(r.map->OffsetLoopCount(), 1);
+  EXPECT_EQ(Image(*r.map, 0, 0), CoedgeIndexStru(-1, -1));
 }
 
 TEST(CoedgeListOffset, Failures) {

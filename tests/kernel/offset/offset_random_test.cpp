@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "offset_fixtures.h"
 
@@ -136,6 +137,31 @@ bool SampledSimple(const CPolygon& p) {
   return ::testing::AssertionSuccess();
 }
 
+// The checks of a result that every accepted offset passes: simple, on the offset carriers,
+// growing keeps the input inside and shrinking stays inside it.
+void ExpectSoundOffset(const CPolygon& p, const std::vector<double>& d, bool grows,
+                       const CPolygon& out, const COffsetCoedgeMap& map, const char* what) {
+  EXPECT_TRUE(SampledSimple(out)) << what;
+  for (int l = 0; l < out.LoopCount(); ++l) {
+    for (int c = 0; c < out.GetLoop(l)->CoedgeCount(); ++c) {
+      EXPECT_TRUE(OnOffsetCarrier(p, out, map, d, l, c)) << what;
+    }
+  }
+  if (grows) {
+    EXPECT_GT(out.Area(), p.Area()) << what;
+  } else {
+    EXPECT_LT(out.Area(), p.Area()) << what;
+  }
+}
+
+// One distance per coedge, drawn between a fifth of scale and scale.
+std::vector<double> RandomDistances(std::mt19937& rng, int n, double scale) {
+  std::uniform_real_distribution<double> dist(0.2 * scale, scale);
+  std::vector<double> d(n);
+  for (double& x : d) x = dist(rng);
+  return d;
+}
+
 TEST(OffsetRandom, BulgedOutlinesWithMixedDistances) {
   std::mt19937 rng(3);
   const int count = 80;
@@ -145,9 +171,7 @@ TEST(OffsetRandom, BulgedOutlinesWithMixedDistances) {
     if (!p->IsValid(0x101F) || !SampledSimple(*p)) continue;
     int n = p->CoedgeCount();
     for (double scale : {300.0, 900.0, -700.0}) {
-      std::uniform_real_distribution<double> dist(0.2 * scale, scale);
-      std::vector<double> d(n);
-      for (double& x : d) x = dist(rng);
+      std::vector<double> d = RandomDistances(rng, n, scale);
       CPolygon* out = nullptr;
       std::unique_ptr<COffsetCoedgeMap> map(
           PolygonOffset(p.get(), out, d, kOffsetConnectSharp, 1e-4));
@@ -158,24 +182,119 @@ TEST(OffsetRandom, BulgedOutlinesWithMixedDistances) {
         ++ran;
         continue;
       }
-      EXPECT_TRUE(SampledSimple(*out)) << "outline " << k << " scale " << scale;
-      for (int l = 0; l < out->LoopCount(); ++l) {
-        for (int c = 0; c < out->GetLoop(l)->CoedgeCount(); ++c) {
-          EXPECT_TRUE(OnOffsetCarrier(*p, *out, *map, d, l, c))
-              << "outline " << k << " scale " << scale;
-        }
-      }
-      // Growing keeps the input inside, shrinking stays inside it.
-      if (scale < 0) {
-        EXPECT_GT(out->Area(), p->Area()) << "outline " << k << " scale " << scale;
-      } else {
-        EXPECT_LT(out->Area(), p->Area()) << "outline " << k << " scale " << scale;
-      }
+      std::string what = "outline " + std::to_string(k) + " scale " + std::to_string(scale);
+      ExpectSoundOffset(*p, d, scale < 0, *out, *map, what.c_str());
       ++ran;
     }
   }
   EXPECT_GT(ran, 150);
   EXPECT_LE(refused, ran / 50) << refused << " of " << ran << " refused";
+}
+
+// Offsets by up to half the outline's size, where events crowd: collapses next to arcs that
+// close, concave arcs wrapping round into holes, tips whose sides cross, carriers that part
+// within a step of another event. The kernel may refuse a configuration it cannot resolve, but
+// rarely: the refusals are counted among the inputs that it accepts as valid polygons (an
+// offset by nothing succeeds), which must themselves be nearly all of them.
+TEST(OffsetRandom, CrowdedEventsRarelyRefused) {
+  std::mt19937 rng(11);
+  const int count = 160;
+  int outlines = 0, invalid = 0, ran = 0, refused = 0;
+  for (int k = 0; k < count; ++k) {
+    Owned<CPolygon> p = BulgedStar(rng, 6 + k % 12, 1000, 4000);
+    if (!p->IsValid(0x101F) || !SampledSimple(*p)) continue;
+    ++outlines;
+    int n = p->CoedgeCount();
+    CPolygon* same = nullptr;
+    std::unique_ptr<COffsetCoedgeMap> accepted(
+        PolygonOffset(p.get(), same, std::vector<double>(n, 0.0), kOffsetConnectSharp, 1e-4));
+    Owned<CPolygon> ownedSame(same);
+    if (!accepted) {
+      ++invalid;
+      continue;
+    }
+    for (double scale : {2000.0, -2000.0}) {
+      std::vector<double> d = RandomDistances(rng, n, scale);
+      CPolygon* out = nullptr;
+      std::unique_ptr<COffsetCoedgeMap> map(
+          PolygonOffset(p.get(), out, d, kOffsetConnectSharp, 1e-4));
+      Owned<CPolygon> owned(out);
+      ++ran;
+      if (!map) {
+        ++refused;
+        continue;
+      }
+      std::string what = "outline " + std::to_string(k) + " scale " + std::to_string(scale);
+      ExpectSoundOffset(*p, d, scale < 0, *out, *map, what.c_str());
+    }
+  }
+  EXPECT_GT(outlines, 140);
+  EXPECT_LE(invalid, outlines / 20) << invalid << " of " << outlines << " outlines refused";
+  EXPECT_GT(ran, 280);
+  EXPECT_LE(refused, ran / 200) << refused << " of " << ran << " offsets refused";
+}
+
+// A concave arc that shrinks while the lines beside it move out: its ends come round to meet,
+// the pocket it bounds becomes a round hole, and the hole closes.
+TEST(OffsetRandom, PocketWrapsIntoAHoleThatCloses) {
+  struct CurveSpec {
+    bool arc;
+    Pt a, m, b;  // start, a point inside (arcs), end (mm)
+    double d;
+  };
+  const std::vector<CurveSpec> curves = {
+      {true, {3645.1257208150623, 882.39660853017313}, {2496.6594324121288, 2399.2302163137138},
+       {691.56776897316774, 3000.3983258162134}, -675.25378658627687},
+      {false, {691.56776897316763, 3000.3983258162139}, {}, {-862.78062327256271, 2230.0771161672924},
+       -1685.5055190300102},
+      {true, {-862.78062327256293, 2230.0771161672919}, {-1478.5471327112582, 1513.8522687493742},
+       {-2254.3716134077977, 975.11039980184296}, -709.09504789993207},
+      {false, {-2254.3716134077977, 975.11039980184341}, {}, {-1235.1516464378462, -231.79055139665547},
+       -1487.9489659542278},
+      {true, {-1235.1516464378462, -231.7905513966557}, {-569.84323014386609, -649.84182841555798},
+       {-222.14750139786292, -1354.4763714380563}, -1636.5972133688886},
+      {true, {-222.14750139786202, -1354.4763714380574}, {839.6831363951087, -2497.8779852493699},
+       {2200.642030006707, -3261.1881736535661}, -1931.9562985292873},
+      {false, {2200.642030006708, -3261.188173653567}, {}, {2346.6175292808871, -1386.3171159061164},
+       -1130.6950630728563},
+      {false, {2346.6175292808871, -1386.3171159061164}, {}, {3645.1257208150628, 882.3966085301729},
+       -733.72572111726117},
+  };
+  Owned<CPolygon> p(new CPolygon());
+  int l = p->AddLoop();
+  std::vector<double> d;
+  for (const CurveSpec& c : curves) {
+    if (c.arc) {
+      p->AddCurve(new CArc2d(c.a, c.b, c.m), l, false);
+    } else {
+      p->AddCurve(new CLine2d(c.a, c.b), l, false);
+    }
+    d.push_back(c.d);
+  }
+  IntervalList intervals;
+  Owned<CPolygon> result(StepOffset_A(p.get(), d, intervals.list, 0.001));
+  ASSERT_NE(result, nullptr);
+  // Some interval ends with the pocket as a hole of its own: one clockwise circle.
+  int hole = -1;
+  for (size_t k = 0; k < intervals.list.size() && hole < 0; ++k) {
+    const CPolygon& end = *intervals.list[k]->EndPolygon();
+    for (int i = 0; i < end.LoopCount(); ++i) {
+      const CLoop* loop = end.GetLoop(i);
+      if (loop->CoedgeCount() == 1 && loop->GetCurve(0)->Type() == kCurve2dArc &&
+          loop->Area() < 0) {
+        hole = static_cast<int>(k);
+      }
+    }
+  }
+  ASSERT_GE(hole, 0);
+  ASSERT_LT(hole + 1, static_cast<int>(intervals.list.size()));
+  EXPECT_EQ(intervals.list[hole + 1]->EndPolygon()->LoopCount(), 1);
+  EXPECT_EQ(result->LoopCount(), 1);
+  CPolygon* out = nullptr;
+  std::unique_ptr<COffsetCoedgeMap> map(PolygonOffset(p.get(), out, d, kOffsetConnectSharp, 1e-4));
+  Owned<CPolygon> owned(out);
+  ASSERT_NE(map, nullptr);
+  ExpectSoundOffset(*p, d, true, *out, *map, "pocket");
 }
 
 }  // namespace

@@ -41,12 +41,16 @@
 //     splits that coedge into two pieces (both with its source) and the loop into two; a vertex
 //     reaching a vertex cuts the loop into two without splitting a coedge; loops that touch
 //     become one, each touched coedge cut into two pieces, a touched full circle becoming one
-//     open arc; a pinched-off part with nothing inside disappears.
+//     open arc; a pinched-off part with nothing inside disappears. An arc whose two ends come
+//     round to meet (its sweep reaching a full turn) pinches its loop there: the arc becomes a
+//     closed circle in a loop of its own and its neighbours are joined. Curves that only graze
+//     (touch and part again) change nothing.
 //   vanishing: every coedge of a loop vanishes, or its last arc closes; the loop is removed. When
 //     the other coedges of a loop vanish and an arc's ends meet, the loop becomes one closed
 //     circle.
 // Events within 1e-6 of each other in t (or closer, for small distances) are performed
-// together. A contact exactly at t = 1 is not performed. A configuration the kernel cannot
+// together, and up to 3.2e-5 apart where nearly tangent carriers do not let them be performed
+// one by one. A contact exactly at t = 1 is not performed. A configuration the kernel cannot
 // resolve makes the call fail; it never hands out a wrong topology.
 //
 // Numbering of every polygon handed out. Each coedge counts as the input coedge it descends
