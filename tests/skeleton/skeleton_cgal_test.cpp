@@ -104,18 +104,6 @@ struct Comparison {
   bool missedEvent = false;
 };
 
-double Diagonal(const Pts& pts) {
-  double lo[2] = {1e300, 1e300};
-  double hi[2] = {-1e300, -1e300};
-  for (const CVec2<double>& p : pts) {
-    lo[0] = std::min(lo[0], p.x);
-    lo[1] = std::min(lo[1], p.y);
-    hi[0] = std::max(hi[0], p.x);
-    hi[1] = std::max(hi[1], p.y);
-  }
-  return std::hypot(hi[0] - lo[0], hi[1] - lo[1]);
-}
-
 // Signs that the engine missed an event, which leaves its wavefront inconsistent: an event
 // popped below one popped before it (its vertices crossed an edge unnoticed), a node outside
 // the input's box or above the highest node of the true skeleton, or vertices left in the
@@ -129,7 +117,7 @@ bool MissedEvent(const Shape& shape, double trueTop) {
   for (const Pts& hole : shape.holes) run.Inner(hole);
   ssSkeleton& e = *run.engine;
   e.InitEvents();
-  const double diagonal = Diagonal(shape.outer);
+  const double diagonal = BoxDiagonal(shape.outer);
   double lo[2] = {1e300, 1e300};
   double hi[2] = {-1e300, -1e300};
   for (const CVec2<double>& p : shape.outer) {
@@ -170,7 +158,7 @@ Comparison CompareWithCgal(const Shape& shape) {
   }
   double area = std::fabs(PlanArea(shape.outer));
   for (const Pts& hole : shape.holes) area -= std::fabs(PlanArea(hole));
-  double diagonal = Diagonal(shape.outer);
+  double diagonal = BoxDiagonal(shape.outer);
   double trueTop = 0;
   for (const FaceSummary& f : theirs) trueTop = std::max(trueTop, f.top);
   int bad = 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <unordered_map>
 
 #include "ormo/kernel/line2d.h"
 
@@ -187,6 +188,52 @@ std::string DescribeFaces(const ssSkeleton& engine) {
     out << "\n";
   }
   return out.str();
+}
+
+uint64_t FaceDigest(const ssSkeleton& engine) {
+  // FNV-1a over the bytes of each value.
+  uint64_t hash = 14695981039346656037ull;
+  auto bytes = [&hash](const void* data, size_t size) {
+    const unsigned char* c = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) {
+      hash ^= c[i];
+      hash *= 1099511628211ull;
+    }
+  };
+  auto number = [&bytes](double x) { bytes(&x, sizeof x); };
+  auto count = [&bytes](int64_t x) { bytes(&x, sizeof x); };
+  std::unordered_map<const ssFace*, int64_t> faceIndex;
+  for (size_t i = 0; i < engine.m_faces.size(); ++i) faceIndex.emplace(engine.m_faces[i], i);
+  std::unordered_map<const tLine*, int64_t> edgeIndex;
+  for (int i = engine.m_inputCount - 1; i >= 0; --i) edgeIndex[engine.m_edges[i]->source] = i;
+  auto vertex = [&](const ssVertex* v) {
+    number(v->point.x);
+    number(v->point.y);
+    number(v->point3d.x);
+    number(v->point3d.y);
+    number(v->point3d.z);
+    number(v->height);
+    count(v->type);
+    count(v->isNode);
+  };
+  count(static_cast<int64_t>(engine.m_faces.size()));
+  for (const ssFace* face : engine.m_faces) {
+    auto edge = edgeIndex.find(face->source);
+    count(edge == edgeIndex.end() ? -1 : edge->second);
+    count(static_cast<int64_t>(face->arcs.size()));
+    for (const ssArc& arc : face->arcs) {
+      vertex(arc.first);
+      vertex(arc.second);
+    }
+    count(static_cast<int64_t>(face->neighbours.size()));
+    for (const ssNeighbour& n : face->neighbours) {
+      auto neighbour = faceIndex.find(n.neighbour);
+      count(neighbour == faceIndex.end() ? -1 : neighbour->second);
+      vertex(n.arc.first);
+      vertex(n.arc.second);
+    }
+  }
+  return hash;
 }
 
 }  // namespace ormo::test

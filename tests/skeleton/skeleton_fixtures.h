@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,4 +66,10 @@ namespace ormo::test {
 
 // The faces and their arcs, for failure messages.
 std::string DescribeFaces(const ssSkeleton& engine);
+
+// A 64-bit digest of everything a caller reads after a run, bit for bit: the faces in list order
+// (their input edge's position), each face's arcs in order with both ends' 2-D and 3-D points,
+// node flag, event type and event height, and its neighbour records. Two runs with equal digests
+// give the callers the same faces.
+uint64_t FaceDigest(const ssSkeleton& engine);
 }  // namespace ormo::test

@@ -39,6 +39,18 @@ double PlanArea(const Pts& pts) {
   return a / 2;
 }
 
+double BoxDiagonal(const Pts& pts) {
+  double lo[2] = {1e300, 1e300};
+  double hi[2] = {-1e300, -1e300};
+  for (const CVec2<double>& p : pts) {
+    lo[0] = std::min(lo[0], p.x);
+    lo[1] = std::min(lo[1], p.y);
+    hi[0] = std::max(hi[0], p.x);
+    hi[1] = std::max(hi[1], p.y);
+  }
+  return std::hypot(hi[0] - lo[0], hi[1] - lo[1]);
+}
+
 Pts RandomStar(uint32_t seed, int n, double radius) {
   std::mt19937 random(seed);
   // Jittered angles keep the vertices apart and in order.

@@ -19,6 +19,9 @@ constexpr double kPi = 3.14159265358979323846;
 // Signed area, counter-clockwise positive.
 double PlanArea(const Pts& pts);
 
+// The diagonal of the points' axis-aligned box.
+double BoxDiagonal(const Pts& pts);
+
 struct Shape {
   std::string name;
   Pts outer;

@@ -176,8 +176,13 @@ void RefineUV(const CSurface& s, const CVec3<double>& p, double& u, double& v,
       xu = aa > 0 ? -ga / aa : 0;
       xv = bb > 0 ? -gb / bb : 0;
     }
-    xu = std::clamp(xu, -su, su);
-    xv = std::clamp(xv, -sv, sv);
+    // Scale the step as a whole so that it keeps the Gauss-Newton direction (a descent
+    // direction); clamping each component on its own could turn it uphill.
+    double k = 1;
+    if (std::fabs(xu) > su) k = su / std::fabs(xu);
+    if (std::fabs(xv) * k > sv) k = sv / std::fabs(xv);
+    xu *= k;
+    xv *= k;
     double nu = std::clamp(bu + xu, box.min.x, box.max.x);
     double nv = std::clamp(bv + xv, box.min.y, box.max.y);
     double d = (s.GetPoint(nu, nv) - p).SquareLength();

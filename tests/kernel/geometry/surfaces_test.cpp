@@ -12,6 +12,7 @@
 #include "ormo/kernel/helicoid.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
+#include "ormo/kernel/nurbs_curve3d.h"
 #include "ormo/kernel/nurbs_surface.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/plane_curve3d.h"
@@ -329,6 +330,18 @@ INSTANTIATE_TEST_SUITE_P(
                     {{0, 0, V3(0, 0, 0)},
                      {4, 1, V3(8, 1, 3)},
                      {2, 0.5, V3(3, 0.5, 1.5)}}},
+        // A twisted ruled surface from an arc to a cubic.
+        SurfaceCase{"RuledFromAnArcToACubic", 209,
+                    [] {
+                      CArc2d arc(V2(0, 0), 2.0, 0.0, 2.0, 1);
+                      CArc3d base(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), &arc);
+                      CNurbsCurve3d top(3,
+                                        {{0, 0, 3, 1}, {4, 3, 4, 1}, {8, -2, 5, 1}, {12, 1, 3, 1},
+                                         {15, 4, 3, 1}},
+                                        {0, 0, 0, 0, 0.5, 2, 2, 2, 2});
+                      return new CRuledSurface(&base, &top);
+                    },
+                    {{0, 0, V3(2, 0, 0)}, {0, 1, V3(0, 0, 3)}, {4, 1, V3(15, 4, 3)}}},
         // A point (a zero-length line) on one side: u runs over the other curve's range.
         SurfaceCase{"RuledFromAPoint", 209,
                     [] {
@@ -349,6 +362,25 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {{0, 0, V3(0, 0, 0)}, {4, 1, V3(2, 1, 3)}, {4, 0.5, V3(3, 0.5, 1.5)}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Near the base of a twisted ruled surface the Gauss-Newton step is long in u and short in v;
+// the inversion must still reach the foot of every point just off the surface.
+TEST(RuledSurface, NearestUvReachesTheFootAcrossATwistedSurface) {
+  CArc2d arc(V2(0, 0), 2.0, 0.0, 2.0, 1);
+  CArc3d base(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), &arc);
+  CNurbsCurve3d top(3, {{0, 0, 3, 1}, {4, 3, 4, 1}, {8, -2, 5, 1}, {12, 1, 3, 1}, {15, 4, 3, 1}},
+                    {0, 0, 0, 0, 0.5, 2, 2, 2, 2});
+  CRuledSurface s(&base, &top);
+  for (int i = 0; i <= 10; ++i)
+    for (int j = 0; j <= 10; ++j) {
+      double u = s.StartU() + (s.EndU() - s.StartU()) * (0.05 + 0.09 * i);
+      double v = s.StartV() + (s.EndV() - s.StartV()) * (0.05 + 0.09 * j);
+      V3 foot = s.GetPoint(u, v);
+      double uu = 0, vv = 0;
+      ASSERT_TRUE(s.GetNearestUV(foot + s.GetNormal(u, v) * 1e-3, uu, vv, 1e-9));
+      EXPECT_VEC_NEAR(s.GetPoint(uu, vv), foot, 1e-7) << u << " " << v;
+    }
+}
 
 TEST(Cylinder, KeepsItsOwnDirectrixAndFollowsItsRange) {
   auto* arc = new CArc2d(V2(0, 0), 2, CInterval<double>(0, 3), 1);
