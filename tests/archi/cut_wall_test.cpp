@@ -306,6 +306,23 @@ TEST(CutArcWall, ClosedCurveKeepsItsSlopingTop) {
   test::ReleaseBody(builder, body);
 }
 
+// A level full circle may be cut, but its ends meet: there is no direction along the wall for
+// a cutting plane to contain. No plane is made; the side stays uncut, and the six-face wall on a
+// closed arc, whose start and end faces coincide, is no solid: null, no tags left.
+TEST(CutArcWall, FullCircleHasNoDirectionForACut) {
+  Owned<CArc2d> circle(new CArc2d(CVec2<double>{0, 0}, 5.0, 0.0, 2 * kPi, 1));
+  GArchiBodyBuilder builder;
+  EXPECT_EQ(BuildCut(builder, kFrame, circle.get(),
+                     {0.1, 0.2, 0, 3, 3, 0, false, true, {0, 0.3, 1}, kUp}),
+            nullptr);
+  EXPECT_EQ(BuildCut(builder, kFrame, circle.get(),
+                     {0.1, 0.2, 0.1, 3, 3, 0, true, false, kUp, {0.2, 0, -1}}),
+            nullptr);
+  EXPECT_TRUE(builder.FaceTags().empty());
+  EXPECT_TRUE(circle->IsClosed());
+  EXPECT_EQ(circle->ClockSign(), 1);
+}
+
 // A cutting plane must meet each side surface in exactly one curve. A vertical top plane along
 // the chord meets each side's cylinder in two lines; the same plane by a wall lying wholly
 // outside the base arc misses both.
