@@ -178,7 +178,9 @@ class ORMO_KERNEL_API GBodyBuilder {
   // Solids of corner points: four bottom corners counter-clockwise seen from above, then the
   // corners above them (a wall box of any plan direction). Faces: bottom, top, then the sides
   // over the bottom edges 0->1, 1->2, 2->3, 3->0; planar where the corners allow, ruled
-  // otherwise; a side that collapses is left out. Clockwise corners give the same solid.
+  // otherwise; a side that collapses is left out. Clockwise corners give the same solid. Null
+  // when the corners bound no solid (no height anywhere, a plan that crosses itself, a top
+  // turned round over its bottom).
   CBrepBody* AxisAlignedBox(CVec3<double>* corners8);
   // Four bottom corners, then the two top corners (right, left) standing over the bottom edge's
   // end or its start; the other end has no height.
