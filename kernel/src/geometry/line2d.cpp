@@ -96,7 +96,9 @@ bool CLine2d::Transform(const CMatrix3<double>& m) {
 
 bool CLine2d::Offset(double d) {
   if (m_dir.x == 0 && m_dir.y == 0) return false;
-  m_pos += m_dir.Perp() * d;
+  CVec2<double> pos = m_pos + m_dir.Perp() * d;
+  if (!std::isfinite(pos.x) || !std::isfinite(pos.y)) return false;
+  m_pos = pos;
   return true;
 }
 

@@ -67,7 +67,8 @@ class ORMO_KERNEL_API CLine2d : public CCurve2d {
   void DoubleExtend() override;
   void Move(const CVec2<double>& v) override { m_pos += v; }
   bool Transform(const CMatrix3<double>& m) override;
-  // The carrier moves by d along the left normal; false for a zero-length line.
+  // The carrier moves by d along the left normal; false, the line unchanged, for a zero-length
+  // line or a distance that is not a number or takes the line beyond the finite plane.
   bool Offset(double d) override;
 
   CBox2<double> Box(const CInterval<double>& range) const override;
