@@ -168,6 +168,27 @@ INSTANTIATE_TEST_SUITE_P(
                                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Placed by a frame far from the origin and turned, the curved wall keeps its local volume.
+TEST(CurvedWall, FarFromTheOriginInAFrame) {
+  Owned<CCurve2d> curve(HalfEllipse(1));
+  GArchiBodyBuilder builder;
+  CBody* local = builder.WallBody(curve.get(), 0.2, 0.3, 0, 0, 3, 0, 3);
+  ASSERT_NE(local, nullptr);
+  const double volume = test::BrepOf(local)->Volume();
+  EXPECT_NEAR(volume, LevelVolume(curve.get(), 0.2, -0.1, 3), 2e-3 * volume);
+  test::ReleaseBody(builder, local);
+  const CCoord3<double> frame(CVec3<double>{2.5e6, -1.2e6, 4000}, CVec3<double>{0.6, 0.8, 0},
+                              CVec3<double>{-0.8, 0.6, 0}, CVec3<double>{0, 0, 1});
+  CBody* placed = builder.WallBody(frame, curve.get(), 0.2, 0.3, 0, 0, 3, 0, 3);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_NEAR(test::BrepOf(placed)->Volume(), volume, 1e-9 * volume);
+  // Open CASCADE integrates from the world origin: at millions of millimetres it reads these
+  // fitted faces to about 1e-5.
+  EXPECT_TRUE(test::IsSolid(placed, {6, 12, volume, 1e-4}));
+  EXPECT_TRUE(test::HasTags(builder, placed, kSixTags));
+  test::ReleaseBody(builder, placed);
+}
+
 // A closed curve whose top slopes is no ring: the six faces of an open wall, its start and end
 // faces meeting at the curve's common start and end point. The top falls linearly round a
 // curve whose curvature is symmetric about its middle, so the mean height gives the volume.

@@ -122,6 +122,32 @@ double CPlaneCurve3d::GetNearestT(const CVec3<double>& p, double tol) const {
   return geom::NearestParamExtended(*this, p);
 }
 
+void CPlaneCurve3d::Extend(double length, bool atEnd) {
+  if (IsOrthonormal() || IsDegenerate() || !std::isfinite(length) || length == 0) {
+    m_curve->Extend(length, atEnd);
+    return;
+  }
+  // On skew axes a length in the plane's coordinates is not a length in space: rescale the
+  // base length by the ratio the last trial showed until the added length in space matches.
+  // The base curve itself is extended at the end (callers may hold it).
+  double before = Length(), planar = length, chosen = length;
+  for (int it = 0; it < 8; ++it) {
+    CCurve2d* trial = m_curve->Clone();
+    trial->Extend(planar, atEnd);
+    CPlaneCurve3d placed(m_origin, m_x, m_y, trial);
+    trial->Free();
+    double added = placed.Length() - before;
+    chosen = planar;
+    if (std::fabs(added - length) <= 1e-12 * (1 + std::fabs(length))) break;
+    // A base curve that stops (an arc at its full circle) gains nothing more.
+    if (!(std::fabs(added) > 0) || !std::isfinite(added)) break;
+    double next = planar * length / added;
+    if (!std::isfinite(next) || next == planar) break;
+    planar = next;
+  }
+  m_curve->Extend(chosen, atEnd);
+}
+
 bool CPlaneCurve3d::Transform(const CMatrix4<double>& m) {
   double k = geom::SimilarityScale(m);
   if (!(k > 0)) return false;

@@ -167,19 +167,19 @@ CVec3<double> ImagePoint(const CSurface& surface, const CCurve2d& pcurve, double
   return surface.GetPoint(uv.x, uv.y);
 }
 
-double FaceVolumeTerm(const CFace& face) {
+double FaceVolumeTerm(const CFace& face, const CVec3<double>& origin) {
   const CSurface* s = face.Surface();
   if (!s) return 0.0;
   double sign = face.GetSameDir() ? 1.0 : -1.0;
   if (s->Type() == kSurfacePlane) {
-    V3 o = s->GetPoint(0, 0);
+    V3 o = s->GetPoint(0, 0) - origin;
     V3 n = s->GetDerU(0, 0) ^ s->GetDerV(0, 0);
     return sign * (o * n) / 3.0 * PlaneArea(face);
   }
   double v0 = face.Box().Center().y;
   if (!std::isfinite(v0)) return 0.0;
-  auto f = [s](double u, double v) {
-    V3 p = s->GetPoint(u, v);
+  auto f = [s, &origin](double u, double v) {
+    V3 p = s->GetPoint(u, v) - origin;
     return p * (s->GetDerU(u, v) ^ s->GetDerV(u, v)) / 3.0;
   };
   return sign * RegionIntegral(face, v0, IsAnalytic(*s) ? 2 : 16, BreaksOf(*s), f);
@@ -247,8 +247,22 @@ bool CheckLooseFace(const CFace& face, int mask, std::ostream* stream, bool stri
 }  // namespace brep
 
 double CBrepBody::Volume() const {
+  // Measured from a point among the body's edges: the faces of fitted edges leave slivers
+  // between them, and the flux of the position through them grows with the distance from the
+  // point it is measured from.
+  V3 origin{0, 0, 0};
+  int ends = 0;
+  for (const auto& e : m_edges) {
+    const CCurve3d* c = e ? e->Curve() : nullptr;
+    if (!c) continue;
+    const V3 p = c->StartPoint();
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+    origin = origin + p;
+    ++ends;
+  }
+  if (ends > 0) origin = origin * (1.0 / ends);
   double v = 0.0;
-  for (const auto& f : m_faces) v += brep::FaceVolumeTerm(*f);
+  for (const auto& f : m_faces) v += brep::FaceVolumeTerm(*f, origin);
   return v;
 }
 
