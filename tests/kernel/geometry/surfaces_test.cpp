@@ -382,6 +382,23 @@ TEST(RuledSurface, NearestUvReachesTheFootAcrossATwistedSurface) {
     }
 }
 
+// A flat helicoid of three turns: its sheets lie 0.63 apart, closer than a grid over the whole
+// range can tell apart; each point just off a sheet still comes back to its foot on that sheet.
+TEST(Helicoid, NearestUvTellsCloseSheetsApart) {
+  CLine2d profile(V2(0, 0), V2(1, 0.2));
+  CHelicoid s(Identity(V3(0, 0, 0)), 2.0, CInterval<double>(0, 3 * 2 * kPi * 2), 1, 0.05,
+              &profile);
+  for (int i = 0; i <= 20; ++i)
+    for (int j = 0; j <= 20; ++j) {
+      double u = s.StartU() + (s.EndU() - s.StartU()) * (0.02 + 0.048 * i);
+      double v = s.StartV() + (s.EndV() - s.StartV()) * (0.02 + 0.048 * j);
+      V3 foot = s.GetPoint(u, v);
+      double uu = 0, vv = 0;
+      ASSERT_TRUE(s.GetNearestUV(foot + s.GetNormal(u, v) * 1e-4, uu, vv, 1e-9));
+      EXPECT_VEC_NEAR(s.GetPoint(uu, vv), foot, 1e-7) << u << " " << v;
+    }
+}
+
 TEST(Cylinder, KeepsItsOwnDirectrixAndFollowsItsRange) {
   auto* arc = new CArc2d(V2(0, 0), 2, CInterval<double>(0, 3), 1);
   CCylinder cyl(V3(1, 0, 0), V3(0, 1, 0), V3(0, 0, 1), V3(0, 0, 0), CInterval<double>(0, 1), arc);
