@@ -17,6 +17,7 @@
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/ruled_surface.h"
+#include "ormo/kernel/spiral3d.h"
 #include "ormo/kernel/torus.h"
 #include "support/checks.h"
 #include "support/owned.h"
@@ -396,6 +397,16 @@ TEST(Helicoid, NearestUvTellsCloseSheetsApart) {
       CHelicoid(Identity(V3(0, 0, 0)), 2.0, CInterval<double>(0, 3 * 2 * kPi * 2), 1, 0.05,
                 &profile),
       20, 0.02, 1e-4);
+}
+
+// The wall between two helices of three turns, 0.3 high, its turns 0.63 apart: the grid's
+// nearest sample to a point may lie on the turn above or below.
+TEST(RuledSurface, NearestUvTellsTheTurnsOfAWindingWallApart) {
+  CSpiralLine bottom(Identity(V3(0, 0, 0)), 3.0, CInterval<double>(0, 3 * 2 * kPi * 3), 1, 0.1 / 3,
+                     0);
+  CSpiralLine top(Identity(V3(0, 0, 0.3)), 3.0, CInterval<double>(0, 3 * 2 * kPi * 3), 1,
+                  0.1 / 3, 0);
+  ExpectOffsetPointsReturnToTheirFeet(CRuledSurface(&bottom, &top), 30, 0.02, 1e-4);
 }
 
 TEST(Cylinder, KeepsItsOwnDirectrixAndFollowsItsRange) {
