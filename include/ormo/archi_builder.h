@@ -133,11 +133,12 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   CBody* CylindricalPile(const CCoord3<double>& frame, double W, double L, double H, double R);
   // A beam sweeping the section (x across the beam, towards the centre of curvature for an
   // arc of orientation 1, y up) along the plan arc while rising from z0 (the frame's origin z
-  // for the first form) to z1: a spiral sweep on a circle, a sweep along the lifted NURBS path
-  // otherwise. Codes: 2 with sub-code 1 when the section's extent cannot be measured; 3 "local
-  // self-intersection" when the section reaches past the plan arc's centre of curvature; 3
-  // "swept body deformed" when it reaches past the lifted path's. Null for a null, invalid or
-  // empty section or a null arc. No face tags.
+  // for the first form) to z1: a spiral sweep on a circle (the section held across the rising
+  // helix), a sweep along the lifted NURBS path otherwise (the path starts level, and the
+  // section stays upright along it). Codes: 2 with sub-code 1 when the section's extent cannot
+  // be measured; 3 "local self-intersection" when the section reaches past the plan arc's
+  // centre of curvature; 3 "swept body deformed" when it reaches past the lifted path's. Null
+  // for a null, invalid or empty section or a null arc. No face tags.
   CBody* EllipseBeam(const CPolygon* section, const CCoord3<double>& frame, const CEllipse2d* arc,
                      double z1);
   CBody* EllipseBeam(const CPolygon* section, const CEllipse2d* arc, double z0, double z1);

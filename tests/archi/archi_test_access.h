@@ -24,6 +24,11 @@ struct GArchiBodyBuilderTestAccess {
                                                 double h0, double h1) {
     return builder.LiftPlanarCurveByHeight(curve, h0, h1);
   }
+  static CNurbsCurve2d* MakeVariableOffsetPlanarCurve(GArchiBodyBuilder& builder, CCurve2d* base,
+                                                      CCurve2d* offset, double h0, double h1,
+                                                      double lean, double refHeight) {
+    return builder.MakeVariableOffsetPlanarCurve(base, offset, h0, h1, lean, refHeight);
+  }
   static CNurbsSurface* CreateRuledSurface(GArchiBodyBuilder& builder, CNurbsCurve3d* a,
                                            CNurbsCurve3d* b) {
     return builder.CreateRuledSurface(a, b);

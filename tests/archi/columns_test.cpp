@@ -72,6 +72,18 @@ TEST(UniformColumn, TiltedBy60DegreesLeansTwiceAsLong) {
   EXPECT_NEAR(body->Box().max.z, 3100, 1e-9);
 }
 
+TEST(UniformColumn, VerticalLeftHandedFrame) {
+  // The section runs clockwise seen from above; the prism still faces outwards.
+  GArchiBodyBuilder builder;
+  Owned<CPolygon> section = Rectangle(400, 300);
+  CCoord3<double> frame;
+  frame.origin = {0, 0, 100};
+  Owned<CBody> body(builder.UniformColumn(Mirrored(frame), section.get(), 100 + 3000));
+  ASSERT_TRUE(body);
+  EXPECT_EQ(static_cast<const CExtrudedBody*>(body.get())->Height(), 3000);
+  EXPECT_TRUE(test::IsSolid(body.get(), {6, 12, 400.0 * 300.0 * 3000.0, 1e-9}));
+}
+
 TEST(UniformColumn, TiltedLeftHandedFrame) {
   // The section seen from above runs clockwise in a left-handed frame; the prism is the same.
   GArchiBodyBuilder builder;

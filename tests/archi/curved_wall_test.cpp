@@ -10,7 +10,9 @@
 #include "frame/messages.h"
 #include "ormo/archi_builder.h"
 #include "ormo/kernel/body_services.h"
+#include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/ellipse2d.h"
+#include "ormo/kernel/line2d.h"
 #include "ormo/kernel/nurbs_curve2d.h"
 #include "ormo/kernel/nurbs_curve3d.h"
 #include "ormo/kernel/nurbs_surface.h"
@@ -61,6 +63,16 @@ double Turning(const CCurve2d* curve) {
 // the offsets a (left) and b (right).
 double LevelVolume(const CCurve2d* curve, double a, double b, double height) {
   return height * (curve->Length() * (a - b) - Turning(curve) * (a * a - b * b) / 2);
+}
+
+// The one record a failed build left: code 3 with the message of an impossible sweep.
+::testing::AssertionResult ReportsNoSweep(const test::ErrorLog& records) {
+  if (records.Records().size() != 1)
+    return ::testing::AssertionFailure() << records.Records().size() << " records";
+  const test::ReleasedError e = records.Last();
+  if (e.code != 3 || e.message != kMsgNoSelfIntersectFreeSweep)
+    return ::testing::AssertionFailure() << "code " << e.code << ", another message";
+  return ::testing::AssertionSuccess();
 }
 
 struct CurvedCase {
@@ -155,6 +167,27 @@ INSTANTIATE_TEST_SUITE_P(
                                  {0x44, 0x84, 1, 2},
                                  true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Placed by a frame far from the origin and turned, the curved wall keeps its local volume.
+TEST(CurvedWall, FarFromTheOriginInAFrame) {
+  Owned<CCurve2d> curve(HalfEllipse(1));
+  GArchiBodyBuilder builder;
+  CBody* local = builder.WallBody(curve.get(), 0.2, 0.3, 0, 0, 3, 0, 3);
+  ASSERT_NE(local, nullptr);
+  const double volume = test::BrepOf(local)->Volume();
+  EXPECT_NEAR(volume, LevelVolume(curve.get(), 0.2, -0.1, 3), 2e-3 * volume);
+  test::ReleaseBody(builder, local);
+  const CCoord3<double> frame(CVec3<double>{2.5e6, -1.2e6, 4000}, CVec3<double>{0.6, 0.8, 0},
+                              CVec3<double>{-0.8, 0.6, 0}, CVec3<double>{0, 0, 1});
+  CBody* placed = builder.WallBody(frame, curve.get(), 0.2, 0.3, 0, 0, 3, 0, 3);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_NEAR(test::BrepOf(placed)->Volume(), volume, 1e-9 * volume);
+  // Open CASCADE integrates from the world origin: at millions of millimetres it reads these
+  // fitted faces to about 1e-5.
+  EXPECT_TRUE(test::IsSolid(placed, {6, 12, volume, 1e-4}));
+  EXPECT_TRUE(test::HasTags(builder, placed, kSixTags));
+  test::ReleaseBody(builder, placed);
+}
 
 // A closed curve whose top slopes is no ring: the six faces of an open wall, its start and end
 // faces meeting at the curve's common start and end point. The top falls linearly round a
@@ -277,9 +310,7 @@ TEST(CurvedWall, ImpossibleOffsetIsReported) {
   GArchiBodyBuilder builder;
   test::ErrorLog records;
   EXPECT_EQ(builder.WallBody(curve.get(), 3.0, 0.2, 0, 0, 3, 0, 3), nullptr);
-  ASSERT_EQ(records.Records().size(), 1u);
-  EXPECT_EQ(records.Last().code, 3);
-  EXPECT_EQ(records.Last().message, kMsgNoSelfIntersectFreeSweep);
+  EXPECT_TRUE(ReportsNoSweep(records));
 }
 
 // Leaning into a tight bend: the top's shift passes the centre of curvature.
@@ -289,14 +320,83 @@ TEST(CurvedWall, LeanPastTheCentreOfCurvatureIsReported) {
   GArchiBodyBuilder builder;
   test::ErrorLog records;
   EXPECT_EQ(builder.WallBody(curve.get(), 0.1, 0.2, 0.6, 0, 3, 0, 3), nullptr);
-  ASSERT_GE(records.Records().size(), 1u);
-  EXPECT_EQ(records.Last().code, 3);
-  EXPECT_EQ(records.Last().message, kMsgNoSelfIntersectFreeSweep);
+  EXPECT_TRUE(ReportsNoSweep(records));
   // The same lean away from the bend's centre is not tested against the curvature.
   records.Clear();
   CBody* away = builder.WallBody(curve.get(), 0.1, 0.2, -0.6, 0, 3, 0, 3);
   EXPECT_NE(away, nullptr);
   test::ReleaseBody(builder, away);
+}
+
+// A free-form curve is tested against its curvature by the sign of its turning along the left
+// normal: the exact NURBS form of a counter-clockwise arc of radius 1 turns left, so a lean to
+// the left (into the bend) whose top shift of 3 tan(0.6) passes the centre fails, and a lean to
+// the right is not tested. Each level slice of the leaning wall is the band between the sides'
+// offsets a(z), b(z) at its height: L (a - b) - theta (a^2 - b^2) / 2, linear in z.
+TEST(CurvedWall, FreeFormLeaningIntoATightBendIsReported) {
+  Owned<CArc2d> arc(new CArc2d(CVec2<double>{3, -2}, 1.0, 0.0, 2.0, 1));
+  Owned<CCurve2d> curve(arc->NurbsCurve());
+  ASSERT_EQ(curve->Type(), kCurve2dNurbs);
+  GArchiBodyBuilder builder;
+  test::ErrorLog records;
+  EXPECT_EQ(builder.WallBody(curve.get(), 0.1, 0.2, 0.6, 0, 3, 0, 3), nullptr);
+  EXPECT_TRUE(ReportsNoSweep(records));
+  EXPECT_TRUE(builder.FaceTags().empty());
+  records.Clear();
+  const double lean = -0.6;
+  CBody* body = builder.WallBody(curve.get(), 0.1, 0.2, lean, 0, 3, 0, 3);
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(records.Records().empty());
+  const double k = 1 / std::cos(lean);
+  const double t = std::tan(lean);
+  auto slice = [&](double z) {
+    const double a = 0.1 * k + t * z;
+    const double b = (0.1 - 0.2) * k + t * z;
+    return 2.0 * (a - b) - 2.0 * (a * a - b * b) / 2;
+  };
+  const double volume = 3 * (slice(0) + slice(3)) / 2;
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, volume, 2e-3}));
+  EXPECT_TRUE(test::HasTags(builder, body, kSixTags));
+  test::ReleaseBody(builder, body);
+}
+
+// The refit needs an offset curve and a base curve of the two kinds it can test.
+TEST(CurvedWall, VariableOffsetNeedsACurveOfAKnownKind) {
+  GArchiBodyBuilder builder;
+  Owned<CCurve2d> curve(SCurve());
+  EXPECT_EQ(GArchiBodyBuilderTestAccess::MakeVariableOffsetPlanarCurve(builder, curve.get(),
+                                                                       nullptr, 0, 3, 0.1, 0),
+            nullptr);
+  Owned<CCurve2d> line(new CLine2d({0, 0}, {16, 0}));
+  EXPECT_EQ(GArchiBodyBuilderTestAccess::MakeVariableOffsetPlanarCurve(builder, line.get(),
+                                                                       curve.get(), 0, 3, 0.1, 0),
+            nullptr);
+  // With zero lean the refit runs through the offset curve itself, from its start to its end.
+  Owned<CNurbsCurve2d> refit(GArchiBodyBuilderTestAccess::MakeVariableOffsetPlanarCurve(
+      builder, curve.get(), curve.get(), 0, 3, 0, 0));
+  ASSERT_NE(refit, nullptr);
+  EXPECT_NEAR((refit->StartPoint() - curve->StartPoint()).Length(), 0, 1e-12);
+  EXPECT_NEAR((refit->EndPoint() - curve->EndPoint()).Length(), 0, 1e-12);
+  const double tm = (curve->StartT() + curve->EndT()) / 2;
+  EXPECT_NEAR((refit->GetPoint(tm) - curve->GetPoint(tm)).Length(), 0, 16e-3);
+  // A lean shifts every point left of the tangent by tan(lean) times its height above the
+  // reference: at the start 1 above it, at the end 4.
+  const double lean = 0.1;
+  Owned<CNurbsCurve2d> shifted(GArchiBodyBuilderTestAccess::MakeVariableOffsetPlanarCurve(
+      builder, curve.get(), curve.get(), 1, 4, lean, 0));
+  ASSERT_NE(shifted, nullptr);
+  auto left = [](CVec2<double> d) {
+    d = d * (1 / d.Length());
+    return CVec2<double>{-d.y, d.x};
+  };
+  EXPECT_NEAR((shifted->StartPoint() -
+               (curve->StartPoint() + left(curve->StartVt()) * (1 * std::tan(lean))))
+                  .Length(),
+              0, 1e-12);
+  EXPECT_NEAR(
+      (shifted->EndPoint() - (curve->EndPoint() + left(curve->EndVt()) * (4 * std::tan(lean))))
+          .Length(),
+      0, 1e-12);
 }
 
 // Heights exactly the tolerance apart pass the entry checks but count as zero in the build.

@@ -7,6 +7,7 @@
 #include "ormo/archi_builder.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/body_services.h"
+#include "ormo/kernel/ellipse2d.h"
 #include "ormo/kernel/line2d.h"
 #include "support/owned.h"
 
@@ -109,6 +110,59 @@ TEST(CutWall, BottomTiltedAcrossTheWall) {
   test::ReleaseBody(builder, body);
 }
 
+// Planes that slope along the wall with its bottom or top and tilt across it. A cutting plane
+// through the centre line's end point C with the normal M = T x (N x T) (T the unit direction
+// along the centre line, N the given normal) is z = z_C - (M.x x + M.y y) / M.z: along the wall
+// it follows the centre line, across it rises by -M.y / M.z per unit of y. So over the wall
+// between y = b and y = a the height is the ordinary wall's, linear along it, plus
+// (k_bottom - k_top) y with k = M.y / M.z (0 for an uncut side):
+// V = L (a - b) (startHeight + endHeight) / 2 + L (k_bottom - k_top) (a^2 - b^2) / 2.
+struct SlopedCutCase {
+  const char* name;
+  double startHeight, endHeight, endBottom;
+  bool keepTop, keepBottom;
+  CVec3<double> topNormal, bottomNormal;
+};
+
+class SlopedCutWallTest : public ::testing::TestWithParam<SlopedCutCase> {};
+
+TEST_P(SlopedCutWallTest, VolumeOfTheTiltedPlanes) {
+  const SlopedCutCase& c = GetParam();
+  const double length = 5, a = 0.3, b = -0.1;
+  Owned<CLine2d> line(new CLine2d({0, 0}, {length, 0}));
+  GArchiBodyBuilder builder;
+  CBody* body = BuildCut(builder, kFrame, line.get(),
+                         {a, a - b, 0, c.startHeight, c.endHeight, c.endBottom, c.keepTop,
+                          c.keepBottom, c.topNormal, c.bottomNormal});
+  ASSERT_NE(body, nullptr);
+  auto across = [&](double startZ, double endZ, const CVec3<double>& n, bool kept) {
+    if (kept) return 0.0;
+    CVec3<double> t{length, 0, endZ - startZ};
+    t = t * (1 / t.Length());
+    const CVec3<double> m = t ^ (n ^ t);
+    return m.y / m.z;
+  };
+  const double kBottom = across(0, c.endBottom, c.bottomNormal, c.keepBottom);
+  const double kTop =
+      across(c.startHeight, c.endBottom + c.endHeight, c.topNormal, c.keepTop);
+  const double volume = length * (a - b) * (c.startHeight + c.endHeight) / 2 +
+                        length * (kBottom - kTop) * (a * a - b * b) / 2;
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, volume, 1e-9}));
+  test::ReleaseBody(builder, body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walls, SlopedCutWallTest,
+    ::testing::Values(
+        SlopedCutCase{"SlopingBottomCut", 3, 2.5, 0.6, true, false, kUp,
+                      CVec3<double>{0, std::sin(0.3), std::cos(0.3)}},
+        SlopedCutCase{"SlopingTopCut", 3, 2, 0, false, true,
+                      CVec3<double>{0, -std::sin(0.2), std::cos(0.2)}, kUp},
+        // Normals tilted along the wall too, the bottom's given pointing down.
+        SlopedCutCase{"BothCutNormalsTiltedAlong", 3, 2.5, 0.4, false, false,
+                      CVec3<double>{0.3, 0.2, 1}, CVec3<double>{-0.2, 0.25, -1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Either orientation of a normal gives the same plane; a downward one on a level bottom is
 // a horizontal cut that changes nothing but the path.
 TEST(CutWall, EitherNormalOrientation) {
@@ -183,6 +237,29 @@ INSTANTIATE_TEST_SUITE_P(
         CutNullCase{
             "OffsetNotFinite", kFrame, {HUGE_VAL, 0.2, 0, 3, 3, 0, false, true, {0, 0.2, 1}, kUp}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Only lines and arcs can be cut; any other curve gives the ordinary wall when nothing is cut.
+TEST(CutWall, OtherCurvesAreNotCut) {
+  Owned<CCurve2d> ellipse(
+      new CEllipse2d(CVec2<double>{0, 0}, CVec2<double>{1, 0}, 8.0, 5.0, 0.0, kPi / 2, 1));
+  GArchiBodyBuilder builder;
+  EXPECT_EQ(BuildCut(builder, kFrame, ellipse.get(),
+                     {0.1, 0.2, 0, 3, 3, 0, false, true, {0, 0.2, 1}, kUp}),
+            nullptr);
+  EXPECT_TRUE(builder.FaceTags().empty());
+  const CutValues kept{0.1, 0.2, 0, 3, 2, 0.5, true, true, {0, 0.2, 1}, kUp};
+  CBody* plain = BuildPlain(builder, kFrame, ellipse.get(), kept);
+  ASSERT_NE(plain, nullptr);
+  const double volume = VolumeOf(plain);
+  test::ReleaseBody(builder, plain);
+  CBody* body = BuildCut(builder, kFrame, ellipse.get(), kept);
+  ASSERT_NE(body, nullptr);
+  EXPECT_NEAR(VolumeOf(body), volume, 1e-12 * volume);
+  // Open CASCADE measures the fitted faces within about 4e-6 of our quadrature.
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, volume, 1e-5}));
+  EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x14, 0x84, 0x24, 1, 2}));
+  test::ReleaseBody(builder, body);
+}
 
 TEST(CutWall, NullCurve) {
   GArchiBodyBuilder builder;
@@ -304,6 +381,23 @@ TEST(CutArcWall, ClosedCurveKeepsItsSlopingTop) {
   // Sides at radii 4.9 and 5.1; the height falls linearly from 3 to 2 round the circle.
   EXPECT_TRUE(test::IsSolid(body, {9, -1, kPi * (5.1 * 5.1 - 4.9 * 4.9) * 2.5, 1e-6}));
   test::ReleaseBody(builder, body);
+}
+
+// A level full circle may be cut, but its ends meet: there is no direction along the wall for
+// a cutting plane to contain. No plane is made; the side stays uncut, and the six-face wall on a
+// closed arc, whose start and end faces coincide, is no solid: null, no tags left.
+TEST(CutArcWall, FullCircleHasNoDirectionForACut) {
+  Owned<CArc2d> circle(new CArc2d(CVec2<double>{0, 0}, 5.0, 0.0, 2 * kPi, 1));
+  GArchiBodyBuilder builder;
+  EXPECT_EQ(BuildCut(builder, kFrame, circle.get(),
+                     {0.1, 0.2, 0, 3, 3, 0, false, true, {0, 0.3, 1}, kUp}),
+            nullptr);
+  EXPECT_EQ(BuildCut(builder, kFrame, circle.get(),
+                     {0.1, 0.2, 0.1, 3, 3, 0, true, false, kUp, {0.2, 0, -1}}),
+            nullptr);
+  EXPECT_TRUE(builder.FaceTags().empty());
+  EXPECT_TRUE(circle->IsClosed());
+  EXPECT_EQ(circle->ClockSign(), 1);
 }
 
 // A cutting plane must meet each side surface in exactly one curve. A vertical top plane along

@@ -72,6 +72,10 @@ TEST(DoorPath, OverlappingDoorsMergeIntoOneBody) {
   Owned<CBody> body(GDoorPathBodyBuilder::CreatePathBody(doors, 2));
   ASSERT_TRUE(body);
   EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, 3 * kPi / 8 * 1000.0 * 1000.0 * 2000.0}));
+  // The merged body's tolerance is the one its geometry gives.
+  const CBrepBody* merged = static_cast<const CBrepBody*>(body.get());
+  Owned<CBrepBody> copy(merged->Clone());
+  EXPECT_EQ(merged->DistEpsilon(), copy->CalDisEpsilon());
   std::vector<CBrepBody*> lumps;
   ASSERT_TRUE(CBrepBody::DecomposedIntoConnectedBodys(static_cast<CBrepBody*>(body.get()), lumps));
   EXPECT_EQ(lumps.size(), 1u);

@@ -196,6 +196,16 @@ INSTANTIATE_TEST_SUITE_P(
                       QuarterBeamCase{"ClockwiseReachingFourFifths", -1, -4000, -3000}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A section swept along a helix of radius R rising c per radian through theta, held across
+// the helix with x towards the axis and y along the binormal: the volume element is
+// (1 - kappa x) dA ds, kappa = R / (R^2 + c^2), over the length theta sqrt(R^2 + c^2); x_c is the
+// section's centroid towards the axis.
+double HelicalBeamVolume(double R, double rise, double theta, double area, double xc) {
+  const double c = rise / theta;
+  const double pitch = R * R + c * c;
+  return theta * std::sqrt(pitch) * area * (1 - R * xc / pitch);
+}
+
 TEST(EllipseBeam, RisingCircle) {
   GArchiBodyBuilder builder;
   const CEllipse2d arc({1000, -500}, {0, 1}, 5000, 5000, 0.3, 2.5, 1);
@@ -205,7 +215,43 @@ TEST(EllipseBeam, RisingCircle) {
   test::BrepOf brep(body.get());
   EXPECT_TRUE(test::IsValidClosedSolid(*brep.get()));
   EXPECT_NEAR(body->Box().min.z, 100, 1e-6);
+  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, HelicalBeamVolume(5000, 1500, 2.2, 400 * 600, 0)}));
 }
+
+// Both forms on a rising quarter circle, the section centred on the path or reaching from it
+// towards the centre (the clockwise arc's centre lies on the section's -x side).
+struct HelixCase {
+  const char* name;
+  int sense;
+  bool frameForm;
+  double x0, x1;
+};
+
+class HelicalBeam : public ::testing::TestWithParam<HelixCase> {};
+
+TEST_P(HelicalBeam, VolumeAlongTheHelix) {
+  const HelixCase& c = GetParam();
+  GArchiBodyBuilder builder;
+  const CEllipse2d arc({-3000, 2000}, {1, 0}, 5000, 5000, c.sense == 1 ? 0 : kPi / 2,
+                       c.sense == 1 ? kPi / 2 : 0, c.sense);
+  Owned<CPolygon> section = Section(c.x0, c.x1, 0, 600);
+  Owned<CBody> body(c.frameForm ? builder.EllipseBeam(section.get(), At(400), &arc, 2400)
+                                : builder.EllipseBeam(section.get(), &arc, 400, 2400));
+  ASSERT_TRUE(body);
+  const double inward = c.sense * (c.x0 + c.x1) / 2;
+  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1,
+                                         HelicalBeamVolume(5000, 2000, kPi / 2,
+                                                           (c.x1 - c.x0) * 600, inward)}));
+  EXPECT_TRUE(builder.FaceTags().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Beams, HelicalBeam,
+    ::testing::Values(HelixCase{"Centred", 1, true, -200, 200},
+                      HelixCase{"TowardsTheCentre", 1, true, 0, 400},
+                      HelixCase{"TowardsTheCentreTwoElevations", 1, false, 0, 400},
+                      HelixCase{"ClockwiseTowardsTheCentre", -1, true, -400, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The quarter of the ellipse a = 10000, b = 5000 from its first vertex: its sharpest radius is
 // b^2 / a = 2500 at the start.
@@ -269,6 +315,29 @@ TEST(EllipseBeam, RisingEllipse) {
   test::BrepOf brep(body.get());
   EXPECT_TRUE(test::IsValidClosedSolid(*brep.get()));
   EXPECT_NEAR(body->Box().min.z, 200, 1e-3);
+  EXPECT_TRUE(test::IsSolid(body.get(),
+                            {-1, -1, 600.0 * 500.0 * QuarterEllipseLength(10000, 5000), 1e-3}));
+}
+
+// Along the lifted path the sweep keeps the section's angle to the vertical: the path starts
+// level, so every section stands in the vertical plane across the path and the rising beam is
+// the flat beam sheared upwards, of the same volume (Cavalieri): the area times the centroid's
+// plan path, L - x_c times the quarter turn.
+TEST(EllipseBeam, RisingEllipseKeepsTheFlatVolume) {
+  for (const double rise : {1000.0, 4000.0}) {
+    GArchiBodyBuilder builder;
+    const CEllipse2d arc = QuarterEllipse();
+    Owned<CPolygon> section = Section(0, 600, -250, 250);
+    Owned<CBody> body(builder.EllipseBeam(section.get(), At(200), &arc, 200 + rise));
+    ASSERT_TRUE(body) << rise;
+    EXPECT_TRUE(test::IsSolid(
+        body.get(),
+        {-1, -1, 600.0 * 500.0 * (QuarterEllipseLength(10000, 5000) - 300 * kPi / 2), 1e-3}))
+        << rise;
+    EXPECT_NEAR(body->Box().min.z, 200 - 250, 1e-3);
+    EXPECT_NEAR(body->Box().max.z, 200 + rise + 250, 1e-3);
+    EXPECT_TRUE(builder.FaceTags().empty());
+  }
 }
 
 struct BeamErrorCase {

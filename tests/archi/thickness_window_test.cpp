@@ -66,6 +66,31 @@ TEST(ThicknessBody, DirectionAgainstTheNormal) {
   EXPECT_NEAR(body->Box().max.z, 100 - 200, 1e-9);
 }
 
+TEST(ThicknessBody, ObliqueDirectionOnTheNormalsSide) {
+  // A unit direction leaning 30 degrees from the normal towards +y: the slab is the outline's
+  // prism sheared along it, from 0.2 v to 0.5 v off the plane, its height 0.3 cos 30.
+  GArchiBodyBuilder builder;
+  Owned<CPolygon> outline = Box2(0, 0, 4000, 3000);
+  CPlane plane(V3{0, 0, 100}, V3{1, 0, 0}, V3{0, 1, 0}, {-1e100, 1e100}, {-1e100, 1e100});
+  double offsets[] = {200, 500};
+  const double t = kPi / 6;
+  V3 along{0, std::sin(t), std::cos(t)};
+  Owned<CBody> body(builder.ThicknessBody({0, 0}, outline.get(), &plane, offsets, &along));
+  ASSERT_TRUE(body);
+  EXPECT_TRUE(test::IsSolid(body.get(), {6, 12, 4000.0 * 3000.0 * 300.0 * std::cos(t), 1e-9}));
+  const CBox3<double> box = body->Box();
+  EXPECT_NEAR(box.min.z, 100 + 200 * std::cos(t), 1e-9);
+  EXPECT_NEAR(box.max.z, 100 + 500 * std::cos(t), 1e-9);
+  EXPECT_NEAR(box.min.y, 200 * std::sin(t), 1e-9);
+  EXPECT_NEAR(box.max.y, 3000 + 500 * std::sin(t), 1e-9);
+  EXPECT_NEAR(box.min.x, 0, 1e-9);
+  EXPECT_NEAR(box.max.x, 4000, 1e-9);
+  // The caller's direction and offsets are left as they were.
+  EXPECT_EQ(along, (V3{0, std::sin(t), std::cos(t)}));
+  EXPECT_EQ(offsets[0], 200);
+  EXPECT_EQ(offsets[1], 500);
+}
+
 TEST(ThicknessBody, InclinedPlane) {
   GArchiBodyBuilder builder;
   Owned<CPolygon> outline = Box2(0, 0, 4000, 3000);
@@ -102,10 +127,12 @@ TEST(ThicknessBody, Refused) {
 
 // A wall on the quarter circle of radius 5000 about the origin, counter-clockwise from the +x
 // axis; its faces at offsets 100 (inside, radius 4900) and 100 - 200 (outside, radius 5100).
+// The same arc run clockwise has its left, and so the face at d1, outside (radius 5100).
 struct WindowCase {
   const char* name;
   int side;       // 0: the point lies on the reference surface, 1: on the face at d1
   double radius;  // of the surface the point lies on
+  bool clockwise = false;
 };
 
 class Window : public ::testing::TestWithParam<WindowCase> {};
@@ -113,7 +140,8 @@ class Window : public ::testing::TestWithParam<WindowCase> {};
 TEST_P(Window, AnnularSectorOpening) {
   const WindowCase& c = GetParam();
   GArchiBodyBuilder builder;
-  const CArc2d arc({0, 0}, 5000, 0.0, kPi / 2, 1);
+  CArc2d arc({0, 0}, 5000, 0.0, kPi / 2, 1);
+  if (c.clockwise) arc.Reverse();
   // 800 wide along the arc on the placement surface, 1200 high, from 900 above the floor.
   Owned<CPolygon> section = Box2(-400, 0, 400, 1200);
   const double angle = kPi / 5;
@@ -144,7 +172,9 @@ TEST_P(Window, AnnularSectorOpening) {
 
 INSTANTIATE_TEST_SUITE_P(Sides, Window,
                          ::testing::Values(WindowCase{"OnTheReference", 0, 5000},
-                                           WindowCase{"OnTheFirstFace", 1, 4900}),
+                                           WindowCase{"OnTheFirstFace", 1, 4900},
+                                           WindowCase{"ClockwiseOnTheReference", 0, 5000, true},
+                                           WindowCase{"ClockwiseOnTheFirstFace", 1, 5100, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // An arched window (a half circle on the rectangle, its arc turned into a NURBS curve for the

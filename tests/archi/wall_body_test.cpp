@@ -11,6 +11,7 @@
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/spiral2d.h"
+#include "ormo/kernel/tolerance.h"
 #include "support/owned.h"
 
 namespace ormo {
@@ -173,6 +174,48 @@ TEST(StraightWall, LeaningTopLiesToTheLeft) {
   EXPECT_NEAR(box.max.y, 0.1 * kK2 + 3 * std::tan(0.2), 1e-9);
   EXPECT_NEAR(box.min.y, 0.1 * kK2 - 0.2 * kK2, 1e-9);
   test::ReleaseBody(builder, body);
+}
+
+// Heights that change along a leaning wall with no height at its start: a wedge whose top edge
+// stands over the end, its corners shifted left by tan(lean) per unit of height above the lower
+// bottom.
+TEST(StraightWall, WedgeRisesToItsEnd) {
+  Owned<CLine2d> line(new CLine2d({0, 0}, {5, 0}));
+  GArchiBodyBuilder builder;
+  const double lean = 0.3;
+  CBody* body = builder.WallBody(line.get(), 0.1, 0.2, lean, 0, 0, 0.5, 2);
+  ASSERT_NE(body, nullptr);
+  test::BrepOf brep(body);
+  int topEnds = 0;
+  for (int i = 0; i < brep->EdgeCount(); ++i) {
+    const CCurve3d* curve = brep->GetEdge(i)->Curve();
+    for (const CVec3<double>& p : {curve->StartPoint(), curve->EndPoint()}) {
+      if (p.z > 1) {
+        EXPECT_NEAR(p.z, 2, 1e-12);
+        EXPECT_NEAR(p.x, 5, 1e-12);
+        ++topEnds;
+      }
+    }
+  }
+  EXPECT_GT(topEnds, 0);
+  const CBox3<double> box = body->Box();
+  EXPECT_NEAR(box.max.y, 0.1 / std::cos(lean) + 2 * std::tan(lean), 1e-12);
+  EXPECT_NEAR(box.min.y, -0.1 / std::cos(lean), 1e-12);
+  test::ReleaseBody(builder, body);
+}
+
+// A lean within the angle tolerance of a quarter turn counts as one.
+TEST(WallBody, LeanWithinTheToleranceOfAQuarterTurnGivesNoBody) {
+  Owned<CLine2d> line(new CLine2d({0, 0}, {5, 0}));
+  Owned<CArc2d> arc(new CArc2d(CVec2<double>{0, 0}, 5.0, 0.0, 1.0, 1));
+  GArchiBodyBuilder builder;
+  for (const double sign : {1.0, -1.0}) {
+    const double lean = sign * (kPi / 2 - g_AngleEpsilon / 2);
+    EXPECT_EQ(builder.WallBody(line.get(), 0.1, 0.2, lean, 0, 3, 0, 3), nullptr);
+    EXPECT_EQ(builder.WallBody(arc.get(), 0.1, 0.2, lean, 0, 3, 0, 3), nullptr);
+    EXPECT_FALSE(GArchiBodyBuilder::CanBuildArcWall(arc.get(), 0.1, 0.2, lean, 0, 3, 0, 3));
+  }
+  EXPECT_TRUE(builder.FaceTags().empty());
 }
 
 TEST(StraightWall, TagSuppressionLeavesTheMapAlone) {

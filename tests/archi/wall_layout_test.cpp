@@ -8,6 +8,7 @@
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/cylinder.h"
+#include "ormo/kernel/helicoid.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/spiral3d.h"
@@ -27,6 +28,17 @@ CArc2d* QuarterArc(double r, int sign) {
 }
 
 CVec2<double> Plan(const CVec3<double>& p) { return {p.x, p.y}; }
+
+// The corners P0..P7 of a wall on the two side arcs: its bottom from startBottom to endBottom
+// (a spiral when they differ, no lean), its top level at top.
+void QuarterWallCorners(CArc2d* left, CArc2d* right, double startBottom, double endBottom,
+                        double top, CVec3<double>* corners) {
+  std::vector<CCurve3d*> curves;
+  AddBottomEdges(curves, startBottom != endBottom, 0, left, right, startBottom, endBottom);
+  AddTopEdges(curves, false, 0, left, right, top, top);
+  GetWallCorners(curves, corners);
+  for (CCurve3d* c : curves) c->Free();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Edge records
@@ -396,12 +408,8 @@ TEST(WallLoops, LevelBottomFitsItsPlaneToTheLoop) {
   GBodyBuilder builder(true, true);
   Owned<CArc2d> left(QuarterArc(4, 1));
   Owned<CArc2d> right(QuarterArc(6, 1));
-  std::vector<CCurve3d*> curves;
-  AddBottomEdges(curves, false, 0, left.get(), right.get(), 1, 1);
-  AddTopEdges(curves, false, 0, left.get(), right.get(), 3, 3);
   CVec3<double> corners[8];
-  GetWallCorners(curves, corners);
-  for (CCurve3d* c : curves) c->Free();
+  QuarterWallCorners(left.get(), right.get(), 1, 1, 3, corners);
   Owned<CBrepBody> body(new CBrepBody);
   AddBottomFace(builder, body.get(), false, 0, left.get(), right.get(), 2, corners, 1, 1, false,
                 false);
@@ -414,6 +422,176 @@ TEST(WallLoops, LevelBottomFitsItsPlaneToTheLoop) {
   EXPECT_NEAR(plane->StartV(), -6, 1e-9);
   EXPECT_NEAR(plane->EndV(), 0, 1e-9);
   EXPECT_EQ(body->GetFace(0)->GetLoop(0)->CoedgeCount(), 4);
+  EXPECT_EQ(builder.FaceTags()[body.get()], std::vector<int>{1});
+}
+
+// The edges, senses and curve kinds of a face's loop, coedge by coedge.
+struct LoopSummary {
+  std::vector<int> edges;
+  std::vector<bool> senses;
+  std::vector<int> curveTypes;
+};
+
+LoopSummary SummaryOf(const CFace* face) {
+  LoopSummary s;
+  const int n = face->GetLoop(0)->CoedgeCount();
+  for (int i = 0; i < n; ++i) {
+    const CCoedgeEx* c = face->GetCoedgeEx(0, i);
+    s.edges.push_back(c->GetEdgeIndex());
+    s.senses.push_back(c->GetEdgeSameDir());
+    s.curveTypes.push_back(c->Curve()->Type());
+  }
+  return s;
+}
+
+// A level wall on two counter-clockwise quarter arcs about the origin (left radius 4, right 6)
+// from height 1 to 3: its long edge curves and corners.
+struct LevelQuarterWall {
+  Owned<CArc2d> left{QuarterArc(4, 1)};
+  Owned<CArc2d> right{QuarterArc(6, 1)};
+  CVec3<double> corners[8];
+  LevelQuarterWall() { QuarterWallCorners(left.get(), right.get(), 1, 1, 3, corners); }
+};
+
+// The level caps' loops run left arc, end cross, right arc, start cross (bottom) and left top
+// arc, start cross, right top arc, end cross (top), bound to the layout's edges.
+TEST(WallLoops, LevelCapsRunRoundTheLayoutsEdges) {
+  GBodyBuilder builder(true, true);
+  LevelQuarterWall wall;
+  Owned<CBrepBody> body(new CBrepBody);
+  AddBottomFace(builder, body.get(), false, 0, wall.left.get(), wall.right.get(), 2, wall.corners,
+                1, 1, false, false);
+  AddTopFace(builder, body.get(), false, 0, wall.left.get(), wall.right.get(), 2, wall.corners, 3,
+             3, false, false);
+  ASSERT_EQ(body->FaceCount(), 2);
+  const LoopSummary bottom = SummaryOf(body->GetFace(0));
+  EXPECT_EQ(bottom.edges, (std::vector<int>{0, 9, 1, 8}));
+  EXPECT_EQ(bottom.senses, (std::vector<bool>{true, true, false, false}));
+  EXPECT_EQ(bottom.curveTypes,
+            (std::vector<int>{kCurve2dArc, kCurve2dLine, kCurve2dArc, kCurve2dLine}));
+  const LoopSummary top = SummaryOf(body->GetFace(1));
+  EXPECT_EQ(top.edges, (std::vector<int>{3, 11, 2, 10}));
+  EXPECT_EQ(top.senses, (std::vector<bool>{false, true, true, false}));
+  EXPECT_EQ(top.curveTypes,
+            (std::vector<int>{kCurve2dArc, kCurve2dLine, kCurve2dArc, kCurve2dLine}));
+  const CSurface* topPlane = body->GetFace(1)->Surface();
+  EXPECT_NEAR(topPlane->GetNormal(0, 0).z, 1, 1e-12);
+  EXPECT_NEAR(topPlane->GetPoint(0, 0).z, 3, 1e-12);
+  // The caller's arcs are given back as they came.
+  EXPECT_EQ(wall.left->ClockSign(), 1);
+  EXPECT_EQ(wall.right->ClockSign(), 1);
+  EXPECT_EQ(builder.FaceTags()[body.get()], (std::vector<int>{1, 2}));
+}
+
+// A zero-height start has no start face and a zero-height end no end face: nothing is added
+// and no tag recorded. With height the face is the plane through its corners.
+TEST(WallFaces, ZeroHeightEndsAddNoEndFaces) {
+  GBodyBuilder builder(true, true);
+  LevelQuarterWall wall;
+  Owned<CBrepBody> body(new CBrepBody);
+  AddStartFace(builder, body.get(), wall.corners, true, false);
+  AddEndFace(builder, body.get(), wall.corners, false, true);
+  EXPECT_EQ(body->FaceCount(), 0);
+  EXPECT_TRUE(builder.FaceTags()[body.get()].empty());
+  AddStartFace(builder, body.get(), wall.corners, false, false);
+  AddEndFace(builder, body.get(), wall.corners, false, false);
+  ASSERT_EQ(body->FaceCount(), 2);
+  EXPECT_EQ(builder.FaceTags()[body.get()], (std::vector<int>{0x14, 0x24}));
+  EXPECT_EQ(SummaryOf(body->GetFace(0)).edges, (std::vector<int>{8, 5, 11, 4}));
+  EXPECT_EQ(SummaryOf(body->GetFace(1)).edges, (std::vector<int>{9, 7, 10, 6}));
+  // The quarter arcs start on the x axis and end on the y axis: the start face holds the
+  // corners P0, P3, P4, P7 (y = 0), the end face P1, P2, P5, P6 (x = 0).
+  auto onFace = [&](int face, std::initializer_list<int> points) {
+    const CSurface* plane = body->GetFace(face)->Surface();
+    for (int i : points) {
+      double u = 0, v = 0;
+      ASSERT_TRUE(plane->GetNearestUV(wall.corners[i], u, v, 1e-9));
+      EXPECT_VEC_NEAR(plane->GetPoint(u, v), wall.corners[i], 1e-9) << "corner " << i;
+    }
+  };
+  onFace(0, {0, 3, 4, 7});
+  onFace(1, {1, 2, 5, 6});
+  EXPECT_NEAR(wall.corners[0].y, 0, 1e-12);
+  EXPECT_NEAR(wall.corners[1].x, 0, 1e-12);
+}
+
+struct SideLoopCase {
+  const char* name;
+  bool isLeft;
+  bool startDegenerate;
+  bool endDegenerate;
+  std::vector<int> edges;
+  std::vector<bool> senses;
+};
+
+class SideLoopTest : public ::testing::TestWithParam<SideLoopCase> {};
+
+// A side face with a zero-height end is three-sided: the end's vertical is left out.
+TEST_P(SideLoopTest, EdgesAndSenses) {
+  const SideLoopCase& c = GetParam();
+  GBodyBuilder builder(true, true);
+  Owned<CArc2d> arc(QuarterArc(c.isLeft ? 4 : 6, 1));
+  CSurface* surface = nullptr;
+  CCoord3<double> frame;
+  CArc2d* top = nullptr;
+  GetWallSideFace(arc.get(), c.isLeft, 0, 0, 3, surface, frame, top);
+  Owned<CBrepBody> body(new CBrepBody);
+  const double startTop = c.startDegenerate ? 0 : 3;
+  const double endTop = c.endDegenerate ? 0 : 2;
+  if (c.isLeft)
+    AddLeftFace(builder, body.get(), arc.get(), surface, frame, 0, startTop, 0, endTop,
+                c.startDegenerate, c.endDegenerate);
+  else
+    AddRightFace(builder, body.get(), arc.get(), surface, frame, 0, startTop, 0, endTop,
+                 c.startDegenerate, c.endDegenerate);
+  ASSERT_EQ(body->FaceCount(), 1);
+  const LoopSummary loop = SummaryOf(body->GetFace(0));
+  EXPECT_EQ(loop.edges, c.edges);
+  EXPECT_EQ(loop.senses, c.senses);
+  EXPECT_EQ(builder.FaceTags()[body.get()], std::vector<int>{c.isLeft ? 0x44 : 0x84});
+  EXPECT_EQ(arc->ClockSign(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walls, SideLoopTest,
+    ::testing::Values(
+        SideLoopCase{"LeftBothEnds", true, false, false, {0, 4, 3, 7}, {false, true, true, false}},
+        SideLoopCase{"LeftZeroHeightEnd", true, false, true, {0, 4, 3}, {false, true, true}},
+        SideLoopCase{"LeftZeroHeightStart", true, true, false, {3, 5, 0}, {true, false, false}},
+        SideLoopCase{"RightBothEnds", false, false, false, {1, 6, 2, 5}, {true, true, false, false}},
+        SideLoopCase{"RightZeroHeightStart", false, true, false, {1, 4, 2}, {true, true, false}},
+        SideLoopCase{"RightZeroHeightEnd", false, false, true, {2, 5, 1}, {false, false, true}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A sloped bottom under a wall more than four times as thick as its left side's radius: the
+// helicoid runs on the wall's middle line, its profile from -thickness/2 to thickness/2, and
+// still spans the wall from the left side to the right.
+TEST(WallFaces, ThickSlopedBottomRunsOnTheWallsMiddle) {
+  GBodyBuilder builder(true, true);
+  const double thickness = 5;
+  Owned<CArc2d> left(QuarterArc(1, 1));
+  Owned<CArc2d> right(QuarterArc(1 + thickness, 1));
+  CVec3<double> corners[8];
+  QuarterWallCorners(left.get(), right.get(), 0, 1, 3, corners);
+  Owned<CBrepBody> body(new CBrepBody);
+  AddBottomFace(builder, body.get(), true, 0, left.get(), right.get(), thickness, corners, 0, 1,
+                false, false);
+  ASSERT_EQ(body->FaceCount(), 1);
+  const CSurface* surface = body->GetFace(0)->Surface();
+  ASSERT_EQ(surface->Type(), kSurfaceHelicoid);
+  const CHelicoid* helicoid = static_cast<const CHelicoid*>(surface);
+  EXPECT_NEAR(helicoid->Radius(), 1 + thickness / 2, 1e-12);
+  EXPECT_NEAR(std::fabs(helicoid->GetProfile()->StartPoint().x), thickness / 2, 1e-12);
+  EXPECT_NEAR(std::fabs(helicoid->GetProfile()->EndPoint().x), thickness / 2, 1e-12);
+  // Across the profile at the spiral's start (over the left arc's end, at the end bottom):
+  // from the left side's radius to the right side's.
+  const CVec3<double> a = surface->GetPoint(surface->StartU(), surface->StartV());
+  const CVec3<double> b = surface->GetPoint(surface->EndU(), surface->StartV());
+  EXPECT_NEAR(Plan(a).Length(), 1, 1e-9);
+  EXPECT_NEAR(Plan(b).Length(), 1 + thickness, 1e-9);
+  EXPECT_NEAR(a.z, 1, 1e-12);
+  EXPECT_VEC_NEAR(Plan(a), Plan(corners[1]), 1e-9);
+  EXPECT_EQ(SummaryOf(body->GetFace(0)).edges, (std::vector<int>{0, 9, 1, 8}));
   EXPECT_EQ(builder.FaceTags()[body.get()], std::vector<int>{1});
 }
 

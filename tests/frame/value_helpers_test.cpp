@@ -254,6 +254,9 @@ TEST(Matrix3, IdentityMultiplyInverse) {
   std::memcpy(a.m, entries, sizeof entries);
   CMatrix3<double> nearIdentity;
   nearIdentity(0, 2) = 5e-13;
+  CMatrix3<double> untouched = a;  // an identity rhs leaves m as it was
+  EXPECT_EQ(&CMatrix3Multiply(untouched, nearIdentity), &untouched);
+  EXPECT_EQ(std::memcmp(untouched.m, a.m, sizeof a.m), 0);
   CMatrix3Multiply(nearIdentity, a);
   EXPECT_EQ(std::memcmp(nearIdentity.m, a.m, sizeof a.m), 0);
 

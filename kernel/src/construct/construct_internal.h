@@ -46,7 +46,9 @@ CSurface* ExtrusionSurface(const CCoord3<double>& frame, const CVec3<double>& d,
 // surface between its first and third sides; any other non-planar face makes the result null.
 // Faces keep their order (dropped ones leave no gap); edges are numbered by first use. When
 // orient is true and the enclosed volume comes out negative, every face is turned over, so the
-// corners may also run clockwise. Null for an empty result.
+// corners may also run clockwise. Null for an empty result; for a solid (shell false) also
+// when it encloses no more than a slab of g_DistEpsilon over its extent, or when its faces do
+// not close up into a valid body (IsValid 0x101F: corners that cross each other).
 CBrepBody* BuildPolyhedron(const std::vector<CVec3<double>>& points,
                            const std::vector<std::vector<int>>& faces, bool shell, bool orient);
 

@@ -86,7 +86,11 @@ CBrepBody* BuildPolyhedron(const std::vector<CVec3<double>>& points,
     if (c.size() >= 3) clean.push_back(std::move(c));
   }
   if (clean.empty()) return nullptr;
-  if (orient && SixVolume(pts, clean) < 0)
+  const double six = SixVolume(pts, clean);
+  // A solid thinner than the tolerance over its whole extent encloses nothing.
+  const double size = box.Diagonal();
+  if (!shell && !(std::fabs(six) > 6 * tol * size * size)) return nullptr;
+  if (orient && six < 0)
     for (auto& f : clean) std::reverse(f.begin(), f.end());
 
   CBrepBody* body = new CBrepBody;
@@ -162,6 +166,11 @@ CBrepBody* BuildPolyhedron(const std::vector<CVec3<double>>& points,
   }
   body->SetIsShell(shell);
   body->CalDisEpsilon();
+  // Corners that cross each other give faces that do not close up into a solid.
+  if (!shell && !body->IsValid(0x101F)) {
+    body->Free();
+    return nullptr;
+  }
   return body;
 }
 

@@ -258,9 +258,19 @@ double NearestParamExtended(const CCurve3d& c, const CVec3<double>& p) {
   double lo = t0, hi = t1;
   if (speedStart > 1e-300) lo = t0 - std::min(len / speedStart, span);
   if (speedEnd > 1e-300) hi = t1 + std::min(len / speedEnd, span);
-  return NearestParam([&c](double t) { return c.GetPoint(t); },
-                      [&c](double t) { return c.GetFirstDer(t); },
-                      [&c](double t) { return c.GetSecondDer(t); }, p, lo, hi, 96);
+  auto search = [&c, &p](double a, double b) {
+    return NearestParam([&c](double t) { return c.GetPoint(t); },
+                        [&c](double t) { return c.GetFirstDer(t); },
+                        [&c](double t) { return c.GetSecondDer(t); }, p, a, b, 96);
+  };
+  double far = search(lo, hi);
+  if (lo == t0 && hi == t1) return far;
+  // Extended by more than half a turn, a curve may pass through the same point twice (an
+  // elliptical arc, a flat spiral): an answer within the range wins unless the extension is
+  // nearer.
+  double near = search(t0, t1);
+  double slack = 1e-12 * (1 + (std::isfinite(len) ? len : 0.0));
+  return (c.GetPoint(far) - p).Length() < (c.GetPoint(near) - p).Length() - slack ? far : near;
 }
 
 }  // namespace ormo::geom

@@ -21,7 +21,8 @@ double ParamAtLength(const CCurve3d& c, double t, double length, bool forward,
                      double maxStep = std::numeric_limits<double>::infinity());
 
 // The nearest-parameter search of the curves without a closed form: the range extended by the
-// curve's own length on each side (C4), sampled and refined by Newton.
+// curve's own length on each side, sampled and refined by Newton; an answer within the range
+// wins over an equally near one in the extensions (a curve that turns may pass a point twice).
 double NearestParamExtended(const CCurve3d& c, const CVec3<double>& p);
 
 }  // namespace ormo::geom

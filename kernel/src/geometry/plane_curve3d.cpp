@@ -58,7 +58,9 @@ CPlaneCurve3d* CPlaneCurve3d::Clone() const { return new CPlaneCurve3d(*this); }
 
 bool CPlaneCurve3d::IsDegenerate() const {
   // A zero-length base (the stand-in for a null one) is degenerate, as a zero-length line is.
-  return m_curve->IsDegenerate() || !(m_curve->ApprLength() > 0) || (m_x ^ m_y).SquareLength() == 0;
+  return m_curve->IsDegenerate() || !(m_curve->ApprLength() > 0) ||
+         (m_x ^ m_y).SquareLength() == 0 || !geom::IsFinite(m_origin) || !geom::IsFinite(m_x) ||
+         !geom::IsFinite(m_y);
 }
 
 CCoord3<double> CPlaneCurve3d::GetCoordinate() const {
@@ -120,6 +122,32 @@ double CPlaneCurve3d::GetNearestT(const CVec3<double>& p, double tol) const {
   if (!geom::IsFinite(p)) return StartT();
   if (IsOrthonormal()) return m_curve->GetNearestT(Flatten(p), tol);
   return geom::NearestParamExtended(*this, p);
+}
+
+void CPlaneCurve3d::Extend(double length, bool atEnd) {
+  if (IsOrthonormal() || IsDegenerate() || !std::isfinite(length) || length == 0) {
+    m_curve->Extend(length, atEnd);
+    return;
+  }
+  // On skew axes a length in the plane's coordinates is not a length in space: rescale the
+  // base length by the ratio the last trial showed until the added length in space matches.
+  // The base curve itself is extended at the end (callers may hold it).
+  double before = Length(), planar = length, chosen = length;
+  for (int it = 0; it < 8; ++it) {
+    CCurve2d* trial = m_curve->Clone();
+    trial->Extend(planar, atEnd);
+    CPlaneCurve3d placed(m_origin, m_x, m_y, trial);
+    trial->Free();
+    double added = placed.Length() - before;
+    chosen = planar;
+    if (std::fabs(added - length) <= 1e-12 * (1 + std::fabs(length))) break;
+    // A base curve that stops (an arc at its full circle) gains nothing more.
+    if (!(std::fabs(added) > 0) || !std::isfinite(added)) break;
+    double next = planar * length / added;
+    if (!std::isfinite(next) || next == planar) break;
+    planar = next;
+  }
+  m_curve->Extend(chosen, atEnd);
 }
 
 bool CPlaneCurve3d::Transform(const CMatrix4<double>& m) {

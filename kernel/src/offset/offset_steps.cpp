@@ -270,6 +270,16 @@ MapData StepRun::Composed() const {
     composed.offset = std::move(next.offset);
     num = std::move(postNum);
   }
+  // A coedge split at one event whose chosen piece vanished at a later one still has a piece
+  // in the result when another one survived: the first of those.
+  for (size_t l = 0; l < composed.offset.size(); ++l) {
+    for (size_t c = 0; c < composed.offset[l].size(); ++c) {
+      const CoedgeRef& from = composed.offset[l][c];
+      if (from.first < 0) continue;
+      CoedgeRef& rec = composed.init[from.first][from.second];
+      if (rec.first < 0) rec = {static_cast<int>(l), static_cast<int>(c)};
+    }
+  }
   return composed;
 }
 

@@ -33,9 +33,9 @@ CBox3<double> FaceBox(const CFace& face);
 // Validity of a face outside any body: its loops in (u, v) and non-null geometry.
 bool CheckLooseFace(const CFace& face, int mask, std::ostream* stream, bool strict);
 
-// Integrals over a face, signed by its sense: (1/3) * integral of P . n dA (its share of the
-// enclosed volume) and the area.
-double FaceVolumeTerm(const CFace& face);
+// Integrals over a face, signed by its sense: (1/3) * integral of (P - origin) . n dA (its share
+// of the enclosed volume, measured from origin) and the area.
+double FaceVolumeTerm(const CFace& face, const CVec3<double>& origin);
 double FaceArea(const CFace& face);
 
 // Whether m is a rigid motion: affine, with an orthogonal linear part (a rotation or a

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <vector>
 
 #include "ormo/kernel/brep.h"
+#include "ormo/kernel/nurbs_surface.h"
 #include "topology/brep_internal.h"
 #include "topology/planar.h"
 
@@ -16,15 +18,99 @@ bool IsAnalytic(const CSurface& s) {
   return t == kSurfacePlane || t == kSurfaceCylinder || t == kSurfaceCone;
 }
 
+// The interior knots of a B-spline surface in each direction: across them the integrands are
+// only piecewise smooth, so the quadrature splits there. Empty for every other surface.
+struct SurfaceBreaks {
+  std::vector<double> u, v;
+  bool Empty() const { return u.empty() && v.empty(); }
+};
+
+void InteriorKnots(const std::vector<double>& knots, std::vector<double>& out) {
+  if (knots.size() < 2) return;
+  for (size_t i = 1; i + 1 < knots.size(); ++i)
+    if (knots[i] > knots.front() && knots[i] < knots.back() && (out.empty() || knots[i] > out.back()))
+      out.push_back(knots[i]);
+}
+
+SurfaceBreaks BreaksOf(const CSurface& s) {
+  SurfaceBreaks b;
+  if (s.Type() != kSurfaceNurbs) return b;
+  const auto& n = static_cast<const CNurbsSurface&>(s);
+  InteriorKnots(n.KnotsU(), b.u);
+  InteriorKnots(n.KnotsV(), b.v);
+  return b;
+}
+
+// Appends to `out` the parameters in (t0, t1) where the pcurve's coordinate `axis` (0 = u,
+// 1 = v) crosses one of the sorted values: exactly on lines, by sampling and bisection on
+// other curves. Bounded by kMaxBreaks.
+constexpr size_t kMaxBreaks = 4096;
+
+void CrossingParams(const CCurve2d& c, double t0, double t1, int axis,
+                    const std::vector<double>& values, std::vector<double>& out) {
+  if (values.empty()) return;
+  auto coord = [&](double t) { return axis == 0 ? c.GetPoint(t).x : c.GetPoint(t).y; };
+  const int samples = c.Type() == kCurve2dLine ? 1 : 64;
+  double ta = t0, ca = coord(t0);
+  for (int i = 1; i <= samples; ++i) {
+    double tb = i == samples ? t1 : t0 + (t1 - t0) * i / samples, cb = coord(tb);
+    double lo = std::min(ca, cb), hi = std::max(ca, cb);
+    auto first = std::upper_bound(values.begin(), values.end(), lo);
+    for (auto it = first; it != values.end() && *it < hi && out.size() < kMaxBreaks; ++it) {
+      double a = ta, b = tb, fa = ca - *it;
+      if (c.Type() == kCurve2dLine) {
+        out.push_back(ta + (tb - ta) * (*it - ca) / (cb - ca));
+        continue;
+      }
+      for (int k = 0; k < 60 && b - a > 1e-15 * (std::fabs(a) + 1); ++k) {
+        double m = 0.5 * (a + b), fm = coord(m) - *it;
+        if ((fm < 0) == (fa < 0)) {
+          a = m;
+          fa = fm;
+        } else {
+          b = m;
+        }
+      }
+      out.push_back(0.5 * (a + b));
+    }
+    ta = tb;
+    ca = cb;
+  }
+}
+
 // The integral over the face's (u, v) region of integrand(u, v), by Green's theorem: the region
 // integral equals the boundary integral of -G du with G(u, v) = integral from v0 to v of the
 // integrand. Outer loops counter-clockwise and holes clockwise give the region's value.
-// linePieces: the Gauss pieces along a straight pcurve; a line across a free-form surface
-// crosses its knot spans, where the integrand is only piecewise smooth, and needs as many
-// as a curve.
+// linePieces: the Gauss pieces along a straight pcurve. On a B-spline surface both integrals
+// split at the knot lines they cross, so that each Gauss piece sees one polynomial piece.
 template <class F>
-double RegionIntegral(const CPolygon& polygon, double v0, int linePieces, const F& integrand) {
+double RegionIntegral(const CPolygon& polygon, double v0, int linePieces,
+                      const SurfaceBreaks& breaks, const F& integrand) {
+  // Inner integral over [v0, v]: two pieces, or one per knot span crossed.
+  std::vector<double> cuts;
+  auto inner = [&](double u, double v) {
+    cuts.clear();
+    double lo = std::min(v0, v), hi = std::max(v0, v);
+    if (breaks.v.empty()) {
+      cuts = {v0, 0.5 * (v0 + v), v};
+    } else {
+      cuts.push_back(lo);
+      for (auto it = std::upper_bound(breaks.v.begin(), breaks.v.end(), lo);
+           it != breaks.v.end() && *it < hi; ++it)
+        cuts.push_back(*it);
+      cuts.push_back(hi);
+    }
+    double g = 0.0;
+    for (size_t q = 1; q < cuts.size(); ++q) {
+      double a = cuts[q - 1], b = cuts[q], m = 0.5 * (a + b), r = 0.5 * (b - a), piece = 0.0;
+      for (int j = 0; j < 10; ++j)
+        piece += planar::kGaussWeights[j] * integrand(u, m + r * planar::kGaussNodes[j]);
+      g += piece * r;
+    }
+    return v >= v0 || breaks.v.empty() ? g : -g;
+  };
   double total = 0.0;
+  std::vector<double> ts;
   for (int l = 0; l < polygon.LoopCount(); ++l) {
     const CLoop* loop = polygon.GetLoop(l);
     for (int k = 0; k < loop->CoedgeCount(); ++k) {
@@ -36,25 +122,33 @@ double RegionIntegral(const CPolygon& polygon, double v0, int linePieces, const 
       if (c->Type() == kCurve2dLine && std::fabs(c->EndPoint().x - c->StartPoint().x) == 0.0)
         continue;
       int pieces = c->Type() == kCurve2dLine ? linePieces : 16;
-      double h = (t1 - t0) / pieces;
-      for (int p = 0; p < pieces; ++p) {
-        double mid = t0 + (p + 0.5) * h;
-        for (int i = 0; i < 10; ++i) {
-          double t = mid + 0.5 * h * planar::kGaussNodes[i];
-          CVec2<double> uv = c->GetPoint(t);
-          double du = c->GetFirstDer(t).x;
-          if (du == 0.0) continue;
-          // Inner integral over [v0, v] in two pieces.
-          double g = 0.0;
-          double span = uv.y - v0;
-          for (int q = 0; q < 2; ++q) {
-            double m = v0 + (q + 0.5) * span / 2;
-            for (int j = 0; j < 10; ++j)
-              g += planar::kGaussWeights[j] *
-                   integrand(uv.x, m + 0.25 * span * planar::kGaussNodes[j]);
+      ts = {t0};
+      if (!breaks.Empty()) {
+        CrossingParams(*c, t0, t1, 0, breaks.u, ts);
+        CrossingParams(*c, t0, t1, 1, breaks.v, ts);
+        std::sort(ts.begin() + 1, ts.end());
+      }
+      ts.push_back(t1);
+      for (size_t s = 1; s < ts.size(); ++s) {
+        double a = ts[s - 1], b = ts[s];
+        if (!(b > a)) continue;
+        // Without knots the curve keeps its fixed pieces; between knots a line needs one, a
+        // curve its share of sixteen.
+        int n = pieces;
+        if (!breaks.Empty())
+          n = c->Type() == kCurve2dLine
+                  ? 1
+                  : std::max(1, static_cast<int>(std::ceil(16 * (b - a) / (t1 - t0))));
+        double h = (b - a) / n;
+        for (int p = 0; p < n; ++p) {
+          double mid = a + (p + 0.5) * h;
+          for (int i = 0; i < 10; ++i) {
+            double t = mid + 0.5 * h * planar::kGaussNodes[i];
+            double du = c->GetFirstDer(t).x;
+            if (du == 0.0) continue;
+            CVec2<double> uv = c->GetPoint(t);
+            total -= planar::kGaussWeights[i] * 0.5 * h * inner(uv.x, uv.y) * du;
           }
-          g *= 0.25 * span;
-          total -= planar::kGaussWeights[i] * 0.5 * h * g * du;
         }
       }
     }
@@ -73,22 +167,22 @@ CVec3<double> ImagePoint(const CSurface& surface, const CCurve2d& pcurve, double
   return surface.GetPoint(uv.x, uv.y);
 }
 
-double FaceVolumeTerm(const CFace& face) {
+double FaceVolumeTerm(const CFace& face, const CVec3<double>& origin) {
   const CSurface* s = face.Surface();
   if (!s) return 0.0;
   double sign = face.GetSameDir() ? 1.0 : -1.0;
   if (s->Type() == kSurfacePlane) {
-    V3 o = s->GetPoint(0, 0);
+    V3 o = s->GetPoint(0, 0) - origin;
     V3 n = s->GetDerU(0, 0) ^ s->GetDerV(0, 0);
     return sign * (o * n) / 3.0 * PlaneArea(face);
   }
   double v0 = face.Box().Center().y;
   if (!std::isfinite(v0)) return 0.0;
-  auto f = [s](double u, double v) {
-    V3 p = s->GetPoint(u, v);
+  auto f = [s, &origin](double u, double v) {
+    V3 p = s->GetPoint(u, v) - origin;
     return p * (s->GetDerU(u, v) ^ s->GetDerV(u, v)) / 3.0;
   };
-  return sign * RegionIntegral(face, v0, IsAnalytic(*s) ? 2 : 16, f);
+  return sign * RegionIntegral(face, v0, IsAnalytic(*s) ? 2 : 16, BreaksOf(*s), f);
 }
 
 double FaceArea(const CFace& face) {
@@ -99,7 +193,7 @@ double FaceArea(const CFace& face) {
   double v0 = face.Box().Center().y;
   if (!std::isfinite(v0)) return 0.0;
   auto f = [s](double u, double v) { return (s->GetDerU(u, v) ^ s->GetDerV(u, v)).Length(); };
-  return RegionIntegral(face, v0, IsAnalytic(*s) ? 2 : 16, f);
+  return RegionIntegral(face, v0, IsAnalytic(*s) ? 2 : 16, BreaksOf(*s), f);
 }
 
 CBox3<double> FaceBox(const CFace& face) {
@@ -153,8 +247,22 @@ bool CheckLooseFace(const CFace& face, int mask, std::ostream* stream, bool stri
 }  // namespace brep
 
 double CBrepBody::Volume() const {
+  // Measured from a point among the body's edges: the faces of fitted edges leave slivers
+  // between them, and the flux of the position through them grows with the distance from the
+  // point it is measured from.
+  V3 origin{0, 0, 0};
+  int ends = 0;
+  for (const auto& e : m_edges) {
+    const CCurve3d* c = e ? e->Curve() : nullptr;
+    if (!c) continue;
+    const V3 p = c->StartPoint();
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+    origin = origin + p;
+    ++ends;
+  }
+  if (ends > 0) origin = origin * (1.0 / ends);
   double v = 0.0;
-  for (const auto& f : m_faces) v += brep::FaceVolumeTerm(*f);
+  for (const auto& f : m_faces) v += brep::FaceVolumeTerm(*f, origin);
   return v;
 }
 

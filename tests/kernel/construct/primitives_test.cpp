@@ -145,5 +145,25 @@ TEST(CornerSolids, HexahedronTops) {
   EXPECT_EQ(builder.HexahedronBody(bad, bottom), nullptr);
 }
 
+// Corners that bound no solid give no body: every height zero, a plan that crosses itself, a
+// top turned half round over its bottom.
+TEST(CornerSolids, CornersBoundingNoSolid) {
+  WallPlan w = Plan({0, 0, 0});
+  GBodyBuilder builder(true, true);
+  Vec3 flat[8] = {At(w.Rs, 0), At(w.Re, 0), At(w.Le, 0), At(w.Ls, 0),
+                  At(w.Rs, 0), At(w.Re, 0), At(w.Le, 0), At(w.Ls, 0)};
+  EXPECT_EQ(builder.AxisAlignedBox(flat), nullptr);
+  Vec3 flatWedge[6] = {At(w.Rs, 0), At(w.Re, 0), At(w.Le, 0),
+                       At(w.Ls, 0), At(w.Re, 0), At(w.Le, 0)};
+  EXPECT_EQ(builder.WedgeBox(flatWedge), nullptr);
+  Vec3 crossed[8] = {At(w.Rs, 0),    At(w.Le, 0),    At(w.Re, 0),    At(w.Ls, 0),
+                     At(w.Rs, 3000), At(w.Le, 3000), At(w.Re, 3000), At(w.Ls, 3000)};
+  EXPECT_EQ(builder.AxisAlignedBox(crossed), nullptr);
+  Vec3 bottom[4] = {At(w.Rs, 0), At(w.Re, 0), At(w.Le, 0), At(w.Ls, 0)};
+  Vec3 turned[4] = {At(w.Le, 3000), At(w.Ls, 3000), At(w.Rs, 3000), At(w.Re, 3000)};
+  EXPECT_EQ(builder.HexahedronBody(turned, bottom), nullptr);
+  EXPECT_TRUE(builder.FaceTags().empty());
+}
+
 }  // namespace
 }  // namespace ormo

@@ -131,6 +131,30 @@ TEST(SweepBody, StraightAndMitredPaths) {
             nullptr);
 }
 
+// The section keeps the angle to the reference that it has at the path's start. Placed across
+// a sloping straight path it stays across it (the area times the length); placed upright on a
+// level lead, it stays upright where the path then rises, so the sloping leg is the level one
+// sheared upwards (the area times the plan length).
+TEST(SweepBody, SectionKeepsItsAngleToTheReference) {
+  GBodyBuilder builder(true, true);
+  Owned<CPolygon> square = Rectangle(-50, -50, 50, 50);
+  Owned<CLine3d> slope(new CLine3d({0, 0, 0}, {1000, 0, 1000}));
+  Owned<CBrepBody> across(
+      builder.SweepBody(square.get(), {slope.get()}, {0, 0, 1}, kSweepKeepReference, nullptr));
+  ExpectSolid(across.get(), 100.0 * 100 * 1000 * std::sqrt(2.0), 1e-9);
+  ASSERT_TRUE(across);
+  EXPECT_NEAR(across->Box().min.z, -50 * std::sqrt(0.5), 1e-6);
+
+  Owned<CLine3d> lead(new CLine3d({0, 0, 0}, {5000, 0, 0}));
+  Owned<CLine3d> rise(new CLine3d({5000, 0, 0}, {10000, 0, 5000}));
+  Owned<CBrepBody> upright(builder.SweepBody(square.get(), {lead.get(), rise.get()}, {0, 0, 1},
+                                             kSweepKeepReference, nullptr));
+  ExpectSolid(upright.get(), 100.0 * 100 * 10000, 1e-9);
+  ASSERT_TRUE(upright);
+  EXPECT_NEAR(upright->Box().max.x, 10000, 1e-6);
+  EXPECT_NEAR(upright->Box().max.z, 5000 + 50, 1e-6);
+}
+
 TEST(SweepBody, PipeSectionAlongABend) {
   GBodyBuilder builder(true, true);
   Owned<CPolygon> disc = Disc(100);

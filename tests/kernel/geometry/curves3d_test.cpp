@@ -233,6 +233,26 @@ INSTANTIATE_TEST_SUITE_P(
             "EllipticalArc", 103,
             [] { return new CEllipse3d(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), 4, 2, 0.2, 2.0, 1); },
             -1.0, false},
+        // Arcs of three quarters of a turn: extended by their own length they pass their own
+        // points twice, and a point of the arc must still get its parameter within the range.
+        CurveCase{"EllipticalArcOfThreeQuarterTurns", 103,
+                  [] {
+                    return new CEllipse3d(V3(0, 0, 2), V3(1, 0, 0.5), V3(0, 1, 0), 4, 2, 0.3, 5.0,
+                                          1);
+                  },
+                  -1.0, false},
+        CurveCase{"FlatSpiralOfThreeQuarterTurns", 104,
+                  [] {
+                    return new CSpiralLine(TiltedFrame(), 2.0, CInterval<double>(0, 3 * kPi), 1,
+                                           0.0, 0.0);
+                  },
+                  3 * kPi, false},
+        CurveCase{"ArcOnSkewAxesOfThreeQuarterTurns", 102,
+                  [] {
+                    CArc2d arc(V2(1, 0), 2.0, 0.5, 0.5 + 1.5 * kPi, 1);
+                    return new CPlaneCurve3d(V3(1, 2, 3), V3(1, 0, 0), V3(0.5, 1, 0), &arc);
+                  },
+                  -1.0, false},
         CurveCase{"NurbsStraightCubic", 101,
                   [] {
                     return new CNurbsCurve3d(

@@ -137,6 +137,15 @@ TEST(Line2d, OffsetMovesLeft) {
   EXPECT_EQ(l.GetRange(), CInterval<double>(0, 10));
 }
 
+TEST(Line2d, OffsetByNoNumberLeavesTheLine) {
+  CLine2d l({0, 0}, {10, 0});
+  for (double d : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    EXPECT_FALSE(l.Offset(d)) << d;
+    EXPECT_EQ(l.StartPoint(), CVec2<double>(0, 0));
+    EXPECT_EQ(l.EndPoint(), CVec2<double>(10, 0));
+  }
+}
+
 TEST(Line2d, TransformScalesParameters) {
   CLine2d l({1, 0}, {2, 0});
   CMatrix3<double> m;  // uniform scale 3 then a shift (0, 5)

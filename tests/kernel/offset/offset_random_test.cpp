@@ -137,8 +137,35 @@ bool SampledSimple(const CPolygon& p) {
   return ::testing::AssertionSuccess();
 }
 
+// The two sides of the map agree: an input coedge that some result coedge comes from names
+// one of those coedges, and one that none comes from names none.
+::testing::AssertionResult MapSidesAgree(const CPolygon& in, const CPolygon& out,
+                                         const COffsetCoedgeMap& map) {
+  for (int l = 0; l < in.LoopCount(); ++l) {
+    for (int c = 0; c < in.GetLoop(l)->CoedgeCount(); ++c) {
+      CoedgeIndexStru image, back;
+      bool named = map.GetCOffsetCoedge(l, c, image);
+      if (named &&
+          (!map.GetInitCoedge(image.first, image.second, back) || back != CoedgeIndexStru(l, c))) {
+        return ::testing::AssertionFailure() << "(" << l << ", " << c << ") names a coedge of "
+                                             << "another source";
+      }
+      if (named) continue;
+      for (int k = 0; k < out.LoopCount(); ++k) {
+        for (int j = 0; j < out.GetLoop(k)->CoedgeCount(); ++j) {
+          if (map.GetInitCoedge(k, j, back) && back == CoedgeIndexStru(l, c)) {
+            return ::testing::AssertionFailure() << "(" << l << ", " << c << ") names nothing but "
+                                                 << "(" << k << ", " << j << ") comes from it";
+          }
+        }
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // The checks of a result that every accepted offset passes: simple, on the offset carriers,
-// growing keeps the input inside and shrinking stays inside it.
+// both sides of the map agreeing, growing keeps the input inside and shrinking stays inside it.
 void ExpectSoundOffset(const CPolygon& p, const std::vector<double>& d, bool grows,
                        const CPolygon& out, const COffsetCoedgeMap& map, const char* what) {
   EXPECT_TRUE(SampledSimple(out)) << what;
@@ -147,6 +174,7 @@ void ExpectSoundOffset(const CPolygon& p, const std::vector<double>& d, bool gro
       EXPECT_TRUE(OnOffsetCarrier(p, out, map, d, l, c)) << what;
     }
   }
+  EXPECT_TRUE(MapSidesAgree(p, out, map)) << what;
   if (grows) {
     EXPECT_GT(out.Area(), p.Area()) << what;
   } else {

@@ -647,6 +647,21 @@ TEST(BrepMerge, TwoSquaresBecomeOne) {
 namespace ormo {
 namespace {
 
+// The enclosed volume does not depend on where the body lies: far from the origin the curved
+// faces' quadrature does not scale up with the distance.
+TEST(BrepCurved, VolumeFarFromTheOrigin) {
+  for (const V3 offset : {V3{1e6, -2e6, 3e5}, V3{-4e7, 0, 0}}) {
+    CBrepBody* cyl = test::MakeCylinder();
+    CMatrix4<double> move;
+    move(3, 0) = offset.x;
+    move(3, 1) = offset.y;
+    move(3, 2) = offset.z;
+    ASSERT_TRUE(cyl->Transform(move));
+    EXPECT_NEAR_REL(cyl->Volume(), M_PI * 1 * 1 * 2, 1e-9);
+    cyl->Free();
+  }
+}
+
 TEST(BrepCurved, CylinderWithOneSeam) {
   CBrepBody* cyl = test::MakeCylinder();
   EXPECT_TRUE(test::IsValidClosedSolid(*cyl));

@@ -383,5 +383,33 @@ TEST(BrepWhole, VolumeAndAreaOverARationalSurface) {
   cylinder->Free();
 }
 
+// The same cylinder with its lateral face on a rational quadratic circle of 64 spans: the
+// boundary lines cross every knot, where the integrands are only piecewise smooth.
+TEST(BrepWhole, VolumeAndAreaAcrossManyKnotSpans) {
+  const double r = 1, h = 2;
+  const int spans = 64;
+  CBrepBody* cylinder = test::MakeCylinder();
+  CNurbsSurface* side = new CNurbsSurface(2, 1, 2 * spans + 1, 2);
+  const double step = 2 * M_PI / spans, w = std::cos(step / 2);
+  for (int i = 0; i <= 2 * spans; ++i) {
+    const double a = step * (i / 2) + (i % 2 ? step / 2 : 0.0);
+    const double radius = i % 2 ? r / w : r, weight = i % 2 ? w : 1.0;
+    side->SetCtrlPt(i, 0, {radius * std::cos(a), radius * std::sin(a), 0, weight});
+    side->SetCtrlPt(i, 1, {radius * std::cos(a), radius * std::sin(a), h, weight});
+  }
+  int k = 0;
+  for (int j = 0; j < 3; ++j) side->SetKnotU(k++, 0.0);
+  for (int s = 1; s < spans; ++s)
+    for (int j = 0; j < 2; ++j) side->SetKnotU(k++, 2 * M_PI * s / spans);
+  for (int j = 0; j < 3; ++j) side->SetKnotU(k++, 2 * M_PI);
+  const double knotsV[4] = {0, 0, 2, 2};
+  for (int i = 0; i < 4; ++i) side->SetKnotV(i, knotsV[i]);
+  cylinder->GetFace(0)->SetSurface(side);
+  EXPECT_TRUE(cylinder->IsValid(0x101F));
+  EXPECT_NEAR_REL(cylinder->Volume(), M_PI * r * r * h, 1e-10);
+  EXPECT_NEAR_REL(cylinder->SurfaceArea(), 2 * M_PI * r * h + 2 * M_PI * r * r, 1e-10);
+  cylinder->Free();
+}
+
 }  // namespace
 }  // namespace ormo

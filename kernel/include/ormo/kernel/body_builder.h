@@ -78,7 +78,9 @@ using FaceTagMap = std::map<CBody*, std::vector<int>>;
 // Section frames of sweeps. At a path point of unit tangent t, with the reference direction r:
 // x = unit(r x t) (to the left of the path), y = r made perpendicular to t, and the section
 // (given in (x, y)) moves along x x y = t. SpiralBody uses r = the frame's Z, so for a
-// counter-clockwise turn x points to the centre. The SweepBody form without a reference places
+// counter-clockwise turn x points to the centre. SweepBody with a reference places the section
+// so at the path's start and then keeps its angle to r along the path (x stays unit(r x t)):
+// a section upright at a level start stays upright where the path rises. The SweepBody form without a reference places
 // the section at the path's start with x = the world X axis made perpendicular to the start
 // tangent (the world Y axis when X runs along it), y = t x x, and carries it with a frame that
 // turns as little as the path allows (exact for round sections); the form with a frame takes
@@ -176,7 +178,9 @@ class ORMO_KERNEL_API GBodyBuilder {
   // Solids of corner points: four bottom corners counter-clockwise seen from above, then the
   // corners above them (a wall box of any plan direction). Faces: bottom, top, then the sides
   // over the bottom edges 0->1, 1->2, 2->3, 3->0; planar where the corners allow, ruled
-  // otherwise; a side that collapses is left out. Clockwise corners give the same solid.
+  // otherwise; a side that collapses is left out. Clockwise corners give the same solid. Null
+  // when the corners bound no solid (no height anywhere, a plan that crosses itself, a top
+  // turned round over its bottom).
   CBrepBody* AxisAlignedBox(CVec3<double>* corners8);
   // Four bottom corners, then the two top corners (right, left) standing over the bottom edge's
   // end or its start; the other end has no height.

@@ -15,7 +15,8 @@ namespace ormo {
 // CEllipse3d(C, X, Y, a, b, 0, 2 pi, 1) is the full ellipse over [0, 2 pi a].
 // The derivative is the true one (not unit); StartVt and EndVt are unit.
 // Reverse flips s and maps [a, b] to [-b, -a]. GetNearestT searches the range extended by its
-// own length on each side (a closed ellipse: the full turn about the range's middle).
+// own length on each side (a closed ellipse: the full turn about the range's middle); a point
+// of the arc itself gets its parameter within the range.
 // Transform accepts similarities (axes mapped, semi-axes and range scaled, s kept, so every
 // point keeps its parameter); other maps return false unchanged.
 // a or b not positive and finite, or parallel axes, make the ellipse degenerate.

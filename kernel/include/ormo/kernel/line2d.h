@@ -14,7 +14,7 @@ namespace ormo {
 // for the unbounded carrier and stay finite in lengths and boxes.
 // Reverse negates Dir and keeps Pos, mapping [a, b] to [-b, -a]. GetNearestT projects onto the
 // unbounded carrier. IsDegenerate() is true for a zero direction over a range of non-zero length
-// (a line given a zero direction).
+// (a line given a zero direction) and for data that is not finite.
 class ORMO_KERNEL_API CLine2d : public CCurve2d {
  public:
   // The zero-length line at the origin.
@@ -67,7 +67,8 @@ class ORMO_KERNEL_API CLine2d : public CCurve2d {
   void DoubleExtend() override;
   void Move(const CVec2<double>& v) override { m_pos += v; }
   bool Transform(const CMatrix3<double>& m) override;
-  // The carrier moves by d along the left normal; false for a zero-length line.
+  // The carrier moves by d along the left normal; false, the line unchanged, for a zero-length
+  // line or a distance that is not a number or takes the line beyond the finite plane.
   bool Offset(double d) override;
 
   CBox2<double> Box(const CInterval<double>& range) const override;

@@ -209,11 +209,14 @@ ORMO_KERNEL_API CPolygon* StepOffset_A(CPolygon* polygon, const std::vector<doub
 
 // The full offset with one distance per coedge: out = O(1), the same polygon (geometry and
 // numbering) as StepOffset_A gives, events included; the returned map has the input on its
-// initial side and out on its offset side, the end maps of the events chained. tolerance (mm) is
-// the length below which points coincide, a coedge counts as vanished and a vertex touches a
-// coedge (g_DistEpsilon when it is not positive); StepOffset_A's polygon is the one with
-// tolerance g_DistEpsilon. All-zero distances give a copy and the identity map. Null when it
-// fails, and out is null too.
+// initial side and out on its offset side, the end maps of the events chained, with one
+// difference: a coedge split at one event whose chosen piece vanishes at a later one names the
+// first piece of it that survives (a chain of interval maps, which follows one piece, loses
+// it), so that an input coedge names nothing exactly when no coedge of out comes from it.
+// tolerance (mm) is the length below which points coincide, a coedge counts as vanished and a
+// vertex touches a coedge (g_DistEpsilon when it is not positive); StepOffset_A's polygon is the
+// one with tolerance g_DistEpsilon. All-zero distances give a copy and the identity map. Null when
+// it fails, and out is null too.
 ORMO_KERNEL_API COffsetCoedgeMap* PolygonOffset(CPolygon* polygon, CPolygon*& out,
                                                 const std::vector<double>& distances,
                                                 OffsetConnectOption option, double tolerance);

@@ -14,7 +14,9 @@ namespace ormo {
 // Ownership: the constructors and SetCurve2d take their own copy of the base curve (the caller
 // keeps and releases its curve); GetCurve2d returns that copy, which callers may edit in place:
 // the range of this curve is always the range of its base curve.
-// Reverse, Extend, SetRange, IsClosed and IsLine are those of the base curve. Transform
+// Reverse, SetRange, IsClosed and IsLine are those of the base curve; Extend is the base
+// curve's too, by the base length that adds the asked length in space (the same length when X
+// and Y are unit and orthogonal). Transform
 // accepts similarities: the axes are rotated or reflected (kept unit) and the base curve is
 // scaled with the map, so parameters scale with lengths; other maps return false unchanged.
 // GetNearestT is the base curve's for the point projected into the plane. A null, zero-length or
@@ -73,7 +75,7 @@ class ORMO_KERNEL_API CPlaneCurve3d : public CCurve3d {
   double GetNearestT(const CVec3<double>& p, double tol) const override;
 
   void Reverse() override { m_curve->Reverse(); }
-  void Extend(double length, bool atEnd) override { m_curve->Extend(length, atEnd); }
+  void Extend(double length, bool atEnd) override;
   void Translate(const CVec3<double>& v) override { m_origin += v; }
   bool Transform(const CMatrix4<double>& m) override;
 
