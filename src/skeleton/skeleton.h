@@ -291,12 +291,12 @@ class ssSkeleton {
   bool SplitParameterOutside(const skeleton::SplitFrame& frame, const ssVertex* v,
                              const ssEdge* e, const skeleton::OppositeLines& opposite, double lo,
                              double hi, double margin, int orientation) const;
-  // skeleton_split_search.cpp: the interval of v's ray that one split trial's region test can
-  // pass (false when none), a floor under the height of any candidate of the trial on it, and
-  // v's split candidates that can decide its
-  // event, lowest first found: the trials whose floor lies clearly above the lowest candidate
-  // (or `lowest`, the lowest edge candidate) are left out. The candidates come in the order
-  // SplitCandidates gives them; the result is false when a trial was left out.
+  // skeleton_split_search.cpp (while InitEvents runs): the interval of v's ray that one split
+  // trial's region test can pass (false when none), a floor under the height of any candidate
+  // of the trial on it, and v's split candidates that can decide its event: the trials whose
+  // floor lies clearly above the lowest candidate (`lowest` to start with, the lowest edge
+  // candidate) are left out. The candidates come in the order SplitCandidates gives them; the
+  // result is false when a trial was left out.
   std::unique_ptr<skeleton::SplitSearch> MakeSplitSearch() const;
   bool SplitRegion(const skeleton::SplitRay& ray, const skeleton::SplitEdge& opposite,
                    double& lo, double& hi) const;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -88,6 +89,17 @@ inline bool FirstCrossing(const CLine2d* c1, const CLine2d* c2, double tol, CVec
   if (t2) *t2 = list->t2;
   CCurvCurvIntersector::ClearCurvCurvInt(list);
   return true;
+}
+
+// Narrows [lo, hi] to the ray parameters t with c + t·s > -margin (empty: hi = -inf).
+inline void KeepAboveMargin(double c, double s, double margin, double& lo, double& hi) {
+  if (s > 0) {
+    lo = std::max(lo, (-margin - c) / s);
+  } else if (s < 0) {
+    hi = std::min(hi, (-margin - c) / s);
+  } else if (!(c > -margin)) {
+    hi = -std::numeric_limits<double>::infinity();
+  }
 }
 
 // The angle, counter-clockwise from the direction opposite to v's bisector, at which v sees

@@ -85,15 +85,7 @@ bool ssSkeleton::SplitRegion(const SplitRay& ray, const SplitEdge& opposite, dou
   // computes it (without its bound from the side of the line's crossing, which only narrows
   // it): when it is empty, so is the trial's.
   const double margin = ray.margin;
-  auto keep = [&](double c, double s) {
-    if (s > 0) {
-      lo = std::max(lo, (-margin - c) / s);
-    } else if (s < 0) {
-      hi = std::min(hi, (-margin - c) / s);
-    } else if (!(c > -margin)) {
-      hi = -kInf;
-    }
-  };
+  auto keep = [&](double c, double s) { KeepAboveMargin(c, s, margin, lo, hi); };
   const CVec2<double>& dir = opposite.dir;
   keep(dir.Cross(ray.point - opposite.base), dir.Cross(b));
   if (opposite.endBisector.SquareLength() > 0.5) {
