@@ -286,8 +286,8 @@ bool ssSkeleton::LowSplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next,
   // The other trials: first the cheap floor, then, while that lies below the lowest candidate,
   // the trial's own floor; those still below it are made lowest floor first, each only while
   // its floor stays below the lowest candidate so far. Where nearly every own floor lies below
-  // it (many edges reached at one height, as in symmetric outlines), floors do not pay: the
-  // remaining trials are made as they come, and those found open before on their floors.
+  // it (many edges reached at one height, as in symmetric outlines), floors do not pay: every
+  // trial is made, as SplitCandidates makes them.
   std::vector<std::pair<double, int>> open;
   open.reserve(m_inputCount);
   bool weigh = true;
@@ -296,8 +296,10 @@ bool ssSkeleton::LowSplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next,
   for (int i = 0; i < m_inputCount; ++i) {
     if (decided[i]) continue;
     if (!weigh) {
-      if (isTrial(i)) makeTrial(i);
-      continue;
+      // Every trial is made after all, in its order.
+      for (const auto& f : found) delete f.second;
+      SplitCandidates(prev, v, next, out);
+      return true;
     }
     double floor = 0;
     if (rayRate > 0) {
@@ -343,13 +345,12 @@ bool ssSkeleton::LowSplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next,
     }
     open.emplace_back(floor, i);
   }
-  if (weigh) std::sort(open.begin(), open.end());
+  std::sort(open.begin(), open.end());
   for (const auto& [floor, i] : open) {
     if (floor > threshold()) {
-      complete = false;
       // Sorted, every later floor lies above too.
-      if (weigh) break;
-      continue;
+      complete = false;
+      break;
     }
     makeTrial(i);
   }
