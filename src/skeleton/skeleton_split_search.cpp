@@ -331,7 +331,11 @@ bool ssSkeleton::LowSplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next,
       double lo = 0;
       double hi = 0;
       if (!SplitRegion(ray, search.edges[i], lo, hi)) continue;
-      floor = SplitHeightFloor(ray, search.edges[i], lo, hi);
+      // The region's first parameter bounds the height with the cheap floor's rate and
+      // allowance; only below the threshold is the trial's own floor worth its cost.
+      const double regionFloor = rayRate > 0 ? rayRate * std::max(lo, 0.0) - rayAllowance : 0.0;
+      floor = regionFloor > threshold() ? regionFloor
+                                        : SplitHeightFloor(ray, search.edges[i], lo, hi);
       const bool below = !(floor > threshold());
       if (std::isfinite(threshold())) {
         ++weighed;
