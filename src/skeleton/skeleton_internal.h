@@ -217,6 +217,21 @@ struct SplitSearch {
   double minSlope = 0;            // least and greatest tan of the input edges' slope angles
   double maxSlope = 0;
   double maxBase = 0;             // greatest |x| + |y| of the edges' start points (mm)
+  // How far a point of an edge's region lies from the edge at most, per unit of its distance
+  // from the edge's line (plus the region test's margin): 1 + the spread of its end vertices'
+  // bisector lines, + 1; infinite where they do not bound it.
+  std::vector<double> spread;
+  // The edges near a point: square cells over the input's box, each listing the edges whose box
+  // meets it (no cells: every edge is visited), and the edges of a spread above maxSpread,
+  // which every search visits.
+  double cellSize = 0;
+  CVec2<double> origin;
+  int columns = 0;
+  int rows = 0;
+  std::vector<int> cellStart;  // per cell, the first of its edges in cellEdges; one more at the end
+  std::vector<int> cellEdges;
+  std::vector<int> wideEdges;
+  double maxSpread = 0;        // the greatest spread of the edges in the cells
 };
 
 // What the height floors of one reflex vertex's split trials read of the vertex.

@@ -15,6 +15,11 @@
 // c's line, so the height is K_c·|u_c × b|·t. Where that bisector crosses the ray clearly (it is
 // one of two lines, by the orientation of the opposite edge, so both are taken), t is known up
 // to the rounding of the crossing; elsewhere only the region's bound on t is used.
+//
+// Cheaper floors come first: from the distance to the opposite edge's line, from the first ray
+// parameter of its region, and, on inputs whose edges' regions spread little beyond their ends,
+// from the distance to the edge itself, which square cells over the input answer for the edges
+// near the vertex at once.
 
 #include <algorithm>
 #include <limits>
@@ -31,6 +36,14 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // How many edges on each side of a reflex vertex along its ring are tried first.
 constexpr size_t kRingTrials = 4;
+
+// The distance from p to the edge between its start and end points.
+double SegmentDistance(const CVec2<double>& p, const SplitEdge& e) {
+  const CVec2<double> d = e.endPoint - e.startPoint;
+  const double dd = d.SquareLength();
+  const double t = dd > 0 ? std::clamp((p - e.startPoint).Dot(d) / dd, 0.0, 1.0) : 0.0;
+  return (e.startPoint + d * t - p).Length();
+}
 
 }  // namespace
 
@@ -59,6 +72,86 @@ std::unique_ptr<SplitSearch> ssSkeleton::MakeSplitSearch() const {
     search->maxSlope = std::max(search->maxSlope, lines.slope);
     search->maxBase = std::max(search->maxBase, std::fabs(e.base.x) + std::fabs(e.base.y));
     search->index.emplace(m_vertices[i], i);
+  }
+  // The spread of each edge's region: beyond its start (end) the region's test admits points
+  // X = S + s·u + d·n (u along the edge, n its inner normal, d the distance from its line) with
+  // -s (s - length) at most d·|a| / c + margin / c, a and c the parts of the vertex's unit
+  // bisector along u and n; so X lies within (1 + |a| / c + 1)·(|d| + margin) of the edge.
+  constexpr double kMaxSpread = 8;
+  search->spread.assign(n, kInf);
+  for (int i = 0; i < n; ++i) {
+    const SplitEdge& e = search->edges[i];
+    const CVec2<double> inner(-e.dir.y, e.dir.x);
+    double g = 0;
+    for (const CVec2<double>* bisector : {&e.startBisector, &e.endBisector}) {
+      const double length = bisector->Length();
+      if (!(length * length > 0.5)) {
+        g = kInf;
+        break;
+      }
+      const double c = bisector->Dot(inner) / length;
+      const double a = bisector->Dot(e.dir) / length;
+      g = c > 0.05 ? std::max(g, std::fabs(a) / c) : kInf;
+    }
+    if (std::isfinite(g)) search->spread[i] = g + 2;
+  }
+  // Cells for inputs large enough to pay, about one per four edges.
+  double lo[2] = {kInf, kInf};
+  double hi[2] = {-kInf, -kInf};
+  for (const SplitEdge& e : search->edges) {
+    for (const CVec2<double>* p : {&e.startPoint, &e.endPoint}) {
+      lo[0] = std::min(lo[0], p->x);
+      lo[1] = std::min(lo[1], p->y);
+      hi[0] = std::max(hi[0], p->x);
+      hi[1] = std::max(hi[1], p->y);
+    }
+  }
+  const double side = std::max(hi[0] - lo[0], hi[1] - lo[1]);
+  const int cells = std::min(256, static_cast<int>(std::sqrt(n / 4.0)));
+  // Where many edges spread wide (sharp reflex corners), cells do not pay.
+  const auto wide = std::count_if(search->spread.begin(), search->spread.end(),
+                                  [](double g) { return !(g <= kMaxSpread); });
+  if (n >= 64 && cells >= 2 && std::isfinite(side) && side > 0 && 4 * wide <= n) {
+    search->cellSize = side / cells;
+    search->origin = CVec2<double>(lo[0], lo[1]);
+    search->columns = static_cast<int>((hi[0] - lo[0]) / search->cellSize) + 1;
+    search->rows = static_cast<int>((hi[1] - lo[1]) / search->cellSize) + 1;
+    std::vector<std::vector<int>> lists(search->columns * search->rows);
+    size_t listed = 0;
+    for (int i = 0; i < n && search->cellSize > 0; ++i) {
+      const SplitEdge& e = search->edges[i];
+      if (!(search->spread[i] <= kMaxSpread) || !std::isfinite(e.startPoint.x + e.startPoint.y) ||
+          !std::isfinite(e.endPoint.x + e.endPoint.y)) {
+        search->wideEdges.push_back(i);
+        continue;
+      }
+      search->maxSpread = std::max(search->maxSpread, search->spread[i]);
+      auto cell = [&](double x, double o, int count) {
+        return std::clamp(static_cast<int>((x - o) / search->cellSize), 0, count - 1);
+      };
+      const int c0 = cell(std::min(e.startPoint.x, e.endPoint.x), lo[0], search->columns);
+      const int c1 = cell(std::max(e.startPoint.x, e.endPoint.x), lo[0], search->columns);
+      const int r0 = cell(std::min(e.startPoint.y, e.endPoint.y), lo[1], search->rows);
+      const int r1 = cell(std::max(e.startPoint.y, e.endPoint.y), lo[1], search->rows);
+      listed += static_cast<size_t>(c1 - c0 + 1) * static_cast<size_t>(r1 - r0 + 1);
+      // Long slanted edges would fill too many cells: then every edge is visited.
+      if (listed > 16 * static_cast<size_t>(n)) {
+        search->cellSize = 0;
+        break;
+      }
+      for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) lists[r * search->columns + c].push_back(i);
+      }
+    }
+    if (search->cellSize > 0) {
+      search->cellStart.push_back(0);
+      for (const std::vector<int>& list : lists) {
+        search->cellEdges.insert(search->cellEdges.end(), list.begin(), list.end());
+        search->cellStart.push_back(static_cast<int>(search->cellEdges.size()));
+      }
+    } else {
+      search->wideEdges.clear();
+    }
   }
   // Rings are runs of positions with one ring index.
   for (int begin = 0; begin < n;) {
@@ -293,7 +386,59 @@ bool ssSkeleton::LowSplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next,
   bool weigh = true;
   size_t weighed = 0;
   size_t under = 0;
-  for (int i = 0; i < m_inputCount; ++i) {
+  // A candidate of height h over edge e lies at most max(t(h), m_distEpsilon)·|b| plus the
+  // ray tolerance from v, and at most spread·(h / T + margin) from e: an edge farther from v
+  // than that for the threshold has no candidate below it. The cells near v list every edge
+  // that may be closer; the others' trials are left out.
+  const double regionMargin = 2 * (ray.margin + 1e-9 * scaleMax);
+  const double bLength = b.Length();
+  auto reachOf = [&](double spread, double slope) {
+    const double thr = threshold();
+    const double along = std::max((thr + rayAllowance) * inverseRate, m_distEpsilon) * bLength;
+    const double r = along + 2 * offMax + spread * (thr / slope + regionMargin);
+    return r * (1 + 1e-9) + 1e-9 * scaleMax;
+  };
+  std::vector<int> order;
+  bool near = false;
+  if (search.cellSize > 0 && rayRate > 0 && std::isfinite(threshold()) &&
+      std::isfinite(ray.point.x) && std::isfinite(ray.point.y)) {
+    const double radius = reachOf(search.maxSpread, search.minSlope);
+    auto cell = [&](double x, double o, int count) {
+      const double c = std::floor((x - o) / search.cellSize);
+      return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(count - 1)));
+    };
+    const int c0 = cell(ray.point.x - radius, search.origin.x, search.columns);
+    const int c1 = cell(ray.point.x + radius, search.origin.x, search.columns);
+    const int r0 = cell(ray.point.y - radius, search.origin.y, search.rows);
+    const int r1 = cell(ray.point.y + radius, search.origin.y, search.rows);
+    if (std::isfinite(radius) &&
+        4 * (c1 - c0 + 1) * (r1 - r0 + 1) <= search.columns * search.rows) {
+      near = true;
+      std::vector<char> listed(m_inputCount, 0);
+      for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+          const int k = r * search.columns + c;
+          for (int j = search.cellStart[k]; j < search.cellStart[k + 1]; ++j) {
+            const int i = search.cellEdges[j];
+            if (!listed[i]) order.push_back(i);
+            listed[i] = 1;
+          }
+        }
+      }
+      order.insert(order.end(), search.wideEdges.begin(), search.wideEdges.end());
+      std::sort(order.begin(), order.end());
+      size_t undecided = 0;
+      for (int i = 0; i < m_inputCount; ++i) undecided += !decided[i];
+      size_t visited = 0;
+      for (int i : order) visited += !decided[i];
+      if (visited < undecided) complete = false;
+    }
+  }
+  if (!near) {
+    order.resize(m_inputCount);
+    for (int i = 0; i < m_inputCount; ++i) order[i] = i;
+  }
+  for (int i : order) {
     if (decided[i]) continue;
     if (!weigh) {
       // Every trial is made after all, in its order.
@@ -322,7 +467,10 @@ bool ssSkeleton::LowSplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next,
     }
     // The floor reads the input's edges alone: whether the trial exists at all matters only
     // when it is left out or made.
-    if (floor > threshold()) {
+    if (floor > threshold() ||
+        (near && std::isfinite(search.spread[i]) &&
+         SegmentDistance(ray.point, search.edges[i]) >
+             reachOf(search.spread[i], search.edges[i].slope))) {
       if (complete && isTrial(i)) complete = false;
       continue;
     }
