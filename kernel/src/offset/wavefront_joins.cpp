@@ -440,6 +440,17 @@ bool PerformLocalEvents(Engine& eng, State& st, const LocalEvents& given, double
     }
     if (!moot) ev.parting.push_back(uid);
   }
+  // A loop of two edges whose two joins part is a lens whose carriers stop meeting: nothing of
+  // it is left.
+  for (const Loop& loop : st.loops) {
+    if (loop.open || loop.edges.size() != 2 || loop.edges[0].closed) continue;
+    int a = loop.edges[0].uid, b = loop.edges[1].uid;
+    if (!Contains(ev.parting, a) || !Contains(ev.parting, b)) continue;
+    for (int uid : {a, b}) {
+      ev.parting.erase(std::remove(ev.parting.begin(), ev.parting.end(), uid), ev.parting.end());
+      if (!Vanishing(ev, uid)) ev.collapsing.push_back(uid);
+    }
+  }
   for (size_t l = 0; l < st.loops.size();) {
     Loop& loop = st.loops[l];
     bool vanished = false;

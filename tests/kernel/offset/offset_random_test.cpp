@@ -262,14 +262,32 @@ TEST(OffsetRandom, CrowdedEventsRarelyRefused) {
   EXPECT_LE(refused, ran / 200) << refused << " of " << ran << " offsets refused";
 }
 
+// One curve of a recorded outline and its distance.
+struct CurveSpec {
+  bool arc;
+  Pt a, m, b;  // start, a point inside (arcs), end (mm)
+  double d;
+};
+
+// The outline of the curves, one loop, and its distances.
+Owned<CPolygon> Outline(const std::vector<CurveSpec>& curves, std::vector<double>& d) {
+  Owned<CPolygon> p(new CPolygon());
+  int l = p->AddLoop();
+  d.clear();
+  for (const CurveSpec& c : curves) {
+    if (c.arc) {
+      p->AddCurve(new CArc2d(c.a, c.b, c.m), l, false);
+    } else {
+      p->AddCurve(new CLine2d(c.a, c.b), l, false);
+    }
+    d.push_back(c.d);
+  }
+  return p;
+}
+
 // A concave arc that shrinks while the lines beside it move out: its ends come round to meet,
 // the pocket it bounds becomes a round hole, and the hole closes.
 TEST(OffsetRandom, PocketWrapsIntoAHoleThatCloses) {
-  struct CurveSpec {
-    bool arc;
-    Pt a, m, b;  // start, a point inside (arcs), end (mm)
-    double d;
-  };
   const std::vector<CurveSpec> curves = {
       {true, {3645.1257208150623, 882.39660853017313}, {2496.6594324121288, 2399.2302163137138},
        {691.56776897316774, 3000.3983258162134}, -675.25378658627687},
@@ -288,17 +306,8 @@ TEST(OffsetRandom, PocketWrapsIntoAHoleThatCloses) {
       {false, {2346.6175292808871, -1386.3171159061164}, {}, {3645.1257208150628, 882.3966085301729},
        -733.72572111726117},
   };
-  Owned<CPolygon> p(new CPolygon());
-  int l = p->AddLoop();
   std::vector<double> d;
-  for (const CurveSpec& c : curves) {
-    if (c.arc) {
-      p->AddCurve(new CArc2d(c.a, c.b, c.m), l, false);
-    } else {
-      p->AddCurve(new CLine2d(c.a, c.b), l, false);
-    }
-    d.push_back(c.d);
-  }
+  Owned<CPolygon> p = Outline(curves, d);
   IntervalList intervals;
   Owned<CPolygon> result(StepOffset_A(p.get(), d, intervals.list, 0.001));
   ASSERT_NE(result, nullptr);
@@ -324,6 +333,104 @@ TEST(OffsetRandom, PocketWrapsIntoAHoleThatCloses) {
   ASSERT_NE(map, nullptr);
   ExpectSoundOffset(*p, d, true, *out, *map, "pocket");
 }
+
+// Recorded outlines whose offsets pass events in awkward places. Every polygon handed out is
+// valid: a lens of an arc and a line that closes as their carriers part leaves nothing behind
+// (no sliver turned inside out), a hole that splits off the outline with the lowest source
+// coedge does not take loop 0 from it, and a bracket that cannot start where it should widens.
+struct RecordedCase {
+  const char* name;
+  double tau;
+  std::vector<CurveSpec> curves;
+};
+
+void PrintTo(const RecordedCase& c, std::ostream* os) { *os << c.name; }
+
+class RecordedOffset : public ::testing::TestWithParam<RecordedCase> {};
+
+TEST_P(RecordedOffset, EveryPolygonHandedOutIsValid) {
+  const RecordedCase& c = GetParam();
+  std::vector<double> d;
+  Owned<CPolygon> p = Outline(c.curves, d);
+  ASSERT_TRUE(p->IsValid(0x101F));
+  IntervalList intervals;
+  Owned<CPolygon> result(StepOffset_A(p.get(), d, intervals.list, c.tau));
+  ASSERT_NE(result, nullptr);
+  EXPECT_TRUE(result->IsEmpty() || result->IsValid(0x101F));
+  for (size_t k = 0; k < intervals.list.size(); ++k) {
+    const COffsetInterval& iv = *intervals.list[k];
+    EXPECT_TRUE(iv.StartPolygon()->IsValid(0x101F)) << "interval " << k;
+    EXPECT_TRUE(iv.EndPolygon()->IsEmpty() || iv.EndPolygon()->IsValid(0x101F)) << "interval " << k;
+  }
+  CPolygon* out = nullptr;
+  std::unique_ptr<COffsetCoedgeMap> map(PolygonOffset(p.get(), out, d, kOffsetConnectSharp, 1e-4));
+  Owned<CPolygon> owned(out);
+  ASSERT_NE(map, nullptr);
+  EXPECT_TRUE(MapSidesAgree(*p, *out, *map));
+}
+
+const std::vector<CurveSpec> kLensCloses = {
+    {true, {3666.0596649145646, 482.38570036063157}, {3169.6801833380605, 1376.8008637789628}, {2240.8347033629166, 1805.306579741472}, 2418.2087835933735},
+    {true, {2240.8347033629166, 1805.306579741472}, {2156.7828338230483, 2537.5892251927471}, {1980.4458801332682, 3253.2762156890626}, 1246.5215956655643},
+    {false, {1980.4458801332682, 3253.2762156890626}, {0, 0}, {-132.44307046830107, 2775.6524127075591}, 2329.3044362959804},
+    {true, {-132.44307046830107, 2775.6524127075591}, {-945.62718161826956, 2959.8099495033816}, {-1754.2428393174507, 2756.5290721213964}, 1656.8834301604181},
+    {true, {-1754.2428393174507, 2756.5290721213964}, {-1802.1311191717793, 1987.5417094407753}, {-1916.4145866819194, 1225.5875504759713}, 1819.9717827616594},
+    {true, {-1916.4145866819194, 1225.5875504759713}, {-2177.0858942810823, 731.3965221073737}, {-2615.9328757494882, 385.58207766998726}, 2414.4450755140251},
+    {true, {-2615.9328757494882, 385.58207766998726}, {-2991.4116356115946, -220.31849759103469}, {-3353.8681171417584, -834.09785958196767}, 1884.7277457010325},
+    {false, {-3353.8681171417584, -834.09785958196767}, {0, 0}, {-1519.9905393442125, -1454.2686137171561}, 869.80314619818546},
+    {true, {-1519.9905393442125, -1454.2686137171561}, {-1167.6557808119196, -1285.1267299021597}, {-789.45385801725001, -1383.6765372328173}, 1450.3354528529467},
+    {false, {-789.45385801725001, -1383.6765372328173}, {0, 0}, {-339.10490025768752, -2666.1554627605142}, 1046.0519404167553},
+    {true, {-339.10490025768752, -2666.1554627605142}, {443.31968453862186, -2335.8470842052848}, {1292.3691956239024, -2356.0159603095217}, 1684.7139534739856},
+    {true, {1292.3691956239024, -2356.0159603095217}, {1855.484801882325, -1992.599866200663}, {2077.4560216157483, -1360.2240119184285}, 1271.2768312402527},
+    {false, {2077.4560216157483, -1360.2240119184285}, {0, 0}, {3133.3673539180454, -431.00339145318969}, 2010.5196062134471},
+    {true, {3133.3673539180454, -431.00339145318969}, {3396.8329596349317, 27.371103047077867}, {3666.0596649145646, 482.38570036063157}, 637.47141680555478},
+};
+
+const std::vector<CurveSpec> kHoleSplitsOff = {
+    {false, {1510.7534774934375, 165.4831003203677}, {0, 0}, {2861.2318822757661, 1885.5224959340915}, -717.74179820745269},
+    {false, {2861.2318822757661, 1885.5224959340915}, {0, 0}, {1544.0279445250105, 3674.7747923218189}, -803.50214338244018},
+    {true, {1544.0279445250105, 3674.7747923218189}, {849.30075242666521, 2787.2698413721332}, {-190.05402747213301, 2351.3196711662058}, -707.01836736511541},
+    {false, {-190.05402747213301, 2351.3196711662058}, {0, 0}, {-320.5249790925975, 952.27733263273308}, -359.63870835537631},
+    {true, {-320.5249790925975, 952.27733263273308}, {-1254.6358189552254, 1759.5185123944666}, {-2487.9104940338993, 1816.3952146685124}, -421.63821985314814},
+    {true, {-2487.9104940338993, 1816.3952146685124}, {-2842.7890097984491, 1145.1032020335026}, {-2831.7846095083059, 385.85974282356898}, -374.09487252981978},
+    {true, {-2831.7846095083059, 385.85974282356898}, {-2352.1266815361914, -165.26057198860281}, {-1644.2064499364212, -345.96551092746523}, -760.49096998927962},
+    {true, {-1644.2064499364212, -345.96551092746523}, {-1396.9221534967844, -880.58153701028652}, {-1407.3498167386219, -1469.525577178407}, -530.19243288583357},
+    {true, {-1407.3498167386219, -1469.525577178407}, {-1218.3903767293889, -2090.9463372814125}, {-1301.2502575075339, -2735.1541230252915}, -480.54677188475659},
+    {false, {-1301.2502575075339, -2735.1541230252915}, {0, 0}, {434.97794632494606, -3753.5656006769004}, -279.23744392809124},
+    {false, {434.97794632494606, -3753.5656006769004}, {0, 0}, {644.83465908541996, -1339.1003012436347}, -225.24704020201455},
+    {true, {644.83465908541996, -1339.1003012436347}, {1764.0743995132616, -1555.4846274140525}, {2784.3291233962577, -2064.0119831773777}, -839.63468625864368},
+    {false, {2784.3291233962577, -2064.0119831773777}, {0, 0}, {1891.4080271203488, -277.63593691092569}, -830.39895872638999},
+    {true, {1891.4080271203488, -277.63593691092569}, {1659.5035239068598, -91.792692753351943}, {1510.7534774934375, 165.4831003203677}, -575.17503423588437},
+};
+
+// Two carriers that stop meeting for a moment just before an event: the polygon before the
+// event does not evaluate at the bracket's start, so the bracket widens into the gap below.
+const std::vector<CurveSpec> kBriefParting = {
+    {false, {1506.2159459528202, 310.4381231054702}, {0, 0}, {1786.2247797787111, 1643.8195679151736}, 1069.955828033661},
+    {true, {1786.2247797787111, 1643.8195679151736}, {1454.3142838560263, 2282.291323222335}, {1544.6675544008879, 2996.1870061694285}, 2757.737882468587},
+    {true, {1544.6675544008879, 2996.1870061694285}, {750.72201110982905, 2513.0369944996673}, {-23.396168012947989, 1998.7175371194699}, 2183.7459652447087},
+    {false, {-23.396168012947989, 1998.7175371194699}, {0, 0}, {-597.8175179478726, 1579.2780834010798}, 3406.7710361017594},
+    {false, {-597.8175179478726, 1579.2780834010798}, {0, 0}, {-2191.4750486439498, 2470.410217053799}, 1886.9856101765101},
+    {false, {-2191.4750486439498, 2470.410217053799}, {0, 0}, {-2761.0734241694331, 925.90162290865135}, 2807.2054730418163},
+    {true, {-2761.0734241694331, 925.90162290865135}, {-1964.6912020014365, 602.12802299738394}, {-1452.411244941321, -88.251027509816637}, 1373.7639116774164},
+    {true, {-1452.411244941321, -88.251027509816637}, {-2213.1612418237869, -510.52653964579906}, {-2816.6265704141156, -1137.3333385047019}, 2551.8808212814033},
+    {true, {-2816.6265704141156, -1137.3333385047019}, {-2164.4084653580012, -1436.3911206607957}, {-1624.3370822212353, -1908.7754078125279}, 1634.868098363866},
+    {true, {-1624.3370822212353, -1908.7754078125279}, {-1660.5868002436537, -2456.9058831985681}, {-1313.6759815562318, -2882.8330412681771}, 3169.753031144875},
+    {true, {-1313.6759815562318, -2882.8330412681771}, {-655.18420611309693, -2505.1140987231288}, {-13.690550089666779, -2099.1967337764022}, 926.11113169483269},
+    {true, {-13.690550089666779, -2099.1967337764022}, {496.48794335161671, -2747.9448302942005}, {1280.4936950735053, -3005.8036466501294}, 1889.5241099564694},
+    {true, {1280.4936950735053, -3005.8036466501294}, {2262.0575854371441, -2499.6442729258183}, {3122.9915798165734, -1807.9379481053279}, 1586.7498869840979},
+    {true, {3122.9915798165734, -1807.9379481053279}, {3028.5584274684516, -1291.6350870352255}, {2688.3226803090511, -891.97785769180268}, 3029.433825260809},
+    {false, {2688.3226803090511, -891.97785769180268}, {0, 0}, {1506.2159459528202, 310.4381231054702}, 1486.5739838918903},
+};
+
+INSTANTIATE_TEST_SUITE_P(Outlines, RecordedOffset,
+                         ::testing::Values(RecordedCase{"LensCloses", 0.001, kLensCloses},
+                                           RecordedCase{"LensClosesFineSteps", 0.0001, kLensCloses},
+                                           RecordedCase{"HoleSplitsOff", 0.0001, kHoleSplitsOff},
+                                           RecordedCase{"BriefParting", 0.001, kBriefParting},
+                                           RecordedCase{"BriefPartingFineSteps", 0.0001,
+                                                        kBriefParting}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ormo::test
