@@ -100,6 +100,14 @@ TEST(LandBody, FlatSquareOnTwoByTwoSamples) {
   ASSERT_EQ(f0->GetLoop(0)->CoedgeCount(), 3);
   EXPECT_EQ(plane->GetPoint(f0->GetLoop(0)->GetCurve(1)->StartPoint()), (V3{400, 0, 50}));
   EXPECT_EQ(plane->GetPoint(f0->GetLoop(0)->GetCurve(2)->StartPoint()), (V3{0, 300, 50}));
+  // Every face's plane is bounded by its loop's box.
+  for (int f = 0; f < brep->FaceCount(); ++f) {
+    const CFace* face = brep->GetFace(f);
+    const CPlane* p = static_cast<const CPlane*>(face->Surface());
+    const CBox2<double> loopBox = face->GetLoop(0)->Box();
+    EXPECT_EQ(p->GetRangeU(), CInterval<double>(loopBox.min.x, loopBox.max.x)) << f;
+    EXPECT_EQ(p->GetRangeV(), CInterval<double>(loopBox.min.y, loopBox.max.y)) << f;
+  }
   // Face 2 is the front side (y = 0), facing -y; face 6 the bottom at zb.
   const CFace* front = brep->GetFace(2);
   const V3 n = static_cast<const CPlane*>(front->Surface())->GetNormal();

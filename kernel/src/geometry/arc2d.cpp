@@ -68,8 +68,8 @@ void CArc2d::SetFromAngles(double startAngle, double sweep) {
 }
 
 bool CArc2d::IsDegenerate() const {
-  return !(m_radius > 0) || !std::isfinite(m_radius) || !std::isfinite(m_center.x) ||
-         !std::isfinite(m_center.y);
+  return !(m_radius > 0) || !std::isfinite(m_radius) || !geom::IsFinite(m_center) ||
+         !std::isfinite(m_refAngle) || geom::HasNaN(m_range);
 }
 
 void CArc2d::SetRadius(double r) {

@@ -20,6 +20,9 @@ constexpr double kHuge = 1e50;
 inline bool IsFinite(const CVec3<double>& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
+inline bool IsFinite(const CVec2<double>& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+// A range with a NaN end: nothing can be evaluated over it.
+inline bool HasNaN(const CInterval<double>& r) { return std::isnan(r.low) || std::isnan(r.high); }
 
 // v / |v|, or the zero vector when v is too short to have a direction (or not finite).
 inline CVec3<double> UnitOrZero(const CVec3<double>& v) {

@@ -1,6 +1,8 @@
 #include "ormo/kernel/helicoid.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "geometry/geom3d_util.h"
 #include "geometry/surface_util.h"
@@ -54,9 +56,47 @@ CVec3<double> CHelicoid::GetDerV(double u, double v) const {
 }
 
 bool CHelicoid::GetNearestUV(const CVec3<double>& p, double& u, double& v, double) const {
-  if (IsDegenerate()) return false;
+  if (IsDegenerate() || !geom::IsFinite(p)) return false;
   CInterval<double> ur = GetRangeU(), vr = GetRangeV();
-  return geom::NearestUV(*this, p, u, v, CBox2<double>({ur.low, vr.low}, {ur.high, vr.high}), 32);
+  CBox2<double> whole({ur.low, vr.low}, {ur.high, vr.high});
+  // The sheets of successive turns may lie closer together than a grid over the whole range
+  // can tell apart. So the v range is cut into windows of one turn, each centred where the
+  // section passes the point's angle about the axis, and each window is searched on its own.
+  double turn = geom::kTwoPi * m_radius;
+  double span = vr.high - vr.low;
+  if (!(span > 0) || !std::isfinite(span) || !(span > turn))
+    return geom::NearestUV(*this, p, u, v, whole, 32);
+  CVec3<double> d = p - m_frame.origin;
+  double centre = m_sign * m_radius * std::atan2(d * m_frame.Y, d * m_frame.X);
+  double kLow = std::floor((vr.low - centre) / turn), kHigh = std::ceil((vr.high - centre) / turn);
+  constexpr double kMaxWindows = 64;
+  if (kHigh - kLow > kMaxWindows) {
+    // Very many turns: the windows about the turn at the point's height (or the range's middle
+    // when the sheets do not rise).
+    double at = m_rise != 0 ? (d * m_frame.Z) / m_rise : vr.Middle();
+    double k = std::round((std::clamp(at, vr.low, vr.high) - centre) / turn);
+    kLow = std::max(kLow, k - kMaxWindows / 2);
+    kHigh = std::min(kHigh, kLow + kMaxWindows);
+  }
+  double best = std::numeric_limits<double>::infinity();
+  for (double k = kLow; k <= kHigh; ++k) {
+    double v0 = std::max(vr.low, centre + (k - 0.5) * turn);
+    double v1 = std::min(vr.high, centre + (k + 0.5) * turn);
+    if (!(v1 > v0)) continue;
+    double uu = 0, vv = 0;
+    if (!geom::NearestUV(*this, p, uu, vv, CBox2<double>({ur.low, v0}, {ur.high, v1}), 16))
+      continue;
+    double dist = (GetPoint(uu, vv) - p).SquareLength();
+    if (dist < best) {
+      best = dist;
+      u = uu;
+      v = vv;
+    }
+  }
+  if (!std::isfinite(best)) return false;
+  // A foot on a window's edge is refined across it.
+  geom::RefineUV(*this, p, u, v, whole, turn / 4, turn / 4);
+  return true;
 }
 
 void CHelicoid::ScaleLengths(double k) { m_radius *= k; }

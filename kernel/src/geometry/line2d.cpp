@@ -13,6 +13,8 @@ CLine2d::CLine2d(const CVec2<double>& start, const CVec2<double>& end) : m_pos(s
   if (l > 0 && std::isfinite(l)) {
     m_dir = d / l;
     m_range = {0, l};
+  } else if (!std::isfinite(l)) {
+    m_range = {0, l};  // no direction over a range that is not finite: degenerate
   }
 }
 
@@ -21,7 +23,8 @@ CLine2d::CLine2d(const CVec2<double>& point, const CVec2<double>& direction,
     : CCurve2d(range), m_pos(point), m_dir(geom::UnitOrZero(direction)) {}
 
 bool CLine2d::IsDegenerate() const {
-  return m_dir.x == 0 && m_dir.y == 0 && m_range.high != m_range.low;
+  return (m_dir.x == 0 && m_dir.y == 0 && m_range.high != m_range.low) || !geom::IsFinite(m_pos) ||
+         geom::HasNaN(m_range);
 }
 
 void CLine2d::SetDir(const CVec2<double>& d) { m_dir = geom::UnitOrZero(d); }

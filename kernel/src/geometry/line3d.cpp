@@ -29,7 +29,9 @@ CLine3d::CLine3d(const CVec3<double>& point, const CVec3<double>& direction,
 
 CLine3d* CLine3d::Clone() const { return new CLine3d(*this); }
 
-bool CLine3d::IsDegenerate() const { return m_dir.SquareLength() == 0; }
+bool CLine3d::IsDegenerate() const {
+  return m_dir.SquareLength() == 0 || !geom::IsFinite(m_pos) || geom::HasNaN(m_range);
+}
 
 void CLine3d::SetDir(const CVec3<double>& d) { m_dir = geom::UnitOrZero(d); }
 

@@ -29,7 +29,8 @@ CPlane* CPlane::Clone() const { return new CPlane(*this); }
 bool CPlane::IsDegenerate() const {
   double n = (m_dirU ^ m_dirV).Length();
   double scale = m_dirU.Length() * m_dirV.Length();
-  return !(n > 1e-12 * scale) || !std::isfinite(n);
+  return !(n > 1e-12 * scale) || !std::isfinite(n) || !geom::IsFinite(m_pos) ||
+         geom::HasNaN(m_rangeU) || geom::HasNaN(m_rangeV);
 }
 
 void CPlane::SetUnbounded() {

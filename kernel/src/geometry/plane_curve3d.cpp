@@ -58,7 +58,9 @@ CPlaneCurve3d* CPlaneCurve3d::Clone() const { return new CPlaneCurve3d(*this); }
 
 bool CPlaneCurve3d::IsDegenerate() const {
   // A zero-length base (the stand-in for a null one) is degenerate, as a zero-length line is.
-  return m_curve->IsDegenerate() || !(m_curve->ApprLength() > 0) || (m_x ^ m_y).SquareLength() == 0;
+  return m_curve->IsDegenerate() || !(m_curve->ApprLength() > 0) ||
+         (m_x ^ m_y).SquareLength() == 0 || !geom::IsFinite(m_origin) || !geom::IsFinite(m_x) ||
+         !geom::IsFinite(m_y);
 }
 
 CCoord3<double> CPlaneCurve3d::GetCoordinate() const {

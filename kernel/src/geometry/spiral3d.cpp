@@ -31,7 +31,9 @@ CSpiralLine* CSpiralLine::Clone() const { return new CSpiralLine(*this); }
 bool CSpiralLine::IsDegenerate() const {
   return !(m_radius > 0 && std::isfinite(m_radius) && std::isfinite(m_rise) &&
            std::isfinite(m_rate)) ||
-         (m_frame.X ^ m_frame.Y).SquareLength() == 0;
+         (m_frame.X ^ m_frame.Y).SquareLength() == 0 || !geom::IsFinite(m_frame.origin) ||
+         !geom::IsFinite(m_frame.X) || !geom::IsFinite(m_frame.Y) || !geom::IsFinite(m_frame.Z) ||
+         geom::HasNaN(m_range);
 }
 
 CSpiralLine::SpiralLineStru CSpiralLine::GetSpiralLineStru() const {

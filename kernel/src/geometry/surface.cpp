@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "geometry/geom3d_util.h"
@@ -137,23 +139,41 @@ CBox3<double> SectionsBox(const CSweptSurface& s, const CBox2<double>& b0, doubl
 bool NearestUV(const CSurface& s, const CVec3<double>& p, double& u, double& v,
                const CBox2<double>& box, int samples) {
   if (!IsFinite(p)) return false;
-  samples = std::max(samples, 2);
+  samples = std::clamp(samples, 2, 256);
+  int n = samples + 1;
   double du = (box.max.x - box.min.x) / samples, dv = (box.max.y - box.min.y) / samples;
-  double bu = box.min.x, bv = box.min.y, best = (s.GetPoint(bu, bv) - p).SquareLength();
-  for (int j = 0; j <= samples; ++j)
-    for (int i = 0; i <= samples; ++i) {
-      double uu = box.min.x + du * i, vv = box.min.y + dv * j;
-      double d = (s.GetPoint(uu, vv) - p).SquareLength();
-      if (d < best) {
-        best = d;
-        bu = uu;
-        bv = vv;
-      }
+  std::vector<double> grid(static_cast<size_t>(n) * n);
+  auto at = [&](int i, int j) -> double& { return grid[static_cast<size_t>(j) * n + i]; };
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i)
+      at(i, j) = (s.GetPoint(box.min.x + du * i, box.min.y + dv * j) - p).SquareLength();
+  // The grid's local minima, nearest first: the nearest sample may lie on another sheet of a
+  // surface that winds close to itself, so the few best minima are all refined.
+  std::vector<std::pair<double, int>> minima;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      double d = at(i, j);
+      if (!std::isfinite(d)) continue;
+      bool low = (i == 0 || !(at(i - 1, j) < d)) && (i == n - 1 || !(at(i + 1, j) < d)) &&
+                 (j == 0 || !(at(i, j - 1) < d)) && (j == n - 1 || !(at(i, j + 1) < d));
+      if (low) minima.push_back({d, j * n + i});
     }
-  if (!std::isfinite(best)) return false;
-  u = bu;
-  v = bv;
-  RefineUV(s, p, u, v, box, du, dv);
+  if (minima.empty()) return false;
+  constexpr size_t kStarts = 4;
+  size_t starts = std::min(minima.size(), kStarts);
+  std::partial_sort(minima.begin(), minima.begin() + starts, minima.end());
+  double best = std::numeric_limits<double>::infinity();
+  for (size_t k = 0; k < starts; ++k) {
+    int i = minima[k].second % n, j = minima[k].second / n;
+    double uu = box.min.x + du * i, vv = box.min.y + dv * j;
+    RefineUV(s, p, uu, vv, box, du, dv);
+    double d = (s.GetPoint(uu, vv) - p).SquareLength();
+    if (d < best || k == 0) {
+      best = d;
+      u = uu;
+      v = vv;
+    }
+  }
   return true;
 }
 

@@ -26,8 +26,10 @@ void ExtendCurve(CCurve2d& c, bool atStart, bool atEnd, double length);
 CBox3<double> SectionsBox(const CSweptSurface& s, const CBox2<double>& b0, double scale0, double z0,
                           const CBox2<double>& b1, double scale1, double z1);
 
-// Point inversion by a grid of samples x samples over box (u range in x, v range in y) and a
-// bounded Gauss-Newton refinement clamped to box. False for a non-finite point.
+// Point inversion by a grid of samples x samples over box (u range in x, v range in y; 2 to 256
+// samples) and a bounded Gauss-Newton refinement, clamped to box, from each of the grid's few
+// nearest local minima (a surface winding close to itself may put its nearest sample on another
+// sheet). False for a non-finite point.
 bool NearestUV(const CSurface& s, const CVec3<double>& p, double& u, double& v,
                const CBox2<double>& box, int samples);
 

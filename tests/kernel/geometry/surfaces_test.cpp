@@ -17,6 +17,7 @@
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/ruled_surface.h"
+#include "ormo/kernel/spiral3d.h"
 #include "ormo/kernel/torus.h"
 #include "support/checks.h"
 #include "support/owned.h"
@@ -363,6 +364,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {{0, 0, V3(0, 0, 0)}, {4, 1, V3(2, 1, 3)}, {4, 0.5, V3(3, 0.5, 1.5)}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Points at `offset` along the normal from an n x n grid of feet spread over the fraction
+// [margin, 1 - margin] of the parameter box come back to their feet.
+void ExpectOffsetPointsReturnToTheirFeet(const CSurface& s, int n, double margin, double offset) {
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j) {
+      double fu = margin + (1 - 2 * margin) * i / n, fv = margin + (1 - 2 * margin) * j / n;
+      double u = s.StartU() + (s.EndU() - s.StartU()) * fu;
+      double v = s.StartV() + (s.EndV() - s.StartV()) * fv;
+      V3 foot = s.GetPoint(u, v);
+      double uu = 0, vv = 0;
+      ASSERT_TRUE(s.GetNearestUV(foot + s.GetNormal(u, v) * offset, uu, vv, 1e-9));
+      EXPECT_VEC_NEAR(s.GetPoint(uu, vv), foot, 1e-7) << u << " " << v;
+    }
+}
+
 // Near the base of a twisted ruled surface the Gauss-Newton step is long in u and short in v;
 // the inversion must still reach the foot of every point just off the surface.
 TEST(RuledSurface, NearestUvReachesTheFootAcrossATwistedSurface) {
@@ -370,16 +386,27 @@ TEST(RuledSurface, NearestUvReachesTheFootAcrossATwistedSurface) {
   CArc3d base(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), &arc);
   CNurbsCurve3d top(3, {{0, 0, 3, 1}, {4, 3, 4, 1}, {8, -2, 5, 1}, {12, 1, 3, 1}, {15, 4, 3, 1}},
                     {0, 0, 0, 0, 0.5, 2, 2, 2, 2});
-  CRuledSurface s(&base, &top);
-  for (int i = 0; i <= 10; ++i)
-    for (int j = 0; j <= 10; ++j) {
-      double u = s.StartU() + (s.EndU() - s.StartU()) * (0.05 + 0.09 * i);
-      double v = s.StartV() + (s.EndV() - s.StartV()) * (0.05 + 0.09 * j);
-      V3 foot = s.GetPoint(u, v);
-      double uu = 0, vv = 0;
-      ASSERT_TRUE(s.GetNearestUV(foot + s.GetNormal(u, v) * 1e-3, uu, vv, 1e-9));
-      EXPECT_VEC_NEAR(s.GetPoint(uu, vv), foot, 1e-7) << u << " " << v;
-    }
+  ExpectOffsetPointsReturnToTheirFeet(CRuledSurface(&base, &top), 10, 0.05, 1e-3);
+}
+
+// A flat helicoid of three turns: its sheets lie 0.63 apart, closer than a grid over the whole
+// range can tell apart; each point just off a sheet still comes back to its foot on that sheet.
+TEST(Helicoid, NearestUvTellsCloseSheetsApart) {
+  CLine2d profile(V2(0, 0), V2(1, 0.2));
+  ExpectOffsetPointsReturnToTheirFeet(
+      CHelicoid(Identity(V3(0, 0, 0)), 2.0, CInterval<double>(0, 3 * 2 * kPi * 2), 1, 0.05,
+                &profile),
+      20, 0.02, 1e-4);
+}
+
+// The wall between two helices of three turns, 0.3 high, its turns 0.63 apart: the grid's
+// nearest sample to a point may lie on the turn above or below.
+TEST(RuledSurface, NearestUvTellsTheTurnsOfAWindingWallApart) {
+  CSpiralLine bottom(Identity(V3(0, 0, 0)), 3.0, CInterval<double>(0, 3 * 2 * kPi * 3), 1, 0.1 / 3,
+                     0);
+  CSpiralLine top(Identity(V3(0, 0, 0.3)), 3.0, CInterval<double>(0, 3 * 2 * kPi * 3), 1,
+                  0.1 / 3, 0);
+  ExpectOffsetPointsReturnToTheirFeet(CRuledSurface(&bottom, &top), 30, 0.02, 1e-4);
 }
 
 TEST(Cylinder, KeepsItsOwnDirectrixAndFollowsItsRange) {

@@ -51,7 +51,8 @@ struct CurveCone {
 // Ownership: curves are created with new and released with Free() (see CReferenced for the
 // counting rule); Clone() gives an independent deep copy of the same type, parameterisation and
 // properties. Constructors never throw: degenerate input gives a curve that reports
-// IsDegenerate().
+// IsDegenerate(); data that is not finite (a point, axis or radius that is NaN or infinite, a
+// range end that is NaN) is degenerate input for every class.
 class ORMO_KERNEL_API CCurve2d : public CGeometry {
  public:
   ~CCurve2d() override;

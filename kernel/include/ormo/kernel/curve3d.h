@@ -43,7 +43,8 @@ enum EnCurve3dType : int {
 // [-b, -a], the same Subdivide keep-sides. Curvature is unsigned. Transform handles reflections.
 // Released with Free() (see CReferenced for the counting rule); Clone() is a deep copy of the
 // same type, parameterisation and properties (CGeometry). Constructors never throw:
-// degenerate input gives a curve that reports IsDegenerate().
+// degenerate input gives a curve that reports IsDegenerate(); data that is not finite (a point,
+// axis or radius that is NaN or infinite, a range end that is NaN) is degenerate input.
 class ORMO_KERNEL_API CCurve3d : public CGeometry {
  public:
   ~CCurve3d() override;

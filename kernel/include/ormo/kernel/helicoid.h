@@ -12,7 +12,8 @@ namespace ormo {
 // profile (its own parameter and range), v along the spiral (the plan arc length at r0, as for
 // CSpiralLine). The profile's first coordinate is radial (outwards), its second along Z.
 // The u range is the profile's (edit it on GetProfile()); the v range is the surface's.
-// Flip reverses the profile (u -> -u). GetNearestUV searches the parameter box. ExtendSurface
+// Flip reverses the profile (u -> -u). GetNearestUV searches the parameter box turn by turn, so
+// that sheets of successive turns lying close together are told apart. ExtendSurface
 // lengthens u with the profile's Extend and v by the length. r0 not positive makes the
 // surface degenerate. See CSweptSurface for ownership and Transform.
 class ORMO_KERNEL_API CHelicoid : public CSweptSurface {

@@ -14,7 +14,7 @@ namespace ormo {
 // for the unbounded carrier and stay finite in lengths and boxes.
 // Reverse negates Dir and keeps Pos, mapping [a, b] to [-b, -a]. GetNearestT projects onto the
 // unbounded carrier. IsDegenerate() is true for a zero direction over a range of non-zero length
-// (a line given a zero direction).
+// (a line given a zero direction) and for data that is not finite.
 class ORMO_KERNEL_API CLine2d : public CCurve2d {
  public:
   // The zero-length line at the origin.

@@ -29,7 +29,8 @@ enum EnSurfaceType : int {
 // copied from. Planes, cylinders and cones answer GetNearestUV on their unbounded carrier.
 // Released with Free() (see CReferenced for the counting rule); Clone() is a deep copy of the
 // same type, parameterisation and properties (CGeometry). Constructors never throw:
-// degenerate input gives a surface that reports IsDegenerate().
+// degenerate input gives a surface that reports IsDegenerate(); data that is not finite (a
+// point, axis or radius that is NaN or infinite, a range end that is NaN) is degenerate input.
 class ORMO_KERNEL_API CSurface : public CGeometry {
  public:
   // Sides that ExtendSurface lengthens.
