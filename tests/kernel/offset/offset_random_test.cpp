@@ -335,8 +335,8 @@ TEST(OffsetRandom, PocketWrapsIntoAHoleThatCloses) {
 }
 
 // Recorded outlines whose offsets pass events in awkward places. Every polygon handed out is
-// valid: a lens of an arc and a line that closes as their carriers part leaves nothing behind
-// (no sliver turned inside out), a hole that splits off the outline with the lowest source
+// valid: a lens that closes as its carriers part (an arc and a line, or two arcs left when the
+// coedges between them vanish) leaves nothing behind (no sliver turned inside out), a hole that splits off the outline with the lowest source
 // coedge does not take loop 0 from it, and a bracket that cannot start where it should widens.
 struct RecordedCase {
   const char* name;
@@ -403,6 +403,14 @@ const std::vector<CurveSpec> kHoleSplitsOff = {
     {true, {1891.4080271203488, -277.63593691092569}, {1659.5035239068598, -91.792692753351943}, {1510.7534774934375, 165.4831003203677}, -575.17503423588437},
 };
 
+// Four arcs: one vanishes while the two left beside the last one close as a lens.
+const std::vector<CurveSpec> kArcsLeaveALens = {
+    {true, {1799.0200141318196, 1576.3951052657101}, {312.58864239908286, 1282.5511135363558}, {-1006.2435601333683, 536.55906538161196}, 1378.7928850121352},
+    {true, {-1006.2435601333683, 536.55906538161196}, {-1387.1181105231076, -1382.5550254315008}, {-1329.2467471499006, -3338.2429407169006}, 676.94803919463538},
+    {true, {-1329.2467471499006, -3338.2429407169006}, {-410.48664376644842, -1643.6253633488459}, {1246.4454205478753, -658.52384810231001}, 1186.4626666754593},
+    {true, {1246.4454205478753, -658.52384810231001}, {1492.9326037734706, 466.30358508763089}, {1799.0200141318196, 1576.3951052657101}, 406.96367174649538},
+};
+
 // Two carriers that stop meeting for a moment just before an event: the polygon before the
 // event does not evaluate at the bracket's start, so the bracket widens into the gap below.
 const std::vector<CurveSpec> kBriefParting = {
@@ -427,6 +435,7 @@ INSTANTIATE_TEST_SUITE_P(Outlines, RecordedOffset,
                          ::testing::Values(RecordedCase{"LensCloses", 0.001, kLensCloses},
                                            RecordedCase{"LensClosesFineSteps", 0.0001, kLensCloses},
                                            RecordedCase{"HoleSplitsOff", 0.0001, kHoleSplitsOff},
+                                           RecordedCase{"ArcsLeaveALens", 0.001, kArcsLeaveALens},
                                            RecordedCase{"BriefParting", 0.001, kBriefParting},
                                            RecordedCase{"BriefPartingFineSteps", 0.0001,
                                                         kBriefParting}),

@@ -34,8 +34,9 @@
 //     exactly opposite). An arc never reverses: one that would is removed and a connector
 //     takes its place.
 //   parting: two consecutive carriers stop meeting (at t = 0+ for collinear or tangent joins
-//     with different distances); a connector is inserted. A loop of two coedges whose two
-//     joins part (a lens of an arc and a line or of two arcs) vanishes instead.
+//     with different distances); a connector is inserted. A loop left with two coedges (the
+//     others vanishing at the same time) whose carriers stop meeting is a lens of an arc and a
+//     line or of two arcs that has closed: it vanishes instead.
 //   contact (polygons only): a vertex reaches another coedge or vertex, or an arc touches
 //     another coedge. The loops are cut at the crossings just past the contact and the
 //     boundary of the region is kept: a vertex reaching the inside of a coedge of its own loop
