@@ -134,14 +134,14 @@ TEST_P(ArcCircleTest, SectorsOfTheNewRadii) {
   EXPECT_NEAR(stepped->Area(), area, 1e-6 * area);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Circles, ArcCircleTest,
-    ::testing::Values(ArcCircleCase{"TwoHalvesEqual", {1000, 1000}},
-                      ArcCircleCase{"TwoHalvesApart", {1000, 2000}},
-                      ArcCircleCase{"TwoHalvesGrowing", {1000, -1000}},
-                      ArcCircleCase{"ThirdsOneStill", {0, 1000, 1000}},
-                      ArcCircleCase{"QuartersAlternating", {500, 1500, 500, 1500}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Circles, ArcCircleTest,
+                         ::testing::Values(ArcCircleCase{"TwoHalvesEqual", {1000, 1000}},
+                                           ArcCircleCase{"TwoHalvesApart", {1000, 2000}},
+                                           ArcCircleCase{"TwoHalvesGrowing", {1000, -1000}},
+                                           ArcCircleCase{"ThirdsOneStill", {0, 1000, 1000}},
+                                           ArcCircleCase{"QuartersAlternating",
+                                                         {500, 1500, 500, 1500}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PolygonOffset, CollapsedChamferLeavesSquareAndComposedMap) {
   Owned<CPolygon> p = MakePolygon({Lines({{0, 0}, {10, 0}, {10, 9}, {9, 10}, {0, 10}})});
