@@ -143,6 +143,32 @@ INSTANTIATE_TEST_SUITE_P(Circles, ArcCircleTest,
                                                          {500, 1500, 500, 1500}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A hole of six arcs about (3000, 0) in a square, every other arc closing at the centre while
+// the others stay: the sectors left meet only at the centre. Whatever the kernel makes of it,
+// it hands out no polygon that is not valid.
+TEST(PolygonOffset, SectorsMeetingAtAPointGiveNoInvalidPolygon) {
+  std::vector<std::shared_ptr<CCurve2d>> arcs;
+  for (int k = 0; k < 6; ++k) arcs.push_back(ArcOf({3000, 0}, 5000, -kPi / 3 * k, kPi / 3, -1));
+  Owned<CPolygon> p = MakePolygon(
+      {Lines({{-10000, -10000}, {10000, -10000}, {10000, 10000}, {-10000, 10000}}), Curves(arcs)});
+  ASSERT_TRUE(p->IsValid(0x101F));
+  std::vector<double> d = {0, 0, 0, 0, -2000, -6000, -2000, -6000, -2000, -6000};
+  Offsetted o = Offset(*p, d);
+  if (o.out) {
+    EXPECT_TRUE(o.out->IsValid(0x101F));
+  }
+  IntervalList intervals;
+  Owned<CPolygon> stepped(StepOffset_A(p.get(), d, intervals.list, 0.001));
+  if (stepped) {
+    EXPECT_TRUE(stepped->IsEmpty() || stepped->IsValid(0x101F));
+    for (const COffsetInterval* iv : intervals.list) {
+      EXPECT_TRUE(iv->EndPolygon()->IsEmpty() || iv->EndPolygon()->IsValid(0x101F));
+    }
+  } else {
+    EXPECT_TRUE(intervals.list.empty());
+  }
+}
+
 TEST(PolygonOffset, CollapsedChamferLeavesSquareAndComposedMap) {
   Owned<CPolygon> p = MakePolygon({Lines({{0, 0}, {10, 0}, {10, 9}, {9, 10}, {0, 10}})});
   Offsetted r = Offset(*p, {3, 3, 3, 3, 3});

@@ -73,7 +73,10 @@
 // count other than the coedge count; a non-finite distance; a coedge that is neither a line nor
 // an arc; an input that is not a valid polygon (a vertex on or within the tolerance of another
 // coedge, crossing loops, a loop that does not bound the region like the others, a spike); an
-// event the kernel cannot perform; an unknown connect option; a step tolerance outside (0, 1].
+// event the kernel cannot perform; for an input that passes IsValid(0x101F), a polygon to be
+// handed out that does not (StepOffset_A, PolygonOffset: parts of a loop meeting at one point
+// that the events did not cut apart); an unknown connect option; a step tolerance outside
+// (0, 1].
 // All-zero distances are not a failure. A zero-length coedge that shrinks vanishes at t = 0+
 // (an interval starting at 0), it is not dropped from the numbering.
 //
