@@ -30,7 +30,9 @@
 // The class is defined over several files, by stage:
 //   skeleton_model.cpp       rings, input bisectors, convexity, active list, destruction
 //   skeleton_queue.cpp       the event order and heap, key biases, choice of events
+//   skeleton_refresh.cpp     the queue's refresh after a split
 //   skeleton_candidates.cpp  weighted bisectors, edge and split candidates
+//   skeleton_split_search.cpp  the split trials that can decide a vertex's event
 //   skeleton_events.cpp      the event loop, edge and height-limit events
 //   skeleton_split.cpp       split events
 //   skeleton_heights.cpp     the two runs, heights and 3-D placement
@@ -38,6 +40,7 @@
 
 #include <cfloat>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -57,6 +60,9 @@ struct ssFace;
 namespace skeleton {
 struct SplitFrame;
 struct OppositeLines;
+struct SplitEdge;
+struct SplitRay;
+struct SplitSearch;
 }  // namespace skeleton
 
 // One input edge record, made, filled and owned by the caller (fields in this order).
@@ -187,10 +193,18 @@ class ssSkeleton {
   void ApplyKeyBiases(ssVertex* e);
   ssVertex* ComputeVertexEvent(ssVertex* prev, ssVertex* v, ssVertex* next);
   ssVertex* ChooseNearEqualCandidate(ssVertex* v, std::vector<ssVertex*> list);
+  // True when sorting the list by height puts the candidates that ChooseNearEqualCandidate reads
+  // in an order that does not change its choice: no two of them equal in height and angle.
+  bool NearEqualOrderIsFixed(const ssVertex* v, const std::vector<ssVertex*>& list) const;
   void InitEvents();
   void QueueNewEvent(ssVertex* e);
   void QueueBetterCandidate(ssVertex*& c1, ssVertex*& c2, ssVertex* v);
   void RecomputeVertex(ssVertex* v);
+  // After a split: every queued event is taken out in queue order and put back with PushEvent;
+  // split and height-limit events whose vertex now neighbours P1 or P2 get those links. The
+  // queue ends as those pops and pushes leave it, but for the order among void events (edge
+  // events without an event, which nothing reads).
+  void RefreshPendingEvents(ssVertex* P1, ssVertex* P2);
 
   // skeleton_candidates.cpp
   CVec2<double> WeightedBisector(ssVertex* v);
@@ -277,12 +291,27 @@ class ssSkeleton {
   bool SplitParameterOutside(const skeleton::SplitFrame& frame, const ssVertex* v,
                              const ssEdge* e, const skeleton::OppositeLines& opposite, double lo,
                              double hi, double margin, int orientation) const;
+  // skeleton_split_search.cpp (while InitEvents runs): the interval of v's ray that one split
+  // trial's region test can pass (false when none), a floor under the height of any candidate
+  // of the trial on it, and v's split candidates that can decide its event: the trials whose
+  // floor lies clearly above the lowest candidate (`lowest` to start with, the lowest edge
+  // candidate) are left out. The candidates come in the order SplitCandidates gives them; the
+  // result is false when a trial was left out.
+  std::unique_ptr<skeleton::SplitSearch> MakeSplitSearch() const;
+  bool SplitRegion(const skeleton::SplitRay& ray, const skeleton::SplitEdge& opposite,
+                   double& lo, double& hi) const;
+  double SplitHeightFloor(const skeleton::SplitRay& ray, const skeleton::SplitEdge& opposite,
+                          double lo, double hi) const;
+  bool LowSplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next, double lowest,
+                          std::vector<ssVertex*>& out);
   // Y: where the extended ray of v meets the opposite line.
   bool SplitPointOn(const skeleton::SplitFrame& frame, const ssVertex* v, const ssEdge* e,
                     const CLine2d& Lo, const CVec2<double>& Y, CVec2<double>& P) const;
 
   // The opposite lines of the input edges while InitEvents runs (empty otherwise).
   std::vector<skeleton::OppositeLines> m_opposites;
+  // What the split search reads while InitEvents runs (empty otherwise).
+  std::unique_ptr<skeleton::SplitSearch> m_splitSearchData;
 
   // Edges by their shared line, in m_edges order (FindActiveEdge, LocateSplitEdge).
   std::unordered_map<const CLine2d*, std::vector<ssEdge*>> m_edgesByLine;

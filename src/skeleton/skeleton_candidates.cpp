@@ -302,16 +302,7 @@ void ssSkeleton::TrySplit(const SplitFrame& frame, ssVertex* prev, ssVertex* v, 
   if (b.SquareLength() > 0.5) {
     double lo = -m_distEpsilon;
     double hi = tY < -margin ? margin : std::numeric_limits<double>::infinity();
-    // Keeps the parameters t with c + t·s > -margin.
-    auto keep = [&](double c, double s) {
-      if (s > 0) {
-        lo = std::max(lo, (-margin - c) / s);
-      } else if (s < 0) {
-        hi = std::min(hi, (-margin - c) / s);
-      } else if (!(c > -margin)) {
-        hi = -std::numeric_limits<double>::infinity();
-      }
-    };
+    auto keep = [&](double c, double s) { KeepAboveMargin(c, s, margin, lo, hi); };
     CVec2<double> dir = opposite.forward.Dir();
     keep(dir.Cross(v->point - opposite.forward.Pos()), dir.Cross(b));
     if (t0->bisector.SquareLength() > 0.5) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "ormo/frame.h"
@@ -89,6 +91,28 @@ inline bool FirstCrossing(const CLine2d* c1, const CLine2d* c2, double tol, CVec
   return true;
 }
 
+// Narrows [lo, hi] to the ray parameters t with c + t·s > -margin (empty: hi = -inf).
+inline void KeepAboveMargin(double c, double s, double margin, double& lo, double& hi) {
+  if (s > 0) {
+    lo = std::max(lo, (-margin - c) / s);
+  } else if (s < 0) {
+    hi = std::min(hi, (-margin - c) / s);
+  } else if (!(c > -margin)) {
+    hi = -std::numeric_limits<double>::infinity();
+  }
+}
+
+// The angle, counter-clockwise from the direction opposite to v's bisector, at which v sees
+// the middle of candidate c's event edge, in [0, 2pi): the choice among near-equal candidates.
+inline double ViewAngle(const ssVertex* v, const ssVertex* c) {
+  CVec2<double> back = -v->bisector;
+  const CLine2d* line = c->eventEdge->line;
+  CVec2<double> M = line->GetPoint(line->GetRange().Middle());
+  CVec2<double> d = M - v->point;
+  double angle = std::atan2(back.Cross(d), back.Dot(d));
+  return angle < 0 ? angle + 2 * M_PI : angle;
+}
+
 // The order of the event queue on the three keys: true when the first event comes after the
 // second. Keys within the queue tolerance compare equal.
 inline bool EventKeysAfter(double h1, double k1, int t1, double h2, double k2, int t2) {
@@ -168,6 +192,42 @@ struct OppositeLines {
   CLine2d forward;
   CLine2d reversed;
   double slope = 1;  // tan of the edge's slope angle
+};
+
+// An input edge as the split search reads it: its line as OppositeLines has it, its slope and
+// its end vertices, which bound the region its trials must hit.
+struct SplitEdge {
+  CVec2<double> base;            // start point of its line
+  CVec2<double> dir;             // unit direction of its line
+  double slope = 1;              // tan of its slope angle
+  double inverseSlope = 1;       // 1 / slope
+  double angle = 0;              // its slope angle (radians)
+  CVec2<double> startPoint;      // its start vertex and that vertex's bisector
+  CVec2<double> startBisector;
+  CVec2<double> endPoint;        // its end vertex and that vertex's bisector
+  CVec2<double> endBisector;
+};
+
+// What InitEvents prepares for the split search of its reflex vertices.
+struct SplitSearch {
+  std::vector<SplitEdge> edges;   // the input edges, by position
+  std::vector<int> ringBegin;     // per input vertex: the position of its ring's first vertex
+  std::vector<int> ringSize;      // per input vertex: the number of vertices of its ring
+  std::unordered_map<const ssVertex*, int> index;  // input vertex -> position
+  double minSlope = 0;            // least and greatest tan of the input edges' slope angles
+  double maxSlope = 0;
+  double maxBase = 0;             // greatest |x| + |y| of the edges' start points (mm)
+};
+
+// What the height floors of one reflex vertex's split trials read of the vertex.
+struct SplitRay {
+  CVec2<double> point;     // the vertex
+  CVec2<double> bisector;  // its direction of travel
+  CVec2<double> u1, u2;    // directions of the lines of its left and right edge
+  double a1 = 0, a2 = 0;   // the slope angles of those edges (radians)
+  double k1 = 0, k2 = 0;   // their tangents
+  double margin = 0;       // the region test's margin of the trials (mm)
+  double scale = 0;        // 1 + |x| + |y| of the vertex + the input's diagonal (mm)
 };
 
 }  // namespace skeleton

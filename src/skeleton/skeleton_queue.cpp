@@ -2,6 +2,7 @@
 // input vertex and the choice between the two edge candidates of a changed vertex.
 
 #include <algorithm>
+#include <limits>
 
 #include "ormo/kernel/arc2d.h"
 #include "skeleton/skeleton_internal.h"
@@ -29,7 +30,6 @@ ssVertex* ssSkeleton::PopEvent() {
   if (m_events.empty()) return nullptr;
   return HeapPop(m_events, EventOrder);
 }
-
 void ssSkeleton::SortCandidates(std::vector<ssVertex*>& list) {
   std::sort(list.begin(), list.end(),
             [](const ssVertex* a, const ssVertex* b) { return a->height < b->height; });
@@ -82,7 +82,18 @@ ssVertex* ssSkeleton::ComputeVertexEvent(ssVertex* prev, ssVertex* v, ssVertex* 
       delete c;
     }
   }
-  SplitCandidates(prev, v, next, list);
+  // Only the candidates within the tolerance of the lowest one decide the event, so the split
+  // trials that cannot give one of those are left out. The sort below is unstable: when two of
+  // the deciding candidates are equal in height and in their angle as seen from v, the order of
+  // the whole list decides between them, and every trial is made.
+  double lowest = std::numeric_limits<double>::infinity();
+  for (const ssVertex* c : list) lowest = std::min(lowest, c->height);
+  const size_t edgeCandidates = list.size();
+  if (!LowSplitCandidates(prev, v, next, lowest, list) && !NearEqualOrderIsFixed(v, list)) {
+    for (size_t k = edgeCandidates; k < list.size(); ++k) delete list[k];
+    list.resize(edgeCandidates);
+    SplitCandidates(prev, v, next, list);
+  }
   if (list.empty()) return nullptr;
   SortCandidates(list);
   ssVertex* best;
@@ -117,6 +128,29 @@ ssVertex* ssSkeleton::ComputeVertexEvent(ssVertex* prev, ssVertex* v, ssVertex* 
   return E;
 }
 
+bool ssSkeleton::NearEqualOrderIsFixed(const ssVertex* v,
+                                       const std::vector<ssVertex*>& list) const {
+  double h0 = std::numeric_limits<double>::infinity();
+  for (const ssVertex* c : list) h0 = std::min(h0, c->height);
+  std::vector<const ssVertex*> near;
+  for (const ssVertex* c : list) {
+    if (std::fabs(h0 - c->height) < m_distEpsilon && c->eventEdge && c->eventEdge->ring >= 0) {
+      near.push_back(c);
+    }
+  }
+  for (size_t i = 0; i < near.size(); ++i) {
+    for (size_t j = i + 1; j < near.size(); ++j) {
+      const ssVertex* a = near[i];
+      const ssVertex* b = near[j];
+      if (a->height != b->height || (a->eventEdge->ring == 0) != (b->eventEdge->ring == 0)) {
+        continue;
+      }
+      if (ViewAngle(v, a) == ViewAngle(v, b)) return false;
+    }
+  }
+  return true;
+}
+
 ssVertex* ssSkeleton::ChooseNearEqualCandidate(ssVertex* v, std::vector<ssVertex*> list) {
   if (list.empty()) return nullptr;
   double h0 = list[0]->height;
@@ -128,16 +162,7 @@ ssVertex* ssSkeleton::ChooseNearEqualCandidate(ssVertex* v, std::vector<ssVertex
     if (c->eventEdge->ring > 0) inner.push_back(c);
   }
   if (outer.size() == 1) return outer[0];
-  // The angle, counter-clockwise from the direction opposite to v's bisector, at which v sees
-  // the middle of the candidate's edge.
-  CVec2<double> back = -v->bisector;
-  auto angleOf = [&](const ssVertex* c) {
-    const CLine2d* line = c->eventEdge->line;
-    CVec2<double> M = line->GetPoint(line->GetRange().Middle());
-    CVec2<double> d = M - v->point;
-    double angle = std::atan2(back.Cross(d), back.Dot(d));
-    return angle < 0 ? angle + 2 * M_PI : angle;
-  };
+  auto angleOf = [v](const ssVertex* c) { return ViewAngle(v, c); };
   ssVertex* best = nullptr;
   double smallest = 2 * M_PI;
   if (outer.size() >= 2) {
@@ -164,6 +189,7 @@ void ssSkeleton::InitEvents() {
   m_opposites.clear();
   m_opposites.reserve(m_inputCount);
   for (int i = 0; i < m_inputCount; ++i) m_opposites.push_back(MakeOppositeLines(m_edges[i]));
+  m_splitSearchData = MakeSplitSearch();
   for (int i = 0; i < m_inputCount; ++i) {
     ssVertex* v = m_vertices[i];
     ssVertex* e = ComputeVertexEvent(v->prev, v, v->next);
@@ -180,6 +206,7 @@ void ssSkeleton::InitEvents() {
     m_vertices.push_back(e);
   }
   std::vector<OppositeLines>().swap(m_opposites);
+  m_splitSearchData.reset();
 }
 
 void ssSkeleton::QueueNewEvent(ssVertex* e) {

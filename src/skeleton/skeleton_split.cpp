@@ -149,42 +149,7 @@ void ssSkeleton::ApplySplitEvent(ssVertex* s) {
     QueueBetterCandidate(c1, c2, P);
   }
 
-  // Pending split and height-limit events keep copies of their vertex's links: bring those that
-  // now neighbour P1 or P2 up to date. The whole queue is taken out in order and put back. The
-  // heap moves run on copies of the keys, which the update leaves alone, so that each step
-  // reads no record: the queue ends as PopEvent and PushEvent would leave it.
-  struct KeyedEvent {
-    double height;
-    double key;
-    int type;
-    ssVertex* event;
-  };
-  auto after = [](const KeyedEvent& a, const KeyedEvent& b) {
-    return EventKeysAfter(a.height, a.key, a.type, b.height, b.key, b.type);
-  };
-  std::vector<KeyedEvent> keyed;
-  keyed.reserve(m_events.size());
-  for (ssVertex* x : m_events) keyed.push_back({x->height, x->secondaryKey, x->type, x});
-  std::vector<ssVertex*> pending;
-  pending.reserve(keyed.size());
-  while (!keyed.empty()) pending.push_back(HeapPop(keyed, after).event);
-  for (ssVertex* x : pending) {
-    if ((x->type != 3 && x->type != 0) || !x->sourceVertex) continue;
-    const ssVertex* src = x->sourceVertex;
-    for (ssVertex* P : {P1, P2}) {
-      if (src->prev == P) {
-        x->prev = P;
-        if (x->leftEdge) x->leftEdge->start = P;
-      }
-      if (src->next == P) {
-        x->next = P;
-        if (x->rightEdge) x->rightEdge->end = P;
-      }
-    }
-  }
-  for (ssVertex* x : pending) HeapPush(keyed, {x->height, x->secondaryKey, x->type, x}, after);
-  m_events.clear();
-  for (const KeyedEvent& k : keyed) m_events.push_back(k.event);
+  RefreshPendingEvents(P1, P2);
 }
 
 void ssSkeleton::ApplySplitAtVertex(std::vector<ssVertex*> nearVertices, ssVertex* s) {

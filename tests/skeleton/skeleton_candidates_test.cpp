@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/line2d.h"
+#include "skeleton/skeleton_internal.h"
 #include "skeleton_fixtures.h"
 
 namespace ormo::test {
@@ -195,6 +200,101 @@ TEST(SkeletonSplitCandidates, OppositeLineRunsAgainstTheVertexEdges) {
   EXPECT_TRUE(e.OrientOppositeLine(&out, &in, opposite));
   EXPECT_NEAR(top.Dir().x, 1, 1e-15);
 }
+
+
+// The initial events with the split search (InitEvents) and with every split trial made (the
+// same steps, with no search prepared), field for field, on seeded outlines of each family and
+// both equal and mixed slopes.
+struct SearchFamily {
+  const char* name;
+  std::function<Shape(uint32_t)> make;
+};
+
+class SkeletonSplitSearch : public ::testing::TestWithParam<SearchFamily> {};
+
+std::vector<double> SearchAngles(size_t n, bool mixed) {
+  static const double kCycle[] = {30, 45, 60, 20, 50, 35};
+  std::vector<double> angles(n, kDeg45);
+  if (mixed) {
+    for (size_t i = 0; i < n; ++i) angles[i] = Deg(kCycle[i % 6]);
+  }
+  return angles;
+}
+
+void AddShape(SkeletonRun& run, const Shape& shape, bool mixed) {
+  run.Outer(shape.outer, SearchAngles(shape.outer.size(), mixed));
+  for (const Pts& hole : shape.holes) run.Inner(hole, SearchAngles(hole.size(), mixed));
+}
+
+// InitEvents' steps without the search: every vertex's event from all its trials.
+std::vector<ssVertex*> EventsWithEveryTrial(ssSkeleton& e) {
+  std::vector<ssVertex*> events;
+  for (int i = 0; i < e.m_inputCount; ++i) {
+    ssVertex* v = e.m_vertices[i];
+    ssVertex* x = e.ComputeVertexEvent(v->prev, v, v->next);
+    if (!x || e.m_maxHeight + skeleton::kInitialCapMargin <= x->height) {
+      delete x;
+      x = e.MakeHeightLimitEvent(v);
+    } else if (x->eventEdge && x->eventEdge->line) {
+      x->eventEdge->range = x->eventEdge->line->GetRange();
+    }
+    if (!x) continue;
+    e.ApplyKeyBiases(x);
+    e.m_vertices.push_back(x);
+    events.push_back(x);
+  }
+  return events;
+}
+
+TEST_P(SkeletonSplitSearch, InitialEventsAsWithEveryTrial) {
+  const SearchFamily& family = GetParam();
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    const Shape shape = family.make(seed);
+    for (bool mixed : {false, true}) {
+      SkeletonRun searched;
+      SkeletonRun every;
+      AddShape(searched, shape, mixed);
+      AddShape(every, shape, mixed);
+      ssSkeleton& a = *searched.engine;
+      ssSkeleton& b = *every.engine;
+      a.InitEvents();
+      std::vector<ssVertex*> expected = EventsWithEveryTrial(b);
+      const std::vector<ssVertex*> got(a.m_vertices.begin() + a.m_inputCount, a.m_vertices.end());
+      ASSERT_EQ(got.size(), expected.size()) << "seed " << seed;
+      auto edgeIndex = [](const ssSkeleton& e, const ssEdge* edge) {
+        return std::find(e.m_edges.begin(), e.m_edges.end(), edge) - e.m_edges.begin();
+      };
+      for (size_t k = 0; k < got.size(); ++k) {
+        const ssVertex& x = *got[k];
+        const ssVertex& y = *expected[k];
+        SCOPED_TRACE(std::string("seed ") + std::to_string(seed) + (mixed ? " mixed" : "") +
+                     " event " + std::to_string(k));
+        EXPECT_EQ(x.type, y.type);
+        EXPECT_EQ(x.height, y.height);
+        EXPECT_EQ(x.secondaryKey, y.secondaryKey);
+        EXPECT_EQ(x.point.x, y.point.x);
+        EXPECT_EQ(x.point.y, y.point.y);
+        EXPECT_EQ(edgeIndex(a, x.eventEdge), edgeIndex(b, y.eventEdge));
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
+const SearchFamily kSearchFamilies[] = {
+    {"Stars", [](uint32_t s) { return Shape{"", RandomStar(s, 8 + 7 * (s % 20)), {}}; }},
+    {"HoledStars",
+     [](uint32_t s) {
+       Pts outer = RandomStar(s + 500, 10 + s % 30);
+       return Shape{"", outer, RandomHoles(s, 1 + s % 4, {0, 0}, InscribedRadius(outer, {0, 0}))};
+     }},
+    {"Combs", [](uint32_t s) { return Shape{"", RandomComb(s, 2 + s % 40), {}}; }},
+    {"Simple", [](uint32_t s) { return Shape{"", RandomSimple(s, 6 + 3 * (s % 25)), {}}; }},
+    {"SymmetricStars", [](uint32_t s) { return Shape{"", SymmetricStar(3 + s % 40), {}}; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Families, SkeletonSplitSearch, ::testing::ValuesIn(kSearchFamilies),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ormo::test

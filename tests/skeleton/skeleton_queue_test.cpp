@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <random>
 
+#include "skeleton/skeleton_internal.h"
 #include "skeleton_fixtures.h"
 
 namespace ormo::test {
@@ -205,6 +207,82 @@ TEST_F(SkeletonChoice, OuterRingCandidateWinsOverAHoleCandidate) {
   e.m_distEpsilon = 0;
   EXPECT_EQ(e.ChooseNearEqualCandidate(w, {&other, &outer}), nullptr);
 }
+
+// Queues for the refresh after a split: heights and keys on grids with a little noise, so that
+// near-equal events (within 1e-4) come in chains of every width, with every type among them, and
+// some void edge events (no event yet).
+struct RefreshCase {
+  const char* name;
+  double heightStep;  // grid of the heights
+  double keyStep;     // grid of the keys
+  double noise;       // added to both, uniform in [0, noise)
+};
+
+class SkeletonRefresh : public ::testing::TestWithParam<RefreshCase> {};
+
+// The queue order of the refresh: every event popped, then all pushed back in that order.
+std::vector<ssVertex*> PopAndPushAll(std::vector<ssVertex*> heap) {
+  std::vector<ssVertex*> order;
+  while (!heap.empty()) order.push_back(skeleton::HeapPop(heap, ssSkeleton::EventOrder));
+  std::vector<ssVertex*> refreshed;
+  for (ssVertex* x : order) skeleton::HeapPush(refreshed, x, ssSkeleton::EventOrder);
+  return refreshed;
+}
+
+bool IsVoid(const ssVertex* x) {
+  return x->type == 1 && x->height == DBL_MAX && x->secondaryKey == -1.0;
+}
+
+TEST_P(SkeletonRefresh, LeavesTheQueueAsPoppingAndPushingEveryEvent) {
+  const RefreshCase& c = GetParam();
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> grid(0, 8);
+    std::uniform_real_distribution<double> noise(0, c.noise);
+    const int types[] = {0, 1, 3};
+    std::vector<ssVertex> events(300);
+    for (ssVertex& e : events) {
+      if (random() % 10 == 0) {
+        e = Event(DBL_MAX, -1.0, 1);
+      } else {
+        e = Event(grid(random) * c.heightStep + noise(random),
+                  grid(random) * c.keyStep + noise(random), types[random() % 3]);
+      }
+    }
+    ssSkeleton engine;
+    size_t next = 0;
+    // Pushes and pops with a refresh now and then, which the next refresh then starts from.
+    for (int step = 0; next < events.size(); ++step) {
+      if (random() % 4 != 0 || engine.m_events.empty()) {
+        engine.PushEvent(&events[next++]);
+      } else {
+        engine.PopEvent();
+      }
+      if (step % 37 != 36) continue;
+      std::vector<ssVertex*> expected = PopAndPushAll(engine.m_events);
+      engine.RefreshPendingEvents(nullptr, nullptr);
+      ASSERT_EQ(engine.m_events.size(), expected.size()) << "seed " << seed;
+      for (size_t i = 0; i < expected.size(); ++i) {
+        // Void events are alike: which of them stands where is never read.
+        if (IsVoid(expected[i]) && IsVoid(engine.m_events[i])) continue;
+        ASSERT_EQ(engine.m_events[i], expected[i]) << "seed " << seed << " step " << step
+                                                   << " place " << i;
+      }
+    }
+  }
+}
+
+const RefreshCase kRefreshCases[] = {
+    {"EqualKeysTies", 3e-5, 0.0, 0.0},
+    {"NarrowChainsNoisyKeys", 3e-4, 3e-4, 2e-5},
+    {"WideHeightChains", 6e-5, 1e-3, 1e-6},
+    {"WideKeyChains", 1e-3, 6e-5, 1e-6},
+    {"EverythingNear", 1e-6, 1e-6, 1e-6},
+    {"Apart", 1.0, 1.0, 0.5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Queues, SkeletonRefresh, ::testing::ValuesIn(kRefreshCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SkeletonQueue, InitialEventsOnePerInputVertex) {
   SkeletonRun run;
