@@ -440,10 +440,14 @@ bool PerformLocalEvents(Engine& eng, State& st, const LocalEvents& given, double
     }
     if (!moot) ev.parting.push_back(uid);
   }
-  // A loop left with two edges (the others vanishing now) whose carriers stop meeting is a lens
-  // that has closed: nothing of it is left.
+  // A loop left with two edges (the others vanishing now) whose carriers crossed and stop
+  // meeting is a lens that has closed: nothing of it is left. (Carriers that only touched, at
+  // tangent joins parting just after 0, keep the loop and get connectors.)
   for (const Loop& loop : st.loops) {
-    if (loop.open || loop.edges.empty() || loop.edges[0].closed) continue;
+    if (!(t > 0) || loop.open || loop.edges.empty() || loop.edges[0].closed) continue;
+    bool crossed = true;
+    for (const Join& j : loop.joins) crossed = crossed && j.kind == JoinKind::kCross;
+    if (!crossed) continue;
     std::vector<int> left;
     bool parts = false;
     for (const Edge& e : loop.edges) {
