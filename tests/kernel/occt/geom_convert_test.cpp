@@ -378,6 +378,18 @@ INSTANTIATE_TEST_SUITE_P(
                       return new CTorus(s, &meridian);
                     },
                     204, true},
+        // On skew axes a torus is no surface of revolution: it is fitted.
+        SurfaceCase{"TorusOnSkewAxes",
+                    [] {
+                      CArc2d meridian(V2(1, 0), 1, kPi, 1.5 * kPi, 1);
+                      CTorus::TorusStru s;
+                      s.Y = V3(0.5, 1, 0);
+                      s.Z = V3(0.2, 0, 1);
+                      s.radius = 5;
+                      s.rangeU = CInterval<double>(0, 10);
+                      return new CTorus(s, &meridian);
+                    },
+                    206, false},
         SurfaceCase{"Helicoid",
                     [] {
                       CLine2d across(V2(0, 0), V2(1, 0));
