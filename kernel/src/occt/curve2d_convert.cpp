@@ -176,6 +176,23 @@ Curve2dToOcc MapPCurveToOcc(const CCurve2d& pcurve, const SurfaceParamMap& map) 
   r = ToOcc(*image);
   CurveParamMap inner = RangeMap(pcurve, *image);
   r.map = {r.map.scale * inner.scale, r.map.scale * inner.shift + r.map.shift};
+  // Lines, arcs, ellipses and NURBS have exact affine images; any other curve's image (a
+  // spiral under a map that is not a similarity) is a fit, whose deviation is measured here.
+  int type = pcurve.Type();
+  bool exactImage = type == kCurve2dLine || type == kCurve2dArc || type == kCurve2dEllipse ||
+                    type == kCurve2dNurbs;
+  if (!r.IsNull() && !exactImage) {
+    double dev = 0;
+    for (int i = 0; i <= 200; ++i) {
+      double t = pcurve.StartT() + pcurve.GetRange().Length() * i / 200;
+      CVec2<double> q = pcurve.GetPoint(t);
+      double uo, vo;
+      map.ToOcc(q.x, q.y, uo, vo);
+      gp_Pnt2d o = r.curve->Value(r.map.ToOcc(t));
+      dev = std::max(dev, std::hypot(o.X() - uo, o.Y() - vo));
+    }
+    r.fitTolerance = std::max(r.fitTolerance, dev);
+  }
   image->Free();
   return r;
 }

@@ -43,9 +43,9 @@ ORMO_KERNEL_API Curve2dToOcc ToOcc(const CCurve2d& curve);
 ORMO_KERNEL_API CCurve2d* FromOcc(const Handle(Geom2d_Curve) & curve, double first, double last);
 
 // A pcurve given in our (u, v) of a surface carried into OCCT's (u, v) of the converted surface
-// (the affine image under the surface map, exact for lines, arcs, ellipses and NURBS), then
-// converted; the returned curve map composes the two, so map.ToOcc(t) is OCCT's parameter of the
-// pcurve point at our t.
+// (the affine image under the surface map, exact for lines, arcs, ellipses and NURBS; of other
+// curves a fit, its deviation in fitTolerance), then converted; the returned curve map composes
+// the two, so map.ToOcc(t) is OCCT's parameter of the pcurve point at our t.
 ORMO_KERNEL_API Curve2dToOcc MapPCurveToOcc(const CCurve2d& pcurve, const SurfaceParamMap& map);
 
 // The pcurve an OCCT algorithm gives in OCCT's (u, v) over [first, last], as our curve in our

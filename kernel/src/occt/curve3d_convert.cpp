@@ -64,10 +64,62 @@ void ThroughNurbs(const CCurve3d& curve, bool fitted, Curve3dToOcc& r) {
   n->Free();
 }
 
+// An arc or an ellipse on axes that are not unit and orthogonal: the affine image of a conic,
+// O + U cos(w) + V sin(w) with w = scale t + shift, is an ellipse whose principal axes are found
+// by turning the parameter (tan 2 theta = 2 U.V / (|U|^2 - |V|^2)); the map stays linear.
+bool SkewConic(const CPlaneCurve3d& pc, Curve3dToOcc& r) {
+  const CCurve2d& base = *pc.GetCurve2d();
+  CVec2<double> c2, u2, v2;
+  double scale, shift = 0;
+  if (base.Type() == kCurve2dArc) {
+    const auto& a = static_cast<const CArc2d&>(base);
+    c2 = a.CenterPt();
+    u2 = {a.Radius(), 0};
+    v2 = {0, a.Radius()};
+    scale = a.ClockSign() / a.Radius();
+    shift = a.RefAngle();
+  } else if (base.Type() == kCurve2dEllipse) {
+    const auto& e = static_cast<const CEllipse2d&>(base);
+    c2 = e.CenterPt();
+    u2 = e.XAxis() * e.MajorRadius();
+    v2 = e.XAxis().Perp() * e.MinorRadius();
+    scale = e.ClockSign() / e.MajorRadius();
+  } else {
+    return false;
+  }
+  V3 centre = pc.Place(c2), u = pc.Lift(u2), v = pc.Lift(v2);
+  double theta = 0.5 * std::atan2(2 * (u * v), u * u - v * v);
+  V3 a = u * std::cos(theta) + v * std::sin(theta), b = v * std::cos(theta) - u * std::sin(theta);
+  shift -= theta;
+  if (a.Length() < b.Length()) {  // the major axis first: w -> w - pi/2
+    V3 t = a;
+    a = b;
+    b = t * -1.0;
+    shift -= 1.57079632679489661923;
+  }
+  if (scale < 0) {  // OCCT runs the same way as we do: w -> -w
+    b = b * -1.0;
+    scale = -scale;
+    shift = -shift;
+  }
+  V3 n = a ^ b;
+  if (!(b.Length() > 0) || !(n.Length() > 0) || !std::isfinite(scale)) return false;
+  gp_Ax2 frame(Pnt(centre), gp_Dir(n.x, n.y, n.z), gp_Dir(a.x, a.y, a.z));
+  r.curve = new Geom_Ellipse(frame, a.Length(), b.Length());
+  r.map.scale = scale;
+  r.map.shift = shift;
+  r.fitTolerance = 0;
+  return true;
+}
+
 // A plane curve: its base curve's conversion placed on the plane; same map.
 void PlaneCurve(const CPlaneCurve3d& pc, Curve3dToOcc& r) {
   if (!pc.IsOrthonormal()) {
-    ThroughNurbs(pc, false, r);
+    // Lines and NURBS keep their parameter in their NURBS form; conics become ellipses; the
+    // NURBS form of any other base curve is a fit.
+    if (SkewConic(pc, r)) return;
+    int type = pc.GetCurve2d()->Type();
+    ThroughNurbs(pc, type != kCurve2dLine && type != kCurve2dNurbs, r);
     return;
   }
   Curve2dToOcc flat = ToOcc(*pc.GetCurve2d());

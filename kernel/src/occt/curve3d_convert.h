@@ -12,8 +12,10 @@
 //   CSpiralLine             Geom_BSplineCurve fitted with our parameters               t
 //                           (fit tolerance stored)
 //
-// A plane curve whose axes are not unit and orthogonal goes through its exact NURBS form
-// (map t). Lines, circles and ellipses are given as unbounded carriers with the mapped range
+// A plane curve whose axes are not unit and orthogonal: over an arc or an ellipse the
+// Geom_Ellipse that is its affine image (a linear map: the parameter turned to the principal
+// axes), over a line or a NURBS its exact NURBS form (map t), over any other curve a fitted
+// NURBS (fit tolerance stored). Lines, circles and ellipses are given as unbounded carriers with the mapped range
 // beside them; range ends at or beyond ±kUnbounded become OCCT's infinite parameter and must be
 // clamped (ClampLineRange) before an OCCT algorithm sees them.
 // From OCCT: Geom_Line gives CLine3d; circles give a CPlaneCurve3d over a CArc2d about the

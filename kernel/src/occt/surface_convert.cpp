@@ -301,9 +301,13 @@ bool Cone(const CBevel& b, SurfaceToOcc& r) {
   return ok;
 }
 
+// A bicubic fit with our parameters (below).
+bool Helicoid(const CSurface& s, SurfaceToOcc& r);
+
 bool Torus(const CTorus& t, SurfaceToOcc& r) {
   const CCoord3<double>& f = t.GetCoordinate();
-  if (!IsOrthonormal(f)) return false;
+  // On skew axes the torus is no surface of revolution: fitted as any other surface.
+  if (!IsOrthonormal(f)) return Helicoid(t, r);
   // The meridian lies in the plane (C, X, Z): the point at v is C + (a - d.x) X + d.y Z.
   CPlaneCurve3d meridian(f.origin + f.X * t.Radius(), -f.X, f.Z, t.GetDirectrix());
   Curve3dToOcc basis = ToOcc(meridian);

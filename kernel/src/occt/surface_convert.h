@@ -17,6 +17,7 @@
 //   CRuledSurface         and NURBS, a cubic fit in u with our parameters otherwise  (u, v)
 //   CTorus                Geom_SurfaceOfRevolution of the meridian about (C, Z), turning with
 //                         the torus                         (u / a, the meridian's map)
+//   CTorus on axes that are not unit and orthogonal, and
 //   CHelicoid             bicubic Geom_BSplineSurface fitted with our parameters     (u, v)
 //   CNurbsSurface         Geom_BSplineSurface                                         (u, v)
 //

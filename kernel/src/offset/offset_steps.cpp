@@ -24,6 +24,21 @@ struct Key {
 constexpr double kFirst = -std::numeric_limits<double>::infinity();
 constexpr double kLast = std::numeric_limits<double>::infinity();
 
+// Twice the signed area of loop l of the state in the frame (positive counter-clockwise).
+double TwiceArea(const State& st, const Frame& f, size_t l) {
+  double area = 0;
+  for (size_t i = 0; i < st.loops[l].edges.size(); ++i) {
+    const Edge& e = st.loops[l].edges[i];
+    const EdgeGeom& g = f.loops[l][i];
+    area += g.a.Cross(g.b);
+    if (e.car.arc) {
+      double r = std::fabs(g.radius);
+      area += e.car.s * r * r * (g.sweep - std::sin(g.sweep));
+    }
+  }
+  return area;
+}
+
 }  // namespace
 
 bool StepRun::Run(const std::vector<PieceLoop>& loops, const std::vector<double>& distances) {
@@ -130,6 +145,17 @@ StepRun::Numbering StepRun::Number(const State& st) const {
     if (hasKey[a] != hasKey[b]) return static_cast<bool>(hasKey[a]);
     return hasKey[a] && minKey[a] < minKey[b];
   });
+  // Loop 0 runs counter-clockwise: a clockwise loop (a hole split off the outline) that would
+  // come first gives its place to the first counter-clockwise loop.
+  if (f.ok && !order.empty() && TwiceArea(st, f, order[0]) < 0) {
+    for (size_t k = 1; k < order.size(); ++k) {
+      if (TwiceArea(st, f, order[k]) > 0) {
+        std::rotate(order.begin(), order.begin() + static_cast<long>(k),
+                    order.begin() + static_cast<long>(k) + 1);
+        break;
+      }
+    }
+  }
   for (size_t k = 0; k < order.size(); ++k) {
     int l = order[k];
     const Loop& loop = st.loops[l];
@@ -213,14 +239,33 @@ bool StepRun::Intervals(double tau, std::vector<StepInterval>& out) const {
     }
     groups.push_back({s, e, i, i});
   }
-  for (const Group& g : groups) {
+  double below = 0;  // the end of the interval before, 0 for the first
+  for (size_t k = 0; k < groups.size(); ++k) {
+    const Group& g = groups[k];
     const State& pre = Before(g.first);
     const State& post = clusters[g.last].after;
     Numbering preNum = Number(pre), postNum = Number(post);
     StepInterval iv;
     iv.s = g.s;
     iv.e = g.e;
-    if (!Pieces(pre, preNum, g.s, iv.start) || !Pieces(post, postNum, g.e, iv.end)) return false;
+    // Where the topology before (after) the events does not evaluate at the bracket's end (two
+    // carriers that part for a moment the events did not resolve), the bracket widens into the
+    // gap beside it in steps of tau, keeping every gap at least tau wide.
+    double sFloor = k == 0 ? std::min(tau, 0.5 * g.s) : below + tau;
+    bool ok = Pieces(pre, preNum, iv.s, iv.start);
+    for (double step = tau; !ok && g.s > 0 && g.s - step > sFloor; step *= 2) {
+      iv.s = g.s - step;
+      ok = Pieces(pre, preNum, iv.s, iv.start);
+    }
+    if (!ok) return false;
+    double eCeil = (k + 1 < groups.size() ? groups[k + 1].s : 1.0) - tau;
+    ok = Pieces(post, postNum, iv.e, iv.end);
+    for (double step = tau; !ok && g.e < 1 && g.e + step < eCeil; step *= 2) {
+      iv.e = g.e + step;
+      ok = Pieces(post, postNum, iv.e, iv.end);
+    }
+    if (!ok) return false;
+    below = iv.e;
     iv.startMap.init.resize(preNum.order.size());
     for (size_t l = 0; l < preNum.order.size(); ++l) {
       for (size_t c = 0; c < preNum.order[l].size(); ++c) {

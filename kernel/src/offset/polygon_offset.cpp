@@ -45,6 +45,13 @@ EngineOptions PolygonOptions(double tolerance) {
   return opt;
 }
 
+// Whether a polygon handed out keeps the validity of the input: an empty one (everything
+// vanished) always does; otherwise a valid input must give a valid polygon (a loop touching
+// itself where the engine could not tell the parts apart makes the call fail instead).
+bool KeepsValidity(const CPolygon* out, bool inputValid) {
+  return out && (!inputValid || out->IsEmpty() || out->IsValid(0x101F));
+}
+
 MapData Identity(const CPolygon* polygon) {
   MapData m;
   for (int l = 0; l < polygon->LoopCount(); ++l) {
@@ -67,13 +74,18 @@ CPolygon* StepOffset_A(CPolygon* polygon, const std::vector<double>& distances,
   std::vector<StepInterval> steps;
   std::vector<PieceLoop> final;
   if (!run.Intervals(stepTolerance, steps) || !run.Final(final)) return nullptr;
+  const bool valid = polygon->IsValid(0x101F);
   CPolygon* result = wavefront::ToPolygon(final);
+  if (result && !KeepsValidity(result, valid)) {
+    result->Free();
+    result = nullptr;
+  }
   if (!result) return nullptr;
   std::vector<COffsetInterval*> made;
   for (const StepInterval& s : steps) {
     CPolygon* start = wavefront::ToPolygon(s.start);
     CPolygon* end = wavefront::ToPolygon(s.end);
-    if (!start || !end) {
+    if (!KeepsValidity(start, valid) || !KeepsValidity(end, valid)) {
       if (start) start->Free();
       if (end) end->Free();
       for (COffsetInterval* iv : made) delete iv;
@@ -101,6 +113,10 @@ COffsetCoedgeMap* PolygonOffset(CPolygon* polygon, CPolygon*& out,
   std::vector<PieceLoop> final;
   if (!run.Final(final)) return nullptr;
   CPolygon* result = wavefront::ToPolygon(final);
+  if (result && !KeepsValidity(result, polygon->IsValid(0x101F))) {
+    result->Free();
+    result = nullptr;
+  }
   if (!result) return nullptr;
   out = result;
   return wavefront::ToMap(run.Composed());

@@ -440,6 +440,32 @@ bool PerformLocalEvents(Engine& eng, State& st, const LocalEvents& given, double
     }
     if (!moot) ev.parting.push_back(uid);
   }
+  // A loop left with two edges (the others vanishing now) whose carriers crossed and stop
+  // meeting is a lens that has closed: nothing of it is left. (Carriers that only touched, at
+  // tangent joins parting just after 0, keep the loop and get connectors.)
+  for (const Loop& loop : st.loops) {
+    if (!(t > 0) || loop.open || loop.edges.empty() || loop.edges[0].closed) continue;
+    bool crossed = true;
+    for (const Join& j : loop.joins) crossed = crossed && j.kind == JoinKind::kCross;
+    if (!crossed) continue;
+    std::vector<int> left;
+    bool parts = false;
+    for (const Edge& e : loop.edges) {
+      if (!Vanishing(ev, e.uid)) left.push_back(static_cast<int>(&e - loop.edges.data()));
+      if (Contains(ev.parting, e.uid)) parts = true;
+    }
+    if (left.size() != 2 || !parts) continue;
+    const Edge& a = loop.edges[left[0]];
+    const Edge& b = loop.edges[left[1]];
+    if (!a.car.arc && !b.car.arc) continue;
+    if (loop.edges.size() > 2 && !(MeetDiscriminant(a.car, b.car, t + eng.Step()) < 0)) continue;
+    if (loop.edges.size() == 2 && !(Contains(ev.parting, a.uid) && Contains(ev.parting, b.uid)))
+      continue;
+    for (const Edge& e : loop.edges) {
+      ev.parting.erase(std::remove(ev.parting.begin(), ev.parting.end(), e.uid), ev.parting.end());
+      if (!Vanishing(ev, e.uid)) ev.collapsing.push_back(e.uid);
+    }
+  }
   for (size_t l = 0; l < st.loops.size();) {
     Loop& loop = st.loops[l];
     bool vanished = false;

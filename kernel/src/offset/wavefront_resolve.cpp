@@ -58,6 +58,27 @@ double PositionOf(const Span& sp, const Vec2& x) {
 // Length along the span between two positions (arcs: angle times radius).
 double Metric(const Span& sp, double dpos) { return sp.arc ? dpos * sp.r : dpos; }
 
+// The length along a that two spans on one carrier share: for lines the overlap of their
+// positions, for arcs of one circle the overlap of their angular ranges taken round the circle
+// (two arcs that make up a circle share only their ends).
+double SharedLength(const Span& a, const Span& b) {
+  if (!a.arc) {
+    double lo = std::max(0.0, std::min(PositionOf(a, b.a), PositionOf(a, b.b)));
+    double hi = std::min(a.len, std::max(PositionOf(a, b.a), PositionOf(a, b.b)));
+    return Metric(a, hi - lo);
+  }
+  // b's range in a's angle from a's start, running a's way.
+  double start = a.s * (AngleAbout(a.c, a.s == b.s ? b.a : b.b) - a.a0);
+  if (b.closed) start = 0;
+  start = std::fmod(start, kTwoPi);
+  if (start < 0) start += kTwoPi;
+  double shared = 0;
+  for (double o : {start, start - kTwoPi}) {
+    shared += std::max(0.0, std::min(a.len, o + b.len) - std::max(0.0, o));
+  }
+  return Metric(a, shared);
+}
+
 Vec2 TangentOf(const Span& sp, double pos) {
   if (!sp.arc) return sp.dir;
   Vec2 p = PointAt(sp, pos);
@@ -350,14 +371,8 @@ bool HasCrossings(const State& st, const Frame& f, double tol) {
           return true;
         }
       }
-      if (coincident) {
-        // Overlap of more than a point.
-        double lo = std::max(0.0, std::min(PositionOf(a, b.a), PositionOf(a, b.b)));
-        double hi = std::min(a.len, std::max(PositionOf(a, b.a), PositionOf(a, b.b)));
-        if (Metric(a, hi - lo) > tol) {
-          return true;
-        }
-      }
+      // Overlap of more than a point.
+      if (coincident && SharedLength(a, b) > tol) return true;
       // A vertex of one span near the inside of the other.
       for (const Vec2& v : {b.a, b.b}) {
         if (adj && ((v - a.a).Length() <= tol || (v - a.b).Length() <= tol)) continue;

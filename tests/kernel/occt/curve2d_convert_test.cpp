@@ -230,6 +230,28 @@ TEST(PCurveConversion, CarriedThroughTheSurfaceMapBothWays) {
   EXPECT_TRUE(MapPCurveToOcc(arc, singular).IsNull());
 }
 
+// A spiral under a map that is not a similarity has only a fitted image: its deviation is
+// stored, and OCCT's point at the mapped parameter lies within it.
+TEST(PCurveConversion, FittedImageCarriesItsDeviation) {
+  SurfaceParamMap m;  // skew
+  m.a12 = 0.5;
+  m.a22 = 1.2;
+  m.c1 = 0.3;
+  CSpiralLine2d spiral(CCoord3<double>(), 2.0, CInterval<double>(0, 8), 1, 0.2);
+  Curve2dToOcc conv = MapPCurveToOcc(spiral, m);
+  ASSERT_FALSE(conv.IsNull());
+  EXPECT_GT(conv.fitTolerance, 0);
+  EXPECT_LE(conv.fitTolerance, 1e-7);
+  for (int i = 0; i <= 50; ++i) {
+    double t = spiral.StartT() + spiral.GetRange().Length() * i / 50;
+    CVec2<double> p = spiral.GetPoint(t);
+    double uo, vo;
+    m.ToOcc(p.x, p.y, uo, vo);
+    EXPECT_LE(Dist({uo, vo}, conv.curve->Value(conv.map.ToOcc(t))), conv.fitTolerance + 1e-12)
+        << t;
+  }
+}
+
 TEST(Curve2dConversion, DegenerateCurvesHaveNoConversion) {
   EXPECT_TRUE(ToOcc(CLine2d({1, 1}, {1, 1})).IsNull());
   EXPECT_TRUE(ToOcc(CArc2d({0, 0}, 0.0, 0.0, 1.0)).IsNull());

@@ -33,6 +33,7 @@
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/ruled_surface.h"
+#include "ormo/kernel/spiral2d.h"
 #include "ormo/kernel/spiral3d.h"
 #include "ormo/kernel/torus.h"
 #include "support/owned.h"
@@ -141,6 +142,32 @@ INSTANTIATE_TEST_SUITE_P(
                     return new CPlaneCurve3d(f.origin, f.X, f.Y, &n);
                   },
                   101, 0, true},
+        // On axes that are not unit and orthogonal a conic's image is an ellipse of its own
+        // principal axes, still reached by a linear parameter map.
+        CurveCase{"SkewPlaneCurveOverArc",
+                  [] {
+                    CArc2d arc(V2(1, 0), 2.0, 0.5, 0.5 + 1.5 * kPi, 1);
+                    return new CPlaneCurve3d(V3(1, 2, 3), V3(1, 0, 0), V3(0.5, 1, 0), &arc);
+                  },
+                  102, 4, true},
+        CurveCase{"SkewPlaneCurveOverTurnedClockwiseArc",
+                  [] {
+                    CArc2d arc(V2(1, 0), 2.0, CInterval<double>(1, 5), -1, 0.7);
+                    return new CPlaneCurve3d(V3(1, 2, 3), V3(0, 0, 1.5), V3(1, 0.3, 0), &arc);
+                  },
+                  102, 4, true},
+        CurveCase{"SkewPlaneCurveOverEllipse",
+                  [] {
+                    CEllipse2d e(V2(1, 0), V2(0.6, 0.8), 3, 1.5, 0.2, 4.0, -1);
+                    return new CPlaneCurve3d(V3(0, 0, 0), V3(2, 0, 0), V3(1, 1, 1), &e);
+                  },
+                  102, 4, true},
+        CurveCase{"SkewPlaneCurveOverSpiral",
+                  [] {
+                    CSpiralLine2d sp(CCoord3<double>(), 2.0, CInterval<double>(0, 8), 1, 0.2);
+                    return new CPlaneCurve3d(V3(0, 0, 0), V3(1, 0, 0), V3(0.5, 1, 0), &sp);
+                  },
+                  101, 0, false},
         CurveCase{"Ellipse",
                   [] {
                     return new CEllipse3d(V3(1, 2, 3), V3(0, 0, 1), V3(1, 0, 0), 1.0, 2.5,
@@ -351,6 +378,18 @@ INSTANTIATE_TEST_SUITE_P(
                       return new CTorus(s, &meridian);
                     },
                     204, true},
+        // On skew axes a torus is no surface of revolution: it is fitted.
+        SurfaceCase{"TorusOnSkewAxes",
+                    [] {
+                      CArc2d meridian(V2(1, 0), 1, kPi, 1.5 * kPi, 1);
+                      CTorus::TorusStru s;
+                      s.Y = V3(0.5, 1, 0);
+                      s.Z = V3(0.2, 0, 1);
+                      s.radius = 5;
+                      s.rangeU = CInterval<double>(0, 10);
+                      return new CTorus(s, &meridian);
+                    },
+                    206, false},
         SurfaceCase{"Helicoid",
                     [] {
                       CLine2d across(V2(0, 0), V2(1, 0));

@@ -98,6 +98,77 @@ INSTANTIATE_TEST_SUITE_P(Circles, CircleOffsetTest,
                                            CircleCase{"ClockwiseGrows", -1, 2, 7}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A circle of radius 5000 made of equal arcs, one distance per arc: arcs with equal distances
+// stay joined, arcs with different ones are joined by radial connectors, so the region is the
+// sum of the sectors, each arc's sweep / 2 times its new radius squared.
+struct ArcCircleCase {
+  const char* name;
+  std::vector<double> distances;  // one per arc; the arcs share the circle equally
+};
+
+class ArcCircleTest : public ::testing::TestWithParam<ArcCircleCase> {};
+
+TEST_P(ArcCircleTest, SectorsOfTheNewRadii) {
+  const ArcCircleCase& c = GetParam();
+  const double r = 5000;
+  const int n = static_cast<int>(c.distances.size());
+  std::vector<std::shared_ptr<CCurve2d>> arcs;
+  for (int k = 0; k < n; ++k) arcs.push_back(ArcOf({0, 0}, r, 2 * kPi * k / n, 2 * kPi / n, 1));
+  Owned<CPolygon> p = MakePolygon({Curves(arcs)});
+  ASSERT_TRUE(p->IsValid(0x101F));
+  double area = 0;
+  int connectors = 0;
+  for (int k = 0; k < n; ++k) {
+    area += kPi / n * (r - c.distances[k]) * (r - c.distances[k]);
+    if (c.distances[k] != c.distances[(k + 1) % n]) ++connectors;
+  }
+  Offsetted o = Offset(*p, c.distances);
+  ASSERT_NE(o.out, nullptr);
+  ASSERT_EQ(o.out->LoopCount(), 1);
+  EXPECT_EQ(o.out->CoedgeCount(), n + connectors);
+  EXPECT_NEAR(o.out->Area(), area, 1e-6 * area);
+  EXPECT_TRUE(o.out->IsValid(0x101F));
+  IntervalList intervals;
+  Owned<CPolygon> stepped(StepOffset_A(p.get(), c.distances, intervals.list, 0.001));
+  ASSERT_NE(stepped, nullptr);
+  EXPECT_NEAR(stepped->Area(), area, 1e-6 * area);
+}
+
+INSTANTIATE_TEST_SUITE_P(Circles, ArcCircleTest,
+                         ::testing::Values(ArcCircleCase{"TwoHalvesEqual", {1000, 1000}},
+                                           ArcCircleCase{"TwoHalvesApart", {1000, 2000}},
+                                           ArcCircleCase{"TwoHalvesGrowing", {1000, -1000}},
+                                           ArcCircleCase{"ThirdsOneStill", {0, 1000, 1000}},
+                                           ArcCircleCase{"QuartersAlternating",
+                                                         {500, 1500, 500, 1500}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A hole of six arcs about (3000, 0) in a square, every other arc closing at the centre while
+// the others stay: the sectors left meet only at the centre. Whatever the kernel makes of it,
+// it hands out no polygon that is not valid.
+TEST(PolygonOffset, SectorsMeetingAtAPointGiveNoInvalidPolygon) {
+  std::vector<std::shared_ptr<CCurve2d>> arcs;
+  for (int k = 0; k < 6; ++k) arcs.push_back(ArcOf({3000, 0}, 5000, -kPi / 3 * k, kPi / 3, -1));
+  Owned<CPolygon> p = MakePolygon(
+      {Lines({{-10000, -10000}, {10000, -10000}, {10000, 10000}, {-10000, 10000}}), Curves(arcs)});
+  ASSERT_TRUE(p->IsValid(0x101F));
+  std::vector<double> d = {0, 0, 0, 0, -2000, -6000, -2000, -6000, -2000, -6000};
+  Offsetted o = Offset(*p, d);
+  if (o.out) {
+    EXPECT_TRUE(o.out->IsValid(0x101F));
+  }
+  IntervalList intervals;
+  Owned<CPolygon> stepped(StepOffset_A(p.get(), d, intervals.list, 0.001));
+  if (stepped) {
+    EXPECT_TRUE(stepped->IsEmpty() || stepped->IsValid(0x101F));
+    for (const COffsetInterval* iv : intervals.list) {
+      EXPECT_TRUE(iv->EndPolygon()->IsEmpty() || iv->EndPolygon()->IsValid(0x101F));
+    }
+  } else {
+    EXPECT_TRUE(intervals.list.empty());
+  }
+}
+
 TEST(PolygonOffset, CollapsedChamferLeavesSquareAndComposedMap) {
   Owned<CPolygon> p = MakePolygon({Lines({{0, 0}, {10, 0}, {10, 9}, {9, 10}, {0, 10}})});
   Offsetted r = Offset(*p, {3, 3, 3, 3, 3});

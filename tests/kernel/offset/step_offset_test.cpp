@@ -392,6 +392,27 @@ TEST(StepOffset, EverythingVanishes) {
   EXPECT_EQ(st.intervals.list[0]->EndPolygon()->LoopCount(), 0);
 }
 
+// A circular segment (an arc and its chord) offset inward: the chord rises while the arc
+// shrinks, and where the chord's line becomes tangent to the circle the segment is gone. Radius
+// 10 m, chord 6 m from the centre; both move by 3 m, so they touch at t = (10 - 6) / 6.
+TEST(StepOffset, SegmentWhoseCarriersPartVanishes) {
+  const double r = 10000, h = 6000, half = std::sqrt(r * r - h * h);
+  const double a0 = std::atan2(h, half);
+  Owned<CPolygon> p =
+      MakePolygon({Curves({ArcOf({0, 0}, r, a0, kPi - 2 * a0, 1), LineOf({-half, h}, {half, h})})});
+  for (double tau : {0.001, 0.0001}) {
+    Stepped st;
+    Step(*p, {3000, 3000}, tau, st);
+    ASSERT_NE(st.result, nullptr) << tau;
+    EXPECT_TRUE(st.result->IsEmpty()) << tau;
+    ASSERT_EQ(st.intervals.list.size(), 1u) << tau;
+    const COffsetInterval& iv = *st.intervals.list[0];
+    EXPECT_LT(iv.Start(), 4.0 / 6);
+    EXPECT_GT(iv.End(), 4.0 / 6);
+    EXPECT_EQ(iv.EndPolygon()->LoopCount(), 0) << tau;
+  }
+}
+
 TEST(StepOffset, FailureAppendsNothing) {
   Owned<CPolygon> p = MakePolygon({Lines(kSquare)});
   IntervalList list;

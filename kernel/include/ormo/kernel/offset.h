@@ -34,7 +34,9 @@
 //     exactly opposite). An arc never reverses: one that would is removed and a connector
 //     takes its place.
 //   parting: two consecutive carriers stop meeting (at t = 0+ for collinear or tangent joins
-//     with different distances); a connector is inserted.
+//     with different distances); a connector is inserted. A loop left with two coedges (the
+//     others vanishing at the same time) whose carriers stop meeting is a lens of an arc and a
+//     line or of two arcs that has closed: it vanishes instead.
 //   contact (polygons only): a vertex reaches another coedge or vertex, or an arc touches
 //     another coedge. The loops are cut at the crossings just past the contact and the
 //     boundary of the region is kept: a vertex reaching the inside of a coedge of its own loop
@@ -61,6 +63,8 @@
 // descending from that input loop (so after a split the part with the lowest source keeps the
 // index, after a merge the merged loop takes the lower index); such loops come first, in input
 // order, and the other loops follow in order of their lowest coedges; removed loops close up.
+// Loop 0 always runs counter-clockwise: a clockwise loop (a hole split off the outline) that
+// would come first gives its place to the first counter-clockwise loop, which moves to the front.
 // A split outer loop leaves several counter-clockwise loops: an offset polygon need not be one
 // outer loop with holes. The numbering depends only on the polygon's topology, so every entry
 // point numbers one topology the same way.
@@ -69,7 +73,10 @@
 // count other than the coedge count; a non-finite distance; a coedge that is neither a line nor
 // an arc; an input that is not a valid polygon (a vertex on or within the tolerance of another
 // coedge, crossing loops, a loop that does not bound the region like the others, a spike); an
-// event the kernel cannot perform; an unknown connect option; a step tolerance outside (0, 1].
+// event the kernel cannot perform; for an input that passes IsValid(0x101F), a polygon to be
+// handed out that does not (StepOffset_A, PolygonOffset: parts of a loop meeting at one point
+// that the events did not cut apart); an unknown connect option; a step tolerance outside
+// (0, 1].
 // All-zero distances are not a failure. A zero-length coedge that shrinks vanishes at t = 0+
 // (an interval starting at 0), it is not dropped from the numbering.
 //
@@ -197,8 +204,11 @@ class ORMO_KERNEL_API COffsetInterval {
 // [0, 1]; an event with 0 < t* < tau/2 starts at s = t*/2 instead (nothing vanishes in an
 // interval that starts at 0); an event at t = 0+ (a connector or a vanishing zero-length coedge)
 // starts at s = 0, and then the start polygon is the input itself. Brackets that overlap, or
-// whose gap would be below tau, are merged into one interval. So the gaps between intervals,
-// below the first and above the last, hold no event and are at least tau wide.
+// whose gap would be below tau, are merged into one interval. Where the topology before (after)
+// the events cannot be evaluated at the bracket's start (end), because two carriers stop meeting
+// for a moment there, the bracket widens into the gap by tau, 2 tau, 4 tau, ... as far as the gap
+// allows. So the gaps between intervals, below the first and above the last, hold no event and
+// are at least tau wide.
 // The returned polygon has the loops and coedges of the last interval's end polygon with the
 // same indices, or the input's when there is no interval (then the topology never changed on
 // [0, 1]); it is empty, not null, when everything has vanished. Across a gap only the seam of a
