@@ -30,6 +30,7 @@ ssVertex* ssSkeleton::PopEvent() {
   if (m_events.empty()) return nullptr;
   return HeapPop(m_events, EventOrder);
 }
+
 void ssSkeleton::SortCandidates(std::vector<ssVertex*>& list) {
   std::sort(list.begin(), list.end(),
             [](const ssVertex* a, const ssVertex* b) { return a->height < b->height; });
