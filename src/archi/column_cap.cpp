@@ -323,7 +323,7 @@ void GCapLoftBuilder::AddSideEndVertical(int, int, CLoopEx* loop, int edge) {
 CBody* GColumnCapBuilder::CreateBody(GLayer* layers, int n, const V2& position,
                                      CPolygon** clipPolygons, int clipCount) {
   if (!layers || n < 2) return nullptr;
-  if (!std::isfinite(position.x) || !std::isfinite(position.y)) return nullptr;
+  if (!IsFinite(position)) return nullptr;
   for (int i = 0; i < n; ++i)
     if (!HasOutline(layers[i].section) || !std::isfinite(layers[i].elevation)) return nullptr;
 

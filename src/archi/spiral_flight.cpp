@@ -72,12 +72,6 @@ CSpiralLine* Helix(const CCoord3<double>& frame, double radius, double end, int 
   return new CSpiralLine(record);
 }
 
-bool AllFinite(std::initializer_list<double> values) {
-  for (double v : values)
-    if (!std::isfinite(v)) return false;
-  return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------

@@ -23,10 +23,6 @@ namespace {
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 
-bool IsFinite(const V3& v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 bool IsFinite(const CCoord3<double>& f) {
   return IsFinite(f.origin) && IsFinite(f.X) && IsFinite(f.Y) && IsFinite(f.Z);
 }

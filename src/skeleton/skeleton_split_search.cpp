@@ -218,9 +218,8 @@ double ssSkeleton::SplitHeightFloor(const SplitRay& ray, const SplitEdge& opposi
     if (!tie && (side == 1) != (c2 < c1)) continue;
     const CVec2<double>& uc = side == 0 ? ray.u1 : ray.u2;
     const double ac = side == 0 ? ray.a1 : ray.a2;
-    const double K = DoubleIsEqual(opposite.angle, ac, m_parallelEpsilon)
-                         ? T
-                         : (side == 0 ? ray.k1 : ray.k2);
+    const double K =
+        DoubleIsEqual(opposite.angle, ac, m_parallelEpsilon) ? T : (side == 0 ? ray.k1 : ray.k2);
     const double sc = uc.Cross(b);
     const double rate = K * std::fabs(sc);
     const double sine = std::fabs(uc.Cross(uo));
@@ -400,8 +399,7 @@ bool ssSkeleton::LowSplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next,
   };
   std::vector<int> order;
   bool near = false;
-  if (search.cellSize > 0 && rayRate > 0 && std::isfinite(threshold()) &&
-      std::isfinite(ray.point.x) && std::isfinite(ray.point.y)) {
+  if (search.cellSize > 0 && rayRate > 0 && std::isfinite(threshold()) && IsFinite(ray.point)) {
     const double radius = reachOf(search.maxSpread, search.minSlope);
     auto cell = [&](double x, double o, int count) {
       const double c = std::floor((x - o) / search.cellSize);
@@ -467,10 +465,9 @@ bool ssSkeleton::LowSplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next,
     }
     // The floor reads the input's edges alone: whether the trial exists at all matters only
     // when it is left out or made.
-    if (floor > threshold() ||
-        (near && std::isfinite(search.spread[i]) &&
-         SegmentDistance(ray.point, search.edges[i]) >
-             reachOf(search.spread[i], search.edges[i].slope))) {
+    if (floor > threshold() || (near && std::isfinite(search.spread[i]) &&
+                                SegmentDistance(ray.point, search.edges[i]) >
+                                    reachOf(search.spread[i], search.edges[i].slope))) {
       if (complete && isTrial(i)) complete = false;
       continue;
     }
@@ -482,8 +479,8 @@ bool ssSkeleton::LowSplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next,
       // The region's first parameter bounds the height with the cheap floor's rate and
       // allowance; only below the threshold is the trial's own floor worth its cost.
       const double regionFloor = rayRate > 0 ? rayRate * std::max(lo, 0.0) - rayAllowance : 0.0;
-      floor = regionFloor > threshold() ? regionFloor
-                                        : SplitHeightFloor(ray, search.edges[i], lo, hi);
+      floor =
+          regionFloor > threshold() ? regionFloor : SplitHeightFloor(ray, search.edges[i], lo, hi);
       const bool below = !(floor > threshold());
       if (std::isfinite(threshold())) {
         ++weighed;

@@ -62,7 +62,7 @@ bool CountCrossings(const CBrepBody& body, const CVec3<double>& p, const CVec3<d
 }  // namespace
 
 EnPtPosition CPositionJudge::GetPointBodyPosition(const CVec3<double>& p, const CBody* body) const {
-  if (!body || body->IsEmpty() || !isect::IsFinite(p)) return kPtPositionFailed;
+  if (!body || body->IsEmpty() || !IsFinite(p)) return kPtPositionFailed;
   CBrepBody* owned = nullptr;
   const CBrepBody* brep = body->Type() == CBody::kBodyBrep ? static_cast<const CBrepBody*>(body)
                                                            : (owned = body->CreateBrepBody(false));

@@ -45,7 +45,7 @@ EnPtPosition CPositionJudge::GetPointPolygonPosition(const CVec2<double>& p,
                                                      const CPolygon* polygon, double tol,
                                                      int* onCoedge) const {
   if (onCoedge) *onCoedge = -1;
-  if (!polygon || !isect::IsFinite(p)) return kPtPositionFailed;
+  if (!polygon || !IsFinite(p)) return kPtPositionFailed;
   double t = Usable(tol < 0 ? m_distEpsilon : tol);
   return static_cast<EnPtPosition>(
       classify::PointInLoops(classify::LoopsOf(*polygon), p, t, onCoedge));
@@ -53,7 +53,7 @@ EnPtPosition CPositionJudge::GetPointPolygonPosition(const CVec2<double>& p,
 
 EnPtCurvePosition CPositionJudge::GetPointCurvePosition(const CVec2<double>& p,
                                                         const CCurve2d* curve, bool carrier) const {
-  if (!curve || !isect::IsFinite(p) || curve->GetRange().IsEmpty()) return kPtCurveFailed;
+  if (!curve || !IsFinite(p) || curve->GetRange().IsEmpty()) return kPtCurveFailed;
   double tol = Usable(m_distEpsilon);
   dist::Nearest2 n;
   if (!dist::NearestOnCurve(*curve, p, n)) return kPtCurveFailed;
@@ -72,7 +72,7 @@ EnPtCurvePosition CPositionJudge::GetPointCurvePosition(const CVec2<double>& p,
 }
 
 int CPositionJudge::GetPointLinePosition(const CVec2<double>& p, const CCurve2d* line) const {
-  if (!line || !isect::IsFinite(p)) return kPtOnLine;
+  if (!line || !IsFinite(p)) return kPtOnLine;
   double tol = Usable(m_distEpsilon);
   CVec2<double> p0, d;
   isect::Line2 l;

@@ -64,7 +64,7 @@ bool GBodyHelper::CreatePlaneFromPt(int count, const CVec3<double>* points, CCoo
   for (int i = 0; i < count; ++i) {
     const CVec3<double>& a = points[i];
     const CVec3<double>& b = points[(i + 1) % count];
-    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z)) return false;
+    if (!IsFinite(a)) return false;
     n.x += (a.y - b.y) * (a.z + b.z);
     n.y += (a.z - b.z) * (a.x + b.x);
     n.z += (a.x - b.x) * (a.y + b.y);

@@ -18,10 +18,6 @@ constexpr int kTagStartCap = 0x14;
 constexpr int kTagEndCap = 0x24;
 constexpr int kTagSide = 4;
 
-bool Finite(const CVec3<double>& v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // The two sections of a prism: the polygon in the frame's XY plane and the same polygon moved by
 // length along the unit direction, with the extrusion helper's side surfaces.
 class CPrismHelper : public GExtrudeHelper {
@@ -38,8 +34,8 @@ class CPrismHelper : public GExtrudeHelper {
 // direction d. Null for an empty or degenerate input.
 CBrepBody* Prism(const CCoord3<double>& frame, const CPolygon* polygon, const CVec3<double>& d,
                  double length) {
-  if (!polygon || polygon->IsEmpty() || !Finite(frame.origin) || !Finite(frame.X) ||
-      !Finite(frame.Y) || !Finite(d) || d.SquareLength() == 0 || !std::isfinite(length) ||
+  if (!polygon || polygon->IsEmpty() || !IsFinite(frame.origin) || !IsFinite(frame.X) ||
+      !IsFinite(frame.Y) || !IsFinite(d) || d.SquareLength() == 0 || !std::isfinite(length) ||
       std::fabs(length) <= EffectiveTolerance(g_DistEpsilon, 0.0))
     return nullptr;
   // A direction within the polygon's plane sweeps no volume.

@@ -59,7 +59,7 @@ CBrepBody* BuildPolyhedron(const std::vector<CVec3<double>>& points,
                            const std::vector<std::vector<int>>& faces, bool shell, bool orient) {
   CBox3<double> box;
   for (const Vec3& p : points) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return nullptr;
+    if (!IsFinite(p)) return nullptr;
     box.Add(p);
   }
   const double tol = EffectiveTolerance(g_DistEpsilon, box.Diagonal());

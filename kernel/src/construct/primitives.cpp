@@ -20,10 +20,6 @@ namespace {
 using Vec2 = CVec2<double>;
 using Vec3 = CVec3<double>;
 
-bool Finite(const Vec3& v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // A right-handed frame at origin whose Z runs along axis (unit), X perpendicular to it.
 CCoord3<double> AxisFrame(const Vec3& origin, const Vec3& z) {
   // The world axis least aligned with z gives a well-conditioned X.
@@ -63,8 +59,8 @@ bool OutwardSense(const CSurface& s, const CCoord3<double>& frame, double u, dou
 // line on the frame's X side. A zero radius makes it a cone (ConeBody).
 CBrepBody* GBodyBuilder::TruncedConeBody(const CVec3<double>& centreA, double radiusA,
                                          const CVec3<double>& centreB, double radiusB) {
-  if (!Finite(centreA) || !Finite(centreB) || !std::isfinite(radiusA) || !std::isfinite(radiusB) ||
-      radiusA < 0 || radiusB < 0)
+  if (!IsFinite(centreA) || !IsFinite(centreB) || !std::isfinite(radiusA) ||
+      !std::isfinite(radiusB) || radiusA < 0 || radiusB < 0)
     return nullptr;
   Vec3 axis = centreB - centreA;
   double h = axis.Length();
@@ -106,7 +102,7 @@ CBrepBody* GBodyBuilder::TruncedConeBody(const CVec3<double>& centreA, double ra
 // same apex edge.
 CBrepBody* GBodyBuilder::ConeBody(const CVec3<double>& baseCentre, const CVec3<double>& apex,
                                   double radius) {
-  if (!Finite(baseCentre) || !Finite(apex) || !std::isfinite(radius)) return nullptr;
+  if (!IsFinite(baseCentre) || !IsFinite(apex) || !std::isfinite(radius)) return nullptr;
   Vec3 axis = apex - baseCentre;
   double h = axis.Length();
   double tol = EffectiveTolerance(g_DistEpsilon, h);

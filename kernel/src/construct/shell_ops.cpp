@@ -12,10 +12,6 @@ namespace ormo {
 
 namespace {
 
-bool Finite(const CVec3<double>& v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // The common outward normal of a shell whose faces all lie on planes facing one way; zero when
 // they do not.
 CVec3<double> CommonPlaneNormal(const CBrepBody& shell) {
@@ -37,7 +33,7 @@ CVec3<double> CommonPlaneNormal(const CBrepBody& shell) {
 
 CBrepBody* GBodyBuilder::TranslateShellBody(CBody* shell, const CVec3<double>& a,
                                             const CVec3<double>& b) {
-  if (!shell || shell->IsEmpty() || !Finite(a) || !Finite(b)) return nullptr;
+  if (!shell || shell->IsEmpty() || !IsFinite(a) || !IsFinite(b)) return nullptr;
   if ((b - a).Length() <= EffectiveTolerance(g_DistEpsilon, 0.0)) return nullptr;
   CBrepBody* brep = shell->Type() == CBody::kBodyBrep ? static_cast<CBrepBody*>(shell)
                                                       : shell->CreateBrepBody(false);

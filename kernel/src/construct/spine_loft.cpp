@@ -31,10 +31,6 @@ struct Release {
 template <class T>
 using Own = std::unique_ptr<T, Release>;
 
-bool Finite(const Vec3& v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // A right-handed orthonormal frame as three columns.
 struct Frame {
   Vec3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
@@ -43,7 +39,7 @@ struct Frame {
 };
 
 bool MakeFrame(const CCoord3<double>& c, Frame& f) {
-  if (!Finite(c.origin) || !Finite(c.X) || !Finite(c.Y)) return false;
+  if (!IsFinite(c.origin) || !IsFinite(c.X) || !IsFinite(c.Y)) return false;
   f.x = Unit(c.X, 1e-300);
   f.z = Unit(c.X ^ c.Y, 1e-300);
   if (f.x.SquareLength() == 0 || f.z.SquareLength() == 0) return false;
@@ -152,7 +148,7 @@ bool SampleSpine(const std::vector<CCurve3d*>& spine, const std::vector<double>&
       Sample s;
       s.p = i == 0 ? c->StartPoint() : (i == n - 1 ? c->EndPoint() : c->GetPoint(t));
       s.t = Unit(c->GetFirstDer(t), 1e-300);
-      if (s.t.SquareLength() == 0 || !Finite(s.p)) return false;
+      if (s.t.SquareLength() == 0 || !IsFinite(s.p)) return false;
       double along = i == 0 ? 0 : (i == n - 1 ? lengths[k] : c->Length(c->StartT(), t));
       s.sigma = (before + along) / total;
       samples[k].push_back(s);
@@ -204,7 +200,7 @@ bool SectionCorners(const CPolygon* section, std::vector<Vec2>& corners) {
     const CCurve2d* c = loop->GetCurve(k);
     if (!c || c->Type() != kCurve2dLine) return false;
     Vec2 p = c->StartPoint();
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    if (!IsFinite(p)) return false;
     corners.push_back(p);
   }
   return true;
@@ -284,7 +280,7 @@ CBrepBody* CSpineLoft::CreateLoftBody() {
     const CCurve3d* c = m_spine[k];
     if (!c) return fail(kLoftSpineFailure);
     double l = c->Length();
-    if (!std::isfinite(l) || !Finite(c->StartPoint()) || !Finite(c->EndPoint()))
+    if (!std::isfinite(l) || !IsFinite(c->StartPoint()) || !IsFinite(c->EndPoint()))
       return fail(kLoftSpineFailure);
     if (k > 0 && (c->StartPoint() - m_spine[k - 1]->EndPoint()).Length() >
                      10 * EffectiveTolerance(g_DistEpsilon, total + l))
@@ -458,7 +454,7 @@ bool CSpineLoft::EstimateReferenceV(const std::vector<CCurve3d*>& spine, CVec3<d
     for (int i = 0; i <= 16; ++i) {
       double t = c->StartT() + (c->EndT() - c->StartT()) * i / 16;
       Vec3 p = c->GetPoint(t);
-      if (!Finite(p)) return false;
+      if (!IsFinite(p)) return false;
       points.push_back(p);
       Vec3 d = Unit(c->GetFirstDer(t), 1e-300);
       if (d.SquareLength() > 0 && (d ^ Vec3{0, 0, 1}).Length() <= angleTol) steep = true;

@@ -18,10 +18,6 @@ namespace {
 
 using Vec3 = CVec3<double>;
 
-bool Finite(const Vec3& v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // Space curves that the placement made, released together.
 class PlacedCurves {
  public:
@@ -65,7 +61,8 @@ bool CheckPath(const std::vector<CCurve3d*>& path, std::vector<const CCurve3d*>&
   if (path.empty()) return false;
   double length = 0;
   for (size_t i = 0; i < path.size(); ++i) {
-    if (!path[i] || !Finite(path[i]->StartPoint()) || !Finite(path[i]->EndPoint())) return false;
+    if (!path[i] || !IsFinite(path[i]->StartPoint()) || !IsFinite(path[i]->EndPoint()))
+      return false;
     double l = path[i]->Length();
     if (!std::isfinite(l)) return false;
     length += l;
@@ -93,7 +90,7 @@ CBrepBody* GBodyBuilder::SpiralBody(CPolygon* section, const CCoord3<double>& fr
                                     double b, double sweep, double rise, bool reversed,
                                     CTopolTrack*) {
   if (!section || !std::isfinite(a) || !std::isfinite(b) || !std::isfinite(sweep) ||
-      !std::isfinite(rise) || !Finite(frame.origin))
+      !std::isfinite(rise) || !IsFinite(frame.origin))
     return nullptr;
   const double tol = EffectiveTolerance(g_DistEpsilon, a);
   if (!(a > tol) || !(b > tol) || !(sweep > g_AngleEpsilon) || sweep > 2 * M_PI + g_AngleEpsilon)
@@ -120,7 +117,7 @@ CBrepBody* GBodyBuilder::SpiralBody(CPolygon* section, const CCoord3<double>& fr
 CBrepBody* GBodyBuilder::SweepBody(CPolygon* section, const std::vector<CCurve3d*>& path,
                                    const CVec3<double>& refDir, EnSweepType type, CTopolTrack*) {
   std::vector<const CCurve3d*> curves;
-  if (type != kSweepKeepReference || !CheckPath(path, curves) || !Finite(refDir)) return nullptr;
+  if (type != kSweepKeepReference || !CheckPath(path, curves) || !IsFinite(refDir)) return nullptr;
   Vec3 r = construct::Unit(refDir, 1e-300);
   Vec3 t = construct::Unit(path[0]->StartVt(), 1e-300);
   Vec3 x, y;
@@ -148,7 +145,8 @@ CBrepBody* GBodyBuilder::SweepBody(CPolygon* section, const std::vector<CCurve3d
 CBrepBody* GBodyBuilder::SweepBody(const CCoord3<double>& frame, CPolygon* section,
                                    const std::vector<CCurve3d*>& path, CTopolTrack*) {
   std::vector<const CCurve3d*> curves;
-  if (!CheckPath(path, curves) || !Finite(frame.origin) || !Finite(frame.X) || !Finite(frame.Y))
+  if (!CheckPath(path, curves) || !IsFinite(frame.origin) || !IsFinite(frame.X) ||
+      !IsFinite(frame.Y))
     return nullptr;
   PlacedCurves keep;
   std::vector<occt::CurveLoop> loops;
@@ -161,7 +159,7 @@ CBrepBody* GBodyBuilder::SweepShellBody(CCoedgeList* profile, const std::vector<
                                         CTopolTrack*) {
   std::vector<const CCurve3d*> curves;
   if (!profile || profile->CoedgeCount() == 0 || type != kSweepKeepReference ||
-      !CheckPath(path, curves) || !Finite(refDir))
+      !CheckPath(path, curves) || !IsFinite(refDir))
     return nullptr;
   Vec3 r = construct::Unit(refDir, 1e-300);
   Vec3 t = construct::Unit(path[0]->StartVt(), 1e-300);

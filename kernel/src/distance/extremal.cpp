@@ -25,7 +25,7 @@ constexpr int kCurvatureSamples = 512;
 
 bool Curve3dExtremalPoints(const CCurve3d* curve, const CVec3<double>& direction,
                            ExtremalPoint& first, ExtremalPoint& second) {
-  if (!curve || !(direction.SquareLength() > 0) || !isect::IsFinite(direction)) return false;
+  if (!curve || !(direction.SquareLength() > 0) || !IsFinite(direction)) return false;
   CInterval<double> r = curve->GetRange();
   if (r.IsEmpty() || !isect::IsBounded(r)) return false;
   auto f = [&](double t) { return curve->GetPoint(t) * direction; };

@@ -68,7 +68,7 @@ void CArc2d::SetFromAngles(double startAngle, double sweep) {
 }
 
 bool CArc2d::IsDegenerate() const {
-  return !(m_radius > 0) || !std::isfinite(m_radius) || !geom::IsFinite(m_center) ||
+  return !(m_radius > 0) || !std::isfinite(m_radius) || !IsFinite(m_center) ||
          !std::isfinite(m_refAngle) || geom::HasNaN(m_range);
 }
 

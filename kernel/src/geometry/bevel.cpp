@@ -112,7 +112,7 @@ CVec3<double> CBevel::GetDerV(double u, double) const {
 
 bool CBevel::GetNearestUV(const CVec3<double>& p, double& u, double& v, double tol) const {
   if (IsDegenerate()) return false;
-  if (!geom::IsFinite(p)) return false;
+  if (!IsFinite(p)) return false;
   CVec3<double> q = Local(p);
   double radius, h;
   if (IsCircular(radius, h)) {

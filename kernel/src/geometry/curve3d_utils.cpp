@@ -24,7 +24,7 @@ CNurbsCurve3d* CreateNurbs3d(int degree, const CVec3<double>* points, int count)
   std::vector<double> params(count), coords;
   coords.reserve(static_cast<size_t>(count) * 3);
   for (int i = 0; i < count; ++i) {
-    if (!geom::IsFinite(points[i])) return nullptr;
+    if (!IsFinite(points[i])) return nullptr;
     if (i > 0) {
       double chord = (points[i] - points[i - 1]).Length();
       if (!(chord > 0)) return nullptr;

@@ -50,7 +50,7 @@ CVec3<double> CCylinder::GetDerV(double, double) const { return m_frame.Z; }
 
 bool CCylinder::GetNearestUV(const CVec3<double>& p, double& u, double& v, double tol) const {
   if (IsDegenerate()) return false;
-  if (!geom::IsFinite(p)) return false;
+  if (!IsFinite(p)) return false;
   CVec3<double> q = Local(p);
   u = m_directrix->GetNearestT({q.x, q.y}, tol);
   v = q.z;

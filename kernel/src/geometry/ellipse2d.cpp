@@ -38,8 +38,8 @@ CEllipse2d::CEllipse2d(const CVec2<double>& centre, const CVec2<double>& xAxis, 
 
 bool CEllipse2d::IsDegenerate() const {
   return !(m_a > 0) || !(m_b > 0) || !std::isfinite(m_a) || !std::isfinite(m_b) ||
-         (m_axis.x == 0 && m_axis.y == 0) || !geom::IsFinite(m_center) ||
-         !geom::IsFinite(m_axis) || geom::HasNaN(m_range);
+         (m_axis.x == 0 && m_axis.y == 0) || !IsFinite(m_center) || !IsFinite(m_axis) ||
+         geom::HasNaN(m_range);
 }
 
 double CEllipse2d::GetAngle(double t) const { return m_a > 0 ? m_sense * t / m_a : 0; }

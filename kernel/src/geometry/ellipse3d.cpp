@@ -46,8 +46,8 @@ CEllipse3d* CEllipse3d::Clone() const { return new CEllipse3d(*this); }
 
 bool CEllipse3d::IsDegenerate() const {
   return !(m_a > 0 && m_b > 0 && std::isfinite(m_a) && std::isfinite(m_b)) ||
-         m_x.SquareLength() == 0 || m_y.SquareLength() == 0 || !geom::IsFinite(m_centre) ||
-         !geom::IsFinite(m_x) || !geom::IsFinite(m_y) || geom::HasNaN(m_range);
+         m_x.SquareLength() == 0 || m_y.SquareLength() == 0 || !IsFinite(m_centre) ||
+         !IsFinite(m_x) || !IsFinite(m_y) || geom::HasNaN(m_range);
 }
 
 CCoord3<double> CEllipse3d::GetCoordinate() const {

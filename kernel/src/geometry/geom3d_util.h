@@ -17,10 +17,6 @@ constexpr double kTwoPi = 2 * kPi;
 // Ranges at or beyond this stand for an unbounded carrier.
 constexpr double kHuge = 1e50;
 
-inline bool IsFinite(const CVec3<double>& v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-inline bool IsFinite(const CVec2<double>& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 // A range with a NaN end: nothing can be evaluated over it.
 inline bool HasNaN(const CInterval<double>& r) { return std::isnan(r.low) || std::isnan(r.high); }
 

@@ -56,7 +56,7 @@ CVec3<double> CHelicoid::GetDerV(double u, double v) const {
 }
 
 bool CHelicoid::GetNearestUV(const CVec3<double>& p, double& u, double& v, double) const {
-  if (IsDegenerate() || !geom::IsFinite(p)) return false;
+  if (IsDegenerate() || !IsFinite(p)) return false;
   CInterval<double> ur = GetRangeU(), vr = GetRangeV();
   CBox2<double> whole({ur.low, vr.low}, {ur.high, vr.high});
   // The sheets of successive turns may lie closer together than a grid over the whole range

@@ -23,7 +23,7 @@ CLine2d::CLine2d(const CVec2<double>& point, const CVec2<double>& direction,
     : CCurve2d(range), m_pos(point), m_dir(geom::UnitOrZero(direction)) {}
 
 bool CLine2d::IsDegenerate() const {
-  return (m_dir.x == 0 && m_dir.y == 0 && m_range.high != m_range.low) || !geom::IsFinite(m_pos) ||
+  return (m_dir.x == 0 && m_dir.y == 0 && m_range.high != m_range.low) || !IsFinite(m_pos) ||
          geom::HasNaN(m_range);
 }
 
@@ -100,7 +100,7 @@ bool CLine2d::Transform(const CMatrix3<double>& m) {
 bool CLine2d::Offset(double d) {
   if (m_dir.x == 0 && m_dir.y == 0) return false;
   CVec2<double> pos = m_pos + m_dir.Perp() * d;
-  if (!std::isfinite(pos.x) || !std::isfinite(pos.y)) return false;
+  if (!IsFinite(pos)) return false;
   m_pos = pos;
   return true;
 }

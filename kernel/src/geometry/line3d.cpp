@@ -30,7 +30,7 @@ CLine3d::CLine3d(const CVec3<double>& point, const CVec3<double>& direction,
 CLine3d* CLine3d::Clone() const { return new CLine3d(*this); }
 
 bool CLine3d::IsDegenerate() const {
-  return m_dir.SquareLength() == 0 || !geom::IsFinite(m_pos) || geom::HasNaN(m_range);
+  return m_dir.SquareLength() == 0 || !IsFinite(m_pos) || geom::HasNaN(m_range);
 }
 
 void CLine3d::SetDir(const CVec3<double>& d) { m_dir = geom::UnitOrZero(d); }
@@ -42,7 +42,7 @@ double CLine3d::Length(double t0, double t1) const {
 }
 
 double CLine3d::GetNearestT(const CVec3<double>& p, double) const {
-  if (IsDegenerate() || !geom::IsFinite(p)) return m_range.low;
+  if (IsDegenerate() || !IsFinite(p)) return m_range.low;
   return (p - m_pos) * m_dir;
 }
 
@@ -63,7 +63,7 @@ bool CLine3d::Transform(const CMatrix4<double>& m) {
   if (!geom::IsAffine(m)) return false;
   CVec3<double> pos = m.TransformPoint(m_pos);
   CVec3<double> dir = m.TransformVector(m_dir);
-  if (!geom::IsFinite(pos) || !geom::IsFinite(dir)) return false;
+  if (!IsFinite(pos) || !IsFinite(dir)) return false;
   double stretch = dir.Length();
   m_pos = pos;
   if (IsDegenerate()) return true;
@@ -107,7 +107,7 @@ CNurbsCurve3d* CLine3d::NurbsCurve() const {
 CCurve2d* CLine3d::ProjectAffine(const CurveProjection& map, bool) const {
   CVec2<double> base = map.Point(m_pos), dir = map.Vector(m_dir);
   double stretch = dir.Length();
-  if (!geom::IsFinite({base.x, base.y, 0}) || !std::isfinite(stretch)) return nullptr;
+  if (!IsFinite(base) || !std::isfinite(stretch)) return nullptr;
   if (!(stretch > 1e-12)) {
     CVec2<double> p = map.Point(StartPoint());
     return new CLine2d(p, p);

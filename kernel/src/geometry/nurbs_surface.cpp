@@ -46,7 +46,7 @@ void CNurbsSurface::Revalidate() {
   if (!ValidKnots(m_du, m_nu, m_knotsU) || !ValidKnots(m_dv, m_nv, m_knotsV)) return;
   if (m_points.size() != static_cast<size_t>(m_nu) * m_nv) return;
   for (const NurbsCtrlPt3d& p : m_points)
-    if (!(p.weight > 0) || !std::isfinite(p.weight) || !geom::IsFinite({p.x, p.y, p.z})) return;
+    if (!(p.weight > 0) || !std::isfinite(p.weight) || !AllFinite({p.x, p.y, p.z})) return;
   m_valid = true;
   m_rangeU = {m_knotsU[m_du], m_knotsU[m_nu]};
   m_rangeV = {m_knotsV[m_dv], m_knotsV[m_nv]};
@@ -57,7 +57,7 @@ bool CNurbsSurface::SetCtrlPt(int i, int j, const NurbsCtrlPt3d& p) {
   m_points[Index(i, j)] = p;
   // A valid record stays valid exactly when the new point is usable, so filling a surface
   // point by point costs one test per point, not a pass over all of them.
-  if (m_valid && p.weight > 0 && std::isfinite(p.weight) && geom::IsFinite({p.x, p.y, p.z})) {
+  if (m_valid && p.weight > 0 && std::isfinite(p.weight) && AllFinite({p.x, p.y, p.z})) {
     m_rangeU = {m_knotsU[m_du], m_knotsU[m_nu]};
     m_rangeV = {m_knotsV[m_dv], m_knotsV[m_nv]};
   } else {

@@ -29,8 +29,8 @@ CPlane* CPlane::Clone() const { return new CPlane(*this); }
 bool CPlane::IsDegenerate() const {
   double n = (m_dirU ^ m_dirV).Length();
   double scale = m_dirU.Length() * m_dirV.Length();
-  return !(n > 1e-12 * scale) || !std::isfinite(n) || !geom::IsFinite(m_pos) ||
-         geom::HasNaN(m_rangeU) || geom::HasNaN(m_rangeV);
+  return !(n > 1e-12 * scale) || !std::isfinite(n) || !IsFinite(m_pos) || geom::HasNaN(m_rangeU) ||
+         geom::HasNaN(m_rangeV);
 }
 
 void CPlane::SetUnbounded() {
@@ -45,7 +45,7 @@ bool CPlane::Create(const CVec3<double>& point, const CVec3<double>& normal) {
   CVec3<double> zxn = CVec3<double>(0, 0, 1) ^ n;
   m_dirU = zxn.Length() > 1e-12 ? geom::UnitOrZero(zxn) : CVec3<double>(1, 0, 0);
   m_dirV = n ^ m_dirU;
-  return n.SquareLength() > 0 && geom::IsFinite(point);
+  return n.SquareLength() > 0 && IsFinite(point);
 }
 
 bool CPlane::Create3Point(const CVec3<double>& p0, const CVec3<double>& p1,
@@ -87,7 +87,7 @@ bool CPlane::CreateByPoints(const CVec3<double>* points, int count) {
   m_dirV = {0, 0, 0};
   if (!points || count < 3) return false;
   for (int i = 0; i < count; ++i)
-    if (!geom::IsFinite(points[i])) return false;
+    if (!IsFinite(points[i])) return false;
   m_pos = points[0];
   // Points on one line have no plane: every point lies within a relative 1e-12 of the line
   // from the first point to the point farthest from it.
@@ -163,7 +163,7 @@ CVec2<double> CPlane::GetProjectivePoint(const CVec3<double>& p) const {
 }
 
 bool CPlane::GetNearestUV(const CVec3<double>& p, double& u, double& v, double) const {
-  if (IsDegenerate() || !geom::IsFinite(p)) return false;
+  if (IsDegenerate() || !IsFinite(p)) return false;
   CVec2<double> uv = GetProjectivePoint(p);
   u = uv.x;
   v = uv.y;
@@ -188,7 +188,7 @@ bool CPlane::Transform(const CMatrix4<double>& m) {
   if (!geom::IsAffine(m)) return false;
   CVec3<double> pos = m.TransformPoint(m_pos);
   CVec3<double> u = m.TransformVector(m_dirU), v = m.TransformVector(m_dirV);
-  if (!geom::IsFinite(pos) || !geom::IsFinite(u) || !geom::IsFinite(v)) return false;
+  if (!IsFinite(pos) || !IsFinite(u) || !IsFinite(v)) return false;
   m_pos = pos;
   m_dirU = u;
   m_dirV = v;

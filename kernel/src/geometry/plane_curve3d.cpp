@@ -59,8 +59,7 @@ CPlaneCurve3d* CPlaneCurve3d::Clone() const { return new CPlaneCurve3d(*this); }
 bool CPlaneCurve3d::IsDegenerate() const {
   // A zero-length base (the stand-in for a null one) is degenerate, as a zero-length line is.
   return m_curve->IsDegenerate() || !(m_curve->ApprLength() > 0) ||
-         (m_x ^ m_y).SquareLength() == 0 || !geom::IsFinite(m_origin) || !geom::IsFinite(m_x) ||
-         !geom::IsFinite(m_y);
+         (m_x ^ m_y).SquareLength() == 0 || !IsFinite(m_origin) || !IsFinite(m_x) || !IsFinite(m_y);
 }
 
 CCoord3<double> CPlaneCurve3d::GetCoordinate() const {
@@ -119,7 +118,7 @@ double CPlaneCurve3d::ApprLength() const {
 double CPlaneCurve3d::GetNearestT(const CVec3<double>& p, double tol) const {
   // With unit orthogonal axes the distance to a point of the plane splits into the distance
   // in the plane and the height above it, so the base curve's answer is the answer.
-  if (!geom::IsFinite(p)) return StartT();
+  if (!IsFinite(p)) return StartT();
   if (IsOrthonormal()) return m_curve->GetNearestT(Flatten(p), tol);
   return geom::NearestParamExtended(*this, p);
 }

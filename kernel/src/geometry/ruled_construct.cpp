@@ -217,7 +217,7 @@ CSurface* CreateRuledSurface(const CCurve3d* bottom, const CCurve3d* top,
 }
 
 CSurface* CreateRuledSurface(const CVec3<double>& point, const CCurve3d* c, CPolygon* W) {
-  if (!Usable(c) || !geom::IsFinite(point)) return nullptr;
+  if (!Usable(c) || !IsFinite(point)) return nullptr;
   if (IsPlanar(*c)) {
     CSurface* plane = PlaneFace(nullptr, point, c, {}, W);
     if (plane) return plane;
@@ -228,7 +228,7 @@ CSurface* CreateRuledSurface(const CVec3<double>& point, const CCurve3d* c, CPol
 }
 
 CSurface* CreateRuledSurface(const CCurve3d* c, const CVec3<double>& point, CPolygon* W) {
-  if (!Usable(c) || !geom::IsFinite(point)) return nullptr;
+  if (!Usable(c) || !IsFinite(point)) return nullptr;
   if (IsPlanar(*c)) {
     CSurface* plane = PlaneFace(c, {}, nullptr, point, W);
     if (plane) return plane;

@@ -54,9 +54,9 @@ bool CRuledSurface::IsDegenerate() const {
   // One side may shrink to a point (a cone-like surface); both may not.
   bool point1 = !(m_c1->ApprLength() > 0), point2 = !(m_c2->ApprLength() > 0);
   for (const CCurve3d* c : {m_c1, m_c2})
-    if (!geom::IsFinite(c->StartPoint()) || !geom::IsFinite(c->EndPoint())) return true;
-  return m_nullInput || (point1 && point2) || !std::isfinite(m_ratio) ||
-         geom::HasNaN(m_rangeU) || geom::HasNaN(m_rangeV);
+    if (!IsFinite(c->StartPoint()) || !IsFinite(c->EndPoint())) return true;
+  return m_nullInput || (point1 && point2) || !std::isfinite(m_ratio) || geom::HasNaN(m_rangeU) ||
+         geom::HasNaN(m_rangeV);
 }
 
 bool CRuledSurface::IsClosedU() const {

@@ -47,8 +47,8 @@ CSpiralLine2d::CSpiralLine2d(const SpiralLine2dStru& s)
 
 bool CSpiralLine2d::IsDegenerate() const {
   return !(m_r0 > 0) || !std::isfinite(m_r0) || !std::isfinite(m_rate) ||
-         (m_x.x == 0 && m_x.y == 0) || (m_y.x == 0 && m_y.y == 0) || !geom::IsFinite(m_center) ||
-         !geom::IsFinite(m_x) || !geom::IsFinite(m_y) || geom::HasNaN(m_range);
+         (m_x.x == 0 && m_x.y == 0) || (m_y.x == 0 && m_y.y == 0) || !IsFinite(m_center) ||
+         !IsFinite(m_x) || !IsFinite(m_y) || geom::HasNaN(m_range);
 }
 
 CCoord3<double> CSpiralLine2d::Coord() const {

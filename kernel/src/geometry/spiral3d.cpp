@@ -31,8 +31,8 @@ CSpiralLine* CSpiralLine::Clone() const { return new CSpiralLine(*this); }
 bool CSpiralLine::IsDegenerate() const {
   return !(m_radius > 0 && std::isfinite(m_radius) && std::isfinite(m_rise) &&
            std::isfinite(m_rate)) ||
-         (m_frame.X ^ m_frame.Y).SquareLength() == 0 || !geom::IsFinite(m_frame.origin) ||
-         !geom::IsFinite(m_frame.X) || !geom::IsFinite(m_frame.Y) || !geom::IsFinite(m_frame.Z) ||
+         (m_frame.X ^ m_frame.Y).SquareLength() == 0 || !IsFinite(m_frame.origin) ||
+         !IsFinite(m_frame.X) || !IsFinite(m_frame.Y) || !IsFinite(m_frame.Z) ||
          geom::HasNaN(m_range);
 }
 

@@ -102,7 +102,7 @@ bool CSweptSurface::IsDegenerate() const {
   const CVec3<double>& x = m_frame.X;
   const CVec3<double>& y = m_frame.Y;
   const CVec3<double>& z = m_frame.Z;
-  return !(std::fabs((x ^ y) * z) > 1e-12) || !geom::IsFinite(m_frame.origin) ||
+  return !(std::fabs((x ^ y) * z) > 1e-12) || !IsFinite(m_frame.origin) ||
          geom::HasNaN(GetRangeU()) || geom::HasNaN(GetRangeV());
 }
 

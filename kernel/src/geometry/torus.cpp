@@ -57,7 +57,7 @@ CVec3<double> CTorus::GetDerV(double u, double v) const {
 }
 
 bool CTorus::GetNearestUV(const CVec3<double>& p, double& u, double& v, double tol) const {
-  if (!geom::IsFinite(p) || IsDegenerate()) return false;
+  if (!IsFinite(p) || IsDegenerate()) return false;
   CVec3<double> q = Local(p);
   // The angle of p, as the parameter nearest to the middle of the u range.
   double phi = std::atan2(q.y, q.x);

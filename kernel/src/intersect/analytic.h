@@ -21,10 +21,6 @@ constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kUnbounded = 1e50;
 
 inline bool IsFinite(double x) { return std::isfinite(x); }
-inline bool IsFinite(const CVec2<double>& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-inline bool IsFinite(const CVec3<double>& p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
 inline double Clamp(double t, const CInterval<double>& r) {
   return t < r.low ? r.low : (t > r.high ? r.high : t);
 }

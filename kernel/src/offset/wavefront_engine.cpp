@@ -29,8 +29,6 @@ Vec2 PieceEndTangent(const Piece& p) {
   return Vec2(-std::sin(a1), std::cos(a1)) * p.s;
 }
 
-bool Finite(const Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-
 }  // namespace
 
 int Engine::NewUid(int parent, bool connector) {
@@ -59,7 +57,7 @@ bool Engine::Start(const std::vector<PieceLoop>& loops, const std::vector<double
   }
   for (const PieceLoop& l : loops) {
     for (const Piece& p : l) {
-      if (!Finite(p.a) || !Finite(p.b)) return false;
+      if (!IsFinite(p.a) || !IsFinite(p.b)) return false;
       for (const Vec2& q : {p.a, p.b}) {
         lo[0] = std::min(lo[0], q.x);
         lo[1] = std::min(lo[1], q.y);
@@ -67,7 +65,7 @@ bool Engine::Start(const std::vector<PieceLoop>& loops, const std::vector<double
         hi[1] = std::max(hi[1], q.y);
       }
       if (p.arc) {
-        if (!Finite(p.c) || !(p.r > 0) || !std::isfinite(p.r) || !(p.sweep > 0) ||
+        if (!IsFinite(p.c) || !(p.r > 0) || !std::isfinite(p.r) || !(p.sweep > 0) ||
             !std::isfinite(p.sweep)) {
           return false;
         }

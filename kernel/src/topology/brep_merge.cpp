@@ -43,9 +43,7 @@ bool SoundFace(const CFace& f) {
 std::vector<P2> BoxSamples(const CFace& f) {
   CBox2<double> b = f.Box();
   std::vector<P2> out;
-  if (b.IsEmpty() || !std::isfinite(b.min.x) || !std::isfinite(b.min.y) ||
-      !std::isfinite(b.max.x) || !std::isfinite(b.max.y))
-    return out;
+  if (b.IsEmpty() || !IsFinite(b.min) || !IsFinite(b.max)) return out;
   for (double s : {0.0, 0.5, 1.0})
     for (double t : {0.0, 0.5, 1.0})
       out.push_back({b.min.x + s * (b.max.x - b.min.x), b.min.y + t * (b.max.y - b.min.y)});
@@ -91,7 +89,7 @@ bool SameSurface(const CFace& a, const CFace& b, const CCoedgeEx& ca, const CCoe
   if (a.GetSameDir() != b.GetSameDir() || !ca.Curve() || !cb.Curve()) return false;
   P2 d = ca.StartPoint() - cb.EndPoint();
   double scale = 1 + std::max(a.Box().Diagonal(), b.Box().Diagonal());
-  if (!std::isfinite(d.x) || !std::isfinite(d.y)) return false;
+  if (!IsFinite(d)) return false;
   if (!((ca.EndPoint() - cb.StartPoint() - d).Length() <= 1e-9 * scale)) return false;
   if (d.Length() <= 1e-12 * scale) d = P2(0, 0);
   for (const P2& uv : onB) {
@@ -211,7 +209,8 @@ V3 CoedgeEnd(const CEdge& e, const CCoedgeEx& c) {
 // Whether the image of pcurve on surface runs along curve (rather than against it), judged at
 // a quarter of the way, which tells the two directions apart on closed curves too.
 bool RunsAlong(const CSurface& surface, const CCurve2d& pcurve, const CCurve3d& curve) {
-  V3 p = brep::ImagePoint(surface, pcurve, pcurve.StartT() + 0.25 * (pcurve.EndT() - pcurve.StartT()));
+  V3 p =
+      brep::ImagePoint(surface, pcurve, pcurve.StartT() + 0.25 * (pcurve.EndT() - pcurve.StartT()));
   V3 along = curve.GetPoint(curve.StartT() + 0.25 * (curve.EndT() - curve.StartT()));
   V3 against = curve.GetPoint(curve.StartT() + 0.75 * (curve.EndT() - curve.StartT()));
   return (p - along).Length() <= (p - against).Length();
@@ -284,8 +283,7 @@ bool CBrepBody::MergeFacesAcross(int e, double dist, double angle,
   auto outward = [](const CCoedgeEx* c) -> const CCoedgeEx* {
     const CFace* f = c->Face();
     if (!f) return nullptr;
-    return static_cast<const CCoedgeEx*>(f->GetSameDir() ? c->GetNextCoedge()
-                                                          : c->GetPrevCoedge());
+    return static_cast<const CCoedgeEx*>(f->GetSameDir() ? c->GetNextCoedge() : c->GetPrevCoedge());
   };
   std::vector<const CCoedgeEx*> kept;
   for (CFace* f : {a, b})

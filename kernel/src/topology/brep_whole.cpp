@@ -6,11 +6,11 @@
 #include <numeric>
 #include <set>
 
+#include "geometry/curve2d_internal.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/image_curves.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/tolerance.h"
-#include "geometry/curve2d_internal.h"
 #include "topology/brep_internal.h"
 
 namespace ormo {
@@ -130,7 +130,7 @@ bool CBrepBody::Transform(const CMatrix4<double>& m) {
 }
 
 bool CBrepBody::Translate(const CVec3<double>& v) {
-  if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
+  if (!IsFinite(v)) return false;
   std::set<const void*> seen;
   for (auto& f : m_faces)
     if (f->Surface() && seen.insert(f->Surface()).second) f->Surface()->Translate(v);
@@ -385,7 +385,8 @@ namespace {
 CCurve3d* PointImage(const CCurve2d& pcurve, const CSurface& surface, double tol) {
   V3 p = brep::ImagePoint(surface, pcurve, pcurve.StartT());
   for (double s : {0.25, 0.5, 0.75, 1.0}) {
-    V3 q = brep::ImagePoint(surface, pcurve, pcurve.StartT() + s * (pcurve.EndT() - pcurve.StartT()));
+    V3 q =
+        brep::ImagePoint(surface, pcurve, pcurve.StartT() + s * (pcurve.EndT() - pcurve.StartT()));
     if (!((q - p).Length() <= tol)) return nullptr;
   }
   return new CLine3d(p, p);
@@ -440,7 +441,8 @@ CBrepBody* CFace::CreateShell(bool copyProperties) const {
           // The second use of a seam (or of a point) in this loop runs back along the first.
           int partner = -1;
           for (int x : images)
-            if (shell->GetEdge(x)->IsSideEmpty(1) && RunsBack(*image, *shell->GetEdge(x)->Curve(), tol))
+            if (shell->GetEdge(x)->IsSideEmpty(1) &&
+                RunsBack(*image, *shell->GetEdge(x)->Curve(), tol))
               partner = x;
           if (partner >= 0) {
             shell->GetEdge(partner)->SetSide(1, 0, l, k);
@@ -461,8 +463,10 @@ CBrepBody* CFace::CreateShell(bool copyProperties) const {
       e->SetSide(0, 0, l, k);
       int idx = shell->AddEdge(e);
       c->SetEdgeIndex(idx);
-      if (edge) newIndex[source] = idx;
-      else images.push_back(idx);
+      if (edge)
+        newIndex[source] = idx;
+      else
+        images.push_back(idx);
     }
   }
   shell->SetDistEpsilon(tol);

@@ -28,7 +28,8 @@ struct SurfaceBreaks {
 void InteriorKnots(const std::vector<double>& knots, std::vector<double>& out) {
   if (knots.size() < 2) return;
   for (size_t i = 1; i + 1 < knots.size(); ++i)
-    if (knots[i] > knots.front() && knots[i] < knots.back() && (out.empty() || knots[i] > out.back()))
+    if (knots[i] > knots.front() && knots[i] < knots.back() &&
+        (out.empty() || knots[i] > out.back()))
       out.push_back(knots[i]);
 }
 
@@ -256,7 +257,7 @@ double CBrepBody::Volume() const {
     const CCurve3d* c = e ? e->Curve() : nullptr;
     if (!c) continue;
     const V3 p = c->StartPoint();
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+    if (!IsFinite(p)) continue;
     origin = origin + p;
     ++ends;
   }

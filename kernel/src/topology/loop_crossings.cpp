@@ -68,8 +68,6 @@ Pt UnitOr(const Pt& v, const Pt& fallback) {
   return l > 0 && std::isfinite(l) ? v / l : fallback;
 }
 
-bool Finite(const Pt& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 class CrossingTest {
  public:
   explicit CrossingTest(double tol) : m_tol(tol) { m_isect.m_distEpsilon = tol; }
@@ -107,8 +105,8 @@ class CrossingTest {
 
 bool CrossingTest::AddCurve(const CCurve2d& curve) {
   CBox2<double> box = curve.Box();
-  if (!Finite(curve.StartPoint()) || !Finite(curve.EndPoint()) || !Finite(box.min) ||
-      !Finite(box.max) || !std::isfinite(curve.StartT()) || !std::isfinite(curve.EndT()))
+  if (!IsFinite(curve.StartPoint()) || !IsFinite(curve.EndPoint()) || !IsFinite(box.min) ||
+      !IsFinite(box.max) || !std::isfinite(curve.StartT()) || !std::isfinite(curve.EndT()))
     return false;
   if (!(curve.ApprLength() > m_tol)) return true;
   auto add = [&](const CCurve2d* c, const CBox2<double>& b) {
@@ -145,7 +143,7 @@ bool CrossingTest::AddCurve(const CCurve2d& curve) {
       continue;
     }
     CBox2<double> b = piece->Box();
-    if (!Finite(b.min) || !Finite(b.max)) return false;
+    if (!IsFinite(b.min) || !IsFinite(b.max)) return false;
     add(piece.Get(), b);
     m_pieces.push_back(piece);
   }
@@ -464,7 +462,7 @@ LoopRegion::LoopRegion(const CCoedgeList& loop) {
 }
 
 int LoopRegion::Position(const Pt& p, double tol) const {
-  if (!Finite(p)) return 0;
+  if (!IsFinite(p)) return 0;
   // The polygon of the curves' starts winds about p as the loop does, but for the curves
   // whose box holds p: each of those adds the turns between it and its chord.
   double extra = 0;
@@ -499,7 +497,7 @@ bool LoopRegion::Contains(const CCoedgeList& a, double tol) const {
       const CCurve2d* c = a.GetCurve(k);
       if (!c) continue;
       Pt p = pass == 0 ? c->StartPoint() : c->GetPoint(c->GetRange().Middle());
-      if (!Finite(p) || !m_box.Contains(p, tol)) return false;
+      if (!IsFinite(p) || !m_box.Contains(p, tol)) return false;
       int position = Position(p, tol);
       if (position != 2) return position == 1;
     }

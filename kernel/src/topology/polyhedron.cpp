@@ -140,7 +140,7 @@ void CPolyhedronBody::BuildVertexKDTree() {
 }
 
 CPolyhedralVertex* CPolyhedronBody::AddVertex(const CVec3<double>& point) {
-  if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) return nullptr;
+  if (!IsFinite(point)) return nullptr;
   double bodyTol = DistEpsilon();
   double reach = std::max(bodyTol, m_vertexReach);
   auto lo = m_byX.lower_bound(point.x - reach);

@@ -97,12 +97,9 @@ CBody* GArchiBodyBuilder::WallBody(const CCoord3<double>& frame, CCurve2d* curve
   }
   // Not in the original checks: values that are not numbers would pass the comparisons, and a
   // normal that is not one would leave its side uncut as if it lay along the wall.
-  auto finite = [](const CVec3<double>& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-  };
   if (!std::isfinite(leftOffset) || !std::isfinite(thickness) || !std::isfinite(startHeight) ||
-      !std::isfinite(endTop) || (!keepTop && !finite(topNormal)) ||
-      (!keepBottom && !finite(bottomNormal)))
+      !std::isfinite(endTop) || (!keepTop && !IsFinite(topNormal)) ||
+      (!keepBottom && !IsFinite(bottomNormal)))
     return nullptr;
   const CVec3<double> up{0, 0, 1};
   const bool plain =

@@ -38,12 +38,6 @@ CVec3<double> UnitDirection(CVec3<double> d) {
   return d;
 }
 
-bool AllFinite(std::initializer_list<double> values) {
-  for (double v : values)
-    if (!std::isfinite(v)) return false;
-  return true;
-}
-
 // Installs a helper in the builder's extrusion slot for one extrusion.
 class HelperSlot {
  public:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <initializer_list>
 
 namespace ormo {
 
@@ -105,6 +106,22 @@ struct CVec3 {
 template <class T>
 constexpr CVec3<T> operator*(T s, const CVec3<T>& v) {
   return v * s;
+}
+
+// True when every coordinate is a finite number (no NaN, no infinity).
+template <class T>
+bool IsFinite(const CVec2<T>& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y);
+}
+template <class T>
+bool IsFinite(const CVec3<T>& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+// True when every value is a finite number.
+inline bool AllFinite(std::initializer_list<double> values) {
+  for (double v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
 }
 
 }  // namespace ormo
