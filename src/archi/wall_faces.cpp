@@ -35,23 +35,23 @@ void FitFaceRanges(CFace* face, const CBox2<double>& box) {
 // projections.
 void AddEndPlaneFace(GBodyBuilder& builder, CBrepBody* body, int tag, const CVec3<double>& p0,
                      const CVec3<double>& p1, const CVec3<double>& p2,
-                     std::array<CVec3<double>, 4> loop, const WallFaceLoop& spec) {
+                     std::array<CVec3<double>, 4> loop, const WallFaceLoop& layout) {
   CPlane* plane = new CPlane;
   plane->Create3Point(p0, p1, p2);
   const int face = AddTaggedFace(builder, body, plane, tag);
   CVec2<double> uv[4];
   for (int i = 0; i < 4; ++i) uv[i] = plane->GetProjectivePoint(loop[i]);
-  AddCornerLoop(builder, body, face, uv, spec);
+  AddCornerLoop(builder, body, face, uv, layout);
 }
 
 // The level bottom or top: a plane at height z with the given second axis, bounded by the four
 // curves (taken over) of the loop.
 void AddLevelCap(GBodyBuilder& builder, CBrepBody* body, double z, double yAxis, int tag,
-                 CCurve2d* const* curves, const WallFaceLoop& spec) {
+                 CCurve2d* const* curves, const WallFaceLoop& layout) {
   CPlane* plane = new CPlane({0, 0, z}, {1, 0, 0}, {0, yAxis, 0}, {-1e100, 1e100}, {-1e100, 1e100});
   const int face = AddTaggedFace(builder, body, plane, tag);
-  bool senses[4] = {spec.senses[0], spec.senses[1], spec.senses[2], spec.senses[3]};
-  int edges[4] = {spec.edges[0], spec.edges[1], spec.edges[2], spec.edges[3]};
+  bool senses[4] = {layout.senses[0], layout.senses[1], layout.senses[2], layout.senses[3]};
+  int edges[4] = {layout.edges[0], layout.edges[1], layout.edges[2], layout.edges[3]};
   AddOutLoop(body, face, curves, senses, edges, 4);
 }
 

@@ -93,7 +93,7 @@ TEST_P(CurvedWallTest, BodyCountsAndTags) {
   CBody* body = builder.WallBody(curve.get(), c.leftOffset, c.thickness, c.lean, c.startBottom,
                                  c.startTop, c.endBottom, c.endTop);
   ASSERT_NE(body, nullptr);
-  test::SolidSpec expected{c.faces, c.edges};
+  test::SolidShape expected{c.faces, c.edges};
   if (c.level) {
     // The refits of the offset curves stand within their chord tolerance of the true sides.
     expected.volume = LevelVolume(curve.get(), c.leftOffset, c.leftOffset - c.thickness,

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct LineCase {
   const char* name;
   WallValues values;
-  test::SolidSpec solid;
+  test::SolidShape solid;
   bool tagged;            // the wall records tags
   std::vector<int> tags;  // when tagged
 };

@@ -20,23 +20,23 @@ BrepOf::~BrepOf() {
   if (m_owned) m_owned->Free();
 }
 
-::testing::AssertionResult IsSolid(const CBody* body, const SolidSpec& spec) {
+::testing::AssertionResult IsSolid(const CBody* body, const SolidShape& expected) {
   if (!body) return ::testing::AssertionFailure() << "no body";
   BrepOf brep(body);
   const ::testing::AssertionResult solid =
-      IsSolidWithVolume(brep.get(), spec.volume, spec.volumeTolerance);
+      IsSolidWithVolume(brep.get(), expected.volume, expected.volumeTolerance);
   if (!solid) return solid;
-  if (spec.faces >= 0 && brep->FaceCount() != spec.faces)
-    return ::testing::AssertionFailure() << brep->FaceCount() << " faces, expected " << spec.faces;
-  if (spec.edges >= 0 && brep->EdgeCount() != spec.edges)
-    return ::testing::AssertionFailure() << brep->EdgeCount() << " edges, expected " << spec.edges;
+  if (expected.faces >= 0 && brep->FaceCount() != expected.faces)
+    return ::testing::AssertionFailure() << brep->FaceCount() << " faces, expected " << expected.faces;
+  if (expected.edges >= 0 && brep->EdgeCount() != expected.edges)
+    return ::testing::AssertionFailure() << brep->EdgeCount() << " edges, expected " << expected.edges;
   // IsSolidWithVolume ran the analyzer on the boundary representation; a body of another
   // kind is converted by the bridge on its own as well.
   std::string report;
   if (brep.get() != body && !CheckWithOcct(*body, &report))
     return ::testing::AssertionFailure() << "Open CASCADE's analyzer: " << report;
   const ::testing::AssertionResult volume =
-      NearRelative(BodyVolume(*body), spec.volume, spec.volumeTolerance);
+      NearRelative(BodyVolume(*body), expected.volume, expected.volumeTolerance);
   if (!volume)
     return ::testing::AssertionFailure() << "Open CASCADE's volume: " << volume.message();
   return ::testing::AssertionSuccess();

@@ -12,7 +12,7 @@
 namespace ormo::test {
 
 // What a solid must be; -1 leaves a count unchecked.
-struct SolidSpec {
+struct SolidShape {
   int faces = -1;
   int edges = -1;
   double volume = 0;              // mm^3, the closed form
@@ -22,7 +22,7 @@ struct SolidSpec {
 // The body (converted to a boundary representation when it is of another kind) passes
 // IsSolidWithVolume (support/body_checks.h), has the counts asked for, and passes Open
 // CASCADE's analyzer with the same volume through the bridge (CheckWithOcct, BodyVolume).
-::testing::AssertionResult IsSolid(const CBody* body, const SolidSpec& spec);
+::testing::AssertionResult IsSolid(const CBody* body, const SolidShape& expected);
 
 // The body as a boundary representation: itself, or a conversion this holder releases.
 class BrepOf {

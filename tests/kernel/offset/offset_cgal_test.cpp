@@ -155,7 +155,7 @@ TEST(OffsetAgainstCgal, OutlinesWithHoles) {
   std::uniform_real_distribution<double> pos(-1500, 1500);
   for (int k = 0; k < 30; ++k) {
     std::vector<Pt> outer = Star(rng, 6 + k % 13, 3500, 5000);
-    std::vector<LoopSpec> loops = {Lines(outer)};
+    std::vector<LoopOutline> loops = {Lines(outer)};
     Polygon2 cOuter;
     for (const Pt& q : outer) cOuter.push_back(K::Point_2(q.x, q.y));
     PolygonWithHoles pwh(cOuter);

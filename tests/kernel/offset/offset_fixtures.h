@@ -21,7 +21,7 @@ using Pt = CVec2<double>;
 constexpr double kPi = 3.14159265358979323846;
 
 // One loop of a test outline: lines between the points, or curves given directly.
-struct LoopSpec {
+struct LoopOutline {
   std::vector<Pt> points;                         // lines p0 -> p1 -> ... -> p0
   std::vector<std::shared_ptr<CCurve2d>> curves;  // used when points is empty
 };
@@ -38,26 +38,26 @@ inline std::shared_ptr<CCurve2d> ArcOf(Pt c, double r, double a0, double sweep, 
 
 inline std::shared_ptr<CCurve2d> LineOf(Pt a, Pt b) { return Share(new CLine2d(a, b)); }
 
-inline LoopSpec Lines(std::vector<Pt> pts) { return LoopSpec{std::move(pts), {}}; }
-inline LoopSpec Curves(std::vector<std::shared_ptr<CCurve2d>> cs) {
-  return LoopSpec{{}, std::move(cs)};
+inline LoopOutline Lines(std::vector<Pt> pts) { return LoopOutline{std::move(pts), {}}; }
+inline LoopOutline Curves(std::vector<std::shared_ptr<CCurve2d>> cs) {
+  return LoopOutline{{}, std::move(cs)};
 }
 // A full circle starting at angle 0.
-inline LoopSpec Circle(Pt c, double r, int sense) {
+inline LoopOutline Circle(Pt c, double r, int sense) {
   return Curves({ArcOf(c, r, 0, 2 * kPi, sense)});
 }
 
-inline Owned<CPolygon> MakePolygon(const std::vector<LoopSpec>& loops) {
+inline Owned<CPolygon> MakePolygon(const std::vector<LoopOutline>& loops) {
   Owned<CPolygon> p(new CPolygon());
-  for (const LoopSpec& spec : loops) {
+  for (const LoopOutline& outline : loops) {
     int l = p->AddLoop();
-    if (!spec.points.empty()) {
-      size_t n = spec.points.size();
+    if (!outline.points.empty()) {
+      size_t n = outline.points.size();
       for (size_t i = 0; i < n; ++i) {
-        p->AddCurve(new CLine2d(spec.points[i], spec.points[(i + 1) % n]), l, false);
+        p->AddCurve(new CLine2d(outline.points[i], outline.points[(i + 1) % n]), l, false);
       }
     } else {
-      for (const auto& c : spec.curves) p->AddCurve(c.get(), l, true);
+      for (const auto& c : outline.curves) p->AddCurve(c.get(), l, true);
     }
   }
   return p;

@@ -36,7 +36,7 @@ double ChamferSize(double t) { return 10 * t / (1 + kSqrt2 / 2); }
 // Every outline of the table with its distances and its event times.
 struct StepCase {
   const char* name;
-  std::vector<LoopSpec> loops;
+  std::vector<LoopOutline> loops;
   std::vector<double> distances;
   std::vector<double> events;  // the events, one per interval at tau = 0.001
   int finalCoedges;
