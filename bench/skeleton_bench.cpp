@@ -79,15 +79,27 @@ void Cgal(benchmark::State& state, Family family) {
   state.counters["vertices"] = static_cast<double>(outline.size());
 }
 
-BENCHMARK_CAPTURE(Ours, RandomStar, kRandomStar)->Arg(64)->Arg(256)->Arg(1024)->Arg(4096)
+BENCHMARK_CAPTURE(Ours, RandomStar, kRandomStar)
+    ->Arg(64)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Arg(4096)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Cgal, RandomStar, kRandomStar)->Arg(64)->Arg(256)->Arg(1024)->Arg(4096)
+BENCHMARK_CAPTURE(Cgal, RandomStar, kRandomStar)
+    ->Arg(64)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Arg(4096)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ours, Regular, kRegular)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Cgal, Regular, kRegular)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ours, SymmetricStar, kSymmetricStar)->Arg(256)->Arg(1024)
+BENCHMARK_CAPTURE(Ours, SymmetricStar, kSymmetricStar)
+    ->Arg(256)
+    ->Arg(1024)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Cgal, SymmetricStar, kSymmetricStar)->Arg(256)->Arg(1024)
+BENCHMARK_CAPTURE(Cgal, SymmetricStar, kSymmetricStar)
+    ->Arg(256)
+    ->Arg(1024)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ours, Comb, kComb)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Cgal, Comb, kComb)->Arg(1024)->Unit(benchmark::kMillisecond);

@@ -19,10 +19,10 @@
 // lines P0->P4, P3->P7 (start verticals), P2->P6, P1->P5 (end verticals), P0->P3, P1->P2
 // (bottom crosses), P5->P6, P4->P7 (top crosses), each vertical or top cross left out at a
 // zero-height end (a curved wall, whose side faces lie on ruled surfaces, adds their collapsed
-// rulings there as zero-length edges after these). Every face has one loop; the loops, coedge by coedge, in edge numbers of a
-// wall with both ends: left 0, 4, 3, 7; start 8, 5, 11, 4; right 1, 6, 2, 5; end 9, 7, 10, 6;
-// bottom 0, 9, 1, 8; top 3, 11, 2, 10. Every face's surface normal points out of the body and
-// every outer loop runs counter-clockwise in the surface's parameters.
+// rulings there as zero-length edges after these). Every face has one loop; the loops, coedge by
+// coedge, in edge numbers of a wall with both ends: left 0, 4, 3, 7; start 8, 5, 11, 4; right 1, 6,
+// 2, 5; end 9, 7, 10, 6; bottom 0, 9, 1, 8; top 3, 11, 2, 10. Every face's surface normal points
+// out of the body and every outer loop runs counter-clockwise in the surface's parameters.
 //
 // Side surfaces. The side of a plan arc is a cylinder (no lean) or a cone whose radius at height
 // baseHeight + z is r - s·z·tan(lean), s being the arc's clock sign in the wall's direction.

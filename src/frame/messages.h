@@ -70,8 +70,7 @@ inline constexpr ParaLogTexts kHelicoidSlope8Texts{
 inline constexpr const char* kMsgColumnCannotBuild =
     "\xca\xe4\xc8\xeb\xb2\xce\xca\xfd\xce\xde\xb7\xa8\xb9\xb9\xd4\xec\xd6\xf9\xcc\xe5";
 // "输入参数无效": invalid input.
-inline constexpr const char* kMsgInvalidInput =
-    "\xca\xe4\xc8\xeb\xb2\xce\xca\xfd\xce\xde\xd0\xa7";
+inline constexpr const char* kMsgInvalidInput = "\xca\xe4\xc8\xeb\xb2\xce\xca\xfd\xce\xde\xd0\xa7";
 // "圆弧墙曲线等距错误": the offset of the arc wall's curve failed.
 inline constexpr const char* kMsgArcWallOffsetFailed =
     "\xd4\xb2\xbb\xa1\xc7\xbd\xc7\xfa\xcf\xdf\xb5\xc8\xbe\xe0\xb4\xed\xce\xf3";
@@ -92,7 +91,8 @@ inline constexpr const char* kMsgSweepDeformed =
 
 // "拉伸高度不能为0": the extrusion height must not be 0.
 inline constexpr const char* kMsgZeroExtrudeHeight =
-    "\xc0\xad\xc9\xec\xb8\xdf\xb6\xc8\xb2\xbb\xc4\xdc\xce\xaa" "0";
+    "\xc0\xad\xc9\xec\xb8\xdf\xb6\xc8\xb2\xbb\xc4\xdc\xce\xaa"
+    "0";
 
 // "无法产生自交的扫描体": a sweep free of self-intersection cannot be made.
 inline constexpr const char* kMsgNoSelfIntersectFreeSweep =
@@ -100,8 +100,7 @@ inline constexpr const char* kMsgNoSelfIntersectFreeSweep =
     "\xcc\xe5";
 
 // "coedgelist不连续": the coedge list is not connected.
-inline constexpr const char* kMsgCoedgeListNotConnected =
-    "coedgelist\xb2\xbb\xc1\xac\xd0\xf8";
+inline constexpr const char* kMsgCoedgeListNotConnected = "coedgelist\xb2\xbb\xc1\xac\xd0\xf8";
 
 // "pCurve为nullptr": the curve is null.
 inline constexpr const char* kMsgNullCurve = "pCurve\xce\xaanullptr";

@@ -67,25 +67,27 @@ struct SplitSearch;
 
 // One input edge record, made, filled and owned by the caller (fields in this order).
 struct tLine {
-  CCurve2d* curve = nullptr;         // the caller's curve of the edge; an arc (type 2) matters
-  CCurve2d* outlineCurve = nullptr;  // the outline curve the record was cut from (an arc for chords)
-  CLine2d* segment = nullptr;        // owned: from the record's start point to its end point
-  double angle = 45.0;               // slope angle, radians in (0, pi/2); 45.0 until set
-  double auxValue = 0;               // the caller's own value, not read
-  double edgeHeight = std::numeric_limits<double>::quiet_NaN();  // the caller's, not read; NaN = not set
-  bool vertical = false;             // the edge's face is vertical
-  int loopIndex = -1;                // outline loop of the record (0 = outer), not used
-  bool arcConvex = true;             // for chords of an arc: see the arc term of the key biases
-  int edgeIndex = -1;                // the caller's running number, not read
-  bool perpendicular = false;        // collinear neighbours of this edge move perpendicular to it
+  CCurve2d* curve = nullptr;  // the caller's curve of the edge; an arc (type 2) matters
+  CCurve2d* outlineCurve =
+      nullptr;                 // the outline curve the record was cut from (an arc for chords)
+  CLine2d* segment = nullptr;  // owned: from the record's start point to its end point
+  double angle = 45.0;         // slope angle, radians in (0, pi/2); 45.0 until set
+  double auxValue = 0;         // the caller's own value, not read
+  double edgeHeight =
+      std::numeric_limits<double>::quiet_NaN();  // the caller's, not read; NaN = not set
+  bool vertical = false;                         // the edge's face is vertical
+  int loopIndex = -1;                            // outline loop of the record (0 = outer), not used
+  bool arcConvex = true;       // for chords of an arc: see the arc term of the key biases
+  int edgeIndex = -1;          // the caller's running number, not read
+  bool perpendicular = false;  // collinear neighbours of this edge move perpendicular to it
 };
 
 // A wavefront vertex, a skeleton node, an event candidate or a queued event (fields in order).
 struct ssVertex {
-  CVec2<double> point;               // where the vertex was made, or where its event happens
-  CVec3<double> point3d;             // placed after the event loop
-  CVec2<double> bisector;            // unit direction of travel as the wavefront rises
-  ssVertex* prev = nullptr;          // wavefront neighbours; for an event, its two vertices
+  CVec2<double> point;       // where the vertex was made, or where its event happens
+  CVec3<double> point3d;     // placed after the event loop
+  CVec2<double> bisector;    // unit direction of travel as the wavefront rises
+  ssVertex* prev = nullptr;  // wavefront neighbours; for an event, its two vertices
   ssVertex* next = nullptr;
   ssEdge* leftEdge = nullptr;        // the wavefront edge that ends here
   ssEdge* rightEdge = nullptr;       // the wavefront edge that starts here
@@ -94,24 +96,24 @@ struct ssVertex {
   bool splitCreated = false;         // made by a split event
   ssVertex* splitEvent = nullptr;    // the split event record that made it
   bool convex = true;
-  bool isNode = false;               // false only for the vertices of the input rings
-  bool processed = false;            // left the wavefront; the placed flag after the loop
-  double height = 0;                 // event height: first key of the queue order
-  double secondaryKey = -1.0;        // second key of the queue order
-  int type = 1;                      // 1 edge event, 0 split event, 3 height-limit event
+  bool isNode = false;         // false only for the vertices of the input rings
+  bool processed = false;      // left the wavefront; the placed flag after the loop
+  double height = 0;           // event height: first key of the queue order
+  double secondaryKey = -1.0;  // second key of the queue order
+  int type = 1;                // 1 edge event, 0 split event, 3 height-limit event
 };
 
 // One wavefront edge (fields in order).
 struct ssEdge {
   ssVertex* initialStart = nullptr;  // input vertices of an input edge; null on event edges
   ssVertex* initialEnd = nullptr;
-  ssVertex* start = nullptr;         // current end vertices
+  ssVertex* start = nullptr;  // current end vertices
   ssVertex* end = nullptr;
-  tLine* source = nullptr;           // the input record (event edges take their input edge's)
-  CLine2d* line = nullptr;           // the input edge's line, shared by every descendant edge
-  CInterval<double> range;           // parameter interval of the edge on its line
-  bool active = true;                // part of the wavefront
-  int ring = -1;                     // 0 outer ring, 1.. inner rings, -1 made by an event
+  tLine* source = nullptr;               // the input record (event edges take their input edge's)
+  CLine2d* line = nullptr;               // the input edge's line, shared by every descendant edge
+  CInterval<double> range;               // parameter interval of the edge on its line
+  bool active = true;                    // part of the wavefront
+  int ring = -1;                         // 0 outer ring, 1.. inner rings, -1 made by an event
   std::vector<ssVertex*> splitVertices;  // vertices that split events placed on the edge
 };
 
@@ -127,8 +129,8 @@ struct ssNeighbour {
 // points, close the face's boundary; the first arc is the input edge in its own direction.
 struct ssFace {
   std::vector<ssArc> arcs;
-  CLine2d* line = nullptr;               // the input edge's line, owned by the edge
-  std::vector<ssNeighbour> neighbours;   // non-vertical faces across an assigned arc
+  CLine2d* line = nullptr;              // the input edge's line, owned by the edge
+  std::vector<ssNeighbour> neighbours;  // non-vertical faces across an assigned arc
   tLine* source = nullptr;
 };
 
@@ -166,8 +168,8 @@ class ssSkeleton {
   std::vector<ssVertex*> m_active;    // the current wavefront
   std::vector<ssVertex*> m_events;    // the event queue, a heap under EventOrder
   int m_collinearMode = 0;
-  std::vector<ssArc> m_arcs;          // skeleton arcs in recording order
-  std::vector<ssFace*> m_faces;       // output faces
+  std::vector<ssArc> m_arcs;     // skeleton arcs in recording order
+  std::vector<ssFace*> m_faces;  // output faces
 
   // ---- Engine stages (the engine's own files and its tests) ----
 
@@ -288,9 +290,9 @@ class ssSkeleton {
                              const CLine2d& opposite) const;
   // True when the split point's parameter on v's ray lies clearly outside [lo, hi], for the
   // orientation of e's line given (1 forward, -1 reversed, 0 both).
-  bool SplitParameterOutside(const skeleton::SplitFrame& frame, const ssVertex* v,
-                             const ssEdge* e, const skeleton::OppositeLines& opposite, double lo,
-                             double hi, double margin, int orientation) const;
+  bool SplitParameterOutside(const skeleton::SplitFrame& frame, const ssVertex* v, const ssEdge* e,
+                             const skeleton::OppositeLines& opposite, double lo, double hi,
+                             double margin, int orientation) const;
   // skeleton_split_search.cpp (while InitEvents runs): the interval of v's ray that one split
   // trial's region test can pass (false when none), a floor under the height of any candidate
   // of the trial on it, and v's split candidates that can decide its event: the trials whose
@@ -298,8 +300,8 @@ class ssSkeleton {
   // candidate) are left out. The candidates come in the order SplitCandidates gives them; the
   // result is false when a trial was left out.
   std::unique_ptr<skeleton::SplitSearch> MakeSplitSearch() const;
-  bool SplitRegion(const skeleton::SplitRay& ray, const skeleton::SplitEdge& opposite,
-                   double& lo, double& hi) const;
+  bool SplitRegion(const skeleton::SplitRay& ray, const skeleton::SplitEdge& opposite, double& lo,
+                   double& hi) const;
   double SplitHeightFloor(const skeleton::SplitRay& ray, const skeleton::SplitEdge& opposite,
                           double lo, double hi) const;
   bool LowSplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next, double lowest,

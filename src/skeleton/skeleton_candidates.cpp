@@ -138,8 +138,8 @@ ssVertex* ssSkeleton::EdgeCandidate(ssVertex* a, ssVertex* b, bool atB) {
   CLine2d LB(b->point, b->point + bb);
   LA.Extend(kFar, true);
   LB.Extend(kFar, true);
-  bool arcNear = IsArc(a->leftEdge) || IsArc(b->leftEdge) || IsArc(a->rightEdge) ||
-                 IsArc(b->rightEdge);
+  bool arcNear =
+      IsArc(a->leftEdge) || IsArc(b->leftEdge) || IsArc(a->rightEdge) || IsArc(b->rightEdge);
 
   enum class At { kNone, kA, kB, kMiddle, kCrossing } at = At::kNone;
   bool parallel = Parallel2d(ba, bb, pe);
@@ -353,17 +353,17 @@ void ssSkeleton::TrySplit(const SplitFrame& frame, ssVertex* prev, ssVertex* v, 
   out.push_back(c);
 }
 
-bool ssSkeleton::SplitParameterOutside(const SplitFrame& frame, const ssVertex* v,
-                                       const ssEdge* e, const OppositeLines& opposite, double lo,
-                                       double hi, double margin, int orientation) const {
+bool ssSkeleton::SplitParameterOutside(const SplitFrame& frame, const ssVertex* v, const ssEdge* e,
+                                       const OppositeLines& opposite, double lo, double hi,
+                                       double margin, int orientation) const {
   // The split point is where the height over e equals the height over the edge of v that
   // SplitPoint chooses (the one closer to perpendicular to e): on v's ray at the parameter t
   // with T·d_e(t) = K·d_c(t), T and K the tangents of the two slopes and d the signed distances
   // from the two lines. v lies on its edge's line, so d_c(t) = t·s_c, and d_e(t) = c_e + t·s_e;
   // the sign of d_e follows the orientation of e's line: orientation 1 (forward) or -1
   // (reversed) when it is known, 0 to try both. When the parameter lies clearly outside
-  // [lo, hi] for the orientations tried, the region test cannot pass. Near a tie of the choice, or where the parameter is ill
-  // conditioned, nothing is decided here.
+  // [lo, hi] for the orientations tried, the region test cannot pass. Near a tie of the choice, or
+  // where the parameter is ill conditioned, nothing is decided here.
   CVec2<double> u1 = frame.L1.Dir();
   CVec2<double> u2 = frame.L2.Dir();
   CVec2<double> uo = opposite.forward.Dir();

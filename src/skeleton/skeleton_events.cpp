@@ -159,8 +159,8 @@ void ssSkeleton::HandleEdgeEvent(ssVertex* e) {
   if (!IsEdgeEventValid(e)) {
     ssVertex* s = e->sourceVertex;
     const ssEdge* edge = e->eventEdge;
-    bool edgeAlive = (edge->start && !edge->start->processed) ||
-                     (edge->end && !edge->end->processed);
+    bool edgeAlive =
+        (edge->start && !edge->start->processed) || (edge->end && !edge->end->processed);
     if (s && !s->processed && edgeAlive) {
       if (ssVertex* h = MakeHeightLimitEvent(s)) {
         ApplyKeyBiases(h);

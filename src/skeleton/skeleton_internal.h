@@ -197,26 +197,26 @@ struct OppositeLines {
 // An input edge as the split search reads it: its line as OppositeLines has it, its slope and
 // its end vertices, which bound the region its trials must hit.
 struct SplitEdge {
-  CVec2<double> base;            // start point of its line
-  CVec2<double> dir;             // unit direction of its line
-  double slope = 1;              // tan of its slope angle
-  double inverseSlope = 1;       // 1 / slope
-  double angle = 0;              // its slope angle (radians)
-  CVec2<double> startPoint;      // its start vertex and that vertex's bisector
+  CVec2<double> base;        // start point of its line
+  CVec2<double> dir;         // unit direction of its line
+  double slope = 1;          // tan of its slope angle
+  double inverseSlope = 1;   // 1 / slope
+  double angle = 0;          // its slope angle (radians)
+  CVec2<double> startPoint;  // its start vertex and that vertex's bisector
   CVec2<double> startBisector;
-  CVec2<double> endPoint;        // its end vertex and that vertex's bisector
+  CVec2<double> endPoint;  // its end vertex and that vertex's bisector
   CVec2<double> endBisector;
 };
 
 // What InitEvents prepares for the split search of its reflex vertices.
 struct SplitSearch {
-  std::vector<SplitEdge> edges;   // the input edges, by position
-  std::vector<int> ringBegin;     // per input vertex: the position of its ring's first vertex
-  std::vector<int> ringSize;      // per input vertex: the number of vertices of its ring
+  std::vector<SplitEdge> edges;  // the input edges, by position
+  std::vector<int> ringBegin;    // per input vertex: the position of its ring's first vertex
+  std::vector<int> ringSize;     // per input vertex: the number of vertices of its ring
   std::unordered_map<const ssVertex*, int> index;  // input vertex -> position
-  double minSlope = 0;            // least and greatest tan of the input edges' slope angles
+  double minSlope = 0;  // least and greatest tan of the input edges' slope angles
   double maxSlope = 0;
-  double maxBase = 0;             // greatest |x| + |y| of the edges' start points (mm)
+  double maxBase = 0;  // greatest |x| + |y| of the edges' start points (mm)
   // How far a point of an edge's region lies from the edge at most, per unit of its distance
   // from the edge's line (plus the region test's margin): 1 + the spread of its end vertices'
   // bisector lines, + 1; infinite where they do not bound it.
@@ -231,7 +231,7 @@ struct SplitSearch {
   std::vector<int> cellStart;  // per cell, the first of its edges in cellEdges; one more at the end
   std::vector<int> cellEdges;
   std::vector<int> wideEdges;
-  double maxSpread = 0;        // the greatest spread of the edges in the cells
+  double maxSpread = 0;  // the greatest spread of the edges in the cells
 };
 
 // What the height floors of one reflex vertex's split trials read of the vertex.

@@ -270,8 +270,8 @@ INSTANTIATE_TEST_SUITE_P(Columns, EllipseColumn,
                          ::testing::Values(EllipseCase{"Vertical", 0, 400, 250, 300, 200},
                                            EllipseCase{"Widening", 0, 300, 200, 500, 250},
                                            EllipseCase{"Tilted", 0.4, 400, 250, 300, 200},
-                                           EllipseCase{"TiltedLeftHanded", 0.4, 400, 250, 300,
-                                                       200, true}),
+                                           EllipseCase{"TiltedLeftHanded", 0.4, 400, 250, 300, 200,
+                                                       true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EllipseColumn, Refused) {

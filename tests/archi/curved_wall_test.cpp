@@ -9,8 +9,8 @@
 #include "archi/wall_checks.h"
 #include "frame/messages.h"
 #include "ormo/archi_builder.h"
-#include "ormo/kernel/body_services.h"
 #include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/body_services.h"
 #include "ormo/kernel/ellipse2d.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/nurbs_curve2d.h"
@@ -114,58 +114,47 @@ const std::vector<int> kSixTags = {0x44, 0x14, 0x84, 0x24, 1, 2};
 
 INSTANTIATE_TEST_SUITE_P(
     Walls, CurvedWallTest,
-    ::testing::Values(CurvedCase{"FreeFormLevel", SCurve, 0.1, 0.3, 0, 0, 3, 0, 3, 6, 12, kSixTags,
-                                 true},
-                      CurvedCase{"EllipseLevel", [] { return HalfEllipse(1); }, 0.2, 0.3, 0, 0, 3,
-                                 0, 3, 6, 12, kSixTags, true},
-                      CurvedCase{"EllipseClockwiseLevel", [] { return HalfEllipse(-1); }, 0.2, 0.3,
-                                 0, 0, 3, 0, 3, 6, 12, kSixTags, true},
-                      CurvedCase{"FreeFormLeaningSloped", SCurve, 0.1, 0.3, 0.1, 0, 3, 0.5, 2.5, 6,
-                                 12, kSixTags, false},
-                      CurvedCase{"EllipseFallingTop", [] { return HalfEllipse(1); }, 0.1, 0.3,
-                                 -0.05, 0, 3, 0, 2, 6, 12, kSixTags, false},
-                      // Zero height at one end: no face there; each side face's collapsed ruling is
-                      // a zero-length edge after the nine of the layout.
-                      CurvedCase{"ZeroHeightStart",
-                                 SCurve,
-                                 0.1,
-                                 0.3,
-                                 0,
-                                 0,
-                                 0,
-                                 0,
-                                 2,
-                                 5,
-                                 11,
-                                 {0x44, 0x84, 0x24, 1, 2},
-                                 false},
-                      CurvedCase{"ZeroHeightEnd",
-                                 [] { return HalfEllipse(1); },
-                                 0.1,
-                                 0.3,
-                                 0.05,
-                                 0,
-                                 2,
-                                 0.5,
-                                 0.5,
-                                 5,
-                                 11,
-                                 {0x44, 0x14, 0x84, 1, 2},
-                                 false},
-                      // A closed curve of level bottom and top: four faces joined by seams.
-                      CurvedCase{"ClosedRing",
-                                 FullEllipse,
-                                 0.1,
-                                 0.3,
-                                 0,
-                                 0,
-                                 3,
-                                 0,
-                                 3,
-                                 4,
-                                 8,
-                                 {0x44, 0x84, 1, 2},
-                                 true}),
+    ::testing::Values(
+        CurvedCase{"FreeFormLevel", SCurve, 0.1, 0.3, 0, 0, 3, 0, 3, 6, 12, kSixTags, true},
+        CurvedCase{"EllipseLevel", [] { return HalfEllipse(1); }, 0.2, 0.3, 0, 0, 3, 0, 3, 6, 12,
+                   kSixTags, true},
+        CurvedCase{"EllipseClockwiseLevel", [] { return HalfEllipse(-1); }, 0.2, 0.3, 0, 0, 3, 0, 3,
+                   6, 12, kSixTags, true},
+        CurvedCase{"FreeFormLeaningSloped", SCurve, 0.1, 0.3, 0.1, 0, 3, 0.5, 2.5, 6, 12, kSixTags,
+                   false},
+        CurvedCase{"EllipseFallingTop", [] { return HalfEllipse(1); }, 0.1, 0.3, -0.05, 0, 3, 0, 2,
+                   6, 12, kSixTags, false},
+        // Zero height at one end: no face there; each side face's collapsed ruling is
+        // a zero-length edge after the nine of the layout.
+        CurvedCase{"ZeroHeightStart",
+                   SCurve,
+                   0.1,
+                   0.3,
+                   0,
+                   0,
+                   0,
+                   0,
+                   2,
+                   5,
+                   11,
+                   {0x44, 0x84, 0x24, 1, 2},
+                   false},
+        CurvedCase{"ZeroHeightEnd",
+                   [] { return HalfEllipse(1); },
+                   0.1,
+                   0.3,
+                   0.05,
+                   0,
+                   2,
+                   0.5,
+                   0.5,
+                   5,
+                   11,
+                   {0x44, 0x14, 0x84, 1, 2},
+                   false},
+        // A closed curve of level bottom and top: four faces joined by seams.
+        CurvedCase{
+            "ClosedRing", FullEllipse, 0.1, 0.3, 0, 0, 3, 0, 3, 4, 8, {0x44, 0x84, 1, 2}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Placed by a frame far from the origin and turned, the curved wall keeps its local volume.

@@ -143,8 +143,7 @@ TEST_P(SlopedCutWallTest, VolumeOfTheTiltedPlanes) {
     return m.y / m.z;
   };
   const double kBottom = across(0, c.endBottom, c.bottomNormal, c.keepBottom);
-  const double kTop =
-      across(c.startHeight, c.endBottom + c.endHeight, c.topNormal, c.keepTop);
+  const double kTop = across(c.startHeight, c.endBottom + c.endHeight, c.topNormal, c.keepTop);
   const double volume = length * (a - b) * (c.startHeight + c.endHeight) / 2 +
                         length * (kBottom - kTop) * (a * a - b * b) / 2;
   EXPECT_TRUE(test::IsSolid(body, {6, 12, volume, 1e-9}));
@@ -153,14 +152,13 @@ TEST_P(SlopedCutWallTest, VolumeOfTheTiltedPlanes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Walls, SlopedCutWallTest,
-    ::testing::Values(
-        SlopedCutCase{"SlopingBottomCut", 3, 2.5, 0.6, true, false, kUp,
-                      CVec3<double>{0, std::sin(0.3), std::cos(0.3)}},
-        SlopedCutCase{"SlopingTopCut", 3, 2, 0, false, true,
-                      CVec3<double>{0, -std::sin(0.2), std::cos(0.2)}, kUp},
-        // Normals tilted along the wall too, the bottom's given pointing down.
-        SlopedCutCase{"BothCutNormalsTiltedAlong", 3, 2.5, 0.4, false, false,
-                      CVec3<double>{0.3, 0.2, 1}, CVec3<double>{-0.2, 0.25, -1}}),
+    ::testing::Values(SlopedCutCase{"SlopingBottomCut", 3, 2.5, 0.6, true, false, kUp,
+                                    CVec3<double>{0, std::sin(0.3), std::cos(0.3)}},
+                      SlopedCutCase{"SlopingTopCut", 3, 2, 0, false, true,
+                                    CVec3<double>{0, -std::sin(0.2), std::cos(0.2)}, kUp},
+                      // Normals tilted along the wall too, the bottom's given pointing down.
+                      SlopedCutCase{"BothCutNormalsTiltedAlong", 3, 2.5, 0.4, false, false,
+                                    CVec3<double>{0.3, 0.2, 1}, CVec3<double>{-0.2, 0.25, -1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Either orientation of a normal gives the same plane; a downward one on a level bottom is

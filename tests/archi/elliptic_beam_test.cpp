@@ -188,13 +188,14 @@ TEST_P(CircleBeam, SpiralSweep) {
   EXPECT_EQ(section->Box().max, (V2{c.x1, 600}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Beams, CircleBeam,
-    ::testing::Values(QuarterBeamCase{"Centred", 1, -200, 200}, QuarterBeamCase{"Inside", 1, 0, 400},
-                      QuarterBeamCase{"ReachingFourFifths", 1, 3000, 4000},
-                      QuarterBeamCase{"ClockwiseCentred", -1, -200, 200},
-                      QuarterBeamCase{"ClockwiseReachingFourFifths", -1, -4000, -3000}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Beams, CircleBeam,
+                         ::testing::Values(QuarterBeamCase{"Centred", 1, -200, 200},
+                                           QuarterBeamCase{"Inside", 1, 0, 400},
+                                           QuarterBeamCase{"ReachingFourFifths", 1, 3000, 4000},
+                                           QuarterBeamCase{"ClockwiseCentred", -1, -200, 200},
+                                           QuarterBeamCase{"ClockwiseReachingFourFifths", -1, -4000,
+                                                           -3000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A section swept along a helix of radius R rising c per radian through theta, held across
 // the helix with x towards the axis and y along the binormal: the volume element is
@@ -215,7 +216,8 @@ TEST(EllipseBeam, RisingCircle) {
   test::BrepOf brep(body.get());
   EXPECT_TRUE(test::IsValidClosedSolid(*brep.get()));
   EXPECT_NEAR(body->Box().min.z, 100, 1e-6);
-  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, HelicalBeamVolume(5000, 1500, 2.2, 400 * 600, 0)}));
+  EXPECT_TRUE(
+      test::IsSolid(body.get(), {-1, -1, HelicalBeamVolume(5000, 1500, 2.2, 400 * 600, 0)}));
 }
 
 // Both forms on a rising quarter circle, the section centred on the path or reaching from it
@@ -239,9 +241,8 @@ TEST_P(HelicalBeam, VolumeAlongTheHelix) {
                                 : builder.EllipseBeam(section.get(), &arc, 400, 2400));
   ASSERT_TRUE(body);
   const double inward = c.sense * (c.x0 + c.x1) / 2;
-  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1,
-                                         HelicalBeamVolume(5000, 2000, kPi / 2,
-                                                           (c.x1 - c.x0) * 600, inward)}));
+  EXPECT_TRUE(test::IsSolid(
+      body.get(), {-1, -1, HelicalBeamVolume(5000, 2000, kPi / 2, (c.x1 - c.x0) * 600, inward)}));
   EXPECT_TRUE(builder.FaceTags().empty());
 }
 
@@ -283,8 +284,8 @@ class FlatEllipseBeam : public ::testing::TestWithParam<QuarterBeamCase> {};
 TEST_P(FlatEllipseBeam, AlongTheNurbsPath) {
   const QuarterBeamCase& c = GetParam();
   GArchiBodyBuilder builder;
-  const CEllipse2d arc = c.sense == 1 ? QuarterEllipse()
-                                      : CEllipse2d({0, 0}, {1, 0}, 10000, 5000, kPi / 2, 0, -1);
+  const CEllipse2d arc =
+      c.sense == 1 ? QuarterEllipse() : CEllipse2d({0, 0}, {1, 0}, 10000, 5000, kPi / 2, 0, -1);
   Owned<CPolygon> section = Section(c.x0, c.x1, 0, 400);
   Owned<CBody> body(builder.EllipseBeam(section.get(), At(0), &arc, 0));
   ASSERT_TRUE(body);
@@ -315,8 +316,8 @@ TEST(EllipseBeam, RisingEllipse) {
   test::BrepOf brep(body.get());
   EXPECT_TRUE(test::IsValidClosedSolid(*brep.get()));
   EXPECT_NEAR(body->Box().min.z, 200, 1e-3);
-  EXPECT_TRUE(test::IsSolid(body.get(),
-                            {-1, -1, 600.0 * 500.0 * QuarterEllipseLength(10000, 5000), 1e-3}));
+  EXPECT_TRUE(
+      test::IsSolid(body.get(), {-1, -1, 600.0 * 500.0 * QuarterEllipseLength(10000, 5000), 1e-3}));
 }
 
 // Along the lifted path the sweep keeps the section's angle to the vertical: the path starts

@@ -159,8 +159,8 @@ TEST_P(Window, AnnularSectorOpening) {
   const CBrepBody* brep = static_cast<const CBrepBody*>(body.get());
   double lowest = 10, highest = -10;
   for (int e = 0; e < brep->EdgeCount(); ++e)
-    for (const V3& p : {brep->GetEdge(e)->Curve()->StartPoint(),
-                        brep->GetEdge(e)->Curve()->EndPoint()}) {
+    for (const V3& p :
+         {brep->GetEdge(e)->Curve()->StartPoint(), brep->GetEdge(e)->Curve()->EndPoint()}) {
       lowest = std::min(lowest, std::atan2(p.y, p.x));
       highest = std::max(highest, std::atan2(p.y, p.x));
     }
@@ -219,8 +219,7 @@ TEST(Window, SectionOnceRoundTheWallIsRefused) {
   EXPECT_TRUE(log.Records().empty());
   // Just short of once round, the opening closes to a ring but for a slit.
   Owned<CPolygon> almost = Box2(-15000, 0, 15000, 1200);
-  Owned<CBody> body(
-      builder.WindowBody(CCoord3<double>(), &arc, 100, 200, almost.get(), point, 0));
+  Owned<CBody> body(builder.WindowBody(CCoord3<double>(), &arc, 100, 200, almost.get(), point, 0));
   EXPECT_TRUE(test::IsSolid(
       body.get(), {6, 12, 1200 * (30000.0 / 5000) * std::fabs(4900.0 * 4900 - 5100.0 * 5100) / 2}));
 }

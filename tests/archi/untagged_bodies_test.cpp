@@ -79,12 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
                      [](GArchiBodyBuilder& b) {
                        return b.VariantEllipseColumn(CCoord3<double>(), 400, 250, 300, 200, 2400);
                      }},
-        UntaggedCase{"RectangleColumn",
-                     [](GArchiBodyBuilder& b) {
-                       V2 corners[] = {{-200, -150}, {200, -150}, {200, 150}, {-200, 150}};
-                       return b.VariantRectangleColunm(Tilted({0, 0, 0}, 0.3), corners, corners,
-                                                       3000);
-                     }},
+        UntaggedCase{
+            "RectangleColumn",
+            [](GArchiBodyBuilder& b) {
+              V2 corners[] = {{-200, -150}, {200, -150}, {200, 150}, {-200, 150}};
+              return b.VariantRectangleColunm(Tilted({0, 0, 0}, 0.3), corners, corners, 3000);
+            }},
         UntaggedCase{"ThicknessBody",
                      [](GArchiBodyBuilder& b) {
                        Owned<CPolygon> outline = Box2(0, 0, 4000, 3000);

@@ -558,7 +558,8 @@ INSTANTIATE_TEST_SUITE_P(
         SideLoopCase{"LeftBothEnds", true, false, false, {0, 4, 3, 7}, {false, true, true, false}},
         SideLoopCase{"LeftZeroHeightEnd", true, false, true, {0, 4, 3}, {false, true, true}},
         SideLoopCase{"LeftZeroHeightStart", true, true, false, {3, 5, 0}, {true, false, false}},
-        SideLoopCase{"RightBothEnds", false, false, false, {1, 6, 2, 5}, {true, true, false, false}},
+        SideLoopCase{
+            "RightBothEnds", false, false, false, {1, 6, 2, 5}, {true, true, false, false}},
         SideLoopCase{"RightZeroHeightStart", false, true, false, {1, 4, 2}, {true, true, false}},
         SideLoopCase{"RightZeroHeightEnd", false, false, true, {2, 5, 1}, {false, false, true}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -201,7 +201,6 @@ TEST(SkeletonSplitCandidates, OppositeLineRunsAgainstTheVertexEdges) {
   EXPECT_NEAR(top.Dir().x, 1, 1e-15);
 }
 
-
 // The initial events with the split search (InitEvents) and with every split trial made (the
 // same steps, with no search prepared), field for field, on seeded outlines of each family and
 // both equal and mixed slopes.
@@ -282,15 +281,27 @@ TEST_P(SkeletonSplitSearch, InitialEventsAsWithEveryTrial) {
 }
 
 const SearchFamily kSearchFamilies[] = {
-    {"Stars", [](uint32_t s) { return Shape{"", RandomStar(s, 8 + 7 * (s % 20)), {}}; }},
+    {"Stars",
+     [](uint32_t s) {
+       return Shape{"", RandomStar(s, 8 + 7 * (s % 20)), {}};
+     }},
     {"HoledStars",
      [](uint32_t s) {
        Pts outer = RandomStar(s + 500, 10 + s % 30);
        return Shape{"", outer, RandomHoles(s, 1 + s % 4, {0, 0}, InscribedRadius(outer, {0, 0}))};
      }},
-    {"Combs", [](uint32_t s) { return Shape{"", RandomComb(s, 2 + s % 40), {}}; }},
-    {"Simple", [](uint32_t s) { return Shape{"", RandomSimple(s, 6 + 3 * (s % 25)), {}}; }},
-    {"SymmetricStars", [](uint32_t s) { return Shape{"", SymmetricStar(3 + s % 40), {}}; }},
+    {"Combs",
+     [](uint32_t s) {
+       return Shape{"", RandomComb(s, 2 + s % 40), {}};
+     }},
+    {"Simple",
+     [](uint32_t s) {
+       return Shape{"", RandomSimple(s, 6 + 3 * (s % 25)), {}};
+     }},
+    {"SymmetricStars",
+     [](uint32_t s) {
+       return Shape{"", SymmetricStar(3 + s % 40), {}};
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Families, SkeletonSplitSearch, ::testing::ValuesIn(kSearchFamilies),

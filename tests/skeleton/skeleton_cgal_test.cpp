@@ -9,8 +9,8 @@
 #include <CGAL/Polygon_with_holes_2.h>
 #include <CGAL/create_straight_skeleton_from_polygon_with_holes_2.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <sstream>
 
@@ -129,8 +129,8 @@ bool MissedEvent(const Shape& shape, double trueTop) {
   double highest = -1;
   bool missed = false;
   while (ssVertex* event = e.PopEvent()) {
-    bool live = event->height < DBL_MAX && !(event->prev && event->prev->processed &&
-                                              event->next && event->next->processed);
+    bool live = event->height < DBL_MAX &&
+                !(event->prev && event->prev->processed && event->next && event->next->processed);
     if (live) {
       missed = missed || event->height < highest - 1e-3;
       missed = missed || event->height > trueTop + 1e-7 * diagonal;

@@ -57,7 +57,8 @@ TEST(SkeletonRings, ClockwiseSquareGrowsOutward) {
 
 TEST(SkeletonRings, CollinearMiddleVertexMovesAlongTheLeftNormal) {
   SkeletonRun run;
-  run.Outer({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}, {Deg(30), Deg(60), Deg(45), Deg(45), Deg(45)});
+  run.Outer({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}},
+            {Deg(30), Deg(60), Deg(45), Deg(45), Deg(45)});
   const ssVertex* middle = run.engine->m_vertices[1];
   EXPECT_TRUE(middle->convex);
   ExpectVec(middle->bisector, {0, 1});

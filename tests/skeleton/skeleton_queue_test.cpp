@@ -265,20 +265,17 @@ TEST_P(SkeletonRefresh, LeavesTheQueueAsPoppingAndPushingEveryEvent) {
       for (size_t i = 0; i < expected.size(); ++i) {
         // Void events are alike: which of them stands where is never read.
         if (IsVoid(expected[i]) && IsVoid(engine.m_events[i])) continue;
-        ASSERT_EQ(engine.m_events[i], expected[i]) << "seed " << seed << " step " << step
-                                                   << " place " << i;
+        ASSERT_EQ(engine.m_events[i], expected[i])
+            << "seed " << seed << " step " << step << " place " << i;
       }
     }
   }
 }
 
 const RefreshCase kRefreshCases[] = {
-    {"EqualKeysTies", 3e-5, 0.0, 0.0},
-    {"NarrowChainsNoisyKeys", 3e-4, 3e-4, 2e-5},
-    {"WideHeightChains", 6e-5, 1e-3, 1e-6},
-    {"WideKeyChains", 1e-3, 6e-5, 1e-6},
-    {"EverythingNear", 1e-6, 1e-6, 1e-6},
-    {"Apart", 1.0, 1.0, 0.5},
+    {"EqualKeysTies", 3e-5, 0.0, 0.0},      {"NarrowChainsNoisyKeys", 3e-4, 3e-4, 2e-5},
+    {"WideHeightChains", 6e-5, 1e-3, 1e-6}, {"WideKeyChains", 1e-3, 6e-5, 1e-6},
+    {"EverythingNear", 1e-6, 1e-6, 1e-6},   {"Apart", 1.0, 1.0, 0.5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Queues, SkeletonRefresh, ::testing::ValuesIn(kRefreshCases),

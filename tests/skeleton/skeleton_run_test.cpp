@@ -152,7 +152,8 @@ TEST(SkeletonClippedRun, HeightsStayAtOrBelowTheMaximum) {
   for (const ssFace* f : e.m_faces) {
     int top = 0;
     for (const ssArc& a : f->arcs) {
-      top += std::fabs(a.first->point3d.z - 0.5) < 1e-9 && std::fabs(a.second->point3d.z - 0.5) < 1e-9;
+      top +=
+          std::fabs(a.first->point3d.z - 0.5) < 1e-9 && std::fabs(a.second->point3d.z - 0.5) < 1e-9;
     }
     EXPECT_EQ(top, 1);
   }

@@ -27,9 +27,11 @@ BrepOf::~BrepOf() {
       IsSolidWithVolume(brep.get(), expected.volume, expected.volumeTolerance);
   if (!solid) return solid;
   if (expected.faces >= 0 && brep->FaceCount() != expected.faces)
-    return ::testing::AssertionFailure() << brep->FaceCount() << " faces, expected " << expected.faces;
+    return ::testing::AssertionFailure()
+           << brep->FaceCount() << " faces, expected " << expected.faces;
   if (expected.edges >= 0 && brep->EdgeCount() != expected.edges)
-    return ::testing::AssertionFailure() << brep->EdgeCount() << " edges, expected " << expected.edges;
+    return ::testing::AssertionFailure()
+           << brep->EdgeCount() << " edges, expected " << expected.edges;
   // IsSolidWithVolume ran the analyzer on the boundary representation; a body of another
   // kind is converted by the bridge on its own as well.
   std::string report;

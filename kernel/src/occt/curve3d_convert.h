@@ -15,15 +15,15 @@
 // A plane curve whose axes are not unit and orthogonal: over an arc or an ellipse the
 // Geom_Ellipse that is its affine image (a linear map: the parameter turned to the principal
 // axes), over a line or a NURBS its exact NURBS form (map t), over any other curve a fitted
-// NURBS (fit tolerance stored). Lines, circles and ellipses are given as unbounded carriers with the mapped range
-// beside them; range ends at or beyond ±kUnbounded become OCCT's infinite parameter and must be
-// clamped (ClampLineRange) before an OCCT algorithm sees them.
-// From OCCT: Geom_Line gives CLine3d; circles give a CPlaneCurve3d over a CArc2d about the
-// origin of the circle's frame, ellipses a CPlaneCurve3d over a CEllipse2d (both in OCCT's
-// parameter times the radius, so the arc is by arc length); trimmed curves give their basis
-// over the trim; B-spline and Bezier curves a CNurbsCurve3d; offset and other curves a fitted
-// NURBS (within g_DistEpsilon/10) in OCCT's parameter. Ranges beyond ±kUnbounded come back as
-// ±1e100. Every entry catches Standard_Failure and reports a null result.
+// NURBS (fit tolerance stored). Lines, circles and ellipses are given as unbounded carriers with
+// the mapped range beside them; range ends at or beyond ±kUnbounded become OCCT's infinite
+// parameter and must be clamped (ClampLineRange) before an OCCT algorithm sees them. From OCCT:
+// Geom_Line gives CLine3d; circles give a CPlaneCurve3d over a CArc2d about the origin of the
+// circle's frame, ellipses a CPlaneCurve3d over a CEllipse2d (both in OCCT's parameter times the
+// radius, so the arc is by arc length); trimmed curves give their basis over the trim; B-spline and
+// Bezier curves a CNurbsCurve3d; offset and other curves a fitted NURBS (within g_DistEpsilon/10)
+// in OCCT's parameter. Ranges beyond ±kUnbounded come back as ±1e100. Every entry catches
+// Standard_Failure and reports a null result.
 #include <Geom_Curve.hxx>
 
 #include "occt/param_map.h"

@@ -12,10 +12,10 @@
 // moving along that normal (a flat join). The ends of an open chain are free joins of the same
 // form. Edges have no stored end points: every point is evaluated from the joins at a given t.
 //
-// Events (collapse, closing arcs, reversal, separation, arcs wrapping, contacts) change the topology; the
-// engine (wavefront_engine.cpp) finds them and records the wavefront after each cluster of
-// simultaneous events. Everything here is a value type; curves and polygons of the kernel are
-// converted at the entry points (polygon_offset.cpp, chain_offset.cpp).
+// Events (collapse, closing arcs, reversal, separation, arcs wrapping, contacts) change the
+// topology; the engine (wavefront_engine.cpp) finds them and records the wavefront after each
+// cluster of simultaneous events. Everything here is a value type; curves and polygons of the
+// kernel are converted at the entry points (polygon_offset.cpp, chain_offset.cpp).
 //
 // Files: wavefront_geometry.cpp (carriers, joins, evaluation), wavefront_joins.cpp (joining,
 // connectors, local events), wavefront_resolve.cpp (crossings, winding numbers, loop surgery),

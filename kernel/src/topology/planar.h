@@ -31,8 +31,8 @@ inline constexpr double kGaussWeights[10] = {
 double CurveAreaTerm(const CCurve2d& curve);
 
 // Appends points along the curve from its start (included when withStart) to its end, close
-// enough for sampled measures such as face boxes: each piece turns by less than about 6 degrees and its mid-point
-// lies within 1 % of its chord.
+// enough for sampled measures such as face boxes: each piece turns by less than about 6 degrees and
+// its mid-point lies within 1 % of its chord.
 void SampleCurve(const CCurve2d& curve, std::vector<Pt>& out, bool withStart);
 
 // The closed polyline of a loop: sample points of each curve in order, without repeating the

@@ -57,7 +57,8 @@ void CPolygon::DetachForMove(CLoop* loop, std::vector<CCoedgeList::SideBinding>&
   CPolygon* old = loop->m_polygon;
   if (!old) return;
   bindings.clear();
-  for (int k = 0; k < loop->CoedgeCount(); ++k) bindings.push_back(old->BindingOf(loop->m_index, k));
+  for (int k = 0; k < loop->CoedgeCount(); ++k)
+    bindings.push_back(old->BindingOf(loop->m_index, k));
   old->RemoveLoopAt(loop->m_index);
 }
 

@@ -332,8 +332,8 @@ TEST(ExtrudeStraight, RuledHelperBetweenConcentricCylindersWithAnArch) {
   builder.SetHelper(&helper);
   Owned<CBrepBody> body(builder.ExtrudeStraight());
   const double area = 800.0 * 1200 + M_PI * 400 * 400 / 2;  // in the inner surface's (u, v)
-  EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(),
-                                         area / 4900 * (5100.0 * 5100 - 4900.0 * 4900) / 2));
+  EXPECT_TRUE(
+      test::IsSolidCheckedByOcct(body.get(), area / 4900 * (5100.0 * 5100 - 4900.0 * 4900) / 2));
 }
 
 TEST(BodyHelper, CreatePlaneFromPt) {

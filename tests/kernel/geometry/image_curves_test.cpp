@@ -275,9 +275,9 @@ INSTANTIATE_TEST_SUITE_P(
                      [] {
                        double tilt = 0.5;
                        V3 major = V3(1, 0, tilt) * (1 / std::sqrt(1 + tilt * tilt));
-                       return static_cast<CCurve3d*>(
-                           new CEllipse3d(V3(1, 2, 5), major, V3(0, 1, 0),
-                                          kR * std::sqrt(1 + tilt * tilt), kR, 0.3, 5.0, 1));
+                       return static_cast<CCurve3d*>(new CEllipse3d(V3(1, 2, 5), major, V3(0, 1, 0),
+                                                                    kR * std::sqrt(1 + tilt * tilt),
+                                                                    kR, 0.3, 5.0, 1));
                      },
                      3}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -57,10 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
         NonFiniteCase{"LineEnd", [] { return new CLine2d(V2(0, 0), V2(1, kNaN)); }},
         NonFiniteCase{"LineRange",
                       [] { return new CLine2d(V2(0, 0), V2(1, 0), CInterval<double>(0, kNaN)); }},
-        NonFiniteCase{"SpaceLineRange",
-                      [] {
-                        return new CLine3d(V3(0, 0, 0), V3(1, 0, 0), CInterval<double>(kNaN, 1));
-                      }},
+        NonFiniteCase{
+            "SpaceLineRange",
+            [] { return new CLine3d(V3(0, 0, 0), V3(1, 0, 0), CInterval<double>(kNaN, 1)); }},
         NonFiniteCase{"ArcRange",
                       [] { return new CArc2d(V2(0, 0), 1.0, CInterval<double>(0, kNaN), 1); }},
         NonFiniteCase{"ArcAngle", [] { return new CArc2d(V2(0, 0), 1.0, kNaN, 1.0, 1); }},
@@ -68,19 +67,17 @@ INSTANTIATE_TEST_SUITE_P(
                       [] { return new CEllipse2d(V2(kNaN, 0), V2(1, 0), 2, 1, 0, 1, 1); }},
         NonFiniteCase{"EllipseAngle",
                       [] { return new CEllipse2d(V2(0, 0), V2(1, 0), 2, 1, kNaN, 1, 1); }},
-        NonFiniteCase{"SpiralCentre",
-                      [] {
-                        return new CSpiralLine2d(NaNFrame(), 1.0, CInterval<double>(0, 1), 1, 0.1);
-                      }},
+        NonFiniteCase{
+            "SpiralCentre",
+            [] { return new CSpiralLine2d(NaNFrame(), 1.0, CInterval<double>(0, 1), 1, 0.1); }},
         NonFiniteCase{"SpiralRange",
                       [] {
-                        return new CSpiralLine2d(CCoord3<double>(), 1.0,
-                                                 CInterval<double>(0, kNaN), 1, 0.1);
+                        return new CSpiralLine2d(CCoord3<double>(), 1.0, CInterval<double>(0, kNaN),
+                                                 1, 0.1);
                       }},
-        NonFiniteCase{"SpaceSpiralFrame",
-                      [] {
-                        return new CSpiralLine(NaNFrame(), 1.0, CInterval<double>(0, 1), 1, 1, 0);
-                      }},
+        NonFiniteCase{
+            "SpaceSpiralFrame",
+            [] { return new CSpiralLine(NaNFrame(), 1.0, CInterval<double>(0, 1), 1, 1, 0); }},
         NonFiniteCase{"SpaceSpiralRange",
                       [] {
                         return new CSpiralLine(CCoord3<double>(), 1.0, CInterval<double>(kNaN, 1),
@@ -96,11 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                         CLine2d base(V2(0, 0), V2(1, 0));
                         return new CPlaneCurve3d(V3(0, 0, 0), V3(kNaN, 0, 0), V3(0, 1, 0), &base);
                       }},
-        NonFiniteCase{"SpaceEllipseCentre",
-                      [] {
-                        return new CEllipse3d(V3(kNaN, 0, 0), V3(1, 0, 0), V3(0, 1, 0), 2, 1, 0,
-                                              1);
-                      }},
+        NonFiniteCase{
+            "SpaceEllipseCentre",
+            [] { return new CEllipse3d(V3(kNaN, 0, 0), V3(1, 0, 0), V3(0, 1, 0), 2, 1, 0, 1); }},
         NonFiniteCase{"PlaneOrigin",
                       [] {
                         return new CPlane(V3(kNaN, 0, 0), V3(1, 0, 0), V3(0, 1, 0),

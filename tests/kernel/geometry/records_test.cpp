@@ -56,39 +56,42 @@ TEST_P(RecordTest, RebuildsTheSameSurface) {
 
 INSTANTIATE_TEST_SUITE_P(
     Surfaces, RecordTest,
-    ::testing::Values(
-        RecordCase{"Plane",
-                   [] {
-                     CCoord3<double> f = TiltedFrame();
-                     auto* p = new CPlane(f.origin, f.X, f.Y, CInterval<double>(-1, 2),
-                                          CInterval<double>(0, 3));
-                     return std::make_pair<CSurface*, CSurface*>(p, new CPlane(p->GetPlaneStru()));
-                   }},
-        RecordCase{"Cylinder",
-                   [] {
-                     CCoord3<double> f = TiltedFrame();
-                     CArc2d arc(V2(1, 0), 2.0, 0.5, 2.5, -1);
-                     auto* c = new CCylinder(f.X, f.Y, f.Z, f.origin, CInterval<double>(-1, 4), &arc);
-                     return std::make_pair<CSurface*, CSurface*>(
-                         c, new CCylinder(c->GetCylinderStru(), c->GetDirectrix()));
-                   }},
-        RecordCase{"Cone",
-                   [] {
-                     CArc2d circle(V2(0, 0), 2.0, 0.0, 2 * kPi, 1);
-                     auto* b = new CBevel(TiltedFrame(), -3.0, CInterval<double>(0, 2), &circle);
-                     return std::make_pair<CSurface*, CSurface*>(
-                         b, new CBevel(b->GetBevelStru(), b->GetBaseCurve()));
-                   }},
-        RecordCase{"Torus",
-                   [] {
-                     CCoord3<double> f = TiltedFrame();
-                     CArc2d meridian(V2(1.5, 0), 1.5, kPi, 1.5 * kPi, 1);
-                     CTorus::TorusStru s{f.origin, f.X, f.Y, f.Z, 8.0, -1,
-                                         CInterval<double>(2, 20)};
-                     auto* t = new CTorus(s, &meridian);
-                     return std::make_pair<CSurface*, CSurface*>(
-                         t, new CTorus(t->GetTorusStru(), t->GetDirectrix()));
-                   }}),
+    ::testing::Values(RecordCase{"Plane",
+                                 [] {
+                                   CCoord3<double> f = TiltedFrame();
+                                   auto* p =
+                                       new CPlane(f.origin, f.X, f.Y, CInterval<double>(-1, 2),
+                                                  CInterval<double>(0, 3));
+                                   return std::make_pair<CSurface*, CSurface*>(
+                                       p, new CPlane(p->GetPlaneStru()));
+                                 }},
+                      RecordCase{"Cylinder",
+                                 [] {
+                                   CCoord3<double> f = TiltedFrame();
+                                   CArc2d arc(V2(1, 0), 2.0, 0.5, 2.5, -1);
+                                   auto* c = new CCylinder(f.X, f.Y, f.Z, f.origin,
+                                                           CInterval<double>(-1, 4), &arc);
+                                   return std::make_pair<CSurface*, CSurface*>(
+                                       c, new CCylinder(c->GetCylinderStru(), c->GetDirectrix()));
+                                 }},
+                      RecordCase{"Cone",
+                                 [] {
+                                   CArc2d circle(V2(0, 0), 2.0, 0.0, 2 * kPi, 1);
+                                   auto* b = new CBevel(TiltedFrame(), -3.0,
+                                                        CInterval<double>(0, 2), &circle);
+                                   return std::make_pair<CSurface*, CSurface*>(
+                                       b, new CBevel(b->GetBevelStru(), b->GetBaseCurve()));
+                                 }},
+                      RecordCase{"Torus",
+                                 [] {
+                                   CCoord3<double> f = TiltedFrame();
+                                   CArc2d meridian(V2(1.5, 0), 1.5, kPi, 1.5 * kPi, 1);
+                                   CTorus::TorusStru s{
+                                       f.origin, f.X, f.Y, f.Z, 8.0, -1, CInterval<double>(2, 20)};
+                                   auto* t = new CTorus(s, &meridian);
+                                   return std::make_pair<CSurface*, CSurface*>(
+                                       t, new CTorus(t->GetTorusStru(), t->GetDirectrix()));
+                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Records, SpiralRebuildsTheSameCurve) {

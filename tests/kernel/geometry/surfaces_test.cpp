@@ -404,8 +404,8 @@ TEST(Helicoid, NearestUvTellsCloseSheetsApart) {
 TEST(RuledSurface, NearestUvTellsTheTurnsOfAWindingWallApart) {
   CSpiralLine bottom(Identity(V3(0, 0, 0)), 3.0, CInterval<double>(0, 3 * 2 * kPi * 3), 1, 0.1 / 3,
                      0);
-  CSpiralLine top(Identity(V3(0, 0, 0.3)), 3.0, CInterval<double>(0, 3 * 2 * kPi * 3), 1,
-                  0.1 / 3, 0);
+  CSpiralLine top(Identity(V3(0, 0, 0.3)), 3.0, CInterval<double>(0, 3 * 2 * kPi * 3), 1, 0.1 / 3,
+                  0);
   ExpectOffsetPointsReturnToTheirFeet(CRuledSurface(&bottom, &top), 30, 0.02, 1e-4);
 }
 

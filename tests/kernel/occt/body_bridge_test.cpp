@@ -152,17 +152,16 @@ TEST_P(RoundTripTest, KeepsCountsGeometryAndNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, RoundTripTest,
-    ::testing::Values(RoundTripCase{"Cube", [] { return test::MakeCube(); }, 6, 12, 1.0, 1e-9},
-                      RoundTripCase{"Cylinder", test::MakeCylinder, 3, 3, 2 * M_PI, 1e-6},
-                      RoundTripCase{"Cone", test::MakeCone, 2, 3, M_PI * 3 / 3, 1e-6},
-                      RoundTripCase{"PlateWithHole", test::MakePlateWithHole, 10, 24, 15.0, 1e-9},
-                      RoundTripCase{"TwoCubes", test::MakeTwoCubes, 12, 24, 2.0, 1e-9},
-                      RoundTripCase{"OneFaceShell", OneFaceShell, 1, 4, 0.0, 1e-9},
-                      RoundTripCase{"MirroredCube", MirroredCube, 6, 12, 1.0, 1e-9},
-                      RoundTripCase{"MirroredCylinder", Mirrored<test::MakeCylinder>, 3, 3,
-                                    2 * M_PI, 1e-6},
-                      RoundTripCase{"MirroredCone", Mirrored<test::MakeCone>, 2, 3, M_PI * 3 / 3,
-                                    1e-6}),
+    ::testing::Values(
+        RoundTripCase{"Cube", [] { return test::MakeCube(); }, 6, 12, 1.0, 1e-9},
+        RoundTripCase{"Cylinder", test::MakeCylinder, 3, 3, 2 * M_PI, 1e-6},
+        RoundTripCase{"Cone", test::MakeCone, 2, 3, M_PI * 3 / 3, 1e-6},
+        RoundTripCase{"PlateWithHole", test::MakePlateWithHole, 10, 24, 15.0, 1e-9},
+        RoundTripCase{"TwoCubes", test::MakeTwoCubes, 12, 24, 2.0, 1e-9},
+        RoundTripCase{"OneFaceShell", OneFaceShell, 1, 4, 0.0, 1e-9},
+        RoundTripCase{"MirroredCube", MirroredCube, 6, 12, 1.0, 1e-9},
+        RoundTripCase{"MirroredCylinder", Mirrored<test::MakeCylinder>, 3, 3, 2 * M_PI, 1e-6},
+        RoundTripCase{"MirroredCone", Mirrored<test::MakeCone>, 2, 3, M_PI * 3 / 3, 1e-6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PrimitiveCase {

@@ -247,8 +247,7 @@ TEST(PCurveConversion, FittedImageCarriesItsDeviation) {
     CVec2<double> p = spiral.GetPoint(t);
     double uo, vo;
     m.ToOcc(p.x, p.y, uo, vo);
-    EXPECT_LE(Dist({uo, vo}, conv.curve->Value(conv.map.ToOcc(t))), conv.fitTolerance + 1e-12)
-        << t;
+    EXPECT_LE(Dist({uo, vo}, conv.curve->Value(conv.map.ToOcc(t))), conv.fitTolerance + 1e-12) << t;
   }
 }
 

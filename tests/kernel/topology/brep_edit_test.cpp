@@ -3,8 +3,8 @@
 // faces, reflections of curved bodies, and bodies broken in the ways validity exists to find.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -13,17 +13,17 @@
 
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/bodies.h"
-#include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/body_services.h"
 #include "ormo/kernel/brep.h"
+#include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/body_fixtures.h"
-#include "topology/brep_internal.h"
 #include "support/checks.h"
+#include "topology/brep_internal.h"
 
 namespace ormo {
 namespace {
@@ -59,7 +59,7 @@ struct MoveCase {
   const char* name;
   CBrepBody* (*fixture)();
   int face;
-  int loop;      // the moved coedge's loop and position, or the moved loop (position -1)
+  int loop;  // the moved coedge's loop and position, or the moved loop (position -1)
   int position;
   std::function<void(CBrepBody&)> move;
   bool stillValid;  // the moved result is a valid closed solid again
@@ -140,8 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  true},
         MoveCase{"HoleLoopSetOverTheOuterLoop", test::MakePlateWithHole, 0, 1, -1,
-                 [](CBrepBody& b) { b.GetFace(0)->SetLoop(0, b.GetFace(0)->GetLoop(1)); },
-                 false}),
+                 [](CBrepBody& b) { b.GetFace(0)->SetLoop(0, b.GetFace(0)->GetLoop(1)); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Face merging whatever the frames of the planes
@@ -177,8 +176,8 @@ TEST_P(PlaneMergeTest, TheTopHalvesMerge) {
   ASSERT_TRUE(test::IsValidClosedSolid(*body));
   const std::u16string key = u"ROOF_TOPONAME";
   for (int f = 0; f < body->FaceCount(); ++f)
-    body->GetFace(f)->CreateGeometryProperis()->Set(key, CVariant(std::string("\xff\0", 2) +
-                                                                  std::to_string(f)));
+    body->GetFace(f)->CreateGeometryProperis()->Set(
+        key, CVariant(std::string("\xff\0", 2) + std::to_string(f)));
   CTopolTrack track;
   ASSERT_TRUE(body->MergeFaces(g_DistEpsilon, g_AngleEpsilon, &track));
   EXPECT_EQ(body->FaceCount(), 6);
@@ -204,9 +203,13 @@ INSTANTIATE_TEST_SUITE_P(
         PlaneMergeCase{"SecondHalfSeenFromBelow", {2}, TopFromBelow},
         PlaneMergeCase{"FirstHalfSeenFromBelow", {1}, TopFromBelow},
         PlaneMergeCase{"BothSeenFromBelow", {1, 2}, TopFromBelow},
-        PlaneMergeCase{"StretchedAxes", {2},
-                       [] { return new CPlane({3, 2, 1}, {2, 0, 0}, {0, 3, 0}, {-9, 9}, {-9, 9}); }},
-        PlaneMergeCase{"SkewedAxesFromBelow", {2},
+        PlaneMergeCase{"StretchedAxes",
+                       {2},
+                       [] {
+                         return new CPlane({3, 2, 1}, {2, 0, 0}, {0, 3, 0}, {-9, 9}, {-9, 9});
+                       }},
+        PlaneMergeCase{"SkewedAxesFromBelow",
+                       {2},
                        [] {
                          return new CPlane({0, 0, 1}, {0, 1, 0}, {1, 0.5, 0}, {-9, 9}, {-9, 9});
                        }}),
@@ -231,10 +234,11 @@ CBrepBody* StackedCylinder() {
     loop->AddCurve(new CLine2d({0, 1}, {0, 0}), seam, false, false);
   }
   for (double z : {0.0, 2.0}) {
-    int f = body->AddFace(new CPlane({0, 0, z}, {1, 0, 0}, {0, 1, 0}, {-2, 2}, {-2, 2}), z > 0,
-                          false);
-    body->GetFace(f)->GetLoopEx(body->GetFace(f)->AddLoop())->AddCurve(circle.Clone(),
-                                                                       z > 0 ? 2 : 0, true, false);
+    int f =
+        body->AddFace(new CPlane({0, 0, z}, {1, 0, 0}, {0, 1, 0}, {-2, 2}, {-2, 2}), z > 0, false);
+    body->GetFace(f)
+        ->GetLoopEx(body->GetFace(f)->AddLoop())
+        ->AddCurve(circle.Clone(), z > 0 ? 2 : 0, true, false);
   }
   auto ring = [&](double z) { return new CPlaneCurve3d({0, 0, z}, {1, 0, 0}, {0, 1, 0}, &circle); };
   body->AddEdge(ring(0), 0, 0, 0, 2, 0, 0, false);
@@ -348,9 +352,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShellCase{"LooseCylinderSide", test::MakeCylinder, 0, true, 3,
                                 2 * M_PI * 1 * 2},
                       ShellCase{"LooseDisk", test::MakeCylinder, 1, true, 1, M_PI},
-                      ShellCase{"ConeSide", test::MakeCone, 0, false, 3, M_PI * std::sqrt(10.0)},
-                      ShellCase{"LooseConeSide", test::MakeCone, 0, true, 3,
-                                M_PI * std::sqrt(10.0)},
+                      ShellCase{"ConeSide", test::MakeCone, 0, false, 3, M_PI* std::sqrt(10.0)},
+                      ShellCase{"LooseConeSide", test::MakeCone, 0, true, 3, M_PI* std::sqrt(10.0)},
                       ShellCase{"LoosePlateBottom", test::MakePlateWithHole, 0, true, 8, 15.0}),
     [](const auto& info) { return std::string(info.param.name); });
 

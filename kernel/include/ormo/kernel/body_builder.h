@@ -80,12 +80,12 @@ using FaceTagMap = std::map<CBody*, std::vector<int>>;
 // (given in (x, y)) moves along x x y = t. SpiralBody uses r = the frame's Z, so for a
 // counter-clockwise turn x points to the centre. SweepBody with a reference places the section
 // so at the path's start and then keeps its angle to r along the path (x stays unit(r x t)):
-// a section upright at a level start stays upright where the path rises. The SweepBody form without a reference places
-// the section at the path's start with x = the world X axis made perpendicular to the start
-// tangent (the world Y axis when X runs along it), y = t x x, and carries it with a frame that
-// turns as little as the path allows (exact for round sections); the form with a frame takes
-// the section in that frame's XY plane instead. Swept solids: face 0 the start cap, face 1 the
-// end cap, then the side faces ring by ring along the path (one ring per path curve; within a
+// a section upright at a level start stays upright where the path rises. The SweepBody form without
+// a reference places the section at the path's start with x = the world X axis made perpendicular
+// to the start tangent (the world Y axis when X runs along it), y = t x x, and carries it with a
+// frame that turns as little as the path allows (exact for round sections); the form with a frame
+// takes the section in that frame's XY plane instead. Swept solids: face 0 the start cap, face 1
+// the end cap, then the side faces ring by ring along the path (one ring per path curve; within a
 // ring loop by loop, coedge by coedge).
 //
 // OffsetShell. A positive distance moves every face against its outward normal (into the

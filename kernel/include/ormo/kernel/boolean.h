@@ -29,10 +29,10 @@
 // it): the surviving edges of operand 0 in their order (an edge cut into pieces keeps its pieces
 // at its place, in the order the faces first use them), then those of operand 1, then the new
 // edges by first use along the face order.
-// Coplanar faces are not merged (MergeFaces does that on request). The properties of faces and edges that come from an
-// operand survive; new faces and edges have none. The last operation's history (one (operand,
-// index) pair per face and per edge of each result body) is read by GetFaceSourceIndex and
-// CNamingTopologySupport.
+// Coplanar faces are not merged (MergeFaces does that on request). The properties of faces and
+// edges that come from an operand survive; new faces and edges have none. The last operation's
+// history (one (operand, index) pair per face and per edge of each result body) is read by
+// GetFaceSourceIndex and CNamingTopologySupport.
 //
 // Plane cuts. The plane (a CPlane, or any planar CSurface) is an unbounded half-space whatever
 // its ranges: its normal points to the positive side. SplitBody gives parts[0] on the positive
