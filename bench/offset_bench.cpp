@@ -48,7 +48,7 @@ void BM_PolygonOffset(benchmark::State& state) {
   state.counters["offsetCoedges"] = outCount;
   p->Free();
 }
-BENCHMARK(BM_PolygonOffset)->RangeMultiplier(2)->Range(8, 512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolygonOffset)->RangeMultiplier(2)->Range(8, 2048)->Unit(benchmark::kMillisecond);
 
 void BM_StepOffset(benchmark::State& state) {
   int n = static_cast<int>(state.range(0));
@@ -71,7 +71,7 @@ void BM_StepOffset(benchmark::State& state) {
   state.counters["intervals"] = static_cast<double>(intervals);
   p->Free();
 }
-BENCHMARK(BM_StepOffset)->RangeMultiplier(2)->Range(8, 512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepOffset)->RangeMultiplier(2)->Range(8, 2048)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ormo

@@ -12,32 +12,6 @@
 namespace ormo::test {
 namespace {
 
-// A star outline whose sides are lines or arcs bulging by up to a fifth of their chord.
-Owned<CPolygon> BulgedStar(std::mt19937& rng, int n, double rmin, double rmax) {
-  std::uniform_real_distribution<double> radius(rmin, rmax), jitter(-0.3, 0.3), bulge(-0.2, 0.2);
-  std::uniform_int_distribution<int> coin(0, 2);
-  std::vector<Pt> pts;
-  for (int i = 0; i < n; ++i) {
-    double a = 2 * kPi * (i + 0.5 + jitter(rng)) / n;
-    double r = radius(rng);
-    pts.push_back({r * std::cos(a), r * std::sin(a)});
-  }
-  Owned<CPolygon> p(new CPolygon());
-  int l = p->AddLoop();
-  for (int i = 0; i < n; ++i) {
-    Pt a = pts[i], b = pts[(i + 1) % n];
-    double h = bulge(rng) * (b - a).Length();
-    if (coin(rng) == 0 || std::fabs(h) < 1) {
-      p->AddCurve(new CLine2d(a, b), l, false);
-      continue;
-    }
-    // The arc through a, b and the point at sagitta h left of the chord's middle.
-    Pt m = (a + b) / 2 + (b - a).Perp() / (b - a).Length() * h;
-    p->AddCurve(new CArc2d(a, b, m), l, false);
-  }
-  return p;
-}
-
 // The loops sampled densely (arcs every 0.005 rad) do not cross themselves or each other: an
 // independent simplicity test. Adjacent curves that cross again after their shared vertex count
 // as crossing; crossings of the samples within 0.5 mm of a vertex are sampling artefacts where
@@ -180,14 +154,6 @@ void ExpectSoundOffset(const CPolygon& p, const std::vector<double>& d, bool gro
   } else {
     EXPECT_LT(out.Area(), p.Area()) << what;
   }
-}
-
-// One distance per coedge, drawn between a fifth of scale and scale.
-std::vector<double> RandomDistances(std::mt19937& rng, int n, double scale) {
-  std::uniform_real_distribution<double> dist(0.2 * scale, scale);
-  std::vector<double> d(n);
-  for (double& x : d) x = dist(rng);
-  return d;
 }
 
 TEST(OffsetRandom, BulgedOutlinesWithMixedDistances) {
