@@ -148,6 +148,8 @@ bool EdgeAt(const Loop& loop, int i, double t, double refSweep, EdgeGeom& g);
 // Geometry at t, arcs' sweeps unwrapped from prev (same topology) or from the edges' stored
 // sweeps when prev is null.
 Frame MakeFrame(const State& st, double t, const Frame* prev);
+// The same into f, reusing its storage (prev must not be f).
+void MakeFrameInto(const State& st, double t, const Frame* prev, Frame& f);
 // Geometry at t reached from the state's time in steps small enough to follow every sweep.
 Frame FrameAt(const State& st, double t);
 // Stores the frame's sweeps in the state's arcs and sets its time.

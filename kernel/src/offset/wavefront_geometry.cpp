@@ -158,21 +158,63 @@ bool EdgeAt(const Loop& loop, int i, double t, double refSweep, EdgeGeom& g) {
   return true;
 }
 
-Frame MakeFrame(const State& st, double t, const Frame* prev) {
-  Frame f;
+void MakeFrameInto(const State& st, double t, const Frame* prev, Frame& f) {
   f.t = t;
+  f.ok = true;
   f.loops.resize(st.loops.size());
+  // Every join is evaluated once: it ends one edge and starts the next (as EdgeAt finds it).
+  thread_local std::vector<Vec2> at;
+  thread_local std::vector<unsigned char> met;
   for (size_t l = 0; l < st.loops.size(); ++l) {
     const Loop& loop = st.loops[l];
+    const int n = static_cast<int>(loop.edges.size());
     std::vector<EdgeGeom>& out = f.loops[l];
-    out.resize(loop.edges.size());
-    for (size_t i = 0; i < loop.edges.size(); ++i) {
-      double ref = prev && l < prev->loops.size() && i < prev->loops[l].size()
+    out.assign(loop.edges.size(), EdgeGeom());
+    at.resize(n + 1);
+    met.resize(n + 1);
+    for (int i = 0; i < n; ++i) {
+      met[i] = JoinPoint(loop.joins[i], loop.edges[i], loop.edges[(i + 1) % n], t, at[i]);
+    }
+    // The start of edge 0 of an open chain.
+    if (loop.open && n > 0) {
+      met[n] = JoinPoint(loop.start, loop.edges[0], loop.edges[0], t, at[n]);
+    }
+    for (int i = 0; i < n; ++i) {
+      const Edge& e = loop.edges[i];
+      EdgeGeom& g = out[i];
+      double ref = prev && l < prev->loops.size() && static_cast<size_t>(i) < prev->loops[l].size()
                        ? prev->loops[l][i].sweep
-                       : loop.edges[i].sweep;
-      if (!EdgeAt(loop, static_cast<int>(i), t, ref, out[i])) f.ok = false;
+                       : e.sweep;
+      if (e.closed) {
+        if (!EdgeAt(loop, i, t, ref, g)) f.ok = false;
+        continue;
+      }
+      int s = i > 0 ? i - 1 : loop.open ? n : n - 1;
+      if (!met[s]) {
+        f.ok = false;
+        continue;
+      }
+      g.a = at[s];
+      if (!met[i]) {
+        f.ok = false;
+        continue;
+      }
+      g.b = at[i];
+      if (!e.car.arc) {
+        g.length = (g.b - g.a) * e.car.u;
+        continue;
+      }
+      g.radius = e.car.Radius(t);
+      g.a0 = AngleAbout(e.car.c, g.a);
+      g.sweep = SweepNear(e, g.a, g.b, ref);
+      g.length = g.sweep * std::fabs(g.radius);
     }
   }
+}
+
+Frame MakeFrame(const State& st, double t, const Frame* prev) {
+  Frame f;
+  MakeFrameInto(st, t, prev, f);
   return f;
 }
 
