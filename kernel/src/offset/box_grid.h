@@ -51,12 +51,24 @@ class BoxGrid {
     m_y0 = all.min.y - margin;
     double width = std::max(all.max.x - all.min.x, all.max.y - all.min.y) + 2 * margin;
     m_cell = width > 0 && std::isfinite(width) ? width / m_side : 1;
-    m_cells.resize(static_cast<size_t>(m_side) * m_side);
+    // Cells as one list of ids in cell order (counted first, then filled in order of i).
+    const size_t cells = static_cast<size_t>(m_side) * m_side;
+    m_first.assign(cells + 1, 0);
+    std::vector<int> range(4 * static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-      int x0, y0, x1, y1;
-      Range(boxes[i], x0, y0, x1, y1);
-      for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) m_cells[static_cast<size_t>(y) * m_side + x].push_back(i);
+      int* r = &range[4 * static_cast<size_t>(i)];
+      Range(boxes[i], r[0], r[1], r[2], r[3]);
+      for (int y = r[1]; y <= r[3]; ++y) {
+        for (int x = r[0]; x <= r[2]; ++x) ++m_first[static_cast<size_t>(y) * m_side + x + 1];
+      }
+    }
+    for (size_t c = 0; c < cells; ++c) m_first[c + 1] += m_first[c];
+    m_ids.resize(m_first[cells]);
+    std::vector<size_t> fill(m_first.begin(), m_first.end() - 1);
+    for (int i = 0; i < n; ++i) {
+      const int* r = &range[4 * static_cast<size_t>(i)];
+      for (int y = r[1]; y <= r[3]; ++y) {
+        for (int x = r[0]; x <= r[2]; ++x) m_ids[fill[static_cast<size_t>(y) * m_side + x]++] = i;
       }
     }
   }
@@ -70,7 +82,9 @@ class BoxGrid {
     Range(q, x0, y0, x1, y1);
     for (int y = y0; y <= y1; ++y) {
       for (int x = x0; x <= x1; ++x) {
-        for (int i : m_cells[static_cast<size_t>(y) * m_side + x]) {
+        const size_t c = static_cast<size_t>(y) * m_side + x;
+        for (size_t k = m_first[c]; k < m_first[c + 1]; ++k) {
+          int i = m_ids[k];
           if (m_stamp[i] == m_query) continue;
           m_stamp[i] = m_query;
           if (BoxesMeet(m_boxes[i], q, m_margin)) m_found.push_back(i);
@@ -101,7 +115,8 @@ class BoxGrid {
   int m_query = 0;
   int m_side = 1;
   double m_x0 = 0, m_y0 = 0, m_cell = 1;
-  std::vector<std::vector<int>> m_cells;
+  std::vector<size_t> m_first;  // cell c holds m_ids[m_first[c]] .. m_ids[m_first[c + 1] - 1]
+  std::vector<int> m_ids;
 };
 
 }  // namespace wavefront

@@ -231,6 +231,7 @@ class Engine {
   double m_step = 1e-9;
   int m_regionWinding = 1;
   std::vector<int> m_partingAtZero;  // uids whose end join parts just after t = 0
+  std::vector<Frame> m_framePool;    // samples of the event search, kept between searches
 };
 
 // Joins and local events (wavefront_joins.cpp).
@@ -262,8 +263,8 @@ bool PerformLocalEvents(Engine& eng, State& st, const LocalEvents& ev, double t)
 
 // Crossings and winding numbers (wavefront_resolve.cpp).
 
-// Winding number of point q with respect to every loop of the frame.
-int WindingNumber(const State& st, const Frame& f, const Vec2& q);
+// Winding numbers of the points qs with respect to every loop of the frame, in order.
+std::vector<int> WindingNumbers(const State& st, const Frame& f, const std::vector<Vec2>& qs);
 // Cuts the loops of st at their crossings at time f.t and keeps the boundary of the region of
 // winding number eng.RegionWinding(); changed tells whether anything was cut. False when the
 // crossings cannot be resolved.
@@ -282,8 +283,9 @@ struct EventSearch {
 };
 
 // The earliest events of the state's topology after its time and up to tEnd, with every other
-// event up to window after the first.
-EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double window);
+// event up to window after the first. pool: frames whose storage the search reuses.
+EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double window,
+                       std::vector<Frame>& pool);
 
 }  // namespace wavefront
 }  // namespace ormo

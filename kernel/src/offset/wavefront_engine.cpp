@@ -184,9 +184,9 @@ bool Engine::CheckInput(const State& st, const Frame& f) {
   if (HasCrossings(st, f, m_opt.lengthTol)) {
     return false;
   }
-  // Every edge must bound the region the same way: one winding number on its left.
-  int w = 0;
-  bool first = true;
+  // Every edge must bound the region the same way: one winding number on its left. The points
+  // just left and right of each edge's middle, then their winding numbers in one pass.
+  std::vector<Vec2> probes;
   for (size_t l = 0; l < st.loops.size(); ++l) {
     for (size_t i = 0; i < st.loops[l].edges.size(); ++i) {
       const Edge& e = st.loops[l].edges[i];
@@ -202,15 +202,20 @@ bool Engine::CheckInput(const State& st, const Frame& f) {
       }
       double mu = std::min(0.5 * m_opt.lengthTol, 0.01 * std::fabs(g.length));
       if (!(mu > 0)) mu = 1e-9 * m_scale;
-      int left = WindingNumber(st, f, m + n * mu);
-      int right = WindingNumber(st, f, m - n * mu);
-      if (left != right + 1) {
-        return false;
-      }
-      if (first) w = left;
-      if (left != w) return false;
-      first = false;
+      probes.push_back(m + n * mu);
+      probes.push_back(m - n * mu);
     }
+  }
+  std::vector<int> windings = WindingNumbers(st, f, probes);
+  int w = 0;
+  for (size_t k = 0; k < windings.size(); k += 2) {
+    int left = windings[k];
+    int right = windings[k + 1];
+    if (left != right + 1) {
+      return false;
+    }
+    if (k == 0) w = left;
+    if (left != w) return false;
   }
   m_regionWinding = w;
   return true;
@@ -351,7 +356,7 @@ bool Engine::Run() {
     }
     if (m_state.loops.empty() || m_state.time >= 1) break;
     double tEnd = std::min(1.0, m_state.time + horizon);
-    EventSearch ev = FindEvents(*this, m_state, tEnd, m_step);
+    EventSearch ev = FindEvents(*this, m_state, tEnd, m_step, m_framePool);
     if (!ev.found) {
       if (tEnd >= 1) break;
       Frame f = FrameAt(m_state, tEnd);
@@ -367,7 +372,7 @@ bool Engine::Run() {
     // of nearly tangent carriers lets them be told apart) join it.
     ClusterOutcome outcome = ClusterOutcome::kFailed;
     for (int widen : {1, 8, 32}) {
-      if (widen > 1) ev = FindEvents(*this, m_state, tEnd, widen * m_step);
+      if (widen > 1) ev = FindEvents(*this, m_state, tEnd, widen * m_step, m_framePool);
       if (!ev.found) break;
       outcome = PerformCluster(ev);
       if (outcome != ClusterOutcome::kFailed) break;

@@ -206,29 +206,42 @@ struct Root {
 
 }  // namespace
 
-EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double window) {
+EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double window,
+                       std::vector<Frame>& pool) {
   EventSearch result;
   const double tol = eng.Options().lengthTol;
   const double noise = 1e-12 * eng.Scale();
   const double t0 = st.time;
   if (!(tEnd > t0)) return result;
 
-  // Samples, refined where an arc's sweep moves fast.
-  std::vector<Frame> frames;
-  frames.push_back(MakeFrame(st, t0, nullptr));
+  // Samples, refined where an arc's sweep moves fast: the first nf frames of the pool (their
+  // storage is kept from one search to the next).
+  std::vector<Frame>& frames = pool;
+  size_t nf = 0;
+  auto slot = [&](size_t k) -> Frame& {
+    if (frames.size() <= k) frames.resize(k + 1);
+    return frames[k];
+  };
+  MakeFrameInto(st, t0, nullptr, slot(nf++));
   // Where sampling stopped because some joins no longer evaluate: the last time they do, and
   // the uids of the edges ending at those joins.
   double failTime = -1;
   std::vector<int> failing;
   // Some carriers stop meeting before t: sample up to the last time the joins evaluate.
   auto stopBefore = [&](double t) {
-    double lo = frames.back().t, hi = t;
+    double lo = frames[nf - 1].t, hi = t;
     for (int it = 0; it < 200 && hi - lo > 1e-15 * std::max(1.0, hi); ++it) {
       double tm = (lo + hi) / 2;
-      (MakeFrame(st, tm, &frames.back()).ok ? lo : hi) = tm;
+      Frame& trial = slot(nf);
+      MakeFrameInto(st, tm, &frames[nf - 1], trial);
+      (trial.ok ? lo : hi) = tm;
     }
-    if (lo > frames.back().t) frames.push_back(MakeFrame(st, lo, &frames.back()));
-    failTime = frames.back().t;
+    if (lo > frames[nf - 1].t) {
+      Frame& f = slot(nf);
+      MakeFrameInto(st, lo, &frames[nf - 1], f);
+      ++nf;
+    }
+    failTime = frames[nf - 1].t;
     for (const Loop& loop : st.loops) {
       int n = static_cast<int>(loop.edges.size());
       for (int i = 0; i < n; ++i) {
@@ -242,36 +255,37 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
   };
   for (int k = 1; k <= kSamples && failTime < 0; ++k) {
     double t = t0 + (tEnd - t0) * k / kSamples;
-    Frame f = MakeFrame(st, t, &frames.back());
+    Frame& f = slot(nf);
+    MakeFrameInto(st, t, &frames[nf - 1], f);
     if (!f.ok) {
       stopBefore(t);
       break;
     }
+    const Frame& last = frames[nf - 1];
     double jump = 0;
     for (size_t l = 0; l < f.loops.size(); ++l) {
       for (size_t i = 0; i < f.loops[l].size(); ++i) {
-        jump = std::max(jump, std::fabs(f.loops[l][i].sweep - frames.back().loops[l][i].sweep));
+        jump = std::max(jump, std::fabs(f.loops[l][i].sweep - last.loops[l][i].sweep));
       }
     }
     if (jump > 0.5) {
       // Follow the sweep with finer steps up to t.
-      Frame g = frames.back();
-      double cur = g.t, h = (t - cur) / 16;
+      double cur = last.t, h = (t - cur) / 16;
       for (int guard = 0; cur < t && guard < 4096; ++guard) {
         double next = std::min(t, cur + h);
-        Frame gn = MakeFrame(st, next, &g);
+        Frame& gn = slot(nf);
+        MakeFrameInto(st, next, &frames[nf - 1], gn);
         // Carriers that part and meet again between two samples.
         if (!gn.ok) {
           stopBefore(next);
           break;
         }
-        frames.push_back(gn);
-        g = gn;
+        ++nf;
         cur = next;
       }
       continue;
     }
-    frames.push_back(std::move(f));
+    ++nf;
   }
 
   // Radius floor: an arc has closed when its radius falls below the tolerance (or, for an arc
@@ -311,7 +325,7 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
       for (size_t i = 0; i < n; ++i) {
         const Edge& e = st.loops[l].edges[i];
         bool ve = true, ee = true;
-        for (size_t k = 0; k < frames.size(); ++k) {
+        for (size_t k = 0; k < nf; ++k) {
           const EdgeGeom& g = frames[k].loops[l][i];
           BoxAdd(vbox[l][i], g.b, ve);
           BoxAdd(ebox[l][i], g.a, ee);
@@ -375,7 +389,7 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
 
   std::vector<Root> roots;
   double limit = tEnd;
-  for (size_t s = 1; s < frames.size() && frames[s - 1].t <= limit; ++s) {
+  for (size_t s = 1; s < nf && frames[s - 1].t <= limit; ++s) {
     const Frame& fa = frames[s - 1];
     const Frame& fb = frames[s];
     for (size_t k = 0; k < probes.size(); ++k) {

@@ -219,6 +219,16 @@ Frame MakeFrame(const State& st, double t, const Frame* prev) {
 }
 
 Frame FrameAt(const State& st, double t) {
+  // Without arcs there is no sweep to follow, and whether the joins of lines evaluate does not
+  // depend on t: the frame at t is the one the steps below would reach.
+  bool arcs = false;
+  for (const Loop& loop : st.loops) {
+    for (const Edge& e : loop.edges) arcs = arcs || e.car.arc;
+  }
+  if (!arcs) {
+    Frame direct = MakeFrame(st, t, nullptr);
+    if (direct.ok) return direct;
+  }
   Frame f = MakeFrame(st, st.time, nullptr);
   // A join made at an event may evaluate only just after it (carriers that touch there and
   // cross afterwards, their touch known to rounding): close by, start from t itself with the

@@ -336,8 +336,12 @@ struct NewPiece {
 
 }  // namespace
 
-int WindingNumber(const State& st, const Frame& f, const Vec2& q) {
-  return Winding(MakeSpans(st, f, nullptr), q);
+std::vector<int> WindingNumbers(const State& st, const Frame& f, const std::vector<Vec2>& qs) {
+  std::vector<Span> spans = MakeSpans(st, f, nullptr);
+  std::vector<int> out;
+  out.reserve(qs.size());
+  for (const Vec2& q : qs) out.push_back(Winding(spans, q));
+  return out;
 }
 
 bool HasCrossings(const State& st, const Frame& f, double tol) {
