@@ -317,7 +317,9 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
   if (eng.Options().contacts) {
     // Swept boxes of vertices and edges over the sampled range.
     std::vector<std::vector<CBox2<double>>> vbox(st.loops.size()), ebox(st.loops.size());
-    double margin = 0;
+    // The largest step of a vertex between samples, kept squared (the root of the largest square
+    // is the largest root).
+    double margin2 = 0;
     for (size_t l = 0; l < st.loops.size(); ++l) {
       size_t n = st.loops[l].edges.size();
       vbox[l].resize(n);
@@ -336,12 +338,12 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
             BoxAdd(ebox[l][i], e.car.c + Vec2(r, r), ee);
           }
           if (k > 0) {
-            margin = std::max(margin, (g.b - frames[k - 1].loops[l][i].b).Length());
+            margin2 = std::max(margin2, (g.b - frames[k - 1].loops[l][i].b).SquareLength());
           }
         }
       }
     }
-    margin += tol;
+    double margin = std::sqrt(margin2) + tol;
     std::vector<CBox2<double>> flat;
     std::vector<std::pair<int, int>> edgeOf;  // (loop, edge) of each grid box
     for (size_t l = 0; l < st.loops.size(); ++l) {

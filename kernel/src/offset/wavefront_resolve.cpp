@@ -401,12 +401,10 @@ bool ResolveCrossings(Engine& eng, State& st, const Frame& f, bool& changed) {
   Points pts;
   std::vector<Span> spans = MakeSpans(st, f, &pts);
   const int ns = static_cast<int>(spans.size());
-  std::vector<std::vector<Cut>> cuts(ns);
+  // Cuts inside the spans, in the order they are found; each span's list (its two ends, then
+  // these) is made only when something was cut.
+  std::vector<std::pair<int, Cut>> found;
   std::vector<std::pair<int, int>> coincidentPairs;
-  for (int i = 0; i < ns; ++i) {
-    cuts[i].push_back({0.0, spans[i].startId});
-    cuts[i].push_back({spans[i].len, spans[i].endId});
-  }
   std::vector<CBox2<double>> boxes;
   for (const Span& sp : spans) boxes.push_back(sp.box);
   BoxGrid grid(boxes, tol);
@@ -441,8 +439,8 @@ bool ResolveCrossings(Engine& eng, State& st, const Frame& f, bool& changed) {
         } else {
           id = pts.Add(h.x);
         }
-        cuts[i].push_back({h.posA, id});
-        cuts[j].push_back({h.posB, id});
+        found.push_back({i, {h.posA, id}});
+        found.push_back({j, {h.posB, id}});
         changed = true;
       }
       if (coincident) {
@@ -464,7 +462,7 @@ bool ResolveCrossings(Engine& eng, State& st, const Frame& f, bool& changed) {
             } else if (Metric(p, p.len - pos) <= tol) {
               pts.Unite(vid, p.endId);
             } else {
-              cuts[pi].push_back({pos, vid});
+              found.push_back({pi, {pos, vid}});
             }
             changed = true;
           }
@@ -473,6 +471,12 @@ bool ResolveCrossings(Engine& eng, State& st, const Frame& f, bool& changed) {
     }
   }
   if (!changed) return true;
+  std::vector<std::vector<Cut>> cuts(ns);
+  for (int i = 0; i < ns; ++i) {
+    cuts[i].push_back({0.0, spans[i].startId});
+    cuts[i].push_back({spans[i].len, spans[i].endId});
+  }
+  for (const auto& [i, cut] : found) cuts[i].push_back(cut);
 
   // Sub-spans between consecutive cuts.
   std::vector<SubSpan> subs;
