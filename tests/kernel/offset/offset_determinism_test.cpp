@@ -71,26 +71,24 @@ class Dump {
       Text(" no map\n");
       return;
     }
-    Text(" init");
-    for (int l = 0; l < m->InitLoopCount(); ++l) {
-      Text(" |");
-      for (int c = 0; c < m->InitCoedgeCount(l); ++c) {
-        CoedgeIndexStru r;
-        m->GetCOffsetCoedge(l, c, r);
-        Count(r.first);
-        Count(r.second);
+    // One side: per loop its records, read by the getter of that side.
+    auto side = [&](const char* name, int loops, int (COffsetCoedgeMap::*count)(int) const,
+                    bool (COffsetCoedgeMap::*get)(int, int, CoedgeIndexStru&) const) {
+      Text(name);
+      for (int l = 0; l < loops; ++l) {
+        Text(" |");
+        for (int c = 0; c < (m->*count)(l); ++c) {
+          CoedgeIndexStru r;
+          (m->*get)(l, c, r);
+          Count(r.first);
+          Count(r.second);
+        }
       }
-    }
-    Text("\n offset");
-    for (int l = 0; l < m->OffsetLoopCount(); ++l) {
-      Text(" |");
-      for (int c = 0; c < m->OffsetCoedgeCount(l); ++c) {
-        CoedgeIndexStru r;
-        m->GetInitCoedge(l, c, r);
-        Count(r.first);
-        Count(r.second);
-      }
-    }
+    };
+    side(" init", m->InitLoopCount(), &COffsetCoedgeMap::InitCoedgeCount,
+         &COffsetCoedgeMap::GetCOffsetCoedge);
+    side("\n offset", m->OffsetLoopCount(), &COffsetCoedgeMap::OffsetCoedgeCount,
+         &COffsetCoedgeMap::GetInitCoedge);
     Text("\n");
   }
   const std::string& Str() const { return m_out; }
