@@ -222,7 +222,48 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
     if (frames.size() <= k) frames.resize(k + 1);
     return frames[k];
   };
-  MakeFrameInto(st, t0, nullptr, slot(nf++));
+  // Swept boxes of vertices and edges over the samples, grown as each sample is taken, and the
+  // largest step of a vertex between samples, kept squared (the root of the largest square is
+  // the largest root).
+  const bool contacts = eng.Options().contacts;
+  std::vector<std::vector<CBox2<double>>> vbox(st.loops.size()), ebox(st.loops.size());
+  std::vector<std::vector<unsigned char>> vEmpty(st.loops.size()), eEmpty(st.loops.size());
+  double margin2 = 0;
+  if (contacts) {
+    for (size_t l = 0; l < st.loops.size(); ++l) {
+      size_t n = st.loops[l].edges.size();
+      vbox[l].resize(n);
+      ebox[l].resize(n);
+      vEmpty[l].assign(n, 1);
+      eEmpty[l].assign(n, 1);
+    }
+  }
+  auto commit = [&]() {
+    const size_t k = nf++;
+    if (!contacts) return;
+    for (size_t l = 0; l < st.loops.size(); ++l) {
+      for (size_t i = 0; i < st.loops[l].edges.size(); ++i) {
+        const Edge& e = st.loops[l].edges[i];
+        const EdgeGeom& g = frames[k].loops[l][i];
+        bool ve = vEmpty[l][i], ee = eEmpty[l][i];
+        BoxAdd(vbox[l][i], g.b, ve);
+        BoxAdd(ebox[l][i], g.a, ee);
+        BoxAdd(ebox[l][i], g.b, ee);
+        if (e.car.arc) {
+          double r = std::fabs(g.radius);
+          BoxAdd(ebox[l][i], e.car.c - Vec2(r, r), ee);
+          BoxAdd(ebox[l][i], e.car.c + Vec2(r, r), ee);
+        }
+        vEmpty[l][i] = ve;
+        eEmpty[l][i] = ee;
+        if (k > 0) {
+          margin2 = std::max(margin2, (g.b - frames[k - 1].loops[l][i].b).SquareLength());
+        }
+      }
+    }
+  };
+  MakeFrameInto(st, t0, nullptr, slot(nf));
+  commit();
   // Where sampling stopped because some joins no longer evaluate: the last time they do, and
   // the uids of the edges ending at those joins.
   double failTime = -1;
@@ -239,7 +280,7 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
     if (lo > frames[nf - 1].t) {
       Frame& f = slot(nf);
       MakeFrameInto(st, lo, &frames[nf - 1], f);
-      ++nf;
+      commit();
     }
     failTime = frames[nf - 1].t;
     for (const Loop& loop : st.loops) {
@@ -280,12 +321,12 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
           stopBefore(next);
           break;
         }
-        ++nf;
+        commit();
         cur = next;
       }
       continue;
     }
-    ++nf;
+    commit();
   }
 
   // Radius floor: an arc has closed when its radius falls below the tolerance (or, for an arc
@@ -314,35 +355,7 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
       }
     }
   }
-  if (eng.Options().contacts) {
-    // Swept boxes of vertices and edges over the sampled range.
-    std::vector<std::vector<CBox2<double>>> vbox(st.loops.size()), ebox(st.loops.size());
-    // The largest step of a vertex between samples, kept squared (the root of the largest square
-    // is the largest root).
-    double margin2 = 0;
-    for (size_t l = 0; l < st.loops.size(); ++l) {
-      size_t n = st.loops[l].edges.size();
-      vbox[l].resize(n);
-      ebox[l].resize(n);
-      for (size_t i = 0; i < n; ++i) {
-        const Edge& e = st.loops[l].edges[i];
-        bool ve = true, ee = true;
-        for (size_t k = 0; k < nf; ++k) {
-          const EdgeGeom& g = frames[k].loops[l][i];
-          BoxAdd(vbox[l][i], g.b, ve);
-          BoxAdd(ebox[l][i], g.a, ee);
-          BoxAdd(ebox[l][i], g.b, ee);
-          if (e.car.arc) {
-            double r = std::fabs(g.radius);
-            BoxAdd(ebox[l][i], e.car.c - Vec2(r, r), ee);
-            BoxAdd(ebox[l][i], e.car.c + Vec2(r, r), ee);
-          }
-          if (k > 0) {
-            margin2 = std::max(margin2, (g.b - frames[k - 1].loops[l][i].b).SquareLength());
-          }
-        }
-      }
-    }
+  if (contacts) {
     double margin = std::sqrt(margin2) + tol;
     std::vector<CBox2<double>> flat;
     std::vector<std::pair<int, int>> edgeOf;  // (loop, edge) of each grid box

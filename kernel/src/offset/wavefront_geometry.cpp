@@ -168,8 +168,9 @@ void MakeFrameInto(const State& st, double t, const Frame* prev, Frame& f) {
   for (size_t l = 0; l < st.loops.size(); ++l) {
     const Loop& loop = st.loops[l];
     const int n = static_cast<int>(loop.edges.size());
+    // Every field of every edge is written below (the storage is reused).
     std::vector<EdgeGeom>& out = f.loops[l];
-    out.assign(loop.edges.size(), EdgeGeom());
+    out.resize(loop.edges.size());
     at.resize(n + 1);
     met.resize(n + 1);
     for (int i = 0; i < n; ++i) {
@@ -186,22 +187,25 @@ void MakeFrameInto(const State& st, double t, const Frame* prev, Frame& f) {
                        ? prev->loops[l][i].sweep
                        : e.sweep;
       if (e.closed) {
+        g = EdgeGeom();
         if (!EdgeAt(loop, i, t, ref, g)) f.ok = false;
         continue;
       }
       int s = i > 0 ? i - 1 : loop.open ? n : n - 1;
-      if (!met[s]) {
+      if (!met[s] || !met[i]) {
+        // As EdgeAt leaves it: the start only when it evaluates.
+        g = EdgeGeom();
+        if (met[s]) g.a = at[s];
         f.ok = false;
         continue;
       }
       g.a = at[s];
-      if (!met[i]) {
-        f.ok = false;
-        continue;
-      }
       g.b = at[i];
       if (!e.car.arc) {
         g.length = (g.b - g.a) * e.car.u;
+        g.sweep = 0;
+        g.radius = 0;
+        g.a0 = 0;
         continue;
       }
       g.radius = e.car.Radius(t);
