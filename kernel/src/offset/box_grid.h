@@ -15,6 +15,14 @@ namespace wavefront {
 
 using Vec2 = CVec2<double>;
 
+// Grows a box that holds something already by p.
+inline void BoxGrow(CBox2<double>& box, const Vec2& p) {
+  box.min.x = std::min(box.min.x, p.x);
+  box.min.y = std::min(box.min.y, p.y);
+  box.max.x = std::max(box.max.x, p.x);
+  box.max.y = std::max(box.max.y, p.y);
+}
+
 // Grows box by p; an empty box becomes the point.
 inline void BoxAdd(CBox2<double>& box, const Vec2& p, bool& empty) {
   if (empty) {
@@ -22,10 +30,7 @@ inline void BoxAdd(CBox2<double>& box, const Vec2& p, bool& empty) {
     empty = false;
     return;
   }
-  box.min.x = std::min(box.min.x, p.x);
-  box.min.y = std::min(box.min.y, p.y);
-  box.max.x = std::max(box.max.x, p.x);
-  box.max.y = std::max(box.max.y, p.y);
+  BoxGrow(box, p);
 }
 
 // Whether the boxes come within tol of each other.

@@ -227,35 +227,38 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
   // the largest root).
   const bool contacts = eng.Options().contacts;
   std::vector<std::vector<CBox2<double>>> vbox(st.loops.size()), ebox(st.loops.size());
-  std::vector<std::vector<unsigned char>> vEmpty(st.loops.size()), eEmpty(st.loops.size());
   double margin2 = 0;
   if (contacts) {
     for (size_t l = 0; l < st.loops.size(); ++l) {
-      size_t n = st.loops[l].edges.size();
-      vbox[l].resize(n);
-      ebox[l].resize(n);
-      vEmpty[l].assign(n, 1);
-      eEmpty[l].assign(n, 1);
+      vbox[l].resize(st.loops[l].edges.size());
+      ebox[l].resize(st.loops[l].edges.size());
     }
   }
   auto commit = [&]() {
     const size_t k = nf++;
     if (!contacts) return;
     for (size_t l = 0; l < st.loops.size(); ++l) {
-      for (size_t i = 0; i < st.loops[l].edges.size(); ++i) {
-        const Edge& e = st.loops[l].edges[i];
-        const EdgeGeom& g = frames[k].loops[l][i];
-        bool ve = vEmpty[l][i], ee = eEmpty[l][i];
-        BoxAdd(vbox[l][i], g.b, ve);
-        BoxAdd(ebox[l][i], g.a, ee);
-        BoxAdd(ebox[l][i], g.b, ee);
+      const Loop& loop = st.loops[l];
+      const std::vector<EdgeGeom>& cur = frames[k].loops[l];
+      std::vector<CBox2<double>>& vb = vbox[l];
+      std::vector<CBox2<double>>& eb = ebox[l];
+      for (size_t i = 0; i < loop.edges.size(); ++i) {
+        const Edge& e = loop.edges[i];
+        const EdgeGeom& g = cur[i];
+        // The first sample starts every box.
+        if (k == 0) {
+          vb[i].min = vb[i].max = g.b;
+          eb[i].min = eb[i].max = g.a;
+        } else {
+          BoxGrow(vb[i], g.b);
+          BoxGrow(eb[i], g.a);
+        }
+        BoxGrow(eb[i], g.b);
         if (e.car.arc) {
           double r = std::fabs(g.radius);
-          BoxAdd(ebox[l][i], e.car.c - Vec2(r, r), ee);
-          BoxAdd(ebox[l][i], e.car.c + Vec2(r, r), ee);
+          BoxGrow(eb[i], e.car.c - Vec2(r, r));
+          BoxGrow(eb[i], e.car.c + Vec2(r, r));
         }
-        vEmpty[l][i] = ve;
-        eEmpty[l][i] = ee;
         if (k > 0) {
           margin2 = std::max(margin2, (g.b - frames[k - 1].loops[l][i].b).SquareLength());
         }
