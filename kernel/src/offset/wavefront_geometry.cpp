@@ -43,6 +43,15 @@ bool CircleCircle(const Vec2& ca, double ra, const Vec2& cb, double rb, int bran
   return true;
 }
 
+// Two lines: false when they are parallel.
+inline bool MeetLines(const Carrier& a, const Carrier& b, double t, Vec2& out) {
+  double den = Cross(a.u, b.u);
+  if (std::fabs(den) < 1e-14) return false;
+  Vec2 oa = a.Origin(t), ob = b.Origin(t);
+  out = oa + a.u * (Cross(ob - oa, b.u) / den);
+  return true;
+}
+
 }  // namespace
 
 Vec2 TangentAt(const Edge& e, const Vec2& x, double /*t*/) {
@@ -63,13 +72,7 @@ double CurvatureAt(const Edge& e, double t) {
 }
 
 bool Meet(const Carrier& a, const Carrier& b, double t, int branch, Vec2& out) {
-  if (!a.arc && !b.arc) {
-    double den = Cross(a.u, b.u);
-    if (std::fabs(den) < 1e-14) return false;
-    Vec2 oa = a.Origin(t), ob = b.Origin(t);
-    out = oa + a.u * (Cross(ob - oa, b.u) / den);
-    return true;
-  }
+  if (!a.arc && !b.arc) return MeetLines(a, b, t, out);
   if (!a.arc) return LineCircle(a.Origin(t), a.u, b.c, b.Radius(t), branch, out);
   if (!b.arc) return LineCircle(b.Origin(t), b.u, a.c, a.Radius(t), branch, out);
   return CircleCircle(a.c, a.Radius(t), b.c, b.Radius(t), branch, out);
@@ -174,7 +177,13 @@ void MakeFrameInto(const State& st, double t, const Frame* prev, Frame& f) {
     at.resize(n + 1);
     met.resize(n + 1);
     for (int i = 0; i < n; ++i) {
-      met[i] = JoinPoint(loop.joins[i], loop.edges[i], loop.edges[(i + 1) % n], t, at[i]);
+      const Join& j = loop.joins[i];
+      const Edge& a = loop.edges[i];
+      const Edge& b = loop.edges[(i + 1) % n];
+      // Joins of two lines, the most common, without the general dispatch (JoinPoint as is).
+      met[i] = j.kind == JoinKind::kCross && !a.car.arc && !b.car.arc
+                   ? MeetLines(a.car, b.car, t, at[i])
+                   : JoinPoint(j, a, b, t, at[i]);
     }
     // The start of edge 0 of an open chain.
     if (loop.open && n > 0) {
