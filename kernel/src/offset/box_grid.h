@@ -78,9 +78,10 @@ class BoxGrid {
     }
   }
 
-  // Calls f(i) once for every box within the margin of q, in increasing order of i.
+  // Calls f(i) once for every box within the margin of q with i > above, in increasing order
+  // of i.
   template <class F>
-  void Near(const CBox2<double>& q, F f) {
+  void Near(const CBox2<double>& q, F f, int above = -1) {
     ++m_query;
     m_found.clear();
     int x0, y0, x1, y1;
@@ -90,7 +91,7 @@ class BoxGrid {
         const size_t c = static_cast<size_t>(y) * m_side + x;
         for (size_t k = m_first[c]; k < m_first[c + 1]; ++k) {
           int i = m_ids[k];
-          if (m_stamp[i] == m_query) continue;
+          if (i <= above || m_stamp[i] == m_query) continue;
           m_stamp[i] = m_query;
           if (BoxesMeet(m_boxes[i], q, m_margin)) m_found.push_back(i);
         }

@@ -352,9 +352,8 @@ bool HasCrossings(const State& st, const Frame& f, double tol) {
   std::vector<int> nearby;
   for (size_t i = 0; i < spans.size(); ++i) {
     nearby.clear();
-    grid.Near(spans[i].box, [&](int j) {
-      if (j > static_cast<int>(i)) nearby.push_back(j);
-    });
+    grid.Near(
+        spans[i].box, [&](int j) { nearby.push_back(j); }, static_cast<int>(i));
     for (int j : nearby) {
       const Span& a = spans[i];
       const Span& b = spans[j];
@@ -411,9 +410,8 @@ bool ResolveCrossings(Engine& eng, State& st, const Frame& f, bool& changed) {
   std::vector<int> nearby;
   for (int i = 0; i < ns; ++i) {
     nearby.clear();
-    grid.Near(spans[i].box, [&](int j) {
-      if (j > i) nearby.push_back(j);
-    });
+    grid.Near(
+        spans[i].box, [&](int j) { nearby.push_back(j); }, i);
     for (int j : nearby) {
       const Span& a = spans[i];
       const Span& b = spans[j];
