@@ -226,6 +226,10 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
   // largest step of a vertex between samples, kept squared (the root of the largest square is
   // the largest root).
   const bool contacts = eng.Options().contacts;
+  bool arcs = false;
+  for (const Loop& loop : st.loops) {
+    for (const Edge& e : loop.edges) arcs = arcs || e.car.arc;
+  }
   std::vector<std::vector<CBox2<double>>> vbox(st.loops.size()), ebox(st.loops.size());
   double margin2 = 0;
   if (contacts) {
@@ -306,8 +310,9 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
       break;
     }
     const Frame& last = frames[nf - 1];
+    // Only arcs have sweeps (a line's is 0 in every frame).
     double jump = 0;
-    for (size_t l = 0; l < f.loops.size(); ++l) {
+    for (size_t l = 0; l < f.loops.size() && arcs; ++l) {
       for (size_t i = 0; i < f.loops[l].size(); ++i) {
         jump = std::max(jump, std::fabs(f.loops[l][i].sweep - last.loops[l][i].sweep));
       }
