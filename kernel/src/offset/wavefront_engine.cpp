@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "offset/wavefront.h"
 
@@ -289,8 +290,8 @@ bool Engine::ProcessEventsAtZero() {
   Cluster c;
   c.time = 0;
   c.after = next;
-  m_clusters.push_back(c);
-  m_state = next;
+  m_clusters.push_back(std::move(c));
+  m_state = std::move(next);
   return true;
 }
 
@@ -323,8 +324,8 @@ Engine::ClusterOutcome Engine::PerformCluster(const EventSearch& ev) {
   Cluster c;
   c.time = t;
   c.after = next;
-  m_clusters.push_back(c);
-  m_state = next;
+  m_clusters.push_back(std::move(c));
+  m_state = std::move(next);
   return ClusterOutcome::kDone;
 }
 
