@@ -15,9 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path RepositoryRoot() {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-}
+// The build passes the source tree's root; __FILE__ is not relied on, since a compiler cache
+// may rewrite it relative to the build folder.
+fs::path RepositoryRoot() { return fs::path(ORMO_SOURCE_DIR); }
 
 // Calls visit(relative path, line number, included name) for every #include of every source
 // and header outside the bridge; returns the number of files read.
