@@ -9,16 +9,15 @@ namespace ormo {
 // One connected ground piece: sections where the piece's edges cross the centre plane, lofted
 // and cut by the piece swept down when every section spans the strip cleanly.
 CBody* GArchiBodyBuilder::CreateDitchBody(CBrepBody* ground, const CVec2<double>& start,
-                                          const CVec2<double>& end, double depth,
-                                          double coreWidth, double topMargin, double bottomMargin,
-                                          double tolerance) {
+                                          const CVec2<double>& end, double depth, double coreWidth,
+                                          double topMargin, double bottomMargin, double tolerance) {
   if (!ground || ground->IsEmpty()) return nullptr;
   // The plan-position buckets need a positive cell.
   if (!SectionPointBuckets::IsUsableTolerance(tolerance)) return nullptr;
   CBrepBody* work = ground->Clone();
   ScopeGuard releaseWork([&] { ReleaseObject(work); });
-  DitchPiece piece(DitchValues(start, end, depth, coreWidth, topMargin, bottomMargin, tolerance,
-                               *work));
+  DitchPiece piece(
+      DitchValues(start, end, depth, coreWidth, topMargin, bottomMargin, tolerance, *work));
 
   if (work->FaceCount() == 1 && work->AllPlanes()) {
     GArchiBodyBuilder fresh(true);

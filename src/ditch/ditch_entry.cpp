@@ -19,8 +19,8 @@ std::vector<int> VerticalFaces(const CBrepBody& body) {
     const CSurface* surface = body.GetFace(i)->Surface();
     if (!surface) continue;
     const CBox2<double> range = surface->GetRangeUV();
-    const CVec3<double> normal = surface->GetNormal((range.min.x + range.max.x) / 2,
-                                                    (range.min.y + range.max.y) / 2);
+    const CVec3<double> normal =
+        surface->GetNormal((range.min.x + range.max.x) / 2, (range.min.y + range.max.y) / 2);
     if (DoubleIsEqual(normal.z, 0.0, g_DistEpsilon)) vertical.push_back(i);
   }
   return vertical;
@@ -41,8 +41,8 @@ bool TrimDitchByCorePlane(CBooleanOperate& op, const CBrepBody* clipped, const C
   const CSurface* plane = core->GetFace(0)->Surface();
   if (!plane || plane->Type() != kSurfacePlane) return false;
   const CBox2<double> range = plane->GetRangeUV();
-  const CVec3<double> normal = plane->GetNormal((range.min.x + range.max.x) / 2,
-                                                (range.min.y + range.max.y) / 2);
+  const CVec3<double> normal =
+      plane->GetNormal((range.min.x + range.max.x) / 2, (range.min.y + range.max.y) / 2);
   const double diagonal = std::hypot(range.max.x - range.min.x, range.max.y - range.min.y);
   CSurface* extended = ExtendSurfaceAllSides(plane, 5 * diagonal);
   ScopeGuard releaseExtended([&] { ReleaseObject(extended); });
@@ -133,8 +133,8 @@ CBody* GArchiBodyBuilder::Ditch(CBrepBody* ground, const CVec2<double>& start,
                                 double topMargin, double bottomMargin, double reserved,
                                 double tolerance) {
   CBody* result = nullptr;
-  auto logGuard = DitchParamLogGuard(result, *this, ground, start, end, depth, coreWidth,
-                                     topMargin, bottomMargin, reserved, tolerance);
+  auto logGuard = DitchParamLogGuard(result, *this, ground, start, end, depth, coreWidth, topMargin,
+                                     bottomMargin, reserved, tolerance);
   result = Ditch2(ground, start, end, depth, coreWidth, topMargin, bottomMargin, tolerance);
   return result;
 }

@@ -71,8 +71,8 @@ struct DitchSectionRecord {
   bool fixed = false;          // made on a ground edge or at the end of a profile curve
   CVec3<double> curveStart{};  // ends of the curve the section was made from
   CVec3<double> curveEnd{};
-  bool regular = false;  // a standard vertical section of the station-record ditch
-  bool split = false;    // a clean section (see CreateDitchBody); false where it replaced another
+  bool regular = false;   // a standard vertical section of the station-record ditch
+  bool split = false;     // a clean section (see CreateDitchBody); false where it replaced another
   CEdge* edge = nullptr;  // the ground edge it was made from; not owned
 
   // Corner k in space.
@@ -161,15 +161,14 @@ struct DitchValues {
   CVec2<double> start, end;
   double depth = 0, coreWidth = 0, topMargin = 0, bottomMargin = 0, tolerance = 0;
   double topWidth = 0, bottomWidth = 0;
-  CVec2<double> u;     // unit plan direction; zero for a segment shorter than DBL_EPSILON
-  double length = 0;   // |end - start|, 0 with u
-  CVec3<double> n;     // (-u.y, u.x, 0)
-  CBox3<double> box;   // of the ground piece
-  double diag = 0;     // the box's diagonal
+  CVec2<double> u;    // unit plan direction; zero for a segment shorter than DBL_EPSILON
+  double length = 0;  // |end - start|, 0 with u
+  CVec3<double> n;    // (-u.y, u.x, 0)
+  CBox3<double> box;  // of the ground piece
+  double diag = 0;    // the box's diagonal
 
-  DitchValues(const CVec2<double>& start, const CVec2<double>& end, double depth,
-              double coreWidth, double topMargin, double bottomMargin, double tolerance,
-              const CBrepBody& ground);
+  DitchValues(const CVec2<double>& start, const CVec2<double>& end, double depth, double coreWidth,
+              double topMargin, double bottomMargin, double tolerance, const CBrepBody& ground);
   // (p - start) . u in plan.
   double Along(const CVec3<double>& p) const;
 };

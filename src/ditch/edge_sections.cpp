@@ -47,14 +47,20 @@ bool NearlyOne(double c) { return !(std::fabs(c) < 1.0 - g_DistEpsilon); }
 
 CVec3<double> PlanOf(const CVec3<double>& v) { return {v.x, v.y, 0}; }
 
+// The position along the ditch of the midpoint of an edge's end points.
+double MidpointAlong(const DitchValues& v, const CEdge& edge) {
+  const CCurve3d* curve = edge.Curve();
+  return v.Along((curve->StartPoint() + curve->EndPoint()) * 0.5);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The call's values
 
 DitchValues::DitchValues(const CVec2<double>& start, const CVec2<double>& end, double depth,
-                         double coreWidth, double topMargin, double bottomMargin,
-                         double tolerance, const CBrepBody& ground)
+                         double coreWidth, double topMargin, double bottomMargin, double tolerance,
+                         const CBrepBody& ground)
     : start(start),
       end(end),
       depth(depth),
@@ -75,15 +81,13 @@ double DitchValues::Along(const CVec3<double>& p) const {
   return (p.x - start.x) * u.x + (p.y - start.y) * u.y;
 }
 
-DitchPiece::DitchPiece(const DitchValues& values)
-    : m_values(values), m_op(true, true, true, true) {
+DitchPiece::DitchPiece(const DitchValues& values) : m_values(values), m_op(true, true, true, true) {
   const DitchValues& v = m_values;
   const CVec3<double> c = v.box.Center();
   const double t = (c.x - v.start.x) * v.u.x + (c.y - v.start.y) * v.u.y;
   const CVec3<double> foot{v.start.x + t * v.u.x, v.start.y + t * v.u.y, c.z};
   // X along the ditch and Y straight down: the normal X x Y is the left normal n.
-  m_centre = new CPlane(foot, {v.u.x, v.u.y, 0}, {0, 0, -1}, {-v.diag, v.diag},
-                        {-v.diag, v.diag});
+  m_centre = new CPlane(foot, {v.u.x, v.u.y, 0}, {0, 0, -1}, {-v.diag, v.diag}, {-v.diag, v.diag});
 }
 
 DitchPiece::~DitchPiece() { ReleaseObject(m_centre); }
@@ -191,14 +195,10 @@ bool DitchPiece::BuildEdgeSection(double t, const CLine3d& chord, const CSurface
 }
 
 std::pair<bool, bool> DitchPiece::BoundaryRunFlags(std::vector<BoundaryEdge>& edges) const {
-  auto along = [this](const BoundaryEdge& b) {
-    const CCurve3d* curve = b.edge->Curve();
-    return m_values.Along((curve->StartPoint() + curve->EndPoint()) * 0.5);
-  };
-  std::stable_sort(edges.begin(), edges.end(), [&along](const BoundaryEdge& a,
-                                                        const BoundaryEdge& b) {
-    return along(a) < along(b);
-  });
+  std::stable_sort(edges.begin(), edges.end(),
+                   [this](const BoundaryEdge& a, const BoundaryEdge& b) {
+                     return MidpointAlong(m_values, *a.edge) < MidpointAlong(m_values, *b.edge);
+                   });
   // Whether the edges from `from` on (stepping by `step`, stopping before `stop`) belong to one
   // face until they span the top width.
   auto oneFaceRun = [&](int from, int stop, int step) {
@@ -227,8 +227,8 @@ DitchSectionRow DitchPiece::CollectEdgeSections(const CBrepBody& work,
     const CCurve3d* curve = edge ? edge->Curve() : nullptr;
     if (!curve) continue;
     const bool straight = IsStraight(*curve);
+    const double extent = EdgeLateralExtent(curve);
     if (edge->GetFaceIndex(0) < 0 || edge->GetFaceIndex(1) < 0) {
-      const double extent = EdgeLateralExtent(curve);
       if (extent > g_DistEpsilon) boundary.push_back({edge, extent});
       // A boundary edge that does not reach the centre plane gives no section.
       CCurvSurfIntersector intersector;
@@ -238,7 +238,6 @@ DitchSectionRow DitchPiece::CollectEdgeSections(const CBrepBody& work,
       intersector.Intersect(curve, m_centre, &hits);
       if (!hits) continue;
     }
-    const double extent = EdgeLateralExtent(curve);
     if (extent < v.tolerance) continue;
     // A straight edge across the whole strip gives a clean section.
     const bool full = straight && DoubleIsEqual(extent, v.topWidth, 1.0);
@@ -254,13 +253,9 @@ DitchSectionRow DitchPiece::CollectEdgeSections(const CBrepBody& work,
   }
   if (row.size() < 2) return row;
 
-  auto along = [&v](const DitchSectionRecord& r) {
-    const CCurve3d* curve = r.edge->Curve();
-    return v.Along((curve->StartPoint() + curve->EndPoint()) * 0.5);
-  };
   std::stable_sort(row.begin(), row.end(),
-                   [&along](const DitchSectionRecord& a, const DitchSectionRecord& b) {
-                     return along(a) < along(b);
+                   [&v](const DitchSectionRecord& a, const DitchSectionRecord& b) {
+                     return MidpointAlong(v, *a.edge) < MidpointAlong(v, *b.edge);
                    });
   const std::pair<bool, bool> runs = BoundaryRunFlags(boundary);
   row.front().split = runs.first;

@@ -26,8 +26,8 @@ void AddSectionEdge(CBrepBody& body, SectionEdgeMap& edges, const std::vector<CV
 
 // Side j (from -> to) of the face's loop: the coedge on the j-th boundary curve of the surface's
 // parameter rectangle, bound to the edge of its two vertices on the first free side.
-void LinkSectionCoedge(CBrepBody& body, const SectionEdgeMap& edges, int faceIndex,
-                       CLoopEx& loop, const CPolygon& rectangle, int j, int from, int to) {
+void LinkSectionCoedge(CBrepBody& body, const SectionEdgeMap& edges, int faceIndex, CLoopEx& loop,
+                       const CPolygon& rectangle, int j, int from, int to) {
   auto* coedge = new CCoedgeEx(rectangle.GetCurve(j, 0), false);
   const int position = loop.AddCoedge(coedge);
   const int edgeIndex = edges.at(VertexPair(from, to));

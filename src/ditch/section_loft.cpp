@@ -131,7 +131,8 @@ void DitchPiece::AlignSectionTo(DitchSectionRecord& a, const DitchSectionRecord&
 void DitchPiece::ExtendEndSections(DitchSectionRow& row) const {
   const DitchValues& v = m_values;
   if (row.size() < 2) return;
-  const double span = std::fabs(v.Along(row.back().frame.origin) - v.Along(row.front().frame.origin));
+  const double span =
+      std::fabs(v.Along(row.back().frame.origin) - v.Along(row.front().frame.origin));
   const double ext = std::max(3000.0, 0.1 * span);
   const double centreZ = v.box.Center().z;
   // A copy of `end` moved away from `inner`: past the segment's end point by half the segment
@@ -142,8 +143,8 @@ void DitchPiece::ExtendEndSections(DitchSectionRow& row) const {
     CVec3Normalize(away, DBL_EPSILON);
     double distance = ext;
     if (v.box.Contains({point.x, point.y, centreZ}, DBL_EPSILON))
-      distance = std::fabs(v.Along(end.frame.origin) - v.Along({point.x, point.y, 0})) +
-                 v.length / 2;
+      distance =
+          std::fabs(v.Along(end.frame.origin) - v.Along({point.x, point.y, 0})) + v.length / 2;
     DitchSectionRecord copy = end;
     copy.frame.origin += away * distance;
     return copy;

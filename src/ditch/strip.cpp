@@ -38,9 +38,9 @@ CBrepBody* ClipBodyToStrip(const CVec2<double>& start, const CVec2<double>& end,
     // The plane's half-size bounds the distance from its origin to every corner of the box:
     // |origin - corner| <= |b| + |a| with the cross terms taken at their largest.
     const CVec3<double> b = origin - c;
-    const double half = std::sqrt(a.SquareLength() + b.SquareLength() +
-                                  2 * (std::fabs(a.x * b.x) + std::fabs(a.y * b.y) +
-                                       std::fabs(a.z * b.z)));
+    const double half =
+        std::sqrt(a.SquareLength() + b.SquareLength() +
+                  2 * (std::fabs(a.x * b.x) + std::fabs(a.y * b.y) + std::fabs(a.z * b.z)));
     // Normal x X up: out of the strip, so the part behind the plane is the part inside.
     planes.push_back(new CPlane(origin, x, kWorldUp, {-half, half}, {-half, half}));
     CBrepBody* out = nullptr;

@@ -24,8 +24,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 CBody* Ditch2(CBrepBody* ground, const MainRoad& d) {
   GArchiBodyBuilder builder;
-  return builder.Ditch2(ground, d.start, d.end, d.depth, d.coreWidth, d.topMargin,
-                        d.bottomMargin, d.tolerance);
+  return builder.Ditch2(ground, d.start, d.end, d.depth, d.coreWidth, d.topMargin, d.bottomMargin,
+                        d.tolerance);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -34,10 +34,10 @@ CBody* Ditch2(CBrepBody* ground, const MainRoad& d) {
 // The ground and the segment placed by a rigid motion in plan: the ditch must not change.
 struct PlacedCase {
   const char* name;
-  double angle;           // radians, about the z axis
-  CVec3<double> offset;   // mm
+  double angle;              // radians, about the z axis
+  CVec3<double> offset;      // mm
   CVec2<double> start, end;  // before the motion
-  bool axisAligned;       // the box can be checked
+  bool axisAligned;          // the box can be checked
 };
 
 class FlatDitch : public ::testing::TestWithParam<PlacedCase> {};
@@ -59,24 +59,23 @@ TEST_P(FlatDitch, IsTheTrapezoidalPrism) {
   // (top + bottom) / 2 * depth * length, the sides and caps each one face.
   EXPECT_TRUE(test::IsDitchSolid(ditch.get(), d.PrismVolume(), 6));
   if (c.axisAligned) {
-    EXPECT_TRUE(test::HasBox(ditch.get(),
-                             {c.offset + CVec3<double>{0, -1500, -1000},
-                              c.offset + CVec3<double>{10000, 1500, 0}},
-                             1e-6));
+    EXPECT_TRUE(test::HasBox(
+        ditch.get(),
+        {c.offset + CVec3<double>{0, -1500, -1000}, c.offset + CVec3<double>{10000, 1500, 0}},
+        1e-6));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Placements, FlatDitch,
-    ::testing::Values(PlacedCase{"AlongX", 0, {0, 0, 0}, {0, 0}, {10000, 0}, true},
-                      PlacedCase{"Reversed", 0, {0, 0, 0}, {10000, 0}, {0, 0}, true},
-                      PlacedCase{"FarFromOrigin", 0, {3.0e6, -2.0e6, 450}, {0, 0}, {10000, 0},
-                                 true},
-                      PlacedCase{"Rotated", 0.5235987755982988, {0, 0, 0}, {0, 0}, {10000, 0},
-                                 false},
-                      // Crosses the ground's middle edge at a slant: the section there leans in
-                      // plan and its widths grow by 1 / sin of the crossing angle.
-                      PlacedCase{"Slanted", 0, {0, 0, 0}, {0, -1000}, {8000, 1500}, false}),
+    ::testing::Values(
+        PlacedCase{"AlongX", 0, {0, 0, 0}, {0, 0}, {10000, 0}, true},
+        PlacedCase{"Reversed", 0, {0, 0, 0}, {10000, 0}, {0, 0}, true},
+        PlacedCase{"FarFromOrigin", 0, {3.0e6, -2.0e6, 450}, {0, 0}, {10000, 0}, true},
+        PlacedCase{"Rotated", 0.5235987755982988, {0, 0, 0}, {0, 0}, {10000, 0}, false},
+        // Crosses the ground's middle edge at a slant: the section there leans in
+        // plan and its widths grow by 1 / sin of the crossing angle.
+        PlacedCase{"Slanted", 0, {0, 0, 0}, {0, -1000}, {8000, 1500}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FlatDitch, ThreeValueFormIsTheSameDitch) {
@@ -195,8 +194,8 @@ TEST_P(Ditch2Input, GivesTheExpectedBody) {
   // The checks are the same in the forms built on Ditch2.
   GArchiBodyBuilder builder;
   const MainRoad& d = c.ditch;
-  Owned<CBody> logged(builder.Ditch(ground.get(), d.start, d.end, d.depth, d.coreWidth,
-                                    d.topMargin, d.bottomMargin, 0.0, d.tolerance));
+  Owned<CBody> logged(builder.Ditch(ground.get(), d.start, d.end, d.depth, d.coreWidth, d.topMargin,
+                                    d.bottomMargin, 0.0, d.tolerance));
   EXPECT_EQ(logged == nullptr, c.volume == 0);
 }
 
@@ -256,8 +255,8 @@ TEST(DitchPieces, APieceWithoutADitchIsLeftOut) {
   ground->MergeBody(far.get());
   const MainRoad d;
   Owned<CBody> ditch(Ditch2(ground.get(), d));
-  EXPECT_TRUE(test::IsDitchSolid(ditch.get(), (d.TopWidth() + d.BottomWidth()) / 2 * d.depth * 4000,
-                                 6));
+  EXPECT_TRUE(
+      test::IsDitchSolid(ditch.get(), (d.TopWidth() + d.BottomWidth()) / 2 * d.depth * 4000, 6));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -318,14 +317,13 @@ TEST_F(CorePlaneTrim, SkippedUnlessOnePlanarCoreFaceAndTwoGroundFaces) {
   Owned<CBrepBody> emptyCore(new CBrepBody());
   CBrepBody* untouched = reinterpret_cast<CBrepBody*>(&op);
   CBrepBody* trimmed = untouched;
-  EXPECT_FALSE(TrimDitchByCorePlane(op, twoFaces.get(), twoFaceCore.get(), d.depth, ditch.get(),
-                                    &trimmed));
-  EXPECT_FALSE(TrimDitchByCorePlane(op, threeFaces.get(), oneFaceCore.get(), d.depth,
-                                    ditch.get(), &trimmed));
-  EXPECT_FALSE(TrimDitchByCorePlane(op, twoFaces.get(), emptyCore.get(), d.depth, ditch.get(),
+  EXPECT_FALSE(
+      TrimDitchByCorePlane(op, twoFaces.get(), twoFaceCore.get(), d.depth, ditch.get(), &trimmed));
+  EXPECT_FALSE(TrimDitchByCorePlane(op, threeFaces.get(), oneFaceCore.get(), d.depth, ditch.get(),
                                     &trimmed));
   EXPECT_FALSE(
-      TrimDitchByCorePlane(op, twoFaces.get(), nullptr, d.depth, ditch.get(), &trimmed));
+      TrimDitchByCorePlane(op, twoFaces.get(), emptyCore.get(), d.depth, ditch.get(), &trimmed));
+  EXPECT_FALSE(TrimDitchByCorePlane(op, twoFaces.get(), nullptr, d.depth, ditch.get(), &trimmed));
   EXPECT_FALSE(
       TrimDitchByCorePlane(op, twoFaces.get(), oneFaceCore.get(), d.depth, nullptr, &trimmed));
   EXPECT_EQ(trimmed, untouched);
@@ -354,9 +352,17 @@ void RecordDitch(CBody* result, const char* name, const char* signature, int cod
                  bool second, CBrepBody* ground, const CVec2<double>& start,
                  const CVec2<double>& end, double depth, double coreWidth, double topMargin,
                  double bottomMargin, double reserved, double tolerance) {
-  g_logCalls.push_back({result, name, signature, code, dist, parallel, suppressed, second, ground,
-                        {start.x, start.y, end.x, end.y, depth, coreWidth, topMargin,
-                         bottomMargin, reserved, tolerance}});
+  g_logCalls.push_back({result,
+                        name,
+                        signature,
+                        code,
+                        dist,
+                        parallel,
+                        suppressed,
+                        second,
+                        ground,
+                        {start.x, start.y, end.x, end.y, depth, coreWidth, topMargin, bottomMargin,
+                         reserved, tolerance}});
 }
 
 class LoggedDitch : public ::testing::Test {
@@ -406,8 +412,7 @@ TEST_F(LoggedDitch, PassesEveryValueToCallbackFive) {
   EXPECT_EQ(call.tagSuppressed, builder.IsTagSuppressed());
   EXPECT_EQ(call.secondFlag, builder.SecondFlag());
   EXPECT_EQ(call.ground, ground.get());
-  EXPECT_EQ(call.values,
-            (std::vector<double>{0, 0, 10000, 0, 1000, 800, 1100, 100, 7.0, 0.0001}));
+  EXPECT_EQ(call.values, (std::vector<double>{0, 0, 10000, 0, 1000, 800, 1100, 100, 7.0, 0.0001}));
 }
 
 // The sixth value, not the fifth, is Ditch2's tolerance: a bad fifth value changes nothing, a

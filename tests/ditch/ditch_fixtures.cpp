@@ -31,6 +31,21 @@ CBrepBody* TwoFaceGround(const GroundHeight& height) {
   return GridGround({-2000, 5000, 12000}, {-3000, 3000}, height);
 }
 
+DitchSectionRecord VerticalSection(const CVec3<double>& origin, CVec2<double> across) {
+  DitchSectionRecord r;
+  const double length = across.Length();
+  r.frame.origin = origin;
+  r.frame.X = {across.x / length, across.y / length, 0};
+  r.frame.Y = {0, 0, 1};
+  r.frame.Z = r.frame.X ^ r.frame.Y;
+  r.corners[0] = {1500, 0};
+  r.corners[1] = {-1500, 0};
+  r.corners[2] = {-500, -1000};
+  r.corners[3] = {500, -1000};
+  r.split = true;
+  return r;
+}
+
 ::testing::AssertionResult IsDitchSolid(const CBody* body, double volume, int faces,
                                         double relTol) {
   if (!body) return ::testing::AssertionFailure() << "no body";
@@ -58,8 +73,8 @@ CBrepBody* TwoFaceGround(const GroundHeight& height) {
       return ::testing::AssertionFailure()
              << "box [" << b.min.x << ", " << b.min.y << ", " << b.min.z << "] - [" << b.max.x
              << ", " << b.max.y << ", " << b.max.z << "], expected [" << box.min.x << ", "
-             << box.min.y << ", " << box.min.z << "] - [" << box.max.x << ", " << box.max.y
-             << ", " << box.max.z << "]";
+             << box.min.y << ", " << box.min.z << "] - [" << box.max.x << ", " << box.max.y << ", "
+             << box.max.z << "]";
   return ::testing::AssertionSuccess();
 }
 

@@ -46,6 +46,11 @@ struct MainRoad {
   }
 };
 
+// A vertical section of the main road standing at origin across the plan direction `across`
+// (its X axis, normalised here; Z = X x up then points along the ditch): 3000 wide at the top,
+// 1000 at the bottom, 1000 deep, marked clean.
+DitchSectionRecord VerticalSection(const CVec3<double>& origin, CVec2<double> across = {0, 1});
+
 // A valid closed solid of boundary representation (ours and Open CASCADE's analyzer), its
 // volume within relTol of volume by both, and `faces` faces once coplanar neighbours are merged
 // on a copy (MergeFaces with g_DistEpsilon, g_AngleEpsilon); faces -1 leaves it unchecked.

@@ -163,10 +163,9 @@ INSTANTIATE_TEST_SUITE_P(Widths, CleanSections,
 // A step down across the ditch: the top and the foot of the step cross the centre plane at one
 // plan position, and the lower edge's section takes the place of the upper one's.
 TEST(CleanSections, OfTwoEdgesAtOnePlanPositionTheLowerStays) {
-  const std::vector<CVec3<double>> v = {{0, -1500, 0},        {5000, -1500, 0},
-                                        {5000, 1500, 0},      {0, 1500, 0},
-                                        {5000, -1500, -500},  {5000, 1500, -500},
-                                        {10000, -1500, -500}, {10000, 1500, -500}};
+  const std::vector<CVec3<double>> v = {
+      {0, -1500, 0},       {5000, -1500, 0},   {5000, 1500, 0},      {0, 1500, 0},
+      {5000, -1500, -500}, {5000, 1500, -500}, {10000, -1500, -500}, {10000, 1500, -500}};
   Owned<CBrepBody> work(test::BuildPlanarBody(v, {{{0, 1, 2, 3}}, {{2, 1, 4, 5}}, {{4, 6, 7, 5}}}));
   work->SetIsShell(true);
   const DitchPiece piece(MainRoad().Values(*work));

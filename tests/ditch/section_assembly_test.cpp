@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 
+#include "ditch/ditch_fixtures.h"
 #include "ditch/ditch_internal.h"
 #include "support/body_checks.h"
 #include "support/body_fixtures.h"
@@ -15,19 +16,10 @@ namespace {
 
 using test::Owned;
 
-// A vertical section at x across the ditch along +X (its Z axis), 3000 wide at the top, 1000 at
-// the bottom, 1000 deep: area (3000 + 1000) / 2 * 1000.
+// The main road's section at x, turned by `turn` (radians) about the vertical: 3000 wide at
+// the top, 1000 at the bottom, 1000 deep.
 DitchSectionRecord SectionAt(double x, double turn = 0) {
-  DitchSectionRecord r;
-  r.frame.origin = {x, 0, 0};
-  r.frame.X = {-std::sin(turn), std::cos(turn), 0};
-  r.frame.Y = {0, 0, 1};
-  r.frame.Z = r.frame.X ^ r.frame.Y;
-  r.corners[0] = {1500, 0};
-  r.corners[1] = {-1500, 0};
-  r.corners[2] = {-500, -1000};
-  r.corners[3] = {500, -1000};
-  return r;
+  return test::VerticalSection({x, 0, 0}, {-std::sin(turn), std::cos(turn)});
 }
 
 constexpr double kSectionArea = (3000.0 + 1000.0) / 2 * 1000.0;

@@ -16,21 +16,9 @@ namespace {
 using test::MainRoad;
 using test::Owned;
 
-// A vertical section of the main road at (x, y, z), across the direction `across` (plan).
-DitchSectionRecord Section(double x, double z = 0, CVec2<double> across = {0, 1},
-                           double y = 0) {
-  DitchSectionRecord r;
-  const double length = across.Length();
-  r.frame.origin = {x, y, z};
-  r.frame.X = {across.x / length, across.y / length, 0};
-  r.frame.Y = {0, 0, 1};
-  r.frame.Z = r.frame.X ^ r.frame.Y;
-  r.corners[0] = {1500, 0};
-  r.corners[1] = {-1500, 0};
-  r.corners[2] = {-500, -1000};
-  r.corners[3] = {500, -1000};
-  r.split = true;
-  return r;
+// The main road's section at (x, y, z) across the plan direction `across`.
+DitchSectionRecord Section(double x, double z = 0, CVec2<double> across = {0, 1}, double y = 0) {
+  return test::VerticalSection({x, y, z}, across);
 }
 
 std::vector<double> OriginsX(const DitchSectionRow& row) {
@@ -86,10 +74,10 @@ TEST_F(SectionLoft, SectionsCloserThanTenAlongTheDitchAreUnusable) {
 
 TEST_F(SectionLoft, OverlappingSectionsAreUnusable) {
   // Turned by 45 degrees, the middle section's outline crosses its neighbour's in plan.
-  EXPECT_FALSE(piece.SectionsUsable({Section(0), Section(500, 0, {1, 1}), Section(10000)},
-                                    work.get()));
-  EXPECT_TRUE(piece.SectionsUsable({Section(0), Section(5000, 0, {1, 1}), Section(10000)},
-                                   work.get()));
+  EXPECT_FALSE(
+      piece.SectionsUsable({Section(0), Section(500, 0, {1, 1}), Section(10000)}, work.get()));
+  EXPECT_TRUE(
+      piece.SectionsUsable({Section(0), Section(5000, 0, {1, 1}), Section(10000)}, work.get()));
 }
 
 TEST_F(SectionLoft, PiecesThatAreNotOnePlanarBodyAreUnusable) {
@@ -144,17 +132,25 @@ TEST_P(ExtendEndSections, MovesCopiesPastTheEnds) {
   EXPECT_EQ(row.front().corners[2], row[1].corners[2]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ExtendEndSections,
-    ::testing::Values(
-        // L = 10000: 5000 past each end.
-        ExtendCase{"BothEndsOnTheGround", {0, 0}, {10000, 0}, {0, 5000, 10000},
-                   {-5000, 0, 5000, 10000, 15000}},
-        ExtendCase{"EndOffTheGround", {0, 0}, {60000, 0}, {0, 5000, 10000},
-                   {-30000, 0, 5000, 10000, 13000}},
-        ExtendCase{"LongRowOffTheGround", {-10000, 0}, {60000, 0}, {0, 20000, 40000},
-                   {-4000, 0, 20000, 40000, 44000}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, ExtendEndSections,
+                         ::testing::Values(
+                             // L = 10000: 5000 past each end.
+                             ExtendCase{"BothEndsOnTheGround",
+                                        {0, 0},
+                                        {10000, 0},
+                                        {0, 5000, 10000},
+                                        {-5000, 0, 5000, 10000, 15000}},
+                             ExtendCase{"EndOffTheGround",
+                                        {0, 0},
+                                        {60000, 0},
+                                        {0, 5000, 10000},
+                                        {-30000, 0, 5000, 10000, 13000}},
+                             ExtendCase{"LongRowOffTheGround",
+                                        {-10000, 0},
+                                        {60000, 0},
+                                        {0, 20000, 40000},
+                                        {-4000, 0, 20000, 40000, 44000}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SectionLoft, EndSectionsAreSquaredToTheirNeighbours) {
   DitchSectionRow row = {Section(0, 0, {0.2, 1}), Section(5000), Section(10000, 0, {-0.3, 1})};
@@ -213,12 +209,12 @@ TEST(CreateDitchBody, NullForNoGroundOrABadTolerance) {
                                     d.bottomMargin, d.tolerance),
             nullptr);
   Owned<CBrepBody> empty(new CBrepBody());
-  EXPECT_EQ(builder.CreateDitchBody(empty.get(), d.start, d.end, d.depth, d.coreWidth,
-                                    d.topMargin, d.bottomMargin, d.tolerance),
+  EXPECT_EQ(builder.CreateDitchBody(empty.get(), d.start, d.end, d.depth, d.coreWidth, d.topMargin,
+                                    d.bottomMargin, d.tolerance),
             nullptr);
   Owned<CBrepBody> work(test::GridGround({0, 5000, 10000}, {-1500, 1500}));
-  EXPECT_EQ(builder.CreateDitchBody(work.get(), d.start, d.end, d.depth, d.coreWidth,
-                                    d.topMargin, d.bottomMargin, 0.0),
+  EXPECT_EQ(builder.CreateDitchBody(work.get(), d.start, d.end, d.depth, d.coreWidth, d.topMargin,
+                                    d.bottomMargin, 0.0),
             nullptr);
 }
 

@@ -4,28 +4,16 @@
 #include <limits>
 #include <string>
 
+#include "ditch/ditch_fixtures.h"
 #include "ditch/ditch_internal.h"
 #include "ormo/kernel/tolerance.h"
 
 namespace ormo {
 namespace {
 
-// A vertical section standing at (x, y, z) across the direction `across` (plan), 3000 wide at
-// the top and 1000 at the bottom, 1000 deep.
-DitchSectionRecord Section(double x, double y, double z, CVec2<double> across = {0, 1},
-                           bool split = true) {
-  DitchSectionRecord r;
-  const double length = across.Length();
-  r.frame.origin = {x, y, z};
-  r.frame.X = {across.x / length, across.y / length, 0};
-  r.frame.Y = {0, 0, 1};
-  r.frame.Z = r.frame.X ^ r.frame.Y;
-  r.corners[0] = {1500, 0};
-  r.corners[1] = {-1500, 0};
-  r.corners[2] = {-500, -1000};
-  r.corners[3] = {500, -1000};
-  r.split = split;
-  return r;
+// The main road's section at (x, y, z) across the plan direction `across`.
+DitchSectionRecord Section(double x, double y, double z, CVec2<double> across = {0, 1}) {
+  return test::VerticalSection({x, y, z}, across);
 }
 
 constexpr double kTolerance = 0.0001;  // positions closer than 0.01 are one

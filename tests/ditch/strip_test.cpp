@@ -28,8 +28,8 @@ CBrepBody* Box(double x0, double x1, double y0, double y1, double z0, double z1)
 }
 
 TEST(ClipBodyToStrip, KeepsThePartInsideTheStrip) {
-  Owned<CBrepBody> solid(ClipBodyToStrip({0, 0}, {10000, 0},
-                                         Box(-2000, 12000, -3000, 3000, -500, 0), 3000));
+  Owned<CBrepBody> solid(
+      ClipBodyToStrip({0, 0}, {10000, 0}, Box(-2000, 12000, -3000, 3000, -500, 0), 3000));
   EXPECT_TRUE(test::IsDitchSolid(solid.get(), 10000.0 * 3000 * 500, 6));
   EXPECT_TRUE(test::HasBox(solid.get(), {{0, -1500, -500}, {10000, 1500, 0}}, 1e-9));
   // An open ground keeps its faces inside the strip, cut at its sides.
@@ -42,16 +42,15 @@ TEST(ClipBodyToStrip, KeepsThePartInsideTheStrip) {
 
 // The strip runs along the segment whichever way it points.
 TEST(ClipBodyToStrip, FollowsASlantedSegment) {
-  Owned<CBrepBody> solid(ClipBodyToStrip({1000, -1000}, {7000, 7000},
-                                         Box(-5000, 15000, -5000, 15000, 0, 100), 2000));
+  Owned<CBrepBody> solid(
+      ClipBodyToStrip({1000, -1000}, {7000, 7000}, Box(-5000, 15000, -5000, 15000, 0, 100), 2000));
   // 10000 long and 2000 wide.
   EXPECT_TRUE(test::IsDitchSolid(solid.get(), 10000.0 * 2000 * 100, 6));
 }
 
 // The body is consumed whether anything is left or not (the leak checker sees the rest).
 TEST(ClipBodyToStrip, ABodyOutsideTheStripGivesNothing) {
-  CBrepBody* outside = ClipBodyToStrip({0, 0}, {10000, 0}, Box(0, 10000, 4000, 9000, 0, 100),
-                                       3000);
+  CBrepBody* outside = ClipBodyToStrip({0, 0}, {10000, 0}, Box(0, 10000, 4000, 9000, 0, 100), 3000);
   EXPECT_TRUE(outside == nullptr || outside->IsEmpty());
   if (outside) outside->Free();
   EXPECT_EQ(ClipBodyToStrip({0, 0}, {10000, 0}, nullptr, 3000), nullptr);
@@ -116,8 +115,8 @@ TEST(ExtendSurfaceAllSides, NullAsSoonAsOneStepFails) {
       EXPECT_EQ(FailingPlane::s_live, extended ? 2 : 1);
     }
     EXPECT_EQ(FailingPlane::s_live, 0);
-    EXPECT_EQ(asked, std::vector<int>(order.begin(),
-                                      order.begin() + std::min(failing + 1, order.size())));
+    EXPECT_EQ(asked,
+              std::vector<int>(order.begin(), order.begin() + std::min(failing + 1, order.size())));
   }
 }
 
