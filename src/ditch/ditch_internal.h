@@ -12,9 +12,10 @@
 //
 // A section is a quadrilateral across the ditch in a local frame: its corners [0] top on the +X
 // side, [1] top on the -X side, [2] bottom on the -X side, [3] bottom on the +X side, given in the
-// frame's (X, Y) coordinates. A row of sections, ordered along the ditch, lofts into a closed
-// polyhedral body (BuildBodyFromSectionRecords) whose sides join corner k of one section to
-// corner k of the next.
+// frame's (X, Y) coordinates, so that they turn counter-clockwise about the frame's Z axis,
+// which points along the ditch towards its end. A row of sections, ordered along the ditch,
+// lofts into a closed polyhedral body (BuildBodyFromSectionRecords) whose sides join corner k of
+// one section to corner k of the next; that order makes its faces face outwards.
 //
 // Files:
 //   strip.cpp             ClipBodyToStrip, ExtendSurfaceAllSides
