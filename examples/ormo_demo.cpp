@@ -84,6 +84,38 @@ ormo::CBrepBody* AsBrep(ormo::CBody* body) {
   return brep;
 }
 
+// Flat ground at z = 0 over x in [-2000, 12000], y in [-3000, 3000]: an open shell of two
+// rectangles sharing the edge x = 5000, both facing up.
+ormo::CBrepBody* FlatTwoFaceGround() {
+  const CVec3<double> p[6] = {{-2000, -3000, 0}, {5000, -3000, 0}, {12000, -3000, 0},
+                              {12000, 3000, 0},  {5000, 3000, 0},  {-2000, 3000, 0}};
+  auto* body = new ormo::CBrepBody();
+  // Faces over corners (0, 1, 4, 5) and (1, 2, 3, 4); edge j runs between corners ends[j].
+  const int corners[2][4] = {{0, 1, 4, 5}, {1, 2, 3, 4}};
+  const int ends[7][2] = {{0, 1}, {1, 4}, {4, 5}, {5, 0}, {1, 2}, {2, 3}, {3, 4}};
+  const int edges[2][4] = {{0, 1, 2, 3}, {4, 5, 6, 1}};
+  for (int f = 0; f < 2; ++f) {
+    int face = body->AddFace(
+        new ormo::CPlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1e5, 1e5}, {-1e5, 1e5}), true, false);
+    ormo::CLoopEx* loop = body->GetFace(face)->GetLoopEx(body->GetFace(face)->AddLoop());
+    for (int k = 0; k < 4; ++k) {
+      const CVec3<double>& a = p[corners[f][k]];
+      const CVec3<double>& b = p[corners[f][(k + 1) % 4]];
+      const int e = edges[f][k];
+      loop->AddCurve(new ormo::CLine2d({a.x, a.y}, {b.x, b.y}), e, corners[f][k] == ends[e][0],
+                     false);
+    }
+  }
+  const int sides[7][6] = {{0, 0, 0, -1, -1, -1}, {0, 0, 1, 1, 0, 3},    {0, 0, 2, -1, -1, -1},
+                           {0, 0, 3, -1, -1, -1}, {1, 0, 0, -1, -1, -1}, {1, 0, 1, -1, -1, -1},
+                           {1, 0, 2, -1, -1, -1}};
+  for (int j = 0; j < 7; ++j)
+    body->AddEdge(new ormo::CLine3d(p[ends[j][0]], p[ends[j][1]]), sides[j][0], sides[j][1],
+                  sides[j][2], sides[j][3], sides[j][4], sides[j][5], false);
+  body->SetIsShell(true);
+  return body;
+}
+
 // A rolling terrain surface over 20 m x 15 m, heights about 0.5 m either side of 1 m.
 ormo::CNurbsSurface* Terrain() {
   auto* s = new ormo::CNurbsSurface(3, 3, 4, 4);
@@ -207,6 +239,10 @@ int main() {
   capFoot->Free();
   capTop->Free();
   slabOpening->Free();
+  // A ditch 10 m long in the flat ground, 1 m deep, 3 m wide at the top and 1 m at the bottom.
+  ormo::CBrepBody* flatGround = FlatTwoFaceGround();
+  Report("ditch", AsBrep(builder.Ditch(flatGround, {0, 0}, {10000, 0}, 1000, 3000, 1000)));
+  flatGround->Free();
   std::printf("(distance tolerance %g mm)\n", ormo::g_DistEpsilon);
   return 0;
 }

@@ -232,6 +232,53 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
                       double startRadius, double endRadius, double angle, double bottom, double top,
                       bool clockwise, int riser, bool footBlock, bool verticalThickness);
 
+  // Ditches (src/ditch/)
+  //
+  // A ditch is a trench solid along the plan segment start -> end (x, y) hanging under the
+  // surface of the ground body: its top follows the ground inside the strip of the top width
+  // coreWidth + 2 topMargin centred on the segment, its bottom, coreWidth + 2 bottomMargin wide,
+  // lies depth under the ground (measured along the ground's normal), and its long sides slope
+  // between them. tolerance merges plan positions of sections (squared distances below it) and
+  // is the intersections' tolerance. The ground stays the caller's and is never changed (only
+  // CreateDitchByEachFace changes the body it is given); every method returns a new body or
+  // null, and fills no error record. Nested builders run on local builders constructed with
+  // true, whose tolerances are the kernel's globals; this builder's tolerances are not read.
+  //
+  // The validated ditch: null for a null ground, start and end closer than sqrt(g_DistEpsilon),
+  // sides flatter than 10 degrees (depth / |topMargin - bottomMargin| below tan 10 degrees;
+  // equal margins always pass), a tolerance that is not positive and finite, a ground with
+  // nothing inside the strip, and when no connected piece of the clipped ground gives a body
+  // (the pieces' ditches are united).
+  CBody* Ditch2(CBrepBody* ground, const CVec2<double>& start, const CVec2<double>& end,
+                double depth, double coreWidth, double topMargin, double bottomMargin,
+                double tolerance);
+  // Ditch2 with coreWidth = bottomWidth - 200, topMargin = (topWidth - coreWidth) / 2,
+  // bottomMargin = 100 and tolerance 0.0001.
+  CBody* Ditch(CBrepBody* ground, const CVec2<double>& start, const CVec2<double>& end,
+               double depth, double topWidth, double bottomWidth);
+  // Ditch2 with its tolerance the last value, logged through parameter-log callback 5
+  // (ormo/param_log.h); reserved is logged and not used.
+  CBody* Ditch(CBrepBody* ground, const CVec2<double>& start, const CVec2<double>& end,
+               double depth, double coreWidth, double topMargin, double bottomMargin,
+               double reserved, double tolerance);
+  // The ditch of one connected piece of clipped ground: sections where its edges cross the
+  // vertical plane through the segment, lofted and cut by the ground swept down; the fallback
+  // builders below where the sections do not suit. Null for a null or empty ground or a
+  // tolerance that is not positive and finite.
+  CBody* CreateDitchBody(CBrepBody* ground, const CVec2<double>& start, const CVec2<double>& end,
+                         double depth, double coreWidth, double topMargin, double bottomMargin,
+                         double tolerance);
+  // The fallback builders. Not written yet: each returns null.
+  CBody* CreateDitchBodyByExtrude(CBrepBody* ground, const CVec2<double>& start,
+                                  const CVec2<double>& end, double depth, double coreWidth,
+                                  double topMargin, double bottomMargin);
+  CBody* CreateDitchBodyByOffset(CBrepBody* ground, const CVec2<double>& start,
+                                 const CVec2<double>& end, double depth, double coreWidth,
+                                 double topMargin, double bottomMargin);
+  CBody* CreateDitchByEachFace(CBrepBody* ground, const CVec2<double>& start,
+                               const CVec2<double>& end, double depth, double coreWidth,
+                               double topMargin, double bottomMargin, double tolerance);
+
  private:
   friend struct GArchiBodyBuilderTestAccess;
 

@@ -1,0 +1,42 @@
+#include <algorithm>
+
+#include "ditch/ditch_internal.h"
+#include "ormo/archi_builder.h"
+#include "ormo/frame.h"
+
+namespace ormo {
+
+// One connected ground piece: sections where the piece's edges cross the centre plane, lofted
+// and cut by the piece swept down when every section spans the strip cleanly.
+CBody* GArchiBodyBuilder::CreateDitchBody(CBrepBody* ground, const CVec2<double>& start,
+                                          const CVec2<double>& end, double depth, double coreWidth,
+                                          double topMargin, double bottomMargin, double tolerance) {
+  if (!ground || ground->IsEmpty()) return nullptr;
+  // The plan-position buckets need a positive cell.
+  if (!SectionPointBuckets::IsUsableTolerance(tolerance)) return nullptr;
+  CBrepBody* work = ground->Clone();
+  ScopeGuard releaseWork([&] { ReleaseObject(work); });
+  DitchPiece piece(
+      DitchValues(start, end, depth, coreWidth, topMargin, bottomMargin, tolerance, *work));
+
+  if (work->FaceCount() == 1 && work->AllPlanes()) {
+    GArchiBodyBuilder fresh(true);
+    return fresh.CreateDitchByEachFace(ground, start, end, depth, coreWidth, topMargin,
+                                       bottomMargin, tolerance);
+  }
+  // Too many faces for the sections to describe the ground between them.
+  if (work->FaceCount() > 12) return piece.FallbackDitch(work);
+
+  SectionPointBuckets buckets(tolerance);
+  DitchSectionRow sections = piece.CollectEdgeSections(*work, buckets);
+  if (sections.size() < 2) return piece.FallbackDitch(work);
+  const bool allClean = std::all_of(sections.begin(), sections.end(),
+                                    [](const DitchSectionRecord& s) { return s.split; });
+  // Rows with unclean sections are cut around them by vertical section planes and built piece by
+  // piece with the offset, extrusion and face-by-face ditches; until those builders exist such
+  // a ground piece gives no ditch.
+  if (!allClean) return nullptr;
+  return piece.BuildDitchFromSections(sections, work);
+}
+
+}  // namespace ormo

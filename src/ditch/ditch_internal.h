@@ -1,0 +1,253 @@
+#pragma once
+
+// The ditch builders' shared model: the strip, the section records and their plan-position
+// buckets, and the closure of one CreateDitchBody call with its stages.
+//
+// A ditch runs along the plan segment start -> end. u is the unit plan direction of the segment,
+// n = (-u.y, u.x, 0) its left normal, and the position of a point p along the ditch is
+// (p - start) . u in plan. The strip of width w is the vertical prism over the plan rectangle
+// start - o, end - o, end + o, start + o with o = n * w / 2; the ground is clipped to the strip
+// of the top width coreWidth + 2 topMargin, and the ditch bottom is bottomWidth = coreWidth +
+// 2 bottomMargin wide. Lengths in mm.
+//
+// A section is a quadrilateral across the ditch in a local frame: its corners [0] top on the +X
+// side, [1] top on the -X side, [2] bottom on the -X side, [3] bottom on the +X side, given in the
+// frame's (X, Y) coordinates, so that they turn counter-clockwise about the frame's Z axis,
+// which points along the ditch towards its end. A row of sections, ordered along the ditch,
+// lofts into a closed polyhedral body (BuildBodyFromSectionRecords) whose sides join corner k of
+// one section to corner k of the next; that order makes its faces face outwards.
+//
+// Files:
+//   strip.cpp             ClipBodyToStrip, ExtendSurfaceAllSides
+//   section_records.cpp   DitchSectionRecord, SectionPointBuckets and the plan-position search,
+//                         SectionOutlinesOverlap, VectorCosine
+//   section_assembly.cpp  BuildBodyFromSectionRecords
+//   edge_sections.cpp     DitchValues, DitchPiece: the sections taken where ground edges cross
+//                         the centre plane
+//   section_loft.cpp      DitchPiece: the loft of a row and the fallback chain
+//   ditch_body.cpp        GArchiBodyBuilder::CreateDitchBody
+//   ditch_entry.cpp       GArchiBodyBuilder::Ditch2, both Ditch overloads, the core-plane trim
+//   ditch_stubs.cpp       the ditch builders that are not written yet (each returns null)
+//
+// Ownership: every function that returns a body or surface returns a new object owned by the
+// caller (released with Free()), or null; arguments stay the caller's unless a function says
+// that it consumes them.
+
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "ormo/archi_builder.h"
+#include "ormo/kernel/boolean.h"
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/line3d.h"
+#include "ormo/kernel/plane.h"
+#include "ormo/kernel/value_types.h"
+
+namespace ormo {
+
+// ---------------------------------------------------------------------------------------------
+// The strip (strip.cpp)
+
+// The part of body inside the strip of the given width about start -> end, or null. Consumes
+// body: it is released in every case. One cut per side of the rectangle (the start side, the
+// right side, the end side, the left side), each keeping the part behind a vertical plane whose
+// normal points out of the strip; the first cut that leaves nothing ends the clip and its
+// result (null or an empty body, which the caller then owns) is returned.
+CBrepBody* ClipBodyToStrip(const CVec2<double>& start, const CVec2<double>& end, CBrepBody* body,
+                           double width);
+
+// The surface lengthened by distance on all four sides (u end, v end, u start, v start in that
+// order), a new surface; null as soon as one step fails.
+CSurface* ExtendSurfaceAllSides(const CSurface* surface, double distance);
+
+// ---------------------------------------------------------------------------------------------
+// Section records (section_records.cpp)
+
+// One cross-section of a ditch. Copied member by member.
+struct DitchSectionRecord {
+  CCoord3<double> frame;       // origin on the ground; X, Y, Z orthonormal, right-handed
+  CVec2<double> corners[4];    // in (X, Y) of frame, in the corner order above
+  bool fixed = false;          // made on a ground edge or at the end of a profile curve
+  CVec3<double> curveStart{};  // ends of the curve the section was made from
+  CVec3<double> curveEnd{};
+  bool regular = false;   // a standard vertical section of the station-record ditch
+  bool split = false;     // a clean section (see CreateDitchBody); false where it replaced another
+  CEdge* edge = nullptr;  // the ground edge it was made from; not owned
+
+  // Corner k in space.
+  CVec3<double> Corner(int k) const { return frame.LocalToWorld(corners[k]); }
+};
+
+using DitchSectionRow = std::vector<DitchSectionRecord>;
+
+// One stored plan position: the row size when it was inserted and the point.
+struct SectionBucketEntry {
+  int index = 0;
+  double x = 0;
+  double y = 0;
+};
+
+// Plan positions bucketed by the diagonal band x + y: the key of (x, y) is floor((x + y) /
+// cell). Two points are at one position when their squared plan distance is below the tolerance
+// (the squared distance against the unsquared tolerance: 0.0001 means closer than 0.01). The
+// cell is sqrt(2) times the larger of the tolerance and its square root, so that every point
+// near p lies in the band of p or in one of its two neighbours. Equal keys keep their entries in
+// insertion order.
+class SectionPointBuckets {
+ public:
+  // A tolerance that is not positive and finite gives no usable cells (Usable() is false) and
+  // every search finds nothing.
+  explicit SectionPointBuckets(double tolerance);
+
+  static bool IsUsableTolerance(double tolerance);
+  bool Usable() const { return m_invCell > 0.0; }
+  double Tolerance() const { return m_tolerance; }
+  // The key of a plan point; saturated at the ends of the 64-bit range.
+  int64_t Key(const CVec2<double>& p) const;
+  bool IsNear(const SectionBucketEntry& entry, const CVec2<double>& p) const;
+
+  void Insert(int64_t key, const SectionBucketEntry& entry) { m_buckets[key].push_back(entry); }
+  // The entries under key (null when there are none).
+  std::vector<SectionBucketEntry>* Bucket(int64_t key);
+  // The keys key - 1, key and key + 1 that exist in the 64-bit range, in that order.
+  static std::vector<int64_t> Neighbourhood(int64_t key);
+
+ private:
+  std::unordered_map<int64_t, std::vector<SectionBucketEntry>> m_buckets;
+  double m_tolerance;
+  double m_invCell = 0.0;
+};
+
+// Every near entry of the buckets key - 1, key and key + 1; nearest gets the index of the one
+// nearest to p. False when there is none (nearest unchanged).
+bool FindPointsNearInBuckets(SectionPointBuckets& buckets, int64_t key, const CVec2<double>& p,
+                             int& nearest);
+// The first near entry of the buckets key - 1, key, key + 1 (in that order, each in insertion
+// order).
+bool FindFirstPointNearInBuckets(SectionPointBuckets& buckets, const CVec2<double>& p,
+                                 SectionBucketEntry& found);
+// Erases the first entry with this index among those with the key of p.
+bool EraseBucketEntry(SectionPointBuckets& buckets, int index, const CVec2<double>& p);
+// Appends record to row unless a section stands at its plan position already; of two at one
+// position the lower one stays (a record that takes the place of a higher one loses `split`).
+void AddSectionRecord(SectionPointBuckets& buckets, DitchSectionRow& row,
+                      DitchSectionRecord& record);
+// The first record whose origin has the plan position p (squared plan distance within
+// g_DistEpsilon), or last.
+DitchSectionRow::iterator FindSectionAtPoint(DitchSectionRow::iterator first,
+                                             DitchSectionRow::iterator last,
+                                             const CVec2<double>& p);
+// Whether the plan quadrilaterals of two sections meet; never for parallel X axes.
+bool SectionOutlinesOverlap(const DitchSectionRecord& a, const DitchSectionRecord& b);
+// (a . b) / sqrt(|a|^2 |b|^2), clamped to [-1, 1].
+double VectorCosine(const CVec3<double>& a, const CVec3<double>& b);
+
+// ---------------------------------------------------------------------------------------------
+// Polyhedral assembly (section_assembly.cpp)
+
+// The closed polyhedral body through the row: vertex 4i + k is corner k of section i. Edges:
+// per section its four section edges, then (but after the last) its four longitudinal edges to
+// the next; faces: the four sides between each pair of consecutive sections (side k over corners
+// k and k + 1), then the first and the last cap. One section gives its four edges and no face;
+// none an empty body.
+CBrepBody* BuildBodyFromSectionRecords(const DitchSectionRow& row);
+
+// ---------------------------------------------------------------------------------------------
+// One CreateDitchBody call (edge_sections.cpp, section_loft.cpp)
+
+// The ditch parameters with the values derived from them and from the ground piece.
+struct DitchValues {
+  CVec2<double> start, end;
+  double depth = 0, coreWidth = 0, topMargin = 0, bottomMargin = 0, tolerance = 0;
+  double topWidth = 0, bottomWidth = 0;
+  CVec2<double> u;    // unit plan direction; zero for a segment shorter than DBL_EPSILON
+  double length = 0;  // |end - start|, 0 with u
+  CVec3<double> n;    // (-u.y, u.x, 0)
+  CBox3<double> box;  // of the ground piece
+  double diag = 0;    // the box's diagonal
+
+  DitchValues(const CVec2<double>& start, const CVec2<double>& end, double depth, double coreWidth,
+              double topMargin, double bottomMargin, double tolerance, const CBrepBody& ground);
+  // (p - start) . u in plan.
+  double Along(const CVec3<double>& p) const;
+};
+
+// A ground edge on the boundary of the piece, with the width it covers across the ditch.
+struct BoundaryEdge {
+  CEdge* edge = nullptr;
+  double extent = 0;
+};
+
+// The closure of one CreateDitchBody call: its values, its Boolean operator and the centre plane
+// (vertical, through the ditch axis at the height of the box centre, normal n, both ranges
+// [-diag, diag]).
+class DitchPiece {
+ public:
+  explicit DitchPiece(const DitchValues& values);
+  ~DitchPiece();
+  DitchPiece(const DitchPiece&) = delete;
+  DitchPiece& operator=(const DitchPiece&) = delete;
+
+  const DitchValues& Values() const { return m_values; }
+  const CPlane& CentrePlane() const { return *m_centre; }
+  CBooleanOperate& Operator() { return m_op; }
+
+  // Edge sections (edge_sections.cpp)
+  // The plan width a curve covers across the ditch: the spread of its extreme points along n (0
+  // when they cannot be found).
+  double EdgeLateralExtent(const CCurve3d* curve) const;
+  // The section where the chord of curve (extended by the segment length at both ends) crosses
+  // the centre plane, on the faces' surfaces s0 and s1 (either may be null). False when the chord
+  // misses the plane or BuildEdgeSection makes none.
+  bool MakeEdgeSection(const CCurve3d* curve, const CSurface* s0, const CSurface* s1,
+                       DitchSectionRecord& section) const;
+  // The section at chord parameter t: frame at the chord point with X across the ditch along
+  // the chord and Y the mean upward normal of the faces; the widths follow the chord's slant and
+  // the depth is taken along the faces' normal. False (section unchanged) for a chord that runs
+  // along the ditch or straight up, and for corners that are not finite.
+  bool BuildEdgeSection(double t, const CLine3d& chord, const CSurface* s0, const CSurface* s1,
+                        DitchSectionRecord& section) const;
+  // Whether the strip's front (back) end is spanned by the boundary edges of one face: walks
+  // the boundary edges sorted along the ditch from the first (last) one until their extents
+  // sum to the top width within 0.1. Sorts edges.
+  std::pair<bool, bool> BoundaryRunFlags(std::vector<BoundaryEdge>& edges) const;
+  // Every section of the piece's edges, sorted along the ditch, with the end sections' `split`
+  // set by BoundaryRunFlags.
+  DitchSectionRow CollectEdgeSections(const CBrepBody& work, SectionPointBuckets& buckets) const;
+
+  // Section loft and fallback chain (section_loft.cpp)
+  // The ditch lofted through the row and cut by the piece swept down; the fallback chain's
+  // body when the row or the result does not suit. Null for fewer than two sections or a null
+  // or empty piece.
+  CBody* BuildDitchFromSections(DitchSectionRow& row, CBrepBody* piece);
+  // The extrusion or offset ditch of the piece when strictly valid, else the face-by-face one.
+  CBody* FallbackDitch(CBrepBody* piece);
+  bool SectionsUsable(const DitchSectionRow& row, CBrepBody* piece) const;
+  static bool AnySectionsOverlap(const DitchSectionRow& row);
+  // Turns the end sections into the planes of their neighbours and marks them clean.
+  bool SquareEndSections(DitchSectionRow& row) const;
+  // a takes b's X axis (and b's widths and the depth) when their X axes differ.
+  void AlignSectionTo(DitchSectionRecord& a, const DitchSectionRecord& b) const;
+  // Adds a copy of each end section moved outwards, beyond the ground.
+  void ExtendEndSections(DitchSectionRow& row) const;
+  // Drops the interior sections that lie on the line through their neighbours.
+  static void DropCollinearSections(DitchSectionRow& row);
+
+ private:
+  DitchValues m_values;
+  CBooleanOperate m_op;
+  CPlane* m_centre = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Core-plane trim (ditch_entry.cpp)
+
+// When the core strip is one planar face and the clipped ground has two faces: the part of the
+// ditch under the core plane moved by depth along its normal, in trimmed; true when the cut ran.
+// False, trimmed untouched, in every other case.
+bool TrimDitchByCorePlane(CBooleanOperate& op, const CBrepBody* clipped, const CBrepBody* core,
+                          double depth, const CBody* ditch, CBrepBody** trimmed);
+
+}  // namespace ormo

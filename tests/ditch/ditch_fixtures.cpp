@@ -1,0 +1,81 @@
+#include "ditch/ditch_fixtures.h"
+
+#include <cmath>
+
+#include "ormo/kernel/tolerance.h"
+#include "support/body_checks.h"
+#include "support/body_fixtures.h"
+#include "support/owned.h"
+
+namespace ormo::test {
+
+CBrepBody* GridGround(const std::vector<double>& xs, const std::vector<double>& ys,
+                      const GroundHeight& height) {
+  const int nx = static_cast<int>(xs.size());
+  std::vector<CVec3<double>> vertices;
+  for (double y : ys)
+    for (double x : xs) vertices.push_back({x, y, height(x, y)});
+  std::vector<std::vector<std::vector<int>>> faces;
+  for (size_t j = 0; j + 1 < ys.size(); ++j)
+    for (int i = 0; i + 1 < nx; ++i) {
+      const int a = static_cast<int>(j) * nx + i;
+      // Counter-clockwise seen from above: the face normals point up.
+      faces.push_back({{a, a + 1, a + 1 + nx, a + nx}});
+    }
+  CBrepBody* ground = BuildPlanarBody(vertices, faces);
+  ground->SetIsShell(true);
+  return ground;
+}
+
+CBrepBody* TwoFaceGround(const GroundHeight& height) {
+  return GridGround({-2000, 5000, 12000}, {-3000, 3000}, height);
+}
+
+DitchSectionRecord VerticalSection(const CVec3<double>& origin, CVec2<double> across) {
+  DitchSectionRecord r;
+  const double length = across.Length();
+  r.frame.origin = origin;
+  r.frame.X = {across.x / length, across.y / length, 0};
+  r.frame.Y = {0, 0, 1};
+  r.frame.Z = r.frame.X ^ r.frame.Y;
+  r.corners[0] = {1500, 0};
+  r.corners[1] = {-1500, 0};
+  r.corners[2] = {-500, -1000};
+  r.corners[3] = {500, -1000};
+  r.split = true;
+  return r;
+}
+
+::testing::AssertionResult IsDitchSolid(const CBody* body, double volume, int faces,
+                                        double relTol) {
+  if (!body) return ::testing::AssertionFailure() << "no body";
+  if (body->Type() != CBody::kBodyBrep)
+    return ::testing::AssertionFailure() << "body of type " << body->Type();
+  const auto* brep = static_cast<const CBrepBody*>(body);
+  ::testing::AssertionResult solid = IsSolidCheckedByOcct(brep, volume, relTol);
+  if (!solid) return solid;
+  if (faces < 0) return ::testing::AssertionSuccess();
+  Owned<CBrepBody> merged(brep->Clone());
+  merged->MergeFaces(g_DistEpsilon, g_AngleEpsilon);
+  if (merged->FaceCount() != faces)
+    return ::testing::AssertionFailure() << merged->FaceCount() << " faces after merging ("
+                                         << brep->FaceCount() << " before), expected " << faces;
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult HasBox(const CBody* body, const CBox3<double>& box, double tol) {
+  if (!body) return ::testing::AssertionFailure() << "no body";
+  const CBox3<double> b = body->Box();
+  const double got[6] = {b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z};
+  const double want[6] = {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z};
+  for (int i = 0; i < 6; ++i)
+    if (!(std::fabs(got[i] - want[i]) <= tol))
+      return ::testing::AssertionFailure()
+             << "box [" << b.min.x << ", " << b.min.y << ", " << b.min.z << "] - [" << b.max.x
+             << ", " << b.max.y << ", " << b.max.z << "], expected [" << box.min.x << ", "
+             << box.min.y << ", " << box.min.z << "] - [" << box.max.x << ", " << box.max.y << ", "
+             << box.max.z << "]";
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace ormo::test

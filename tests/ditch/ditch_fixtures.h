@@ -1,0 +1,62 @@
+#pragma once
+
+// Ground bodies and checkers for the ditch tests. Grounds are open shells of planar rectangles
+// over a plan grid, faces facing up; each is a new body owned by the caller (release with
+// Free()). Lengths in mm.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "ditch/ditch_internal.h"
+#include "ormo/kernel/brep.h"
+
+namespace ormo::test {
+
+// The height of the ground at a plan point.
+using GroundHeight = std::function<double(double x, double y)>;
+
+inline double FlatHeight(double, double) { return 0.0; }
+
+// One rectangle per grid cell [xs[i], xs[i + 1]] x [ys[j], ys[j + 1]], cells row by row (y
+// outer), corners lifted to height(x, y): every cell must be planar (height affine over it).
+CBrepBody* GridGround(const std::vector<double>& xs, const std::vector<double>& ys,
+                      const GroundHeight& height = FlatHeight);
+
+// The ground of the main-road case: x in [-2000, 12000] split at x = 5000, y in [-3000, 3000]:
+// two rectangles sharing an edge across a ditch along the x axis.
+CBrepBody* TwoFaceGround(const GroundHeight& height = FlatHeight);
+
+// The main-road ditch: from (0, 0) to (10000, 0), depth 1000, coreWidth 800, topMargin 1100,
+// bottomMargin 100, tolerance 0.0001, so 3000 wide at the top and 1000 at the bottom.
+struct MainRoad {
+  CVec2<double> start{0, 0};
+  CVec2<double> end{10000, 0};
+  double depth = 1000, coreWidth = 800, topMargin = 1100, bottomMargin = 100;
+  double tolerance = 0.0001;
+
+  double TopWidth() const { return coreWidth + 2 * topMargin; }
+  double BottomWidth() const { return coreWidth + 2 * bottomMargin; }
+  // The trapezoidal prism's volume over the segment's length (mm^3).
+  double PrismVolume() const {
+    return (TopWidth() + BottomWidth()) / 2 * depth * (end - start).Length();
+  }
+  DitchValues Values(const CBrepBody& ground) const {
+    return DitchValues(start, end, depth, coreWidth, topMargin, bottomMargin, tolerance, ground);
+  }
+};
+
+// A vertical section of the main road standing at origin across the plan direction `across`
+// (its X axis, normalised here; Z = X x up then points along the ditch): 3000 wide at the top,
+// 1000 at the bottom, 1000 deep, marked clean.
+DitchSectionRecord VerticalSection(const CVec3<double>& origin, CVec2<double> across = {0, 1});
+
+// A valid closed solid of boundary representation (ours and Open CASCADE's analyzer), its
+// volume within relTol of volume by both, and `faces` faces once coplanar neighbours are merged
+// on a copy (MergeFaces with g_DistEpsilon, g_AngleEpsilon); faces -1 leaves it unchecked.
+::testing::AssertionResult IsDitchSolid(const CBody* body, double volume, int faces,
+                                        double relTol = 1e-9);
+// The body's box equals box within tol on every side.
+::testing::AssertionResult HasBox(const CBody* body, const CBox3<double>& box, double tol);
+
+}  // namespace ormo::test
