@@ -37,8 +37,9 @@ void AlignSeamToClosedArc(const CArc2d& below, CCoedge* target) {
   StartCircleAt(target, circle, circle.GetNearestT(start, g_DistEpsilon));
 }
 
-// An open arc below a full circle (or a full arc below an open curve that closed): the circle's
-// seam goes opposite the middle of the arc, so that the side face between them does not twist.
+// An open arc below a full circle: the circle's seam goes to the middle of the shorter way
+// between the arc's ends, which for an arc about to close is the gap where its ends meet, so
+// that the side face between them does not twist.
 void AlignSeamToOpenArc(const CArc2d& below, CCoedge* target) {
   const CArc2d& circle = *static_cast<const CArc2d*>(target->Curve());
   const double ra = below.Radius();

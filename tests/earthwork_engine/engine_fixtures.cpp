@@ -1,0 +1,51 @@
+#include "earthwork_engine/engine_fixtures.h"
+
+#include "ormo/kernel/offset.h"
+#include "support/body_fixtures.h"
+
+namespace ormo::test {
+
+CLoop* LineLoop(const std::vector<CVec2<double>>& points) {
+  return new CLoop(points.data(), static_cast<int>(points.size()));
+}
+
+CPolygon* PolygonOf(const std::vector<CLoop*>& loops) {
+  CPolygon* polygon = new CPolygon();
+  for (CLoop* loop : loops) polygon->AddLoop(loop, true);
+  return polygon;
+}
+
+CPolygon* LinePolygon(const std::vector<CVec2<double>>& points) {
+  return new CPolygon(points.data(), static_cast<int>(points.size()));
+}
+
+CBrepBody* FrameBoxWithSplitTop(const CCoord3<double>& frame, double x0, double x1, double y0,
+                                double y1, double h, double xs) {
+  const std::vector<CVec3<double>> local = {
+      {x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, {x0, y0, h},
+      {x1, y0, h}, {x1, y1, h}, {x0, y1, h}, {xs, y0, h}, {xs, y1, h}};
+  std::vector<CVec3<double>> vertices;
+  for (const CVec3<double>& p : local) vertices.push_back(frame.LocalToWorld(p));
+  // Outer loops counter-clockwise seen from outside; the split vertices 8 and 9 lie on the
+  // front and back top edges.
+  return BuildPlanarBody(vertices, {{{0, 3, 2, 1}},
+                                    {{0, 1, 5, 8, 4}},
+                                    {{1, 2, 6, 5}},
+                                    {{2, 3, 7, 9, 6}},
+                                    {{3, 0, 4, 7}},
+                                    {{4, 8, 9, 7}},
+                                    {{8, 5, 6, 9}}});
+}
+
+std::vector<std::vector<std::pair<int, int>>> InitialRecords(const COffsetCoedgeMap& map) {
+  std::vector<std::vector<std::pair<int, int>>> records(map.InitLoopCount());
+  for (int l = 0; l < map.InitLoopCount(); ++l)
+    for (int c = 0; c < map.InitCoedgeCount(l); ++c) {
+      std::pair<int, int> record;
+      map.GetCOffsetCoedge(l, c, record);
+      records[l].push_back(record);
+    }
+  return records;
+}
+
+}  // namespace ormo::test
