@@ -1,5 +1,6 @@
 #include "earthwork_engine/engine_fixtures.h"
 
+#include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/offset.h"
 #include "support/body_fixtures.h"
 
@@ -35,6 +36,29 @@ CBrepBody* FrameBoxWithSplitTop(const CCoord3<double>& frame, double x0, double 
                                     {{3, 0, 4, 7}},
                                     {{4, 8, 9, 7}},
                                     {{8, 5, 6, 9}}});
+}
+
+COffsetInterval* IntervalOf(double s, double e, CPolygon* start, CPolygon* end,
+                            COffsetCoedgeMap* startMap, COffsetCoedgeMap* endMap) {
+  return new COffsetInterval(s, e, e - s, start, end, startMap, endMap);
+}
+
+COffsetInterval* SquareInterval(double s, double e) {
+  const std::vector<CVec2<double>> square = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  CPolygon* start = LinePolygon(square);
+  CPolygon* end = LinePolygon(square);
+  auto* startMap = new COffsetCoedgeMap();
+  startMap->InitOneToOneMap(start);
+  auto* endMap = new COffsetCoedgeMap();
+  endMap->InitOneToOneMap(end);
+  return IntervalOf(s, e, start, end, startMap, endMap);
+}
+
+CLoop* CircleLoop(const CVec2<double>& centre, double radius, double angle) {
+  CLoop* loop = new CLoop();
+  loop->AddCurve(new CArc2d(centre, radius, angle, angle + 2.0 * 3.14159265358979323846, 1),
+                 false);
+  return loop;
 }
 
 std::vector<std::vector<std::pair<int, int>>> InitialRecords(const COffsetCoedgeMap& map) {

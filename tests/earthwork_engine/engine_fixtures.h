@@ -24,6 +24,14 @@ CPolygon* LinePolygon(const std::vector<CVec2<double>>& points);
 CBrepBody* FrameBoxWithSplitTop(const CCoord3<double>& frame, double x0, double x1, double y0,
                                 double y1, double h, double xs);
 
+// An interval [s, e] whose start and end polygons are the unit square, with one-to-one maps.
+COffsetInterval* SquareInterval(double s, double e);
+// An interval [s, e] taking over the polygons and maps given.
+COffsetInterval* IntervalOf(double s, double e, CPolygon* start, CPolygon* end,
+                            COffsetCoedgeMap* startMap, COffsetCoedgeMap* endMap);
+// A loop of one full circle about centre starting at angle (radians), counter-clockwise.
+CLoop* CircleLoop(const CVec2<double>& centre, double radius, double angle);
+
 // The coedge records of the map's initial side, loop by loop.
 std::vector<std::vector<std::pair<int, int>>> InitialRecords(const COffsetCoedgeMap& map);
 

@@ -243,21 +243,11 @@ class CountedPolygon : public CPolygon {
   int* m_frees;
 };
 
-COffsetInterval* IntervalOver(double s, double e) {
-  const std::vector<CVec2<double>> square = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  auto* start = test::LinePolygon(square);
-  auto* end = test::LinePolygon(square);
-  auto* startMap = new COffsetCoedgeMap();
-  startMap->InitOneToOneMap(start);
-  auto* endMap = new COffsetCoedgeMap();
-  endMap->InitOneToOneMap(end);
-  return new COffsetInterval(s, e, e - s, start, end, startMap, endMap);
-}
 
 TEST(CleanupOffsetIntervals, DeletesEveryIntervalAndReleasesTheObjectOnce) {
   int frees = 0;
-  std::vector<COffsetInterval*> intervals = {IntervalOver(0, 0.2), IntervalOver(0.4, 0.6),
-                                             IntervalOver(0.8, 1)};
+  std::vector<COffsetInterval*> intervals = {test::SquareInterval(0, 0.2), test::SquareInterval(0.4, 0.6),
+                                             test::SquareInterval(0.8, 1)};
   CleanupOffsetIntervals(intervals, new CountedPolygon(&frees));
   EXPECT_EQ(intervals.size(), 3u);
   for (const COffsetInterval* interval : intervals) EXPECT_EQ(interval, nullptr);
@@ -268,7 +258,7 @@ TEST(CleanupOffsetIntervals, DeletesEveryIntervalAndReleasesTheObjectOnce) {
 }
 
 TEST(CleanupOffsetIntervals, AcceptsNullObjectAndEmptyList) {
-  std::vector<COffsetInterval*> intervals = {IntervalOver(0.1, 0.3)};
+  std::vector<COffsetInterval*> intervals = {test::SquareInterval(0.1, 0.3)};
   CleanupOffsetIntervals(intervals, nullptr);
   EXPECT_EQ(intervals[0], nullptr);
   std::vector<COffsetInterval*> none;
