@@ -126,8 +126,8 @@ bool IntervalImage(const COffsetInterval& interval, const CoedgeKey& k, CoedgeKe
     if (!startMap || !startMap->GetInitCoedge(k.first, k.second, source)) return false;
   }
   const COffsetCoedgeMap* endMap = interval.EndMap();
-  if (!endMap || !endMap->GetCOffsetCoedge(source.first, source.second, image) ||
-      image.first < 0 || image.second < 0) {
+  if (!endMap || !endMap->GetCOffsetCoedge(source.first, source.second, image) || image.first < 0 ||
+      image.second < 0) {
     image = kNoCoedge;
     return false;
   }
@@ -142,7 +142,8 @@ void SlopeEngine::AlignIntervalSeams() {
     if (std::fabs(1.0 - interval->End()) <= g_DistEpsilon) continue;
     // The polygon above the gap: the next interval's start, or the full offset.
     const CPolygon* above = offsetPolygon;
-    if (i + 1 < intervals.size()) above = intervals[i + 1] ? intervals[i + 1]->StartPolygon() : nullptr;
+    if (i + 1 < intervals.size())
+      above = intervals[i + 1] ? intervals[i + 1]->StartPolygon() : nullptr;
     AlignSeamsAcrossGap(interval->EndPolygon(), above);
   }
 }

@@ -21,16 +21,15 @@ void SlopeEngine::AssembleBands(CBrepBody* /*body*/) { ok = false; }
 void SlopeEngine::CollectCutPlanes() {}
 
 CBrepBody* SlopeEngine::TrySkeletonBuilder(const CCoord3<double>& /*frame*/, CPolygon* /*polygon*/,
-                                           const std::vector<double>& /*slopes*/,
-                                           double /*height*/, CPolygon** /*topPolygon*/,
+                                           const std::vector<double>& /*slopes*/, double /*height*/,
+                                           CPolygon** /*topPolygon*/,
                                            COffsetCoedgeMap** /*indexMapOut*/) {
   return nullptr;
 }
 
 CBrepBody* SlopeEngine::StepOffsetUnionFallback(const CCoord3<double>& /*frame*/,
                                                 CPolygon* /*polygon*/,
-                                                std::vector<double> /*slopes*/,
-                                                double /*height*/) {
+                                                std::vector<double> /*slopes*/, double /*height*/) {
   return nullptr;
 }
 

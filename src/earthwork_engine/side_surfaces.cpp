@@ -75,6 +75,25 @@ const CCurve2d* CurveAt(const CPolygon* polygon, const CoedgeKey& k) {
   return loop->GetCurve(k.second);
 }
 
+// The two space curves of a side face, released with the pair.
+struct SpaceCurvePair {
+  CCurve3d* lower = nullptr;
+  CCurve3d* upper = nullptr;
+  SpaceCurvePair() = default;
+  SpaceCurvePair(const SpaceCurvePair&) = delete;
+  SpaceCurvePair& operator=(const SpaceCurvePair&) = delete;
+  ~SpaceCurvePair() {
+    ReleaseObject(lower);
+    ReleaseObject(upper);
+  }
+  // The straight lines between the placed ends of bottom (in A) and of top (in B).
+  void PlaceLines(const CCoord3<double>& A, const CCurve2d* bottom, const CCoord3<double>& B,
+                  const CCurve2d* top) {
+    lower = new CLine3d(Place(A, bottom->StartPoint()), Place(A, bottom->EndPoint()));
+    upper = new CLine3d(Place(B, top->StartPoint()), Place(B, top->EndPoint()));
+  }
+};
+
 // An angle brought into [0, 2 pi), then into (-pi, pi].
 double NormalizedAngle(double angle) {
   angle = std::fmod(angle, kTwoPi);
@@ -92,22 +111,16 @@ void MakeSideSurface(const CCoord3<double>& A, const CCurve2d* bottom, const CCu
                      CSurface** out, double h) {
   if (!out || !bottom || !top) return;
   const CCoord3<double> B = RaiseFrame(A, h);
-  CCurve3d* lower = nullptr;
-  CCurve3d* upper = nullptr;
-  ScopeGuard release([&] {
-    ReleaseObject(lower);
-    ReleaseObject(upper);
-  });
+  SpaceCurvePair pair;
   if (top->Type() == kCurve2dLine) {
-    lower = new CLine3d(Place(A, bottom->StartPoint()), Place(A, bottom->EndPoint()));
-    upper = new CLine3d(Place(B, top->StartPoint()), Place(B, top->EndPoint()));
+    pair.PlaceLines(A, bottom, B, top);
   } else if (top->Type() == kCurve2dArc && bottom->Type() == kCurve2dArc) {
-    lower = new CArc3d(A.origin, A.X, A.Y, static_cast<const CArc2d*>(bottom));
-    upper = new CArc3d(B.origin, B.X, B.Y, static_cast<const CArc2d*>(top));
+    pair.lower = new CArc3d(A.origin, A.X, A.Y, static_cast<const CArc2d*>(bottom));
+    pair.upper = new CArc3d(B.origin, B.X, B.Y, static_cast<const CArc2d*>(top));
   } else {
     return;
   }
-  SurfaceBetweenCurves(A, lower, upper, out);
+  SurfaceBetweenCurves(A, pair.lower, pair.upper, out);
 }
 
 void MakeSideSurfaceOfCoedge(const CCoord3<double>& A, const COffsetInterval* interval,
@@ -119,20 +132,14 @@ void MakeSideSurfaceOfCoedge(const CCoord3<double>& A, const COffsetInterval* in
   const CCurve2d* top = CurveAt(interval->EndPolygon(), image);
   if (!top) return;
   const CCoord3<double> B = RaiseFrame(A, h);
-  CCurve3d* lower = nullptr;
-  CCurve3d* upper = nullptr;
-  ScopeGuard release([&] {
-    ReleaseObject(lower);
-    ReleaseObject(upper);
-  });
+  SpaceCurvePair pair;
   if (bottom->Type() == kCurve2dLine) {
-    lower = new CLine3d(Place(A, bottom->StartPoint()), Place(A, bottom->EndPoint()));
-    upper = new CLine3d(Place(B, top->StartPoint()), Place(B, top->EndPoint()));
+    pair.PlaceLines(A, bottom, B, top);
   } else {
-    lower = new CPlaneCurve3d(A.origin, A.X, A.Y, bottom);
-    upper = new CPlaneCurve3d(B.origin, B.X, B.Y, top);
+    pair.lower = new CPlaneCurve3d(A.origin, A.X, A.Y, bottom);
+    pair.upper = new CPlaneCurve3d(B.origin, B.X, B.Y, top);
   }
-  SurfaceBetweenCurves(A, lower, upper, out);
+  SurfaceBetweenCurves(A, pair.lower, pair.upper, out);
 }
 
 void MakeSurfaceToPoint(const CCoord3<double>& A, const CCurve2d* bottom, const CVec3<double>& P,
@@ -336,8 +343,8 @@ void ConeThroughArcAndPoint(const CCoord3<double>& A, const CArc2d* c, const CVe
   Deliver(new CBevel(cone, directrix), out);
 }
 
-void CylinderThroughArcAndPoint(const CCoord3<double>& A, const CArc2d* c,
-                                const CVec3<double>& P, CSurface** out) {
+void CylinderThroughArcAndPoint(const CCoord3<double>& A, const CArc2d* c, const CVec3<double>& P,
+                                CSurface** out) {
   if (!out || !c) return;
   const CVec2<double> C = c->CenterPt();
   const CVec3<double> d = P - A.origin;

@@ -79,8 +79,8 @@ void CylinderBetweenArcs(const CCoord3<double>& A, const CCurve3d* c1, const CCu
 void ConeThroughArcAndPoint(const CCoord3<double>& A, const CArc2d* c, const CVec3<double>& P,
                             CSurface** out);
 // From the arc c placed in A up to a point P above the arc's circle.
-void CylinderThroughArcAndPoint(const CCoord3<double>& A, const CArc2d* c,
-                                const CVec3<double>& P, CSurface** out);
+void CylinderThroughArcAndPoint(const CCoord3<double>& A, const CArc2d* c, const CVec3<double>& P,
+                                CSurface** out);
 
 // Merges of two curves
 

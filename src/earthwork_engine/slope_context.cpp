@@ -68,8 +68,8 @@ CBrepBody* EarthworkSlopeContext::BuildSlopeWithFallbacks(const CCoord3<double>&
 
 CBrepBody* EarthworkSlopeContext::BuildSlopeWithCoedgeMap(const CCoord3<double>& frame,
                                                           CPolygon* polygon,
-                                                          std::vector<double> slopes,
-                                                          double height, CPolygon** topPolygon,
+                                                          std::vector<double> slopes, double height,
+                                                          CPolygon** topPolygon,
                                                           COffsetCoedgeMap** coedgeMap) {
   return m_engine->BuildSlopeWithCoedgeMap(frame, polygon, std::move(slopes), height, topPolygon,
                                            coedgeMap);

@@ -225,8 +225,7 @@ CBrepBody* SlopeEngine::BuildSlopeBody(const CCoord3<double>& requestFrame, CPol
 }
 
 CBrepBody* SlopeEngine::BuildEventFreeBody() {
-  if (!offsetPolygon || offsetPolygon->IsEmpty() || !offsetPolygon->IsValid(0x101F))
-    return nullptr;
+  if (!offsetPolygon || offsetPolygon->IsEmpty() || !offsetPolygon->IsValid(0x101F)) return nullptr;
   if (buildMap) WriteIndexMapToCoedgeMap();
   if (m_bodyStepForTests) return m_bodyStepForTests(*this);
   return BuildFrustumBodies(frame, workingPolygon, offsetPolygon, height, false);

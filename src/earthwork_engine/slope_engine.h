@@ -101,19 +101,19 @@ class SlopeEngine {
   std::vector<COffsetInterval*> intervals;  // the stepped offset intervals, owned
   size_t intervalIndex = 0;                 // index of the interval being assembled
   COffsetInterval* currentInterval = nullptr;
-  CCoord3<double> bandFrameA;                // the current band's bottom frame
-  CCoord3<double> bandFrameB;                // its top frame
-  CPolygon* bandBottomPolygon = nullptr;     // the current interval's start polygon (not owned)
-  CPolygon* bandTopPolygon = nullptr;        // its end polygon (not owned)
-  COffsetCoedgeMap* coedgeMap = nullptr;     // bottom-to-top map handed out with outputs
-  double bandHeight = 0;                     // the current band's height (mm)
-  CoedgeKeyMap cornerPartners;               // band corner partners
-  CoedgeKeyMap touchPartners;                // band touch partners
+  CCoord3<double> bandFrameA;             // the current band's bottom frame
+  CCoord3<double> bandFrameB;             // its top frame
+  CPolygon* bandBottomPolygon = nullptr;  // the current interval's start polygon (not owned)
+  CPolygon* bandTopPolygon = nullptr;     // its end polygon (not owned)
+  COffsetCoedgeMap* coedgeMap = nullptr;  // bottom-to-top map handed out with outputs
+  double bandHeight = 0;                  // the current band's height (mm)
+  CoedgeKeyMap cornerPartners;            // band corner partners
+  CoedgeKeyMap touchPartners;             // band touch partners
   std::map<CoedgeKey, std::pair<CoedgeKey, CoedgeKey>> splitPieces;  // top pieces of a split
   std::map<CoedgeKey, CVec3<double>> seamPoints;  // where the side faces of a band meet
-  CoedgeKeyMap indexMap;                     // caller's coedge -> current counterpart
-  bool buildMap = false;                     // keep indexMap and coedgeMap up to date
-  std::vector<CPlane*> cutPlanes;            // trimming planes, owned until used
+  CoedgeKeyMap indexMap;                          // caller's coedge -> current counterpart
+  bool buildMap = false;                          // keep indexMap and coedgeMap up to date
+  std::vector<CPlane*> cutPlanes;                 // trimming planes, owned until used
 
   // -------------------------------------------------------------------------------------------
   // Drivers (slope_driver.cpp)
@@ -234,7 +234,7 @@ class SlopeEngine {
 
   // The stepped offset (StepOffset_A; tests put their own in).
   using StepOffsetFunction = CPolygon* (*)(CPolygon*, const std::vector<double>&,
-                                            std::vector<COffsetInterval*>&, double);
+                                           std::vector<COffsetInterval*>&, double);
   StepOffsetFunction m_stepOffset;
   // Set by tests only: replaces the body step of BuildSlopeBody (frusta or band assembly) once
   // the polygon is prepared and offset.

@@ -1,10 +1,21 @@
 #include "earthwork_engine/engine_fixtures.h"
 
+#include <cmath>
+
+#include "ormo/frame.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/offset.h"
 #include "support/body_fixtures.h"
 
 namespace ormo::test {
+
+CCoord3<double> TiltedFrame() {
+  const double a = 0.4, b = 0.3;
+  CCoord3<double> frame;
+  CCoord3FromOriginXY(frame, {1e4, -2e3, 300}, {std::cos(b), std::sin(b), 0},
+                      {-std::sin(b) * std::cos(a), std::cos(b) * std::cos(a), std::sin(a)});
+  return frame;
+}
 
 CLoop* LineLoop(const std::vector<CVec2<double>>& points) {
   return new CLoop(points.data(), static_cast<int>(points.size()));
@@ -22,9 +33,9 @@ CPolygon* LinePolygon(const std::vector<CVec2<double>>& points) {
 
 CBrepBody* FrameBoxWithSplitTop(const CCoord3<double>& frame, double x0, double x1, double y0,
                                 double y1, double h, double xs) {
-  const std::vector<CVec3<double>> local = {
-      {x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, {x0, y0, h},
-      {x1, y0, h}, {x1, y1, h}, {x0, y1, h}, {xs, y0, h}, {xs, y1, h}};
+  const std::vector<CVec3<double>> local = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0},
+                                            {x0, y0, h}, {x1, y0, h}, {x1, y1, h}, {x0, y1, h},
+                                            {xs, y0, h}, {xs, y1, h}};
   std::vector<CVec3<double>> vertices;
   for (const CVec3<double>& p : local) vertices.push_back(frame.LocalToWorld(p));
   // Outer loops counter-clockwise seen from outside; the split vertices 8 and 9 lie on the
@@ -56,8 +67,7 @@ COffsetInterval* SquareInterval(double s, double e) {
 
 CLoop* CircleLoop(const CVec2<double>& centre, double radius, double angle) {
   CLoop* loop = new CLoop();
-  loop->AddCurve(new CArc2d(centre, radius, angle, angle + 2.0 * 3.14159265358979323846, 1),
-                 false);
+  loop->AddCurve(new CArc2d(centre, radius, angle, angle + 2.0 * 3.14159265358979323846, 1), false);
   return loop;
 }
 

@@ -11,6 +11,9 @@
 
 namespace ormo::test {
 
+// A frame far from the origin, its XY plane tilted by 0.4 rad about X and turned by 0.3 about Z.
+CCoord3<double> TiltedFrame();
+
 // One loop of lines through the points, in their order.
 CLoop* LineLoop(const std::vector<CVec2<double>>& points);
 // A polygon of the loops, the first the outer one.

@@ -24,7 +24,9 @@ struct SlopeEngineTestAccess {
     engine.m_bodyStepForTests = std::move(step);
   }
   // Replaces the kernel's stepped offset.
-  static void SetStepOffset(SlopeEngine& engine, StepOffset offset) { engine.m_stepOffset = offset; }
+  static void SetStepOffset(SlopeEngine& engine, StepOffset offset) {
+    engine.m_stepOffset = offset;
+  }
 };
 
 }  // namespace ormo

@@ -50,12 +50,12 @@ TEST_P(HasSeparatedIntervalsTest, TouchingPairsFail) {
 // The test is on the square of the length tolerance: a gap of 1e-11 (above 1e-12) counts.
 INSTANTIATE_TEST_SUITE_P(
     Lists, HasSeparatedIntervalsTest,
-    ::testing::Values(SeparationCase{"None", {}, true},
-                      SeparationCase{"One", {{0.2, 0.4}}, true},
-                      SeparationCase{"Touching", {{0, 0.4}, {0.4, 1}}, false},
-                      SeparationCase{"Apart", {{0, 0.4}, {0.5, 1}}, true},
-                      SeparationCase{"ApartByMoreThanTheSquaredTolerance", {{0, 0.4}, {0.4 + 1e-11, 1}}, true},
-                      SeparationCase{"SecondPairTouching", {{0, 0.2}, {0.3, 0.5}, {0.5, 0.6}}, false}),
+    ::testing::Values(
+        SeparationCase{"None", {}, true}, SeparationCase{"One", {{0.2, 0.4}}, true},
+        SeparationCase{"Touching", {{0, 0.4}, {0.4, 1}}, false},
+        SeparationCase{"Apart", {{0, 0.4}, {0.5, 1}}, true},
+        SeparationCase{"ApartByMoreThanTheSquaredTolerance", {{0, 0.4}, {0.4 + 1e-11, 1}}, true},
+        SeparationCase{"SecondPairTouching", {{0, 0.2}, {0.3, 0.5}, {0.5, 0.6}}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -78,6 +78,7 @@ CPolygon* RecordingStepOffset(CPolygon* polygon, const std::vector<double>&,
 struct RetryCase {
   const char* name;
   size_t touchingCalls;
+  std::vector<double> stepTolerances;  // asked for, in order
   bool ok;
   double secondStart;
 };
@@ -98,34 +99,20 @@ TEST_P(ComputeOffsetIntervalsRetry, FinerStepWhenIntervalsTouch) {
   engine.ComputeOffsetIntervals();
   engine.workingPolygon = nullptr;
 
-  EXPECT_EQ(g_stepTolerances, (std::vector<double>{0.001, 0.0001}));
+  EXPECT_EQ(g_stepTolerances, c.stepTolerances);
   EXPECT_EQ(engine.ok, c.ok);
-  // The retry's results stay either way (the first ones were released: ASan).
+  // The last results stay, also when they still touch (earlier ones were released: ASan).
   ASSERT_EQ(engine.intervals.size(), 2u);
   EXPECT_EQ(engine.intervals[1]->Start(), c.secondStart);
   EXPECT_NE(engine.offsetPolygon, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, ComputeOffsetIntervalsRetry,
-                         ::testing::Values(RetryCase{"ApartAfterTheRetry", 1, true, 0.5},
-                                           RetryCase{"StillTouching", 2, false, 0.4}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ComputeOffsetIntervals, SeparatedAtOnceNeedNoRetry) {
-  g_stepTolerances.clear();
-  g_touchingCalls = 0;
-  SlopeEngine engine(nullptr);
-  SlopeEngineTestAccess::SetStepOffset(engine, &RecordingStepOffset);
-  Owned<CPolygon> polygon(test::LinePolygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
-  engine.workingPolygon = polygon.get();
-  engine.slopes = {1, 1, 1, 1};
-  engine.ok = true;
-  OffsetResults release{engine};
-  engine.ComputeOffsetIntervals();
-  engine.workingPolygon = nullptr;
-  EXPECT_EQ(g_stepTolerances, (std::vector<double>{0.001}));
-  EXPECT_TRUE(engine.ok);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ComputeOffsetIntervalsRetry,
+    ::testing::Values(RetryCase{"ApartAtOnce", 0, {0.001}, true, 0.5},
+                      RetryCase{"ApartAfterTheRetry", 1, {0.001, 0.0001}, true, 0.5},
+                      RetryCase{"StillTouching", 2, {0.001, 0.0001}, false, 0.4}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ComputeOffsetIntervals, KernelOffsetWithAnEvent) {
   // A rectangle with a chamfered corner: the chamfer, 5 sqrt(2) long between two corners of
@@ -198,7 +185,7 @@ TEST(AdvanceIndexMap, EachEntryMovesOnce) {
   CoedgeKeyMap map = {{{0, 0}, {0, 0}}, {{0, 1}, {0, 1}}, {{0, 2}, {0, 2}},
                       {{1, 0}, {1, 0}}, {{1, 1}, {1, 1}}, {{2, 0}, kNoCoedge}};
   SlopeEngine::AdvanceIndexMap(map, endMap);
-  const CoedgeKeyMap expected = {{{0, 0}, {0, 1}}, {{0, 1}, {0, 2}}, {{0, 2}, {1, 0}},
+  const CoedgeKeyMap expected = {{{0, 0}, {0, 1}}, {{0, 1}, {0, 2}},    {{0, 2}, {1, 0}},
                                  {{1, 0}, {0, 0}}, {{1, 1}, kNoCoedge}, {{2, 0}, kNoCoedge}};
   EXPECT_EQ(map, expected);
 }

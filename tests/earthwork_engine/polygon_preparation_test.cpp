@@ -127,7 +127,10 @@ TEST_P(AbsorbShortCurves, IntoAFollowingLongLine) {
 INSTANTIATE_TEST_SUITE_P(
     Followers, AbsorbShortCurves,
     ::testing::Values(
-        ShortCurveCase{"LongLine", [] { return static_cast<CCurve2d*>(new CLine2d({0.05, 0}, {2.05, 0.3})); },
+        ShortCurveCase{"LongLine",
+                       [] {
+                         return static_cast<CCurve2d*>(new CLine2d({0.05, 0}, {2.05, 0.3}));
+                       },
                        true},
         ShortCurveCase{"Arc",
                        [] {
@@ -138,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                        false},
         ShortCurveCase{"LineOfExactlyTheLimit",
                        [] {
-                         return static_cast<CCurve2d*>(new CLine2d(
-                             {0.05, 0}, {0, 1}, CInterval<double>(0.0, 0.1)));
+                         return static_cast<CCurve2d*>(
+                             new CLine2d({0.05, 0}, {0, 1}, CInterval<double>(0.0, 0.1)));
                        },
                        false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -266,16 +269,16 @@ TEST_P(FindSupportingLinesTest, EdgesWithTheLoopOnOneSide) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outlines, FindSupportingLinesTest,
-    ::testing::Values(
-        SupportCase{"Rectangle", {{0, 0}, {8, 0}, {8, 3}, {0, 3}}, {0, 1, 2, 3}},
-        // Neither edge at the concave corner (2, 2).
-        SupportCase{"LShape", {{0, 0}, {4, 0}, {4, 2}, {2, 2}, {2, 4}, {0, 4}}, {0, 1, 4, 5}},
-        SupportCase{"SlantedEdgeOfATriangle", {{0, 0}, {4, 0}, {0, 4}}, {0, 1, 2}},
-        // The slanted edge (10, 2) -> (8, 4) turns left at both ends, but the corner (7, 10)
-        // lies beyond its carrier.
-        SupportCase{"SlantedEdgeWithTheLoopAcross",
-                    {{0, 0}, {10, 0}, {10, 2}, {8, 4}, {7, 4}, {7, 10}, {0, 10}},
-                    {0, 1, 5, 6}}),
+    ::testing::Values(SupportCase{"Rectangle", {{0, 0}, {8, 0}, {8, 3}, {0, 3}}, {0, 1, 2, 3}},
+                      // Neither edge at the concave corner (2, 2).
+                      SupportCase{
+                          "LShape", {{0, 0}, {4, 0}, {4, 2}, {2, 2}, {2, 4}, {0, 4}}, {0, 1, 4, 5}},
+                      SupportCase{"SlantedEdgeOfATriangle", {{0, 0}, {4, 0}, {0, 4}}, {0, 1, 2}},
+                      // The slanted edge (10, 2) -> (8, 4) turns left at both ends, but the corner
+                      // (7, 10) lies beyond its carrier.
+                      SupportCase{"SlantedEdgeWithTheLoopAcross",
+                                  {{0, 0}, {10, 0}, {10, 2}, {8, 4}, {7, 4}, {7, 10}, {0, 10}},
+                                  {0, 1, 5, 6}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IsLoopOnOneSide, EitherSideCounts) {

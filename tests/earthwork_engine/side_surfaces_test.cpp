@@ -32,16 +32,9 @@ using V3 = CVec3<double>;
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The identity frame, and one far from the origin and tilted about X and Z.
+// The identity frame, and one far from the origin and tilted.
 CCoord3<double> Upright() { return CCoord3<double>(); }
-CCoord3<double> Tilted() {
-  const double a = 0.4, b = 0.3;
-  const V3 x{std::cos(b), std::sin(b), 0};
-  const V3 y{-std::sin(b) * std::cos(a), std::cos(b) * std::cos(a), std::sin(a)};
-  CCoord3<double> frame;
-  CCoord3FromOriginXY(frame, {1e5, -2e4, 300}, x, y);
-  return frame;
-}
+CCoord3<double> Tilted() { return test::TiltedFrame(); }
 
 // Distance from p to the surface's unbounded carrier.
 double DistanceToSurface(const CSurface& surface, const V3& p) {
@@ -68,12 +61,12 @@ CArc3d* PlacedArc(const CCoord3<double>& frame, double h, const CArc2d& arc) {
 
 struct ArcPairCase {
   const char* name;
-  double r1, r2;       // radii of the lower arc (height 0) and the upper one (height 2)
-  int type;            // kSurfaceCone or kSurfaceCylinder
-  double apex;         // cones: the signed apex height from the reference origin
-  double v0, v1;       // the V range
-  double originHeight; // height of the surface's origin above the lower arc
-  double tolerance;    // mm and radians: the fit of the arcs and the directrix's sweep
+  double r1, r2;        // radii of the lower arc (height 0) and the upper one (height 2)
+  int type;             // kSurfaceCone or kSurfaceCylinder
+  double apex;          // cones: the signed apex height from the reference origin
+  double v0, v1;        // the V range
+  double originHeight;  // height of the surface's origin above the lower arc
+  double tolerance;     // mm and radians: the fit of the arcs and the directrix's sweep
 };
 
 class ArcPairTest : public ::testing::TestWithParam<ArcPairCase> {};
@@ -116,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArcPairCase{"Narrowing", 12, 10, kSurfaceCone, 12, 0, 2, 0, 1e-9},
         // The cylinder takes the lower radius: the upper arc lies half the length tolerance off
         // it, and its parameters, read at the lower radius, widen the sweep by as much.
-        ArcPairCase{"EqualWithinTheTolerance", 5, 5 + 0.5e-6, kSurfaceCylinder, 0, 0, 2, 0,
-                    1e-6}),
+        ArcPairCase{"EqualWithinTheTolerance", 5, 5 + 0.5e-6, kSurfaceCylinder, 0, 0, 2, 0, 1e-6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SurfaceBetweenCurves, ArcsOffTheAxisGiveNothing) {
@@ -158,12 +150,12 @@ TEST_P(ArcToPointTest, SurfaceThroughArcAndPoint) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Points, ArcToPointTest,
-    ::testing::Values(ArcPointCase{"Outside", {12, 9}, 5, kSurfaceCone},
-                      ArcPointCase{"Inside", {2, 3}, 5, kSurfaceCone},
-                      ArcPointCase{"AboveTheCircle", {6, 8}, 5, kSurfaceCylinder}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Points, ArcToPointTest,
+                         ::testing::Values(ArcPointCase{"Outside", {12, 9}, 5, kSurfaceCone},
+                                           ArcPointCase{"Inside", {2, 3}, 5, kSurfaceCone},
+                                           ArcPointCase{
+                                               "AboveTheCircle", {6, 8}, 5, kSurfaceCylinder}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConeThroughArcAndPoint, PointAboveTheCentreIsTheApex) {
   const CArc2d arc(V2{0, 0}, 10.0, 0.0, kPi, 1);
@@ -263,43 +255,45 @@ CSurface* Made(const std::function<void(CSurface**)>& make) {
 
 INSTANTIATE_TEST_SUITE_P(
     Degenerate, NoSurfaceTest,
-    ::testing::Values(
-        NoSurfaceCase{"SecondLineStartsOnTheFirst",
-                      [] {
-                        const CLine3d l1(V3{0, 0, 0}, V3{10, 0, 0});
-                        const CLine3d l2(V3{20, 0, 0}, V3{30, 5, 5});
-                        return Made([&](CSurface** out) { PlaneThroughTwoLines(&l1, &l2, out); });
-                      }},
-        NoSurfaceCase{"PointOnTheLine",
-                      [] {
-                        const CLine3d l(V3{0, 0, 0}, V3{10, 0, 0});
-                        return Made([&](CSurface** out) {
-                          PlaneThroughPointAndLine(V3{-3, 0, 0}, &l, out);
-                        });
-                      }},
-        NoSurfaceCase{"LineThroughThePoint",
-                      [] {
-                        const CLine3d l(V3{0, 0, 0}, V3{10, 0, 0});
-                        return Made([&](CSurface** out) {
-                          PlaneThroughLineAndPoint(&l, V3{5, 0, 0}, out);
-                        });
-                      }},
-        NoSurfaceCase{"CoincidentCentres",
-                      [] {
-                        const CArc2d a(V2{0, 0}, 10.0, 0.0, 1.0, 1);
-                        const CArc2d b(V2{0, 0}, 12.0, 0.0, 1.0, 1);
-                        Owned<CArc3d> c1(PlacedArc(Upright(), 0, a));
-                        Owned<CArc3d> c2(PlacedArc(Upright(), 0, b));
-                        return Made([&](CSurface** out) {
-                          ConeBetweenArcs(Upright(), c1.get(), c2.get(), out);
-                        });
-                      }},
-        NoSurfaceCase{"PointInTheArcsPlane", [] {
-                        const CArc2d arc(V2{0, 0}, 10.0, 0.0, 1.0, 1);
-                        return Made([&](CSurface** out) {
-                          ConeThroughArcAndPoint(Upright(), &arc, V3{3, 4, 0}, out);
-                        });
-                      }}),
+    ::testing::Values(NoSurfaceCase{"SecondLineStartsOnTheFirst",
+                                    [] {
+                                      const CLine3d l1(V3{0, 0, 0}, V3{10, 0, 0});
+                                      const CLine3d l2(V3{20, 0, 0}, V3{30, 5, 5});
+                                      return Made([&](CSurface** out) {
+                                        PlaneThroughTwoLines(&l1, &l2, out);
+                                      });
+                                    }},
+                      NoSurfaceCase{"PointOnTheLine",
+                                    [] {
+                                      const CLine3d l(V3{0, 0, 0}, V3{10, 0, 0});
+                                      return Made([&](CSurface** out) {
+                                        PlaneThroughPointAndLine(V3{-3, 0, 0}, &l, out);
+                                      });
+                                    }},
+                      NoSurfaceCase{"LineThroughThePoint",
+                                    [] {
+                                      const CLine3d l(V3{0, 0, 0}, V3{10, 0, 0});
+                                      return Made([&](CSurface** out) {
+                                        PlaneThroughLineAndPoint(&l, V3{5, 0, 0}, out);
+                                      });
+                                    }},
+                      NoSurfaceCase{"CoincidentCentres",
+                                    [] {
+                                      const CArc2d a(V2{0, 0}, 10.0, 0.0, 1.0, 1);
+                                      const CArc2d b(V2{0, 0}, 12.0, 0.0, 1.0, 1);
+                                      Owned<CArc3d> c1(PlacedArc(Upright(), 0, a));
+                                      Owned<CArc3d> c2(PlacedArc(Upright(), 0, b));
+                                      return Made([&](CSurface** out) {
+                                        ConeBetweenArcs(Upright(), c1.get(), c2.get(), out);
+                                      });
+                                    }},
+                      NoSurfaceCase{"PointInTheArcsPlane",
+                                    [] {
+                                      const CArc2d arc(V2{0, 0}, 10.0, 0.0, 1.0, 1);
+                                      return Made([&](CSurface** out) {
+                                        ConeThroughArcAndPoint(Upright(), &arc, V3{3, 4, 0}, out);
+                                      });
+                                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -313,7 +307,7 @@ struct ArcMergeCase {
   const char* name;
   double a0, a1, b0, b1;  // angle ranges of the two arcs, radius 1 about the origin
   int sense;
-  double start, end;      // angles of the merged arc's start and end (in its sense)
+  double start, end;  // angles of the merged arc's start and end (in its sense)
   double sweep;
 };
 
@@ -340,19 +334,19 @@ TEST_P(MergeCoaxialArcsTest, OneArcOverBoth) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arcs, MergeCoaxialArcsTest,
-    ::testing::Values(
-        ArcMergeCase{"Overlapping", 0.0, 1.0, 0.5, 2.0, 1, 0.0, 2.0, 2.0},
-        // Midpoints 3.3 - 2 pi and 3.0: the short way spans 0.5.
-        ArcMergeCase{"ApartAcrossPi", 3.2, 3.4, 2.9, 3.1, 1, 2.9, 3.4, 0.5},
-        // One ends just before 2 pi, the other starts just after 0.
-        ArcMergeCase{"ApartAcrossTheSeam", 6.0, 6.2, 0.1, 0.3, 1, 6.0, 0.3, 0.3 + 2 * kPi - 6.0},
-        ArcMergeCase{"ClockwiseAcrossTheSeam", 6.0, 6.2, 0.1, 0.3, -1, 0.3, 6.0,
-                     0.3 + 2 * kPi - 6.0}),
+    ::testing::Values(ArcMergeCase{"Overlapping", 0.0, 1.0, 0.5, 2.0, 1, 0.0, 2.0, 2.0},
+                      // Midpoints 3.3 - 2 pi and 3.0: the short way spans 0.5.
+                      ArcMergeCase{"ApartAcrossPi", 3.2, 3.4, 2.9, 3.1, 1, 2.9, 3.4, 0.5},
+                      // One ends just before 2 pi, the other starts just after 0.
+                      ArcMergeCase{"ApartAcrossTheSeam", 6.0, 6.2, 0.1, 0.3, 1, 6.0, 0.3,
+                                   0.3 + 2 * kPi - 6.0},
+                      ArcMergeCase{"ClockwiseAcrossTheSeam", 6.0, 6.2, 0.1, 0.3, -1, 0.3, 6.0,
+                                   0.3 + 2 * kPi - 6.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ExtendCase {
   const char* name;
-  double angle;       // of Q on the unit circle; the arc covers [-1, 1]
+  double angle;  // of Q on the unit circle; the arc covers [-1, 1]
   bool made;
   double start, end;  // angles of the result's ends
 };

@@ -39,14 +39,7 @@ CCoord3<double> UprightAt(const V3& origin) {
   return frame;
 }
 
-// A frame far from the origin, tilted by 0.4 rad about its X axis and turned by 0.3 about Z.
-CCoord3<double> Tilted() {
-  const double a = 0.4, b = 0.3;
-  CCoord3<double> frame;
-  CCoord3FromOriginXY(frame, {1e4, -2e3, 300}, {std::cos(b), std::sin(b), 0},
-                      {-std::sin(b) * std::cos(a), std::cos(b) * std::cos(a), std::sin(a)});
-  return frame;
-}
+CCoord3<double> Tilted() { return test::TiltedFrame(); }
 
 // The prism over the engine's working polygon, from its frame up to its height, with the given
 // distance tolerance.
@@ -122,8 +115,8 @@ class SlopeDriverAcceptance : public SlopeDriver,
 TEST_P(SlopeDriverAcceptance, BodyToleranceAtMostOne) {
   const AcceptanceCase& c = GetParam();
   SetTaggedPrismStep(c.tolerance);
-  Owned<CBrepBody> body(
-      m_context.BuildSlopeWithFallbacks(UprightAt({0, 0, 0}), m_rectangle.get(), kRectangleSlopes, 50));
+  Owned<CBrepBody> body(m_context.BuildSlopeWithFallbacks(UprightAt({0, 0, 0}), m_rectangle.get(),
+                                                          kRectangleSlopes, 50));
   if (c.accepted) {
     EXPECT_EQ(body.get(), m_built);
     EXPECT_TRUE(test::IsSolidWithVolume(body.get(), kRectangleArea * 50));
@@ -148,12 +141,12 @@ TEST_P(SlopeDriverAcceptance, SameTestWithOutputs) {
   ExpectNothingLeft();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tolerances, SlopeDriverAcceptance,
-    ::testing::Values(AcceptanceCase{"Tiny", 1e-6, true}, AcceptanceCase{"ExactlyOne", 1.0, true},
-                      AcceptanceCase{"AboveOne", 1.0 + 1e-12, false},
-                      AcceptanceCase{"Large", 25.0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tolerances, SlopeDriverAcceptance,
+                         ::testing::Values(AcceptanceCase{"Tiny", 1e-6, true},
+                                           AcceptanceCase{"ExactlyOne", 1.0, true},
+                                           AcceptanceCase{"AboveOne", 1.0 + 1e-12, false},
+                                           AcceptanceCase{"Large", 25.0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Negative height with outputs
@@ -171,8 +164,8 @@ TEST_P(SlopeDriverFrames, NegativeHeightMirrorsInTheFramePlane) {
   const CCoord3<double> frame = GetParam().frame();
   SetTaggedPrismStep(1e-6);
   Outputs out;
-  Owned<CBrepBody> body(m_context.BuildSlopeWithCoedgeMap(frame, m_rectangle.get(),
-                                                          kRectangleSlopes, -5, &out.top, &out.map));
+  Owned<CBrepBody> body(m_context.BuildSlopeWithCoedgeMap(
+      frame, m_rectangle.get(), kRectangleSlopes, -5, &out.top, &out.map));
   // Built upward for |H|, then turned down: every vertex between the frame plane and -5 along Z.
   EXPECT_EQ(m_stepHeight, 5.0);
   ASSERT_TRUE(test::IsSolidWithVolume(body.get(), kRectangleArea * 5, 1e-9));
@@ -199,8 +192,8 @@ TEST_P(SlopeDriverFrames, TopPolygonIsTheLastTopFace) {
     return test::FrameBoxWithSplitTop(engine.frame, 0, 1000, 0, 600, engine.height, 300);
   });
   Outputs out;
-  Owned<CBrepBody> body(m_context.BuildSlopeWithCoedgeMap(frame, m_rectangle.get(),
-                                                          kRectangleSlopes, 80, &out.top, &out.map));
+  Owned<CBrepBody> body(m_context.BuildSlopeWithCoedgeMap(
+      frame, m_rectangle.get(), kRectangleSlopes, 80, &out.top, &out.map));
   ASSERT_TRUE(test::IsSolidWithVolume(body.get(), kRectangleArea * 80, 1e-9));
   ASSERT_NE(out.top, nullptr);
   EXPECT_NE(dynamic_cast<CFace*>(out.top), nullptr);
@@ -213,14 +206,15 @@ TEST_P(SlopeDriverFrames, TopPolygonAlreadyGivenIsKept) {
   Outputs out;
   CPolygon* given = test::LinePolygon({{0, 0}, {1, 0}, {0, 1}});
   out.top = given;
-  Owned<CBrepBody> body(m_context.BuildSlopeWithCoedgeMap(GetParam().frame(), m_rectangle.get(),
-                                                          kRectangleSlopes, 80, &out.top, &out.map));
+  Owned<CBrepBody> body(m_context.BuildSlopeWithCoedgeMap(
+      GetParam().frame(), m_rectangle.get(), kRectangleSlopes, 80, &out.top, &out.map));
   ASSERT_NE(body.get(), nullptr);
   EXPECT_EQ(out.top, given);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, SlopeDriverFrames,
-                         ::testing::Values(FrameCase{"Upright", Moved}, FrameCase{"Tilted", Tilted}),
+                         ::testing::Values(FrameCase{"Upright", Moved},
+                                           FrameCase{"Tilted", Tilted}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -343,9 +337,9 @@ TEST_F(SlopeDriver, BadInputGivesNoBody) {
                                               {-200, -200, -200}, 50),
             nullptr);
   Outputs out;
-  EXPECT_EQ(m_context.BuildSlopeWithCoedgeMap(UprightAt({0, 0, 0}), nullptr, {}, 50, &out.top,
-                                              &out.map),
-            nullptr);
+  EXPECT_EQ(
+      m_context.BuildSlopeWithCoedgeMap(UprightAt({0, 0, 0}), nullptr, {}, 50, &out.top, &out.map),
+      nullptr);
   ASSERT_NE(out.map, nullptr);
   EXPECT_EQ(out.map->InitLoopCount(), 0);
   EXPECT_EQ(steps, 0);
@@ -383,8 +377,7 @@ TEST_F(SlopeDriver, CoedgeMapFollowsTheOffsetEvents) {
   ASSERT_NE(chained, nullptr);
   ASSERT_NE(out.map, nullptr);
   EXPECT_EQ(test::InitialRecords(*out.map), test::InitialRecords(*chained));
-  EXPECT_EQ(test::InitialRecords(*out.map),
-            (Records{{{0, 0}, {0, 1}, {-1, -1}, {0, 2}, {0, 3}}}));
+  EXPECT_EQ(test::InitialRecords(*out.map), (Records{{{0, 0}, {0, 1}, {-1, -1}, {0, 2}, {0, 3}}}));
   ExpectNothingLeft();
 }
 
@@ -421,9 +414,8 @@ TEST(BuildSlopeBody, GivesUpWithoutTheBodyStepAndReleasesItsState) {
   EXPECT_EQ(engine.offsetPolygon, nullptr);
   EXPECT_TRUE(engine.intervals.empty());
   // A vertex inside an edge gives up before the offset.
-  Owned<CPolygon> touching(test::PolygonOf(
-      {test::LineLoop({{0, 0}, {10, 0}, {10, 10}, {0, 10}}),
-       test::LineLoop({{5, 0}, {4, 2}, {6, 2}})}));
+  Owned<CPolygon> touching(test::PolygonOf({test::LineLoop({{0, 0}, {10, 0}, {10, 10}, {0, 10}}),
+                                            test::LineLoop({{5, 0}, {4, 2}, {6, 2}})}));
   EXPECT_EQ(engine.BuildSlopeBody(CCoord3<double>(), touching.get(), std::vector<double>(7, -1), 5),
             nullptr);
   EXPECT_FALSE(engine.ok);

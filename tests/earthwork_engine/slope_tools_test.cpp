@@ -44,16 +44,15 @@ TEST_P(SolveQuadraticTest, RootsAscending) {
   for (int i = q.count < 0 ? 0 : q.count; i < 2; ++i) EXPECT_EQ(roots[i], 99.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Equations, SolveQuadraticTest,
-    ::testing::Values(QuadraticCase{"Degenerate", 0, 0, 3, -1, {0, 0}},
-                      QuadraticCase{"Linear", 0, 2, 4, 1, {-2, 0}},
-                      QuadraticCase{"NoLinearTerm", 1, 0, -4, 2, {-2, 2}},
-                      QuadraticCase{"TwoRoots", 1, -3, 2, 2, {1, 2}},
-                      QuadraticCase{"NegativeLeading", -1, 3, -2, 2, {1, 2}},
-                      QuadraticCase{"DoubleRoot", 1, 2, 1, 2, {-1, -1}},
-                      QuadraticCase{"NoRealRoot", 1, 0, 1, 0, {0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Equations, SolveQuadraticTest,
+                         ::testing::Values(QuadraticCase{"Degenerate", 0, 0, 3, -1, {0, 0}},
+                                           QuadraticCase{"Linear", 0, 2, 4, 1, {-2, 0}},
+                                           QuadraticCase{"NoLinearTerm", 1, 0, -4, 2, {-2, 2}},
+                                           QuadraticCase{"TwoRoots", 1, -3, 2, 2, {1, 2}},
+                                           QuadraticCase{"NegativeLeading", -1, 3, -2, 2, {1, 2}},
+                                           QuadraticCase{"DoubleRoot", 1, 2, 1, 2, {-1, -1}},
+                                           QuadraticCase{"NoRealRoot", 1, 0, 1, 0, {0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // UniteBodies
@@ -151,9 +150,9 @@ TEST(IsLineArcPolygon, OtherCurvesFail) {
 }
 
 TEST(SplitIntoOrientedLoops, HoleTurnedCounterClockwise) {
-  Owned<CPolygon> polygon(test::PolygonOf(
-      {test::LineLoop({{0, 0}, {10, 0}, {10, 10}, {0, 10}}),
-       test::LineLoop({{2, 2}, {2, 4}, {4, 4}, {4, 2}})}));  // clockwise hole
+  Owned<CPolygon> polygon(
+      test::PolygonOf({test::LineLoop({{0, 0}, {10, 0}, {10, 10}, {0, 10}}),
+                       test::LineLoop({{2, 2}, {2, 4}, {4, 4}, {4, 2}})}));  // clockwise hole
   std::vector<CPolygon*> loops;
   std::vector<bool> kept;
   EarthworkSlopeContext::SplitIntoOrientedLoops(polygon.get(), loops, kept);
@@ -175,10 +174,10 @@ TEST(SplitIntoOrientedLoops, HoleTurnedCounterClockwise) {
 
 struct CutCase {
   const char* name;
-  double level;            // the plane z = level
-  CVec3<double> normal;    // (0, 0, +-1)
+  double level;          // the plane z = level
+  CVec3<double> normal;  // (0, 0, +-1)
   bool keepSide;
-  double volume;           // of the part kept; 0 for none
+  double volume;  // of the part kept; 0 for none
 };
 
 class CutBodyByPlaneTest : public ::testing::TestWithParam<CutCase> {};
@@ -205,15 +204,15 @@ TEST_P(CutBodyByPlaneTest, KeepsTheSideAsked) {
 
 // keepSide == up keeps the normal's side, so for a horizontal plane keepSide true keeps the part
 // above it whichever way its normal points.
-INSTANTIATE_TEST_SUITE_P(
-    Cube, CutBodyByPlaneTest,
-    ::testing::Values(CutCase{"UpNormalKeepAbove", 4, {0, 0, 1}, true, 600},
-                      CutCase{"UpNormalKeepBelow", 4, {0, 0, 1}, false, 400},
-                      CutCase{"DownNormalKeepAbove", 4, {0, 0, -1}, true, 600},
-                      CutCase{"DownNormalKeepBelow", 4, {0, 0, -1}, false, 400},
-                      CutCase{"NothingAbove", 20, {0, 0, 1}, true, 0},
-                      CutCase{"EverythingBelow", 20, {0, 0, 1}, false, 1000}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cube, CutBodyByPlaneTest,
+                         ::testing::Values(CutCase{"UpNormalKeepAbove", 4, {0, 0, 1}, true, 600},
+                                           CutCase{"UpNormalKeepBelow", 4, {0, 0, 1}, false, 400},
+                                           CutCase{"DownNormalKeepAbove", 4, {0, 0, -1}, true, 600},
+                                           CutCase{
+                                               "DownNormalKeepBelow", 4, {0, 0, -1}, false, 400},
+                                           CutCase{"NothingAbove", 20, {0, 0, 1}, true, 0},
+                                           CutCase{"EverythingBelow", 20, {0, 0, 1}, false, 1000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CutBodyByPlane, NullInputLeavesTheBody) {
   EarthworkSlopeContext context(nullptr);
@@ -243,11 +242,10 @@ class CountedPolygon : public CPolygon {
   int* m_frees;
 };
 
-
 TEST(CleanupOffsetIntervals, DeletesEveryIntervalAndReleasesTheObjectOnce) {
   int frees = 0;
-  std::vector<COffsetInterval*> intervals = {test::SquareInterval(0, 0.2), test::SquareInterval(0.4, 0.6),
-                                             test::SquareInterval(0.8, 1)};
+  std::vector<COffsetInterval*> intervals = {
+      test::SquareInterval(0, 0.2), test::SquareInterval(0.4, 0.6), test::SquareInterval(0.8, 1)};
   CleanupOffsetIntervals(intervals, new CountedPolygon(&frees));
   EXPECT_EQ(intervals.size(), 3u);
   for (const COffsetInterval* interval : intervals) EXPECT_EQ(interval, nullptr);
