@@ -1,4 +1,5 @@
 // The slope drivers with their builder chain, and the band engine's own attempt.
+#include <cfloat>
 #include <cmath>
 
 #include "earthwork_engine/slope_engine.h"
@@ -49,11 +50,11 @@ CBrepBody* SlopeEngine::BuildSlopeWithCoedgeMap(const CCoord3<double>& requestFr
 
   ScopeGuard releasePlanes([&] { ReleaseCutPlanes(); });
   CBrepBody* body = nullptr;
-  CPolygon* skeletonTop = nullptr;
+  CPolygon* top = nullptr;
   COffsetCoedgeMap* handedMap = nullptr;
   ScopeGuard releaseOnUnwind([&] {
     ReleaseBody(body);
-    ReleaseObject(skeletonTop);
+    ReleaseObject(top);
     if (handedMap != coedgeMap) delete handedMap;
     delete coedgeMap;
     coedgeMap = nullptr;
@@ -73,7 +74,7 @@ CBrepBody* SlopeEngine::BuildSlopeWithCoedgeMap(const CCoord3<double>& requestFr
     coedgeMap->InitOneToOneMap(polygon);
     indexMap.clear();
     COffsetCoedgeMap* skeletonMap = nullptr;
-    body = TrySkeletonBuilder(requestFrame, polygon, values, h, &skeletonTop, &skeletonMap);
+    body = TrySkeletonBuilder(requestFrame, polygon, values, h, &top, &skeletonMap);
     if (body) {
       handedMap = skeletonMap;
     } else {
@@ -83,19 +84,20 @@ CBrepBody* SlopeEngine::BuildSlopeWithCoedgeMap(const CCoord3<double>& requestFr
     }
   }
 
-  // The band engine and the union report no top polygon: it is the body's top face.
-  if (topPolygon) {
-    if (skeletonTop) {
-      *topPolygon = skeletonTop;
-      skeletonTop = nullptr;
-    } else if (!*topPolygon && body) {
-      *topPolygon = FindTopPolygon(body, requestFrame, h);
-    }
+  // The band engine and the union report no top polygon: it is the body's top face, taken
+  // before a downward body is turned over.
+  if (!top && body && topPolygon && !*topPolygon) top = FindTopPolygon(body, requestFrame, h);
+  if (downward && body && !MirrorInFramePlane(body, requestFrame)) {
+    // A slope that cannot be turned down would point the wrong way.
+    ReleaseBody(body);
+    ReleaseAndForget(top);
   }
-  if (downward && body) MirrorInFramePlane(body, requestFrame);
 
   releaseOnUnwind.Dismiss();
-  ReleaseObject(skeletonTop);
+  if (topPolygon && top)
+    *topPolygon = top;
+  else
+    ReleaseObject(top);
   if (handedMap != coedgeMap) delete coedgeMap;
   coedgeMap = nullptr;
   if (coedgeMapOut)

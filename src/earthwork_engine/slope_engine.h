@@ -116,7 +116,8 @@ class SlopeEngine {
   std::vector<CPlane*> cutPlanes;                 // trimming planes, owned until used
 
   // -------------------------------------------------------------------------------------------
-  // Drivers (slope_driver.cpp)
+  // Drivers (slope_driver.cpp; TrySkeletonBuilder and StepOffsetUnionFallback in
+  // pending_steps.cpp until those builders are built)
 
   CBrepBody* BuildSlopeWithFallbacks(const CCoord3<double>& frame, CPolygon* polygon,
                                      std::vector<double> slopes, double height);

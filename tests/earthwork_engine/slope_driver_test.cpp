@@ -212,6 +212,19 @@ TEST_P(SlopeDriverFrames, TopPolygonAlreadyGivenIsKept) {
   EXPECT_EQ(out.top, given);
 }
 
+TEST_F(SlopeDriver, DownwardBodyThatCannotBeTurnedIsDropped) {
+  // Without a Z axis there is no plane to mirror in; an upward body would be wrong.
+  CCoord3<double> flat;
+  flat.Z = {0, 0, 0};
+  SetBodyStep([](SlopeEngine&) { return test::MakeCube(); });
+  Outputs out;
+  EXPECT_EQ(m_context.BuildSlopeWithCoedgeMap(flat, m_rectangle.get(), kRectangleSlopes, -5,
+                                              &out.top, &out.map),
+            nullptr);
+  EXPECT_EQ(out.top, nullptr);
+  ExpectNothingLeft();
+}
+
 INSTANTIATE_TEST_SUITE_P(Frames, SlopeDriverFrames,
                          ::testing::Values(FrameCase{"Upright", Moved},
                                            FrameCase{"Tilted", Tilted}),
