@@ -143,6 +143,83 @@ TEST(PlaneCut, TouchingAndSnapping) {
   EXPECT_NEAR_REL(slice->Volume(), 1e-5, 1e-6);
 }
 
+// A plane near a face of a cube, parallel to it: it cuts off a slice, or leaves the cube whole
+// where the slice would be thinner than the tolerances can hold (three times the body's
+// tolerance, with snapping three times the sum of the body's and the operation's). Either way
+// the parts hold the whole volume.
+struct SliceCase {
+  const char* name;
+  double size;       // the cube's edge (mm)
+  double tolerance;  // the cube's own DistEpsilon (mm)
+  bool snap;         // SetTryAdjustPlane
+  bool top;          // the plane below the top face, else above the bottom one
+  double height;     // the slice's thickness as given (mm)
+  bool sliced;       // both parts, else the cube whole on one side
+};
+
+class ThinSlice : public ::testing::TestWithParam<SliceCase> {};
+
+TEST_P(ThinSlice, BothPartsOrTheWholeCube) {
+  const SliceCase& c = GetParam();
+  Owned<CBrepBody> cube(test::MakeCube(test::EdgeBinding::kAfterLoops, {}, c.size));
+  cube->SetDistEpsilon(c.tolerance);
+  const double z = c.top ? c.size - c.height : c.height;
+  CPlane plane = Plane(V3(0, 0, z), V3(0, 0, 1));
+  CBooleanOperate op(true, true, true, true);
+  op.SetTryAdjustPlane(c.snap);
+  CBrepBody* parts[2] = {nullptr, nullptr};
+  ASSERT_TRUE(op.SplitBody(&plane, cube.get(), parts));
+  Owned<CBrepBody> positive(parts[0]), negative(parts[1]);
+  const double area = c.size * c.size, volume = area * c.size;
+  // parts[0] lies above the plane: the slice when it is cut below the top face.
+  const CBrepBody* slice = c.top ? positive.get() : negative.get();
+  const CBrepBody* rest = c.top ? negative.get() : positive.get();
+  if (!c.sliced) {
+    EXPECT_TRUE(test::IsSolidCheckedByOcct(rest, volume));
+    EXPECT_EQ(slice, nullptr);
+    return;
+  }
+  // The slice's volume is read to the rounding of the cube's (about 1e-16 of it).
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(slice, area * c.height, 1e-7));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(rest, area * (c.size - c.height)));
+  ASSERT_TRUE(slice && rest);
+  EXPECT_NEAR(slice->Volume() + rest->Volume(), volume, 1e-12 * volume);
+  EXPECT_EQ(slice->FaceCount(), 6);
+  EXPECT_EQ(rest->FaceCount(), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Heights, ThinSlice,
+    ::testing::Values(
+        // The unit cube (tolerance 1e-6) cut as given: whole up to 3e-6.
+        SliceCase{"Unit1e7", 1, 1e-6, false, false, 1e-7, false},
+        SliceCase{"Unit1e6", 1, 1e-6, false, false, 1e-6, false},
+        SliceCase{"Unit1_5e6", 1, 1e-6, false, false, 1.5e-6, false},
+        SliceCase{"Unit2e6", 1, 1e-6, false, false, 2e-6, false},
+        SliceCase{"Unit2e6BelowTheTop", 1, 1e-6, false, true, 2e-6, false},
+        SliceCase{"Unit2_5e6", 1, 1e-6, false, false, 2.5e-6, false},
+        SliceCase{"Unit2_9e6", 1, 1e-6, false, false, 2.9e-6, false},
+        SliceCase{"Unit3_1e6", 1, 1e-6, false, false, 3.1e-6, true},
+        SliceCase{"Unit3_1e6BelowTheTop", 1, 1e-6, false, true, 3.1e-6, true},
+        SliceCase{"Unit4e6", 1, 1e-6, false, false, 4e-6, true},
+        SliceCase{"Unit5e6", 1, 1e-6, false, false, 5e-6, true},
+        SliceCase{"Unit1e5", 1, 1e-6, false, false, 1e-5, true},
+        // Snapped with the operation's tolerance 1e-6: whole up to 6e-6.
+        SliceCase{"UnitSnapped2_5e6", 1, 1e-6, true, false, 2.5e-6, false},
+        SliceCase{"UnitSnapped5e6", 1, 1e-6, true, false, 5e-6, false},
+        SliceCase{"UnitSnapped7e6", 1, 1e-6, true, false, 7e-6, true},
+        // A cube of a metre: the band does not grow with the body's size.
+        SliceCase{"Metre2e6", 1000, 1e-6, false, false, 2e-6, false},
+        SliceCase{"Metre2e6BelowTheTop", 1000, 1e-6, false, true, 2e-6, false},
+        SliceCase{"Metre3_1e6", 1000, 1e-6, false, false, 3.1e-6, true},
+        SliceCase{"Metre1e5", 1000, 1e-6, false, false, 1e-5, true},
+        SliceCase{"Metre1e5BelowTheTop", 1000, 1e-6, false, true, 1e-5, true},
+        SliceCase{"Metre1e3", 1000, 1e-6, false, false, 1e-3, true},
+        // It grows with the body's own tolerance.
+        SliceCase{"Tolerance1e5At2_5e5", 1000, 1e-5, false, false, 2.5e-5, false},
+        SliceCase{"Tolerance1e5At4e5", 1000, 1e-5, false, false, 4e-5, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PlaneCut, PlaneMissingTheBody) {
   Owned<CBrepBody> cube(test::MakeCube());
   CBooleanOperate op(true, true, true, true);
