@@ -188,37 +188,37 @@ TEST_P(ThinSlice, BothPartsOrTheWholeCube) {
   EXPECT_EQ(rest->FaceCount(), 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Heights, ThinSlice,
-    ::testing::Values(
-        // The unit cube (tolerance 1e-6) cut as given: whole up to 3e-6.
-        SliceCase{"Unit1e7", 1, 1e-6, false, false, 1e-7, false},
-        SliceCase{"Unit1e6", 1, 1e-6, false, false, 1e-6, false},
-        SliceCase{"Unit1_5e6", 1, 1e-6, false, false, 1.5e-6, false},
-        SliceCase{"Unit2e6", 1, 1e-6, false, false, 2e-6, false},
-        SliceCase{"Unit2e6BelowTheTop", 1, 1e-6, false, true, 2e-6, false},
-        SliceCase{"Unit2_5e6", 1, 1e-6, false, false, 2.5e-6, false},
-        SliceCase{"Unit2_9e6", 1, 1e-6, false, false, 2.9e-6, false},
-        SliceCase{"Unit3_1e6", 1, 1e-6, false, false, 3.1e-6, true},
-        SliceCase{"Unit3_1e6BelowTheTop", 1, 1e-6, false, true, 3.1e-6, true},
-        SliceCase{"Unit4e6", 1, 1e-6, false, false, 4e-6, true},
-        SliceCase{"Unit5e6", 1, 1e-6, false, false, 5e-6, true},
-        SliceCase{"Unit1e5", 1, 1e-6, false, false, 1e-5, true},
-        // Snapped with the operation's tolerance 1e-6: whole up to 6e-6.
-        SliceCase{"UnitSnapped2_5e6", 1, 1e-6, true, false, 2.5e-6, false},
-        SliceCase{"UnitSnapped5e6", 1, 1e-6, true, false, 5e-6, false},
-        SliceCase{"UnitSnapped7e6", 1, 1e-6, true, false, 7e-6, true},
-        // A cube of a metre: the band does not grow with the body's size.
-        SliceCase{"Metre2e6", 1000, 1e-6, false, false, 2e-6, false},
-        SliceCase{"Metre2e6BelowTheTop", 1000, 1e-6, false, true, 2e-6, false},
-        SliceCase{"Metre3_1e6", 1000, 1e-6, false, false, 3.1e-6, true},
-        SliceCase{"Metre1e5", 1000, 1e-6, false, false, 1e-5, true},
-        SliceCase{"Metre1e5BelowTheTop", 1000, 1e-6, false, true, 1e-5, true},
-        SliceCase{"Metre1e3", 1000, 1e-6, false, false, 1e-3, true},
-        // It grows with the body's own tolerance.
-        SliceCase{"Tolerance1e5At2_5e5", 1000, 1e-5, false, false, 2.5e-5, false},
-        SliceCase{"Tolerance1e5At4e5", 1000, 1e-5, false, false, 4e-5, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Heights, ThinSlice,
+                         ::testing::Values(
+                             // The unit cube (tolerance 1e-6) cut as given: whole up to 3e-6.
+                             SliceCase{"Unit1e7", 1, 1e-6, false, false, 1e-7, false},
+                             SliceCase{"Unit1e6", 1, 1e-6, false, false, 1e-6, false},
+                             SliceCase{"Unit1_5e6", 1, 1e-6, false, false, 1.5e-6, false},
+                             SliceCase{"Unit2e6", 1, 1e-6, false, false, 2e-6, false},
+                             SliceCase{"Unit2e6BelowTheTop", 1, 1e-6, false, true, 2e-6, false},
+                             SliceCase{"Unit2_5e6", 1, 1e-6, false, false, 2.5e-6, false},
+                             SliceCase{"Unit2_9e6", 1, 1e-6, false, false, 2.9e-6, false},
+                             SliceCase{"Unit3_1e6", 1, 1e-6, false, false, 3.1e-6, true},
+                             SliceCase{"Unit3_1e6BelowTheTop", 1, 1e-6, false, true, 3.1e-6, true},
+                             SliceCase{"Unit4e6", 1, 1e-6, false, false, 4e-6, true},
+                             SliceCase{"Unit5e6", 1, 1e-6, false, false, 5e-6, true},
+                             SliceCase{"Unit1e5", 1, 1e-6, false, false, 1e-5, true},
+                             // Snapped with the operation's tolerance 1e-6: whole up to 6e-6.
+                             SliceCase{"UnitSnapped2_5e6", 1, 1e-6, true, false, 2.5e-6, false},
+                             SliceCase{"UnitSnapped5e6", 1, 1e-6, true, false, 5e-6, false},
+                             SliceCase{"UnitSnapped7e6", 1, 1e-6, true, false, 7e-6, true},
+                             // A cube of a metre: the band does not grow with the body's size.
+                             SliceCase{"Metre2e6", 1000, 1e-6, false, false, 2e-6, false},
+                             SliceCase{"Metre2e6BelowTheTop", 1000, 1e-6, false, true, 2e-6, false},
+                             SliceCase{"Metre3_1e6", 1000, 1e-6, false, false, 3.1e-6, true},
+                             SliceCase{"Metre1e5", 1000, 1e-6, false, false, 1e-5, true},
+                             SliceCase{"Metre1e5BelowTheTop", 1000, 1e-6, false, true, 1e-5, true},
+                             SliceCase{"Metre1e3", 1000, 1e-6, false, false, 1e-3, true},
+                             // It grows with the body's own tolerance.
+                             SliceCase{"Tolerance1e5At2_5e5", 1000, 1e-5, false, false, 2.5e-5,
+                                       false},
+                             SliceCase{"Tolerance1e5At4e5", 1000, 1e-5, false, false, 4e-5, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlaneCut, PlaneMissingTheBody) {
   Owned<CBrepBody> cube(test::MakeCube());
