@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "archi/elliptic_beam.h"
@@ -174,7 +175,7 @@ TEST_P(CircleBeam, SpiralSweep) {
   ASSERT_TRUE(body);
   const double inward = c.sense * (c.x0 + c.x1) / 2;  // the centroid's distance towards the centre
   const double area = (c.x1 - c.x0) * 600;
-  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, kPi / 2 * area * (5000 - inward)}));
+  EXPECT_TRUE(test::IsSolid(body.get(), {6, 12, kPi / 2 * area * (5000 - inward)}));
   // The beam lies over the quarter between the two axes, whichever way it runs.
   const CBox3<double> box = body->Box();
   EXPECT_NEAR(box.min.x, 0, 1e-6);
@@ -216,8 +217,7 @@ TEST(EllipseBeam, RisingCircle) {
   test::BrepOf brep(body.get());
   EXPECT_TRUE(test::IsValidClosedSolid(*brep.get()));
   EXPECT_NEAR(body->Box().min.z, 100, 1e-6);
-  EXPECT_TRUE(
-      test::IsSolid(body.get(), {-1, -1, HelicalBeamVolume(5000, 1500, 2.2, 400 * 600, 0)}));
+  EXPECT_TRUE(test::IsSolid(body.get(), {6, 12, HelicalBeamVolume(5000, 1500, 2.2, 400 * 600, 0)}));
 }
 
 // Both forms on a rising quarter circle, the section centred on the path or reaching from it
@@ -242,7 +242,7 @@ TEST_P(HelicalBeam, VolumeAlongTheHelix) {
   ASSERT_TRUE(body);
   const double inward = c.sense * (c.x0 + c.x1) / 2;
   EXPECT_TRUE(test::IsSolid(
-      body.get(), {-1, -1, HelicalBeamVolume(5000, 2000, kPi / 2, (c.x1 - c.x0) * 600, inward)}));
+      body.get(), {6, 12, HelicalBeamVolume(5000, 2000, kPi / 2, (c.x1 - c.x0) * 600, inward)}));
   EXPECT_TRUE(builder.FaceTags().empty());
 }
 
@@ -258,7 +258,9 @@ INSTANTIATE_TEST_SUITE_P(
 // b^2 / a = 2500 at the start.
 CEllipse2d QuarterEllipse() { return CEllipse2d({0, 0}, {1, 0}, 10000, 5000, 0, kPi / 2, 1); }
 
-// The quarter ellipse's length, by Gauss-Legendre quadrature over 64 pieces.
+// The quarter ellipse's length, by Gauss-Legendre quadrature over 64 pieces. The sweeps along
+// its lifted NURBS path hold their closed-form volumes within 2e-9 (tolerance 1e-7 below); the
+// beams have six faces (the section's four sides and the two ends) and twelve edges.
 double QuarterEllipseLength(double a, double b) {
   const double x[] = {-0.8611363115940526, -0.3399810435848563, 0.3399810435848563,
                       0.8611363115940526};
@@ -292,7 +294,7 @@ TEST_P(FlatEllipseBeam, AlongTheNurbsPath) {
   const double area = (c.x1 - c.x0) * 400;
   const double inward = c.sense * (c.x0 + c.x1) / 2;
   EXPECT_TRUE(test::IsSolid(
-      body.get(), {-1, -1, area * (QuarterEllipseLength(10000, 5000) - inward * kPi / 2), 1e-3}));
+      body.get(), {6, 12, area * (QuarterEllipseLength(10000, 5000) - inward * kPi / 2), 1e-7}));
   // Inside the quarter between the two axes.
   const CBox3<double> box = body->Box();
   EXPECT_NEAR(box.min.x, 0, 1e-3);
@@ -317,7 +319,7 @@ TEST(EllipseBeam, RisingEllipse) {
   EXPECT_TRUE(test::IsValidClosedSolid(*brep.get()));
   EXPECT_NEAR(body->Box().min.z, 200, 1e-3);
   EXPECT_TRUE(
-      test::IsSolid(body.get(), {-1, -1, 600.0 * 500.0 * QuarterEllipseLength(10000, 5000), 1e-3}));
+      test::IsSolid(body.get(), {6, 12, 600.0 * 500.0 * QuarterEllipseLength(10000, 5000), 1e-7}));
 }
 
 // Along the lifted path the sweep keeps the section's angle to the vertical: the path starts
@@ -333,7 +335,7 @@ TEST(EllipseBeam, RisingEllipseKeepsTheFlatVolume) {
     ASSERT_TRUE(body) << rise;
     EXPECT_TRUE(test::IsSolid(
         body.get(),
-        {-1, -1, 600.0 * 500.0 * (QuarterEllipseLength(10000, 5000) - 300 * kPi / 2), 1e-3}))
+        {6, 12, 600.0 * 500.0 * (QuarterEllipseLength(10000, 5000) - 300 * kPi / 2), 1e-7}))
         << rise;
     EXPECT_NEAR(body->Box().min.z, 200 - 250, 1e-3);
     EXPECT_NEAR(body->Box().max.z, 200 + rise + 250, 1e-3);
@@ -349,7 +351,10 @@ struct BeamErrorCase {
   double x0, x1, y0, y1;
   double rise;
   const std::string* message;  // null: the beam is built
+  double volume = 0;           // of the built beam, the closed form
 };
+
+void PrintTo(const BeamErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class BeamError : public ::testing::TestWithParam<BeamErrorCase> {};
 
@@ -364,7 +369,7 @@ TEST_P(BeamError, SectionAgainstTheCurvature) {
   Owned<CBody> body(c.frameForm ? builder.EllipseBeam(section.get(), At(0), arc, c.rise)
                                 : builder.EllipseBeam(section.get(), arc, 0, c.rise));
   if (!c.message) {
-    EXPECT_TRUE(body);
+    EXPECT_TRUE(test::IsSolid(body.get(), {6, 12, c.volume, 1e-7}));
     EXPECT_TRUE(log.Records().empty());
     return;
   }
@@ -380,8 +385,11 @@ INSTANTIATE_TEST_SUITE_P(
         BeamErrorCase{"CircleSixFifths", true, 1, true, 3000, 6000, 0, 600, 0, &kSelfIntersection},
         BeamErrorCase{"CircleSixFifthsTwoElevations", true, 1, false, 3000, 6000, 0, 600, 0,
                       &kSelfIntersection},
-        // Clockwise: the radius comes out -5000 and the -x side faces the centre.
-        BeamErrorCase{"ClockwiseFourFifths", true, -1, true, -4000, -3000, 0, 600, 0, nullptr},
+        // Clockwise: the radius comes out -5000 and the -x side faces the centre. Clockwise from
+        // the angle 0 to pi / 2 is three quarters of a turn: by Pappus, the section's centroid
+        // runs 3 pi / 2 at 5000 - 3500.
+        BeamErrorCase{"ClockwiseFourFifths", true, -1, true, -4000, -3000, 0, 600, 0, nullptr,
+                      3 * kPi / 2 * (1000.0 * 600.0) * (5000 - 3500)},
         BeamErrorCase{"ClockwiseSixFifths", true, -1, true, -6000, -3000, 0, 600, 0,
                       &kSelfIntersection},
         BeamErrorCase{"EllipsePastItsSharpestRadius", false, 1, true, 0, 3000, 0, 400, 0,
@@ -391,8 +399,11 @@ INSTANTIATE_TEST_SUITE_P(
         BeamErrorCase{"EllipseDeformedTwoElevations", false, 1, false, 0, 2000, 0, 2000, 1000,
                       &kSweepDeformed},
         // Hanging below the path: the frame form measures the larger of |y|, the other the top.
+        // Built, it is the flat beam sheared upwards (Cavalieri): the area times the centroid's
+        // plan path, L - 1000 times the quarter turn.
         BeamErrorCase{"HangingDeformed", false, 1, true, 0, 2000, -2000, 0, 1000, &kSweepDeformed},
-        BeamErrorCase{"HangingTwoElevations", false, 1, false, 0, 2000, -2000, 0, 1000, nullptr}),
+        BeamErrorCase{"HangingTwoElevations", false, 1, false, 0, 2000, -2000, 0, 1000, nullptr,
+                      2000.0 * 2000.0 * (QuarterEllipseLength(10000, 5000) - 1000 * kPi / 2)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EllipseBeam, NullOrBadInput) {
