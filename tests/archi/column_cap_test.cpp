@@ -427,7 +427,8 @@ TEST(ColumnCap, OneClipCutsOverTheWholeHeight) {
   CPolygon* clips[1] = {clip.get()};
   Owned<CBody> cap(GColumnCapBuilder::CreateBody(layers, 2, {1000, 2000}, clips, 1));
   ASSERT_TRUE(cap);
-  EXPECT_TRUE(test::IsSolid(cap.get(), {-1, -1, SquareFrustum(400, 600, 500) / 2}));
+  // Half a square frustum: the bottom, the top, three sides and the cut, twelve edges.
+  EXPECT_TRUE(test::IsSolid(cap.get(), {6, 12, SquareFrustum(400, 600, 500) / 2}));
   const CBox3<double> box = cap->Box();
   EXPECT_NEAR(box.min.x, 1000, 1e-6);
   EXPECT_NEAR(box.max.x, 1600, 1e-6);
@@ -443,7 +444,8 @@ TEST(ColumnCap, TwoClipsCutToTheirUnion) {
   CPolygon* clips[2] = {right.get(), top.get()};
   Owned<CBody> cap(GColumnCapBuilder::CreateBody(layers, 2, {0, 0}, clips, 2));
   ASSERT_TRUE(cap);
-  EXPECT_TRUE(test::IsSolid(cap.get(), {-1, -1, 0.75 * 800 * 800 * 300}));
+  // An L-shaped prism: six sides, the bottom and the top, six vertices on each level.
+  EXPECT_TRUE(test::IsSolid(cap.get(), {8, 18, 0.75 * 800 * 800 * 300}));
 }
 
 TEST(ColumnCap, ClipsOfLayersTopDown) {
@@ -454,7 +456,7 @@ TEST(ColumnCap, ClipsOfLayersTopDown) {
   CPolygon* clips[1] = {clip.get()};
   Owned<CBody> cap(GColumnCapBuilder::CreateBody(layers, 2, {0, 0}, clips, 1));
   ASSERT_TRUE(cap);
-  EXPECT_TRUE(test::IsSolid(cap.get(), {-1, -1, SquareFrustum(400, 600, 500) / 2}));
+  EXPECT_TRUE(test::IsSolid(cap.get(), {6, 12, SquareFrustum(400, 600, 500) / 2}));
 }
 
 TEST(ColumnCap, ClipBesideTheCapLeavesNothing) {

@@ -71,7 +71,11 @@ TEST(DoorPath, OverlappingDoorsMergeIntoOneBody) {
   Door doors[] = {MakeDoor({1000, 0, 0}, 1, kPi / 2), MakeDoor({c, c, 0}, 1, kPi / 2)};
   Owned<CBody> body(GDoorPathBodyBuilder::CreatePathBody(doors, 2));
   ASSERT_TRUE(body);
-  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, 3 * kPi / 8 * 1000.0 * 1000.0 * 2000.0}));
+  // The faces are split where the other door's begin (coplanar pieces are not merged): three
+  // pieces of 45 degrees each of the top, the bottom and the arc, and the two outer leaves; the
+  // leaves inside run across the top and bottom as edges. Five vertices on each level.
+  EXPECT_TRUE(test::IsSolid(body.get(),
+                            {3 + 3 + 3 + 2, 7 + 7 + 5, 3 * kPi / 8 * 1000.0 * 1000.0 * 2000.0}));
   // The merged body's tolerance is the one its geometry gives.
   const CBrepBody* merged = static_cast<const CBrepBody*>(body.get());
   Owned<CBrepBody> copy(merged->Clone());
@@ -88,6 +92,7 @@ struct HingeCase {
   V3 leaf;  // the second door's closed leaf
   int sense;
   int lumps;  // quarter cylinders touching only along the hinge stay apart
+  int faces, edges;
 };
 
 class SharedHinge : public ::testing::TestWithParam<HingeCase> {};
@@ -98,21 +103,27 @@ TEST_P(SharedHinge, MergedSwingsAreValid) {
   Owned<CBody> body(GDoorPathBodyBuilder::CreatePathBody(doors, 2));
   ASSERT_TRUE(body);
   // Valid and closed: every edge, the hinge's included, has exactly two faces.
-  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, 2 * (kPi / 4 * 1000.0 * 1000.0 * 2000.0)}));
+  EXPECT_TRUE(
+      test::IsSolid(body.get(), {c.faces, c.edges, 2 * (kPi / 4 * 1000.0 * 1000.0 * 2000.0)}));
   std::vector<CBrepBody*> lumps;
   ASSERT_TRUE(CBrepBody::DecomposedIntoConnectedBodys(static_cast<CBrepBody*>(body.get()), lumps));
   EXPECT_EQ(static_cast<int>(lumps.size()), c.lumps);
   for (CBrepBody* lump : lumps) {
-    EXPECT_TRUE(test::IsSolid(lump, {-1, -1, 2 * (kPi / 4 * 1000.0 * 1000.0 * 2000.0) / c.lumps}));
+    EXPECT_TRUE(test::IsSolid(lump, {c.faces / c.lumps, c.edges / c.lumps,
+                                     2 * (kPi / 4 * 1000.0 * 1000.0 * 2000.0) / c.lumps}));
     lump->Free();
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Swings, SharedHinge,
-    ::testing::Values(HingeCase{"OppositeQuadrantsTouchAlongTheHinge", {-1000, 0, 0}, 1, 2},
-                      HingeCase{"OppositeQuadrantsTheOtherWay", {0, -1000, 0}, -1, 2},
-                      HingeCase{"NeighbouringQuadrantsShareALeaf", {-1000, 0, 0}, -1, 1}),
+    ::testing::Values(
+        // Two quarter cylinders of five faces and nine edges each.
+        HingeCase{"OppositeQuadrantsTouchAlongTheHinge", {-1000, 0, 0}, 1, 2, 10, 18},
+        HingeCase{"OppositeQuadrantsTheOtherWay", {0, -1000, 0}, -1, 2, 10, 18},
+        // A half cylinder whose top, bottom and arc stay split at the shared leaf, gone
+        // itself: eight faces, four vertices on each level, fourteen edges.
+        HingeCase{"NeighbouringQuadrantsShareALeaf", {-1000, 0, 0}, -1, 1, 8, 14}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DoorPath, DisjointDoorsAreLumpsOfOneBody) {
@@ -121,7 +132,7 @@ TEST(DoorPath, DisjointDoorsAreLumpsOfOneBody) {
   Owned<CBody> body(GDoorPathBodyBuilder::CreatePathBody(doors, 2));
   ASSERT_TRUE(body);
   const double r2h = 1000.0 * 1000.0 * 2000.0;
-  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, kPi / 4 * r2h + kPi / 6 * r2h}));
+  EXPECT_TRUE(test::IsSolid(body.get(), {2 * 5, 2 * 9, kPi / 4 * r2h + kPi / 6 * r2h}));
 }
 
 // Doors that only touch stay lumps of one valid body: the two leaves of a double door meet at
@@ -136,7 +147,7 @@ TEST(DoorPath, TouchingDoorsStayValid) {
   Door oneHinge[] = {MakeDoor({1000, 0, 0}, 1, kPi / 2), MakeDoor({-1000, 0, 0}, 1, kPi / 2)};
   Owned<CBody> hinged(GDoorPathBodyBuilder::CreatePathBody(oneHinge, 2));
   ASSERT_TRUE(hinged);
-  EXPECT_TRUE(test::IsSolid(hinged.get(), {-1, -1, 2 * quarter}));
+  EXPECT_TRUE(test::IsSolid(hinged.get(), {10, 18, 2 * quarter}));
 }
 
 TEST(DoorPath, DoorsWithoutASliceAreLeftOut) {
@@ -146,7 +157,7 @@ TEST(DoorPath, DoorsWithoutASliceAreLeftOut) {
                   MakeDoor({1000, 0, 0}, 1, kPi / 2)};
   Owned<CBody> body(GDoorPathBodyBuilder::CreatePathBody(doors, 4));
   ASSERT_TRUE(body);
-  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, kPi / 4 * 1000.0 * 1000.0 * 2000.0}));
+  EXPECT_TRUE(test::IsSolid(body.get(), {5, 9, kPi / 4 * 1000.0 * 1000.0 * 2000.0}));
   EXPECT_EQ(GDoorPathBodyBuilder::CreatePathBody(doors, 3), nullptr);
   Door none = MakeDoor({1000, 0, 0}, 1, 2 * kPi);
   EXPECT_EQ(GDoorPathBodyBuilder::CreatePathBody(&none, 1), nullptr);
@@ -159,7 +170,7 @@ TEST(DoorPath, TiltedAxis) {
       {100, 200, 300}, {1000, 0, 0}, {0, -2000 * std::sin(t), 2000 * std::cos(t)}, 1, kPi / 3};
   Owned<CBody> body(GDoorPathBodyBuilder::CreatePathBody(&door, 1));
   ASSERT_TRUE(body);
-  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, kPi / 6 * 1000.0 * 1000.0 * 2000.0}));
+  EXPECT_TRUE(test::IsSolid(body.get(), {5, 9, kPi / 6 * 1000.0 * 1000.0 * 2000.0}));
 }
 
 }  // namespace
