@@ -139,6 +139,7 @@ double SliceVolume(const CCurve2d* curve, double leftOffset, double thickness, d
 // S-curve's within 1.4e-4 of the volume, those of the ellipse's within 5e-6.
 constexpr double kFreeFormFit = 3e-4;
 constexpr double kEllipseFit = 2e-5;
+constexpr double kTightEllipseFit = 3e-5;  // TightHalfEllipse
 
 struct CurvedCase {
   const char* name;
@@ -281,30 +282,6 @@ INSTANTIATE_TEST_SUITE_P(
         StraightCase{"FallingBottomLeaningRight", -0.15, 1.5, 3, 0, 2, 6, 12, kSixTags}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// An elliptical arc turning clockwise bends to the right: a lean to the left leans away from
-// its centres of curvature and is not tested against them.
-TEST(CurvedWall, ClockwiseEllipseLeaningLeftIsNotTested) {
-  Owned<CCurve2d> curve(
-      new CEllipse2d(CVec2<double>{0, 0}, CVec2<double>{1, 0}, 8.0, 2.0, 0.0, -kPi, -1));
-  GArchiBodyBuilder builder;
-  test::ErrorLog records;
-  const double lean = 0.6;
-  CBody* body = builder.WallBody(curve.get(), 0.1, 0.2, lean, 0, 3, 0, 3);
-  ASSERT_NE(body, nullptr);
-  EXPECT_TRUE(records.Records().empty());
-  // Each level slice is the band between the sides' offsets there, linear in the height: the
-  // level formula with the offsets at mid-height.
-  const double k = 1 / std::cos(lean);
-  const double left = 0.1 * k + std::tan(lean) * 1.5;
-  const double volume = LevelVolume(curve.get(), left, left - 0.2 * k, 3);
-  EXPECT_TRUE(test::IsSolid(body, {6, 12, volume, 2e-3}));
-  test::ReleaseBody(builder, body);
-  // Leaning right, into the bends, it is tested and fails at the tight ends.
-  EXPECT_EQ(builder.WallBody(curve.get(), 0.1, 0.2, -0.6, 0, 3, 0, 3), nullptr);
-  ASSERT_FALSE(records.Records().empty());
-  EXPECT_EQ(records.Last().code, 3);
-}
-
 // Not in the original checks: a right side to the left of the left side would turn every face
 // into the wall.
 TEST(CurvedWall, NegativeThicknessGivesNoBody) {
@@ -331,63 +308,79 @@ TEST(CurvedWall, ZeroHeightStartKeepsTheSidesOnTheirEdges) {
   test::ReleaseBody(builder, body);
 }
 
-TEST(CurvedWall, ImpossibleOffsetIsReported) {
-  // Offsetting a half ellipse of semi-axes 8 and 2 inward by 3 passes its tightest centre of
-  // curvature (radius 0.5 at the ends of the long axis).
-  Owned<CCurve2d> curve(
-      new CEllipse2d(CVec2<double>{0, 0}, CVec2<double>{1, 0}, 8.0, 2.0, 0.0, kPi, 1));
-  GArchiBodyBuilder builder;
-  test::ErrorLog records;
-  EXPECT_EQ(builder.WallBody(curve.get(), 3.0, 0.2, 0, 0, 3, 0, 3), nullptr);
-  EXPECT_TRUE(ReportsNoSweep(records));
+// The sides' offsets against the curve's centres of curvature. A shift toward the inside of a
+// bend, by the left offset or by the lean's tan(lean) per unit of height, must not pass the
+// centre of curvature: where it does, no body and one record. A lean away from the bends is not
+// tested against them. An elliptical arc bends to its clock sense's side; a free-form curve is
+// tested by the sign of its turning along the left normal.
+struct CurvatureCase {
+  const char* name;
+  std::function<CCurve2d*()> curve;
+  int type;  // the curve's type code
+  double leftOffset, thickness, lean;
+  bool reported;
+  double volumeTolerance;  // relative, of a built wall (see kFreeFormFit)
+};
+
+void PrintTo(const CurvatureCase& c, std::ostream* os) { *os << c.name; }
+
+// Half an ellipse of semi-axes 8 and 2 (its tightest radius of curvature 0.5, at the ends of
+// the long axis), counter-clockwise (bending left) or clockwise (bending right). The refits of
+// its offsets stand within 1.2e-5 of the volume.
+CCurve2d* TightHalfEllipse(int sense) {
+  return new CEllipse2d(CVec2<double>{0, 0}, CVec2<double>{1, 0}, 8.0, 2.0, 0.0, sense * kPi,
+                        sense);
 }
 
-// Leaning into a tight bend: the top's shift passes the centre of curvature.
-TEST(CurvedWall, LeanPastTheCentreOfCurvatureIsReported) {
-  Owned<CCurve2d> curve(
-      new CEllipse2d(CVec2<double>{0, 0}, CVec2<double>{1, 0}, 8.0, 2.0, 0.0, kPi, 1));
-  GArchiBodyBuilder builder;
-  test::ErrorLog records;
-  EXPECT_EQ(builder.WallBody(curve.get(), 0.1, 0.2, 0.6, 0, 3, 0, 3), nullptr);
-  EXPECT_TRUE(ReportsNoSweep(records));
-  // The same lean away from the bend's centre is not tested against the curvature.
-  records.Clear();
-  CBody* away = builder.WallBody(curve.get(), 0.1, 0.2, -0.6, 0, 3, 0, 3);
-  EXPECT_NE(away, nullptr);
-  test::ReleaseBody(builder, away);
-}
-
-// A free-form curve is tested against its curvature by the sign of its turning along the left
-// normal: the exact NURBS form of a counter-clockwise arc of radius 1 turns left, so a lean to
-// the left (into the bend) whose top shift of 3 tan(0.6) passes the centre fails, and a lean to
-// the right is not tested. Each level slice of the leaning wall is the band between the sides'
-// offsets a(z), b(z) at its height: L (a - b) - theta (a^2 - b^2) / 2, linear in z.
-TEST(CurvedWall, FreeFormLeaningIntoATightBendIsReported) {
+// The exact NURBS form of a counter-clockwise arc of radius 1 through two radians: it turns
+// left, and a top shift of 3 tan(0.6) passes its centre.
+CCurve2d* NurbsArc() {
   Owned<CArc2d> arc(new CArc2d(CVec2<double>{3, -2}, 1.0, 0.0, 2.0, 1));
-  Owned<CCurve2d> curve(arc->NurbsCurve());
-  ASSERT_EQ(curve->Type(), kCurve2dNurbs);
+  return arc->NurbsCurve();
+}
+
+class CurvatureTest : public ::testing::TestWithParam<CurvatureCase> {};
+
+TEST_P(CurvatureTest, ReportedOrBuilt) {
+  const CurvatureCase& c = GetParam();
+  Owned<CCurve2d> curve(c.curve());
+  ASSERT_EQ(curve->Type(), c.type);
   GArchiBodyBuilder builder;
   test::ErrorLog records;
-  EXPECT_EQ(builder.WallBody(curve.get(), 0.1, 0.2, 0.6, 0, 3, 0, 3), nullptr);
-  EXPECT_TRUE(ReportsNoSweep(records));
-  EXPECT_TRUE(builder.FaceTags().empty());
-  records.Clear();
-  const double lean = -0.6;
-  CBody* body = builder.WallBody(curve.get(), 0.1, 0.2, lean, 0, 3, 0, 3);
+  CBody* body = builder.WallBody(curve.get(), c.leftOffset, c.thickness, c.lean, 0, 3, 0, 3);
+  if (c.reported) {
+    EXPECT_EQ(body, nullptr);
+    EXPECT_TRUE(ReportsNoSweep(records));
+    EXPECT_TRUE(builder.FaceTags().empty());
+    return;
+  }
   ASSERT_NE(body, nullptr);
   EXPECT_TRUE(records.Records().empty());
-  const double k = 1 / std::cos(lean);
-  const double t = std::tan(lean);
-  auto slice = [&](double z) {
-    const double a = 0.1 * k + t * z;
-    const double b = (0.1 - 0.2) * k + t * z;
-    return 2.0 * (a - b) - 2.0 * (a * a - b * b) / 2;
-  };
-  const double volume = 3 * (slice(0) + slice(3)) / 2;
-  EXPECT_TRUE(test::IsSolid(body, {6, 12, volume, 2e-3}));
+  const double volume = SliceVolume(curve.get(), c.leftOffset, c.thickness, c.lean, 0, 3, 0, 3);
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, volume, c.volumeTolerance}));
   EXPECT_TRUE(test::HasTags(builder, body, kSixTags));
   test::ReleaseBody(builder, body);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Bends, CurvatureTest,
+    ::testing::Values(
+        // Offset inward by 3, past the radius 0.5.
+        CurvatureCase{"OffsetPastTheCentre", [] { return TightHalfEllipse(1); }, kCurve2dEllipse,
+                      3.0, 0.2, 0, true, 0},
+        CurvatureCase{"LeaningIntoTheBends", [] { return TightHalfEllipse(1); }, kCurve2dEllipse,
+                      0.1, 0.2, 0.6, true, 0},
+        CurvatureCase{"LeaningAwayFromTheBends", [] { return TightHalfEllipse(1); },
+                      kCurve2dEllipse, 0.1, 0.2, -0.6, false, kTightEllipseFit},
+        CurvatureCase{"ClockwiseLeaningAwayFromTheBends", [] { return TightHalfEllipse(-1); },
+                      kCurve2dEllipse, 0.1, 0.2, 0.6, false, kTightEllipseFit},
+        CurvatureCase{"ClockwiseLeaningIntoTheBends", [] { return TightHalfEllipse(-1); },
+                      kCurve2dEllipse, 0.1, 0.2, -0.6, true, 0},
+        CurvatureCase{"FreeFormLeaningIntoTheBend", NurbsArc, kCurve2dNurbs, 0.1, 0.2, 0.6, true,
+                      0},
+        CurvatureCase{"FreeFormLeaningAwayFromTheBend", NurbsArc, kCurve2dNurbs, 0.1, 0.2, -0.6,
+                      false, kFreeFormFit}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The refit needs an offset curve and a base curve of the two kinds it can test.
 TEST(CurvedWall, VariableOffsetNeedsACurveOfAKnownKind) {
