@@ -15,8 +15,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Four levels above this source. A compiler cache may hand the compiler the source's path
+// relative to the build directory, which is not the directory the test runs in: a relative
+// path is tried against the working directory and each of its parents.
 fs::path RepositoryRoot() {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+  const fs::path source(__FILE__);
+  auto rootOf = [](const fs::path& file) {
+    return file.parent_path().parent_path().parent_path().parent_path();
+  };
+  if (source.is_absolute()) return rootOf(source);
+  for (fs::path base = fs::current_path();; base = base.parent_path()) {
+    if (fs::exists(base / source)) return rootOf(fs::canonical(base / source));
+    if (base == base.parent_path()) return rootOf(source);
+  }
 }
 
 // Calls visit(relative path, line number, included name) for every #include of every source
