@@ -4,6 +4,7 @@
 
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
+#include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/track.h"
 #include "ormo/kernel/variant.h"
@@ -202,6 +203,37 @@ INSTANTIATE_TEST_SUITE_P(
         SliceCase{"Tolerance1e5At2_5e5", 1000, 1e-5, false, false, 2.5e-5, false},
         SliceCase{"Tolerance1e5At4e5", 1000, 1e-5, false, false, 4e-5, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A cube whose vertical edge at the origin starts gap off its corner: Open CASCADE widens the
+// tolerance of that vertex to the gap, beyond the body's own, and merges slices up to a few
+// times it thick into the other part. A cut well past the body's thinnest slice then either
+// gives both parts or fails; it never succeeds with a part missing.
+TEST(PlaneCut, ALostSliceIsAFailure) {
+  for (double gap : {3e-6, 5e-6, 1e-5}) {
+    Owned<CBrepBody> cube(test::MakeCube());
+    for (int e = 0; e < cube->EdgeCount(); ++e) {
+      const CCurve3d* c = cube->GetEdge(e)->Curve();
+      V3 a = c->StartPoint(), b = c->EndPoint();
+      if (a.x != 0 || a.y != 0 || b.x != 0 || b.y != 0) continue;
+      (a.z < b.z ? a : b).x = gap;
+      cube->GetEdge(e)->SetCurve(new CLine3d(a, b));
+    }
+    cube->SetDistEpsilon(1e-6);
+    for (double h : {4e-6, 6e-6, 8e-6, 1e-5, 1.5e-5, 2e-5, 3e-5}) {
+      CPlane plane = Plane(V3(0, 0, h), V3(0, 0, 1));
+      CBooleanOperate op(true, true, true, true);
+      op.SetTryAdjustPlane(false);
+      CBrepBody* parts[2] = {nullptr, nullptr};
+      const bool done = op.SplitBody(&plane, cube.get(), parts);
+      Owned<CBrepBody> positive(parts[0]), negative(parts[1]);
+      if (done) {
+        EXPECT_TRUE(positive && negative) << "gap " << gap << ", cut at " << h;
+      } else {
+        EXPECT_FALSE(positive || negative) << "gap " << gap << ", cut at " << h;
+      }
+    }
+  }
+}
 
 TEST(PlaneCut, PlaneMissingTheBody) {
   Owned<CBrepBody> cube(test::MakeCube());
