@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "archi/cap_loft.h"
@@ -419,43 +424,91 @@ TEST(ColumnCap, MiddleLayerTakesTheCommonRefinement) {
 // ---------------------------------------------------------------------------------------------
 // Clipping
 
-TEST(ColumnCap, OneClipCutsOverTheWholeHeight) {
-  // The frustum about (1000, 2000) cut to the half x >= 1000: half the volume, the full height.
-  Owned<CPolygon> lower(Square(400)), upper(Square(600));
-  Layer layers[2] = {{0, lower.get()}, {500, upper.get()}};
-  Owned<CPolygon> clip(Rectangle(1000, 0, 5000, 5000));
-  CPolygon* clips[1] = {clip.get()};
-  Owned<CBody> cap(GColumnCapBuilder::CreateBody(layers, 2, {1000, 2000}, clips, 1));
+// A cap of two square layers about a centre, clipped by rectangles in world plan coordinates:
+// the part inside their union over the whole height.
+struct ClipCase {
+  const char* name;
+  double lowerHalfSide, upperHalfSide, height;  // mm; the lower layer at 0
+  bool topDown;                                 // the layers given from the top
+  V2 centre;
+  std::vector<std::array<double, 4>> clips;  // x0, y0, x1, y1
+  int faces, edges;
+  double volume;
+  double minX, maxX;  // the body's plan extent in x
+};
+
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
+
+class ClippedCap : public ::testing::TestWithParam<ClipCase> {};
+
+TEST_P(ClippedCap, PartInsideTheClips) {
+  const ClipCase& c = GetParam();
+  Owned<CPolygon> lower(Square(c.lowerHalfSide)), upper(Square(c.upperHalfSide));
+  Layer layers[2] = {{0, lower.get()}, {c.height, upper.get()}};
+  if (c.topDown) std::swap(layers[0], layers[1]);
+  std::vector<Owned<CPolygon>> owned;
+  std::vector<CPolygon*> clips;
+  for (const auto& r : c.clips) {
+    owned.emplace_back(Rectangle(r[0], r[1], r[2], r[3]));
+    clips.push_back(owned.back().get());
+  }
+  Owned<CBody> cap(GColumnCapBuilder::CreateBody(layers, 2, c.centre, clips.data(),
+                                                 static_cast<int>(clips.size())));
   ASSERT_TRUE(cap);
-  EXPECT_TRUE(test::IsSolid(cap.get(), {-1, -1, SquareFrustum(400, 600, 500) / 2}));
+  EXPECT_TRUE(test::IsSolid(cap.get(), {c.faces, c.edges, c.volume}));
   const CBox3<double> box = cap->Box();
-  EXPECT_NEAR(box.min.x, 1000, 1e-6);
-  EXPECT_NEAR(box.max.x, 1600, 1e-6);
+  EXPECT_NEAR(box.min.x, c.minX, 1e-6);
+  EXPECT_NEAR(box.max.x, c.maxX, 1e-6);
   EXPECT_NEAR(box.min.z, 0, 1e-6);
-  EXPECT_NEAR(box.max.z, 500, 1e-6);
+  EXPECT_NEAR(box.max.z, c.height, 1e-6);
 }
 
-TEST(ColumnCap, TwoClipsCutToTheirUnion) {
-  // Two overlapping quadrant-sized clips cover three quarters of the cap.
-  Owned<CPolygon> lower(Square(400)), upper(Square(400));
-  Layer layers[2] = {{0, lower.get()}, {300, upper.get()}};
-  Owned<CPolygon> right(Rectangle(0, -1000, 1000, 1000)), top(Rectangle(-1000, 0, 1000, 1000));
-  CPolygon* clips[2] = {right.get(), top.get()};
-  Owned<CBody> cap(GColumnCapBuilder::CreateBody(layers, 2, {0, 0}, clips, 2));
-  ASSERT_TRUE(cap);
-  EXPECT_TRUE(test::IsSolid(cap.get(), {-1, -1, 0.75 * 800 * 800 * 300}));
-}
-
-TEST(ColumnCap, ClipsOfLayersTopDown) {
-  // The prisms run downwards from above the first layer.
-  Owned<CPolygon> lower(Square(400)), upper(Square(600));
-  Layer layers[2] = {{500, upper.get()}, {0, lower.get()}};
-  Owned<CPolygon> clip(Rectangle(0, -5000, 5000, 5000));
-  CPolygon* clips[1] = {clip.get()};
-  Owned<CBody> cap(GColumnCapBuilder::CreateBody(layers, 2, {0, 0}, clips, 1));
-  ASSERT_TRUE(cap);
-  EXPECT_TRUE(test::IsSolid(cap.get(), {-1, -1, SquareFrustum(400, 600, 500) / 2}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Clips, ClippedCap,
+    ::testing::Values(
+        // The frustum about (1000, 2000) cut to the half x >= 1000: half the volume, the full
+        // height. Half a square frustum: the bottom, the top, three sides and the cut, twelve
+        // edges.
+        ClipCase{"OneClipCutsOverTheWholeHeight",
+                 400,
+                 600,
+                 500,
+                 false,
+                 {1000, 2000},
+                 {{1000, 0, 5000, 5000}},
+                 6,
+                 12,
+                 SquareFrustum(400, 600, 500) / 2,
+                 1000,
+                 1600},
+        // The prisms run downwards from above the first layer.
+        ClipCase{"ClipsOfLayersTopDown",
+                 400,
+                 600,
+                 500,
+                 true,
+                 {0, 0},
+                 {{0, -5000, 5000, 5000}},
+                 6,
+                 12,
+                 SquareFrustum(400, 600, 500) / 2,
+                 0,
+                 600},
+        // Two overlapping quadrant-sized clips cover three quarters of the cap: an L-shaped
+        // prism of six sides, the bottom and the top, six vertices on each level.
+        ClipCase{"TwoClipsCutToTheirUnion",
+                 400,
+                 400,
+                 300,
+                 false,
+                 {0, 0},
+                 {{0, -1000, 1000, 1000}, {-1000, 0, 1000, 1000}},
+                 8,
+                 18,
+                 0.75 * 800 * 800 * 300,
+                 -400,
+                 400}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ColumnCap, ClipBesideTheCapLeavesNothing) {
   Owned<CPolygon> lower(Square(400)), upper(Square(600));

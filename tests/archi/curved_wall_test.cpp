@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "archi/archi_test_access.h"
@@ -10,7 +12,6 @@
 #include "frame/messages.h"
 #include "ormo/archi_builder.h"
 #include "ormo/kernel/arc2d.h"
-#include "ormo/kernel/body_services.h"
 #include "ormo/kernel/ellipse2d.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/nurbs_curve2d.h"
@@ -65,6 +66,65 @@ double LevelVolume(const CCurve2d* curve, double a, double b, double height) {
   return height * (curve->Length() * (a - b) - Turning(curve) * (a * a - b * b) / 2);
 }
 
+// A wall of changing height or lean, by slices across its base curve. Each of its four edges
+// (the bottom and the top of either side) stands off the curve along the curve's left normal by
+// its side's offset w0 (leftOffset k or (leftOffset - thickness) k, k = 1 / cos(lean)) plus the
+// lean's shift tan(lean) (h - ref), h its height laid out linearly in the curve's parameter and
+// ref the lower bottom; and it rises linearly along its own length, whose element is
+// ds (1 - kappa w) for the curve's arc length s and curvature kappa. The section at a station
+// is the quadrilateral of the four edge points in the plane across the curve (offset w, height
+// z), and the slice of width ds there holds (A - kappa M) ds, A its area and M its first moment
+// in w (Pappus). Trapezoidal rule over n stations evenly spaced in the parameter.
+double SliceVolume(const CCurve2d* curve, double leftOffset, double thickness, double lean,
+                   double startBottom, double startTop, double endBottom, double endTop) {
+  const int n = 20000;
+  const double k = 1 / std::cos(lean), tau = std::tan(lean);
+  const double ref = std::min(startBottom, endBottom);
+  const double t0 = curve->StartT(), t1 = curve->EndT(), dt = (t1 - t0) / n;
+  // The edges in the section's order: left bottom, left top, right top, right bottom.
+  const double w0[4] = {leftOffset * k, leftOffset * k, (leftOffset - thickness) * k,
+                        (leftOffset - thickness) * k};
+  const double h0[4] = {startBottom, startTop, startTop, startBottom};
+  const double h1[4] = {endBottom, endTop, endTop, endBottom};
+  std::vector<double> speed(n + 1), kappa(n + 1);
+  for (int i = 0; i <= n; ++i) {
+    const CVec2<double> d1 = curve->GetFirstDer(t0 + i * dt), d2 = curve->GetSecondDer(t0 + i * dt);
+    speed[i] = d1.Length();
+    kappa[i] = (d1.x * d2.y - d1.y * d2.x) / (speed[i] * speed[i] * speed[i]);
+  }
+  // Each edge's offset and the length along it, station by station.
+  std::vector<double> w[4], along[4];
+  for (int e = 0; e < 4; ++e) {
+    w[e].resize(n + 1);
+    along[e].assign(n + 1, 0.0);
+    for (int i = 0; i <= n; ++i) w[e][i] = w0[e] + tau * (h0[e] + (h1[e] - h0[e]) * i / n - ref);
+    const double slope = tau * (h1[e] - h0[e]) / (t1 - t0);  // dw / dt
+    for (int i = 1; i <= n; ++i) {
+      auto element = [&](int j) { return std::hypot(speed[j] * (1 - kappa[j] * w[e][j]), slope); };
+      along[e][i] = along[e][i - 1] + (element(i - 1) + element(i)) / 2 * dt;
+    }
+  }
+  double volume = 0;
+  for (int i = 0; i <= n; ++i) {
+    double x[4], z[4];
+    for (int e = 0; e < 4; ++e) {
+      x[e] = w[e][i];
+      z[e] = h0[e] + (h1[e] - h0[e]) * along[e][i] / along[e][n];
+    }
+    double area = 0, moment = 0;
+    for (int e = 0; e < 4; ++e) {
+      const int f = (e + 1) % 4;
+      const double cross = x[e] * z[f] - x[f] * z[e];
+      area += cross / 2;
+      moment += (x[e] + x[f]) * cross / 6;
+    }
+    // Left bottom, left top, right top, right bottom run counter-clockwise in (w, z): the left
+    // side has the larger offset.
+    volume += (i == 0 || i == n ? 0.5 : 1.0) * speed[i] * (area - kappa[i] * moment) * dt;
+  }
+  return volume;
+}
+
 // The one record a failed build left: code 3 with the message of an impossible sweep.
 ::testing::AssertionResult ReportsNoSweep(const test::ErrorLog& records) {
   if (records.Records().size() != 1)
@@ -75,14 +135,23 @@ double LevelVolume(const CCurve2d* curve, double a, double b, double height) {
   return ::testing::AssertionSuccess();
 }
 
+// The fitted faces stand off the true sides by the refits of the offset curves: those of the
+// S-curve's within 1.4e-4 of the volume, those of the ellipse's within 5e-6.
+constexpr double kFreeFormFit = 3e-4;
+constexpr double kEllipseFit = 2e-5;
+constexpr double kTightEllipseFit = 3e-5;  // TightHalfEllipse
+
 struct CurvedCase {
   const char* name;
   std::function<CCurve2d*()> curve;
   double leftOffset, thickness, lean, startBottom, startTop, endBottom, endTop;
   int faces, edges;
   std::vector<int> tags;
-  bool level;  // the volume has the closed form above
+  bool level;              // level bottom and top: the closed form LevelVolume
+  double volumeTolerance;  // relative, the refits' (kFreeFormFit, kEllipseFit)
 };
+
+void PrintTo(const CurvedCase& c, std::ostream* os) { *os << c.name; }
 
 class CurvedWallTest : public ::testing::TestWithParam<CurvedCase> {};
 
@@ -93,19 +162,11 @@ TEST_P(CurvedWallTest, BodyCountsAndTags) {
   CBody* body = builder.WallBody(curve.get(), c.leftOffset, c.thickness, c.lean, c.startBottom,
                                  c.startTop, c.endBottom, c.endTop);
   ASSERT_NE(body, nullptr);
-  test::SolidShape expected{c.faces, c.edges};
-  if (c.level) {
-    // The refits of the offset curves stand within their chord tolerance of the true sides.
-    expected.volume = LevelVolume(curve.get(), c.leftOffset, c.leftOffset - c.thickness,
-                                  c.startTop - c.startBottom);
-    expected.volumeTolerance = 2e-3;
-  } else {
-    // Open CASCADE's integration of the same faces, an independent measure; our own
-    // quadrature stands within about 1.3e-5 of it on these faces of many knot spans.
-    expected.volume = BodyVolume(*body);
-    expected.volumeTolerance = 1e-4;
-  }
-  EXPECT_TRUE(test::IsSolid(body, expected));
+  const double volume = c.level ? LevelVolume(curve.get(), c.leftOffset, c.leftOffset - c.thickness,
+                                              c.startTop - c.startBottom)
+                                : SliceVolume(curve.get(), c.leftOffset, c.thickness, c.lean,
+                                              c.startBottom, c.startTop, c.endBottom, c.endTop);
+  EXPECT_TRUE(test::IsSolid(body, {c.faces, c.edges, volume, c.volumeTolerance}));
   EXPECT_TRUE(test::HasTags(builder, body, c.tags));
   test::ReleaseBody(builder, body);
 }
@@ -114,47 +175,26 @@ const std::vector<int> kSixTags = {0x44, 0x14, 0x84, 0x24, 1, 2};
 
 INSTANTIATE_TEST_SUITE_P(
     Walls, CurvedWallTest,
-    ::testing::Values(
-        CurvedCase{"FreeFormLevel", SCurve, 0.1, 0.3, 0, 0, 3, 0, 3, 6, 12, kSixTags, true},
-        CurvedCase{"EllipseLevel", [] { return HalfEllipse(1); }, 0.2, 0.3, 0, 0, 3, 0, 3, 6, 12,
-                   kSixTags, true},
-        CurvedCase{"EllipseClockwiseLevel", [] { return HalfEllipse(-1); }, 0.2, 0.3, 0, 0, 3, 0, 3,
-                   6, 12, kSixTags, true},
-        CurvedCase{"FreeFormLeaningSloped", SCurve, 0.1, 0.3, 0.1, 0, 3, 0.5, 2.5, 6, 12, kSixTags,
-                   false},
-        CurvedCase{"EllipseFallingTop", [] { return HalfEllipse(1); }, 0.1, 0.3, -0.05, 0, 3, 0, 2,
-                   6, 12, kSixTags, false},
-        // Zero height at one end: no face there; each side face's collapsed ruling is
-        // a zero-length edge after the nine of the layout.
-        CurvedCase{"ZeroHeightStart",
-                   SCurve,
-                   0.1,
-                   0.3,
-                   0,
-                   0,
-                   0,
-                   0,
-                   2,
-                   5,
-                   11,
-                   {0x44, 0x84, 0x24, 1, 2},
-                   false},
-        CurvedCase{"ZeroHeightEnd",
-                   [] { return HalfEllipse(1); },
-                   0.1,
-                   0.3,
-                   0.05,
-                   0,
-                   2,
-                   0.5,
-                   0.5,
-                   5,
-                   11,
-                   {0x44, 0x14, 0x84, 1, 2},
-                   false},
-        // A closed curve of level bottom and top: four faces joined by seams.
-        CurvedCase{
-            "ClosedRing", FullEllipse, 0.1, 0.3, 0, 0, 3, 0, 3, 4, 8, {0x44, 0x84, 1, 2}, true}),
+    ::testing::Values(CurvedCase{"FreeFormLevel", SCurve, 0.1, 0.3, 0, 0, 3, 0, 3, 6, 12, kSixTags,
+                                 true, kFreeFormFit},
+                      CurvedCase{"EllipseLevel", [] { return HalfEllipse(1); }, 0.2, 0.3, 0, 0, 3,
+                                 0, 3, 6, 12, kSixTags, true, kEllipseFit},
+                      CurvedCase{"EllipseClockwiseLevel", [] { return HalfEllipse(-1); }, 0.2, 0.3,
+                                 0, 0, 3, 0, 3, 6, 12, kSixTags, true, kEllipseFit},
+                      CurvedCase{"FreeFormLeaningSloped", SCurve, 0.1, 0.3, 0.1, 0, 3, 0.5, 2.5, 6,
+                                 12, kSixTags, false, kFreeFormFit},
+                      CurvedCase{"EllipseFallingTop", [] { return HalfEllipse(1); }, 0.1, 0.3,
+                                 -0.05, 0, 3, 0, 2, 6, 12, kSixTags, false, kEllipseFit},
+                      // Zero height at one end: no face there; each side face's collapsed ruling is
+                      // a zero-length edge after the nine of the layout.
+                      CurvedCase{"ZeroHeightStart", SCurve, 0.1, 0.3, 0, 0, 0, 0, 2, 5, 11,
+                                 std::vector<int>{0x44, 0x84, 0x24, 1, 2}, false, kFreeFormFit},
+                      CurvedCase{"ZeroHeightEnd", [] { return HalfEllipse(1); }, 0.1, 0.3, 0.05, 0,
+                                 2, 0.5, 0.5, 5, 11, std::vector<int>{0x44, 0x14, 0x84, 1, 2},
+                                 false, kEllipseFit},
+                      // A closed curve of level bottom and top: four faces joined by seams.
+                      CurvedCase{"ClosedRing", FullEllipse, 0.1, 0.3, 0, 0, 3, 0, 3, 4, 8,
+                                 std::vector<int>{0x44, 0x84, 1, 2}, true, kEllipseFit}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Placed by a frame far from the origin and turned, the curved wall keeps its local volume.
@@ -242,30 +282,6 @@ INSTANTIATE_TEST_SUITE_P(
         StraightCase{"FallingBottomLeaningRight", -0.15, 1.5, 3, 0, 2, 6, 12, kSixTags}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// An elliptical arc turning clockwise bends to the right: a lean to the left leans away from
-// its centres of curvature and is not tested against them.
-TEST(CurvedWall, ClockwiseEllipseLeaningLeftIsNotTested) {
-  Owned<CCurve2d> curve(
-      new CEllipse2d(CVec2<double>{0, 0}, CVec2<double>{1, 0}, 8.0, 2.0, 0.0, -kPi, -1));
-  GArchiBodyBuilder builder;
-  test::ErrorLog records;
-  const double lean = 0.6;
-  CBody* body = builder.WallBody(curve.get(), 0.1, 0.2, lean, 0, 3, 0, 3);
-  ASSERT_NE(body, nullptr);
-  EXPECT_TRUE(records.Records().empty());
-  // Each level slice is the band between the sides' offsets there, linear in the height: the
-  // level formula with the offsets at mid-height.
-  const double k = 1 / std::cos(lean);
-  const double left = 0.1 * k + std::tan(lean) * 1.5;
-  const double volume = LevelVolume(curve.get(), left, left - 0.2 * k, 3);
-  EXPECT_TRUE(test::IsSolid(body, {6, 12, volume, 2e-3}));
-  test::ReleaseBody(builder, body);
-  // Leaning right, into the bends, it is tested and fails at the tight ends.
-  EXPECT_EQ(builder.WallBody(curve.get(), 0.1, 0.2, -0.6, 0, 3, 0, 3), nullptr);
-  ASSERT_FALSE(records.Records().empty());
-  EXPECT_EQ(records.Last().code, 3);
-}
-
 // Not in the original checks: a right side to the left of the left side would turn every face
 // into the wall.
 TEST(CurvedWall, NegativeThicknessGivesNoBody) {
@@ -277,77 +293,94 @@ TEST(CurvedWall, NegativeThicknessGivesNoBody) {
 
 // A zero-height start on a wall of changing height: the side faces are triangles whose bottom
 // edges are the wall's bottom edges, so the volume is that of the wall under its linear top.
+// The half ellipse's curvature is symmetric about its middle, and each edge's height h(s) and
+// h(L - s) there sum to the end height 2: the mean height is 1. The sides lie 0.15 either side of
+// the curve, so the turning term of LevelVolume cancels and the wall holds 0.3 L. (Side faces
+// whose bottom edge ran across the face would lose about an eighth of it.)
 TEST(CurvedWall, ZeroHeightStartKeepsTheSidesOnTheirEdges) {
   Owned<CCurve2d> curve(HalfEllipse(1));
   GArchiBodyBuilder builder;
   CBody* body = builder.WallBody(curve.get(), 0.15, 0.3, 0, 0, 0, 0, 2);
   ASSERT_NE(body, nullptr);
-  test::BrepOf brep(body);
-  // Against a wall of the full height: the top rises linearly along the control polygon's
-  // length, so the mean height lies near half the end height. (Side faces whose bottom edge
-  // ran across the face would lose about an eighth of the volume.)
-  const double full = LevelVolume(curve.get(), 0.15, -0.15, 2);
-  EXPECT_NEAR(brep->Volume() / full, 0.5, 0.05);
+  const double volume = 0.3 * curve->Length() * 1.0;
+  EXPECT_TRUE(test::IsSolid(body, {5, 11, volume, kEllipseFit}));
+  EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x84, 0x24, 1, 2}));
   test::ReleaseBody(builder, body);
 }
 
-TEST(CurvedWall, ImpossibleOffsetIsReported) {
-  // Offsetting a half ellipse of semi-axes 8 and 2 inward by 3 passes its tightest centre of
-  // curvature (radius 0.5 at the ends of the long axis).
-  Owned<CCurve2d> curve(
-      new CEllipse2d(CVec2<double>{0, 0}, CVec2<double>{1, 0}, 8.0, 2.0, 0.0, kPi, 1));
-  GArchiBodyBuilder builder;
-  test::ErrorLog records;
-  EXPECT_EQ(builder.WallBody(curve.get(), 3.0, 0.2, 0, 0, 3, 0, 3), nullptr);
-  EXPECT_TRUE(ReportsNoSweep(records));
+// The sides' offsets against the curve's centres of curvature. A shift toward the inside of a
+// bend, by the left offset or by the lean's tan(lean) per unit of height, must not pass the
+// centre of curvature: where it does, no body and one record. A lean away from the bends is not
+// tested against them. An elliptical arc bends to its clock sense's side; a free-form curve is
+// tested by the sign of its turning along the left normal.
+struct CurvatureCase {
+  const char* name;
+  std::function<CCurve2d*()> curve;
+  int type;  // the curve's type code
+  double leftOffset, thickness, lean;
+  bool reported;
+  double volumeTolerance;  // relative, of a built wall (see kFreeFormFit)
+};
+
+void PrintTo(const CurvatureCase& c, std::ostream* os) { *os << c.name; }
+
+// Half an ellipse of semi-axes 8 and 2 (its tightest radius of curvature 0.5, at the ends of
+// the long axis), counter-clockwise (bending left) or clockwise (bending right). The refits of
+// its offsets stand within 1.2e-5 of the volume.
+CCurve2d* TightHalfEllipse(int sense) {
+  return new CEllipse2d(CVec2<double>{0, 0}, CVec2<double>{1, 0}, 8.0, 2.0, 0.0, sense * kPi,
+                        sense);
 }
 
-// Leaning into a tight bend: the top's shift passes the centre of curvature.
-TEST(CurvedWall, LeanPastTheCentreOfCurvatureIsReported) {
-  Owned<CCurve2d> curve(
-      new CEllipse2d(CVec2<double>{0, 0}, CVec2<double>{1, 0}, 8.0, 2.0, 0.0, kPi, 1));
-  GArchiBodyBuilder builder;
-  test::ErrorLog records;
-  EXPECT_EQ(builder.WallBody(curve.get(), 0.1, 0.2, 0.6, 0, 3, 0, 3), nullptr);
-  EXPECT_TRUE(ReportsNoSweep(records));
-  // The same lean away from the bend's centre is not tested against the curvature.
-  records.Clear();
-  CBody* away = builder.WallBody(curve.get(), 0.1, 0.2, -0.6, 0, 3, 0, 3);
-  EXPECT_NE(away, nullptr);
-  test::ReleaseBody(builder, away);
-}
-
-// A free-form curve is tested against its curvature by the sign of its turning along the left
-// normal: the exact NURBS form of a counter-clockwise arc of radius 1 turns left, so a lean to
-// the left (into the bend) whose top shift of 3 tan(0.6) passes the centre fails, and a lean to
-// the right is not tested. Each level slice of the leaning wall is the band between the sides'
-// offsets a(z), b(z) at its height: L (a - b) - theta (a^2 - b^2) / 2, linear in z.
-TEST(CurvedWall, FreeFormLeaningIntoATightBendIsReported) {
+// The exact NURBS form of a counter-clockwise arc of radius 1 through two radians: it turns
+// left, and a top shift of 3 tan(0.6) passes its centre.
+CCurve2d* NurbsArc() {
   Owned<CArc2d> arc(new CArc2d(CVec2<double>{3, -2}, 1.0, 0.0, 2.0, 1));
-  Owned<CCurve2d> curve(arc->NurbsCurve());
-  ASSERT_EQ(curve->Type(), kCurve2dNurbs);
+  return arc->NurbsCurve();
+}
+
+class CurvatureTest : public ::testing::TestWithParam<CurvatureCase> {};
+
+TEST_P(CurvatureTest, ReportedOrBuilt) {
+  const CurvatureCase& c = GetParam();
+  Owned<CCurve2d> curve(c.curve());
+  ASSERT_EQ(curve->Type(), c.type);
   GArchiBodyBuilder builder;
   test::ErrorLog records;
-  EXPECT_EQ(builder.WallBody(curve.get(), 0.1, 0.2, 0.6, 0, 3, 0, 3), nullptr);
-  EXPECT_TRUE(ReportsNoSweep(records));
-  EXPECT_TRUE(builder.FaceTags().empty());
-  records.Clear();
-  const double lean = -0.6;
-  CBody* body = builder.WallBody(curve.get(), 0.1, 0.2, lean, 0, 3, 0, 3);
+  CBody* body = builder.WallBody(curve.get(), c.leftOffset, c.thickness, c.lean, 0, 3, 0, 3);
+  if (c.reported) {
+    EXPECT_EQ(body, nullptr);
+    EXPECT_TRUE(ReportsNoSweep(records));
+    EXPECT_TRUE(builder.FaceTags().empty());
+    return;
+  }
   ASSERT_NE(body, nullptr);
   EXPECT_TRUE(records.Records().empty());
-  const double k = 1 / std::cos(lean);
-  const double t = std::tan(lean);
-  auto slice = [&](double z) {
-    const double a = 0.1 * k + t * z;
-    const double b = (0.1 - 0.2) * k + t * z;
-    return 2.0 * (a - b) - 2.0 * (a * a - b * b) / 2;
-  };
-  const double volume = 3 * (slice(0) + slice(3)) / 2;
-  EXPECT_TRUE(test::IsSolid(body, {6, 12, volume, 2e-3}));
+  const double volume = SliceVolume(curve.get(), c.leftOffset, c.thickness, c.lean, 0, 3, 0, 3);
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, volume, c.volumeTolerance}));
   EXPECT_TRUE(test::HasTags(builder, body, kSixTags));
   test::ReleaseBody(builder, body);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Bends, CurvatureTest,
+    ::testing::Values(
+        // Offset inward by 3, past the radius 0.5.
+        CurvatureCase{"OffsetPastTheCentre", [] { return TightHalfEllipse(1); }, kCurve2dEllipse,
+                      3.0, 0.2, 0, true, 0},
+        CurvatureCase{"LeaningIntoTheBends", [] { return TightHalfEllipse(1); }, kCurve2dEllipse,
+                      0.1, 0.2, 0.6, true, 0},
+        CurvatureCase{"LeaningAwayFromTheBends", [] { return TightHalfEllipse(1); },
+                      kCurve2dEllipse, 0.1, 0.2, -0.6, false, kTightEllipseFit},
+        CurvatureCase{"ClockwiseLeaningAwayFromTheBends", [] { return TightHalfEllipse(-1); },
+                      kCurve2dEllipse, 0.1, 0.2, 0.6, false, kTightEllipseFit},
+        CurvatureCase{"ClockwiseLeaningIntoTheBends", [] { return TightHalfEllipse(-1); },
+                      kCurve2dEllipse, 0.1, 0.2, -0.6, true, 0},
+        CurvatureCase{"FreeFormLeaningIntoTheBend", NurbsArc, kCurve2dNurbs, 0.1, 0.2, 0.6, true,
+                      0},
+        CurvatureCase{"FreeFormLeaningAwayFromTheBend", NurbsArc, kCurve2dNurbs, 0.1, 0.2, -0.6,
+                      false, kFreeFormFit}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The refit needs an offset curve and a base curve of the two kinds it can test.
 TEST(CurvedWall, VariableOffsetNeedsACurveOfAKnownKind) {

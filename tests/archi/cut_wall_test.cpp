@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "archi/wall_checks.h"
 #include "ormo/archi_builder.h"
 #include "ormo/kernel/arc2d.h"
-#include "ormo/kernel/body_services.h"
 #include "ormo/kernel/ellipse2d.h"
 #include "ormo/kernel/line2d.h"
 #include "support/owned.h"
@@ -292,48 +294,153 @@ double CutSectorVolume(double r, double theta, double ri, double ro, double h,
   return theta / 2 * (ro * ro - ri * ri) * height;
 }
 
-TEST(CutArcWall, SixFacesTwelveEdgesAndTags) {
-  Owned<CArc2d> arc(new CArc2d(CVec2<double>{0, 0}, 5.0, 0.0, 1.2, 1));
-  GArchiBodyBuilder builder;
-  const CVec3<double> normal{0.1, -0.3, 1};
-  CBody* body = BuildCut(builder, CCoord3<double>(), arc.get(),
-                         {0.1, 0.4, 0, 3, 3, 0, false, true, normal, kUp});
-  ASSERT_NE(body, nullptr);
-  // Sides at radii 5 - 0.1 and 5 - (0.1 - 0.4).
-  EXPECT_TRUE(test::IsSolid(body, {6, 12, CutSectorVolume(5, 1.2, 4.9, 5.3, 3, normal), 1e-7}));
-  EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x14, 0x84, 0x24, 1, 2}));
-  test::ReleaseBody(builder, body);
+// A leaning arc wall cut at its bottom and top, by slices through its axis. A side at the left
+// offset w leans by tan(lean) per unit of height above the lower bottom lo, so at height z it
+// lies on the cone of radius R - s (w k + tan(lean) (z - lo)) about the arc's centre (s the
+// arc's sense, k = 1 / cos(lean)). Each cutting plane passes through the base cone's points at
+// the wall's two ends (heights `from` and `to`) and holds the chord between them, its normal the
+// given one without its part along the chord; across the half-plane at the angle phi from the
+// centre it is a line z = A + B r. So each such slice is the quadrilateral between two lines of
+// the sides and two of the planes, and the wall holds the integral over phi of its first moment
+// about the axis (Pappus), taken by Simpson's rule.
+double CutLeaningArcVolume(const CArc2d& arc, double leftOffset, double thickness, double lean,
+                           double startBottom, double startTop, double endBottom, double endTop,
+                           const CVec3<double>& topNormal, const CVec3<double>& bottomNormal) {
+  const double k = 1 / std::cos(lean), tau = std::tan(lean);
+  const double lo = std::min(startBottom, endBottom);
+  const CVec2<double> c = arc.CenterPt();
+  const double R = arc.Radius();
+  const int s = arc.ClockSign();
+  const double phi0 = arc.StartAngle(), phi1 = arc.EndAngle();
+  // The side at offset w: r = P + Q z.
+  auto sideP = [&](double w) { return R - s * (w * k - tau * lo); };
+  const double Q = -s * tau;
+  auto onBase = [&](double phi, double z) {
+    const double r = sideP(0) + Q * z;
+    return CVec3<double>{c.x + r * std::cos(phi), c.y + r * std::sin(phi), z};
+  };
+  struct Cut {
+    CVec3<double> g, m;  // a point and the normal
+  };
+  auto cut = [&](double from, double to, const CVec3<double>& normal) {
+    const CVec3<double> g0 = onBase(phi0, from), g1 = onBase(phi1, to);
+    CVec3<double> d = g1 - g0;
+    d = d * (1 / d.Length());
+    return Cut{g0, d ^ (normal ^ d)};
+  };
+  const Cut top = cut(startTop, endTop, topNormal),
+            bottom = cut(startBottom, endBottom, bottomNormal);
+  const int n = 4000;  // even
+  double volume = 0;
+  for (int i = 0; i <= n; ++i) {
+    const double phi = phi0 + (phi1 - phi0) * i / n;
+    const CVec2<double> u{std::cos(phi), std::sin(phi)};
+    // Where the side at offset w meets the plane z = A + B r.
+    auto corner = [&](double w, const Cut& p, double& r, double& z) {
+      const double A = p.g.z - (p.m.x * (c.x - p.g.x) + p.m.y * (c.y - p.g.y)) / p.m.z;
+      const double B = -(p.m.x * u.x + p.m.y * u.y) / p.m.z;
+      z = (A + B * sideP(w)) / (1 - B * Q);
+      r = sideP(w) + Q * z;
+    };
+    double r[4], z[4];
+    corner(leftOffset, bottom, r[0], z[0]);
+    corner(leftOffset - thickness, bottom, r[1], z[1]);
+    corner(leftOffset - thickness, top, r[2], z[2]);
+    corner(leftOffset, top, r[3], z[3]);
+    double moment = 0;
+    for (int e = 0; e < 4; ++e) {
+      const int f = (e + 1) % 4;
+      moment += (r[e] + r[f]) * (r[e] * z[f] - r[f] * z[e]) / 6;
+    }
+    const double weight = i == 0 || i == n ? 1 : (i % 2 ? 4 : 2);
+    volume += weight * std::fabs(moment);
+  }
+  return volume * std::fabs(phi1 - phi0) / n / 3;
 }
 
-TEST(CutArcWall, BottomCutOnlyAndLeaning) {
-  Owned<CArc2d> arc(new CArc2d(CVec2<double>{0, 0}, 5.0, 0.0, 1.0, 1));
+// An arc by its centre, radius, start and end angles (radians) and sense.
+struct ArcSpec {
+  CVec2<double> centre;
+  double radius, startAngle, endAngle;
+  int sense;
+};
+
+// Cut arc walls of six faces (left, start, right, end, bottom, top) and twelve edges, a cut side
+// a plane face, with their volumes in closed form or by slices through the axis.
+struct CutArcCase {
+  const char* name;
+  ArcSpec arc;
+  CCoord3<double> frame;
+  CutValues values;
+  double volume;     // mm^3
+  double tolerance;  // relative: fitted cut edges are read within 2e-7
+};
+
+void PrintTo(const CutArcCase& c, std::ostream* os) { *os << c.name; }
+
+class CutArcWallTest : public ::testing::TestWithParam<CutArcCase> {};
+
+TEST_P(CutArcWallTest, SixFacesTwelveEdgesAndTags) {
+  const CutArcCase& c = GetParam();
+  Owned<CArc2d> arc(
+      new CArc2d(c.arc.centre, c.arc.radius, c.arc.startAngle, c.arc.endAngle, c.arc.sense));
   GArchiBodyBuilder builder;
-  CBody* body =
-      BuildCut(builder, kFrame, arc.get(), {0.1, 0.2, 0.05, 3, 3, 0, true, false, kUp, {0, 0, -1}});
+  CBody* body = BuildCut(builder, c.frame, arc.get(), c.values);
   ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, c.volume, c.tolerance}));
+  EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x14, 0x84, 0x24, 1, 2}));
   test::BrepOf brep(body);
-  EXPECT_EQ(brep->GetFace(4)->Surface()->Type(), kSurfacePlane);
-  EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x14, 0x84, 0x24, 1, 2}));
-  CBody* plain =
-      BuildPlain(builder, kFrame, arc.get(), {0.1, 0.2, 0.05, 3, 3, 0, true, false, kUp, kDown});
-  EXPECT_TRUE(test::IsSolid(body, {6, 12, VolumeOf(plain), 1e-7}));
-  test::ReleaseBody(builder, plain);
+  if (!c.values.keepBottom) {
+    EXPECT_EQ(brep->GetFace(4)->Surface()->Type(), kSurfacePlane);
+  }
+  if (!c.values.keepTop) {
+    EXPECT_EQ(brep->GetFace(5)->Surface()->Type(), kSurfacePlane);
+  }
   test::ReleaseBody(builder, body);
 }
 
-// Both sides cut across a leaning wall whose ends differ in height: the cones' intersections
-// with the two planes bound the side faces. Open CASCADE's integration measures the volume.
-TEST(CutArcWall, BothCutLeaningAndSloped) {
-  Owned<CArc2d> arc(new CArc2d(CVec2<double>{10, 20}, 6.0, 0.3, 1.7, -1));
-  GArchiBodyBuilder builder;
-  CBody* body = BuildCut(builder, kFrame, arc.get(),
-                         {0.2, 0.5, 0.1, 3, 2.5, 0.4, false, false, {0.2, 0.3, 1}, {0, -0.2, -1}});
-  ASSERT_NE(body, nullptr);
-  // The cut edges are fitted curves (within 1e-5): the two integrations agree to about that.
-  EXPECT_TRUE(test::IsSolid(body, {6, 12, BodyVolume(*body), 1e-5}));
-  EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x14, 0x84, 0x24, 1, 2}));
-  test::ReleaseBody(builder, body);
-}
+const ArcSpec kArc1{{0, 0}, 5.0, 0.0, 1.0, 1};
+const CVec3<double> kTilted{0.1, -0.3, 1};
+// Tilted off the vertical along the chord's normal: it meets each side once.
+const CVec3<double> kSteep{std::cos(0.5), std::sin(0.5), 2};
+const CVec3<double> kAlongTheChord{std::cos(1.0) - 1, std::sin(1.0), 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, CutArcWallTest,
+    ::testing::Values(
+        // Sides at radii 5 - 0.1 and 5 - (0.1 - 0.4).
+        CutArcCase{"TopCut",
+                   {{0, 0}, 5.0, 0.0, 1.2, 1},
+                   CCoord3<double>(),
+                   CutValues{0.1, 0.4, 0, 3, 3, 0, false, true, kTilted, kUp},
+                   CutSectorVolume(5, 1.2, 4.9, 5.3, 3, kTilted),
+                   1e-7},
+        CutArcCase{"SteepTopCut", kArc1, CCoord3<double>(),
+                   CutValues{0.1, 0.2, 0, 3, 3, 0, false, true, kSteep, kUp},
+                   CutSectorVolume(5, 1.0, 4.9, 5.1, 3, kSteep), 1e-6},
+        // A level cut under a leaning wall: the plane z = 0.
+        CutArcCase{"LeaningBottomCut", kArc1, kFrame,
+                   CutValues{0.1, 0.2, 0.05, 3, 3, 0, true, false, kUp, kDown},
+                   CutLeaningArcVolume(CArc2d({0, 0}, 5.0, 0.0, 1.0, 1), 0.1, 0.2, 0.05, 0, 3, 0, 3,
+                                       kUp, kDown),
+                   1e-7},
+        // Both sides cut across a leaning wall whose ends differ in height (start bottom 0 and
+        // top 3, end bottom 0.4 and top 0.4 + 2.5): the cones' intersections with the two
+        // planes bound the side faces.
+        CutArcCase{
+            "BothCutLeaningAndSloped",
+            {{10, 20}, 6.0, 0.3, 1.7, -1},
+            kFrame,
+            CutValues{0.2, 0.5, 0.1, 3, 2.5, 0.4, false, false, {0.2, 0.3, 1}, {0, -0.2, -1}},
+            CutLeaningArcVolume(CArc2d({10, 20}, 6.0, 0.3, 1.7, -1), 0.2, 0.5, 0.1, 0, 3, 0.4, 2.9,
+                                {0.2, 0.3, 1}, {0, -0.2, -1}),
+            1e-6},
+        // A bottom normal along the chord leaves no plane across the wall: the bottom stays
+        // uncut, a sector of the ring between radii 4.9 and 5.1.
+        CutArcCase{"NormalAlongTheChordLeavesTheBottomUncut", kArc1, kFrame,
+                   CutValues{0.1, 0.2, 0, 3, 3, 0, true, false, kUp, kAlongTheChord},
+                   1.0 / 2 * (5.1 * 5.1 - 4.9 * 4.9) * 3, 1e-9}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A leaning wall whose end bottom lies below its start: the plan is taken at that lower bottom,
 // the base curve moved by tan(lean) times it.
@@ -352,20 +459,6 @@ TEST(CutWall, LowerEndBottomMovesThePlan) {
   EXPECT_NEAR((cut->Box().max - plain->Box().max).Length(), 0, 1e-9);
   test::ReleaseBody(builder, plain);
   test::ReleaseBody(builder, cut);
-}
-
-// A bottom normal along the chord of the arc leaves no plane across the wall: the bottom stays
-// uncut.
-TEST(CutArcWall, NormalAlongTheChordLeavesTheBottomUncut) {
-  Owned<CArc2d> arc(new CArc2d(CVec2<double>{0, 0}, 5.0, 0.0, 1.0, 1));
-  GArchiBodyBuilder builder;
-  const CVec3<double> chord{std::cos(1.0) - 1, std::sin(1.0), 0};
-  CBody* body =
-      BuildCut(builder, kFrame, arc.get(), {0.1, 0.2, 0, 3, 3, 0, true, false, kUp, chord});
-  ASSERT_NE(body, nullptr);
-  EXPECT_TRUE(test::IsSolid(body, {6, 12, 1.0 / 2 * (5.1 * 5.1 - 4.9 * 4.9) * 3, 1e-9}));
-  EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x14, 0x84, 0x24, 1, 2}));
-  test::ReleaseBody(builder, body);
 }
 
 // A closed base curve cannot be cut where the wall slopes: its sloping top stays uncut, and the
@@ -410,14 +503,7 @@ TEST(CutArcWall, PlaneMeetingASideTwiceOrNeverGivesNoBody) {
   EXPECT_EQ(BuildCut(builder, kFrame, arc.get(), {-1, 0.2, 0, 3, 3, 0, false, true, across, kUp}),
             nullptr);
   EXPECT_TRUE(builder.FaceTags().empty());
-  // Tilted off the vertical it meets each side once.
-  const CVec3<double> steep = across + CVec3<double>{0, 0, 2};
-  CBody* body = BuildCut(builder, CCoord3<double>(), arc.get(),
-                         {0.1, 0.2, 0, 3, 3, 0, false, true, steep, kUp});
-  // The side edges are fitted to the steep sections within the body tolerance.
-  EXPECT_TRUE(test::IsSolid(body, {6, 12, CutSectorVolume(5, 1.0, 4.9, 5.1, 3, steep), 1e-6}));
-  EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x14, 0x84, 0x24, 1, 2}));
-  test::ReleaseBody(builder, body);
+  // Tilted off the vertical it meets each side once (SteepTopCut above).
 }
 
 // Zero height at one end: the ordinary wall accepts it, the cut arc wall does not.

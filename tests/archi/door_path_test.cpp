@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,11 @@ TEST(DoorPath, OverlappingDoorsMergeIntoOneBody) {
   Door doors[] = {MakeDoor({1000, 0, 0}, 1, kPi / 2), MakeDoor({c, c, 0}, 1, kPi / 2)};
   Owned<CBody> body(GDoorPathBodyBuilder::CreatePathBody(doors, 2));
   ASSERT_TRUE(body);
-  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, 3 * kPi / 8 * 1000.0 * 1000.0 * 2000.0}));
+  // The faces are split where the other door's begin (coplanar pieces are not merged): three
+  // pieces of 45 degrees each of the top, the bottom and the arc, and the two outer leaves; the
+  // leaves inside run across the top and bottom as edges. Five vertices on each level.
+  EXPECT_TRUE(test::IsSolid(body.get(),
+                            {3 + 3 + 3 + 2, 7 + 7 + 5, 3 * kPi / 8 * 1000.0 * 1000.0 * 2000.0}));
   // The merged body's tolerance is the one its geometry gives.
   const CBrepBody* merged = static_cast<const CBrepBody*>(body.get());
   Owned<CBrepBody> copy(merged->Clone());
@@ -82,62 +87,94 @@ TEST(DoorPath, OverlappingDoorsMergeIntoOneBody) {
   for (CBrepBody* lump : lumps) lump->Free();
 }
 
-// Two swings about one hinge line: the first sweeps the first quadrant.
-struct HingeCase {
+// Sets of doors merged into one valid body: its counts and volume, and its lumps (connected
+// pieces: doors that only touch along a line stay apart), each a valid solid. r2h = r^2 h of a
+// door 1000 wide and 2000 high.
+constexpr double kR2h = 1000.0 * 1000.0 * 2000.0;
+
+struct DoorSetCase {
   const char* name;
-  V3 leaf;  // the second door's closed leaf
-  int sense;
-  int lumps;  // quarter cylinders touching only along the hinge stay apart
+  std::vector<Door> doors;
+  int faces, edges;
+  double volume;
+  std::vector<test::SolidShape> lumps;  // in order
 };
 
-class SharedHinge : public ::testing::TestWithParam<HingeCase> {};
+void PrintTo(const DoorSetCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(SharedHinge, MergedSwingsAreValid) {
-  const HingeCase& c = GetParam();
-  Door doors[] = {MakeDoor({1000, 0, 0}, 1, kPi / 2), MakeDoor(c.leaf, c.sense, kPi / 2)};
-  Owned<CBody> body(GDoorPathBodyBuilder::CreatePathBody(doors, 2));
+class DoorSet : public ::testing::TestWithParam<DoorSetCase> {};
+
+TEST_P(DoorSet, MergedIntoLumpsOfOneValidBody) {
+  const DoorSetCase& c = GetParam();
+  std::vector<Door> doors = c.doors;
+  Owned<CBody> body(
+      GDoorPathBodyBuilder::CreatePathBody(doors.data(), static_cast<int>(doors.size())));
   ASSERT_TRUE(body);
-  // Valid and closed: every edge, the hinge's included, has exactly two faces.
-  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, 2 * (kPi / 4 * 1000.0 * 1000.0 * 2000.0)}));
+  // Valid and closed: every edge, a shared hinge's included, has exactly two faces.
+  EXPECT_TRUE(test::IsSolid(body.get(), {c.faces, c.edges, c.volume}));
   std::vector<CBrepBody*> lumps;
   ASSERT_TRUE(CBrepBody::DecomposedIntoConnectedBodys(static_cast<CBrepBody*>(body.get()), lumps));
-  EXPECT_EQ(static_cast<int>(lumps.size()), c.lumps);
-  for (CBrepBody* lump : lumps) {
-    EXPECT_TRUE(test::IsSolid(lump, {-1, -1, 2 * (kPi / 4 * 1000.0 * 1000.0 * 2000.0) / c.lumps}));
-    lump->Free();
+  ASSERT_EQ(lumps.size(), c.lumps.size());
+  for (size_t k = 0; k < lumps.size(); ++k) {
+    EXPECT_TRUE(test::IsSolid(lumps[k], c.lumps[k])) << "lump " << k;
+    lumps[k]->Free();
   }
 }
 
+// The first door of each set sweeps the first quadrant; a quarter cylinder has five faces and
+// nine edges.
+const Door kFirstQuadrant = MakeDoor({1000, 0, 0}, 1, kPi / 2);
+const test::SolidShape kQuarter{5, 9, kPi / 4 * kR2h};
+
 INSTANTIATE_TEST_SUITE_P(
-    Swings, SharedHinge,
-    ::testing::Values(HingeCase{"OppositeQuadrantsTouchAlongTheHinge", {-1000, 0, 0}, 1, 2},
-                      HingeCase{"OppositeQuadrantsTheOtherWay", {0, -1000, 0}, -1, 2},
-                      HingeCase{"NeighbouringQuadrantsShareALeaf", {-1000, 0, 0}, -1, 1}),
+    Sets, DoorSet,
+    ::testing::Values(
+        // Two swings about one hinge line: quarter cylinders of five faces and nine edges each.
+        DoorSetCase{"OppositeQuadrantsTouchAlongTheHinge",
+                    {kFirstQuadrant, MakeDoor({-1000, 0, 0}, 1, kPi / 2)},
+                    10,
+                    18,
+                    kPi / 2 * kR2h,
+                    {kQuarter, kQuarter}},
+        DoorSetCase{"OppositeQuadrantsTheOtherWay",
+                    {kFirstQuadrant, MakeDoor({0, -1000, 0}, -1, kPi / 2)},
+                    10,
+                    18,
+                    kPi / 2 * kR2h,
+                    {kQuarter, kQuarter}},
+        // A half cylinder whose top, bottom and arc stay split at the shared leaf, gone itself:
+        // eight faces, four vertices on each level, fourteen edges.
+        DoorSetCase{"NeighbouringQuadrantsShareALeaf",
+                    {kFirstQuadrant, MakeDoor({-1000, 0, 0}, -1, kPi / 2)},
+                    8,
+                    14,
+                    kPi / 2 * kR2h,
+                    {{8, 14, kPi / 2 * kR2h}}},
+        // The two leaves of a double door meet at their free edges.
+        DoorSetCase{"DoubleDoorLeavesTouchAtTheirEdges",
+                    {kFirstQuadrant, MakeDoor({-1000, 0, 0}, -1, kPi / 2, {2000, 0, 0})},
+                    10,
+                    18,
+                    kPi / 2 * kR2h,
+                    {kQuarter, kQuarter}},
+        DoorSetCase{"DisjointDoors",
+                    {kFirstQuadrant, MakeDoor({1000, 0, 0}, -1, kPi / 3, {5000, 0, 0})},
+                    10,
+                    18,
+                    (kPi / 4 + kPi / 6) * kR2h,
+                    {kQuarter, {5, 9, kPi / 6 * kR2h}}},
+        // A door in a frame turned about x: the swing happens in the plane normal to the axis.
+        DoorSetCase{"TiltedAxis",
+                    {Door{{100, 200, 300},
+                          {1000, 0, 0},
+                          {0, -2000 * std::sin(kPi / 7), 2000 * std::cos(kPi / 7)},
+                          1,
+                          kPi / 3}},
+                    5,
+                    9,
+                    kPi / 6 * kR2h,
+                    {{5, 9, kPi / 6 * kR2h}}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(DoorPath, DisjointDoorsAreLumpsOfOneBody) {
-  Door doors[] = {MakeDoor({1000, 0, 0}, 1, kPi / 2),
-                  MakeDoor({1000, 0, 0}, -1, kPi / 3, {5000, 0, 0})};
-  Owned<CBody> body(GDoorPathBodyBuilder::CreatePathBody(doors, 2));
-  ASSERT_TRUE(body);
-  const double r2h = 1000.0 * 1000.0 * 2000.0;
-  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, kPi / 4 * r2h + kPi / 6 * r2h}));
-}
-
-// Doors that only touch stay lumps of one valid body: the two leaves of a double door meet at
-// their free edges, a pair of doors on one hinge meets along the hinge.
-TEST(DoorPath, TouchingDoorsStayValid) {
-  const double quarter = kPi / 4 * 1000.0 * 1000.0 * 2000.0;
-  Door doubleDoor[] = {MakeDoor({1000, 0, 0}, 1, kPi / 2),
-                       MakeDoor({-1000, 0, 0}, -1, kPi / 2, {2000, 0, 0})};
-  Owned<CBody> leaves(GDoorPathBodyBuilder::CreatePathBody(doubleDoor, 2));
-  ASSERT_TRUE(leaves);
-  EXPECT_TRUE(test::IsSolid(leaves.get(), {10, 18, 2 * quarter}));
-  Door oneHinge[] = {MakeDoor({1000, 0, 0}, 1, kPi / 2), MakeDoor({-1000, 0, 0}, 1, kPi / 2)};
-  Owned<CBody> hinged(GDoorPathBodyBuilder::CreatePathBody(oneHinge, 2));
-  ASSERT_TRUE(hinged);
-  EXPECT_TRUE(test::IsSolid(hinged.get(), {-1, -1, 2 * quarter}));
-}
 
 TEST(DoorPath, DoorsWithoutASliceAreLeftOut) {
   Door doors[] = {MakeDoor({0, 0, 0}, 1, kPi / 2),     // no leaf
@@ -146,20 +183,10 @@ TEST(DoorPath, DoorsWithoutASliceAreLeftOut) {
                   MakeDoor({1000, 0, 0}, 1, kPi / 2)};
   Owned<CBody> body(GDoorPathBodyBuilder::CreatePathBody(doors, 4));
   ASSERT_TRUE(body);
-  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, kPi / 4 * 1000.0 * 1000.0 * 2000.0}));
+  EXPECT_TRUE(test::IsSolid(body.get(), {5, 9, kPi / 4 * 1000.0 * 1000.0 * 2000.0}));
   EXPECT_EQ(GDoorPathBodyBuilder::CreatePathBody(doors, 3), nullptr);
   Door none = MakeDoor({1000, 0, 0}, 1, 2 * kPi);
   EXPECT_EQ(GDoorPathBodyBuilder::CreatePathBody(&none, 1), nullptr);
-}
-
-TEST(DoorPath, TiltedAxis) {
-  // A door in a frame turned about x: the swing happens in the plane normal to the axis.
-  const double t = kPi / 7;
-  Door door{
-      {100, 200, 300}, {1000, 0, 0}, {0, -2000 * std::sin(t), 2000 * std::cos(t)}, 1, kPi / 3};
-  Owned<CBody> body(GDoorPathBodyBuilder::CreatePathBody(&door, 1));
-  ASSERT_TRUE(body);
-  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, kPi / 6 * 1000.0 * 1000.0 * 2000.0}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "archi/elliptic_beam.h"
@@ -10,7 +11,6 @@
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/nurbs_curve3d.h"
 #include "ormo/kernel/polygon.h"
-#include "support/body_fixtures.h"
 #include "support/checks.h"
 #include "support/owned.h"
 #include "support/solid_checks.h"
@@ -174,7 +174,7 @@ TEST_P(CircleBeam, SpiralSweep) {
   ASSERT_TRUE(body);
   const double inward = c.sense * (c.x0 + c.x1) / 2;  // the centroid's distance towards the centre
   const double area = (c.x1 - c.x0) * 600;
-  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, kPi / 2 * area * (5000 - inward)}));
+  EXPECT_TRUE(test::IsSolid(body.get(), {6, 12, kPi / 2 * area * (5000 - inward)}));
   // The beam lies over the quarter between the two axes, whichever way it runs.
   const CBox3<double> box = body->Box();
   EXPECT_NEAR(box.min.x, 0, 1e-6);
@@ -207,58 +207,88 @@ double HelicalBeamVolume(double R, double rise, double theta, double area, doubl
   return theta * std::sqrt(pitch) * area * (1 - R * xc / pitch);
 }
 
-TEST(EllipseBeam, RisingCircle) {
-  GArchiBodyBuilder builder;
-  const CEllipse2d arc({1000, -500}, {0, 1}, 5000, 5000, 0.3, 2.5, 1);
-  Owned<CPolygon> section = Section(-200, 200, 0, 600);
-  Owned<CBody> body(builder.EllipseBeam(section.get(), &arc, 100, 1600));
-  ASSERT_TRUE(body);
-  test::BrepOf brep(body.get());
-  EXPECT_TRUE(test::IsValidClosedSolid(*brep.get()));
-  EXPECT_NEAR(body->Box().min.z, 100, 1e-6);
-  EXPECT_TRUE(
-      test::IsSolid(body.get(), {-1, -1, HelicalBeamVolume(5000, 1500, 2.2, 400 * 600, 0)}));
-}
-
-// Both forms on a rising quarter circle, the section centred on the path or reaching from it
-// towards the centre (the clockwise arc's centre lies on the section's -x side).
+// Both forms on rising circles of radius 5000, the section centred on the path or reaching from
+// it towards the centre (the clockwise arc's centre lies on the section's -x side).
 struct HelixCase {
   const char* name;
+  CVec2<double> centre, axis;
+  double startAngle, endAngle;  // radians
   int sense;
   bool frameForm;
   double x0, x1;
+  double z0, z1;
 };
+
+void PrintTo(const HelixCase& c, std::ostream* os) { *os << c.name; }
 
 class HelicalBeam : public ::testing::TestWithParam<HelixCase> {};
 
 TEST_P(HelicalBeam, VolumeAlongTheHelix) {
   const HelixCase& c = GetParam();
   GArchiBodyBuilder builder;
-  const CEllipse2d arc({-3000, 2000}, {1, 0}, 5000, 5000, c.sense == 1 ? 0 : kPi / 2,
-                       c.sense == 1 ? kPi / 2 : 0, c.sense);
+  const CEllipse2d arc(c.centre, c.axis, 5000, 5000, c.startAngle, c.endAngle, c.sense);
   Owned<CPolygon> section = Section(c.x0, c.x1, 0, 600);
-  Owned<CBody> body(c.frameForm ? builder.EllipseBeam(section.get(), At(400), &arc, 2400)
-                                : builder.EllipseBeam(section.get(), &arc, 400, 2400));
+  Owned<CBody> body(c.frameForm ? builder.EllipseBeam(section.get(), At(c.z0), &arc, c.z1)
+                                : builder.EllipseBeam(section.get(), &arc, c.z0, c.z1));
   ASSERT_TRUE(body);
   const double inward = c.sense * (c.x0 + c.x1) / 2;
+  const double turn = std::fabs(c.endAngle - c.startAngle);
   EXPECT_TRUE(test::IsSolid(
-      body.get(), {-1, -1, HelicalBeamVolume(5000, 2000, kPi / 2, (c.x1 - c.x0) * 600, inward)}));
+      body.get(),
+      {6, 12, HelicalBeamVolume(5000, c.z1 - c.z0, turn, (c.x1 - c.x0) * 600, inward)}));
+  EXPECT_NEAR(body->Box().min.z, c.z0, 1e-6);
   EXPECT_TRUE(builder.FaceTags().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Beams, HelicalBeam,
-    ::testing::Values(HelixCase{"Centred", 1, true, -200, 200},
-                      HelixCase{"TowardsTheCentre", 1, true, 0, 400},
-                      HelixCase{"TowardsTheCentreTwoElevations", 1, false, 0, 400},
-                      HelixCase{"ClockwiseTowardsTheCentre", -1, true, -400, 0}),
+    ::testing::Values(
+        HelixCase{"Centred", {-3000, 2000}, {1, 0}, 0, kPi / 2, 1, true, -200, 200, 400, 2400},
+        HelixCase{
+            "TowardsTheCentre", {-3000, 2000}, {1, 0}, 0, kPi / 2, 1, true, 0, 400, 400, 2400},
+        HelixCase{"TowardsTheCentreTwoElevations",
+                  {-3000, 2000},
+                  {1, 0},
+                  0,
+                  kPi / 2,
+                  1,
+                  false,
+                  0,
+                  400,
+                  400,
+                  2400},
+        HelixCase{"ClockwiseTowardsTheCentre",
+                  {-3000, 2000},
+                  {1, 0},
+                  kPi / 2,
+                  0,
+                  -1,
+                  true,
+                  -400,
+                  0,
+                  400,
+                  2400},
+        // 2.2 radians about an arc whose first axis is +y, rising 1500.
+        HelixCase{"TurnedAxisTwoElevations",
+                  {1000, -500},
+                  {0, 1},
+                  0.3,
+                  2.5,
+                  1,
+                  false,
+                  -200,
+                  200,
+                  100,
+                  1600}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The quarter of the ellipse a = 10000, b = 5000 from its first vertex: its sharpest radius is
 // b^2 / a = 2500 at the start.
 CEllipse2d QuarterEllipse() { return CEllipse2d({0, 0}, {1, 0}, 10000, 5000, 0, kPi / 2, 1); }
 
-// The quarter ellipse's length, by Gauss-Legendre quadrature over 64 pieces.
+// The quarter ellipse's length, by Gauss-Legendre quadrature over 64 pieces. The sweeps along
+// its lifted NURBS path hold their closed-form volumes within 2e-9 (tolerance 1e-7 below); the
+// beams have six faces (the section's four sides and the two ends) and twelve edges.
 double QuarterEllipseLength(double a, double b) {
   const double x[] = {-0.8611363115940526, -0.3399810435848563, 0.3399810435848563,
                       0.8611363115940526};
@@ -275,71 +305,57 @@ double QuarterEllipseLength(double a, double b) {
   return length;
 }
 
-// A flat beam along the quarter ellipse, run counter-clockwise from the first vertex or
-// clockwise back to it; the section lies on the centre's side (+x, or -x for the clockwise
-// arc). A planar sweep with the section across the path: the area times the length of the
-// centroid's path, L - x_c times the tangent's turn (a quarter turn).
-class FlatEllipseBeam : public ::testing::TestWithParam<QuarterBeamCase> {};
+// A beam along the quarter ellipse, run counter-clockwise from the first vertex or clockwise
+// back to it, its section between x0 and x1 across the path (x towards the centre for the
+// counter-clockwise arc) and y0 and y1 up, starting at z0 and rising by rise. A planar sweep
+// with the section across the path: the area times the length of the centroid's path, L - x_c
+// times the tangent's turn (a quarter turn). Along the lifted path the sweep keeps the
+// section's angle to the vertical: the path starts level, so every section stands in the
+// vertical plane across the path and a rising beam is the flat beam sheared upwards, of the
+// same volume (Cavalieri). Its ends lie in the planes x = 0 and y = 0.
+struct EllipseBeamCase {
+  const char* name;
+  int sense;
+  double x0, x1, y0, y1;
+  double z0, rise;
+};
 
-TEST_P(FlatEllipseBeam, AlongTheNurbsPath) {
-  const QuarterBeamCase& c = GetParam();
+void PrintTo(const EllipseBeamCase& c, std::ostream* os) { *os << c.name; }
+
+class QuarterEllipseBeam : public ::testing::TestWithParam<EllipseBeamCase> {};
+
+TEST_P(QuarterEllipseBeam, AlongTheNurbsPath) {
+  const EllipseBeamCase& c = GetParam();
   GArchiBodyBuilder builder;
   const CEllipse2d arc =
       c.sense == 1 ? QuarterEllipse() : CEllipse2d({0, 0}, {1, 0}, 10000, 5000, kPi / 2, 0, -1);
-  Owned<CPolygon> section = Section(c.x0, c.x1, 0, 400);
-  Owned<CBody> body(builder.EllipseBeam(section.get(), At(0), &arc, 0));
+  Owned<CPolygon> section = Section(c.x0, c.x1, c.y0, c.y1);
+  Owned<CBody> body(builder.EllipseBeam(section.get(), At(c.z0), &arc, c.z0 + c.rise));
   ASSERT_TRUE(body);
-  const double area = (c.x1 - c.x0) * 400;
+  const double area = (c.x1 - c.x0) * (c.y1 - c.y0);
   const double inward = c.sense * (c.x0 + c.x1) / 2;
   EXPECT_TRUE(test::IsSolid(
-      body.get(), {-1, -1, area * (QuarterEllipseLength(10000, 5000) - inward * kPi / 2), 1e-3}));
-  // Inside the quarter between the two axes.
+      body.get(), {6, 12, area * (QuarterEllipseLength(10000, 5000) - inward * kPi / 2), 1e-7}));
   const CBox3<double> box = body->Box();
   EXPECT_NEAR(box.min.x, 0, 1e-3);
   EXPECT_NEAR(box.min.y, 0, 1e-3);
-  EXPECT_NEAR(box.min.z, 0, 1e-3);
-  EXPECT_EQ(section->Box().min, (V2{c.x0, 0}));
-  EXPECT_EQ(section->Box().max, (V2{c.x1, 400}));
+  EXPECT_NEAR(box.min.z, c.z0 + c.y0, 1e-3);
+  EXPECT_NEAR(box.max.z, c.z0 + c.rise + c.y1, 1e-3);
+  EXPECT_TRUE(builder.FaceTags().empty());
+  EXPECT_EQ(section->Box().min, (V2{c.x0, c.y0}));
+  EXPECT_EQ(section->Box().max, (V2{c.x1, c.y1}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Beams, FlatEllipseBeam,
-                         ::testing::Values(QuarterBeamCase{"Counterclockwise", 1, 0, 2000},
-                                           QuarterBeamCase{"Clockwise", -1, -2000, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(EllipseBeam, RisingEllipse) {
-  GArchiBodyBuilder builder;
-  const CEllipse2d arc = QuarterEllipse();
-  Owned<CPolygon> section = Section(-300, 300, 0, 500);
-  Owned<CBody> body(builder.EllipseBeam(section.get(), At(200), &arc, 1200));
-  ASSERT_TRUE(body);
-  test::BrepOf brep(body.get());
-  EXPECT_TRUE(test::IsValidClosedSolid(*brep.get()));
-  EXPECT_NEAR(body->Box().min.z, 200, 1e-3);
-  EXPECT_TRUE(
-      test::IsSolid(body.get(), {-1, -1, 600.0 * 500.0 * QuarterEllipseLength(10000, 5000), 1e-3}));
-}
-
-// Along the lifted path the sweep keeps the section's angle to the vertical: the path starts
-// level, so every section stands in the vertical plane across the path and the rising beam is
-// the flat beam sheared upwards, of the same volume (Cavalieri): the area times the centroid's
-// plan path, L - x_c times the quarter turn.
-TEST(EllipseBeam, RisingEllipseKeepsTheFlatVolume) {
-  for (const double rise : {1000.0, 4000.0}) {
-    GArchiBodyBuilder builder;
-    const CEllipse2d arc = QuarterEllipse();
-    Owned<CPolygon> section = Section(0, 600, -250, 250);
-    Owned<CBody> body(builder.EllipseBeam(section.get(), At(200), &arc, 200 + rise));
-    ASSERT_TRUE(body) << rise;
-    EXPECT_TRUE(test::IsSolid(
-        body.get(),
-        {-1, -1, 600.0 * 500.0 * (QuarterEllipseLength(10000, 5000) - 300 * kPi / 2), 1e-3}))
-        << rise;
-    EXPECT_NEAR(body->Box().min.z, 200 - 250, 1e-3);
-    EXPECT_NEAR(body->Box().max.z, 200 + rise + 250, 1e-3);
-    EXPECT_TRUE(builder.FaceTags().empty());
-  }
-}
+INSTANTIATE_TEST_SUITE_P(
+    Beams, QuarterEllipseBeam,
+    ::testing::Values(
+        // Flat, the section on the centre's side (+x, or -x for the clockwise arc).
+        EllipseBeamCase{"Counterclockwise", 1, 0, 2000, 0, 400, 0, 0},
+        EllipseBeamCase{"Clockwise", -1, -2000, 0, 0, 400, 0, 0},
+        EllipseBeamCase{"RisingCentred", 1, -300, 300, 0, 500, 200, 1000},
+        EllipseBeamCase{"RisingTowardsTheCentre", 1, 0, 600, -250, 250, 200, 1000},
+        EllipseBeamCase{"RisingSteeplyTowardsTheCentre", 1, 0, 600, -250, 250, 200, 4000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct BeamErrorCase {
   const char* name;
@@ -349,7 +365,10 @@ struct BeamErrorCase {
   double x0, x1, y0, y1;
   double rise;
   const std::string* message;  // null: the beam is built
+  double volume = 0;           // of the built beam, the closed form
 };
+
+void PrintTo(const BeamErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class BeamError : public ::testing::TestWithParam<BeamErrorCase> {};
 
@@ -364,7 +383,7 @@ TEST_P(BeamError, SectionAgainstTheCurvature) {
   Owned<CBody> body(c.frameForm ? builder.EllipseBeam(section.get(), At(0), arc, c.rise)
                                 : builder.EllipseBeam(section.get(), arc, 0, c.rise));
   if (!c.message) {
-    EXPECT_TRUE(body);
+    EXPECT_TRUE(test::IsSolid(body.get(), {6, 12, c.volume, 1e-7}));
     EXPECT_TRUE(log.Records().empty());
     return;
   }
@@ -380,8 +399,11 @@ INSTANTIATE_TEST_SUITE_P(
         BeamErrorCase{"CircleSixFifths", true, 1, true, 3000, 6000, 0, 600, 0, &kSelfIntersection},
         BeamErrorCase{"CircleSixFifthsTwoElevations", true, 1, false, 3000, 6000, 0, 600, 0,
                       &kSelfIntersection},
-        // Clockwise: the radius comes out -5000 and the -x side faces the centre.
-        BeamErrorCase{"ClockwiseFourFifths", true, -1, true, -4000, -3000, 0, 600, 0, nullptr},
+        // Clockwise: the radius comes out -5000 and the -x side faces the centre. Clockwise from
+        // the angle 0 to pi / 2 is three quarters of a turn: by Pappus, the section's centroid
+        // runs 3 pi / 2 at 5000 - 3500.
+        BeamErrorCase{"ClockwiseFourFifths", true, -1, true, -4000, -3000, 0, 600, 0, nullptr,
+                      3 * kPi / 2 * (1000.0 * 600.0) * (5000 - 3500)},
         BeamErrorCase{"ClockwiseSixFifths", true, -1, true, -6000, -3000, 0, 600, 0,
                       &kSelfIntersection},
         BeamErrorCase{"EllipsePastItsSharpestRadius", false, 1, true, 0, 3000, 0, 400, 0,
@@ -391,8 +413,11 @@ INSTANTIATE_TEST_SUITE_P(
         BeamErrorCase{"EllipseDeformedTwoElevations", false, 1, false, 0, 2000, 0, 2000, 1000,
                       &kSweepDeformed},
         // Hanging below the path: the frame form measures the larger of |y|, the other the top.
+        // Built, it is the flat beam sheared upwards (Cavalieri): the area times the centroid's
+        // plan path, L - 1000 times the quarter turn.
         BeamErrorCase{"HangingDeformed", false, 1, true, 0, 2000, -2000, 0, 1000, &kSweepDeformed},
-        BeamErrorCase{"HangingTwoElevations", false, 1, false, 0, 2000, -2000, 0, 1000, nullptr}),
+        BeamErrorCase{"HangingTwoElevations", false, 1, false, 0, 2000, -2000, 0, 1000, nullptr,
+                      2000.0 * 2000.0 * (QuarterEllipseLength(10000, 5000) - 1000 * kPi / 2)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EllipseBeam, NullOrBadInput) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "archi/spiral_flight.h"
@@ -48,10 +49,6 @@ SpiralValues With(std::function<void(SpiralValues&)> edit) {
   return v;
 }
 
-int TreadCount(const SpiralValues& v) {
-  return static_cast<int>(std::floor(((v.top - v.bottom) / v.riser * 10 + 5) / 10));
-}
-
 // The vertical slab thickness: t, or t over the cosine of the walking line's pitch (a helix
 // half way across the tread when the radii are equal).
 double VerticalThickness(const SpiralValues& v) {
@@ -61,12 +58,11 @@ double VerticalThickness(const SpiralValues& v) {
   return v.thickness / std::sqrt(1 - (H / L) * (H / L));
 }
 
-// The flight's volume, tread by tread: over the angle phi in [0, alpha] of tread i the section
-// is the annulus strip between r(phi) = ri (1 + ki' phi) and r(phi) + w (area w r + w^2 / 2 per
-// unit angle), the slab rising from the soffit at zi + h phi / alpha to the top at
-// zi + h + tv; the foot block is the strip of height tv before the first tread.
-double FlightVolume(const SpiralValues& v) {
-  const int N = TreadCount(v);
+// The volume of the flight of N treads, tread by tread: over the angle phi in [0, alpha] of
+// tread i the section is the annulus strip between r(phi) = ri (1 + ki' phi) and r(phi) + w
+// (area w r + w^2 / 2 per unit angle), the slab rising from the soffit at zi + h phi / alpha to
+// the top at zi + h + tv; the foot block is the strip of height tv before the first tread.
+double FlightVolume(const SpiralValues& v, int N) {
   const double A = std::fabs(v.angle), H = v.top - v.bottom, w = v.width;
   const double alpha = A / N, h = H / N, tv = VerticalThickness(v);
   const double rS = v.startRadius, k = (v.endRadius - rS) / (A * rS);
@@ -88,8 +84,7 @@ double FlightVolume(const SpiralValues& v) {
 
 // The annulus-sector form for equal radii: (A / 2) ((rS + w)^2 - rS^2) (tv + h / 2), plus the
 // foot block (alpha / 2) ((rS + w)^2 - rS^2) tv.
-double CircularFlightVolume(const SpiralValues& v) {
-  const int N = TreadCount(v);
+double CircularFlightVolume(const SpiralValues& v, int N) {
   const double A = std::fabs(v.angle), h = (v.top - v.bottom) / N, tv = VerticalThickness(v);
   const double ring =
       (v.startRadius + v.width) * (v.startRadius + v.width) - v.startRadius * v.startRadius;
@@ -175,28 +170,43 @@ INSTANTIATE_TEST_SUITE_P(
                  })}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SpiralFlight, FullTurnWithHeadroomLimitIsOnlyForFullTurns) {
-  // The same values a little short of a full turn are built.
-  GArchiBodyBuilder builder;
-  FlightBody flight{builder, Build(builder, With([](SpiralValues& v) {
-                                     v.angle = 2 * kPi - 0.1;
-                                     v.top = 1000;
-                                     v.riser = 200;
-                                     v.thickness = 900;
-                                   }))};
-  EXPECT_TRUE(flight.body);
-}
-
-TEST(SpiralFlight, HalfARiserGivesOneTread) {
-  GArchiBodyBuilder builder;
-  FlightBody flight{builder,
-                    Build(builder, With([](SpiralValues& v) { v.top = v.bottom + 87.5; }))};
-  ASSERT_TRUE(flight.body);
-  EXPECT_EQ(test::BrepOf(flight.body)->FaceCount(), 5 + 2);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Built flights
+
+// The counts, tags, volume and extreme heights of a built flight of N treads.
+void ExpectFlight(const GArchiBodyBuilder& builder, const CBody* body, const SpiralValues& v, int N,
+                  double volumeTolerance) {
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->Type(), CBody::kBodyBrep);
+  const int faces = v.footBlock ? 5 * N + 6 : 5 * N + 2;
+  const int edges = v.footBlock ? 11 * N + 12 : 11 * N + 4;
+  EXPECT_TRUE(test::IsSolid(body, {faces, edges, FlightVolume(v, N), volumeTolerance}));
+  ASSERT_EQ(builder.FaceTags().size(), 1u);
+  EXPECT_EQ(builder.FaceTags().at(const_cast<CBody*>(body)), ExpectedTags(N, v.footBlock));
+  // The body's lowest and highest points are corners: the underside's start and the top
+  // tread's top.
+  const CInterval<double> heights = CornerHeights(body);
+  EXPECT_NEAR(heights.low, v.bottom - VerticalThickness(v), 1e-6);
+  EXPECT_NEAR(heights.high, v.top, 1e-6);
+}
+
+// Riser and slab taller than the rise per turn: refused for a full turn, built a little short
+// of one (five treads of 200).
+TEST(SpiralFlight, FullTurnWithHeadroomLimitIsOnlyForFullTurns) {
+  auto turn = [](double angle) {
+    return With([angle](SpiralValues& v) {
+      v.angle = angle;
+      v.top = 1000;
+      v.riser = 200;
+      v.thickness = 900;
+    });
+  };
+  GArchiBodyBuilder builder;
+  EXPECT_EQ(Build(builder, turn(2 * kPi)), nullptr);
+  const SpiralValues shorter = turn(2 * kPi - 0.1);
+  FlightBody flight{builder, Build(builder, shorter)};
+  ExpectFlight(builder, flight.body, shorter, 5, 1e-9);
+}
 
 struct SpiralCase {
   const char* name;
@@ -205,28 +215,16 @@ struct SpiralCase {
   double volumeTolerance = 1e-9;  // relative
 };
 
+void PrintTo(const SpiralCase& c, std::ostream* os) { *os << c.name; }
+
 class SpiralFlightTest : public ::testing::TestWithParam<SpiralCase> {};
 
 TEST_P(SpiralFlightTest, FacesEdgesTagsAndVolume) {
   const SpiralCase& c = GetParam();
-  const SpiralValues& v = c.values;
-  ASSERT_EQ(TreadCount(v), c.treads);
   test::ErrorLog log;
   GArchiBodyBuilder builder;
-  FlightBody flight{builder, Build(builder, v)};
-  ASSERT_TRUE(flight.body);
-  EXPECT_EQ(flight.body->Type(), CBody::kBodyBrep);
-  const int N = c.treads;
-  const int faces = v.footBlock ? 5 * N + 6 : 5 * N + 2;
-  const int edges = v.footBlock ? 11 * N + 12 : 11 * N + 4;
-  EXPECT_TRUE(test::IsSolid(flight.body, {faces, edges, FlightVolume(v), c.volumeTolerance}));
-  ASSERT_EQ(builder.FaceTags().size(), 1u);
-  EXPECT_EQ(builder.FaceTags().at(flight.body), ExpectedTags(N, v.footBlock));
-  // The body's lowest and highest points are corners: the underside's start and the top
-  // tread's top.
-  const CInterval<double> heights = CornerHeights(flight.body);
-  EXPECT_NEAR(heights.low, v.bottom - VerticalThickness(v), 1e-6);
-  EXPECT_NEAR(heights.high, v.top, 1e-6);
+  FlightBody flight{builder, Build(builder, c.values)};
+  ExpectFlight(builder, flight.body, c.values, c.treads, c.volumeTolerance);
   EXPECT_TRUE(log.Records().empty());
 }
 
@@ -256,8 +254,17 @@ INSTANTIATE_TEST_SUITE_P(
                      v.riser = 180;
                    }),
                    23},
-        // One tread of three quarters of a turn: its top is a plane face bounded by spirals
-        // longer than half a turn. Open CASCADE integrates its long fitted faces to 2e-9.
+        // The rise over the riser rounds to the nearest whole number, halves going up:
+        // 437.5 / 175 = 2.5. Two treads of three eighths of a turn: Open CASCADE integrates
+        // their long fitted faces to about 1e-9.
+        SpiralCase{"JustUnderTwoAndAHalfRisers",
+                   With([](SpiralValues& v) { v.top = v.bottom + 437.49; }), 2, 1e-8},
+        SpiralCase{"TwoAndAHalfRisers", With([](SpiralValues& v) { v.top = v.bottom + 437.5; }), 3},
+        SpiralCase{"JustOverTwoAndAHalfRisers",
+                   With([](SpiralValues& v) { v.top = v.bottom + 437.51; }), 3},
+        // Half a riser gives one tread of three quarters of a turn: its top is a plane face
+        // bounded by spirals longer than half a turn. Open CASCADE integrates its long fitted
+        // faces to 2e-9.
         SpiralCase{"OneLongTread", With([](SpiralValues& v) { v.top = v.bottom + 87.5; }), 1, 1e-8},
         SpiralCase{"OneLongTreadClockwiseFootBlock", With([](SpiralValues& v) {
                      v.top = v.bottom + 175;
@@ -266,14 +273,6 @@ INSTANTIATE_TEST_SUITE_P(
                      v.verticalThickness = false;
                    }),
                    1, 1e-8},
-        // Riser and slab taller than the rise per turn, a little short of a full turn.
-        SpiralCase{"JustShortOfAFullTurn", With([](SpiralValues& v) {
-                     v.angle = 2 * kPi - 0.1;
-                     v.top = 1000;
-                     v.riser = 200;
-                     v.thickness = 900;
-                   }),
-                   5},
         SpiralCase{"Widening", With([](SpiralValues& v) { v.endRadius = 1400; }), 17},
         SpiralCase{"NarrowingClockwiseFootBlock", With([](SpiralValues& v) {
                      v.endRadius = 500;
@@ -292,14 +291,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SpiralFlight, ClosedFormOfTheCircularFlight) {
   for (bool foot : {false, true}) {
     const SpiralValues v = With([foot](SpiralValues& s) { s.footBlock = foot; });
-    EXPECT_NEAR_REL(FlightVolume(v), CircularFlightVolume(v), 1e-12);
+    EXPECT_NEAR_REL(FlightVolume(v, 17), CircularFlightVolume(v, 17), 1e-12);
   }
   // Open CASCADE's mass properties agree with the closed form.
   const SpiralValues v = With([](SpiralValues& s) { s.footBlock = true; });
   GArchiBodyBuilder builder;
   FlightBody flight{builder, Build(builder, v)};
   ASSERT_TRUE(flight.body);
-  EXPECT_NEAR_REL(BodyVolume(*flight.body), CircularFlightVolume(v), 1e-6);
+  EXPECT_NEAR_REL(BodyVolume(*flight.body), CircularFlightVolume(v, 17), 1e-6);
 }
 
 TEST(SpiralFlight, NegativeAngleTurnsTheOtherWay) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "archi/straight_flight.h"
@@ -172,13 +173,22 @@ struct RectangleCase {
   const char* name;
   FlightValues values;
   int treads;  // n
+  double run;  // L', the length of the flight (mm): L, or L and one tread beyond the far edge
+  double tv;   // the slab's vertical thickness (mm)
 };
+
+void PrintTo(const RectangleCase& c, std::ostream* os) { *os << c.name; }
+
+// The vertical thickness of a slab t thick across an underside that rises by H over the run.
+double AcrossTheUnderside(double t, double run, double H) {
+  return t / std::cos(std::atan2(H, run));
+}
 
 class RectangularFlightTest : public ::testing::TestWithParam<RectangleCase> {};
 
 TEST_P(RectangularFlightTest, PrimitiveBodyWithoutTags) {
   const RectangleCase& c = GetParam();
-  const double W = 1200, L = 3000;
+  const double W = 1200;
   Owned<CPolygon> footprint(Footprint(kRectangle));
   Owned<CPlane> plane(Ground());
   GArchiBodyBuilder builder;
@@ -190,11 +200,7 @@ TEST_P(RectangularFlightTest, PrimitiveBodyWithoutTags) {
   EXPECT_EQ(builder.Helper(), nullptr);
 
   const int n = c.treads;
-  const double H = c.values.height;
-  const double g = c.values.topTreadOutside ? L / (n - 1) : L / n;
-  const double run = n * g;  // L' (= L without the top tread outside)
-  const double t = c.values.thickness;
-  const double tv = c.values.verticalThickness ? t : t * std::sqrt(run * run + H * H) / run;
+  const double H = c.values.height, run = c.run, tv = c.tv;
   const int m = 2 * n + 2;  // profile edges
   EXPECT_TRUE(test::IsSolid(flight.body, {m + 2, 3 * m, W * (tv * run + run * H / (2 * n))}));
   const CBox3<double> box = flight.body->Box();
@@ -209,13 +215,25 @@ TEST_P(RectangularFlightTest, PrimitiveBodyWithoutTags) {
 INSTANTIATE_TEST_SUITE_P(
     Rectangles, RectangularFlightTest,
     ::testing::Values(
-        RectangleCase{"ExactMultiple", {150, 175, 3 * 175.0, 0, true, false}, 3},
-        RectangleCase{"JustBelowAMultiple", {150, 175, 2.9999999999999 * 175, 0, true, false}, 3},
-        RectangleCase{"ThreeAndAHalfRisers", {150, 175, 3.5 * 175, 0, true, false}, 3},
-        RectangleCase{"OneRiser", {150, 175, 175, 0, true, false}, 1},
-        RectangleCase{"SlabAcrossTheUnderside", {150, 175, 1750, 0, false, false}, 10},
-        RectangleCase{"TopTreadOutside", {150, 175, 1750, 0, true, true}, 10},
-        RectangleCase{"TopTreadOutsideAcross", {120, 160, 2880, 0, false, true}, 18}),
+        RectangleCase{"ExactMultiple", {150, 175, 3 * 175.0, 0, true, false}, 3, 3000, 150},
+        RectangleCase{
+            "JustBelowAMultiple", {150, 175, 2.9999999999999 * 175, 0, true, false}, 3, 3000, 150},
+        // A quotient between whole numbers keeps its integer part.
+        RectangleCase{"ThreeAndAHalfRisers", {150, 175, 3.5 * 175, 0, true, false}, 3, 3000, 150},
+        RectangleCase{"OneRiser", {150, 175, 175, 0, true, false}, 1, 3000, 150},
+        RectangleCase{"SlabAcrossTheUnderside",
+                      {150, 175, 1750, 0, false, false},
+                      10,
+                      3000,
+                      AcrossTheUnderside(150, 3000, 1750)},
+        // Nine treads of 3000 / 9 on the footprint, the tenth beyond its far edge.
+        RectangleCase{
+            "TopTreadOutside", {150, 175, 1750, 0, true, true}, 10, 3000 + 3000.0 / 9, 150},
+        RectangleCase{"TopTreadOutsideAcross",
+                      {120, 160, 2880, 0, false, true},
+                      18,
+                      3000 + 3000.0 / 17,
+                      AcrossTheUnderside(120, 3000 + 3000.0 / 17, 2880)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RectangularFlight, TreadCountRoundsOnlyJustBelowAWholeNumber) {
@@ -270,7 +288,11 @@ struct TrapezoidCase {
   double w0, w1;  // width along the start edge, at the start edge and at the far edge
   double length;  // L, from the start edge to the far edge
   int treads;
+  double run;  // L', the length of the flight: L, or L and one tread beyond the far edge
+  double tv;   // the slab's vertical thickness
 };
+
+void PrintTo(const TrapezoidCase& c, std::ostream* os) { *os << c.name; }
 
 class TrapezoidFlightTest : public ::testing::TestWithParam<TrapezoidCase> {};
 
@@ -284,9 +306,7 @@ TEST_P(TrapezoidFlightTest, ExtrudedBodyWithTags) {
   EXPECT_EQ(flight.body->Type(), CBody::kBodyBrep);
   const int n = c.treads;
   const int m = 2 * n + 2;
-  const double run = c.values.topTreadOutside ? n * c.length / (n - 1) : c.length;
-  const double H = c.values.height, t = c.values.thickness;
-  const double tv = c.values.verticalThickness ? t : t * std::sqrt(run * run + H * H) / run;
+  const double H = c.values.height, run = c.run, tv = c.tv;
   EXPECT_TRUE(test::IsSolid(
       flight.body, {m + 2, 3 * m, TrapezoidVolume(c.w0, c.w1, c.length, Moments(run, H, n, tv))}));
   std::vector<int> tags(m + 2, kFaceTagSide);
@@ -313,7 +333,9 @@ INSTANTIATE_TEST_SUITE_P(
                       1600,
                       1100,
                       3000,
-                      10},
+                      10,
+                      3000,
+                      150},
         TrapezoidCase{"TrapezoidFromTheFarEdge",
                       {{0, 0}, {1600, 0}, {1300, 3000}, {200, 3000}},
                       {0, 0, 0},
@@ -322,7 +344,9 @@ INSTANTIATE_TEST_SUITE_P(
                       1100,
                       1600,
                       3000,
-                      10},
+                      10,
+                      3000,
+                      150},
         // Start edge 1 has no parallel partner: the flight starts on edge 0.
         TrapezoidCase{"TrapezoidAskedForASide",
                       {{0, 0}, {1600, 0}, {1300, 3000}, {200, 3000}},
@@ -332,7 +356,11 @@ INSTANTIATE_TEST_SUITE_P(
                       1600,
                       1100,
                       3000,
-                      10},
+                      10,
+                      3000,
+                      150},
+        // Nine treads on the footprint and the tenth beyond the far edge, under a slab across
+        // the underside.
         TrapezoidCase{"TrapezoidSlabAcross",
                       {{0, 0}, {1600, 0}, {1300, 3000}, {200, 3000}},
                       {0, 0, 0},
@@ -341,7 +369,9 @@ INSTANTIATE_TEST_SUITE_P(
                       1600,
                       1100,
                       3000,
-                      10},
+                      10,
+                      3000 + 3000.0 / 9,
+                      AcrossTheUnderside(150, 3000 + 3000.0 / 9, 1750)},
         // Parallelogram leaning by 500 over 3000: from edge 0 the width is 1200 along x over a
         // run of 3000; from edge 1 the run is the distance between the leaning sides.
         TrapezoidCase{"ParallelogramFromEdge0",
@@ -352,7 +382,9 @@ INSTANTIATE_TEST_SUITE_P(
                       1200,
                       1200,
                       3000,
-                      10},
+                      10,
+                      3000,
+                      150},
         TrapezoidCase{"ParallelogramFromEdge1",
                       {{0, 0}, {1200, 0}, {1700, 3000}, {500, 3000}},
                       {0, 0, 0},
@@ -361,7 +393,9 @@ INSTANTIATE_TEST_SUITE_P(
                       std::hypot(3000.0, 500.0),
                       std::hypot(3000.0, 500.0),
                       1200 * 3000 / std::hypot(3000.0, 500.0),
-                      10},
+                      10,
+                      1200 * 3000 / std::hypot(3000.0, 500.0),
+                      150},
         TrapezoidCase{"ParallelogramFromEdge3",
                       {{0, 0}, {1200, 0}, {1700, 3000}, {500, 3000}},
                       {0, 0, 0},
@@ -370,7 +404,9 @@ INSTANTIATE_TEST_SUITE_P(
                       std::hypot(3000.0, 500.0),
                       std::hypot(3000.0, 500.0),
                       1200 * 3000 / std::hypot(3000.0, 500.0),
-                      10},
+                      10,
+                      1200 * 3000 / std::hypot(3000.0, 500.0),
+                      150},
         // Clockwise footprint: the same trapezoid run the other way round.
         TrapezoidCase{"Clockwise",
                       {{0, 0}, {200, 3000}, {1300, 3000}, {1600, 0}},
@@ -380,7 +416,9 @@ INSTANTIATE_TEST_SUITE_P(
                       1600,
                       1100,
                       3000,
-                      10},
+                      10,
+                      3000,
+                      150},
         // Far from the origin on a turned plane.
         TrapezoidCase{"MovedAndTurned",
                       {{0, 0}, {1600, 0}, {1300, 3000}, {200, 3000}},
@@ -390,7 +428,9 @@ INSTANTIATE_TEST_SUITE_P(
                       1600,
                       1100,
                       3000,
-                      10}),
+                      10,
+                      3000,
+                      150}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrapezoidFlight, TopTreadEndsOnTheFarEdge) {

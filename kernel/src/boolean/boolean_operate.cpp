@@ -60,6 +60,15 @@ void SnapToFacePlane(const CBrepBody& body, double tol, CVec3<double>& o, const 
   }
 }
 
+// The thinnest slice a plane may cut off a solid (mm). Open CASCADE merges vertices that lie
+// closer than the sum of their tolerances (the body's own, widened by the fuzzy value), and the
+// vertices a cut makes get a little more than the body's: a slice up to about two and a half
+// times that thin comes back merged into the other part, with volume missing and no slice.
+// Three times keeps clear of it; a plane nearer the body's extreme leaves it whole.
+double ThinnestSlice(const CBrepBody& body, double fuzzy) {
+  return 3 * (std::max(body.DistEpsilon(), g_DistEpsilon) + fuzzy);
+}
+
 // A body as a B-rep for the measurements; owned is set when a new copy was made.
 const CBrepBody* AsBrep(const CBody* b, CBrepBody*& owned) {
   owned = nullptr;
@@ -157,10 +166,11 @@ bool CutByPlane(BooleanRun& run, bool adjust, const CSurface* plane, const CBody
   double lo, hi;
   bool ok = Extent(*brep, o, n, lo, hi);
   double size = brep->Box().Diagonal();
-  // Touching within the tolerance (as given: within rounding) leaves a solid whole; an open
-  // shell goes whole to a side only when it lies strictly there, so that faces in the plane
-  // are sorted by the modes.
+  // Touching within the tolerance (as given: within rounding) leaves a solid whole, as does a
+  // plane nearer than the thinnest slice; an open shell goes whole to a side only when it lies
+  // strictly there, so that faces in the plane are sorted by the modes.
   double touch = adjust ? tol : 1e-12 * (1 + size);
+  if (!open) touch = std::max(touch, ThinnestSlice(*brep, adjust ? tol : 0.0));
   bool wholePositive = ok && (open ? lo > touch : lo >= -touch);
   bool wholeNegative = ok && !wholePositive && (open ? hi < -touch : hi <= touch);
   if (wholePositive || wholeNegative) {
@@ -179,6 +189,17 @@ bool CutByPlane(BooleanRun& run, bool adjust, const CSurface* plane, const CBody
   if (done) {
     if (positive) *positive = run.Convert(0, pos, {brep}, open);
     if (negative) *negative = run.Convert(1, neg, {brep}, open);
+  }
+  // The plane crosses the solid by more than the thinnest slice, so each side has a part: one
+  // missing is a slice the split lost, a failure and not an empty side.
+  if (done && ok && !open && ((positive && !*positive) || (negative && !*negative))) {
+    for (CBrepBody** part : {positive, negative})
+      if (part && *part) {
+        (*part)->Free();
+        *part = nullptr;
+      }
+    run.Begin(2);
+    done = false;
   }
   if (owned) owned->Free();
   return done;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "ormo/kernel/boolean.h"
@@ -71,14 +72,44 @@ TEST(ShellSplit, OutsideAndInside) {
   ASSERT_TRUE(op.GetBodyInsideShell(shell.get(), cube.get(), &out));
   Owned<CBrepBody> inside(out);
   EXPECT_TRUE(test::IsSolidCheckedByOcct(inside.get(), 0.25));
-  // A body the shell misses lies behind it (the shell faces up, far above).
-  Owned<CBrepBody> high(FlatShell(-1, -1, 2, 2, 5, true));
-  ASSERT_TRUE(op.GetBodyOutsideShell(high.get(), cube.get(), &out));
-  EXPECT_EQ(out, nullptr);
-  ASSERT_TRUE(op.GetBodyInsideShell(high.get(), cube.get(), &out));
-  Owned<CBrepBody> behind(out);
-  EXPECT_TRUE(test::IsSolidCheckedByOcct(behind.get(), 1));
 }
+
+// A body the shell misses lies on one side of it, read at the shell's point nearest to it: the
+// whole body is outside (on the normal side) or inside, and the other call gives nothing.
+struct MissCase {
+  const char* name;
+  double z;      // the flat shell's height, above or below the unit cube
+  bool up;       // its normal +z
+  bool outside;  // the cube lies on the normal side
+};
+
+class ShellMissingTheBody : public ::testing::TestWithParam<MissCase> {};
+
+TEST_P(ShellMissingTheBody, WholeOnItsSide) {
+  const MissCase& c = GetParam();
+  Owned<CBrepBody> cube(test::MakeCube());
+  Owned<CBrepBody> shell(FlatShell(-1, -1, 2, 2, c.z, c.up));
+  CBooleanOperate op(true, true, true, true);
+  CBrepBody* out = nullptr;
+  ASSERT_TRUE(op.GetBodyOutsideShell(shell.get(), cube.get(), &out));
+  Owned<CBrepBody> outside(out);
+  ASSERT_TRUE(op.GetBodyInsideShell(shell.get(), cube.get(), &out));
+  Owned<CBrepBody> inside(out);
+  const CBrepBody* whole = c.outside ? outside.get() : inside.get();
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(whole, 1));
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->FaceCount(), 6);
+  EXPECT_EQ(whole->EdgeCount(), 12);
+  EXPECT_EQ(c.outside ? inside.get() : outside.get(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, ShellMissingTheBody,
+    ::testing::Values(MissCase{"BehindAShellAboveFacingUp", 5, true, false},
+                      MissCase{"InFrontOfAShellBelowFacingUp", -5, true, true},
+                      MissCase{"InFrontOfAShellAboveFacingDown", 5, false, true},
+                      MissCase{"BehindAShellBelowFacingDown", -5, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShellPlaneSplit, GroundOfTwoTriangles) {
   std::vector<V3> v = {{0, 0, 0}, {2, 0, 0}, {2, 2, 1}, {0, 2, 1}};

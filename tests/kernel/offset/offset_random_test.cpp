@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -322,6 +323,103 @@ TEST(OffsetRandom, PocketWrapsIntoAHoleThatCloses) {
   Owned<CPolygon> owned(out);
   ASSERT_NE(map, nullptr);
   ExpectSoundOffset(*p, d, true, *out, *map, "pocket");
+}
+
+// A recorded outline of arcs grown by 3000 mm. Two of its concave arcs (radii 1144 and 2096 mm)
+// close at their centres at t = r / 3000, between connectors laid beside them when their
+// carriers parted: the connectors meet there and the centre stays a vertex. As the larger arc's
+// radius runs through zero its sweep swings by more than half a radian between two samples, and
+// a connector beside it collapses 3e-4 later, within the same cluster: the event search follows
+// the sweep with finer samples there, and without them it misses that collapse and leaves the
+// connector running through the centre.
+TEST(OffsetRandom, ConcaveArcsCloseAtTheirCentres) {
+  const std::vector<CurveSpec> curves = {
+      {true,
+       {2264.003100709001, 870.58280200026218},
+       {1565.705613814564, 796.49605055997813},
+       {981.86848688819668, 1186.6786182951678},
+       -3000},
+      {true,
+       {981.86848688819668, 1186.678618295168},
+       {1067.2532562239821, 1922.9787017860519},
+       {852.61967583866385, 2632.4579459885776},
+       -3000},
+      {true,
+       {852.61967583866397, 2632.4579459885781},
+       {202.07922988680036, 2478.4090862139669},
+       {-249.59369041014315, 1985.5343596479374},
+       -3000},
+      {false,
+       {-249.59369041014298, 1985.5343596479374},
+       {},
+       {-1414.0538640483687, 1597.1083049828312},
+       -3000},
+      {true,
+       {-1414.0538640483687, 1597.1083049828312},
+       {-1183.9544914615553, 980.59837408461374},
+       {-1143.6307651110533, 323.78469178636897},
+       -3000},
+      {true,
+       {-1143.6307651110533, 323.78469178636908},
+       {-1504.0864860882987, -355.19616578721048},
+       {-2081.4369280940286, -862.74892053529425},
+       -3000},
+      {false,
+       {-2081.4369280940286, -862.74892053529379},
+       {},
+       {-2000.2507235632202, -2311.329573653134},
+       -3000},
+      {true,
+       {-2000.2507235632204, -2311.3295736531345},
+       {-1403.4510511414533, -1921.8086500458048},
+       {-710.63634842647025, -1754.7631872741836},
+       -3000},
+      {true,
+       {-710.63634842647059, -1754.7631872741831},
+       {490.80124226716691, -2135.0064783144708},
+       {1255.3811918775064, -3136.7323616611729},
+       -3000},
+      {true,
+       {1255.3811918775064, -3136.7323616611734},
+       {1859.2395999739447, -2742.1168863077537},
+       {2579.1770397237447, -2787.4647998614428},
+       -3000},
+      {true,
+       {2579.1770397237447, -2787.4647998614423},
+       {2893.11467977037, -1841.7323700271386},
+       {3055.1745573264266, -858.52167706003206},
+       -3000},
+      {true,
+       {3055.1745573264279, -858.52167706003252},
+       {2766.0170427621574, 54.728004361621061},
+       {2264.003100709001, 870.58280200026184},
+       -3000},
+  };
+  std::vector<double> d;
+  Owned<CPolygon> p = Outline(curves, d);
+  ASSERT_TRUE(p->IsValid(0x101F));
+  CPolygon* out = nullptr;
+  std::unique_ptr<COffsetCoedgeMap> map(PolygonOffset(p.get(), out, d, kOffsetConnectSharp, 1e-4));
+  Owned<CPolygon> owned(out);
+  ASSERT_NE(map, nullptr);
+  ExpectSoundOffset(*p, d, true, *out, *map, "grown");
+  IntervalList intervals;
+  Owned<CPolygon> stepped(StepOffset_A(p.get(), d, intervals.list, 0.001));
+  ASSERT_NE(stepped, nullptr);
+  for (int arc : {7, 9}) {
+    const CArc2d* a = static_cast<const CArc2d*>(p->GetCurve(arc, 0));
+    ASSERT_EQ(a->ClockSign(), -1) << arc;
+    const Pt centre = a->CenterPt();
+    double nearest = 1e300;
+    for (const Pt& v : Vertices(*out, 0)) nearest = std::min(nearest, (v - centre).Length());
+    EXPECT_LT(nearest, 1e-6) << "arc " << arc;
+    // Its closing lies inside one of the intervals.
+    const double t = a->Radius() / 3000;
+    int brackets = 0;
+    for (const COffsetInterval* iv : intervals.list)
+      if (iv->Start() < t && t < iv->End()) ++brackets;
+    EXPECT_EQ(brackets, 1) << "arc " << arc << " closes at " << t;
+  }
 }
 
 // Recorded outlines whose offsets pass events in awkward places. Every polygon handed out is

@@ -42,9 +42,11 @@
 // With SetTryAdjustPlane(true), the default, a plane within the tolerance of a face plane of
 // the body is snapped onto it, and a plane that only touches the body within the tolerance
 // leaves it whole on its side; with false the plane cuts as given, down to the body's own
-// tolerance (its DistEpsilon, never below g_DistEpsilon): no slice thinner than about twice
-// that is made, the other side's part then being the body within that tolerance. The cap faces
-// made by a cut are new.
+// tolerance (its DistEpsilon, never below g_DistEpsilon). Either way no slice of a solid
+// thinner than three times that tolerance (with snapping, plus three times the operation's) is
+// made: a plane nearer the body's extreme leaves it whole on the other side. A cut that crosses
+// a solid and yet gives no part on a side asked for fails (false), so that no volume is lost.
+// The cap faces made by a cut are new.
 //
 // Shell sides. A shell's normal side at a face is the side of the face's outward normal (its
 // surface normal, negated where the face's sense is false). ShellOnPlaneChooseMode decides the
