@@ -259,11 +259,12 @@ bool IsStraightCurve(const CCurve3d& curve);
 // Which piece of the slab a wall keeps follows from the kernel's rules: a swept shell's normal is
 // the profile's direction in space crossed with the path's tangent, the profile's x axis lies to
 // the left of the path (reference direction up), and ShellSplitBody puts the piece on the
-// shell's normal side first. Every path runs along u. The left wall's profile runs from the top
-// of the slope down and in (reversed bottom profile, or top profile as given), so its normal
-// points up and into the ditch: the ditch is its first piece. The right wall's profile runs down
-// and out, its normal points down and away from the ditch: the ditch is its second piece. The
-// ruled wall (bottom line first, top line second, both along u) has the same normals.
+// shell's normal side first. Every path runs along u, and both walls' profiles run from the top
+// of the slope down into the ditch (the bottom profile reversed, the top profile as given), so
+// both normals point to the right of the path: the left wall's up into the ditch, which is its
+// first piece, the right wall's down and away from the ditch, which is its second piece. A ruled
+// wall (bottom line first, top line second, both along u; normal d/du x d/dv) has the same
+// normals.
 
 // Ground edges on one long side of the strip. They point into the body they were collected from
 // and own nothing.
