@@ -21,6 +21,7 @@ using test::MainRoad;
 using test::Owned;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 CBody* Extrude(CBrepBody* ground, const MainRoad& d) {
   GArchiBodyBuilder builder;
@@ -238,6 +239,7 @@ struct NullCase {
   bool emptyGround;
   CVec2<double> start, end;
   double depth;
+  double bottomMargin = 100;
 };
 
 class ExtrusionDitchInput : public ::testing::TestWithParam<NullCase> {};
@@ -249,6 +251,7 @@ TEST_P(ExtrusionDitchInput, GivesNull) {
   d.start = c.start;
   d.end = c.end;
   d.depth = c.depth;
+  d.bottomMargin = c.bottomMargin;
   EXPECT_EQ(Owned<CBody>(Extrude(ground.get(), d)), nullptr);
 }
 
@@ -258,7 +261,12 @@ INSTANTIATE_TEST_SUITE_P(
                       NullCase{"GroundOutsideTheStrip", false, {0, 9000}, {10000, 9000}, 1000},
                       NullCase{"NoSegment", false, {5000, 0}, {5000, 0}, 1000},
                       NullCase{"NaNDepth", false, {0, 0}, {10000, 0}, kNaN},
-                      NullCase{"NoDepth", false, {0, 0}, {10000, 0}, 0}),
+                      NullCase{"NoDepth", false, {0, 0}, {10000, 0}, 0},
+                      NullCase{"NaNStart", false, {kNaN, 0}, {10000, 0}, 1000},
+                      NullCase{"InfiniteDepth", false, {0, 0}, {10000, 0}, kInf},
+                      // With equal margins the walls stand on the slab's sides and cut nothing:
+                      // the kept piece is missing, which gives null without a retry.
+                      NullCase{"EqualMargins", false, {0, 0}, {10000, 0}, 1000, 1100}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExtrusionDitchInput, NullGround) {
