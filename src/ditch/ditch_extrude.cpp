@@ -31,6 +31,8 @@ DitchSideEdges CollectDitchSideEdges(const DitchWallContext& context, const CVec
 
 // The fuzzy value of the walls' cuts (mm).
 constexpr double kWallCutTolerance = 0.3;
+// ShellSplitBody's mode in which a wall that does not cut the body gives no piece at all.
+constexpr int kNoPieceUncut = 3;
 
 // The piece of the slab between the walls that exist, cut with the given fuzzy value: the first
 // piece of the left wall's split, then the second piece of the right wall's (see
@@ -53,16 +55,16 @@ CBrepBody* CutSlabAt(const CBrepBody& slab, const CBody* left, const CBody* righ
     return kept;
   };
   if (left && right) {
-    op.ShellSplitBody(left, &slab, first, 3);
+    op.ShellSplitBody(left, &slab, first, kNoPieceUncut);
     if (!first[0]) return nullptr;
-    op.ShellSplitBody(right, first[0], second, 3);
+    op.ShellSplitBody(right, first[0], second, kNoPieceUncut);
     return keep(second[1]);
   }
   if (left) {
-    op.ShellSplitBody(left, &slab, first, 3);
+    op.ShellSplitBody(left, &slab, first, kNoPieceUncut);
     return keep(first[0]);
   }
-  op.ShellSplitBody(right, &slab, first, 3);
+  op.ShellSplitBody(right, &slab, first, kNoPieceUncut);
   return keep(first[1]);
 }
 
