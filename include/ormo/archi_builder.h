@@ -268,10 +268,15 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   CBody* CreateDitchBody(CBrepBody* ground, const CVec2<double>& start, const CVec2<double>& end,
                          double depth, double coreWidth, double topMargin, double bottomMargin,
                          double tolerance);
-  // The fallback builders. Not written yet: each returns null.
+  // The ditch of a connected piece of clipped ground (of any surfaces) as the ground swept down
+  // by depth into a slab, cut by the two side walls that run along the ground edges on the
+  // strip's long sides; a copy of the slab when no ground edge lies on either side. Null for a
+  // null or empty ground, nothing of it inside the bottom strip, a slab that is not valid, or a
+  // side with ground edges whose wall cannot be built. ground is read, never changed.
   CBody* CreateDitchBodyByExtrude(CBrepBody* ground, const CVec2<double>& start,
                                   const CVec2<double>& end, double depth, double coreWidth,
                                   double topMargin, double bottomMargin);
+  // The fallback builders below are not written yet: each returns null.
   CBody* CreateDitchBodyByOffset(CBrepBody* ground, const CVec2<double>& start,
                                  const CVec2<double>& end, double depth, double coreWidth,
                                  double topMargin, double bottomMargin);

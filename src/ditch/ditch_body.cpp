@@ -30,13 +30,23 @@ CBody* GArchiBodyBuilder::CreateDitchBody(CBrepBody* ground, const CVec2<double>
   SectionPointBuckets buckets(tolerance);
   DitchSectionRow sections = piece.CollectEdgeSections(*work, buckets);
   if (sections.size() < 2) return piece.FallbackDitch(work);
-  const bool allClean = std::all_of(sections.begin(), sections.end(),
-                                    [](const DitchSectionRecord& s) { return s.split; });
-  // Rows with unclean sections are cut around them by vertical section planes and built piece by
-  // piece with the offset, extrusion and face-by-face ditches; until those builders exist such
-  // a ground piece gives no ditch.
-  if (!allClean) return nullptr;
-  return piece.BuildDitchFromSections(sections, work);
+  const auto unclean = std::count_if(sections.begin(), sections.end(),
+                                     [](const DitchSectionRecord& s) { return !s.split; });
+  if (unclean == 0) return piece.BuildDitchFromSections(sections, work);
+
+  // Some section does not span the strip cleanly: the whole piece by the offset ditch (planar
+  // ground) or the extrusion ditch, when it gives a valid body.
+  CBody* whole =
+      work->AllPlanes()
+          ? CreateDitchBodyByOffset(work, start, end, depth, coreWidth, topMargin, bottomMargin)
+          : CreateDitchBodyByExtrude(work, start, end, depth, coreWidth, topMargin, bottomMargin);
+  const bool accepted = whole && (unclean == 1 ? whole->IsStrictlyValid() : whole->IsValid(0x101F));
+  if (accepted) return whole;
+  ReleaseObject(whole);
+  // Otherwise the piece is cut around the unclean sections by vertical section planes and built
+  // piece by piece with the loft and the fallback chain; until that is written such a ground
+  // piece gives no ditch.
+  return nullptr;
 }
 
 }  // namespace ormo

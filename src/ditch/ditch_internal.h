@@ -26,6 +26,8 @@
 //                         the centre plane
 //   section_loft.cpp      DitchPiece: the loft of a row and the fallback chain
 //   ditch_body.cpp        GArchiBodyBuilder::CreateDitchBody
+//   ditch_walls.cpp       the strip's side edges and the side walls of the extrusion ditch
+//   ditch_extrude.cpp     GArchiBodyBuilder::CreateDitchBodyByExtrude: the slab cut by the walls
 //   ditch_entry.cpp       GArchiBodyBuilder::Ditch2, both Ditch overloads, the core-plane trim
 //   ditch_stubs.cpp       the ditch builders that are not written yet (each returns null)
 //
@@ -34,6 +36,7 @@
 // that it consumes them.
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -240,6 +243,96 @@ class DitchPiece {
   CBooleanOperate m_op;
   CPlane* m_centre = nullptr;
 };
+
+// Lines, and curves placed on a plane from a 2-D line (edge_sections.cpp).
+bool IsStraightCurve(const CCurve3d& curve);
+
+// ---------------------------------------------------------------------------------------------
+// Ditch by extrusion (ditch_walls.cpp, ditch_extrude.cpp)
+//
+// The ground is swept straight down by depth into a slab, and the slab is cut by a left and a
+// right side wall, each an open shell that runs along the ground edges lying on that long side
+// of the strip: swept as a straight profile across the path (the wall segment from the bottom
+// edge up and out to the top edge, lengthened beyond both ends), or ruled between the top and
+// bottom edges when no sweep succeeds.
+//
+// Which piece of the slab a wall keeps follows from the kernel's rules: a swept shell's normal is
+// the profile's direction in space crossed with the path's tangent, the profile's x axis lies to
+// the left of the path (reference direction up), and ShellSplitBody puts the piece on the
+// shell's normal side first. Every path runs along u, and both walls' profiles run from the top
+// of the slope down into the ditch (the bottom profile reversed, the top profile as given), so
+// both normals point to the right of the path: the left wall's up into the ditch, which is its
+// first piece, the right wall's down and away from the ditch, which is its second piece. A ruled
+// wall (bottom line first, top line second, both along u; normal d/du x d/dv) has the same
+// normals.
+
+// Ground edges on one long side of the strip. They point into the body they were collected from
+// and own nothing.
+using SideEdgeList = std::vector<CEdge*>;
+
+// Appends to left and right the edges of body that run along the left and the right long side of
+// the strip of the given width about the axis through start with left normal n: the two points
+// of the edge's curve that are extreme across the axis lie within 0.1 of each other across it,
+// and the second (leftmost) lies within 0.1 of +width/2 (left) or of -width/2 (right).
+void CollectStripSideEdges(const CVec2<double>& start, const CVec2<double>& n,
+                           const CBrepBody& body, double width, SideEdgeList& left,
+                           SideEdgeList& right);
+// Sorts edges by the position along u (from start, in plan) of the midpoint of their curves' end
+// points; equal keys keep no defined order.
+void SortEdgesAlongAxis(const CVec2<double>& start, const CVec2<double>& u, SideEdgeList& edges);
+
+// What the wall builders know of the ditch.
+struct DitchWallContext {
+  double depth = 0;
+  CVec2<double> start;
+  CVec2<double> u;  // unit plan direction of the axis
+  double topWidth = 0, bottomWidth = 0;
+};
+
+// The wall profile: the open segment (run, rise) * [-stretch, 1 + stretch], run = direction *
+// (topWidth - bottomWidth) / 2 (negated for the right wall, side false), rise = direction *
+// depth; through its points the other way round when reversed. direction is +1 for a profile
+// placed on bottom edges and -1 on top edges. A new list owned by the caller.
+CCoedgeList* DitchWallProfile(const DitchWallContext& context, bool side, int direction,
+                              double stretch, bool reversed);
+// Appends to path the wall's path along the edges in list order, each run along u: straight
+// edges by their chords between the remembered ends, curved edges by two chords through the
+// points at arc lengths 0, L/2 and L; the first piece lengthened at its start and the last at
+// its end by five lengths of their edge (a list of one edge: at its start only). Edges without
+// length are left out. The pieces are new curves owned by the caller.
+void DitchWallPath(const DitchWallContext& context, const SideEdgeList& edges,
+                   std::vector<CCurve3d*>& path);
+// One swept wall shell, or null (no edges, a failed sweep).
+CBrepBody* SweepDitchWall(const DitchWallContext& context, const SideEdgeList& edges, bool side,
+                          int direction, double stretch, bool reversed);
+// A wall of ruled faces between the paired top and bottom edges, lengthened by five lengths at
+// both ends of the chain and stitched into one shell; null for lists of different lengths, no
+// edges, or a pair whose pushed-apart lines run in opposite directions.
+CBrepBody* RuleDitchWall(const CVec2<double>& start, const CVec2<double>& u,
+                         const SideEdgeList& top, const SideEdgeList& bottom);
+
+// The sweep that the wall builder tries (SweepDitchWall; tests count the attempts).
+using DitchWallSweep =
+    std::function<CBrepBody*(const DitchWallContext& context, const SideEdgeList& edges, bool side,
+                             int direction, double stretch, bool reversed)>;
+// The wall of one side (true: left): for stretches 3.0 - 0.2 i, i = 0 ... 14, the sweep along
+// the bottom edges (reversed profile), then along the top edges; the ruled wall when all 30
+// fail. Null when top is empty or nothing succeeds.
+CBrepBody* BuildDitchWall(const DitchWallContext& context, const SideEdgeList& top,
+                          const SideEdgeList& bottom, bool side, const DitchWallSweep& sweep);
+
+// The extrusion ditch with the given wall sweep (CreateDitchBodyByExtrude passes
+// SweepDitchWall). ground is read, never changed.
+CBody* ExtrudeDitch(CBrepBody* ground, const CVec2<double>& start, const CVec2<double>& end,
+                    double depth, double coreWidth, double topMargin, double bottomMargin,
+                    const DitchWallSweep& sweep);
+// The part of the slab between the walls that exist (either may be null): the first piece of
+// the left wall's split, then the second piece of the right wall's, cut with the fuzzy value
+// 0.3, or once more without it when the faces of that piece do not meet their edges within 0.3;
+// a clone of the slab when neither wall exists and noSideEdges. Null when a kept piece is
+// missing or does not fit its edges.
+CBrepBody* CutSlabByWalls(const CBrepBody& slab, const CBody* left, const CBody* right,
+                          bool noSideEdges);
 
 // ---------------------------------------------------------------------------------------------
 // Core-plane trim (ditch_entry.cpp)

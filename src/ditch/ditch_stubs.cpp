@@ -4,14 +4,6 @@
 
 namespace ormo {
 
-CBody* GArchiBodyBuilder::CreateDitchBodyByExtrude(CBrepBody* /*ground*/,
-                                                   const CVec2<double>& /*start*/,
-                                                   const CVec2<double>& /*end*/, double /*depth*/,
-                                                   double /*coreWidth*/, double /*topMargin*/,
-                                                   double /*bottomMargin*/) {
-  return nullptr;
-}
-
 CBody* GArchiBodyBuilder::CreateDitchBodyByOffset(CBrepBody* /*ground*/,
                                                   const CVec2<double>& /*start*/,
                                                   const CVec2<double>& /*end*/, double /*depth*/,

@@ -32,12 +32,6 @@ CVec3<double> AlongDitchInFace(const CVec3<double>& N, const CVec3<double>& n) {
   return across ^ N;
 }
 
-bool IsStraight(const CCurve3d& curve) {
-  if (curve.Type() == kCurve3dLine) return true;
-  return curve.Type() == kCurve3dPlaneCurve &&
-         static_cast<const CPlaneCurve3d&>(curve).GetCurve2d()->Type() == kCurve2dLine;
-}
-
 bool IsFinite(const CVec3<double>& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -54,6 +48,12 @@ double MidpointAlong(const DitchValues& v, const CEdge& edge) {
 }
 
 }  // namespace
+
+bool IsStraightCurve(const CCurve3d& curve) {
+  if (curve.Type() == kCurve3dLine) return true;
+  return curve.Type() == kCurve3dPlaneCurve &&
+         static_cast<const CPlaneCurve3d&>(curve).GetCurve2d()->Type() == kCurve2dLine;
+}
 
 // ---------------------------------------------------------------------------------------------
 // The call's values
@@ -226,7 +226,7 @@ DitchSectionRow DitchPiece::CollectEdgeSections(const CBrepBody& work,
     CEdge* edge = work.GetEdge(i);
     const CCurve3d* curve = edge ? edge->Curve() : nullptr;
     if (!curve) continue;
-    const bool straight = IsStraight(*curve);
+    const bool straight = IsStraightCurve(*curve);
     const double extent = EdgeLateralExtent(curve);
     if (edge->GetFaceIndex(0) < 0 || edge->GetFaceIndex(1) < 0) {
       if (extent > g_DistEpsilon) boundary.push_back({edge, extent});

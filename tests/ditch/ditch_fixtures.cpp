@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/body_builder.h"
+#include "ormo/kernel/boolean.h"
+#include "ormo/kernel/polygon.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/body_checks.h"
 #include "support/body_fixtures.h"
@@ -29,6 +33,44 @@ CBrepBody* GridGround(const std::vector<double>& xs, const std::vector<double>& 
 
 CBrepBody* TwoFaceGround(const GroundHeight& height) {
   return GridGround({-2000, 5000, 12000}, {-3000, 3000}, height);
+}
+
+double CylinderHeight(double radius, double y) {
+  return std::sqrt(radius * radius - y * y) - radius;
+}
+
+CBrepBody* CylinderGround(double radius, const std::vector<double>& along,
+                          const std::vector<double>& across) {
+  // The profile in the frame's (X, Y) = (world y, world z), extruded along the frame's Z = world
+  // x. The arcs run from +y to -y (counter-clockwise about the axis), so that the faces' normals,
+  // to the right of the profile seen from +Z, point up.
+  const CCoord3<double> frame({along.front(), 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0});
+  const CVec2<double> centre{0, -radius};
+  Owned<CCoedgeList> profile(new CCoedgeList());
+  for (size_t j = across.size() - 1; j > 0; --j) {
+    const CVec2<double> from{across[j], CylinderHeight(radius, across[j])};
+    const CVec2<double> to{across[j - 1], CylinderHeight(radius, across[j - 1])};
+    profile->AddCurve(new CArc2d(centre, from, to, 1), false);
+  }
+  GBodyBuilder builder(true, true);
+  CBrepBody* ground = nullptr;
+  for (size_t i = 0; i + 1 < along.size(); ++i) {
+    CCoord3<double> placed = frame;
+    placed.origin.x = along[i];
+    Owned<CBrepBody> strip(
+        builder.ExtrudeShellBody(placed, profile.get(), {1, 0, 0}, along[i + 1] - along[i]));
+    if (!strip) {
+      if (ground) ground->Free();
+      return nullptr;
+    }
+    if (!ground) {
+      ground = strip.release();
+    } else if (!StitchShells(ground, strip.get(), g_DistEpsilon, nullptr, true)) {
+      ground->Free();
+      return nullptr;
+    }
+  }
+  return ground;
 }
 
 DitchSectionRecord VerticalSection(const CVec3<double>& origin, CVec2<double> across) {

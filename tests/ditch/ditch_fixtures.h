@@ -27,6 +27,15 @@ CBrepBody* GridGround(const std::vector<double>& xs, const std::vector<double>& 
 // two rectangles sharing an edge across a ditch along the x axis.
 CBrepBody* TwoFaceGround(const GroundHeight& height = FlatHeight);
 
+// A ground on the horizontal cylinder of the given radius whose top is the x axis (the ground's
+// height at y is sqrt(radius^2 - y^2) - radius), faces facing up: one face per interval of
+// `across` (y positions, ascending) and of `along` (x positions, ascending). Faces lie on
+// cylinder surfaces; edges along x are lines, edges across are arcs.
+CBrepBody* CylinderGround(double radius, const std::vector<double>& along,
+                          const std::vector<double>& across);
+// The height of that ground at y.
+double CylinderHeight(double radius, double y);
+
 // The main-road ditch: from (0, 0) to (10000, 0), depth 1000, coreWidth 800, topMargin 1100,
 // bottomMargin 100, tolerance 0.0001, so 3000 wide at the top and 1000 at the bottom.
 struct MainRoad {

@@ -1,0 +1,232 @@
+// The side walls of the extrusion ditch: the ground edges on the strip's long sides, the swept
+// wall along them with its stretch retries, and the ruled wall between top and bottom edges.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <iterator>
+#include <vector>
+
+#include "ditch/ditch_internal.h"
+#include "ormo/frame.h"
+#include "ormo/kernel/body_builder.h"
+#include "ormo/kernel/distance.h"
+#include "ormo/kernel/polygon.h"
+#include "ormo/kernel/ruled_surface.h"
+
+namespace ormo {
+
+namespace {
+
+// The position of p along u from start, in plan.
+double PlanAlong(const CVec2<double>& start, const CVec2<double>& u, const CVec3<double>& p) {
+  return (p.x - start.x) * u.x + (p.y - start.y) * u.y;
+}
+
+// The end points of a curve in the order in which they run along u.
+void EndsAlong(const CVec2<double>& start, const CVec2<double>& u, const CCurve3d& curve,
+               CVec3<double>& first, CVec3<double>& last) {
+  first = curve.StartPoint();
+  last = curve.EndPoint();
+  if (PlanAlong(start, u, last) < PlanAlong(start, u, first)) std::swap(first, last);
+}
+
+// Whether an edge has a curve of some length.
+bool HasLength(const CEdge* edge) {
+  const CCurve3d* curve = edge ? edge->Curve() : nullptr;
+  return curve && curve->Length() > g_DistEpsilon;
+}
+
+// Appends the line a -> b to path, lengthened by extend at its start (atEnd false) or its end;
+// a line without length is left out, so that the sweep never meets a zero tangent.
+void AddPathLine(std::vector<CCurve3d*>& path, const CVec3<double>& a, const CVec3<double>& b,
+                 double extend = 0, bool atEnd = false) {
+  if ((b - a).Length() <= g_DistEpsilon) return;
+  CLine3d* line = new CLine3d(a, b);
+  if (extend > 0) line->Extend(extend, atEnd);
+  path.push_back(line);
+}
+
+// The wall of one pair of top and bottom lines, or null.
+CBrepBody* RuledWallFace(const CLine3d& bottom, const CLine3d& top) {
+  CPolygon* boundary = new CPolygon();
+  ScopeGuard releaseBoundary([&] { ReleaseObject(boundary); });
+  CSurface* surface = ormo::CreateRuledSurface(&bottom, &top, boundary, false);
+  ScopeGuard releaseSurface([&] { ReleaseObject(surface); });
+  if (!surface) return nullptr;
+  CBrepBody* shell = nullptr;
+  GBodyBuilder builder(true, true);
+  builder.CreateShell(shell, surface, boundary, true, true);
+  return shell;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Side edges
+
+void CollectStripSideEdges(const CVec2<double>& start, const CVec2<double>& n,
+                           const CBrepBody& body, double width, SideEdgeList& left,
+                           SideEdgeList& right) {
+  const CVec3<double> across{n.x, n.y, 0};
+  for (int i = 0; i < body.EdgeCount(); ++i) {
+    CEdge* edge = body.GetEdge(i);
+    const CCurve3d* curve = edge ? edge->Curve() : nullptr;
+    ExtremalPoint first, second;
+    if (!curve || !Curve3dExtremalPoints(curve, across, first, second)) continue;
+    const double o0 = (first.point.x - start.x) * n.x + (first.point.y - start.y) * n.y;
+    const double o1 = (second.point.x - start.x) * n.x + (second.point.y - start.y) * n.y;
+    // Only edges that keep one offset from the axis run along a long side.
+    if (!(std::fabs(o1 - o0) <= 0.1)) continue;
+    if (std::fabs(o1 - width / 2) <= 0.1) left.push_back(edge);
+    if (std::fabs(o1 + width / 2) <= 0.1) right.push_back(edge);
+  }
+}
+
+void SortEdgesAlongAxis(const CVec2<double>& start, const CVec2<double>& u, SideEdgeList& edges) {
+  auto key = [&](const CEdge* edge) {
+    const CCurve3d* curve = edge->Curve();
+    return PlanAlong(start, u, (curve->StartPoint() + curve->EndPoint()) * 0.5);
+  };
+  std::sort(edges.begin(), edges.end(),
+            [&](const CEdge* a, const CEdge* b) { return key(a) < key(b); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Swept walls
+
+CCoedgeList* DitchWallProfile(const DitchWallContext& context, bool side, int direction,
+                              double stretch, bool reversed) {
+  // The wall segment from the placed edge to the other edge of the slope: across by the margins'
+  // difference, up (or down, from a top edge) by the depth; the right wall runs the other way
+  // across.
+  double run = direction * (context.topWidth - context.bottomWidth) / 2;
+  const double rise = direction * context.depth;
+  if (!side) run = -run;
+  const CVec2<double> w{run, rise};
+  CVec2<double> points[2] = {w * -stretch, w * (1 + stretch)};
+  if (reversed) std::swap(points[0], points[1]);
+  return new CCoedgeList(points, 2);
+}
+
+void DitchWallPath(const DitchWallContext& context, const SideEdgeList& edges,
+                   std::vector<CCurve3d*>& path) {
+  SideEdgeList chain;
+  std::copy_if(edges.begin(), edges.end(), std::back_inserter(chain), HasLength);
+  CVec3<double> remembered;
+  for (size_t k = 0; k < chain.size(); ++k) {
+    const bool first = k == 0;
+    const bool last = !first && k + 1 == chain.size();
+    CCurve3d* c = chain[k]->Curve()->Clone();
+    ScopeGuard releaseClone([&] { ReleaseObject(c); });
+    if (PlanAlong(context.start, context.u, c->StartPoint()) >
+        PlanAlong(context.start, context.u, c->EndPoint()))
+      c->Reverse();
+    const CVec3<double> E = c->EndPoint();
+    const double L = c->Length();
+    if (IsStraightCurve(*c)) {
+      if (first) {
+        c->Extend(5 * L, false);
+        path.push_back(c);
+        c = nullptr;
+        remembered = E;
+      } else if (last) {
+        AddPathLine(path, remembered, E, 5 * L, true);
+      } else {
+        AddPathLine(path, remembered, E);
+        remembered = E;
+      }
+      continue;
+    }
+    // A curved edge by two chords through its points at arc lengths 0, L/2 and L. The lengths
+    // are mapped onto the parameter range, which is the identity for curves parameterised by
+    // arc length and keeps the points on the edge for those that are not (splines, ellipses).
+    const double t0 = c->StartT();
+    const double scale = L > 0 ? (c->EndT() - t0) / L : 0.0;
+    const CVec3<double> A0 = c->GetPoint(t0);
+    const CVec3<double> A1 = c->GetPoint(t0 + scale * (L / 2));
+    const CVec3<double> A2 = c->GetPoint(t0 + scale * L);
+    if (first) {
+      AddPathLine(path, A0, A1, 5 * L, false);
+      AddPathLine(path, A1, A2);
+      remembered = A2;
+    } else if (last) {
+      AddPathLine(path, remembered, A1);
+      AddPathLine(path, A1, A2, 5 * L, true);
+    } else {
+      AddPathLine(path, remembered, A1);
+      AddPathLine(path, A1, A2);
+      remembered = A2;
+    }
+  }
+}
+
+CBrepBody* SweepDitchWall(const DitchWallContext& context, const SideEdgeList& edges, bool side,
+                          int direction, double stretch, bool reversed) {
+  if (edges.empty()) return nullptr;
+  CCoedgeList* profile = DitchWallProfile(context, side, direction, stretch, reversed);
+  std::vector<CCurve3d*> path;
+  ScopeGuard releaseProfileAndPath([&] {
+    ReleaseObject(profile);
+    ReleaseAll(path);
+  });
+  DitchWallPath(context, edges, path);
+  if (path.empty()) return nullptr;
+  GBodyBuilder builder(true, true);
+  return builder.SweepShellBody(profile, path, kWorldUp, kSweepKeepReference, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ruled walls
+
+CBrepBody* RuleDitchWall(const CVec2<double>& start, const CVec2<double>& u,
+                         const SideEdgeList& top, const SideEdgeList& bottom) {
+  if (top.size() != bottom.size() || top.empty()) return nullptr;
+  std::vector<CBrepBody*> shells;
+  ScopeGuard releaseShells([&] { ReleaseAll(shells); });
+  const size_t count = top.size();
+  for (size_t k = 0; k < count; ++k) {
+    CVec3<double> s1, e1, s2, e2;
+    EndsAlong(start, u, *top[k]->Curve(), s1, e1);
+    EndsAlong(start, u, *bottom[k]->Curve(), s2, e2);
+    // Both lines pushed apart by half their offset, so that the wall reaches beyond the slab's
+    // top and bottom.
+    const CVec3<double> ds = (s1 - s2) * 0.5;
+    const CVec3<double> de = (e1 - e2) * 0.5;
+    CLine3d topLine(s1 + ds, e1 + de);
+    CLine3d bottomLine(s2 - ds, e2 - de);
+    if (topLine.GetFirstDer(0) * bottomLine.GetFirstDer(0) < 0) return nullptr;
+    const double topLength = topLine.Length();
+    const double bottomLength = bottomLine.Length();
+    if (k == 0) {
+      topLine.Extend(5 * topLength, false);
+      bottomLine.Extend(5 * bottomLength, false);
+    }
+    if (k + 1 == count) {
+      topLine.Extend(5 * topLength, true);
+      bottomLine.Extend(5 * bottomLength, true);
+    }
+    if (CBrepBody* shell = RuledWallFace(bottomLine, topLine)) shells.push_back(shell);
+  }
+  if (shells.empty()) return nullptr;
+  CBrepBody* wall = shells.front();
+  for (size_t k = 1; k < shells.size(); ++k) StitchShells(wall, shells[k], 0.2, nullptr, true);
+  shells.front() = nullptr;
+  return wall;
+}
+
+// ---------------------------------------------------------------------------------------------
+// One wall
+
+CBrepBody* BuildDitchWall(const DitchWallContext& context, const SideEdgeList& top,
+                          const SideEdgeList& bottom, bool side, const DitchWallSweep& sweep) {
+  if (top.empty()) return nullptr;
+  // Shorter stretches give the sweep a shorter profile to carry round the path's corners.
+  for (int i = 0; i < 15; ++i) {
+    const double stretch = 3.0 - 0.2 * i;
+    if (CBrepBody* wall = sweep(context, bottom, side, +1, stretch, true)) return wall;
+    if (CBrepBody* wall = sweep(context, top, side, -1, stretch, false)) return wall;
+  }
+  return RuleDitchWall(context.start, context.u, top, bottom);
+}
+
+}  // namespace ormo

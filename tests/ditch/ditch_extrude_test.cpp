@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ditch/ditch_fixtures.h"
+#include "ditch/ditch_internal.h"
+#include "ormo/archi_builder.h"
+#include "ormo/kernel/tolerance.h"
+#include "support/body_checks.h"
+#include "support/body_fixtures.h"
+#include "support/owned.h"
+
+namespace ormo {
+namespace {
+
+using test::MainRoad;
+using test::Owned;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+CBody* Extrude(CBrepBody* ground, const MainRoad& d) {
+  GArchiBodyBuilder builder;
+  return builder.CreateDitchBodyByExtrude(ground, d.start, d.end, d.depth, d.coreWidth, d.topMargin,
+                                          d.bottomMargin);
+}
+
+// The main road's strip exactly: x in [0, 10000], y in [-1500, 1500].
+CBrepBody* StripGround() { return test::GridGround({0, 10000}, {-1500, 1500}); }
+
+// The points of a face that lie on its surface: the start of every coedge and the middle of its
+// parameter box.
+std::vector<CVec3<double>> FaceSamples(const CBrepBody& body, int face) {
+  std::vector<CVec3<double>> points;
+  const CFace* f = body.GetFace(face);
+  for (int l = 0; l < f->LoopCount(); ++l)
+    for (int k = 0; k < f->GetLoop(l)->CoedgeCount(); ++k) {
+      const CVec2<double> uv = f->GetLoop(l)->GetCurve(k)->StartPoint();
+      points.push_back(f->Surface()->GetPoint(uv.x, uv.y));
+    }
+  CVec3<double> middle;
+  test::FaceNormal(body, face, &middle);
+  points.push_back(middle);
+  return points;
+}
+
+// The cross-section of the main road's extrusion ditch under test::CylinderGround along the x
+// axis: under the ground, above the ground's depth below it and above the walls, which rise at 45
+// degrees from the bottom edges at |y| = 500. Its area (mm^2) by Simpson's rule.
+double CurvedDitchSection(double radius, const MainRoad& d) {
+  const double z0 = test::CylinderHeight(radius, 500) - d.depth;
+  auto height = [&](double y) {
+    const double h = test::CylinderHeight(radius, y);
+    return std::max(0.0, h - std::max(h - d.depth, z0 + std::fabs(y) - 500));
+  };
+  constexpr int kSteps = 30000;
+  const double step = 3000.0 / kSteps;
+  double area = height(-1500) + height(1500);
+  for (int i = 1; i < kSteps; ++i) area += (i % 2 ? 4 : 2) * height(-1500 + i * step);
+  return area * step / 3;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Flat ground
+
+// The ground and the segment placed by a rigid motion in plan: the ditch must not change.
+struct PlacedStrip {
+  const char* name;
+  double angle;          // radians, about the z axis
+  CVec3<double> offset;  // mm
+  bool reversed;         // the segment from end to start
+};
+
+class FlatExtrusionDitch : public ::testing::TestWithParam<PlacedStrip> {};
+
+TEST_P(FlatExtrusionDitch, IsTheTrapezoidalPrism) {
+  const PlacedStrip& c = GetParam();
+  const CCoord3<double> place(c.offset, {std::cos(c.angle), std::sin(c.angle), 0},
+                              {-std::sin(c.angle), std::cos(c.angle), 0}, {0, 0, 1});
+  auto inPlan = [&place](const CVec2<double>& p) {
+    const CVec3<double> q = place.LocalToWorld(CVec3<double>{p.x, p.y, 0});
+    return CVec2<double>{q.x, q.y};
+  };
+  Owned<CBrepBody> ground(StripGround());
+  ASSERT_TRUE(ground->Transform(place.ToWorldMatrix()));
+  Owned<CBrepBody> before(ground->Clone());
+  MainRoad d;
+  d.start = inPlan({0, 0});
+  d.end = inPlan({10000, 0});
+  if (c.reversed) std::swap(d.start, d.end);
+  Owned<CBody> ditch(Extrude(ground.get(), d));
+  // (top + bottom) / 2 * depth * length; top, bottom, two walls and two ends.
+  ASSERT_TRUE(test::IsDitchSolid(ditch.get(), d.PrismVolume(), 6));
+
+  // The walls slope from the strip's sides at the ground to the bottom's sides at the depth:
+  // across the ditch every point of a wall lies at |y| = 500 + 1000 (z + 1000) / 1000.
+  const auto* body = static_cast<const CBrepBody*>(ditch.get());
+  const CCoord3<double> local(place.origin, place.X, place.Y, place.Z);
+  int walls = 0;
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    const CVec3<double> normal = test::FaceNormal(*body, f);
+    const CVec3<double> across{normal * place.X, normal * place.Y, normal.z};
+    if (std::fabs(across.y) < 0.5) continue;  // top, bottom and ends
+    ++walls;
+    // Outwards and down at 45 degrees.
+    EXPECT_NEAR(across.z, -std::sqrt(0.5), 1e-9);
+    for (const CVec3<double>& p : FaceSamples(*body, f)) {
+      const CVec3<double> q = local.WorldToLocal(p);
+      EXPECT_NEAR(std::fabs(q.y), 500 + (q.z + 1000), 1e-6);
+      EXPECT_EQ(q.y > 0, across.y > 0);
+    }
+  }
+  EXPECT_EQ(walls, 2);
+  if (c.angle == 0) {
+    EXPECT_TRUE(test::HasBox(
+        ditch.get(),
+        {{c.offset.x, c.offset.y - 1500, -1000}, {c.offset.x + 10000, c.offset.y + 1500, 0}},
+        1e-6));
+  }
+  // The ground is read, never changed.
+  ASSERT_EQ(ground->FaceCount(), before->FaceCount());
+  ASSERT_EQ(ground->EdgeCount(), before->EdgeCount());
+  for (int e = 0; e < ground->EdgeCount(); ++e) {
+    EXPECT_EQ(ground->GetEdge(e)->Curve()->StartPoint(), before->GetEdge(e)->Curve()->StartPoint());
+    EXPECT_EQ(ground->GetEdge(e)->Curve()->EndPoint(), before->GetEdge(e)->Curve()->EndPoint());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, FlatExtrusionDitch,
+    ::testing::Values(PlacedStrip{"AlongX", 0, {0, 0, 0}, false},
+                      PlacedStrip{"Reversed", 0, {0, 0, 0}, true},
+                      PlacedStrip{"FarFromTheOrigin", 0, {4.0e6, -3.0e6, 0}, false},
+                      PlacedStrip{"Rotated30", M_PI / 6, {0, 0, 0}, false},
+                      PlacedStrip{"Rotated30Reversed", M_PI / 6, {1000, 2000, 0}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Grounds whose edges do not lie on either long side: the slab alone, the ground's area times
+// the depth.
+struct SlabCase {
+  const char* name;
+  std::vector<double> xs, ys;  // the ground's grid
+  double area;                 // mm^2
+};
+
+class UncutSlab : public ::testing::TestWithParam<SlabCase> {};
+
+TEST_P(UncutSlab, IsTheGroundSweptDown) {
+  const SlabCase& c = GetParam();
+  Owned<CBrepBody> ground(test::GridGround(c.xs, c.ys));
+  const MainRoad d;
+  Owned<CBody> ditch(Extrude(ground.get(), d));
+  EXPECT_TRUE(test::IsDitchSolid(ditch.get(), c.area * d.depth, 6));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grounds, UncutSlab,
+    ::testing::Values(
+        // A patch inside the strip, touching neither side.
+        SlabCase{"PatchInside", {2000, 6000}, {-1000, 800}, 4000.0 * 1800},
+        // Larger than the strip: its sides lie outside it.
+        SlabCase{"LargerThanTheStrip", {-2000, 12000}, {-3000, 3000}, 14000.0 * 6000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ground edges on one side only: the slab cut by that side's wall alone. The kept piece is the
+// ditch's side of the wall: the slab 3500 wide less the triangle beyond the wall.
+struct OneSideCase {
+  const char* name;
+  std::vector<double> ys;  // the ground reaches beyond the strip on the other side
+};
+
+class OneWall : public ::testing::TestWithParam<OneSideCase> {};
+
+TEST_P(OneWall, KeepsTheDitchSide) {
+  Owned<CBrepBody> ground(test::GridGround({0, 10000}, GetParam().ys));
+  const MainRoad d;
+  Owned<CBody> ditch(Extrude(ground.get(), d));
+  const double slab = 3500.0 * d.depth * 10000;
+  const double beyondWall = 0.5 * (d.topMargin - d.bottomMargin) * d.depth * 10000;
+  EXPECT_TRUE(test::IsDitchSolid(ditch.get(), slab - beyondWall, 6));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, OneWall,
+                         ::testing::Values(OneSideCase{"LeftOnly", {-2000, 1500}},
+                                           OneSideCase{"RightOnly", {-1500, 2000}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Walls that cannot be swept
+
+// A sweep that never succeeds, so that every wall falls back to its ruled faces.
+CBrepBody* NoSweep(const DitchWallContext&, const SideEdgeList&, bool, int, double, bool) {
+  return nullptr;
+}
+
+CBody* ExtrudeWithoutSweeps(CBrepBody* ground, const MainRoad& d) {
+  return ExtrudeDitch(ground, d.start, d.end, d.depth, d.coreWidth, d.topMargin, d.bottomMargin,
+                      NoSweep);
+}
+
+TEST(ExtrusionDitch, RuledWallsCutTheSameDitch) {
+  Owned<CBrepBody> ground(StripGround());
+  const MainRoad d;
+  Owned<CBody> ditch(ExtrudeWithoutSweeps(ground.get(), d));
+  EXPECT_TRUE(test::IsDitchSolid(ditch.get(), d.PrismVolume(), 6));
+}
+
+// The strip whose left side has a vertex at x = 5000: two top edges there, while the bottom strip
+// has one, so the left wall cannot be ruled.
+CBrepBody* LeftSideSplitGround(double rightY) {
+  CBrepBody* ground = test::BuildPlanarBody(
+      {{0, -1500, 0}, {10000, rightY, 0}, {10000, 1500, 0}, {5000, 1500, 0}, {0, 1500, 0}},
+      {{{0, 1, 2, 3, 4}}});
+  ground->SetIsShell(true);
+  return ground;
+}
+
+TEST(ExtrusionDitch, AMissingWallGivesNothing) {
+  const MainRoad d;
+  // Both sides have ground edges and the left wall fails.
+  Owned<CBrepBody> both(LeftSideSplitGround(-1500));
+  EXPECT_EQ(Owned<CBody>(ExtrudeWithoutSweeps(both.get(), d)), nullptr);
+  // Only the left side has, and its wall fails: no wall cuts the slab.
+  Owned<CBrepBody> leftOnly(LeftSideSplitGround(-2000));
+  EXPECT_EQ(Owned<CBody>(ExtrudeWithoutSweeps(leftOnly.get(), d)), nullptr);
+  // The sweeps succeed on the same grounds.
+  EXPECT_TRUE(test::IsDitchSolid(Owned<CBody>(Extrude(both.get(), d)).get(), d.PrismVolume(), 6));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input that gives no ditch
+
+struct NullCase {
+  const char* name;
+  bool emptyGround;
+  CVec2<double> start, end;
+  double depth;
+  double bottomMargin = 100;
+};
+
+class ExtrusionDitchInput : public ::testing::TestWithParam<NullCase> {};
+
+TEST_P(ExtrusionDitchInput, GivesNull) {
+  const NullCase& c = GetParam();
+  Owned<CBrepBody> ground(c.emptyGround ? new CBrepBody() : StripGround());
+  MainRoad d;
+  d.start = c.start;
+  d.end = c.end;
+  d.depth = c.depth;
+  d.bottomMargin = c.bottomMargin;
+  EXPECT_EQ(Owned<CBody>(Extrude(ground.get(), d)), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExtrusionDitchInput,
+    ::testing::Values(NullCase{"EmptyGround", true, {0, 0}, {10000, 0}, 1000},
+                      NullCase{"GroundOutsideTheStrip", false, {0, 9000}, {10000, 9000}, 1000},
+                      NullCase{"NoSegment", false, {5000, 0}, {5000, 0}, 1000},
+                      NullCase{"NaNDepth", false, {0, 0}, {10000, 0}, kNaN},
+                      NullCase{"NoDepth", false, {0, 0}, {10000, 0}, 0},
+                      NullCase{"NaNStart", false, {kNaN, 0}, {10000, 0}, 1000},
+                      NullCase{"InfiniteDepth", false, {0, 0}, {10000, 0}, kInf},
+                      // With equal margins the walls stand on the slab's sides and cut nothing:
+                      // the kept piece is missing, which gives null without a retry.
+                      NullCase{"EqualMargins", false, {0, 0}, {10000, 0}, 1000, 1100}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExtrusionDitchInput, NullGround) {
+  EXPECT_EQ(Owned<CBody>(Extrude(nullptr, MainRoad())), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Curved ground
+
+// A cylinder of radius 50 m along the ditch: the ditch's top lies on the ground, its bottom the
+// depth below it, vertically.
+TEST(ExtrusionDitch, FollowsACurvedGround) {
+  constexpr double kRadius = 50000;
+  Owned<CBrepBody> ground(test::CylinderGround(kRadius, {0, 10000}, {-1500, 1500}));
+  ASSERT_NE(ground, nullptr);
+  const MainRoad d;
+  Owned<CBody> ditch(Extrude(ground.get(), d));
+  ASSERT_TRUE(test::IsDitchSolid(ditch.get(), CurvedDitchSection(kRadius, d) * 10000, 6, 1e-6));
+  const auto* body = static_cast<const CBrepBody*>(ditch.get());
+  int top = 0, bottom = 0;
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    const CVec3<double> normal = test::FaceNormal(*body, f);
+    if (std::fabs(normal.z) < 0.9) continue;
+    (normal.z > 0 ? top : bottom) += 1;
+    const double below = normal.z > 0 ? 0 : d.depth;
+    for (const CVec3<double>& p : FaceSamples(*body, f))
+      EXPECT_NEAR(p.z, test::CylinderHeight(kRadius, p.y) - below, 1e-6) << p.x << ", " << p.y;
+  }
+  EXPECT_GE(top, 1);
+  EXPECT_GE(bottom, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Through the entry point
+
+CBody* Ditch2(CBrepBody* ground, const MainRoad& d) {
+  GArchiBodyBuilder builder;
+  return builder.Ditch2(ground, d.start, d.end, d.depth, d.coreWidth, d.topMargin, d.bottomMargin,
+                        d.tolerance);
+}
+
+// A curved ground of two faces split across the ditch, wider and longer than the strip: its
+// sections lie on arcs, none clean, and the piece goes whole to the extrusion ditch.
+TEST(ExtrusionDitchThroughDitch2, UncleanSectionsOnACurvedGround) {
+  constexpr double kRadius = 50000;
+  Owned<CBrepBody> ground(test::CylinderGround(kRadius, {-2000, 5000, 12000}, {-3000, 3000}));
+  ASSERT_NE(ground, nullptr);
+  ASSERT_EQ(ground->FaceCount(), 2);
+  const MainRoad d;
+  Owned<CBody> ditch(Ditch2(ground.get(), d));
+  // Faces are not counted: merging leaves the coplanar halves of one wall apart on this ground.
+  EXPECT_TRUE(test::IsDitchSolid(ditch.get(), CurvedDitchSection(kRadius, d) * 10000, -1, 1e-6));
+}
+
+// The cylinder of radius 200 m turned across the ditch (its axis along y), over x in [-2000,
+// 12000] split at x = 5000: the ground rises and falls along the ditch, its rulings run across.
+CBrepBody* CrestGround() {
+  CBrepBody* ground = test::CylinderGround(200000, {-3000, 3000}, {-2000, 5000, 12000});
+  if (!ground) return nullptr;
+  // Turned by -90 degrees about z.
+  const CCoord3<double> turn({0, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1});
+  ground->Transform(turn.ToWorldMatrix());
+  return ground;
+}
+
+// The strip's side edges on the crest are arcs, so the walls run along their chords and pass
+// within the cut's fuzzy value of the slab's top edges near the chords' ends only. The piece kept
+// must meet its edges (a cut that glued the wall to the edge there left faces tens of mm off
+// their edges, valid only under that coarse tolerance, with our volume and Open CASCADE's 0.06%
+// apart).
+TEST(ExtrusionDitch, ChordWallsUnderACrestCutCleanly) {
+  const MainRoad d;
+  Owned<CBrepBody> ground(CrestGround());
+  ASSERT_NE(ground, nullptr);
+  Owned<CBrepBody> strip(ClipBodyToStrip(d.start, d.end, ground->Clone(), d.TopWidth()));
+  Owned<CBody> ditch(Extrude(strip.get(), d));
+  ASSERT_NE(ditch, nullptr);
+  const auto* body = static_cast<const CBrepBody*>(ditch.get());
+  EXPECT_LE(body->DistEpsilon(), 0.3);
+  // Each chord lies below its arc by at most 2500^2 / (8 * 200000) mm, which widens the ditch
+  // at each wall by at most that much over its whole depth.
+  const double sag = 2500.0 * 2500 / (8 * 200000);
+  const double volume = body->Volume();
+  EXPECT_GT(volume, d.PrismVolume());
+  EXPECT_LT(volume, d.PrismVolume() + 2 * sag * d.depth * 10000);
+  EXPECT_TRUE(test::IsDitchSolid(ditch.get(), volume, -1, 1e-9));
+}
+
+// On the crest the sections lie on the rulings and are clean, but the loft takes planar ground
+// only, so the fallback chain hands the piece to the extrusion ditch, whose body Ditch2 returns.
+TEST(ExtrusionDitchThroughDitch2, CleanSectionsOnACurvedGroundFallBack) {
+  const MainRoad d;
+  Owned<CBrepBody> ground(CrestGround());
+  ASSERT_NE(ground, nullptr);
+  Owned<CBody> ditch(Ditch2(ground.get(), d));
+  Owned<CBrepBody> strip(ClipBodyToStrip(d.start, d.end, ground->Clone(), d.TopWidth()));
+  Owned<CBody> direct(Extrude(strip.get(), d));
+  ASSERT_NE(direct, nullptr);
+  EXPECT_TRUE(test::IsDitchSolid(ditch.get(), static_cast<const CBrepBody*>(direct.get())->Volume(),
+                                 -1, 1e-9));
+}
+
+TEST(ExtrusionDitchThroughDitch2, TheFallbackChainTakesItForCurvedPieces) {
+  constexpr double kRadius = 50000;
+  Owned<CBrepBody> piece(test::CylinderGround(kRadius, {0, 10000}, {-1500, 1500}));
+  const MainRoad d;
+  DitchPiece closure(d.Values(*piece));
+  Owned<CBody> ditch(closure.FallbackDitch(piece.get()));
+  EXPECT_TRUE(test::IsDitchSolid(ditch.get(), CurvedDitchSection(kRadius, d) * 10000, 6, 1e-6));
+}
+
+}  // namespace
+}  // namespace ormo
