@@ -74,20 +74,34 @@ bool Crosses(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& e) {
   return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
 }
 
-// The polyline crosses itself (neighbouring segments and the closing joint excepted).
+// The polyline crosses itself (neighbouring segments and the closing joint excepted). The
+// segments are swept in the order of their boxes along the polyline's longer extent, so that
+// each is tested only against those whose boxes overlap it along that axis.
 bool SelfCrossing(const std::vector<Vec2>& pts, bool closed) {
-  int m = static_cast<int>(pts.size()) - 1;
+  const int m = static_cast<int>(pts.size()) - 1;
+  if (m < 3) return false;
+  CBox2<double> all;
+  for (const Vec2& p : pts) all.Add(p);
+  const bool alongX = all.max.x - all.min.x >= all.max.y - all.min.y;
+  std::vector<CBox2<double>> boxes(m);
+  std::vector<int> order(m);
   for (int i = 0; i < m; ++i) {
-    CBox2<double> bi;
-    bi.Add(pts[i]);
-    bi.Add(pts[i + 1]);
-    for (int j = i + 2; j < m; ++j) {
-      if (closed && i == 0 && j == m - 1) continue;
-      CBox2<double> bj;
-      bj.Add(pts[j]);
-      bj.Add(pts[j + 1]);
-      if (!bi.Intersects(bj)) continue;
-      if (Crosses(pts[i], pts[i + 1], pts[j], pts[j + 1])) return true;
+    boxes[i].Add(pts[i]);
+    boxes[i].Add(pts[i + 1]);
+    order[i] = i;
+  }
+  auto low = [&](int i) { return alongX ? boxes[i].min.x : boxes[i].min.y; };
+  auto high = [&](int i) { return alongX ? boxes[i].max.x : boxes[i].max.y; };
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return low(a) < low(b); });
+  for (int a = 0; a < m; ++a) {
+    const int i = order[a];
+    for (int b = a + 1; b < m && low(order[b]) <= high(i); ++b) {
+      const int j = order[b];
+      const int first = std::min(i, j), second = std::max(i, j);
+      if (second - first < 2) continue;
+      if (closed && first == 0 && second == m - 1) continue;
+      if (!boxes[i].Intersects(boxes[j])) continue;
+      if (Crosses(pts[first], pts[first + 1], pts[second], pts[second + 1])) return true;
     }
   }
   return false;

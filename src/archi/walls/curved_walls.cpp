@@ -201,15 +201,14 @@ CNurbsCurve3d* GArchiBodyBuilder::LiftPlanarCurveByHeight(CNurbsCurve2d* curve, 
         along[i - 1] + std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
   const double length = along[n - 1];
   if (std::fabs(length) < 1e-12) return nullptr;
-  CNurbsCurve3d* lifted = new CNurbsCurve3d(degree, n);
+  std::vector<NurbsCtrlPt3d> lifted(n);
   for (int i = 0; i < n; ++i) {
     const double z = i == 0 ? h0 : (h1 - h0) * along[i] / length + h0;
-    lifted->SetCtrlPt(i, {points[i].x, points[i].y, z, points[i].weight});
+    lifted[i] = {points[i].x, points[i].y, z, points[i].weight};
   }
-  lifted->SetCtrlPtCount(n);
-  const std::vector<double>& knots = curve->Knots();
-  for (int i = 0; i < n + degree + 1; ++i) lifted->SetKnot(i, knots[i]);
-  return lifted;
+  // The whole record at once: set point by point and knot by knot, the curve would check
+  // itself after every change, a cost quadratic in the control points.
+  return new CNurbsCurve3d(degree, lifted, curve->Knots());
 }
 
 CNurbsSurface* GArchiBodyBuilder::CreateRuledSurface(CNurbsCurve3d* a, CNurbsCurve3d* b) {
