@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ormo/kernel/body_builder.h"
+#include "ormo/kernel/curve2d.h"
 #include "ormo/kernel/referenced.h"
 #include "ormo/kernel/tolerance.h"
 #include "ormo/kernel/value_types.h"
@@ -84,9 +85,10 @@ inline bool CCoord3IsRightHanded(const CCoord3<double>& f) { return ((f.X ^ f.Y)
 //   outlines and surfaces passed in) lies within +-kModelCoordinateLimit, 100 km about the
 //   origin: a site placed in a local survey grid fits, and doubles still resolve about 1.5e-8
 //   mm there, well below the distance tolerance;
-// - a size (a length, radius, thickness, width, depth, offset, or the rise between two
-//   elevations) is at most kModelSizeLimit, 1 km, beyond any building element and most sites;
-//   a size that must be positive also exceeds the distance tolerance g_DistEpsilon.
+// - a size (a length, radius, thickness, width, depth, offset, the rise between two elevations,
+//   the extent of an outline or surface, the length of a curve) is at most kModelSizeLimit,
+//   1 km, beyond any building element and most sites; a size that must be positive also
+//   exceeds the distance tolerance g_DistEpsilon.
 // A value that is not a finite number lies outside. Angles, counts and factors are only
 // required to be finite (each method states its own bounds).
 
@@ -121,6 +123,11 @@ inline bool IsModelBox(const CBox3<double>& b) {
   return !b.IsEmpty() && IsModelPoint(b.min) && IsModelPoint(b.max) &&
          b.max.x - b.min.x <= kModelSizeLimit && b.max.y - b.min.y <= kModelSizeLimit &&
          b.max.z - b.min.z <= kModelSizeLimit;
+}
+
+// A curve passed in: its box a model box (above) and its length at most kModelSizeLimit.
+inline bool IsModelCurve(const CCurve2d* curve) {
+  return curve && IsModelBox(curve->Box()) && curve->ApprLength() <= kModelSizeLimit;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -39,7 +39,7 @@ CBody* BuildEllipseBeam(const CPolygon* section, const CEllipse2d* arc, double z
                         bool sided) {
   ErrorCode error;
   if (!section || !arc || !section->IsValid(0x101F) || section->IsEmpty()) return nullptr;
-  if (!IsModelBox(section->Box()) || !IsModelBox(arc->Box()) || !IsModelCoordinate(z0) ||
+  if (!IsModelBox(section->Box()) || !IsModelCurve(arc) || !IsModelCoordinate(z0) ||
       !IsModelCoordinate(z1) || !IsModelLength(z1 - z0))
     return nullptr;
   CInterval<double> ix, iy;

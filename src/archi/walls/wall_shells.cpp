@@ -119,7 +119,7 @@ CBody* GArchiBodyBuilder::WallShell(const CCurve2d* curve, double h0, double h1,
                                     const CCoord3<double>& frame) {
   ErrorCode error;
   if (!curve) return RejectInput(error, kMsgNullCurve);
-  if (!HeightsInRange({h0, h1}) || !IsModelFrame(frame) || !IsModelBox(curve->Box()))
+  if (!HeightsInRange({h0, h1}) || !IsModelFrame(frame) || !IsModelCurve(curve))
     return nullptr;
   if (SameHeight(h0, h1)) return RejectInput(error, kMsgZeroExtrudeHeight);
   CCoord3<double> moved = frame;
@@ -147,7 +147,7 @@ CBody* GArchiBodyBuilder::WallShell(const CCurve2d* curve, double startBottom, d
   ErrorCode error;
   if (!curve) return RejectInput(error, kMsgNullCurve);
   if (!HeightsInRange({startBottom, endBottom, startTop, endTop}) || !IsModelFrame(frame) ||
-      !IsModelBox(curve->Box()))
+      !IsModelCurve(curve))
     return nullptr;
   const bool startZero = SameHeight(startTop, startBottom);
   const bool endZero = SameHeight(endTop, endBottom);
@@ -214,7 +214,7 @@ CBody* GArchiBodyBuilder::WallShell(const CCurve2d* curve, double startBottom, d
   ErrorCode error;
   if (!curve) return RejectInput(error, kMsgNullCurve);
   if (!HeightsInRange({startBottom, endBottom, startTop, endTop}) || !IsModelFrame(frame) ||
-      !IsModelBox(curve->Box()))
+      !IsModelCurve(curve))
     return nullptr;
   // A slope of a right angle or more lays the surface flat or turns it over: no bevel, as no
   // wall leans that far.

@@ -29,7 +29,7 @@ bool WallValuesAccepted(const CCurve2d* curve, double leftOffset, double thickne
   // has a positive thickness: with a negative one the right face would lie left of the left.
   for (double height : {startBottom, startTop, endBottom, endTop})
     if (!IsModelCoordinate(height)) return false;
-  if (!IsModelBox(curve->Box()) || !IsModelLength(leftOffset) || !IsModelSize(thickness) ||
+  if (!IsModelCurve(curve) || !IsModelLength(leftOffset) || !IsModelSize(thickness) ||
       !IsModelLength(startTop - startBottom) || !IsModelLength(endTop - endBottom))
     return false;
   const double curveLength = curve->ApprLength();
