@@ -142,8 +142,8 @@ void BM_BuildSpiralFlight(benchmark::State& state) {
   GArchiBodyBuilder builder;
   const double angle = 1.5 * kPi * n / 17;
   TimeBuilder(state, builder, [&] {
-    return builder.SpiralFlight({0, 0}, 1200, 150, 800, 800, angle, 0, 175.0 * n, false, 175,
-                                false, true);
+    return builder.SpiralFlight({0, 0}, 1200, 150, 800, 800, angle, 0, 175.0 * n, false, 175, false,
+                                true);
   });
   state.counters["treads"] = n;
 }

@@ -164,9 +164,10 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // thickness, and thickness must be a positive size (with a negative one the right face would
   // lie left of the left face: null). lean: the faces' angle from the vertical in
   // (-pi/2, pi/2), positive toward the left. Heights at the curve's start and end. The curve
-  // stays the caller's; null on any rejected value or failed step. Lines and upright level arcs record face tags while the
-  // tag-suppression flag is clear; arc walls that lean or slope, curved walls and cut arc walls
-  // always record theirs (left 0x44, right 0x84, start 0x14, end 0x24, bottom 1, top 2).
+  // stays the caller's; null on any rejected value or failed step. Lines and upright level arcs
+  // record face tags while the tag-suppression flag is clear; arc walls that lean or slope, curved
+  // walls and cut arc walls always record theirs (left 0x44, right 0x84, start 0x14, end 0x24,
+  // bottom 1, top 2).
   CBody* WallBody(CCurve2d* curve, double leftOffset, double thickness, double lean,
                   double startBottom, double startTop, double endBottom, double endTop);
   CBody* WallBody(const CCoord3<double>& frame, CCurve2d* curve, double leftOffset,
@@ -216,8 +217,8 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // across the width between the vertical planes on the two other edges. The start edge is
   // coedge startEdge when that is 0 or 2 and edges 0 and 2 are parallel, or 3 and edges 3 and 1
   // are; any other value (1, negative, 4 or more) starts on edge 0 when only edges 0 and 2 are
-  // parallel and on edge 1 otherwise. n = height / riser treads (a quotient within 1e-12 below a whole number
-  // counts as that number), each riser height / n. verticalThickness: t is measured
+  // parallel and on edge 1 otherwise. n = height / riser treads (a quotient within 1e-12 below a
+  // whole number counts as that number), each riser height / n. verticalThickness: t is measured
   // vertically, else perpendicular to the underside. topTreadOutside: the run holds n - 1
   // treads and the topmost lies beyond the far edge. Faces: the two side caps (tags 0x14,
   // 0x24), then one face per profile edge (tag 4). A rectangular footprint gives the kernel's

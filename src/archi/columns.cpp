@@ -215,8 +215,8 @@ CBody* GArchiBodyBuilder::VariantRectangleColunm(const CCoord3<double>& frame,
                                                  CVec2<double>* const topCorners, double top) {
   ErrorCode error;
   const CVec3<double>& o = frame.origin;
-  if (!(o.z < top) || !IsModelFrame(frame) || !IsModelCoordinate(top) ||
-      !IsModelSize(top - o.z) || !bottom || !topCorners) {
+  if (!(o.z < top) || !IsModelFrame(frame) || !IsModelCoordinate(top) || !IsModelSize(top - o.z) ||
+      !bottom || !topCorners) {
     error.code = 2;
     return nullptr;
   }

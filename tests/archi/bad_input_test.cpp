@@ -194,8 +194,8 @@ std::vector<Arg> With(std::vector<Arg> first, const std::vector<Arg>& then) {
 }
 
 // A local wall along the curve made from the first value; the wall's values follow it.
-Entry LocalWall(const char* name, Arg size, std::function<CCurve2d*(double)> curve,
-                double lean = 0, double endTop = 3000) {
+Entry LocalWall(const char* name, Arg size, std::function<CCurve2d*(double)> curve, double lean = 0,
+                double endTop = 3000) {
   std::vector<Arg> args = With({size}, kWallValues);
   args[3].value = lean;
   args[7].value = endTop;
@@ -209,22 +209,24 @@ const std::vector<Arg> kOrigin = {{"origin.x", 1000}, {"origin.y", -500}, {"orig
 std::vector<Entry> Entries() {
   const std::vector<Spoil> kOutlineSpoils = {Spoil::kNull, Spoil::kEmpty, Spoil::kCrossing};
   std::vector<Entry> e;
-  e.push_back({"UniformColumn", With(kOrigin, {{"top", 3200}}), {{"section", kOutlineSpoils}},
+  e.push_back({"UniformColumn",
+               With(kOrigin, {{"top", 3200}}),
+               {{"section", kOutlineSpoils}},
                [](GArchiBodyBuilder& b, Args& a) {
                  return b.UniformColumn(a.Frame(0), a.Outline(0, Square(200)), a[3]);
                }});
-  e.push_back({"VariantCircleColumn", With(kOrigin, {{"r1", 300}, {"r2", 200}, {"top", 3200}}),
+  e.push_back({"VariantCircleColumn",
+               With(kOrigin, {{"r1", 300}, {"r2", 200}, {"top", 3200}}),
                {},
                [](GArchiBodyBuilder& b, Args& a) {
                  return b.VariantCircleColumn(a.Frame(0), a[3], a[4], a[5]);
                }});
-  e.push_back(
-      {"VariantEllipseColumn",
-       With(kOrigin, {{"a1", 300}, {"b1", 200}, {"a2", 250}, {"b2", 150}, {"top", 3200}}),
-       {},
-       [](GArchiBodyBuilder& b, Args& a) {
-         return b.VariantEllipseColumn(a.Frame(0), a[3], a[4], a[5], a[6], a[7]);
-       }});
+  e.push_back({"VariantEllipseColumn",
+               With(kOrigin, {{"a1", 300}, {"b1", 200}, {"a2", 250}, {"b2", 150}, {"top", 3200}}),
+               {},
+               [](GArchiBodyBuilder& b, Args& a) {
+                 return b.VariantEllipseColumn(a.Frame(0), a[3], a[4], a[5], a[6], a[7]);
+               }});
   {
     std::vector<Arg> args = kOrigin;
     const char* names[16] = {"b0.x", "b0.y", "b1.x", "b1.y", "b2.x", "b2.y", "b3.x", "b3.y",
@@ -233,7 +235,9 @@ std::vector<Entry> Entries() {
                                 -200, -200, 200, -200, 200, 200, -200, 200};
     for (int i = 0; i < 16; ++i) args.push_back({names[i], corners[i]});
     args.push_back({"top", 3200});
-    e.push_back({"VariantRectangleColunm", args, {{"bottom", {Spoil::kNull}}, {"top", {Spoil::kNull}}},
+    e.push_back({"VariantRectangleColunm",
+                 args,
+                 {{"bottom", {Spoil::kNull}}, {"top", {Spoil::kNull}}},
                  [](GArchiBodyBuilder& b, Args& a) {
                    V2 bottom[4], top[4];
                    for (int i = 0; i < 4; ++i) {
@@ -261,8 +265,7 @@ std::vector<Entry> Entries() {
                  double offsets[2] = {a[3], a[4]};
                  V3 direction = a.Vec3(5);
                  return b.ThicknessBody(a.Vec2(0), a.Outline(0, Square(1000)),
-                                        a.Object(1, Ground(a[2])),
-                                        a.Pointer(2, offsets),
+                                        a.Object(1, Ground(a[2])), a.Pointer(2, offsets),
                                         a.Pointer(3, &direction));
                }});
   e.push_back({"WindowBody",
@@ -276,8 +279,8 @@ std::vector<Entry> Entries() {
                {{"arc", {Spoil::kNull}}, {"section", kOutlineSpoils}},
                [](GArchiBodyBuilder& b, Args& a) {
                  CArc2d* arc = a.Object(0, new CArc2d(V2{0, 0}, a[3], 0.0, kPi / 2, 1));
-                 return b.WindowBody(a.Frame(0), arc, a[4], a[5], a.Outline(1, Box2(-400, 0, 400, 1200)),
-                                     a.Vec3(6), a.Int(9));
+                 return b.WindowBody(a.Frame(0), arc, a[4], a[5],
+                                     a.Outline(1, Box2(-400, 0, 400, 1200)), a.Vec3(6), a.Int(9));
                }});
   e.push_back({"CreateLandBody",
                {{"width", 4000}, {"zb", -100}, {"factor", 0.01}},
@@ -291,51 +294,62 @@ std::vector<Entry> Entries() {
                [](GArchiBodyBuilder& b, Args& a) {
                  return b.CylindricalPile(a.Frame(0), a[3], a[4], a[5], a[6]);
                }});
-  const std::vector<ObjectArg> kBeamObjects = {{"section", kOutlineSpoils}, {"arc", {Spoil::kNull}}};
-  e.push_back({"EllipseBeamInAFrame",
-               {{"origin.z", 300}, {"z1", 900}, {"a", 5000}, {"b", 4000}},
-               kBeamObjects,
-               [](GArchiBodyBuilder& b, Args& a) {
-                 const CCoord3<double> frame(V3{0, 0, a[0]}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
-                 CEllipse2d* arc = a.Object(1, new CEllipse2d({0, 0}, {1, 0}, a[2], a[3], 0.0, kPi / 2, 1));
-                 return b.EllipseBeam(a.Outline(0, Box2(-100, 0, 100, 300)), frame, arc, a[1]);
-               }});
-  e.push_back({"EllipseBeamBetweenElevations",
-               {{"z0", 300}, {"z1", 300}, {"a", 5000}, {"b", 5000}},
-               kBeamObjects,
-               [](GArchiBodyBuilder& b, Args& a) {
-                 CEllipse2d* arc = a.Object(1, new CEllipse2d({0, 0}, {1, 0}, a[2], a[3], 0.0, kPi / 2, 1));
-                 return b.EllipseBeam(a.Outline(0, Box2(-100, 0, 100, 300)), arc, a[0], a[1]);
-               }});
+  const std::vector<ObjectArg> kBeamObjects = {{"section", kOutlineSpoils},
+                                               {"arc", {Spoil::kNull}}};
+  e.push_back(
+      {"EllipseBeamInAFrame",
+       {{"origin.z", 300}, {"z1", 900}, {"a", 5000}, {"b", 4000}},
+       kBeamObjects,
+       [](GArchiBodyBuilder& b, Args& a) {
+         const CCoord3<double> frame(V3{0, 0, a[0]}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+         CEllipse2d* arc = a.Object(1, new CEllipse2d({0, 0}, {1, 0}, a[2], a[3], 0.0, kPi / 2, 1));
+         return b.EllipseBeam(a.Outline(0, Box2(-100, 0, 100, 300)), frame, arc, a[1]);
+       }});
+  e.push_back(
+      {"EllipseBeamBetweenElevations",
+       {{"z0", 300}, {"z1", 300}, {"a", 5000}, {"b", 5000}},
+       kBeamObjects,
+       [](GArchiBodyBuilder& b, Args& a) {
+         CEllipse2d* arc = a.Object(1, new CEllipse2d({0, 0}, {1, 0}, a[2], a[3], 0.0, kPi / 2, 1));
+         return b.EllipseBeam(a.Outline(0, Box2(-100, 0, 100, 300)), arc, a[0], a[1]);
+       }});
   e.push_back(LocalWall("StraightWall", {"length", 5000}, [](double s) {
     return new CLine2d(V2{0, 0}, V2{s, 0});
   }));
   e.push_back(LocalWall(
       "LeaningSlopedStraightWall", {"length", 5000},
-      [](double s) { return new CLine2d(V2{0, 0}, V2{s, 0}); }, 0.1, 3500));
+      [](double s) {
+        return new CLine2d(V2{0, 0}, V2{s, 0});
+      },
+      0.1, 3500));
   e.push_back(LocalWall("LevelArcWall", {"radius", 5000}, [](double r) {
     return new CArc2d(V2{0, 0}, r, 0.0, kPi / 2, 1);
   }));
   e.push_back(LocalWall(
       "LeaningSlopedArcWall", {"radius", 5000},
-      [](double r) { return new CArc2d(V2{0, 0}, r, 0.0, kPi / 2, 1); }, 0.1, 3500));
+      [](double r) {
+        return new CArc2d(V2{0, 0}, r, 0.0, kPi / 2, 1);
+      },
+      0.1, 3500));
   e.push_back(LocalWall("FreeFormWall", {"scale", 1}, FreeForm));
   e.push_back(LocalWall("EllipseWall", {"a", 3000}, [](double a) {
     return new CEllipse2d(V2{0, 0}, V2{1, 0}, a, 2000, 0.0, kPi / 2, 1);
   }));
-  e.push_back({"WallInAFrame", With(With(kOrigin, {{"length", 5000}}), kWallValues),
+  e.push_back({"WallInAFrame",
+               With(With(kOrigin, {{"length", 5000}}), kWallValues),
                {{"curve", {Spoil::kNull}}},
                [](GArchiBodyBuilder& b, Args& a) {
                  CLine2d* line = a.Object(0, new CLine2d(V2{0, 0}, V2{a[3], 0}));
                  return b.WallBody(a.Frame(0), line, a[4], a[5], a[6], a[7], a[8], a[9], a[10]);
                }});
   const std::vector<Arg> kCutValues = {
-      {"leftOffset", 120},  {"thickness", 240},   {"lean", 0},          {"startHeight", 3000},
-      {"endHeight", 3000},  {"endBottom", 0},     {"topNormal.x", 0},   {"topNormal.y", 0.3},
-      {"topNormal.z", 1},   {"bottomNormal.x", 0}, {"bottomNormal.y", -0.2},
-      {"bottomNormal.z", 1}};
+      {"leftOffset", 120},   {"thickness", 240},       {"lean", 0},
+      {"startHeight", 3000}, {"endHeight", 3000},      {"endBottom", 0},
+      {"topNormal.x", 0},    {"topNormal.y", 0.3},     {"topNormal.z", 1},
+      {"bottomNormal.x", 0}, {"bottomNormal.y", -0.2}, {"bottomNormal.z", 1}};
   auto cutWall = [&](const char* name, std::function<CCurve2d*(double)> curve) {
-    return Entry{name, With(With(kOrigin, {{"size", 5000}}), kCutValues),
+    return Entry{name,
+                 With(With(kOrigin, {{"size", 5000}}), kCutValues),
                  {{"curve", {Spoil::kNull}}},
                  [curve](GArchiBodyBuilder& b, Args& a) {
                    return b.WallBody(a.Frame(0), a.Object(0, curve(a[3])), a[4], a[5], a[6], a[7],
@@ -343,7 +357,9 @@ std::vector<Entry> Entries() {
                  }};
   };
   e.push_back(cutWall("CutStraightWall", [](double s) { return new CLine2d(V2{0, 0}, V2{s, 0}); }));
-  e.push_back(cutWall("CutArcWall", [](double r) { return new CArc2d(V2{0, 0}, r, 0.0, kPi / 2, 1); }));
+  e.push_back(cutWall("CutArcWall", [](double r) {
+    return new CArc2d(V2{0, 0}, r, 0.0, kPi / 2, 1);
+  }));
   e.push_back({"WallShellOfAChain",
                With({{"h0", 0}, {"h1", 3000}, {"dir.x", 0.2}, {"dir.y", 0}, {"dir.z", 1}}, kOrigin),
                {{"profile", {Spoil::kNull, Spoil::kEmpty}}},
@@ -354,11 +370,12 @@ std::vector<Entry> Entries() {
                  return b.WallShell(a.Chain(0, chain), a[0], a[1], a.Vec3(2), a.Frame(5));
                },
                true});
-  e.push_back({"WallShellOfACurve", With({{"h0", 0}, {"h1", 3000}}, kOrigin),
+  e.push_back({"WallShellOfACurve",
+               With({{"h0", 0}, {"h1", 3000}}, kOrigin),
                {{"curve", {Spoil::kNull}}},
                [](GArchiBodyBuilder& b, Args& a) {
-                 return b.WallShell(a.Object(0, new CArc2d(V2{0, 0}, 4000, 0.0, kPi / 2, 1)), a[0], a[1],
-                                    a.Frame(2));
+                 return b.WallShell(a.Object(0, new CArc2d(V2{0, 0}, 4000, 0.0, kPi / 2, 1)), a[0],
+                                    a[1], a.Frame(2));
                },
                true});
   const std::vector<Arg> kFourHeights = {
@@ -371,11 +388,12 @@ std::vector<Entry> Entries() {
                                     a.Frame(7));
                },
                true});
-  e.push_back({"BevelWallShell", With(With(kFourHeights, {{"angle", 0.2}}), kOrigin),
+  e.push_back({"BevelWallShell",
+               With(With(kFourHeights, {{"angle", 0.2}}), kOrigin),
                {{"curve", {Spoil::kNull}}},
                [](GArchiBodyBuilder& b, Args& a) {
-                 return b.WallShell(a.Object(0, new CLine2d(V2{0, 0}, V2{4000, 0})), a[0], a[1], a[2],
-                                    a[3], a[4], a.Frame(5));
+                 return b.WallShell(a.Object(0, new CLine2d(V2{0, 0}, V2{4000, 0})), a[0], a[1],
+                                    a[2], a[3], a[4], a.Frame(5));
                },
                true});
   e.push_back({"TrapezoidFlight",
@@ -424,28 +442,25 @@ std::vector<Entry> Entries() {
                  GColumnCapBuilder::GLayer layers[3];
                  for (int i = 0; i < 3; ++i) layers[i] = {a[i], sections[i]};
                  CPolygon* clip[1] = {a.Outline(3, Square(350, {100, -50}))};
-                 return GColumnCapBuilder::CreateBody(a.Pointer(0, layers),
-                                                      a.Int(5), a.Vec2(3),
-                                                      a.Pointer(2, clip),
-                                                      a.Int(6));
+                 return GColumnCapBuilder::CreateBody(a.Pointer(0, layers), a.Int(5), a.Vec2(3),
+                                                      a.Pointer(2, clip), a.Int(6));
                }});
-  e.push_back({"DoorPath",
-               With(kOrigin, {{"leaf.x", 900},
-                              {"leaf.y", 0},
-                              {"leaf.z", 0},
-                              {"height.x", 0},
-                              {"height.y", 0},
-                              {"height.z", 2100},
-                              {"angle", kPi / 2},
-                              {"sense", 1, Kind::kInt},
-                              {"count", 1, Kind::kCount}}),
-               {{"doors", {Spoil::kNull}}},
-               [](GArchiBodyBuilder&, Args& a) {
-                 GDoorPathBodyBuilder::CDoorInfo door{a.Vec3(0), a.Vec3(3), a.Vec3(6), a.Int(10),
-                                                      a[9]};
-                 return GDoorPathBodyBuilder::CreatePathBody(a.Pointer(0, &door),
-                                                             a.Int(11));
-               }});
+  e.push_back(
+      {"DoorPath",
+       With(kOrigin, {{"leaf.x", 900},
+                      {"leaf.y", 0},
+                      {"leaf.z", 0},
+                      {"height.x", 0},
+                      {"height.y", 0},
+                      {"height.z", 2100},
+                      {"angle", kPi / 2},
+                      {"sense", 1, Kind::kInt},
+                      {"count", 1, Kind::kCount}}),
+       {{"doors", {Spoil::kNull}}},
+       [](GArchiBodyBuilder&, Args& a) {
+         GDoorPathBodyBuilder::CDoorInfo door{a.Vec3(0), a.Vec3(3), a.Vec3(6), a.Int(10), a[9]};
+         return GDoorPathBodyBuilder::CreatePathBody(a.Pointer(0, &door), a.Int(11));
+       }});
   return e;
 }
 

@@ -64,18 +64,19 @@ TEST_P(CurvedWallAccuracyTest, SideFacesStandAtTheirOffsets) {
   const AccuracyCase& c = GetParam();
   Owned<CCurve2d> curve(c.curve());
   GArchiBodyBuilder builder;
-  CBody* body = builder.WallBody(curve.get(), c.leftOffset, c.thickness, c.lean, 0, kHeight, 0,
-                                 kHeight);
+  CBody* body =
+      builder.WallBody(curve.get(), c.leftOffset, c.thickness, c.lean, 0, kHeight, 0, kHeight);
   ASSERT_NE(body, nullptr);
   const double k = 1 / std::cos(c.lean), tau = std::tan(c.lean);
   const double d1 = c.leftOffset * k, d2 = c.thickness * k;
   const double length = curve->Length();
-  const double volume = d2 * kHeight * (length - Turning(*curve) * (d1 - d2 / 2 + tau * kHeight / 2));
+  const double volume =
+      d2 * kHeight * (length - Turning(*curve) * (d1 - d2 / 2 + tau * kHeight / 2));
   EXPECT_TRUE(test::IsSolid(body, {6, 12, volume, 1e-6}));
 
   const CBox2<double> box = curve->Box();
-  const double size = std::max(box.max.x - box.min.x, box.max.y - box.min.y) + std::fabs(d1) +
-                      std::fabs(d2);
+  const double size =
+      std::max(box.max.x - box.min.x, box.max.y - box.min.y) + std::fabs(d1) + std::fabs(d2);
   const double tolerance = 2 * CurveOffsetTolerance(size);
   const CBrepBody* brep = static_cast<const CBrepBody*>(body);
   const std::vector<int>& tags = builder.FaceTags().at(body);

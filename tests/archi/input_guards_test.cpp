@@ -109,16 +109,21 @@ TEST_P(WallThickness, NotPositiveGivesNoWall) {
 
 INSTANTIATE_TEST_SUITE_P(
     Walls, WallThickness,
-    ::testing::Values(
-        ThicknessCase{"Line", [] { return new CLine2d(V2{0, 0}, V2{5000, 0}); }},
-        ThicknessCase{"Arc", [] { return new CArc2d(V2{0, 0}, 5000, 0.0, kPi / 2, 1); }},
-        ThicknessCase{"FreeForm",
-                      [] {
-                        const V2 points[3] = {{0, 0}, {1000, 150}, {2000, 0}};
-                        const V2 tangents[3] = {};
-                        const double params[3] = {0, 1, 2};
-                        return new CNurbsCurve2d(3, points, tangents, params);
-                      }}),
+    ::testing::Values(ThicknessCase{"Line",
+                                    [] {
+                                      return new CLine2d(V2{0, 0}, V2{5000, 0});
+                                    }},
+                      ThicknessCase{"Arc",
+                                    [] {
+                                      return new CArc2d(V2{0, 0}, 5000, 0.0, kPi / 2, 1);
+                                    }},
+                      ThicknessCase{"FreeForm",
+                                    [] {
+                                      const V2 points[3] = {{0, 0}, {1000, 150}, {2000, 0}};
+                                      const V2 tangents[3] = {};
+                                      const double params[3] = {0, 1, 2};
+                                      return new CNurbsCurve2d(3, points, tangents, params);
+                                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A bevel of a right angle lies flat (beyond it the surface turns over): no shell, where such
@@ -176,8 +181,8 @@ TEST(FlightGuards, StartEdgesOutsideTheLoopBuildFromEdgeZero) {
 TEST(DoorGuards, SwingOfNearlyAFullTurnIsLeftOut) {
   GDoorPathBodyBuilder::CDoorInfo door{{0, 0, 0}, {1000, 0, 0}, {0, 0, 2000}, 1, 2 * kPi - 1e-9};
   EXPECT_EQ(GDoorPathBodyBuilder::CreatePathBody(&door, 1), nullptr);
-  GDoorPathBodyBuilder::CDoorInfo doors[2] = {door, {{3000, 0, 0}, {1000, 0, 0}, {0, 0, 2000},
-                                                     -1, kPi / 2}};
+  GDoorPathBodyBuilder::CDoorInfo doors[2] = {
+      door, {{3000, 0, 0}, {1000, 0, 0}, {0, 0, 2000}, -1, kPi / 2}};
   Owned<CBody> path(GDoorPathBodyBuilder::CreatePathBody(doors, 2));
   EXPECT_TRUE(test::IsSolid(path.get(), {-1, -1, kPi / 4 * 1000 * 1000 * 2000}));
   door.angle = 2 * kPi - 0.01;

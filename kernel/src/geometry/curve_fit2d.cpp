@@ -63,7 +63,7 @@ CNurbsCurve2d* Curve2dFitCubic(const Curve2dSampler& curve, std::vector<double> 
       if (breaks[i].joint && !curve(std::nextafter(t[i], t0), unused, before[i])) return nullptr;
     }
     CNurbsCurve2d* fit = CNurbsCurve2d::HermiteCubic(static_cast<int>(n), points.data(),
-                                                      after.data(), t.data(), before.data());
+                                                     after.data(), t.data(), before.data());
     if (!fit) return nullptr;
     std::vector<Breakpoint> refined;
     bool within = true;

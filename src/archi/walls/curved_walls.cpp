@@ -83,11 +83,11 @@ void AddRuledSideLoop(GBodyBuilder& builder, CBrepBody* body, int face, const CV
 struct ShiftedSide {
   const CCurve2d* base;
   const CCurve2d* offset;
-  double t0, t1;        // the offset curve's range
-  double h0, h1;        // the heights at the two ends
-  double tau, lean;     // tan(lean), lean
-  double refHeight;     // the height from which the lean shifts
-  int sense;            // an elliptical base's turning sense, 0 for a free-form one
+  double t0, t1;     // the offset curve's range
+  double h0, h1;     // the heights at the two ends
+  double tau, lean;  // tan(lean), lean
+  double refHeight;  // the height from which the lean shifts
+  int sense;         // an elliptical base's turning sense, 0 for a free-form one
 
   // The point and derivative of the shifted curve at parameter t; false where the shift
   // passes the centre of curvature on the side the wall leans to.
@@ -181,8 +181,8 @@ CNurbsCurve2d* GArchiBodyBuilder::MakeVariableOffsetPlanarCurve(CCurve2d* base, 
     sense = static_cast<const CEllipse2d*>(base)->ClockSign();
   else if (type != kCurve2dNurbs)
     return nullptr;
-  const ShiftedSide side{base,          offset, offset->StartT(), offset->EndT(), h0, h1,
-                         std::tan(lean), lean,  refHeight,        sense};
+  const ShiftedSide side{base,           offset, offset->StartT(), offset->EndT(), h0, h1,
+                         std::tan(lean), lean,   refHeight,        sense};
   std::vector<double> params;
   for (const CurvePoint2d& s : samples) params.push_back(s.t);
   // The refit stands as close to the shifted curve as the offset curve to the true offset.

@@ -119,8 +119,7 @@ CBody* GArchiBodyBuilder::WallShell(const CCurve2d* curve, double h0, double h1,
                                     const CCoord3<double>& frame) {
   ErrorCode error;
   if (!curve) return RejectInput(error, kMsgNullCurve);
-  if (!HeightsInRange({h0, h1}) || !IsModelFrame(frame) || !IsModelCurve(curve))
-    return nullptr;
+  if (!HeightsInRange({h0, h1}) || !IsModelFrame(frame) || !IsModelCurve(curve)) return nullptr;
   if (SameHeight(h0, h1)) return RejectInput(error, kMsgZeroExtrudeHeight);
   CCoord3<double> moved = frame;
   moved.origin = moved.origin + frame.Z * h0;
