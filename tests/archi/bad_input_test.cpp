@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "archi/outline_fixtures.h"
 #include "ormo/archi_builder.h"
 #include "ormo/column_cap.h"
 #include "ormo/door_path.h"
@@ -147,19 +148,6 @@ struct Entry {
 
 void PrintTo(const Entry& e, std::ostream* os) { *os << e.name; }
 
-CPolygon* Square(double half, V2 centre = {0, 0}) {
-  const V2 p[4] = {{centre.x - half, centre.y - half},
-                   {centre.x + half, centre.y - half},
-                   {centre.x + half, centre.y + half},
-                   {centre.x - half, centre.y + half}};
-  return new CPolygon(p, 4);
-}
-
-CPolygon* Box2(double x0, double y0, double x1, double y1) {
-  const V2 p[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-  return new CPolygon(p, 4);
-}
-
 CPlane* Ground(double z = 0) {
   return new CPlane(V3{0, 0, z}, V3{1, 0, 0}, V3{0, 1, 0}, {-1e100, 1e100}, {-1e100, 1e100});
 }
@@ -213,7 +201,7 @@ std::vector<Entry> Entries() {
                With(kOrigin, {{"top", 3200}}),
                {{"section", kOutlineSpoils}},
                [](GArchiBodyBuilder& b, Args& a) {
-                 return b.UniformColumn(a.Frame(0), a.Outline(0, Square(200)), a[3]);
+                 return b.UniformColumn(a.Frame(0), a.Outline(0, test::SquareOutline(200)), a[3]);
                }});
   e.push_back({"VariantCircleColumn",
                With(kOrigin, {{"r1", 300}, {"r2", 200}, {"top", 3200}}),
@@ -264,7 +252,7 @@ std::vector<Entry> Entries() {
                [](GArchiBodyBuilder& b, Args& a) {
                  double offsets[2] = {a[3], a[4]};
                  V3 direction = a.Vec3(5);
-                 return b.ThicknessBody(a.Vec2(0), a.Outline(0, Square(1000)),
+                 return b.ThicknessBody(a.Vec2(0), a.Outline(0, test::SquareOutline(1000)),
                                         a.Object(1, Ground(a[2])), a.Pointer(2, offsets),
                                         a.Pointer(3, &direction));
                }});
@@ -280,7 +268,8 @@ std::vector<Entry> Entries() {
                [](GArchiBodyBuilder& b, Args& a) {
                  CArc2d* arc = a.Object(0, new CArc2d(V2{0, 0}, a[3], 0.0, kPi / 2, 1));
                  return b.WindowBody(a.Frame(0), arc, a[4], a[5],
-                                     a.Outline(1, Box2(-400, 0, 400, 1200)), a.Vec3(6), a.Int(9));
+                                     a.Outline(1, test::RectangleOutline(-400, 0, 400, 1200)),
+                                     a.Vec3(6), a.Int(9));
                }});
   e.push_back({"CreateLandBody",
                {{"width", 4000}, {"zb", -100}, {"factor", 0.01}},
@@ -303,7 +292,8 @@ std::vector<Entry> Entries() {
        [](GArchiBodyBuilder& b, Args& a) {
          const CCoord3<double> frame(V3{0, 0, a[0]}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
          CEllipse2d* arc = a.Object(1, new CEllipse2d({0, 0}, {1, 0}, a[2], a[3], 0.0, kPi / 2, 1));
-         return b.EllipseBeam(a.Outline(0, Box2(-100, 0, 100, 300)), frame, arc, a[1]);
+         return b.EllipseBeam(a.Outline(0, test::RectangleOutline(-100, 0, 100, 300)), frame, arc,
+                              a[1]);
        }});
   e.push_back(
       {"EllipseBeamBetweenElevations",
@@ -311,7 +301,8 @@ std::vector<Entry> Entries() {
        kBeamObjects,
        [](GArchiBodyBuilder& b, Args& a) {
          CEllipse2d* arc = a.Object(1, new CEllipse2d({0, 0}, {1, 0}, a[2], a[3], 0.0, kPi / 2, 1));
-         return b.EllipseBeam(a.Outline(0, Box2(-100, 0, 100, 300)), arc, a[0], a[1]);
+         return b.EllipseBeam(a.Outline(0, test::RectangleOutline(-100, 0, 100, 300)), arc, a[0],
+                              a[1]);
        }});
   e.push_back(LocalWall("StraightWall", {"length", 5000}, [](double s) {
     return new CLine2d(V2{0, 0}, V2{s, 0});
@@ -404,7 +395,7 @@ std::vector<Entry> Entries() {
                 {"startEdge", 0, Kind::kInt}},
                {{"footprint", kOutlineSpoils}, {"plane", {Spoil::kNull}}},
                [](GArchiBodyBuilder& b, Args& a) {
-                 CPolygon* footprint = a.Outline(0, Box2(0, 0, a[0], 1200));
+                 CPolygon* footprint = a.Outline(0, test::RectangleOutline(0, 0, a[0], 1200));
                  return b.TrapezoidFlight(footprint, a.Object(1, Ground()), a[1], a[2], a[3],
                                           a.Int(4), true, false);
                }});
@@ -437,11 +428,12 @@ std::vector<Entry> Entries() {
                 {"clip polygons", {Spoil::kNull}},
                 {"first clip polygon", kOutlineSpoils}},
                [](GArchiBodyBuilder&, Args& a) {
-                 CPolygon* sections[3] = {a.Outline(1, Square(300)), a.Object(-1, Square(400)),
-                                          a.Object(-1, Square(250))};
+                 CPolygon* sections[3] = {a.Outline(1, test::SquareOutline(300)),
+                                          a.Object(-1, test::SquareOutline(400)),
+                                          a.Object(-1, test::SquareOutline(250))};
                  GColumnCapBuilder::GLayer layers[3];
                  for (int i = 0; i < 3; ++i) layers[i] = {a[i], sections[i]};
-                 CPolygon* clip[1] = {a.Outline(3, Square(350, {100, -50}))};
+                 CPolygon* clip[1] = {a.Outline(3, test::SquareOutline(350, {100, -50}))};
                  return GColumnCapBuilder::CreateBody(a.Pointer(0, layers), a.Int(5), a.Vec2(3),
                                                       a.Pointer(2, clip), a.Int(6));
                }});

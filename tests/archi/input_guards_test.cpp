@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "archi/outline_fixtures.h"
 #include "archi/wall_checks.h"
 #include "ormo/archi_builder.h"
 #include "ormo/column_cap.h"
@@ -36,11 +37,6 @@ using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 
 constexpr double kPi = 3.14159265358979323846;
-
-CPolygon* Box2(double x0, double y0, double x1, double y1) {
-  const V2 p[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-  return new CPolygon(p, 4);
-}
 
 // Four corners with (300, -300) twice bound no prism: code 2 and null, as corners that cross.
 TEST(ColumnGuards, RepeatedCornerBoundsNoPrism) {
@@ -73,8 +69,9 @@ TEST(ColumnGuards, RoundColumnBelowItsOriginHangsDown) {
 // A section that does not surround the cap's position (the square 100..700 beside the origin)
 // has rays from the position that miss it: null; so does a negative clip count.
 TEST(ColumnCapGuards, SectionBesideThePositionAndNegativeClipCount) {
-  Owned<CPolygon> beside(Box2(100, 100, 700, 700)), lower(Box2(-300, -300, 300, 300)),
-      upper(Box2(-400, -400, 400, 400));
+  Owned<CPolygon> beside(test::RectangleOutline(100, 100, 700, 700)),
+      lower(test::RectangleOutline(-300, -300, 300, 300)),
+      upper(test::RectangleOutline(-400, -400, 400, 400));
   GColumnCapBuilder::GLayer layers[2] = {{0, lower.get()}, {500, beside.get()}};
   EXPECT_EQ(GColumnCapBuilder::CreateBody(layers, 2, {0, 0}, nullptr, 0), nullptr);
   layers[1].section = upper.get();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "archi/outline_fixtures.h"
 #include "ormo/archi_builder.h"
 #include "ormo/column_cap.h"
 #include "ormo/door_path.h"
@@ -42,11 +43,6 @@ constexpr double kTooFar = 1.02 * kModelCoordinateLimit;
 
 // The radius of a quarter circle of the given length.
 constexpr double QuarterRadius(double length) { return 2 * length / kPi; }
-
-CPolygon* Box2(double x0, double y0, double x1, double y1) {
-  const V2 p[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-  return new CPolygon(p, 4);
-}
 
 CCoord3<double> At(const V3& origin) {
   return CCoord3<double>(origin, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
@@ -104,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(CreatingMethods, ModelingRangeTest,
                              Values(
                                  RangeCase{"UniformColumn",
                                            [](GArchiBodyBuilder& b, double size, double far) {
-                                             Owned<CPolygon> section(Box2(0, 0, size, 400));
+                                             Owned<CPolygon> section(
+                                                 test::RectangleOutline(0, 0, size, 400));
                                              return b.UniformColumn(At({far, -far, far}),
                                                                     section.get(), far + 3000);
                                            }},
@@ -132,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(CreatingMethods, ModelingRangeTest,
                                      }},
                                  RangeCase{"ThicknessBody",
                                            [](GArchiBodyBuilder& b, double size, double far) {
-                                             Owned<CPolygon> outline(Box2(0, 0, size, size / 2));
+                                             Owned<CPolygon> outline(
+                                                 test::RectangleOutline(0, 0, size, size / 2));
                                              CPlane plane(V3{0, 0, far}, V3{1, 0, 0}, V3{0, 1, 0},
                                                           {-1e100, 1e100}, {-1e100, 1e100});
                                              double offsets[2] = {0, 300};
@@ -143,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(CreatingMethods, ModelingRangeTest,
                                            [](GArchiBodyBuilder& b, double size, double far) {
                                              const double r = size;
                                              CArc2d arc(V2{0, 0}, r, 0.0, kPi / 4, 1);
-                                             Owned<CPolygon> section(Box2(-400, 0, 400, 1200));
+                                             Owned<CPolygon> section(
+                                                 test::RectangleOutline(-400, 0, 400, 1200));
                                              const V3 point{far + r * std::cos(kPi / 5),
                                                             far + r * std::sin(kPi / 5), far + 900};
                                              return b.WindowBody(At({far, far, far}), &arc, 100,
@@ -165,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(CreatingMethods, ModelingRangeTest,
                                      [](GArchiBodyBuilder& b, double size, double far) {
                                        const double r = QuarterRadius(size);
                                        CEllipse2d arc({far, far}, {1, 0}, r, r, 0.0, kPi / 2, 1);
-                                       Owned<CPolygon> section(Box2(-100, 0, 100, 300));
+                                       Owned<CPolygon> section(
+                                           test::RectangleOutline(-100, 0, 100, 300));
                                        return b.EllipseBeam(section.get(), &arc, far, far + 3000);
                                      }},
                                  RangeCase{"StraightWallOfAKilometre",
@@ -225,8 +225,8 @@ INSTANTIATE_TEST_SUITE_P(CreatingMethods, ModelingRangeTest,
                                      true},
                                  RangeCase{"StraightFlight",
                                            [](GArchiBodyBuilder& b, double size, double far) {
-                                             Owned<CPolygon> footprint(
-                                                 Box2(far - size, far, far, far + 1200));
+                                             Owned<CPolygon> footprint(test::RectangleOutline(
+                                                 far - size, far, far, far + 1200));
                                              CPlane ground(V3{0, 0, far}, V3{1, 0, 0}, V3{0, 1, 0},
                                                            {-1e100, 1e100}, {-1e100, 1e100});
                                              return b.TrapezoidFlight(footprint.get(), &ground, 150,
@@ -240,10 +240,10 @@ INSTANTIATE_TEST_SUITE_P(CreatingMethods, ModelingRangeTest,
                                            }},
                                  RangeCase{"ColumnCap",
                                            [](GArchiBodyBuilder&, double size, double far) {
-                                             Owned<CPolygon> lower(
-                                                 Box2(-size / 2, -size / 2, size / 2, size / 2));
-                                             Owned<CPolygon> upper(
-                                                 Box2(-size / 3, -size / 3, size / 3, size / 3));
+                                             Owned<CPolygon> lower(test::RectangleOutline(
+                                                 -size / 2, -size / 2, size / 2, size / 2));
+                                             Owned<CPolygon> upper(test::RectangleOutline(
+                                                 -size / 3, -size / 3, size / 3, size / 3));
                                              GColumnCapBuilder::GLayer layers[2] = {
                                                  {far, lower.get()}, {far + 1000, upper.get()}};
                                              return GColumnCapBuilder::CreateBody(
