@@ -66,22 +66,24 @@ void TimeWall(benchmark::State& state, ormo::CCurve2d* curve, double lean, doubl
   curve->Free();
 }
 
-// Straight walls of 5 m and of 10 km (a box; sloped and leaning, a hexahedron).
+// Straight walls of 5 m and of 1 km, the longest the modeling range takes (a box; sloped and
+// leaning, a hexahedron).
 void BM_BuildStraightWall(benchmark::State& state) {
   const double length = static_cast<double>(state.range(0));
   TimeWall(state, new ormo::CLine2d(CVec2<double>{0, 0}, CVec2<double>{length, 0}),
            state.range(1) ? 0.1 : 0, state.range(1) ? 3500 : 3000);
 }
-BENCHMARK(BM_BuildStraightWall)->ArgsProduct({{5000, 10000000}, {0, 1}});
+BENCHMARK(BM_BuildStraightWall)->ArgsProduct({{5000, 1000000}, {0, 1}});
 
-// Arc walls of a quarter turn at radii of 5 m and 5 km: upright and level (an extruded annulus
-// sector), and leaning with a sloped top (the face-by-face cone and spiral wall).
+// Arc walls of a quarter turn at radii of 5 m and 600 m (some 940 m long, near the longest
+// curve the modeling range takes): upright and level (an extruded annulus sector), and leaning
+// with a sloped top (the face-by-face cone and spiral wall).
 void BM_BuildArcWall(benchmark::State& state) {
   const double radius = static_cast<double>(state.range(0));
   TimeWall(state, new ormo::CArc2d(CVec2<double>{0, 0}, radius, 0.0, kPi / 2, 1),
            state.range(1) ? 0.1 : 0, state.range(1) ? 3500 : 3000);
 }
-BENCHMARK(BM_BuildArcWall)->ArgsProduct({{5000, 5000000}, {0, 1}});
+BENCHMARK(BM_BuildArcWall)->ArgsProduct({{5000, 600000}, {0, 1}});
 
 // A free-form wall through n points 2.5 m apart swinging 1.5 m to either side: 10 m at n = 5.
 void BM_BuildFreeFormWall(benchmark::State& state) {
@@ -101,7 +103,7 @@ BENCHMARK(BM_BuildFreeFormWall)
     ->ArgsProduct({{5, 10, 20, 40}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
-// A window 800 wide and 1200 high through an arc wall of radius 5 m (and 5 km).
+// A window 800 wide and 1200 high through an arc wall of radius 5 m (and 600 m).
 void BM_BuildWindowInArcWall(benchmark::State& state) {
   const double radius = static_cast<double>(state.range(0));
   GArchiBodyBuilder builder;
@@ -113,13 +115,16 @@ void BM_BuildWindowInArcWall(benchmark::State& state) {
     return builder.WindowBody(ormo::CCoord3<double>(), &arc, 100, 200, &section, point, 0);
   });
 }
-BENCHMARK(BM_BuildWindowInArcWall)->Arg(5000)->Arg(5000000);
+BENCHMARK(BM_BuildWindowInArcWall)->Arg(5000)->Arg(600000);
 
-// A straight flight of n treads of 175 mm over a rectangular footprint 1.2 m wide (range(1)
-// 0) or a trapezoid widening to 1.8 m (1), 280 mm per tread.
+// A straight flight of n treads over a rectangular footprint 1.2 m wide (range(1) 0) or a
+// trapezoid widening to 1.8 m (1): 18 treads are a storey (risers of 175 mm, treads of 280 mm);
+// more treads share a rise and a run of 10 m, up to the 10,000 treads of 1 mm that a flight
+// takes at the most.
 void BM_BuildStraightFlight(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const double run = 280.0 * n;
+  const double riser = n == 18 ? 175.0 : 10000.0 / n;
+  const double run = n == 18 ? 280.0 * n : 10000.0;
   const double far = state.range(1) ? 300 : 0;
   const CVec2<double> corners[4] = {{0, 0}, {1200, 0}, {1200 + far, run}, {-far, run}};
   ormo::CPolygon footprint(corners, 4);
@@ -127,7 +132,7 @@ void BM_BuildStraightFlight(benchmark::State& state) {
                       {-1e100, 1e100}, {-1e100, 1e100});
   GArchiBodyBuilder builder;
   TimeBuilder(state, builder, [&] {
-    return builder.TrapezoidFlight(&footprint, &ground, 150, 175, 175.0 * n, 0, true, false);
+    return builder.TrapezoidFlight(&footprint, &ground, 150, riser, riser * n, 0, true, false);
   });
   state.counters["treads"] = n;
 }
