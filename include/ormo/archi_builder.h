@@ -4,7 +4,10 @@
 //
 // The host constructs a builder, calls creating methods and destroys it. Lengths in mm, angles
 // in radians. A creating method returns a new body owned by the caller, or null on failure;
-// objects passed in stay the caller's unless the method says otherwise. The detail of a
+// objects passed in stay the caller's unless the method says otherwise. Every creating method
+// models within the modeling range of ormo/frame.h (coordinates within 100 km of the origin,
+// sizes and curve lengths up to 1 km, positive sizes above the distance tolerance) and returns
+// null for input outside it, values that are not finite numbers included. The detail of a
 // failure stays inside the call (an error record released on return); the methods throw
 // nothing of their own, while exceptions of the kernel and the standard containers pass
 // through after every temporary has been released.
@@ -77,9 +80,12 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   CBody* UniformColumn(const CCoord3<double>& frame, CPolygon* section, double top);
   // A round column of radius r1 at O and r2 at the top elevation (radii perpendicular to the
   // axis): a frustum on a vertical frame; on a tilted one the part of the cone (or cylinder,
-  // r1 = r2) about the axis between the horizontal planes z = O.z and z = top. Codes: 2 with
-  // sub-code 2 for r1 <= 0, sub-code 3 for r2 <= 0; 3 "cannot build the column" when the tilt
-  // plus the cone's half angle reach 90 degrees.
+  // r1 = r2) about the axis between the horizontal planes z = O.z and z = top. On a vertical
+  // frame a top below O hangs the frustum from O down to the top elevation (r1 at O, r2 at the
+  // top); a tilted frame needs a top above O. Codes: 2 with sub-code 2 for r1 not a positive
+  // size of the modeling range, sub-code 3 for r2 likewise; 2 for a frame, or a top, outside
+  // the range or a top within the distance tolerance of O.z; 3 "cannot build the column" when
+  // the tilt plus the cone's half angle reach 90 degrees.
   CBody* VariantCircleColumn(const CCoord3<double>& frame, double r1, double r2, double top);
   // An elliptic column: semi-axes a1, b1 (along X, Y) at O and a2, b2 at the axis point of
   // elevation top; the end faces are parallel to the frame's XY plane. Three faces (bottom,
@@ -92,14 +98,18 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // turning the same way), horizontal bottom and top at O.z and top: each corner line runs
   // from the bottom corner at O to the top corner at the axis point of elevation top. A
   // CPolyhedronBody, its corners counter-clockwise seen from above. Code 2 (no sub-code) for
-  // O.z >= top, a horizontal axis or a horizontal corner line, or corners whose bottom or top
-  // crosses itself, encloses nothing or turns the other way from the other.
+  // O.z >= top, a horizontal axis or a horizontal corner line, null corner arrays, values
+  // outside the modeling range, or corners whose bottom or top repeats a corner (two within
+  // the distance tolerance), crosses itself, encloses nothing or turns the other way from the
+  // other.
   CBody* VariantRectangleColunm(const CCoord3<double>& frame, CVec2<double>* const bottom,
                                 CVec2<double>* const topCorners, double top);
   // A slab over a planar surface: the plan outline (placed at planOrigin in the world XY
   // plane) projected onto the plane, extruded between offsets[0] and offsets[1] along the
   // direction (the plane's normal when null), always towards the normal's side. Null for a
-  // surface that is not a plane, null offsets or a failed projection.
+  // surface that is not a plane, a null outline or null offsets, a slab of no thickness
+  // (|offsets[1] - offsets[0]| times the direction's length within the distance tolerance) or
+  // a failed projection.
   CBody* ThicknessBody(const CVec2<double>& planOrigin, CPolygon* outline, CSurface* surface,
                        double* const offsets, CVec3<double>* direction);
   // A window opening through an arc wall: the ruled solid between the wall's faces at offsets
@@ -107,8 +117,9 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // along Z), bounded by the section (x along the arc, y up, origin at the placement point,
   // which lies on the reference surface for side 0 and on the face at d1 for side 1). Codes:
   // 2 "invalid input" (null arc or section, invalid section, d2 <= the distance tolerance,
-  // side not 0 or 1); 3 "arc offset failed"; 3 "wall face degenerate" for an offset radius
-  // below 1e5 g_DistEpsilon. Null without a code for a section as wide as the wall's circle.
+  // side not 0 or 1, values outside the modeling range); 3 "arc offset failed"; 3 "wall face
+  // degenerate" for an offset radius below 1e5 g_DistEpsilon. Null without a code for a section
+  // as wide as the wall's circle.
   CBody* WindowBody(const CCoord3<double>& frame, const CArc2d* arc, double d1, double d2,
                     const CPolygon* section, const CVec3<double>& point, int side);
 
@@ -118,7 +129,8 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // sampled on a grid (chord tolerance factor times the largest extent of its box, angle
   // tolerance 7.5 degrees), two planar triangles per cell, four vertical sides and a bottom.
   // Faces: 2k and 2k + 1 the triangles of cell k (cells row by row), then front, back, left,
-  // right and bottom. Null for a null surface, fewer than two samples in a direction, more
+  // right and bottom. Null for a null surface, a factor that is not a positive finite number
+  // (the sampler refuses such a chord tolerance), fewer than two samples in a direction, more
   // than 250000 cells (a factor far too small for the surface), a bottom not below every
   // sample, or a body that fails IsValid(0x1F) (reported on standard output).
   CBody* CreateLandBody(CNurbsSurface* surface, double zb, double factor);
@@ -129,7 +141,7 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // radius R: flat top at local height H + R, vertical sides from R to H + R, a quarter-round
   // fillet down to the flat bottom at 0. Ten faces tagged top, eight sides, bottom; twenty
   // edges; placed by the frame. Code 2 with sub-code 2 for W - 2R <= 1e-12; null when the body
-  // fails IsValid(0x101F).
+  // fails IsValid(0x101F) (as a round pile of L = 0 may).
   CBody* CylindricalPile(const CCoord3<double>& frame, double W, double L, double H, double R);
   // A beam sweeping the section (x across the beam, towards the centre of curvature for an
   // arc of orientation 1, y up) along the plan arc while rising from z0 (the frame's origin z
@@ -149,11 +161,13 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // curve's own coordinates (plan = XY) or placed in a frame (local point times the rows X, Y,
   // Z, origin). leftOffset: the left face's distance from the curve, perpendicular to the face,
   // positive to the left of the curve's direction; the right face lies at leftOffset -
-  // thickness. lean: the faces' angle from the vertical in (-pi/2, pi/2), positive toward the
-  // left. Heights at the curve's start and end. The curve stays the caller's; null on any
-  // rejected value or failed step. Lines and upright level arcs record face tags while the
-  // tag-suppression flag is clear; arc walls that lean or slope, curved walls and cut arc walls
-  // always record theirs (left 0x44, right 0x84, start 0x14, end 0x24, bottom 1, top 2).
+  // thickness, and thickness must be a positive size (with a negative one the right face would
+  // lie left of the left face: null). lean: the faces' angle from the vertical in
+  // (-pi/2, pi/2), positive toward the left. Heights at the curve's start and end. The curve
+  // stays the caller's; null on any rejected value or failed step. Lines and upright level arcs
+  // record face tags while the tag-suppression flag is clear; arc walls that lean or slope, curved
+  // walls and cut arc walls always record theirs (left 0x44, right 0x84, start 0x14, end 0x24,
+  // bottom 1, top 2).
   CBody* WallBody(CCurve2d* curve, double leftOffset, double thickness, double lean,
                   double startBottom, double startTop, double endBottom, double endTop);
   CBody* WallBody(const CCoord3<double>& frame, CCurve2d* curve, double leftOffset,
@@ -178,7 +192,7 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   //
   // Open shells of one face of a wall: a plan profile in the frame's XY plane swept between
   // two heights measured from the frame's origin along the sweep direction. One face per curve;
-  // the caller keeps its arguments; null on failure.
+  // the caller keeps its arguments; null on failure, never a shell without faces.
   // A connected chain swept along dir from h0 to h1.
   CBody* WallShell(const CCoedgeList* profile, double h0, double h1, const CVec3<double>& dir,
                    const CCoord3<double>& frame);
@@ -187,8 +201,9 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // One curve swept along dir, bottom and top heights linear from the curve's start to its end.
   CBody* WallShell(const CCurve2d* curve, double startBottom, double endBottom, double startTop,
                    double endTop, const CVec3<double>& dir, const CCoord3<double>& frame);
-  // One curve on the bevel surface of the given slope angle (radians, leaning to the curve's
-  // left as it rises), trimmed by the four heights.
+  // One curve on the bevel surface of the given slope angle (radians from the vertical,
+  // leaning to the curve's left as it rises), trimmed by the four heights. Null for a slope
+  // outside (-pi/2, pi/2): at a right angle the surface lies flat.
   CBody* WallShell(const CCurve2d* curve, double startBottom, double endBottom, double startTop,
                    double endTop, double angle, const CCoord3<double>& frame);
 
@@ -198,11 +213,12 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   //
   // A straight flight over a trapezoidal footprint (first loop: four coedges, a pair of
   // parallel opposite edges) on a plane whose normal is +Z: treads, risers and a sloped slab
-  // of thickness t under them, rising by height from the start edge (coedge startEdge; when
-  // that edge has no parallel partner the flight starts on a parallel pair chosen from the
-  // footprint) to the far edge, extruded across the width between the vertical planes on the
-  // two other edges. n = height / riser treads (a quotient within 1e-12 below a whole number
-  // counts as that number), each riser height / n. verticalThickness: t is measured
+  // of thickness t under them, rising by height from the start edge to the far edge, extruded
+  // across the width between the vertical planes on the two other edges. The start edge is
+  // coedge startEdge when that is 0 or 2 and edges 0 and 2 are parallel, or 3 and edges 3 and 1
+  // are; any other value (1, negative, 4 or more) starts on edge 0 when only edges 0 and 2 are
+  // parallel and on edge 1 otherwise. n = height / riser treads (a quotient within 1e-12 below a
+  // whole number counts as that number), each riser height / n. verticalThickness: t is measured
   // vertically, else perpendicular to the underside. topTreadOutside: the run holds n - 1
   // treads and the topmost lies beyond the far edge. Faces: the two side caps (tags 0x14,
   // 0x24), then one face per profile edge (tag 4). A rectangular footprint gives the kernel's

@@ -20,10 +20,11 @@
 // which reach half the cap's height beyond it above and below.
 //
 // CreateBody returns a new body owned by the caller, or null: for fewer than two layers, a
-// null array, a null or empty section, an elevation that is not finite, a section that a ray
-// from the position misses, sections whose pieces cannot be matched one to one, a cap (for
-// instance of clockwise sections) or a prism union that fails IsValid(0x101F), a null clip
-// array with a positive count, or a failed Boolean. The layers stay the caller's,
+// null array, a null or empty section, values outside the modeling range of ormo/frame.h, a
+// section that a ray from the position misses (one that does not surround the position),
+// sections whose pieces cannot be matched one to one, a cap (for instance of clockwise
+// sections) or a prism union that fails IsValid(0x101F), a negative clip count, a null clip
+// array or clip polygon with a positive count, or a failed Boolean. The layers stay the caller's,
 // but a layer whose elevation and section area equal the layer before it is raised by
 // 10 g_DistEpsilon in the caller's array. No face-role tags, error records or logs.
 

@@ -10,8 +10,11 @@
 //
 // CreatePathBody merges the slices of several doors into one body, a new body owned by the
 // caller, or null; the array stays the caller's and is not changed. A door whose slice cannot
-// be made (a leaf or height without length, an angle outside (0, 2 pi), a sense other than
-// +1 or -1) is left out. Nothing is logged and no error record is kept.
+// be made (a leaf or height without length, values outside the modeling range of
+// ormo/frame.h, an angle outside (0, 2 pi), a sense other than +1 or -1, a slice that fails
+// IsValid(0x101F): a leaf along the axis, or a swing so close to a full turn that the two
+// leaves meet) is left out; a merged body that fails the check gives null. Nothing is logged
+// and no error record is kept.
 
 #include "ormo/export.h"
 #include "ormo/kernel/value_types.h"

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ormo/kernel/body_builder.h"
+#include "ormo/kernel/curve2d.h"
 #include "ormo/kernel/referenced.h"
 #include "ormo/kernel/tolerance.h"
 #include "ormo/kernel/value_types.h"
@@ -74,6 +75,60 @@ inline bool CCoord3IsOrthogonal(const CCoord3<double>& f, const double& tol) {
 
 // (X x Y).Z > 0, strictly: false for a left-handed frame and for a zero axis.
 inline bool CCoord3IsRightHanded(const CCoord3<double>& f) { return ((f.X ^ f.Y) * f.Z) > 0; }
+
+// ---------------------------------------------------------------------------------------------
+// Modeling range
+//
+// Every creating method of the builders models within one range of lengths and coordinates
+// (mm) and returns null for input outside it:
+// - a coordinate (a frame's or a plan's origin, a point, an elevation, the points of the curves,
+//   outlines and surfaces passed in) lies within +-kModelCoordinateLimit, 100 km about the
+//   origin: a site placed in a local survey grid fits, and doubles still resolve about 1.5e-8
+//   mm there, well below the distance tolerance;
+// - a size (a length, radius, thickness, width, depth, offset, the rise between two elevations,
+//   the extent of an outline or surface, the length of a curve) is at most kModelSizeLimit,
+//   1 km, beyond any building element and most sites; a size that must be positive also
+//   exceeds the distance tolerance g_DistEpsilon.
+// A value that is not a finite number lies outside. Angles, counts and factors are only
+// required to be finite (each method states its own bounds).
+
+constexpr double kModelCoordinateLimit = 1e8;  // mm
+constexpr double kModelSizeLimit = 1e6;        // mm
+
+// |c| <= kModelCoordinateLimit; false for a value that is not a number.
+inline bool IsModelCoordinate(double c) {
+  return c >= -kModelCoordinateLimit && c <= kModelCoordinateLimit;
+}
+// |s| <= kModelSizeLimit: a signed length, 0 included (an offset).
+inline bool IsModelLength(double s) { return s >= -kModelSizeLimit && s <= kModelSizeLimit; }
+// g_DistEpsilon < s <= kModelSizeLimit: a size that must be positive.
+inline bool IsModelSize(double s) { return s > g_DistEpsilon && s <= kModelSizeLimit; }
+inline bool IsModelPoint(const CVec2<double>& p) {
+  return IsModelCoordinate(p.x) && IsModelCoordinate(p.y);
+}
+inline bool IsModelPoint(const CVec3<double>& p) {
+  return IsModelCoordinate(p.x) && IsModelCoordinate(p.y) && IsModelCoordinate(p.z);
+}
+// A frame within the range: its origin a model point and its axes finite.
+inline bool IsModelFrame(const CCoord3<double>& f) {
+  return IsModelPoint(f.origin) && IsFinite(f.X) && IsFinite(f.Y) && IsFinite(f.Z);
+}
+// The box of a curve, an outline or a surface passed in: not empty, its corners model points
+// and its extents at most kModelSizeLimit.
+inline bool IsModelBox(const CBox2<double>& b) {
+  return !b.IsEmpty() && IsModelPoint(b.min) && IsModelPoint(b.max) &&
+         b.max.x - b.min.x <= kModelSizeLimit && b.max.y - b.min.y <= kModelSizeLimit;
+}
+inline bool IsModelBox(const CBox3<double>& b) {
+  return !b.IsEmpty() && IsModelPoint(b.min) && IsModelPoint(b.max) &&
+         b.max.x - b.min.x <= kModelSizeLimit && b.max.y - b.min.y <= kModelSizeLimit &&
+         b.max.z - b.min.z <= kModelSizeLimit;
+}
+
+// A curve passed in: its box a model box (above) and its length at most kModelSizeLimit.
+inline bool IsModelCurve(const CCurve2d* curve) {
+  return curve && IsModelBox(curve->Box()) && curve->ApprLength() <= kModelSizeLimit;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Vector and frame operations

@@ -14,6 +14,7 @@
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/polygon.h"
+#include "ormo/kernel/position.h"
 #include "ormo/kernel/tolerance.h"
 
 namespace ormo {
@@ -28,6 +29,20 @@ bool HasOutline(const CPolygon* section) {
   if (!section || section->LoopCount() < 1) return false;
   const CLoop* loop = section->GetLoop(0);
   return loop && loop->CoedgeCount() > 0;
+}
+
+// The section's first loop surrounds the position (the origin of the section's coordinates):
+// otherwise some rays from the position miss the outline, and those that meet it meet it
+// twice.
+bool SurroundsPosition(const CPolygon* section) {
+  CPolygon outline;
+  outline.AddLoop(section->GetLoop(0), false);
+  return CPositionJudge().GetPointPolygonPosition({0, 0}, &outline) == kPtInside;
+}
+
+// A layer within the modeling range: its elevation, and its section's box.
+bool LayerInRange(const GColumnCapBuilder::GLayer& layer) {
+  return IsModelCoordinate(layer.elevation) && IsModelBox(layer.section->Box());
 }
 
 }  // namespace
@@ -322,10 +337,15 @@ void GCapLoftBuilder::AddSideEndVertical(int, int, CLoopEx* loop, int edge) {
 
 CBody* GColumnCapBuilder::CreateBody(GLayer* layers, int n, const V2& position,
                                      CPolygon** clipPolygons, int clipCount) {
-  if (!layers || n < 2) return nullptr;
-  if (!IsFinite(position)) return nullptr;
+  if (!layers || n < 2 || clipCount < 0) return nullptr;
+  if (!IsModelPoint(position)) return nullptr;
   for (int i = 0; i < n; ++i)
-    if (!HasOutline(layers[i].section) || !std::isfinite(layers[i].elevation)) return nullptr;
+    if (!HasOutline(layers[i].section) || !LayerInRange(layers[i]) ||
+        !SurroundsPosition(layers[i].section))
+      return nullptr;
+  if (!IsModelLength(layers[n - 1].elevation - layers[0].elevation)) return nullptr;
+  for (int k = 0; k < clipCount && clipPolygons; ++k)
+    if (!clipPolygons[k] || !IsModelBox(clipPolygons[k]->Box())) return nullptr;
 
   GCapLoftBuilder builder(layers, n, position);
   CBrepBody* body = builder.BuildCap();
@@ -335,7 +355,7 @@ CBody* GColumnCapBuilder::CreateBody(GLayer* layers, int n, const V2& position,
   if (H < 0)
     for (int f = 0; f < body->FaceCount(); ++f) body->GetFace(f)->Reverse();
 
-  if (clipCount <= 0) {
+  if (clipCount == 0) {
     if (body->IsValid(0x101F)) return body;
     body->Free();
     return nullptr;

@@ -27,10 +27,14 @@ constexpr double kTwoPi = 6.283185307179586;
 bool IsVerticalAxis(const CVec3<double>& z) { return DoubleIsEqual(z.z, 1.0, g_AngleEpsilon); }
 
 // How the plan of four corners turns: 1 for a simple counter-clockwise quadrilateral, -1 for a
-// clockwise one, 0 for one that crosses itself or encloses nothing.
+// clockwise one, 0 for one that crosses itself, encloses nothing or repeats a corner (a side
+// of no length bounds no face of the prism).
 int PlanTurn(const CVec3<double>* corners) {
   CVec2<double> plan[4];
   for (int i = 0; i < 4; ++i) plan[i] = {corners[i].x, corners[i].y};
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j)
+      if (CVec2IsEqual(plan[i], plan[j], g_DistEpsilon)) return 0;
   CPolygon quadrilateral(plan, 4);
   if (quadrilateral.IsValid(0x101F)) return 1;
   quadrilateral.Reverse();
@@ -42,9 +46,12 @@ int PlanTurn(const CVec3<double>* corners) {
 CBody* GArchiBodyBuilder::UniformColumn(const CCoord3<double>& frame, CPolygon* section,
                                         double top) {
   const double rise = top - frame.origin.z;
-  if (!section || !(rise > 0) || !std::isfinite(rise)) return nullptr;
+  if (!section || !(rise > 0) || !IsModelFrame(frame) || !IsModelCoordinate(top) ||
+      !IsModelSize(rise))
+    return nullptr;
   // An empty, crossing or clockwise section makes a prism that is no solid.
-  if (section->IsEmpty() || !section->IsValid(0x101F)) return nullptr;
+  if (section->IsEmpty() || !IsModelBox(section->Box()) || !section->IsValid(0x101F))
+    return nullptr;
   if (IsVerticalAxis(frame.Z)) return new CExtrudedBody(frame, rise, section, true);
   // A horizontal or downward axis never reaches the top elevation.
   if (!(frame.Z.z > 0)) return nullptr;
@@ -62,18 +69,25 @@ CBody* GArchiBodyBuilder::UniformColumn(const CCoord3<double>& frame, CPolygon* 
 CBody* GArchiBodyBuilder::VariantCircleColumn(const CCoord3<double>& frame, double r1, double r2,
                                               double top) {
   ErrorCode error;
-  if (!(r1 > 0)) {
+  // A radius outside the modeling range counts as one that is not positive.
+  if (!IsModelSize(r1)) {
     error.code = 2;
     error.subCode = 2;
     return nullptr;
   }
-  if (!(r2 > 0)) {
+  if (!IsModelSize(r2)) {
     error.code = 2;
     error.subCode = 3;
     return nullptr;
   }
   const CVec3<double>& o = frame.origin;
   const CVec3<double>& z = frame.Z;
+  if (!IsModelFrame(frame) || !IsModelCoordinate(top) || !IsModelSize(std::fabs(top - o.z))) {
+    error.code = 2;
+    return nullptr;
+  }
+  // On a vertical axis a top below O gives the frustum hanging from O down to the top
+  // elevation: the radii stay at their ends.
   if (IsVerticalAxis(z)) return TruncedConeBody(o, r1, o + z * (top - o.z), r2);
 
   // Tilted: the part of the cone (or cylinder) about the axis between the horizontal planes
@@ -141,11 +155,12 @@ CBody* GArchiBodyBuilder::VariantEllipseColumn(const CCoord3<double>& frame, dou
   // The axis length from O to the elevation top; the end faces face away from each other only
   // when it is positive.
   const double along = (top - o.z) / frame.Z.z;
-  if (!(std::fabs(frame.Z.z) > m_parallelEpsilon) || !std::isfinite(along) ||
-      !(along * frame.Z.Length() > m_distEpsilon))
+  if (!IsModelFrame(frame) || !IsModelCoordinate(top) ||
+      !(std::fabs(frame.Z.z) > m_parallelEpsilon) || !(along * frame.Z.Length() > m_distEpsilon) ||
+      !IsModelSize(along * frame.Z.Length()))
     return nullptr;
   for (double semiAxis : {a1, b1, a2, b2})
-    if (!(semiAxis > 0) || !std::isfinite(semiAxis)) return nullptr;
+    if (!IsModelSize(semiAxis)) return nullptr;
   // Unit axes of the end planes, so that the planes' parameters are the ellipses' lengths.
   CVec3<double> x = frame.X;
   CVec3<double> y = frame.Y;
@@ -200,7 +215,21 @@ CBody* GArchiBodyBuilder::VariantRectangleColunm(const CCoord3<double>& frame,
                                                  CVec2<double>* const topCorners, double top) {
   ErrorCode error;
   const CVec3<double>& o = frame.origin;
-  if (!(o.z < top) || !std::isfinite(top) || !bottom || !topCorners) {
+  if (!(o.z < top) || !IsModelFrame(frame) || !IsModelCoordinate(top) || !IsModelSize(top - o.z) ||
+      !bottom || !topCorners) {
+    error.code = 2;
+    return nullptr;
+  }
+  CBox2<double> plan;
+  for (int i = 0; i < 4; ++i) {
+    if (!IsModelPoint(bottom[i]) || !IsModelPoint(topCorners[i])) {
+      error.code = 2;
+      return nullptr;
+    }
+    plan.Add(bottom[i]);
+    plan.Add(topCorners[i]);
+  }
+  if (!IsModelBox(plan)) {
     error.code = 2;
     return nullptr;
   }

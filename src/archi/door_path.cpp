@@ -20,7 +20,7 @@ constexpr double kTwoPi = 6.283185307179586;
 CBrepBody* GDoorPathBodyBuilder::CreateSingleDoorBody(CDoorInfo* door) {
   const double r = door->leaf.Length();
   const double h = door->height.Length();
-  if (!(r > 0) || !(h > 0) || !std::isfinite(r) || !std::isfinite(h)) return nullptr;
+  if (!IsModelPoint(door->origin) || !IsModelSize(r) || !IsModelSize(h)) return nullptr;
   if (door->sense != 1 && door->sense != -1) return nullptr;
   if (!(door->angle > 0) || !(door->angle < kTwoPi)) return nullptr;
   // The leaf and the axis are not made orthogonal to each other.
@@ -40,7 +40,11 @@ CBrepBody* GDoorPathBodyBuilder::CreateSingleDoorBody(CDoorInfo* door) {
   if (door->sense == -1) loop->Reverse();
 
   GBodyBuilder builder(false, true);
-  return builder.ExtrudeBody(frame, sector, z, h, nullptr);
+  CBrepBody* body = builder.ExtrudeBody(frame, sector, z, h, nullptr);
+  // A leaf along the axis, or a swing so close to a full turn that the two leaves meet, makes
+  // no solid: such a door is left out.
+  if (body && !body->IsValid(0x101F)) ReleaseAndForget(body);
+  return body;
 }
 
 CBody* GDoorPathBodyBuilder::CreatePathBody(CDoorInfo* doors, int count) {
@@ -70,6 +74,7 @@ CBody* GDoorPathBodyBuilder::CreatePathBody(CDoorInfo* doors, int count) {
   }
   if (!path) return nullptr;
   path->CalDisEpsilon();
+  if (!path->IsValid(0x101F)) return nullptr;
   CBrepBody* result = path;
   path = nullptr;
   return result;

@@ -39,6 +39,9 @@ CBody* BuildEllipseBeam(const CPolygon* section, const CEllipse2d* arc, double z
                         bool sided) {
   ErrorCode error;
   if (!section || !arc || !section->IsValid(0x101F) || section->IsEmpty()) return nullptr;
+  if (!IsModelBox(section->Box()) || !IsModelCurve(arc) || !IsModelCoordinate(z0) ||
+      !IsModelCoordinate(z1) || !IsModelLength(z1 - z0))
+    return nullptr;
   CInterval<double> ix, iy;
   if (!ProjectPolygonToXAxis(section, ix) || !ProjectPolygonToYAxis(section, iy)) {
     error.code = 2;

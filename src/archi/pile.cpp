@@ -78,6 +78,11 @@ CBody* GArchiBodyBuilder::CylindricalPile(const CCoord3<double>& frame, double W
     error.subCode = 2;
     return nullptr;
   }
+  // Within the modeling range; the check of the finished body decides the rest (a round pile
+  // of L = 0, a fillet of R = 0).
+  if (!IsModelFrame(frame) || !IsModelSize(W) || !IsModelLength(L) || !IsModelLength(H) ||
+      !IsModelLength(R) || !IsModelSize(L + W) || !IsModelSize(H + R))
+    return nullptr;
   const double a = W / 2, b = L / 2, c = a - R;  // c: the radius of the bottom's round ends
   const double h = H / 2, top = H + R;
 

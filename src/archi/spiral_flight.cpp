@@ -2,6 +2,7 @@
 // treads and the face-by-face assembly of the flight's body.
 #include "archi/spiral_flight.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
@@ -87,6 +88,11 @@ GSpiralFlightHelper::GSpiralFlightHelper(const V2& centre, double width, double 
       !(riser > 0))
     return;
   if (!AllFinite({centre.x, centre.y, w, t, rS, rE, angle, bottom, top})) return;
+  // Within the modeling range: the centre, the elevations, the sizes and the outer radius.
+  if (!IsModelPoint(centre) || !IsModelCoordinate(bottom) || !IsModelCoordinate(top) ||
+      !IsModelSize(top - bottom) || !IsModelSize(w) || !IsModelSize(t) || !IsModelSize(rS) ||
+      !IsModelSize(rE) || !IsModelSize(std::max(rS, rE) + w))
+    return;
 
   m_valid = true;
   m_footBlock = footBlock;

@@ -107,9 +107,11 @@ bool GFlightHelper::InitFlight(CPolygon* footprint, CPlane* plane, double thickn
                                bool topTreadOutside) {
   if (!footprint || !plane) return false;
   if (!(thickness >= 1.0) || !(riser >= 1.0) || !(riser <= height)) return false;
-  if (!std::isfinite(thickness) || !std::isfinite(height)) return false;
+  // Within the modeling range: the sizes, the plane's origin and the footprint.
+  if (!IsModelSize(thickness) || !IsModelSize(height) || !IsModelBox(footprint->Box()))
+    return false;
   const CCoord3<double> planeFrame = plane->GetCoordinate();
-  if (!IsFinite(planeFrame)) return false;
+  if (!IsFinite(planeFrame) || !IsModelPoint(planeFrame.origin)) return false;
   if (!((plane->GetNormal() - kWorldUp).SquareLength() <= g_DistEpsilon * g_DistEpsilon))
     return false;
 

@@ -97,6 +97,8 @@ void AddPlanarFace(CBrepBody* body, const CVec3<double>& p0, const CVec3<double>
 CBody* GArchiBodyBuilder::CreateLandBody(CNurbsSurface* surface, double zb, double factor) {
   if (!surface) return nullptr;
   const CBox3<double> box = surface->Box();
+  // Within the modeling range: the surface, and the solid down to its bottom.
+  if (!IsModelBox(box) || !IsModelCoordinate(zb) || !IsModelLength(box.max.z - zb)) return nullptr;
   const CVec3<double> extent = box.max - box.min;
   const double largest = std::max({std::fabs(extent.x), std::fabs(extent.y), std::fabs(extent.z)});
 

@@ -48,8 +48,11 @@ CBody* GArchiBodyBuilder::WindowBody(const CCoord3<double>& frame, const CArc2d*
                                      double d2, const CPolygon* section, const CVec3<double>& point,
                                      int side) {
   ErrorCode error;
+  // Input outside the modeling range is invalid input too.
   if (!arc || !section || !section->IsValid(0x101F) || !(d2 > m_distEpsilon) ||
-      static_cast<unsigned>(side) > 1u) {
+      static_cast<unsigned>(side) > 1u || !IsModelFrame(frame) || !IsModelCurve(arc) ||
+      !IsModelSize(arc->Radius()) || !IsModelLength(d1) || !IsModelSize(d2) ||
+      !IsModelBox(section->Box()) || !IsModelPoint(point)) {
     error.code = 2;
     error.message = kMsgInvalidInput;
     return nullptr;

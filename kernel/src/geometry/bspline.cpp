@@ -423,29 +423,40 @@ bool Interpolate(int degree, int dim, const std::vector<double>& params,
 }
 
 bool HermiteCubic(int dim, const std::vector<double>& params, const std::vector<double>& points,
-                  const std::vector<double>& derivs, Spline& out) {
+                  const std::vector<double>& derivs, Spline& out,
+                  const std::vector<double>& before) {
   int n = static_cast<int>(params.size());
   if (n < 2 || dim < 1 || static_cast<int>(points.size()) != n * dim ||
-      static_cast<int>(derivs.size()) != n * dim)
+      static_cast<int>(derivs.size()) != n * dim ||
+      (!before.empty() && static_cast<int>(before.size()) != n * dim))
     return false;
   for (int i = 1; i < n; ++i)
     if (!(params[i] > params[i - 1])) return false;
+  // The derivative with which the span ending at point i meets it.
+  const std::vector<double>& arriving = before.empty() ? derivs : before;
+  auto joint = [&](int i) {
+    for (int c = 0; c < dim; ++c)
+      if (arriving[i * dim + c] != derivs[i * dim + c]) return true;
+    return false;
+  };
   Spline s;
   s.degree = 3;
   s.dim = dim;
   std::vector<double> interior;
-  for (int i = 1; i < n - 1; ++i) interior.insert(interior.end(), 2, params[i]);
+  for (int i = 1; i < n - 1; ++i) interior.insert(interior.end(), joint(i) ? 3 : 2, params[i]);
   s.knots = Clamped(params.front(), params.back(), 3, interior);
-  auto push = [&](int i, double h) {
-    for (int c = 0; c < dim; ++c) s.ctrl.push_back(points[i * dim + c] + h * derivs[i * dim + c]);
+  auto push = [&](int i, double h, const std::vector<double>& d) {
+    for (int c = 0; c < dim; ++c) s.ctrl.push_back(points[i * dim + c] + h * d[i * dim + c]);
   };
-  push(0, 0);
+  push(0, 0, derivs);
   for (int i = 0; i + 1 < n; ++i) {
     double h = params[i + 1] - params[i];
-    push(i, h / 3);
-    push(i + 1, -h / 3);
+    push(i, h / 3, derivs);
+    push(i + 1, -h / 3, arriving);
+    // A C0 joint keeps its point as a control point of its own.
+    if (i + 1 < n - 1 && joint(i + 1)) push(i + 1, 0, derivs);
   }
-  push(n - 1, 0);
+  push(n - 1, 0, derivs);
   if (!IsValid(s)) return false;
   out = std::move(s);
   return true;

@@ -116,8 +116,12 @@ bool Join(Spline& a, const Spline& bIn, double tol, bool rational);
 bool Interpolate(int degree, int dim, const std::vector<double>& params,
                  const std::vector<double>& points, Spline& out);
 // The C1 piecewise cubic through the points with the given derivatives at the parameters
-// (strictly increasing): one Bezier span per interval, interior knots doubled.
+// (strictly increasing): one Bezier span per interval, interior knots doubled. With before
+// (n * dim values, the derivatives just before each parameter; the first point's are not read),
+// an interior point whose two derivatives differ is a C0 joint: its knot is tripled and each
+// span meets it with its own derivative.
 bool HermiteCubic(int dim, const std::vector<double>& params, const std::vector<double>& points,
-                  const std::vector<double>& derivs, Spline& out);
+                  const std::vector<double>& derivs, Spline& out,
+                  const std::vector<double>& before = {});
 
 }  // namespace ormo::bspline

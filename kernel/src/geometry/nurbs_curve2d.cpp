@@ -21,6 +21,19 @@ bool PositiveWeights(const bspline::Spline& s) {
   return true;
 }
 
+// The cubic Hermite spline through the points (x, y pairs) with the derivatives (and, where
+// given and different, the derivatives before them) at the parameters, as curve's record; false
+// (curve unchanged) when it cannot be made.
+bool SetHermiteRecord(CNurbsCurve2d& curve, const std::vector<double>& params,
+                      const std::vector<double>& points, const std::vector<double>& derivatives,
+                      const std::vector<double>& before = {}) {
+  bspline::Spline s;
+  if (!bspline::HermiteCubic(2, params, points, derivatives, s, before)) return false;
+  std::vector<NurbsCtrlPt2d> cps(s.Count());
+  for (int i = 0; i < s.Count(); ++i) cps[i] = {s.Pt(i)[0], s.Pt(i)[1], 1};
+  return curve.SetRecord(3, cps, s.knots);
+}
+
 }  // namespace
 
 CNurbsCurve2d::CNurbsCurve2d() = default;
@@ -49,11 +62,46 @@ CNurbsCurve2d::CNurbsCurve2d(int n, const CVec2<double>* points, const CVec2<dou
     pts.insert(pts.end(), {points[i].x, points[i].y});
     ders.insert(ders.end(), {d.x, d.y});
   }
-  bspline::Spline s;
-  if (!bspline::HermiteCubic(2, u, pts, ders, s)) return;
-  std::vector<NurbsCtrlPt2d> cps(s.Count());
-  for (int i = 0; i < s.Count(); ++i) cps[i] = {s.Pt(i)[0], s.Pt(i)[1], 1};
-  SetRecord(3, cps, s.knots);
+  SetHermiteRecord(*this, u, pts, ders);
+}
+
+CNurbsCurve2d* CNurbsCurve2d::HermiteCubic(int n, const CVec2<double>* points,
+                                           const CVec2<double>* derivatives, const double* params,
+                                           const CVec2<double>* before) {
+  if (n < 2 || !points || !derivatives || !params) return nullptr;
+  std::vector<double> u(params, params + n), pts, ders, arriving;
+  for (int i = 0; i < n; ++i) {
+    pts.insert(pts.end(), {points[i].x, points[i].y});
+    ders.insert(ders.end(), {derivatives[i].x, derivatives[i].y});
+    if (before) {
+      const CVec2<double>& b = i ? before[i] : derivatives[0];
+      arriving.insert(arriving.end(), {b.x, b.y});
+    }
+  }
+  for (const std::vector<double>* values : {&pts, &ders, &arriving})
+    for (double v : *values)
+      if (!std::isfinite(v)) return nullptr;
+  CNurbsCurve2d* curve = new CNurbsCurve2d;
+  if (!SetHermiteRecord(*curve, u, pts, ders, arriving)) {
+    curve->Free();
+    return nullptr;
+  }
+  return curve;
+}
+
+std::vector<double> CNurbsCurve2d::CurvatureBreaks() const {
+  std::vector<double> breaks;
+  if (!m_valid) return breaks;
+  const double t0 = StartT(), t1 = EndT();
+  for (size_t i = 0; i < m_knots.size();) {
+    size_t j = i;
+    while (j < m_knots.size() && m_knots[j] == m_knots[i]) ++j;
+    const int multiplicity = static_cast<int>(j - i);
+    if (m_knots[i] > t0 && m_knots[i] < t1 && multiplicity >= m_degree - 1)
+      breaks.push_back(m_knots[i]);
+    i = j;
+  }
+  return breaks;
 }
 
 bool CNurbsCurve2d::IsDegenerate() const { return !m_valid; }

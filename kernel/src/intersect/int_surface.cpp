@@ -164,10 +164,11 @@ bool CIntSurface::GetSampleParams(double chordTol, double angleTol, std::set<dou
   if (!m_surface) return false;
   CInterval<double> ru = m_surface->GetRangeU(), rv = m_surface->GetRangeV();
   if (!isect::IsBounded(ru) || !isect::IsBounded(rv) || ru.IsEmpty() || rv.IsEmpty()) return false;
-  double chord = chordTol > 0 ? chordTol : 1e-3 * m_surface->Box().Diagonal() + 1e-12;
-  double angle = angleTol > 0 ? angleTol : isect::kPi / 24;
-  SampleDirection(*m_surface, true, chord, angle, u);
-  SampleDirection(*m_surface, false, chord, angle, v);
+  // A tolerance that is not a positive number cannot be met by any grid.
+  if (!(chordTol > 0) || !(angleTol > 0) || !std::isfinite(chordTol) || !std::isfinite(angleTol))
+    return false;
+  SampleDirection(*m_surface, true, chordTol, angleTol, u);
+  SampleDirection(*m_surface, false, chordTol, angleTol, v);
   return true;
 }
 

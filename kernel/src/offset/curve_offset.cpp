@@ -2,15 +2,16 @@
 //
 // Lines and arcs offset exactly. A free-form or elliptical curve C is offset pointwise,
 // P(t) = C(t) + d·n(t) with n the unit left normal, whose derivative is C'(t)·(1 - d·k(t)) (k
-// the signed curvature); the C1 cubic Hermite spline through P and P' at parameters of the
-// base curve is refined span by span until it lies within the tolerance of P. Where
-// 1 - d·k <= 0 the offset has a cusp and there is no offset curve without self-intersection.
+// the signed curvature); the cubic Hermite spline through P and P' at parameters of the base
+// curve (Curve2dFitCubic) is refined span by span until it lies within the tolerance of P, with
+// C0 joints where the base curve's curvature jumps. Where 1 - d·k <= 0 the offset has a cusp
+// and there is no offset curve without self-intersection.
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "geometry/bspline.h"
+#include "ormo/kernel/curve_utils.h"
 #include "ormo/kernel/nurbs_curve2d.h"
 #include "ormo/kernel/offset.h"
 
@@ -73,23 +74,46 @@ bool Crosses(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& e) {
   return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
 }
 
-// The polyline crosses itself (neighbouring segments and the closing joint excepted).
+// The polyline crosses itself (neighbouring segments and the closing joint excepted). The
+// segments are swept in the order of their boxes along the polyline's longer extent, so that
+// each is tested only against those whose boxes overlap it along that axis.
 bool SelfCrossing(const std::vector<Vec2>& pts, bool closed) {
-  int m = static_cast<int>(pts.size()) - 1;
+  const int m = static_cast<int>(pts.size()) - 1;
+  if (m < 3) return false;
+  CBox2<double> all;
+  for (const Vec2& p : pts) all.Add(p);
+  const bool alongX = all.max.x - all.min.x >= all.max.y - all.min.y;
+  std::vector<CBox2<double>> boxes(m);
+  std::vector<int> order(m);
   for (int i = 0; i < m; ++i) {
-    CBox2<double> bi;
-    bi.Add(pts[i]);
-    bi.Add(pts[i + 1]);
-    for (int j = i + 2; j < m; ++j) {
-      if (closed && i == 0 && j == m - 1) continue;
-      CBox2<double> bj;
-      bj.Add(pts[j]);
-      bj.Add(pts[j + 1]);
-      if (!bi.Intersects(bj)) continue;
-      if (Crosses(pts[i], pts[i + 1], pts[j], pts[j + 1])) return true;
+    boxes[i].Add(pts[i]);
+    boxes[i].Add(pts[i + 1]);
+    order[i] = i;
+  }
+  auto low = [&](int i) { return alongX ? boxes[i].min.x : boxes[i].min.y; };
+  auto high = [&](int i) { return alongX ? boxes[i].max.x : boxes[i].max.y; };
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return low(a) < low(b); });
+  for (int a = 0; a < m; ++a) {
+    const int i = order[a];
+    for (int b = a + 1; b < m && low(order[b]) <= high(i); ++b) {
+      const int j = order[b];
+      const int first = std::min(i, j), second = std::max(i, j);
+      if (second - first < 2) continue;
+      if (closed && first == 0 && second == m - 1) continue;
+      if (!boxes[i].Intersects(boxes[j])) continue;
+      if (Crosses(pts[first], pts[first + 1], pts[second], pts[second + 1])) return true;
     }
   }
   return false;
+}
+
+// The distinct knots of the curve over its range, ends included: its polynomial spans.
+std::vector<double> SpanBreaks(const CNurbsCurve2d& c) {
+  std::vector<double> breaks = {c.StartT()};
+  for (double k : c.Knots())
+    if (k > breaks.back() && k < c.EndT()) breaks.push_back(k);
+  breaks.push_back(c.EndT());
+  return breaks;
 }
 
 CCurve2d* FreeFormOffset(const CCurve2d& c, double d) {
@@ -98,74 +122,45 @@ CCurve2d* FreeFormOffset(const CCurve2d& c, double d) {
   if (!NoCusp(c, d, t0, t1)) return nullptr;
   CBox2<double> box = c.Box();
   double size = std::max(box.max.x - box.min.x, box.max.y - box.min.y) + std::fabs(d);
-  double tol = std::max(1e-4, 1e-6 * size);
+  double tol = CurveOffsetTolerance(size);
 
-  // Breakpoints: the base curve's own knots, so that each span is smooth, then refined.
+  // Eight spans and the base curve's knots to start with, so that each span is smooth; the
+  // knots where the base curve's curvature jumps are joints, since there the offset's
+  // derivative C'(1 - d k) jumps with it.
   std::vector<double> params;
   for (int i = 0; i <= 8; ++i) params.push_back(t0 + (t1 - t0) * i / 8);
+  params.back() = t1;
+  std::vector<double> joints;
   if (c.Type() == kCurve2dNurbs) {
-    for (double k : static_cast<const CNurbsCurve2d&>(c).Knots()) {
+    const CNurbsCurve2d& nurbs = static_cast<const CNurbsCurve2d&>(c);
+    for (double k : nurbs.Knots())
       if (k > t0 && k < t1) params.push_back(k);
-    }
+    std::sort(params.begin(), params.end());
+    params.erase(std::unique(params.begin(), params.end()), params.end());
+    joints = nurbs.CurvatureBreaks();
   }
-  std::sort(params.begin(), params.end());
-  params.erase(std::unique(params.begin(), params.end(),
-                           [&](double a, double b) { return b - a <= 1e-12 * (t1 - t0); }),
-               params.end());
-
-  bspline::Spline spline;
-  for (int round = 0; round < 20; ++round) {
-    std::vector<double> pts, ders;
-    for (double t : params) {
-      Sample s;
-      if (!OffsetAt(c, d, t, s)) return nullptr;
-      pts.insert(pts.end(), {s.p.x, s.p.y});
-      ders.insert(ders.end(), {s.dp.x, s.dp.y});
-    }
-    if (!bspline::HermiteCubic(2, params, pts, ders, spline)) return nullptr;
-    std::vector<double> refined;
-    bool done = true;
-    for (size_t i = 0; i + 1 < params.size(); ++i) {
-      refined.push_back(params[i]);
-      bool bad = false;
-      for (double f : {0.25, 0.5, 0.75}) {
-        double t = params[i] + (params[i + 1] - params[i]) * f;
-        Sample s;
-        if (!OffsetAt(c, d, t, s)) return nullptr;
-        double v[2];
-        bspline::Evaluate(spline, t, 0, v);
-        if ((Vec2(v[0], v[1]) - s.p).Length() > tol) bad = true;
-      }
-      if (bad) {
-        refined.push_back((params[i] + params[i + 1]) / 2);
-        done = false;
-      }
-    }
-    refined.push_back(params.back());
-    if (done) break;
-    if (static_cast<int>(refined.size()) > kMaxSpans) return nullptr;
-    params = std::move(refined);
-    if (round == 19) return nullptr;
+  auto offset = [&c, d](double t, Vec2& p, Vec2& dp) {
+    Sample s;
+    if (!OffsetAt(c, d, t, s)) return false;
+    p = s.p;
+    dp = s.dp;
+    return true;
+  };
+  CNurbsCurve2d* result = Curve2dFitCubic(offset, params, joints, tol, kMaxSpans);
+  if (!result) return nullptr;
+  if (result->IsDegenerate()) {
+    result->Free();
+    return nullptr;
   }
 
   std::vector<Vec2> poly;
-  for (size_t i = 0; i + 1 < params.size(); ++i) {
-    for (int k = 0; k < 8; ++k) {
-      double v[2];
-      bspline::Evaluate(spline, params[i] + (params[i + 1] - params[i]) * k / 8, 0, v);
-      poly.push_back({v[0], v[1]});
-    }
-  }
-  double v[2];
-  bspline::Evaluate(spline, params.back(), 0, v);
-  poly.push_back({v[0], v[1]});
+  const std::vector<double> breaks = SpanBreaks(*result);
+  for (size_t i = 0; i + 1 < breaks.size(); ++i)
+    for (int k = 0; k < 8; ++k)
+      poly.push_back(result->GetPoint(breaks[i] + (breaks[i + 1] - breaks[i]) * k / 8));
+  poly.push_back(result->GetPoint(breaks.back()));
   bool closed = (poly.front() - poly.back()).Length() <= tol;
-  if (SelfCrossing(poly, closed)) return nullptr;
-
-  std::vector<NurbsCtrlPt2d> ctrl;
-  for (int i = 0; i < spline.Count(); ++i) ctrl.push_back({spline.Pt(i)[0], spline.Pt(i)[1], 1});
-  CNurbsCurve2d* result = new CNurbsCurve2d(spline.degree, ctrl, spline.knots);
-  if (result->IsDegenerate()) {
+  if (SelfCrossing(poly, closed)) {
     result->Free();
     return nullptr;
   }

@@ -104,7 +104,6 @@ CPolyhedronBody::CPolyhedronBody(const CPolyhedronBody& other)
     copy->m_index = static_cast<int>(m_vertices.size());
     copy->m_body = this;
     m_vertices.emplace_back(copy);
-    m_byX.emplace(copy->Point().x, copy);
     vmap[v.Get()] = copy;
   }
   std::map<const CPolyhedralEdge*, CPolyhedralEdge*> emap;
@@ -126,6 +125,7 @@ CPolyhedronBody::CPolyhedronBody(const CPolyhedronBody& other)
   }
   for (auto& [src, copy] : emap)
     if (src->GetTwinEdge()) copy->SetTwinEdge(emap[src->GetTwinEdge()]);
+  BuildVertexKDTree();
 }
 
 CPolyhedronBody::~CPolyhedronBody() {
@@ -134,32 +134,65 @@ CPolyhedronBody::~CPolyhedronBody() {
 
 CPolyhedronBody* CPolyhedronBody::Clone() const { return new CPolyhedronBody(*this); }
 
+namespace {
+
+// The index of the cube of side cell along one axis holding x; coordinates far beyond any
+// cell count share the outermost cubes (still correct, since candidates are measured).
+long long CellIndex(double x, double cell) {
+  return static_cast<long long>(std::max(-4e18, std::min(4e18, std::floor(x / cell))));
+}
+
+}  // namespace
+
 void CPolyhedronBody::BuildVertexKDTree() {
-  m_byX.clear();
-  for (const auto& v : m_vertices) m_byX.emplace(v->Point().x, v.Get());
+  m_cells.clear();
+  // Cubes no smaller than the merging distance; 1 um keeps the index coarse for the kernel's
+  // usual tolerance of 1e-6 mm without making far vertices neighbours.
+  m_cell = std::max({DistEpsilon(), m_vertexReach, 1e-3});
+  for (const auto& v : m_vertices) IndexVertex(v.Get());
+}
+
+void CPolyhedronBody::IndexVertex(CPolyhedralVertex* v) {
+  const CVec3<double>& p = v->Point();
+  m_cells[{CellIndex(p.x, m_cell), CellIndex(p.y, m_cell), CellIndex(p.z, m_cell)}].push_back(v);
 }
 
 CPolyhedralVertex* CPolyhedronBody::AddVertex(const CVec3<double>& point) {
   if (!IsFinite(point)) return nullptr;
   double bodyTol = DistEpsilon();
   double reach = std::max(bodyTol, m_vertexReach);
-  auto lo = m_byX.lower_bound(point.x - reach);
-  auto hi = m_byX.upper_bound(point.x + reach);
+  if (!(m_cell > 0) || !(reach <= m_cell)) BuildVertexKDTree();
+  // Per axis the point's own cube, and a neighbour where the point lies within reach of the
+  // face between them: most points have only their own cube to search.
+  long long first[3], last[3];
+  const double c[3] = {point.x, point.y, point.z};
+  for (int a = 0; a < 3; ++a) {
+    first[a] = last[a] = CellIndex(c[a], m_cell);
+    const double low = static_cast<double>(first[a]) * m_cell;
+    if (c[a] - low <= reach) --first[a];
+    if (low + m_cell - c[a] <= reach) ++last[a];
+  }
   CPolyhedralVertex* best = nullptr;
   double bestDist = INFINITY;
-  for (auto it = lo; it != hi; ++it) {
-    double d = (it->second->Point() - point).Length();
-    if (d <= std::max(bodyTol, it->second->GetDistEpsilon()) && d < bestDist) {
-      best = it->second;
-      bestDist = d;
-    }
-  }
+  for (long long i = first[0]; i <= last[0]; ++i)
+    for (long long j = first[1]; j <= last[1]; ++j)
+      for (long long k = first[2]; k <= last[2]; ++k) {
+        auto it = m_cells.find({i, j, k});
+        if (it == m_cells.end()) continue;
+        for (CPolyhedralVertex* candidate : it->second) {
+          double d = (candidate->Point() - point).Length();
+          if (d <= std::max(bodyTol, candidate->GetDistEpsilon()) && d < bestDist) {
+            best = candidate;
+            bestDist = d;
+          }
+        }
+      }
   if (best) return best;
   CPolyhedralVertex* v = new CPolyhedralVertex(point);
   v->m_index = VertexCount();
   v->m_body = this;
   m_vertices.emplace_back(v);
-  m_byX.emplace(point.x, v);
+  IndexVertex(v);
   return v;
 }
 

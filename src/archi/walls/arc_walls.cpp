@@ -96,9 +96,8 @@ int ArcWallFaceRole(const CFace* face, const CVec2<double>& centre, int clockSig
 bool GArchiBodyBuilder::CanBuildArcWall(CArc2d* arc, double leftOffset, double thickness,
                                         double lean, double startBottom, double startTop,
                                         double endBottom, double endTop) {
-  if (!arc) return false;
-  if (!std::isfinite(leftOffset) || !std::isfinite(thickness)) return false;
-  if (!WallValuesAccepted(arc->ApprLength(), lean, startBottom, startTop, endBottom, endTop))
+  if (!WallValuesAccepted(arc, leftOffset, thickness, lean, startBottom, startTop, endBottom,
+                          endTop))
     return false;
   if (std::fabs(lean) > 1e-12) {
     const double k = 1.0 / std::cos(lean);

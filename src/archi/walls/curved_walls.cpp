@@ -76,6 +76,66 @@ void AddRuledSideLoop(GBodyBuilder& builder, CBrepBody* body, int face, const CV
   *collapsedAt = p[0];
 }
 
+// One side of a curved wall at one height: the offset curve P shifted along its left normal n
+// by w(t), which runs linearly in the parameter from the start to the end of the wall,
+// Q(t) = P(t) + w(t) n(t). With k the signed curvature of P, n' = -k P', so the shifted
+// curve's derivative is Q' = P' (1 - w k) + w' n.
+struct ShiftedSide {
+  const CCurve2d* base;
+  const CCurve2d* offset;
+  double t0, t1;     // the offset curve's range
+  double h0, h1;     // the heights at the two ends
+  double tau, lean;  // tan(lean), lean
+  double refHeight;  // the height from which the lean shifts
+  int sense;         // an elliptical base's turning sense, 0 for a free-form one
+
+  // The point and derivative of the shifted curve at parameter t; false where the shift
+  // passes the centre of curvature on the side the wall leans to.
+  bool At(double t, CVec2<double>& point, CVec2<double>& derivative) const {
+    const bool first = t == t0, last = t == t1;
+    const CVec2<double> d1 = offset->GetFirstDer(t);
+    const double k = offset->GetCurvature(t);
+    // At the ends the base curve's own direction: the start and end faces stand square to it.
+    CVec2<double> dir = first ? base->StartVt() : last ? base->EndVt() : d1;
+    if (dir.SquareLength() > 1e-24) dir = dir * (1.0 / dir.Length());
+    const CVec2<double> normal{-dir.y, dir.x};
+    const double rate = (h1 - h0) * tau / (t1 - t0);
+    const double shift = (t - t0) * rate + (h0 - refHeight) * tau;
+    // A shift toward the inside of a bend must not pass the sample's centre of curvature.
+    bool tested = false;
+    if (base->Type() == kCurve2dEllipse) {
+      tested = (sense == 1 && lean > 1e-12) || (sense == -1 && lean < -1e-12);
+    } else {
+      CVec2<double> turn;
+      CurveTurnTerm(d1, offset->GetSecondDer(t), turn);
+      const double c = turn * normal;
+      tested = (c > 1e-12 && lean > 1e-12) || (c < -1e-12 && lean < -1e-12);
+    }
+    if (tested && std::fabs(shift) * std::fabs(k) > 1) return false;
+    const CVec2<double> along = first || last ? dir * d1.Length() : d1;
+    point = offset->GetPoint(t) + normal * shift;
+    derivative = along * (1 - shift * k) + normal * rate;
+    return std::isfinite(point.x) && std::isfinite(point.y);
+  }
+
+  // The shifted curve fitted within tol, starting from the breakpoints params: the offset
+  // curve itself where nothing is shifted, else a piecewise cubic with C0 joints where the
+  // offset curve's curvature jumps (the shifted curve's derivative jumps with it).
+  CNurbsCurve2d* Refit(const std::vector<double>& params, double tol) const {
+    const bool shifted = tau != 0 && (h1 != refHeight || h0 != refHeight);
+    std::vector<double> joints;
+    if (offset->Type() == kCurve2dNurbs) {
+      const CNurbsCurve2d* nurbs = static_cast<const CNurbsCurve2d*>(offset);
+      if (!shifted) return static_cast<CNurbsCurve2d*>(nurbs->Clone());
+      joints = nurbs->CurvatureBreaks();
+    }
+    auto sampler = [this](double t, CVec2<double>& point, CVec2<double>& derivative) {
+      return At(t, point, derivative);
+    };
+    return Curve2dFitCubic(sampler, params, joints, tol, 4096);
+  }
+};
+
 }  // namespace
 
 CBrepBody* GArchiBodyBuilder::CreateCurvedWallBody(CCurve2d* curve, double leftOffset,
@@ -115,44 +175,18 @@ CNurbsCurve2d* GArchiBodyBuilder::MakeVariableOffsetPlanarCurve(CCurve2d* base, 
   std::vector<CurvePoint2d> samples;
   if (!Curve2dDiscreteInfo(offset, samples, chordTol, angleTol, 2, true) || samples.size() < 2)
     return nullptr;
-  const double t0 = offset->StartT();
-  const double t1 = offset->EndT();
-  const double tau = std::tan(lean);
   const int type = base->Type();
   int sense = 0;
   if (type == kCurve2dEllipse)
     sense = static_cast<const CEllipse2d*>(base)->ClockSign();
   else if (type != kCurve2dNurbs)
     return nullptr;
-
-  const int n = static_cast<int>(samples.size());
-  std::vector<CVec2<double>> points(n), tangents(n);
-  std::vector<double> params(n);
-  for (int i = 0; i < n; ++i) {
-    const CurvePoint2d& s = samples[i];
-    CVec2<double> tangent = s.d1;
-    if (i == 0) tangent = base->StartVt();
-    if (i == n - 1) tangent = base->EndVt();
-    tangents[i] = tangent;
-    CVec2<double> dir = tangent;
-    if (dir.SquareLength() > 1e-24) dir = dir * (1.0 / dir.Length());
-    const CVec2<double> normal{-dir.y, dir.x};
-    const double shift = (s.t - t0) * (h1 - h0) * tau / (t1 - t0) + (h0 - refHeight) * tau;
-    // A shift toward the inside of a bend must not pass the sample's centre of curvature.
-    bool tested = false;
-    if (type == kCurve2dEllipse) {
-      tested = (sense == 1 && lean > 1e-12) || (sense == -1 && lean < -1e-12);
-    } else {
-      CVec2<double> turn;
-      CurveTurnTerm(s.d1, s.d2, turn);
-      const double c = turn * normal;
-      tested = (c > 1e-12 && lean > 1e-12) || (c < -1e-12 && lean < -1e-12);
-    }
-    if (tested && std::fabs(shift) * std::fabs(s.k) > 1) return nullptr;
-    points[i] = s.point + normal * shift;
-    params[i] = s.t;
-  }
-  return new CNurbsCurve2d(n, points.data(), tangents.data(), params.data());
+  const ShiftedSide side{base,           offset, offset->StartT(), offset->EndT(), h0, h1,
+                         std::tan(lean), lean,   refHeight,        sense};
+  std::vector<double> params;
+  for (const CurvePoint2d& s : samples) params.push_back(s.t);
+  // The refit stands as close to the shifted curve as the offset curve to the true offset.
+  return side.Refit(params, CurveOffsetTolerance(diagonal));
 }
 
 CNurbsCurve3d* GArchiBodyBuilder::LiftPlanarCurveByHeight(CNurbsCurve2d* curve, double h0,
@@ -167,15 +201,14 @@ CNurbsCurve3d* GArchiBodyBuilder::LiftPlanarCurveByHeight(CNurbsCurve2d* curve, 
         along[i - 1] + std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
   const double length = along[n - 1];
   if (std::fabs(length) < 1e-12) return nullptr;
-  CNurbsCurve3d* lifted = new CNurbsCurve3d(degree, n);
+  std::vector<NurbsCtrlPt3d> lifted(n);
   for (int i = 0; i < n; ++i) {
     const double z = i == 0 ? h0 : (h1 - h0) * along[i] / length + h0;
-    lifted->SetCtrlPt(i, {points[i].x, points[i].y, z, points[i].weight});
+    lifted[i] = {points[i].x, points[i].y, z, points[i].weight};
   }
-  lifted->SetCtrlPtCount(n);
-  const std::vector<double>& knots = curve->Knots();
-  for (int i = 0; i < n + degree + 1; ++i) lifted->SetKnot(i, knots[i]);
-  return lifted;
+  // The whole record at once: set point by point and knot by knot, the curve would check
+  // itself after every change, a cost quadratic in the control points.
+  return new CNurbsCurve3d(degree, lifted, curve->Knots());
 }
 
 CNurbsSurface* GArchiBodyBuilder::CreateRuledSurface(CNurbsCurve3d* a, CNurbsCurve3d* b) {

@@ -80,14 +80,10 @@ CBody* GArchiBodyBuilder::WallBody(const CCoord3<double>& frame, CCurve2d* curve
   const double endTop = endBottom + endHeight;
   const bool flatBottom = DoubleIsEqual(0, endBottom, eps);
   const bool flatTop = DoubleIsEqual(startHeight, endTop, eps);
-  if (!CCoord3IsRightHanded(frame)) return nullptr;
-  if (!curve) return nullptr;
-  if (std::fabs(startHeight) < eps && std::fabs(endTop - endBottom) < eps) return nullptr;
-  if (DoubleCompare(0, startHeight, eps) == 1) return nullptr;
-  if (DoubleCompare(endBottom, endTop, eps) == 1) return nullptr;
-  if (std::fabs(curve->ApprLength()) <= eps) return nullptr;
-  if (DoubleCompare(lean, kWallPi / 2, g_AngleEpsilon) != -1 ||
-      DoubleCompare(lean, -kWallPi / 2, g_AngleEpsilon) != 1)
+  if (!CCoord3IsRightHanded(frame) || !IsModelFrame(frame)) return nullptr;
+  // The wall from 0 up to startHeight at the start and from endBottom to endTop at the end: the
+  // checks of every wall (heights, a curve of no length, the lean, the modeling range).
+  if (!WallValuesAccepted(curve, leftOffset, thickness, lean, 0, startHeight, endBottom, endTop))
     return nullptr;
 
   // A closed curve cannot be cut where the wall slopes.
@@ -95,11 +91,9 @@ CBody* GArchiBodyBuilder::WallBody(const CCoord3<double>& frame, CCurve2d* curve
     if (!flatBottom) keepBottom = true;
     if (!flatTop) keepTop = true;
   }
-  // Not in the original checks: values that are not numbers would pass the comparisons, and a
-  // normal that is not one would leave its side uncut as if it lay along the wall.
-  if (!std::isfinite(leftOffset) || !std::isfinite(thickness) || !std::isfinite(startHeight) ||
-      !std::isfinite(endTop) || (!keepTop && !IsFinite(topNormal)) ||
-      (!keepBottom && !IsFinite(bottomNormal)))
+  // Not in the original checks: a normal that is not one would leave its side uncut as if it
+  // lay along the wall.
+  if ((!keepTop && !IsFinite(topNormal)) || (!keepBottom && !IsFinite(bottomNormal)))
     return nullptr;
   const CVec3<double> up{0, 0, 1};
   const bool plain =

@@ -1,8 +1,10 @@
 // Open shells standing for one face of a wall: plan profiles swept between heights along a
 // direction, or laid on a bevel surface.
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <initializer_list>
 #include <iostream>
 
 #include "archi/walls/walls_internal.h"
@@ -31,6 +33,29 @@ bool DirectionRejected(const CVec3<double>& d, const CVec3<double>& z) {
   if (dd <= 4.930380657631324e-32) return true;
   const double zd = z * d;
   return zd * zd <= z.SquareLength() * dd * DBL_EPSILON * DBL_EPSILON;
+}
+
+// Heights along the sweep, measured from the frame's origin, within the modeling range: each a
+// length, and their span a size.
+bool HeightsInRange(std::initializer_list<double> heights) {
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  for (double h : heights) {
+    if (!IsModelLength(h)) return false;
+    lo = std::min(lo, h);
+    hi = std::max(hi, h);
+  }
+  return IsModelLength(hi - lo);
+}
+
+// The shell the kernel made, or null (the body released) when it has no face: an empty body
+// passes the validity check but is no shell.
+CBody* NonEmpty(CBody* body) {
+  CBrepBody* brep = dynamic_cast<CBrepBody*>(body);
+  if (brep && brep->FaceCount() == 0) {
+    brep->Free();
+    return nullptr;
+  }
+  return body;
 }
 
 CVec3<double> UnitDirection(CVec3<double> d) {
@@ -64,7 +89,7 @@ CBody* SingleFaceShell(GBodyBuilder& builder, CSurface* surface, const CVec2<dou
   ScopeGuard releaseBody([&] { ReleaseObject(body); });
   builder.CreateShellImpl(body, surface, polygon, sense, false);
   body->CalDisEpsilon();
-  if (!body->IsValid(kShellCheckMask, &std::cout)) return nullptr;
+  if (body->FaceCount() == 0 || !body->IsValid(kShellCheckMask, &std::cout)) return nullptr;
   body->ShrinkSurfaces();
   body->CalDisEpsilon();
   CBrepBody* result = body;
@@ -78,7 +103,8 @@ CBody* GArchiBodyBuilder::WallShell(const CCoedgeList* profile, double h0, doubl
                                     const CVec3<double>& dir, const CCoord3<double>& frame) {
   ErrorCode error;
   if (!profile) return RejectInput(error, 1);
-  if (!AllFinite({h0, h1})) return nullptr;
+  if (!HeightsInRange({h0, h1}) || !IsModelFrame(frame) || !IsModelBox(profile->Box()))
+    return nullptr;
   if (SameHeight(h0, h1)) return RejectInput(error, kMsgZeroExtrudeHeight);
   if (DirectionRejected(dir, frame.Z)) return RejectInput(error, 4);
   if (!profile->IsConnected()) return RejectInput(error, kMsgCoedgeListNotConnected);
@@ -86,14 +112,14 @@ CBody* GArchiBodyBuilder::WallShell(const CCoedgeList* profile, double h0, doubl
   CCoord3<double> moved = frame;
   moved.origin = moved.origin + d * h0;
   // The extrusion reads the chain and leaves it as it was.
-  return ExtrudeShellBody(moved, const_cast<CCoedgeList*>(profile), d, h1 - h0);
+  return NonEmpty(ExtrudeShellBody(moved, const_cast<CCoedgeList*>(profile), d, h1 - h0));
 }
 
 CBody* GArchiBodyBuilder::WallShell(const CCurve2d* curve, double h0, double h1,
                                     const CCoord3<double>& frame) {
   ErrorCode error;
   if (!curve) return RejectInput(error, kMsgNullCurve);
-  if (!AllFinite({h0, h1})) return nullptr;
+  if (!HeightsInRange({h0, h1}) || !IsModelFrame(frame) || !IsModelCurve(curve)) return nullptr;
   if (SameHeight(h0, h1)) return RejectInput(error, kMsgZeroExtrudeHeight);
   CCoord3<double> moved = frame;
   moved.origin = moved.origin + frame.Z * h0;
@@ -111,7 +137,7 @@ CBody* GArchiBodyBuilder::WallShell(const CCurve2d* curve, double h0, double h1,
     heights[0] = heights[1] = length;
     heights[2] = heights[3] = 0;
   }
-  return ExtrudeSingleShellStraight(c, heights);
+  return NonEmpty(ExtrudeSingleShellStraight(c, heights));
 }
 
 CBody* GArchiBodyBuilder::WallShell(const CCurve2d* curve, double startBottom, double endBottom,
@@ -119,7 +145,9 @@ CBody* GArchiBodyBuilder::WallShell(const CCurve2d* curve, double startBottom, d
                                     const CCoord3<double>& frame) {
   ErrorCode error;
   if (!curve) return RejectInput(error, kMsgNullCurve);
-  if (!AllFinite({startBottom, endBottom, startTop, endTop})) return nullptr;
+  if (!HeightsInRange({startBottom, endBottom, startTop, endTop}) || !IsModelFrame(frame) ||
+      !IsModelCurve(curve))
+    return nullptr;
   const bool startZero = SameHeight(startTop, startBottom);
   const bool endZero = SameHeight(endTop, endBottom);
   const double hs = startZero ? 0 : startTop - startBottom;
@@ -176,7 +204,7 @@ CBody* GArchiBodyBuilder::WallShell(const CCurve2d* curve, double startBottom, d
   }
   GExtrudeHelper helper(moved, list, d, length, nullptr);
   HelperSlot slot(*this, &helper);
-  return ExtrudeSingleShellStraight(c, heights);
+  return NonEmpty(ExtrudeSingleShellStraight(c, heights));
 }
 
 CBody* GArchiBodyBuilder::WallShell(const CCurve2d* curve, double startBottom, double endBottom,
@@ -184,7 +212,18 @@ CBody* GArchiBodyBuilder::WallShell(const CCurve2d* curve, double startBottom, d
                                     const CCoord3<double>& frame) {
   ErrorCode error;
   if (!curve) return RejectInput(error, kMsgNullCurve);
-  if (!AllFinite({startBottom, endBottom, startTop, endTop, angle})) return nullptr;
+  if (!HeightsInRange({startBottom, endBottom, startTop, endTop}) || !IsModelFrame(frame) ||
+      !IsModelCurve(curve))
+    return nullptr;
+  // A slope of a right angle or more lays the surface flat or turns it over: no bevel, as no
+  // wall leans that far.
+  if (!(DoubleCompare(angle, kWallPi / 2, g_AngleEpsilon) == -1 &&
+        DoubleCompare(angle, -kWallPi / 2, g_AngleEpsilon) == 1))
+    return nullptr;
+  // How far the slope carries the curve over the heights stays within the range.
+  if (!IsModelLength(std::tan(angle) * (std::max({startBottom, endBottom, startTop, endTop}) -
+                                        std::min({startBottom, endBottom, startTop, endTop}))))
+    return nullptr;
   const bool startZero = SameHeight(startTop, startBottom);
   const bool endZero = SameHeight(endTop, endBottom);
   if ((endTop - endBottom) * (startTop - startBottom) < 0 || (startZero && endZero))

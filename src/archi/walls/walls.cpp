@@ -1,6 +1,7 @@
 // Walls along lines and arcs: the dispatch by curve type, the straight walls (box, slab, wedge,
 // hexahedron) and the upright level arc wall as an extruded annulus sector.
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -20,34 +21,46 @@ CVec3<double> Lifted(const CVec2<double>& p, double z) { return {p.x, p.y, z}; }
 
 }  // namespace
 
-bool WallValuesAccepted(double curveLength, double lean, double startBottom, double startTop,
-                        double endBottom, double endTop) {
-  // Not in the original checks: a height that is not a number would pass every comparison.
-  if (!std::isfinite(startBottom) || !std::isfinite(startTop) || !std::isfinite(endBottom) ||
-      !std::isfinite(endTop) || !std::isfinite(curveLength))
+bool WallValuesAccepted(const CCurve2d* curve, double leftOffset, double thickness, double lean,
+                        double startBottom, double startTop, double endBottom, double endTop) {
+  if (!curve) return false;
+  // Not in the original checks: values that are not numbers would pass every comparison, and
+  // values outside the modeling range give bodies that no longer hold their tolerance. A wall
+  // has a positive thickness: with a negative one the right face would lie left of the left.
+  for (double height : {startBottom, startTop, endBottom, endTop})
+    if (!IsModelCoordinate(height)) return false;
+  if (!IsModelCurve(curve) || !IsModelLength(leftOffset) || !IsModelSize(thickness) ||
+      !IsModelLength(startTop - startBottom) || !IsModelLength(endTop - endBottom))
     return false;
+  const double curveLength = curve->ApprLength();
   if (std::fabs(startTop - startBottom) < g_DistEpsilon &&
       std::fabs(endTop - endBottom) < g_DistEpsilon)
     return false;
   if (DoubleCompare(startBottom, startTop, g_DistEpsilon) == 1 ||
       DoubleCompare(endBottom, endTop, g_DistEpsilon) == 1)
     return false;
-  if (-g_DistEpsilon <= curveLength && curveLength <= g_DistEpsilon) return false;
-  return DoubleCompare(lean, kWallPi / 2, g_AngleEpsilon) == -1 &&
-         DoubleCompare(lean, -kWallPi / 2, g_AngleEpsilon) == 1;
+  if (!(curveLength < -g_DistEpsilon || curveLength > g_DistEpsilon)) return false;
+  if (!(DoubleCompare(lean, kWallPi / 2, g_AngleEpsilon) == -1 &&
+        DoubleCompare(lean, -kWallPi / 2, g_AngleEpsilon) == 1))
+    return false;
+  // The horizontal offsets, and how far the lean carries the faces over the wall's height,
+  // stay within the range too.
+  const double k = 1.0 / std::cos(lean);
+  const double rise = std::max(std::fabs(startTop - startBottom), std::fabs(endTop - endBottom)) +
+                      std::fabs(endBottom - startBottom);
+  return IsModelLength(k * leftOffset) && IsModelSize(k * thickness) &&
+         IsModelLength(std::tan(lean) * rise);
 }
 
 CBody* GArchiBodyBuilder::WallBody(CCurve2d* curve, double leftOffset, double thickness,
                                    double lean, double startBottom, double startTop,
                                    double endBottom, double endTop) {
-  if (!curve) return nullptr;
-  if (!WallValuesAccepted(curve->ApprLength(), lean, startBottom, startTop, endBottom, endTop))
+  if (!WallValuesAccepted(curve, leftOffset, thickness, lean, startBottom, startTop, endBottom,
+                          endTop))
     return nullptr;
   const double k = 1.0 / std::cos(lean);
   const double d1 = k * leftOffset;
   const double d2 = k * thickness;
-  // A wall without thickness is no solid (and the slab's direction would divide by zero).
-  if (!std::isfinite(d1) || !std::isfinite(d2) || std::fabs(d2) <= g_DistEpsilon) return nullptr;
   switch (curve->Type()) {
     case kCurve2dLine:
       return StraightWallBody(static_cast<CLine2d*>(curve), d1, d2, lean, startBottom, startTop,
@@ -66,6 +79,7 @@ CBody* GArchiBodyBuilder::WallBody(CCurve2d* curve, double leftOffset, double th
 CBody* GArchiBodyBuilder::WallBody(const CCoord3<double>& frame, CCurve2d* curve, double leftOffset,
                                    double thickness, double lean, double startBottom,
                                    double startTop, double endBottom, double endTop) {
+  if (!IsModelFrame(frame)) return nullptr;
   CBody* body =
       WallBody(curve, leftOffset, thickness, lean, startBottom, startTop, endBottom, endTop);
   if (!body) return nullptr;

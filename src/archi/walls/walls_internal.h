@@ -48,11 +48,13 @@ inline CBrepBody* CheckedWallBody(CBrepBody*& body, bool repair = false) {
 bool CanBuildArcWallSlopeTest(double innerRadius, double signedLean, double startBottom,
                               double startTop, double endBottom, double endTop);
 
-// The checks every wall shares before it is built, each a reason for a null result: a height
-// value that is not finite, no height at either end, a bottom above its top, a curve of
-// (approximately) zero length, a lean outside (-pi/2, pi/2).
-bool WallValuesAccepted(double curveLength, double lean, double startBottom, double startTop,
-                        double endBottom, double endTop);
+// The checks every wall shares before it is built, each a reason for a null result: a null
+// curve, values outside the modeling range (the curve, the offset, the thickness, which must be
+// positive, the heights, and the horizontal offsets and lean shift they give), no height at
+// either end, a bottom above its top, a curve of (approximately) zero length, a lean outside
+// (-pi/2, pi/2).
+bool WallValuesAccepted(const CCurve2d* curve, double leftOffset, double thickness, double lean,
+                        double startBottom, double startTop, double endBottom, double endTop);
 
 // The face-role tag of a face of a wall along an arc, from its surface and outward normal: a
 // cylinder or cone is a side (left when its normal points to the left of the wall's direction

@@ -248,6 +248,45 @@ TEST(Curve2dDiscreteInfo, MinimumCountAndLines) {
   EXPECT_EQ(s.back().t, circle.EndT());
 }
 
+// The curve (t, |t|^3 + sin t) on [-2, 2]: its derivative is continuous, its second is not at 0;
+// and (t, |t|) whose derivative jumps at 0.
+TEST(Curve2dFitCubic, FitsWithinTheToleranceAndKeepsJointsSharp) {
+  auto smooth = [](double t, CVec2<double>& p, CVec2<double>& d) {
+    p = {t, std::fabs(t) * t * t + std::sin(t)};
+    d = {1, 3 * std::fabs(t) * t + std::cos(t)};
+    return true;
+  };
+  auto kinked = [](double t, CVec2<double>& p, CVec2<double>& d) {
+    p = {t, std::fabs(t)};
+    d = {1, t < 0 ? -1.0 : 1.0};
+    return true;
+  };
+  for (double tol : {1e-3, 1e-7}) {
+    CurvePtr fit(Curve2dFitCubic(smooth, {-2, 2}, {}, tol, 4096));
+    ASSERT_NE(fit, nullptr);
+    for (int i = 0; i <= 1000; ++i) {
+      const double t = -2 + 4.0 * i / 1000;
+      CVec2<double> p, d;
+      smooth(t, p, d);
+      EXPECT_LE(Dist(fit->GetPoint(t), p), tol) << "t = " << t;
+    }
+  }
+  // At a joint the kink is exact with one span each side; a C1 fit has to halve its spans
+  // down to the corner.
+  CurvePtr sharp(Curve2dFitCubic(kinked, {-1, 1}, {0.0}, 1e-9, 16));
+  ASSERT_NE(sharp, nullptr);
+  EXPECT_EQ(static_cast<const CNurbsCurve2d*>(sharp.get())->CtrlPtCount(), 7);
+  EXPECT_LE(Dist(sharp->GetPoint(-0.3), {-0.3, 0.3}), 1e-12);
+  EXPECT_EQ(Curve2dFitCubic(kinked, {-1, 1}, {}, 1e-9, 16), nullptr);
+  // Too few spans, a failing sampler, bad breakpoints.
+  EXPECT_EQ(Curve2dFitCubic(smooth, {-2, 2}, {}, 1e-9, 2), nullptr);
+  auto failing = [](double t, CVec2<double>&, CVec2<double>&) { return t < 0.5; };
+  EXPECT_EQ(Curve2dFitCubic(failing, {0, 1}, {}, 1e-3, 64), nullptr);
+  EXPECT_EQ(Curve2dFitCubic(smooth, {1}, {}, 1e-3, 64), nullptr);
+  EXPECT_EQ(Curve2dFitCubic(smooth, {1, 1}, {}, 1e-3, 64), nullptr);
+  EXPECT_EQ(Curve2dFitCubic(smooth, {0, 1}, {}, 0, 64), nullptr);
+}
+
 TEST(LineLineInter, CrossingOfTheCarriers) {
   CLine2d x0({0, 5}, {0, 1}, CInterval<double>(0, 1));   // x = 0, parameter y - 5
   CLine2d y0({-3, 0}, {1, 0}, CInterval<double>(0, 1));  // y = 0, parameter x + 3

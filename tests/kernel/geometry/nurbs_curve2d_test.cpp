@@ -124,6 +124,45 @@ TEST(NurbsCurve2d, InterpolatingConstructorPassesPointsWithTangents) {
   EXPECT_TRUE(CNurbsCurve2d(2, pts, tan, same).IsDegenerate());
 }
 
+// Two spans meeting at (1, 1) with derivatives (1, 0) before and (0, 2) after: a C0 joint keeps
+// both, the C1 form the one after.
+TEST(NurbsCurve2d, HermiteCubicKeepsDerivativesOnBothSidesOfAJoint) {
+  const CVec2<double> points[3] = {{0, 0}, {1, 1}, {1, 3}};
+  const CVec2<double> after[3] = {{1, 0}, {0, 2}, {0, 2}};
+  const CVec2<double> before[3] = {{9, 9}, {1, 0}, {0, 2}};  // before[0] is not read
+  const double params[3] = {0, 1, 2};
+  NurbsPtr joint(CNurbsCurve2d::HermiteCubic(3, points, after, params, before));
+  ASSERT_NE(joint, nullptr);
+  EXPECT_EQ(joint->CtrlPtCount(), 7);  // 3 + 1 for the joint's own point + 3
+  EXPECT_EQ(joint->CurvatureBreaks(), std::vector<double>{1.0});
+  for (int i = 0; i < 3; ++i) EXPECT_LE(Dist(joint->GetPoint(params[i]), points[i]), 1e-14);
+  EXPECT_LE(Dist(joint->GetFirstDer(0.5 + 0.5 * (1 - 1e-9)), {1, 0}), 1e-6);
+  EXPECT_LE(Dist(joint->GetFirstDer(1.0), {0, 2}), 1e-12);
+  EXPECT_LE(Dist(joint->GetFirstDer(2.0), {0, 2}), 1e-12);
+
+  NurbsPtr smooth(CNurbsCurve2d::HermiteCubic(3, points, after, params));
+  ASSERT_NE(smooth, nullptr);
+  EXPECT_EQ(smooth->CtrlPtCount(), 6);
+  EXPECT_LE(Dist(smooth->GetFirstDer(1.0 - 1e-12), {0, 2}), 1e-9);
+
+  const CVec2<double> bad[3] = {{0, 0}, {std::nan(""), 1}, {1, 3}};
+  EXPECT_EQ(CNurbsCurve2d::HermiteCubic(3, bad, after, params), nullptr);
+  const double backwards[3] = {0, 2, 1};
+  EXPECT_EQ(CNurbsCurve2d::HermiteCubic(3, points, after, backwards), nullptr);
+  EXPECT_EQ(CNurbsCurve2d::HermiteCubic(1, points, after, params), nullptr);
+}
+
+// A cubic is C2 at simple knots, C1 at double ones: only the double knots can break the
+// curvature.
+TEST(NurbsCurve2d, CurvatureBreaksAreTheKnotsOfLowContinuity) {
+  std::vector<NurbsCtrlPt2d> pts(7, {0, 0, 1});
+  for (int i = 0; i < 7; ++i) pts[i] = {double(i), double(i % 2), 1};
+  CNurbsCurve2d c(3, pts, {0, 0, 0, 0, 1, 2, 2, 3, 3, 3, 3});
+  ASSERT_FALSE(c.IsDegenerate());
+  EXPECT_EQ(c.CurvatureBreaks(), std::vector<double>{2.0});
+  EXPECT_TRUE(CNurbsCurve2d().CurvatureBreaks().empty());
+}
+
 TEST(NurbsCurve2d, MergeCurveG1JoinsTwoHalvesOfAnEllipse) {
   CEllipse2d e({0, 0}, {1, 0}, 6.0, 3.0, 0.0, kPi, 1);
   double mid = e.GetRange().Middle();

@@ -38,6 +38,12 @@ TEST(IntSurface, PlaneSamplesAndBoundaries) {
     EXPECT_VEC_NEAR(b->GetCurve()->EndPoint(), s.to, 1e-12);
   }
   EXPECT_EQ(w->BoundaryCurve(4), nullptr);
+  // No grid meets a tolerance that is not a positive finite number; the sets stay as they were.
+  for (double bad : {0.0, -0.01, std::nan(""), HUGE_VAL}) {
+    EXPECT_FALSE(w->GetSampleParams(bad, kPi / 24, u, v)) << bad;
+    EXPECT_FALSE(w->GetSampleParams(0.01, bad, u, v)) << bad;
+  }
+  EXPECT_EQ(u, (std::set<double>{0, 2}));
   w->Release(1);
   EXPECT_EQ(buildIntSurface(nullptr), nullptr);
 }

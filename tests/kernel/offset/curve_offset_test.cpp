@@ -7,6 +7,7 @@
 #include "offset_fixtures.h"
 #include "ormo/kernel/ellipse2d.h"
 #include "ormo/kernel/nurbs_curve2d.h"
+#include "ormo/kernel/offset.h"
 
 namespace ormo::test {
 namespace {
@@ -72,6 +73,28 @@ TEST(CurveOffset, NurbsCurveFollowsBase) {
   Owned<CCurve2d> off(Curve2dOffsetWithoutSelfIntersect(&s, 1));
   ASSERT_NE(off, nullptr);
   ExpectOffsetOf(s, *off, 1, 1e-4);
+}
+
+// A wall's reference curve: a C1 cubic 10 m long whose curvature jumps at its knots. Its offsets
+// by a wall's half thickness hold the promised accuracy on both sides of every knot.
+TEST(CurveOffset, BuildingScaleCurveWithinTheToleranceAtItsKnots) {
+  const CVec2<double> points[5] = {{0, 0}, {2500, 1500}, {5000, 0}, {7500, -1000}, {10000, 500}};
+  const CVec2<double> tangents[5] = {};
+  const double params[5] = {0, 1, 2, 3, 4};
+  CNurbsCurve2d base(5, points, tangents, params);
+  ASSERT_EQ(base.CurvatureBreaks(), (std::vector<double>{1, 2, 3}));
+  for (double d : {120.0, -120.0}) {
+    Owned<CCurve2d> off(Curve2dOffsetWithoutSelfIntersect(&base, d));
+    ASSERT_NE(off, nullptr);
+    const double tol = CurveOffsetTolerance(10000 + 120);  // about 1e-5 mm
+    ExpectOffsetOf(base, *off, d, tol);
+    for (double knot : {1.0, 2.0, 3.0})
+      for (double t : {knot - 1e-3, knot - 1e-7, knot + 1e-7, knot + 1e-3}) {
+        Pt der = base.GetFirstDer(t);
+        EXPECT_VEC_NEAR(off->GetPoint(t), base.GetPoint(t) + der.Perp() / der.Length() * d, tol)
+            << "t = " << t;
+      }
+  }
 }
 
 TEST(CurveOffset, LinesAndArcsStayExact) {

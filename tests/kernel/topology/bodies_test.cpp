@@ -249,6 +249,30 @@ TEST(PrimitiveBody, CylinderStaysABrep) {
   cyl->Free();
 }
 
+// Vertex lookup by cubes: points within the tolerance merge across a cube's face, points
+// just beyond it do not, a vertex's own larger tolerance widens its reach, and a column of
+// points sharing x and y stays distinct (the lookup must not scan them all, as a staircase of
+// many treads running along y has).
+TEST(PolyhedronBody, VerticesMergeWithinTheirToleranceAcrossCubes) {
+  CPolyhedronBody* poly = new CPolyhedronBody();
+  const double tol = poly->DistEpsilon();
+  CPolyhedralVertex* a = poly->AddVertex(V3(-0.4 * tol, 0, 5));
+  EXPECT_EQ(poly->AddVertex(V3(0.4 * tol, 0, 5)), a);
+  EXPECT_NE(poly->AddVertex(V3(-0.4 * tol, 0, 5 + 2 * tol)), a);
+  CPolyhedralVertex* wide = poly->AddVertex(V3(1000, 1000, 1000));
+  wide->SetDistEpsilon(0.01);
+  EXPECT_EQ(poly->AddVertex(V3(1000.006, 1000, 1000)), wide);
+  EXPECT_NE(poly->AddVertex(V3(1000.02, 1000, 1000)), wide);
+  const int before = poly->VertexCount();
+  for (int i = 0; i < 20000; ++i) poly->AddVertex(V3(7, 3, 0.5 * i));
+  EXPECT_EQ(poly->VertexCount(), before + 20000);
+  EXPECT_EQ(poly->AddVertex(V3(7, 3, 0.5 * 777 + 0.5 * tol)), poly->GetVertex(before + 777));
+  CPolyhedronBody* copy = poly->Clone();
+  EXPECT_EQ(copy->AddVertex(V3(7, 3, 0.5 * 123)), copy->GetVertex(before + 123));
+  copy->Free();
+  poly->Free();
+}
+
 }  // namespace
 }  // namespace ormo
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <iosfwd>
 #include <map>
 #include <vector>
@@ -159,8 +160,14 @@ class ORMO_KERNEL_API CPolyhedronBody : public CBody {
  private:
   std::vector<CRefPtr<CPolyhedralVertex>> m_vertices;
   std::vector<CRefPtr<CPolyhedralFace>> m_faces;
-  std::multimap<double, CPolyhedralVertex*> m_byX;  // vertex lookup by x
-  double m_vertexReach = 0.0;                       // the largest vertex tolerance
+  // Indexes vertex v in the cube of side m_cell that holds it.
+  void IndexVertex(CPolyhedralVertex* v);
+
+  // Vertex lookup: the vertices by the cube of side m_cell (mm, at least the largest merging
+  // distance) they lie in, so that a point's partners lie in the 27 cubes around its own.
+  std::map<std::array<long long, 3>, std::vector<CPolyhedralVertex*>> m_cells;
+  double m_cell = 0.0;
+  double m_vertexReach = 0.0;  // the largest vertex tolerance
 
   friend class CPolyhedralVertex;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "ormo/kernel/coord.h"
@@ -83,6 +84,24 @@ struct ORMO_KERNEL_API CurvePoint2d {
 ORMO_KERNEL_API bool Curve2dDiscreteInfo(const CCurve2d* curve, std::vector<CurvePoint2d>& samples,
                                          double chordTol, double angleTol, int minCount,
                                          bool withDerivatives);
+
+// A planar curve given pointwise: its point and first derivative at parameter t; false where it
+// has none.
+using Curve2dSampler =
+    std::function<bool(double t, CVec2<double>& point, CVec2<double>& derivative)>;
+
+// The piecewise cubic (a CNurbsCurve2d with the curve's own parameters) through the curve's
+// points and first derivatives at breakpoints: params (strictly increasing, at least two, the
+// first and the last the ends of the range to fit) together with joints (parameters inside it
+// where the derivative may jump). The fit is C1 between joints; at a joint each side meets the
+// point with its own derivative, sampled just before the joint (the next double below it) for
+// the side before, so that it is C0 there. Every span whose fit stands farther than tol (mm)
+// from the curve at its quarter points is halved, until all are within tol. Null when the
+// sampler fails, or when tol is not reached within maxSpans spans.
+ORMO_KERNEL_API CNurbsCurve2d* Curve2dFitCubic(const Curve2dSampler& curve,
+                                               std::vector<double> params,
+                                               const std::vector<double>& joints, double tol,
+                                               int maxSpans);
 
 // The crossing of the unbounded carriers of two lines: s on l1 and s2 on l2 in their own
 // parameters. False when they are parallel within g_ParallelEpsilon (the sine of their angle)

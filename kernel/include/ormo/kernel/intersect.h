@@ -177,7 +177,8 @@ class ORMO_KERNEL_API CIntSurface {
   // Fills u and v with the parameter values at which the surface must be sampled so that the
   // triangles of the grid stay within chordTol (mm) of the surface and neighbouring triangles
   // turn by no more than angleTol (radians). Both sets hold the range ends. False for a
-  // surface without a finite range (the sets are left as they were).
+  // surface without a finite range, or a tolerance that is not a positive finite number (the
+  // sets are left as they were).
   bool GetSampleParams(double chordTol, double angleTol, std::set<double>& u,
                        std::set<double>& v) const;
 

@@ -34,6 +34,15 @@ class ORMO_KERNEL_API CNurbsCurve2d : public CCurve2d {
   // params[n - 1]]. Bad input gives an empty curve.
   CNurbsCurve2d(int n, const CVec2<double>* points, const CVec2<double>* tangents,
                 const double* params);
+  // The C1 cubic through n points (n >= 2) with the given first derivatives (lengths included)
+  // at the given, strictly increasing parameters: one Bezier span per interval, interior knots
+  // doubled. With before (n values, the derivatives just before each point; before[0] is not
+  // read), an interior point whose derivative before differs from the one after is a C0 joint
+  // (a tripled knot), each span meeting it with its own. A new curve, or null for bad input
+  // (values that are not finite included).
+  static CNurbsCurve2d* HermiteCubic(int n, const CVec2<double>* points,
+                                     const CVec2<double>* derivatives, const double* params,
+                                     const CVec2<double>* before = nullptr);
 
   int Type() const override { return kCurve2dNurbs; }
   CCurve2d* Clone() const override { return new CNurbsCurve2d(*this); }
@@ -47,6 +56,9 @@ class ORMO_KERNEL_API CNurbsCurve2d : public CCurve2d {
   NurbsCtrlPt2d GetCtrlPt(int i) const { return m_points[i]; }
   // True when some weight differs from the first.
   bool IsRational() const;
+  // The distinct knots inside the range where the curvature may jump (a multiplicity of at
+  // least degree - 1: the second derivative is not continuous there), increasing.
+  std::vector<double> CurvatureBreaks() const;
   // Replaces the whole record; false (curve unchanged) when it is not valid.
   bool SetRecord(int degree, const std::vector<NurbsCtrlPt2d>& points,
                  const std::vector<double>& knots);

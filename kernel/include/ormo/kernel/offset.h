@@ -252,10 +252,17 @@ ORMO_KERNEL_API COffsetCoedgeMap* CoedgeListOffset(CCoedgeList* list, CCoedgeLis
 // way, or null when that is impossible. A line gives a line, an arc an arc (null when its
 // radius would fall to g_DistEpsilon). A free-form curve (type 3) or an elliptical arc (type 4)
 // gives a cubic B-spline (CNurbsCurve2d) over the base curve's parameter range, parameter t of
-// the offset beside parameter t of the base, within 1e-4 mm (or 1e-6 of the curve's size if
-// that is larger) of the true offset; null where 1 - d·k(t) <= 0 somewhere (k the signed
-// curvature, positive turning left: a cusp), or where the result crosses itself. Other curves
-// give null.
+// the offset beside parameter t of the base, within CurveOffsetTolerance(size) of the true
+// offset (size: the larger side of the curve's box plus |d|); null where 1 - d·k(t) <= 0
+// somewhere (k the signed curvature, positive turning left: a cusp), or where the result
+// crosses itself. Other curves give null.
 ORMO_KERNEL_API CCurve2d* Curve2dOffsetWithoutSelfIntersect(const CCurve2d* curve, double d);
+
+// The accuracy of the free-form offsets (mm) for a curve of the given size (mm): 1e-5 mm, or
+// 1e-9 of the size where that is larger (1e-5 mm up to 10 m, 1e-2 mm at 10 km).
+inline double CurveOffsetTolerance(double size) {
+  const double relative = 1e-9 * size;
+  return relative > 1e-5 ? relative : 1e-5;
+}
 
 }  // namespace ormo
