@@ -204,112 +204,132 @@ struct Root {
   Probe probe;
 };
 
-}  // namespace
-
-EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double window,
-                       std::vector<Frame>& pool) {
-  EventSearch result;
-  const double tol = eng.Options().lengthTol;
-  const double noise = 1e-12 * eng.Scale();
-  const double t0 = st.time;
-  if (!(tEnd > t0)) return result;
-
-  // Samples, refined where an arc's sweep moves fast: the first nf frames of the pool (their
-  // storage is kept from one search to the next).
-  std::vector<Frame>& frames = pool;
-  size_t nf = 0;
-  auto slot = [&](size_t k) -> Frame& {
-    if (frames.size() <= k) frames.resize(k + 1);
-    return frames[k];
-  };
-  // Swept boxes of vertices and edges over the samples, grown as each sample is taken, and the
-  // largest step of a vertex between samples, kept squared (the root of the largest square is
-  // the largest root).
-  const bool contacts = eng.Options().contacts;
-  bool arcs = false;
+bool HasArcs(const State& st) {
   for (const Loop& loop : st.loops) {
-    for (const Edge& e : loop.edges) arcs = arcs || e.car.arc;
+    for (const Edge& e : loop.edges) {
+      if (e.car.arc) return true;
+    }
   }
-  std::vector<std::vector<CBox2<double>>> vbox(st.loops.size()), ebox(st.loops.size());
+  return false;
+}
+
+// The samples of one search: the first `count` frames of the pool (their storage is kept from
+// one search to the next), the boxes that vertices and edges sweep over them, and the largest
+// step of a vertex between two samples, kept squared (the root of the largest square is the
+// largest root).
+struct Samples {
+  std::vector<Frame>& frames;
+  size_t count = 0;
+  bool contacts = false;  // boxes are kept only where contacts are probed
+  std::vector<std::vector<CBox2<double>>> vbox, ebox;
   double margin2 = 0;
-  if (contacts) {
-    for (size_t l = 0; l < st.loops.size(); ++l) {
-      vbox[l].resize(st.loops[l].edges.size());
-      ebox[l].resize(st.loops[l].edges.size());
-    }
-  }
-  auto commit = [&]() {
-    const size_t k = nf++;
-    if (!contacts) return;
-    for (size_t l = 0; l < st.loops.size(); ++l) {
-      const Loop& loop = st.loops[l];
-      const std::vector<EdgeGeom>& cur = frames[k].loops[l];
-      std::vector<CBox2<double>>& vb = vbox[l];
-      std::vector<CBox2<double>>& eb = ebox[l];
-      for (size_t i = 0; i < loop.edges.size(); ++i) {
-        const Edge& e = loop.edges[i];
-        const EdgeGeom& g = cur[i];
-        // The first sample starts every box.
-        if (k == 0) {
-          vb[i].min = vb[i].max = g.b;
-          eb[i].min = eb[i].max = g.a;
-        } else {
-          BoxGrow(vb[i], g.b);
-          BoxGrow(eb[i], g.a);
-        }
-        BoxGrow(eb[i], g.b);
-        if (e.car.arc) {
-          double r = std::fabs(g.radius);
-          BoxGrow(eb[i], e.car.c - Vec2(r, r));
-          BoxGrow(eb[i], e.car.c + Vec2(r, r));
-        }
-        if (k > 0) {
-          margin2 = std::max(margin2, (g.b - frames[k - 1].loops[l][i].b).SquareLength());
-        }
-      }
-    }
-  };
-  MakeFrameInto(st, t0, nullptr, slot(nf));
-  commit();
   // Where sampling stopped because some joins no longer evaluate: the last time they do, and
   // the uids of the edges ending at those joins.
   double failTime = -1;
   std::vector<int> failing;
-  // Some carriers stop meeting before t: sample up to the last time the joins evaluate.
-  auto stopBefore = [&](double t) {
-    double lo = frames[nf - 1].t, hi = t;
-    for (int it = 0; it < 200 && hi - lo > 1e-15 * std::max(1.0, hi); ++it) {
-      double tm = (lo + hi) / 2;
-      Frame& trial = slot(nf);
-      MakeFrameInto(st, tm, &frames[nf - 1], trial);
-      (trial.ok ? lo : hi) = tm;
-    }
-    if (lo > frames[nf - 1].t) {
-      Frame& f = slot(nf);
-      MakeFrameInto(st, lo, &frames[nf - 1], f);
-      commit();
-    }
-    failTime = frames[nf - 1].t;
-    for (const Loop& loop : st.loops) {
-      int n = static_cast<int>(loop.edges.size());
-      for (int i = 0; i < n; ++i) {
-        if (loop.edges[i].closed || (loop.open && i == n - 1)) continue;
-        Vec2 x;
-        if (!JoinPoint(loop.joins[i], loop.edges[i], loop.edges[(i + 1) % n], hi, x)) {
-          failing.push_back(loop.edges[i].uid);
-        }
+
+  explicit Samples(std::vector<Frame>& pool) : frames(pool) {}
+  Frame& Slot(size_t k) {
+    if (frames.size() <= k) frames.resize(k + 1);
+    return frames[k];
+  }
+  const Frame& Last() const { return frames[count - 1]; }
+  void Reset() {
+    count = 0;
+    margin2 = 0;
+    failTime = -1;
+    failing.clear();
+  }
+};
+
+void StartBoxes(const State& st, bool contacts, Samples& smp) {
+  smp.contacts = contacts;
+  if (!contacts) return;
+  smp.vbox.resize(st.loops.size());
+  smp.ebox.resize(st.loops.size());
+  for (size_t l = 0; l < st.loops.size(); ++l) {
+    smp.vbox[l].resize(st.loops[l].edges.size());
+    smp.ebox[l].resize(st.loops[l].edges.size());
+  }
+}
+
+// Takes the frame in the next slot as a sample: the swept boxes grow by it.
+void Commit(const State& st, Samples& smp) {
+  const size_t k = smp.count++;
+  if (!smp.contacts) return;
+  for (size_t l = 0; l < st.loops.size(); ++l) {
+    const Loop& loop = st.loops[l];
+    const std::vector<EdgeGeom>& cur = smp.frames[k].loops[l];
+    std::vector<CBox2<double>>& vb = smp.vbox[l];
+    std::vector<CBox2<double>>& eb = smp.ebox[l];
+    for (size_t i = 0; i < loop.edges.size(); ++i) {
+      const Edge& e = loop.edges[i];
+      const EdgeGeom& g = cur[i];
+      // The first sample starts every box.
+      if (k == 0) {
+        vb[i].min = vb[i].max = g.b;
+        eb[i].min = eb[i].max = g.a;
+      } else {
+        BoxGrow(vb[i], g.b);
+        BoxGrow(eb[i], g.a);
+      }
+      BoxGrow(eb[i], g.b);
+      if (e.car.arc) {
+        double r = std::fabs(g.radius);
+        BoxGrow(eb[i], e.car.c - Vec2(r, r));
+        BoxGrow(eb[i], e.car.c + Vec2(r, r));
+      }
+      if (k > 0) {
+        smp.margin2 = std::max(smp.margin2, (g.b - smp.frames[k - 1].loops[l][i].b).SquareLength());
       }
     }
-  };
-  for (int k = 1; k <= kSamples && failTime < 0; ++k) {
-    double t = t0 + (tEnd - t0) * k / kSamples;
-    Frame& f = slot(nf);
-    MakeFrameInto(st, t, &frames[nf - 1], f);
+  }
+}
+
+// Some carriers stop meeting before t: samples up to the last time the joins evaluate and
+// records the edges whose end joins fail.
+void StopBefore(const State& st, double t, Samples& smp) {
+  double lo = smp.Last().t, hi = t;
+  for (int it = 0; it < 200 && hi - lo > 1e-15 * std::max(1.0, hi); ++it) {
+    double tm = (lo + hi) / 2;
+    Frame& trial = smp.Slot(smp.count);
+    MakeFrameInto(st, tm, &smp.Last(), trial);
+    (trial.ok ? lo : hi) = tm;
+  }
+  if (lo > smp.Last().t) {
+    Frame& f = smp.Slot(smp.count);
+    MakeFrameInto(st, lo, &smp.Last(), f);
+    Commit(st, smp);
+  }
+  smp.failTime = smp.Last().t;
+  for (const Loop& loop : st.loops) {
+    int n = static_cast<int>(loop.edges.size());
+    for (int i = 0; i < n; ++i) {
+      if (loop.edges[i].closed || (loop.open && i == n - 1)) continue;
+      Vec2 x;
+      if (!JoinPoint(loop.joins[i], loop.edges[i], loop.edges[(i + 1) % n], hi, x)) {
+        smp.failing.push_back(loop.edges[i].uid);
+      }
+    }
+  }
+}
+
+double SampleTime(double t0, double tEnd, int k) { return t0 + (tEnd - t0) * k / kSamples; }
+
+// kSamples + 1 samples from t0 to tEnd, refined where an arc's sweep moves fast, stopped where
+// joins stop evaluating.
+void TakeSamples(const State& st, double t0, double tEnd, bool arcs, Samples& smp) {
+  MakeFrameInto(st, t0, nullptr, smp.Slot(smp.count));
+  Commit(st, smp);
+  for (int k = 1; k <= kSamples && smp.failTime < 0; ++k) {
+    double t = SampleTime(t0, tEnd, k);
+    Frame& f = smp.Slot(smp.count);
+    MakeFrameInto(st, t, &smp.Last(), f);
     if (!f.ok) {
-      stopBefore(t);
+      StopBefore(st, t, smp);
       break;
     }
-    const Frame& last = frames[nf - 1];
+    const Frame& last = smp.Last();
     // Only arcs have sweeps (a line's is 0 in every frame).
     double jump = 0;
     for (size_t l = 0; l < f.loops.size() && arcs; ++l) {
@@ -317,35 +337,47 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
         jump = std::max(jump, std::fabs(f.loops[l][i].sweep - last.loops[l][i].sweep));
       }
     }
-    if (jump > 0.5) {
-      // Follow the sweep with finer steps up to t.
-      double cur = last.t, h = (t - cur) / 16;
-      for (int guard = 0; cur < t && guard < 4096; ++guard) {
-        double next = std::min(t, cur + h);
-        Frame& gn = slot(nf);
-        MakeFrameInto(st, next, &frames[nf - 1], gn);
-        // Carriers that part and meet again between two samples.
-        if (!gn.ok) {
-          stopBefore(next);
-          break;
-        }
-        commit();
-        cur = next;
-      }
+    if (jump <= 0.5) {
+      Commit(st, smp);
       continue;
     }
-    commit();
+    // Follow the sweep with finer steps up to t.
+    double cur = last.t, h = (t - cur) / 16;
+    for (int guard = 0; cur < t && guard < 4096; ++guard) {
+      double next = std::min(t, cur + h);
+      Frame& gn = smp.Slot(smp.count);
+      MakeFrameInto(st, next, &smp.Last(), gn);
+      // Carriers that part and meet again between two samples.
+      if (!gn.ok) {
+        StopBefore(st, next, smp);
+        break;
+      }
+      Commit(st, smp);
+      cur = next;
+    }
   }
+}
 
-  // Radius floor: an arc has closed when its radius falls below the tolerance (or, for an arc
-  // already that small, below half of what it is now).
-  auto radiusFloor = [&](const Edge& e) {
-    return std::min(tol, 0.5 * std::fabs(e.car.Radius(t0)));
-  };
+// A wavefront of lines moves linearly: every vertex runs along a straight path at a constant
+// speed, and every probe is linear in t. Two frames, at t0 and tEnd, then stand for all the
+// samples: the swept boxes are those of the two ends, the step between samples a 1/kSamples of
+// the whole way. False when a join does not evaluate (lines that are parallel never meet).
+bool TakeEndSamples(const State& st, double t0, double tEnd, Samples& smp) {
+  MakeFrameInto(st, t0, nullptr, smp.Slot(0));
+  if (!smp.frames[0].ok) return false;
+  Commit(st, smp);
+  MakeFrameInto(st, SampleTime(t0, tEnd, kSamples), &smp.frames[0], smp.Slot(1));
+  if (!smp.frames[1].ok) return false;
+  Commit(st, smp);
+  // The samples between lie on the way, their steps a little above an even share of it
+  // (a larger margin only adds probes that cannot fire).
+  smp.margin2 *= (1 + 1e-6) / (kSamples * kSamples);
+  return true;
+}
 
-  // Probes.
+// Edge lengths, radii, wraps and half-chords of joins with a circle.
+std::vector<Probe> LocalProbes(const Engine& eng, const State& st) {
   std::vector<Probe> probes;
-  std::vector<double> floors;
   for (int l = 0; l < static_cast<int>(st.loops.size()); ++l) {
     const Loop& loop = st.loops[l];
     int n = static_cast<int>(loop.edges.size());
@@ -363,100 +395,246 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
       }
     }
   }
-  if (contacts) {
-    double margin = std::sqrt(margin2) + tol;
-    std::vector<CBox2<double>> flat;
-    std::vector<std::pair<int, int>> edgeOf;  // (loop, edge) of each grid box
-    for (size_t l = 0; l < st.loops.size(); ++l) {
-      for (size_t i = 0; i < ebox[l].size(); ++i) {
-        flat.push_back(ebox[l][i]);
-        edgeOf.push_back({static_cast<int>(l), static_cast<int>(i)});
-      }
+  return probes;
+}
+
+// Vertices against the edges that are not their own, arcs against other edges (each unordered
+// pair once), where their swept boxes come within the sampling step of each other.
+void AddContactProbes(const State& st, const Samples& smp, double tol, std::vector<Probe>& probes) {
+  double margin = std::sqrt(smp.margin2) + tol;
+  std::vector<CBox2<double>> flat;
+  std::vector<std::pair<int, int>> edgeOf;  // (loop, edge) of each grid box
+  for (size_t l = 0; l < st.loops.size(); ++l) {
+    for (size_t i = 0; i < smp.ebox[l].size(); ++i) {
+      flat.push_back(smp.ebox[l][i]);
+      edgeOf.push_back({static_cast<int>(l), static_cast<int>(i)});
     }
-    BoxGrid grid(flat, margin);
-    for (int l = 0; l < static_cast<int>(st.loops.size()); ++l) {
-      const Loop& loop = st.loops[l];
-      int n = static_cast<int>(loop.edges.size());
-      for (int j = 0; j < n; ++j) {
-        // A vertex against the edges that are not its own.
-        if (!loop.edges[j].closed && !(loop.open && j == n - 1)) {
-          grid.Near(vbox[l][j], [&](int id) {
-            auto [l2, e] = edgeOf[id];
-            if (l == l2 && (e == j || e == (j + 1) % n)) return;
-            probes.push_back({ProbeKind::kVertex, l, j, l2, e});
-          });
-        }
-        // An arc against another edge, each unordered pair once.
-        if (!loop.edges[j].car.arc) continue;
-        grid.Near(ebox[l][j], [&](int id) {
+  }
+  BoxGrid grid(flat, margin);
+  for (int l = 0; l < static_cast<int>(st.loops.size()); ++l) {
+    const Loop& loop = st.loops[l];
+    int n = static_cast<int>(loop.edges.size());
+    for (int j = 0; j < n; ++j) {
+      if (!loop.edges[j].closed && !(loop.open && j == n - 1)) {
+        grid.Near(smp.vbox[l][j], [&](int id) {
           auto [l2, e] = edgeOf[id];
-          if (l == l2 && (e == j || e == (j + 1) % n || j == (e + 1) % n)) return;
-          const Edge& b = st.loops[l2].edges[e];
-          if (b.car.arc && (l2 < l || (l2 == l && e < j))) return;
-          ProbeKind kind = b.car.arc ? ProbeKind::kTangentArc : ProbeKind::kTangentLine;
-          probes.push_back({kind, l, j, l2, e, 0});
-          probes.push_back({kind, l, j, l2, e, 1});
+          if (l == l2 && (e == j || e == (j + 1) % n)) return;
+          probes.push_back({ProbeKind::kVertex, l, j, l2, e});
         });
       }
+      if (!loop.edges[j].car.arc) continue;
+      grid.Near(smp.ebox[l][j], [&](int id) {
+        auto [l2, e] = edgeOf[id];
+        if (l == l2 && (e == j || e == (j + 1) % n || j == (e + 1) % n)) return;
+        const Edge& b = st.loops[l2].edges[e];
+        if (b.car.arc && (l2 < l || (l2 == l && e < j))) return;
+        ProbeKind kind = b.car.arc ? ProbeKind::kTangentArc : ProbeKind::kTangentLine;
+        probes.push_back({kind, l, j, l2, e, 0});
+        probes.push_back({kind, l, j, l2, e, 1});
+      });
     }
   }
-  floors.resize(probes.size(), 0);
+}
+
+// Radius floor of the radius probes: an arc has closed when its radius falls below the
+// tolerance (or, for an arc already that small, below half of what it is now).
+std::vector<double> RadiusFloors(const State& st, const std::vector<Probe>& probes, double tol,
+                                 double t0) {
+  std::vector<double> floors(probes.size(), 0);
   for (size_t k = 0; k < probes.size(); ++k) {
-    if (probes[k].kind == ProbeKind::kRadius) {
-      floors[k] = radiusFloor(st.loops[probes[k].loop].edges[probes[k].index]);
+    if (probes[k].kind != ProbeKind::kRadius) continue;
+    const Edge& e = st.loops[probes[k].loop].edges[probes[k].index];
+    floors[k] = std::min(tol, 0.5 * std::fabs(e.car.Radius(t0)));
+  }
+  return floors;
+}
+
+// What a scan of the probes needs of the search.
+struct ScanContext {
+  const State& st;
+  const std::vector<Probe>& probes;
+  const std::vector<double>& floors;
+  double tol;    // contacts within this of an edge's extent (mm)
+  double noise;  // contacts: the band about zero that counts as touching (mm)
+  double window;
+};
+
+// Which side probe k leaves from between the values va and vb (0: it does not change sign).
+int Crossing(const ScanContext& sc, size_t k, double va, double vb) {
+  if (Contact(sc.probes[k].kind)) {
+    if (va > sc.noise && vb <= sc.noise) return 1;
+    if (va < -sc.noise && vb >= -sc.noise) return -1;
+    return 0;
+  }
+  return va > 0 && vb <= 0 ? 1 : 0;
+}
+
+// The root of probe k between the samples at ta and tb, narrowed by bisection on the side the
+// probe starts from; false for a contact that touches outside the edges' extents. ref: a frame
+// of the same topology at or before ta, whose sweeps the arcs follow.
+bool Narrow(const ScanContext& sc, size_t k, int side, double ta, double tb, const Frame& ref,
+            double& at) {
+  const Probe& p = sc.probes[k];
+  const Frame& fa = ref;
+  double level = Contact(p.kind) ? sc.noise : 0;
+  double lo = ta, hi = tb;
+  for (int it = 0; it < 200 && hi - lo > 1e-15 * std::max(1.0, hi); ++it) {
+    double tm = (lo + hi) / 2;
+    double vm = 0;
+    if (!ProbeAt(p, sc.st, tm, fa, sc.floors[k], vm) || side * vm <= level) {
+      hi = tm;
+    } else {
+      lo = tm;
     }
   }
+  if (Contact(p.kind) && !ContactHits(p, sc.st, hi, fa, sc.tol) &&
+      !ContactHits(p, sc.st, lo, fa, sc.tol)) {
+    return false;
+  }
+  at = hi;
+  return true;
+}
 
-  std::vector<double> prev(probes.size());
-  for (size_t k = 0; k < probes.size(); ++k) prev[k] = Value(probes[k], st, frames[0], floors[k]);
-
+// Every probe at every sample, interval by interval, up to the interval in which the roots
+// found so far and everything within the window after the first are complete.
+std::vector<Root> ScanSamples(const ScanContext& sc, const Samples& smp, double tEnd) {
+  const std::vector<Frame>& frames = smp.frames;
+  std::vector<double> prev(sc.probes.size());
+  for (size_t k = 0; k < sc.probes.size(); ++k) {
+    prev[k] = Value(sc.probes[k], sc.st, frames[0], sc.floors[k]);
+  }
   std::vector<Root> roots;
   double limit = tEnd;
-  for (size_t s = 1; s < nf && frames[s - 1].t <= limit; ++s) {
+  for (size_t s = 1; s < smp.count && frames[s - 1].t <= limit; ++s) {
     const Frame& fa = frames[s - 1];
     const Frame& fb = frames[s];
-    for (size_t k = 0; k < probes.size(); ++k) {
-      const Probe& p = probes[k];
+    for (size_t k = 0; k < sc.probes.size(); ++k) {
       double va = prev[k];
-      double vb = Value(p, st, fb, floors[k]);
+      double vb = Value(sc.probes[k], sc.st, fb, sc.floors[k]);
       prev[k] = vb;
-      int side = 0;
-      if (Contact(p.kind)) {
-        if (va > noise && vb <= noise) side = 1;
-        if (va < -noise && vb >= -noise) side = -1;
-      } else if (va > 0 && vb <= 0) {
-        side = 1;
-      }
-      if (side == 0) continue;
-      // Bisection on the side the probe started from.
-      double level = Contact(p.kind) ? noise : 0;
-      double lo = fa.t, hi = fb.t;
-      for (int it = 0; it < 200 && hi - lo > 1e-15 * std::max(1.0, hi); ++it) {
-        double tm = (lo + hi) / 2;
-        double vm = 0;
-        if (!ProbeAt(p, st, tm, fa, floors[k], vm) || side * vm <= level) {
-          hi = tm;
-        } else {
-          lo = tm;
-        }
-      }
-      if (Contact(p.kind) && !ContactHits(p, st, hi, fa, tol) && !ContactHits(p, st, lo, fa, tol)) {
-        continue;
-      }
-      roots.push_back({hi, p});
-      limit = std::min(limit, hi + window);
+      int side = Crossing(sc, k, va, vb);
+      double at = 0;
+      if (side == 0 || !Narrow(sc, k, side, fa.t, fb.t, fa, at)) continue;
+      roots.push_back({at, sc.probes[k]});
+      limit = std::min(limit, at + sc.window);
     }
     if (!roots.empty() && fb.t >= limit) break;
   }
+  return roots;
+}
+
+// How well the join at the end of edge j of a loop is conditioned: the sine between two lines
+// that cross there (their meeting point moves by rounding over it), 1 for a flat join.
+double JoinSine(const Loop& loop, int j) {
+  const Join& join = j < 0 ? loop.start : loop.joins[j];
+  if (join.kind == JoinKind::kFlat) return 1;
+  int n = static_cast<int>(loop.edges.size());
+  const Vec2& a = loop.edges[j].car.u;
+  const Vec2& b = loop.edges[(j + 1) % n].car.u;
+  return std::fabs(a.x * b.y - a.y * b.x);
+}
+
+// The bound on how far a probe's value, evaluated in floating point, strays from the line
+// through its values at the two ends of the search (mm): many times the rounding of the joins
+// it reads, which grows as their lines become parallel.
+double LinearError(const State& st, const Probe& p, double unit) {
+  const Loop& loop = st.loops[p.loop];
+  int n = static_cast<int>(loop.edges.size());
+  double sine = JoinSine(loop, p.index);
+  if (p.kind == ProbeKind::kLength) {
+    int before = p.index > 0 ? p.index - 1 : loop.open ? -1 : n - 1;
+    sine = std::min(sine, JoinSine(loop, before));
+  }
+  return unit * (1 + 1 / std::max(sine, 1e-300));
+}
+
+// One change of sign of probe k between the samples s - 1 and s.
+struct Firing {
+  int s;
+  size_t k;
+  int side;
+};
+
+// The sign changes of probe k over the samples of a linear search. Its values at the two ends
+// give the line it follows to within err; only the samples where that line comes within err of
+// the band about zero are evaluated (exactly as a frame at that sample would give them), and
+// only the intervals next to them can change sign.
+void LinearFirings(const ScanContext& sc, size_t k, const Samples& smp, double t0, double tEnd,
+                   double err, std::vector<Firing>& out) {
+  const Probe& p = sc.probes[k];
+  double v[kSamples + 1];
+  bool known[kSamples + 1] = {};
+  v[0] = Value(p, sc.st, smp.frames[0], sc.floors[k]);
+  v[kSamples] = Value(p, sc.st, smp.frames[1], sc.floors[k]);
+  known[0] = known[kSamples] = true;
+  double band = Contact(p.kind) ? sc.noise : 0;
+  double slope = (v[kSamples] - v[0]) / kSamples;
+  int first = 1, last = kSamples;
+  if (std::isfinite(slope) && std::isfinite(err)) {
+    if (slope == 0) {
+      if (std::fabs(v[0]) > band + err) return;
+    } else {
+      double ka = (-band - err - v[0]) / slope, kb = (band + err - v[0]) / slope;
+      if (ka > kb) std::swap(ka, kb);
+      if (kb < -1 || ka > kSamples + 1) return;
+      first = std::max(1, static_cast<int>(std::floor(ka)) - 1);
+      last = std::min(kSamples, static_cast<int>(std::ceil(kb)) + 1);
+    }
+  }
+  auto at = [&](int i) {
+    if (!known[i]) {
+      known[i] = true;
+      if (!ProbeAt(p, sc.st, SampleTime(t0, tEnd, i), smp.frames[0], sc.floors[k], v[i])) {
+        v[i] = 0;
+      }
+    }
+    return v[i];
+  };
+  for (int s = first; s <= last; ++s) {
+    int side = Crossing(sc, k, at(s - 1), at(s));
+    if (side != 0) out.push_back({s, k, side});
+  }
+}
+
+// The roots of a linear search, the same as ScanSamples finds over the kSamples + 1 samples from
+// t0 to tEnd: the intervals where probes change sign are taken in order, and within one in the
+// order of the probes.
+std::vector<Root> ScanLinear(const ScanContext& sc, const Samples& smp, double t0, double tEnd,
+                             double errUnit) {
+  std::vector<Firing> firings;
+  for (size_t k = 0; k < sc.probes.size(); ++k) {
+    LinearFirings(sc, k, smp, t0, tEnd, LinearError(sc.st, sc.probes[k], errUnit), firings);
+  }
+  std::sort(firings.begin(), firings.end(),
+            [](const Firing& a, const Firing& b) { return a.s != b.s ? a.s < b.s : a.k < b.k; });
+  std::vector<Root> roots;
+  double limit = tEnd;
+  for (const Firing& f : firings) {
+    double ta = SampleTime(t0, tEnd, f.s - 1);
+    // The scan interval by interval stops before an interval that starts past the limit, and
+    // after one that ends at or past it once something was found.
+    if (ta > limit || (!roots.empty() && ta >= limit)) break;
+    double root = 0;
+    if (!Narrow(sc, f.k, f.side, ta, SampleTime(t0, tEnd, f.s), smp.frames[0], root)) continue;
+    roots.push_back({root, sc.probes[f.k]});
+    limit = std::min(limit, root + sc.window);
+  }
+  return roots;
+}
+
+// The search's result: the earliest root and every other within the window after it, or the
+// joins that stop evaluating when that comes first.
+EventSearch Gather(const State& st, const std::vector<Root>& roots, const Samples& smp,
+                   double window) {
+  EventSearch result;
   // Joins that stop evaluating before any probe fired part there (their half-chord probe may
   // still read a rounding above zero).
   double earliest = 1e300;
   for (const Root& r : roots) earliest = std::min(earliest, r.t);
-  if (failTime >= 0 && !failing.empty() && earliest > failTime) {
-    roots.clear();
+  if (smp.failTime >= 0 && !smp.failing.empty() && earliest > smp.failTime) {
     result.found = true;
-    result.time = result.last = failTime;
-    result.local.parting = failing;
+    result.time = result.last = smp.failTime;
+    result.local.parting = smp.failing;
     return result;
   }
   if (roots.empty()) return result;
@@ -488,9 +666,9 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
   }
   // Joins that stop evaluating within the window part in this cluster too (sampling stopped
   // there, so their half-chord probes may not have fired).
-  if (failTime >= 0 && failTime <= first + window) {
-    result.last = std::max(result.last, failTime);
-    for (int uid : failing) {
+  if (smp.failTime >= 0 && smp.failTime <= first + window) {
+    result.last = std::max(result.last, smp.failTime);
+    for (int uid : smp.failing) {
       if (std::find(result.local.parting.begin(), result.local.parting.end(), uid) ==
           result.local.parting.end()) {
         result.local.parting.push_back(uid);
@@ -498,6 +676,32 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
     }
   }
   return result;
+}
+
+}  // namespace
+
+EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double window,
+                       std::vector<Frame>& pool) {
+  const double t0 = st.time;
+  if (!(tEnd > t0)) return EventSearch();
+  const double tol = eng.Options().lengthTol;
+  const bool contacts = eng.Options().contacts;
+  const bool arcs = HasArcs(st);
+  Samples smp(pool);
+  StartBoxes(st, contacts, smp);
+  const bool linear = !arcs && TakeEndSamples(st, t0, tEnd, smp);
+  if (!linear) {
+    smp.Reset();
+    TakeSamples(st, t0, tEnd, arcs, smp);
+  }
+  std::vector<Probe> probes = LocalProbes(eng, st);
+  if (contacts) AddContactProbes(st, smp, tol, probes);
+  std::vector<double> floors = RadiusFloors(st, probes, tol, t0);
+  ScanContext sc{st, probes, floors, tol, 1e-12 * eng.Scale(), window};
+  // The rounding unit of a linear probe: 100 point tolerances, 1e-9 of the largest coordinate.
+  std::vector<Root> roots =
+      linear ? ScanLinear(sc, smp, t0, tEnd, 100 * eng.PointTol()) : ScanSamples(sc, smp, tEnd);
+  return Gather(st, roots, smp, window);
 }
 
 }  // namespace wavefront
