@@ -21,6 +21,7 @@
 // connectors, local events), wavefront_resolve.cpp (crossings, winding numbers, loop surgery),
 // wavefront_events.cpp (event search), wavefront_engine.cpp (the run).
 
+#include <utility>
 #include <vector>
 
 #include "ormo/kernel/box.h"
@@ -230,6 +231,9 @@ class Engine {
   double m_pointTol = 1e-12;
   double m_step = 1e-9;
   int m_regionWinding = 1;
+  // The state's edges were all checked for crossings at its last cluster, and only the edges
+  // of events changed since: the next cluster looks for crossings only among those.
+  bool m_checked = false;
   std::vector<int> m_partingAtZero;  // uids whose end join parts just after t = 0
   std::vector<Frame> m_framePool;    // samples of the event search, kept between searches
 };
@@ -267,8 +271,11 @@ bool PerformLocalEvents(Engine& eng, State& st, const LocalEvents& ev, double t)
 std::vector<int> WindingNumbers(const State& st, const Frame& f, const std::vector<Vec2>& qs);
 // Cuts the loops of st at their crossings at time f.t and keeps the boundary of the region of
 // winding number eng.RegionWinding(); changed tells whether anything was cut. False when the
-// crossings cannot be resolved.
-bool ResolveCrossings(Engine& eng, State& st, const Frame& f, bool& changed);
+// crossings cannot be resolved. focus: where only the given edges (loop, edge) can cross
+// anything (the rest crossed nothing before and none of it reached another edge since), the
+// crossings are looked for only there; nothing is cut when they cross nothing.
+bool ResolveCrossings(Engine& eng, State& st, const Frame& f, bool& changed,
+                      const std::vector<std::pair<int, int>>* focus = nullptr);
 // True when two non-adjacent edges of the frame cross or touch (within tol).
 bool HasCrossings(const State& st, const Frame& f, double tol);
 
@@ -276,10 +283,11 @@ bool HasCrossings(const State& st, const Frame& f, double tol);
 
 struct EventSearch {
   bool found = false;
-  double time = 0;       // earliest event
-  double last = 0;       // latest event taken with it
-  LocalEvents local;     // local events up to time + window
-  bool contact = false;  // a vertex or arc reaches another edge up to time + window
+  double time = 0;           // earliest event
+  double last = 0;           // latest event taken with it
+  LocalEvents local;         // local events up to time + window
+  bool contact = false;      // a vertex or arc reaches another edge up to time + window
+  std::vector<int> touched;  // uids of the edges of every event taken
 };
 
 // The earliest events of the state's topology after its time and up to tEnd, with every other

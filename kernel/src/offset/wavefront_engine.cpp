@@ -30,6 +30,69 @@ Vec2 PieceEndTangent(const Piece& p) {
   return Vec2(-std::sin(a1), std::cos(a1)) * p.s;
 }
 
+bool SameJoin(const Join& a, const Join& b) {
+  return a.kind == b.kind && a.branch == b.branch && a.anchor == b.anchor && a.t0 == b.t0 &&
+         a.n == b.n && a.d == b.d;
+}
+
+// The edges of after (loop, edge) that events may have moved against the rest: those with a
+// uid in touched or made since before (uids from firstNew on), and both edges of every join
+// that is not as it was in before.
+std::vector<std::pair<int, int>> ChangedEdges(const State& before, const State& after,
+                                              const std::vector<int>& touched, int firstNew,
+                                              int uidCount) {
+  // Per uid of before: the uid after it and the join between them (-2: not in before).
+  std::vector<int> nextOf(uidCount, -2);
+  std::vector<const Join*> joinOf(uidCount, nullptr);
+  std::vector<const Edge*> edgeOf(uidCount, nullptr);
+  std::vector<char> mark(uidCount, 0);
+  for (const Loop& loop : before.loops) {
+    int n = static_cast<int>(loop.edges.size());
+    for (int i = 0; i < n; ++i) {
+      int uid = loop.edges[i].uid;
+      bool end = loop.open && i == n - 1;
+      nextOf[uid] = end ? -1 : loop.edges[(i + 1) % n].uid;
+      joinOf[uid] = &loop.joins[i];
+      edgeOf[uid] = &loop.edges[i];
+    }
+  }
+  for (int uid : touched) mark[uid] = 1;
+  std::vector<std::pair<int, int>> out;
+  for (size_t l = 0; l < after.loops.size(); ++l) {
+    const Loop& loop = after.loops[l];
+    int n = static_cast<int>(loop.edges.size());
+    std::vector<char> moved(n, 0);
+    for (int i = 0; i < n; ++i) {
+      const Edge& e = loop.edges[i];
+      int uid = e.uid;
+      bool end = loop.open && i == n - 1;
+      int next = end ? -1 : loop.edges[(i + 1) % n].uid;
+      if (uid >= firstNew || !edgeOf[uid]) {
+        moved[i] = 1;
+        if (!end) moved[(i + 1) % n] = 1;
+        continue;
+      }
+      if (mark[uid] || e.closed != edgeOf[uid]->closed || e.reversed != edgeOf[uid]->reversed) {
+        moved[i] = 1;
+      }
+      if (nextOf[uid] != next || !SameJoin(*joinOf[uid], loop.joins[i])) {
+        moved[i] = 1;
+        if (!end) moved[(i + 1) % n] = 1;
+      }
+    }
+    // The start of an open chain.
+    if (loop.open && n > 0 &&
+        !(before.loops.size() == 1 && before.loops[0].open &&
+          SameJoin(before.loops[0].start, loop.start))) {
+      moved[0] = 1;
+    }
+    for (int i = 0; i < n; ++i) {
+      if (moved[i]) out.push_back({static_cast<int>(l), i});
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 int Engine::NewUid(int parent, bool connector) {
@@ -45,6 +108,7 @@ bool Engine::Start(const std::vector<PieceLoop>& loops, const std::vector<double
   m_uids.clear();
   m_clusters.clear();
   m_partingAtZero.clear();
+  m_checked = false;
   size_t total = 0;
   for (const PieceLoop& l : loops) total += l.size();
   if (total != distances.size()) return false;
@@ -300,6 +364,7 @@ Engine::ClusterOutcome Engine::PerformCluster(const EventSearch& ev) {
   bool local = !ev.local.Empty();
   // A touch exactly at the end is not performed: the full offset just touches.
   if (!local && t > 1 - 1e-12) return ClusterOutcome::kEnd;
+  const int firstNew = UidCount();
   State next = m_state;
   AdoptFrame(next, FrameAt(m_state, t));
   if (local && !PerformLocalEvents(*this, next, ev.local, t)) return ClusterOutcome::kFailed;
@@ -307,16 +372,26 @@ Engine::ClusterOutcome Engine::PerformCluster(const EventSearch& ev) {
   Frame fa = FrameAt(next, after);
   if (!fa.ok) return ClusterOutcome::kFailed;
   AdoptFrame(next, fa);
+  bool checked = m_checked;
   if (m_opt.contacts) {
     bool changed = false;
-    if (!ResolveCrossings(*this, next, fa, changed)) {
-      return !local && PassGraze(t) ? ClusterOutcome::kDone : ClusterOutcome::kFailed;
+    std::vector<std::pair<int, int>> focus;
+    if (checked) focus = ChangedEdges(m_state, next, ev.touched, firstNew, UidCount());
+    if (!ResolveCrossings(*this, next, fa, changed, checked ? &focus : nullptr)) {
+      if (!local && PassGraze(t)) {
+        m_checked = false;
+        return ClusterOutcome::kDone;
+      }
+      return ClusterOutcome::kFailed;
     }
+    // Cut loops are checked again in full at the next cluster.
+    checked = !changed;
     if (changed) {
       AdoptFrame(next, MakeFrame(next, after, nullptr));
     } else if (!local) {
       // A touch that crosses nothing changes nothing: no cluster.
       m_state = next;
+      m_checked = checked;
       return ClusterOutcome::kDone;
     }
   }
@@ -326,6 +401,7 @@ Engine::ClusterOutcome Engine::PerformCluster(const EventSearch& ev) {
   c.after = next;
   m_clusters.push_back(std::move(c));
   m_state = std::move(next);
+  m_checked = checked;
   return ClusterOutcome::kDone;
 }
 

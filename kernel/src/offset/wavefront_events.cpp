@@ -622,6 +622,17 @@ std::vector<Root> ScanLinear(const ScanContext& sc, const Samples& smp, double t
   return roots;
 }
 
+// The uids of the edges a probe reads: its edge (both edges of a vertex or join) and the other.
+void TouchedBy(const State& st, const Probe& p, std::vector<int>& out) {
+  const Loop& loop = st.loops[p.loop];
+  int n = static_cast<int>(loop.edges.size());
+  out.push_back(loop.edges[p.index].uid);
+  if (p.kind == ProbeKind::kJoin || p.kind == ProbeKind::kVertex) {
+    out.push_back(loop.edges[(p.index + 1) % n].uid);
+  }
+  if (p.loop2 >= 0) out.push_back(st.loops[p.loop2].edges[p.index2].uid);
+}
+
 // The search's result: the earliest root and every other within the window after it, or the
 // joins that stop evaluating when that comes first.
 EventSearch Gather(const State& st, const std::vector<Root>& roots, const Samples& smp,
@@ -635,6 +646,7 @@ EventSearch Gather(const State& st, const std::vector<Root>& roots, const Sample
     result.found = true;
     result.time = result.last = smp.failTime;
     result.local.parting = smp.failing;
+    result.touched = smp.failing;
     return result;
   }
   if (roots.empty()) return result;
@@ -645,6 +657,7 @@ EventSearch Gather(const State& st, const std::vector<Root>& roots, const Sample
   for (const Root& r : roots) {
     if (r.t > first + window) continue;
     result.last = std::max(result.last, r.t);
+    TouchedBy(st, r.probe, result.touched);
     const Edge& e = st.loops[r.probe.loop].edges[r.probe.index];
     switch (r.probe.kind) {
       case ProbeKind::kLength:
@@ -669,6 +682,7 @@ EventSearch Gather(const State& st, const std::vector<Root>& roots, const Sample
   if (smp.failTime >= 0 && smp.failTime <= first + window) {
     result.last = std::max(result.last, smp.failTime);
     for (int uid : smp.failing) {
+      result.touched.push_back(uid);
       if (std::find(result.local.parting.begin(), result.local.parting.end(), uid) ==
           result.local.parting.end()) {
         result.local.parting.push_back(uid);

@@ -210,6 +210,32 @@ struct Points {
   }
 };
 
+// Edge i of loop l as a span at the frame's time, without point ids.
+Span SpanOf(const State& st, const Frame& f, int l, int i) {
+  const Edge& e = st.loops[l].edges[i];
+  const EdgeGeom& g = f.loops[l][i];
+  Span sp;
+  sp.loop = l;
+  sp.edge = i;
+  sp.arc = e.car.arc;
+  sp.closed = e.closed;
+  sp.a = g.a;
+  sp.b = g.b;
+  if (!sp.arc) {
+    Vec2 d = g.b - g.a;
+    sp.len = d.Length();
+    sp.dir = sp.len > 0 ? d / sp.len : (e.reversed ? -e.car.u : e.car.u);
+  } else {
+    sp.c = e.car.c;
+    sp.r = std::fabs(g.radius);
+    sp.s = e.car.s;
+    sp.a0 = e.closed ? e.seam : g.a0;
+    sp.len = g.sweep;
+  }
+  sp.box = BoxOf(sp);
+  return sp;
+}
+
 std::vector<Span> MakeSpans(const State& st, const Frame& f, Points* pts) {
   std::vector<Span> spans;
   size_t total = 0;
@@ -229,34 +255,14 @@ std::vector<Span> MakeSpans(const State& st, const Frame& f, Points* pts) {
       if (loop.open && n > 0) startExtra = pts->Add(f.loops[l][0].a);
     }
     for (int i = 0; i < n; ++i) {
-      const Edge& e = loop.edges[i];
-      const EdgeGeom& g = f.loops[l][i];
-      Span sp;
-      sp.loop = static_cast<int>(l);
-      sp.edge = i;
-      sp.arc = e.car.arc;
-      sp.closed = e.closed;
-      sp.a = g.a;
-      sp.b = g.b;
-      if (!sp.arc) {
-        Vec2 d = g.b - g.a;
-        sp.len = d.Length();
-        sp.dir = sp.len > 0 ? d / sp.len : (e.reversed ? -e.car.u : e.car.u);
-      } else {
-        sp.c = e.car.c;
-        sp.r = std::fabs(g.radius);
-        sp.s = e.car.s;
-        sp.a0 = e.closed ? e.seam : g.a0;
-        sp.len = g.sweep;
-      }
+      Span sp = SpanOf(st, f, static_cast<int>(l), i);
       if (pts) {
         sp.endId = base + i;
-        sp.startId = e.closed    ? base + i
-                     : i > 0     ? base + i - 1
-                     : loop.open ? startExtra
-                                 : base + n - 1;
+        sp.startId = loop.edges[i].closed ? base + i
+                     : i > 0              ? base + i - 1
+                     : loop.open          ? startExtra
+                                          : base + n - 1;
       }
-      sp.box = BoxOf(sp);
       spans.push_back(sp);
     }
   }
@@ -264,22 +270,19 @@ std::vector<Span> MakeSpans(const State& st, const Frame& f, Points* pts) {
 }
 
 // Whether spans a and b share a vertex of their loop: 1 when b follows a, 2 when a follows b,
-// 3 for both (a two-edge loop), 0 otherwise. Edges between them no longer than skip (mm) do not
-// separate them.
-int Adjacency(const State& st, const std::vector<Span>& spans, const Span& a, const Span& b,
-              double skip) {
+// 3 for both (a two-edge loop), 0 otherwise. Edges between them no longer than skip (mm) at the
+// frame's time do not separate them.
+int Adjacency(const State& st, const Frame& f, const Span& a, const Span& b, double skip) {
   if (a.loop != b.loop || a.edge == b.edge) return 0;
   const Loop& loop = st.loops[a.loop];
   int n = static_cast<int>(loop.edges.size());
-  // Spans of one loop are consecutive in the list.
-  int base = static_cast<int>(&a - &spans[0]) - a.edge;
   auto follows = [&](int from, int to) {
     for (int k = 1; k < n; ++k) {
       int i = from + k;
       if (loop.open && i >= n) return false;
       i %= n;
       if (i == to) return true;
-      const Span& mid = spans[base + i];
+      Span mid = SpanOf(st, f, a.loop, i);
       if (mid.closed || (mid.arc ? mid.len * mid.r : mid.len) > skip) return false;
     }
     return false;
@@ -406,19 +409,32 @@ struct Cutting {
       : eng(e), st(s), f(frame), tol(e.PointTol()) {}
 };
 
+// Whether hit h of spans a and b is their shared vertex (curves that touch at their shared
+// vertex meet only near it there).
+bool AtSharedVertex(const Span& a, const Span& b, int adj, const Hit& h, double tol) {
+  if (!adj) return false;
+  double near = a.arc || b.arc ? tol + 2 * std::sqrt(tol * (std::max(a.r, b.r) + tol)) : tol;
+  if ((adj & 1) && (h.x - a.b).Length() <= near && (h.x - b.a).Length() <= near) return true;
+  if ((adj & 2) && (h.x - a.a).Length() <= near && (h.x - b.b).Length() <= near) return true;
+  return false;
+}
+
+// Whether the end v of one span lies on span p, where the two overlap; pos: its position.
+bool EndOn(const Span& p, const Vec2& v, double tol, double& pos) {
+  if (DistanceTo(p, v) > tol) return false;
+  pos = PositionOf(p, v);
+  return pos >= 0 && pos <= p.len;
+}
+
 // Records the crossings of spans a and b (indices i, j) as cuts of both.
 void CutAtHits(Cutting& c, int i, int j, int adj, const std::vector<Hit>& hits, bool& changed) {
   const Span& a = c.spans[i];
   const Span& b = c.spans[j];
   const double tol = c.tol;
-  // Curves that touch at their shared vertex meet only near it there.
-  double near = tol;
-  if (adj && (a.arc || b.arc)) near = tol + 2 * std::sqrt(tol * (std::max(a.r, b.r) + tol));
   for (const Hit& h : hits) {
+    if (AtSharedVertex(a, b, adj, h, tol)) continue;
     bool endA = Metric(a, h.posA) <= tol || Metric(a, a.len - h.posA) <= tol;
     bool endB = Metric(b, h.posB) <= tol || Metric(b, b.len - h.posB) <= tol;
-    if ((adj & 1) && (h.x - a.b).Length() <= near && (h.x - b.a).Length() <= near) continue;
-    if ((adj & 2) && (h.x - a.a).Length() <= near && (h.x - b.b).Length() <= near) continue;
     // A crossing at an existing vertex reuses its id.
     int id;
     if (endA && !a.closed) {
@@ -444,10 +460,8 @@ void CutAtOverlap(Cutting& c, int i, int j, bool& changed) {
     for (int e = 0; e < 2; ++e) {
       const Vec2& v = e == 0 ? q.a : q.b;
       int vid = e == 0 ? q.startId : q.endId;
-      if (q.closed) continue;
-      if (DistanceTo(p, v) > c.tol) continue;
-      double pos = PositionOf(p, v);
-      if (pos < 0 || pos > p.len) continue;
+      double pos = 0;
+      if (q.closed || !EndOn(p, v, c.tol, pos)) continue;
       if (Metric(p, pos) <= c.tol) {
         c.pts.Unite(vid, p.startId);
       } else if (Metric(p, p.len - pos) <= c.tol) {
@@ -458,6 +472,66 @@ void CutAtOverlap(Cutting& c, int i, int j, bool& changed) {
       changed = true;
     }
   }
+}
+
+// Whether FindCuts would cut the pair a, b (a before b in the state's order).
+bool PairCuts(const State& st, const Frame& f, const Span& a, const Span& b, double tol) {
+  if (!BoxesMeet(a.box, b.box, tol)) return false;
+  int adj = Adjacency(st, f, a, b, 0);
+  std::vector<Hit> hits;
+  bool coincident = false;
+  Intersect(a, b, tol, hits, coincident);
+  for (const Hit& h : hits) {
+    if (!AtSharedVertex(a, b, adj, h, tol)) return true;
+  }
+  if (!coincident) return false;
+  for (int k = 0; k < 2; ++k) {
+    const Span& p = k == 0 ? a : b;
+    const Span& q = k == 0 ? b : a;
+    double pos = 0;
+    if (!q.closed && (EndOn(p, q.a, tol, pos) || EndOn(p, q.b, tol, pos))) return true;
+  }
+  return false;
+}
+
+// Whether any of the given edges would be cut against any edge of the frame: a pass over the
+// boxes of every edge against the box of them all, then the pairs whose boxes meet.
+bool FocusCuts(const State& st, const Frame& f, const std::vector<std::pair<int, int>>& focus,
+               double tol) {
+  std::vector<Span> spans;
+  CBox2<double> all;
+  bool empty = true;
+  for (auto [l, i] : focus) {
+    spans.push_back(SpanOf(st, f, l, i));
+    BoxAdd(all, spans.back().box.min, empty);
+    BoxAdd(all, spans.back().box.max, empty);
+  }
+  if (empty) return false;
+  auto before = [](const Span& x, const Span& y) {
+    return x.loop != y.loop ? x.loop < y.loop : x.edge < y.edge;
+  };
+  for (size_t l = 0; l < st.loops.size(); ++l) {
+    for (size_t i = 0; i < st.loops[l].edges.size(); ++i) {
+      const EdgeGeom& g = f.loops[l][i];
+      CBox2<double> box{g.a, g.a};
+      BoxGrow(box, g.b);
+      if (st.loops[l].edges[i].car.arc) {
+        const Vec2& c = st.loops[l].edges[i].car.c;
+        double r = std::fabs(g.radius);
+        BoxGrow(box, c - Vec2(r, r));
+        BoxGrow(box, c + Vec2(r, r));
+      }
+      if (!BoxesMeet(all, box, tol)) continue;
+      Span other = SpanOf(st, f, static_cast<int>(l), static_cast<int>(i));
+      for (const Span& sp : spans) {
+        if (sp.loop == other.loop && sp.edge == other.edge) continue;
+        bool cuts =
+            before(sp, other) ? PairCuts(st, f, sp, other, tol) : PairCuts(st, f, other, sp, tol);
+        if (cuts) return true;
+      }
+    }
+  }
+  return false;
 }
 
 // Every pair of spans whose boxes meet, through the grid: their crossings and overlaps.
@@ -476,7 +550,7 @@ void FindCuts(Cutting& c, bool& changed) {
       const Span& a = c.spans[i];
       const Span& b = c.spans[j];
       if (!BoxesMeet(a.box, b.box, c.tol)) continue;
-      int adj = Adjacency(c.st, c.spans, a, b, 0);
+      int adj = Adjacency(c.st, c.f, a, b, 0);
       hits.clear();
       bool coincident = false;
       Intersect(a, b, c.tol, hits, coincident);
@@ -853,7 +927,7 @@ bool HasCrossings(const State& st, const Frame& f, double tol) {
       const Span& a = spans[i];
       const Span& b = spans[j];
       if (!BoxesMeet(a.box, b.box, tol)) continue;
-      int adj = Adjacency(st, spans, a, b, tol);
+      int adj = Adjacency(st, f, a, b, tol);
       std::vector<Hit> hits;
       bool coincident = false;
       Intersect(a, b, tol, hits, coincident);
@@ -889,8 +963,10 @@ bool HasCrossings(const State& st, const Frame& f, double tol) {
   return false;
 }
 
-bool ResolveCrossings(Engine& eng, State& st, const Frame& f, bool& changed) {
+bool ResolveCrossings(Engine& eng, State& st, const Frame& f, bool& changed,
+                      const std::vector<std::pair<int, int>>* focus) {
   changed = false;
+  if (focus && !FocusCuts(st, f, *focus, eng.PointTol())) return true;
   Cutting c(eng, st, f);
   c.spans = MakeSpans(st, f, &c.pts);
   c.ns = static_cast<int>(c.spans.size());
