@@ -375,32 +375,33 @@ bool TakeEndSamples(const State& st, double t0, double tEnd, Samples& smp) {
   return true;
 }
 
-// Edge lengths, radii, wraps and half-chords of joins with a circle.
-std::vector<Probe> LocalProbes(const Engine& eng, const State& st) {
-  std::vector<Probe> probes;
+// Edge lengths, radii, wraps and half-chords of joins with a circle, in order, to emit.
+template <class Emit>
+void LocalProbes(const Engine& eng, const State& st, Emit emit) {
   for (int l = 0; l < static_cast<int>(st.loops.size()); ++l) {
     const Loop& loop = st.loops[l];
     int n = static_cast<int>(loop.edges.size());
     for (int i = 0; i < n; ++i) {
       const Edge& e = loop.edges[i];
-      if (!e.closed) probes.push_back({ProbeKind::kLength, l, i});
-      if (e.car.arc) probes.push_back({ProbeKind::kRadius, l, i});
+      if (!e.closed) emit(Probe{ProbeKind::kLength, l, i});
+      if (e.car.arc) emit(Probe{ProbeKind::kRadius, l, i});
       // An open arc of a polygon whose ends come round to meet pinches its loop.
       if (e.car.arc && !e.closed && !loop.open && eng.Options().contacts) {
-        probes.push_back({ProbeKind::kWrap, l, i});
+        emit(Probe{ProbeKind::kWrap, l, i});
       }
       if (!e.closed && !(loop.open && i == n - 1) && loop.joins[i].kind == JoinKind::kCross &&
           (e.car.arc || loop.edges[(i + 1) % n].car.arc)) {
-        probes.push_back({ProbeKind::kJoin, l, i});
+        emit(Probe{ProbeKind::kJoin, l, i});
       }
     }
   }
-  return probes;
 }
 
 // Vertices against the edges that are not their own, arcs against other edges (each unordered
-// pair once), where their swept boxes come within the sampling step of each other.
-void AddContactProbes(const State& st, const Samples& smp, double tol, std::vector<Probe>& probes) {
+// pair once), where their swept boxes come within the sampling step of each other, in order,
+// to emit.
+template <class Emit>
+void ContactProbes(const State& st, const Samples& smp, double tol, Emit emit) {
   double margin = std::sqrt(smp.margin2) + tol;
   std::vector<CBox2<double>> flat;
   std::vector<std::pair<int, int>> edgeOf;  // (loop, edge) of each grid box
@@ -419,7 +420,7 @@ void AddContactProbes(const State& st, const Samples& smp, double tol, std::vect
         grid.Near(smp.vbox[l][j], [&](int id) {
           auto [l2, e] = edgeOf[id];
           if (l == l2 && (e == j || e == (j + 1) % n)) return;
-          probes.push_back({ProbeKind::kVertex, l, j, l2, e});
+          emit(Probe{ProbeKind::kVertex, l, j, l2, e});
         });
       }
       if (!loop.edges[j].car.arc) continue;
@@ -429,8 +430,8 @@ void AddContactProbes(const State& st, const Samples& smp, double tol, std::vect
         const Edge& b = st.loops[l2].edges[e];
         if (b.car.arc && (l2 < l || (l2 == l && e < j))) return;
         ProbeKind kind = b.car.arc ? ProbeKind::kTangentArc : ProbeKind::kTangentLine;
-        probes.push_back({kind, l, j, l2, e, 0});
-        probes.push_back({kind, l, j, l2, e, 1});
+        emit(Probe{kind, l, j, l2, e, 0});
+        emit(Probe{kind, l, j, l2, e, 1});
       });
     }
   }
@@ -452,16 +453,15 @@ std::vector<double> RadiusFloors(const State& st, const std::vector<Probe>& prob
 // What a scan of the probes needs of the search.
 struct ScanContext {
   const State& st;
-  const std::vector<Probe>& probes;
-  const std::vector<double>& floors;
   double tol;    // contacts within this of an edge's extent (mm)
   double noise;  // contacts: the band about zero that counts as touching (mm)
   double window;
 };
 
-// Which side probe k leaves from between the values va and vb (0: it does not change sign).
-int Crossing(const ScanContext& sc, size_t k, double va, double vb) {
-  if (Contact(sc.probes[k].kind)) {
+// Which side a probe of the kind leaves from between the values va and vb (0: it does not
+// change sign).
+int Crossing(const ScanContext& sc, ProbeKind kind, double va, double vb) {
+  if (Contact(kind)) {
     if (va > sc.noise && vb <= sc.noise) return 1;
     if (va < -sc.noise && vb >= -sc.noise) return -1;
     return 0;
@@ -469,19 +469,18 @@ int Crossing(const ScanContext& sc, size_t k, double va, double vb) {
   return va > 0 && vb <= 0 ? 1 : 0;
 }
 
-// The root of probe k between the samples at ta and tb, narrowed by bisection on the side the
+// The root of probe p between the samples at ta and tb, narrowed by bisection on the side the
 // probe starts from; false for a contact that touches outside the edges' extents. ref: a frame
 // of the same topology at or before ta, whose sweeps the arcs follow.
-bool Narrow(const ScanContext& sc, size_t k, int side, double ta, double tb, const Frame& ref,
-            double& at) {
-  const Probe& p = sc.probes[k];
+bool Narrow(const ScanContext& sc, const Probe& p, double floor, int side, double ta, double tb,
+            const Frame& ref, double& at) {
   const Frame& fa = ref;
   double level = Contact(p.kind) ? sc.noise : 0;
   double lo = ta, hi = tb;
   for (int it = 0; it < 200 && hi - lo > 1e-15 * std::max(1.0, hi); ++it) {
     double tm = (lo + hi) / 2;
     double vm = 0;
-    if (!ProbeAt(p, sc.st, tm, fa, sc.floors[k], vm) || side * vm <= level) {
+    if (!ProbeAt(p, sc.st, tm, fa, floor, vm) || side * vm <= level) {
       hi = tm;
     } else {
       lo = tm;
@@ -497,25 +496,25 @@ bool Narrow(const ScanContext& sc, size_t k, int side, double ta, double tb, con
 
 // Every probe at every sample, interval by interval, up to the interval in which the roots
 // found so far and everything within the window after the first are complete.
-std::vector<Root> ScanSamples(const ScanContext& sc, const Samples& smp, double tEnd) {
+std::vector<Root> ScanSamples(const ScanContext& sc, const std::vector<Probe>& probes,
+                              const std::vector<double>& floors, const Samples& smp, double tEnd) {
   const std::vector<Frame>& frames = smp.frames;
-  std::vector<double> prev(sc.probes.size());
-  for (size_t k = 0; k < sc.probes.size(); ++k) {
-    prev[k] = Value(sc.probes[k], sc.st, frames[0], sc.floors[k]);
-  }
+  std::vector<double> prev(probes.size());
+  for (size_t k = 0; k < probes.size(); ++k)
+    prev[k] = Value(probes[k], sc.st, frames[0], floors[k]);
   std::vector<Root> roots;
   double limit = tEnd;
   for (size_t s = 1; s < smp.count && frames[s - 1].t <= limit; ++s) {
     const Frame& fa = frames[s - 1];
     const Frame& fb = frames[s];
-    for (size_t k = 0; k < sc.probes.size(); ++k) {
+    for (size_t k = 0; k < probes.size(); ++k) {
       double va = prev[k];
-      double vb = Value(sc.probes[k], sc.st, fb, sc.floors[k]);
+      double vb = Value(probes[k], sc.st, fb, floors[k]);
       prev[k] = vb;
-      int side = Crossing(sc, k, va, vb);
+      int side = Crossing(sc, probes[k].kind, va, vb);
       double at = 0;
-      if (side == 0 || !Narrow(sc, k, side, fa.t, fb.t, fa, at)) continue;
-      roots.push_back({at, sc.probes[k]});
+      if (side == 0 || !Narrow(sc, probes[k], floors[k], side, fa.t, fb.t, fa, at)) continue;
+      roots.push_back({at, probes[k]});
       limit = std::min(limit, at + sc.window);
     }
     if (!roots.empty() && fb.t >= limit) break;
@@ -548,24 +547,26 @@ double LinearError(const State& st, const Probe& p, double unit) {
   return unit * (1 + 1 / std::max(sine, 1e-300));
 }
 
-// One change of sign of probe k between the samples s - 1 and s.
+// One change of sign of a probe between the samples s - 1 and s; k: the probe's place in the
+// order in which the probes are made.
 struct Firing {
   int s;
   size_t k;
   int side;
+  Probe probe;
 };
 
 // The sign changes of probe k over the samples of a linear search. Its values at the two ends
 // give the line it follows to within err; only the samples where that line comes within err of
 // the band about zero are evaluated (exactly as a frame at that sample would give them), and
 // only the intervals next to them can change sign.
-void LinearFirings(const ScanContext& sc, size_t k, const Samples& smp, double t0, double tEnd,
-                   double err, std::vector<Firing>& out) {
-  const Probe& p = sc.probes[k];
+void LinearFirings(const ScanContext& sc, const Probe& p, size_t k, const Samples& smp, double t0,
+                   double tEnd, double err, std::vector<Firing>& out) {
+  // Lines have no radius probes: no floor.
   double v[kSamples + 1];
   bool known[kSamples + 1] = {};
-  v[0] = Value(p, sc.st, smp.frames[0], sc.floors[k]);
-  v[kSamples] = Value(p, sc.st, smp.frames[1], sc.floors[k]);
+  v[0] = Value(p, sc.st, smp.frames[0], 0);
+  v[kSamples] = Value(p, sc.st, smp.frames[1], 0);
   known[0] = known[kSamples] = true;
   double band = Contact(p.kind) ? sc.noise : 0;
   double slope = (v[kSamples] - v[0]) / kSamples;
@@ -584,27 +585,32 @@ void LinearFirings(const ScanContext& sc, size_t k, const Samples& smp, double t
   auto at = [&](int i) {
     if (!known[i]) {
       known[i] = true;
-      if (!ProbeAt(p, sc.st, SampleTime(t0, tEnd, i), smp.frames[0], sc.floors[k], v[i])) {
+      if (!ProbeAt(p, sc.st, SampleTime(t0, tEnd, i), smp.frames[0], 0, v[i])) {
         v[i] = 0;
       }
     }
     return v[i];
   };
   for (int s = first; s <= last; ++s) {
-    int side = Crossing(sc, k, at(s - 1), at(s));
-    if (side != 0) out.push_back({s, k, side});
+    int side = Crossing(sc, p.kind, at(s - 1), at(s));
+    if (side != 0) out.push_back({s, k, side, p});
   }
 }
 
 // The roots of a linear search, the same as ScanSamples finds over the kSamples + 1 samples from
 // t0 to tEnd: the intervals where probes change sign are taken in order, and within one in the
-// order of the probes.
-std::vector<Root> ScanLinear(const ScanContext& sc, const Samples& smp, double t0, double tEnd,
-                             double errUnit) {
+// order of the probes. Probes that cannot change sign are not kept.
+std::vector<Root> ScanLinear(const Engine& eng, const ScanContext& sc, const Samples& smp,
+                             double t0, double tEnd) {
+  // The rounding unit of a linear probe: 100 point tolerances, 1e-9 of the largest coordinate.
+  const double unit = 100 * eng.PointTol();
   std::vector<Firing> firings;
-  for (size_t k = 0; k < sc.probes.size(); ++k) {
-    LinearFirings(sc, k, smp, t0, tEnd, LinearError(sc.st, sc.probes[k], errUnit), firings);
-  }
+  size_t order = 0;
+  auto test = [&](const Probe& p) {
+    LinearFirings(sc, p, order++, smp, t0, tEnd, LinearError(sc.st, p, unit), firings);
+  };
+  LocalProbes(eng, sc.st, test);
+  if (eng.Options().contacts) ContactProbes(sc.st, smp, sc.tol, test);
   std::sort(firings.begin(), firings.end(),
             [](const Firing& a, const Firing& b) { return a.s != b.s ? a.s < b.s : a.k < b.k; });
   std::vector<Root> roots;
@@ -615,8 +621,10 @@ std::vector<Root> ScanLinear(const ScanContext& sc, const Samples& smp, double t
     // after one that ends at or past it once something was found.
     if (ta > limit || (!roots.empty() && ta >= limit)) break;
     double root = 0;
-    if (!Narrow(sc, f.k, f.side, ta, SampleTime(t0, tEnd, f.s), smp.frames[0], root)) continue;
-    roots.push_back({root, sc.probes[f.k]});
+    if (!Narrow(sc, f.probe, 0, f.side, ta, SampleTime(t0, tEnd, f.s), smp.frames[0], root)) {
+      continue;
+    }
+    roots.push_back({root, f.probe});
     limit = std::min(limit, root + sc.window);
   }
   return roots;
@@ -708,13 +716,17 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
     smp.Reset();
     TakeSamples(st, t0, tEnd, arcs, smp);
   }
-  std::vector<Probe> probes = LocalProbes(eng, st);
-  if (contacts) AddContactProbes(st, smp, tol, probes);
-  std::vector<double> floors = RadiusFloors(st, probes, tol, t0);
-  ScanContext sc{st, probes, floors, tol, 1e-12 * eng.Scale(), window};
-  // The rounding unit of a linear probe: 100 point tolerances, 1e-9 of the largest coordinate.
-  std::vector<Root> roots =
-      linear ? ScanLinear(sc, smp, t0, tEnd, 100 * eng.PointTol()) : ScanSamples(sc, smp, tEnd);
+  ScanContext sc{st, tol, 1e-12 * eng.Scale(), window};
+  std::vector<Root> roots;
+  if (linear) {
+    roots = ScanLinear(eng, sc, smp, t0, tEnd);
+  } else {
+    std::vector<Probe> probes;
+    auto keep = [&](const Probe& p) { probes.push_back(p); };
+    LocalProbes(eng, st, keep);
+    if (contacts) ContactProbes(st, smp, tol, keep);
+    roots = ScanSamples(sc, probes, RadiusFloors(st, probes, tol, t0), smp, tEnd);
+  }
   return Gather(st, roots, smp, window);
 }
 
