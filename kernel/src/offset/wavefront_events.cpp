@@ -14,195 +14,12 @@
 
 #include "offset/box_grid.h"
 #include "offset/wavefront.h"
+#include "offset/wavefront_probes.h"
 #include "ormo/kernel/box.h"
 
 namespace ormo {
 namespace wavefront {
 namespace {
-
-enum class ProbeKind { kLength, kRadius, kJoin, kVertex, kTangentLine, kTangentArc, kWrap };
-
-struct Probe {
-  ProbeKind kind;
-  int loop;
-  int index;       // edge (length, radius, tangent), join (join, vertex)
-  int loop2 = -1;  // contacts: the other edge
-  int index2 = -1;
-  int variant = 0;  // tangents: which side or which kind of touch
-};
-
-constexpr int kSamples = 32;
-
-bool Contact(ProbeKind k) {
-  return k == ProbeKind::kVertex || k == ProbeKind::kTangentLine || k == ProbeKind::kTangentArc;
-}
-
-// The vertex at the end of edge j of a loop.
-const Vec2& VertexOf(const Frame& f, int loop, int j) { return f.loops[loop][j].b; }
-
-double Value(const Probe& p, const State& st, const Frame& f, double radiusFloor) {
-  const Loop& loop = st.loops[p.loop];
-  switch (p.kind) {
-    case ProbeKind::kLength: {
-      const Edge& e = loop.edges[p.index];
-      const EdgeGeom& g = f.loops[p.loop][p.index];
-      if (e.car.arc) return g.sweep;
-      return e.reversed ? -g.length : g.length;
-    }
-    case ProbeKind::kRadius:
-      return loop.edges[p.index].car.Radius(f.t) - radiusFloor;
-    case ProbeKind::kWrap:
-      return kTwoPi - f.loops[p.loop][p.index].sweep;
-    case ProbeKind::kJoin: {
-      // Reaches 0 while the join still evaluates (a slightly negative one is rounding).
-      int n = static_cast<int>(loop.edges.size());
-      return MeetDiscriminant(loop.edges[p.index].car, loop.edges[(p.index + 1) % n].car, f.t);
-    }
-    case ProbeKind::kVertex: {
-      const Vec2& v = VertexOf(f, p.loop, p.index);
-      const Edge& e = st.loops[p.loop2].edges[p.index2];
-      if (!e.car.arc) return (v - e.car.Origin(f.t)) * e.car.N();
-      return (v - e.car.c).Length() - std::fabs(e.car.Radius(f.t));
-    }
-    case ProbeKind::kTangentLine: {
-      const Edge& a = loop.edges[p.index];
-      const Edge& e = st.loops[p.loop2].edges[p.index2];
-      double g = (a.car.c - e.car.Origin(f.t)) * e.car.N();
-      double r = std::fabs(a.car.Radius(f.t));
-      return p.variant == 0 ? g - r : g + r;
-    }
-    case ProbeKind::kTangentArc: {
-      const Edge& a = loop.edges[p.index];
-      const Edge& e = st.loops[p.loop2].edges[p.index2];
-      double dist = (a.car.c - e.car.c).Length();
-      double ra = std::fabs(a.car.Radius(f.t)), re = std::fabs(e.car.Radius(f.t));
-      return p.variant == 0 ? dist - (ra + re) : dist - std::fabs(ra - re);
-    }
-  }
-  return 1;
-}
-
-// Position of x on edge geometry g (lines: along the segment; arcs: angle from the start),
-// tested against the extent with a tolerance in mm; where tells which end is near (-1 start,
-// +1 end, 0 inside).
-bool WithinExtent(const Edge& e, const EdgeGeom& g, const Vec2& x, double tol, int& where) {
-  where = 0;
-  if (!e.car.arc) {
-    Vec2 d = g.b - g.a;
-    double len = d.Length();
-    if (len <= tol) {
-      where = -1;
-      return (x - g.a).Length() <= tol;
-    }
-    double lam = (x - g.a) * (d / len);
-    if (lam < -tol || lam > len + tol) return false;
-    if (lam <= tol) where = -1;
-    if (lam >= len - tol) where = 1;
-    return true;
-  }
-  if (e.closed) return true;
-  double r = std::fabs(g.radius);
-  double ang = e.car.s * (AngleAbout(e.car.c, x) - g.a0);
-  ang = std::fmod(ang, kTwoPi);
-  if (ang < 0) ang += kTwoPi;
-  double at = r > 0 ? tol / r : kTwoPi;
-  if (ang > g.sweep + at && ang < kTwoPi - at) return false;
-  if (ang <= at || ang >= kTwoPi - at)
-    where = -1;
-  else if (ang >= g.sweep - at)
-    where = 1;
-  return true;
-}
-
-bool AdjacentVertices(const Loop& loop, int v, int w) {
-  int n = static_cast<int>(loop.edges.size());
-  if (v == w) return true;
-  if (loop.open) return std::abs(v - w) <= 1;
-  return (v + 1) % n == w || (w + 1) % n == v;
-}
-
-// The probe's value at t, evaluated from the joins it needs only; arcs' sweeps are taken near
-// those of the frame ref (an earlier time of the same topology). False when a join fails.
-bool ProbeAt(const Probe& p, const State& st, double t, const Frame& ref, double floor,
-             double& value) {
-  const Loop& loop = st.loops[p.loop];
-  switch (p.kind) {
-    case ProbeKind::kLength:
-    case ProbeKind::kWrap: {
-      const Edge& e = loop.edges[p.index];
-      EdgeGeom g;
-      if (!EdgeAt(loop, p.index, t, ref.loops[p.loop][p.index].sweep, g)) return false;
-      if (p.kind == ProbeKind::kWrap) {
-        value = kTwoPi - g.sweep;
-      } else {
-        value = e.car.arc ? g.sweep : (e.reversed ? -g.length : g.length);
-      }
-      return true;
-    }
-    case ProbeKind::kVertex: {
-      Vec2 v;
-      if (!EndPoint(loop, p.index, t, v)) return false;
-      const Edge& e = st.loops[p.loop2].edges[p.index2];
-      value = !e.car.arc ? (v - e.car.Origin(t)) * e.car.N()
-                         : (v - e.car.c).Length() - std::fabs(e.car.Radius(t));
-      return true;
-    }
-    default: {
-      // The others depend on the carriers only.
-      Frame f;
-      f.t = t;
-      value = Value(p, st, f, floor);
-      return true;
-    }
-  }
-}
-
-// Whether a contact probe's root at t is a real touch.
-bool ContactHits(const Probe& p, const State& st, double t, const Frame& ref, double tol) {
-  const Loop& loop = st.loops[p.loop];
-  const Loop& loop2 = st.loops[p.loop2];
-  const Edge& e = loop2.edges[p.index2];
-  EdgeGeom ge;
-  if (!EdgeAt(loop2, p.index2, t, ref.loops[p.loop2][p.index2].sweep, ge)) return false;
-  int n2 = static_cast<int>(loop2.edges.size());
-  if (p.kind == ProbeKind::kVertex) {
-    Vec2 v;
-    if (!EndPoint(loop, p.index, t, v)) return false;
-    int where = 0;
-    if (!WithinExtent(e, ge, v, tol, where)) return false;
-    if (p.loop == p.loop2 && !e.closed) {
-      // A touch at an end that is a neighbouring vertex is the collapse of an edge.
-      if (where < 0 && AdjacentVertices(loop, p.index, (p.index2 + n2 - 1) % n2)) return false;
-      if (where > 0 && AdjacentVertices(loop, p.index, p.index2)) return false;
-    }
-    return true;
-  }
-  const Edge& a = loop.edges[p.index];
-  EdgeGeom ga;
-  if (!EdgeAt(loop, p.index, t, ref.loops[p.loop][p.index].sweep, ga)) return false;
-  Vec2 touch;
-  if (p.kind == ProbeKind::kTangentLine) {
-    double g = (a.car.c - e.car.Origin(t)) * e.car.N();
-    touch = a.car.c - e.car.N() * g;
-  } else {
-    Vec2 dc = e.car.c - a.car.c;
-    double dist = dc.Length();
-    if (dist <= 0) return false;
-    double ra = std::fabs(a.car.Radius(t)), re = std::fabs(e.car.Radius(t));
-    if (p.variant == 0 || ra >= re) {
-      touch = a.car.c + dc * (ra / dist);
-    } else {
-      touch = e.car.c - dc * (re / dist);
-    }
-  }
-  int w1 = 0, w2 = 0;
-  return WithinExtent(a, ga, touch, tol, w1) && WithinExtent(e, ge, touch, tol, w2);
-}
-
-struct Root {
-  double t;
-  Probe probe;
-};
 
 bool HasArcs(const State& st) {
   for (const Loop& loop : st.loops) {
@@ -314,8 +131,6 @@ void StopBefore(const State& st, double t, Samples& smp) {
   }
 }
 
-double SampleTime(double t0, double tEnd, int k) { return t0 + (tEnd - t0) * k / kSamples; }
-
 // kSamples + 1 samples from t0 to tEnd, refined where an arc's sweep moves fast, stopped where
 // joins stop evaluating.
 void TakeSamples(const State& st, double t0, double tEnd, bool arcs, Samples& smp) {
@@ -375,28 +190,6 @@ bool TakeEndSamples(const State& st, double t0, double tEnd, Samples& smp) {
   return true;
 }
 
-// Edge lengths, radii, wraps and half-chords of joins with a circle, in order, to emit.
-template <class Emit>
-void LocalProbes(const Engine& eng, const State& st, Emit emit) {
-  for (int l = 0; l < static_cast<int>(st.loops.size()); ++l) {
-    const Loop& loop = st.loops[l];
-    int n = static_cast<int>(loop.edges.size());
-    for (int i = 0; i < n; ++i) {
-      const Edge& e = loop.edges[i];
-      if (!e.closed) emit(Probe{ProbeKind::kLength, l, i});
-      if (e.car.arc) emit(Probe{ProbeKind::kRadius, l, i});
-      // An open arc of a polygon whose ends come round to meet pinches its loop.
-      if (e.car.arc && !e.closed && !loop.open && eng.Options().contacts) {
-        emit(Probe{ProbeKind::kWrap, l, i});
-      }
-      if (!e.closed && !(loop.open && i == n - 1) && loop.joins[i].kind == JoinKind::kCross &&
-          (e.car.arc || loop.edges[(i + 1) % n].car.arc)) {
-        emit(Probe{ProbeKind::kJoin, l, i});
-      }
-    }
-  }
-}
-
 // Vertices against the edges that are not their own, arcs against other edges (each unordered
 // pair once), where their swept boxes come within the sampling step of each other, in order,
 // to emit.
@@ -450,50 +243,6 @@ std::vector<double> RadiusFloors(const State& st, const std::vector<Probe>& prob
   return floors;
 }
 
-// What a scan of the probes needs of the search.
-struct ScanContext {
-  const State& st;
-  double tol;    // contacts within this of an edge's extent (mm)
-  double noise;  // contacts: the band about zero that counts as touching (mm)
-  double window;
-};
-
-// Which side a probe of the kind leaves from between the values va and vb (0: it does not
-// change sign).
-int Crossing(const ScanContext& sc, ProbeKind kind, double va, double vb) {
-  if (Contact(kind)) {
-    if (va > sc.noise && vb <= sc.noise) return 1;
-    if (va < -sc.noise && vb >= -sc.noise) return -1;
-    return 0;
-  }
-  return va > 0 && vb <= 0 ? 1 : 0;
-}
-
-// The root of probe p between the samples at ta and tb, narrowed by bisection on the side the
-// probe starts from; false for a contact that touches outside the edges' extents. ref: a frame
-// of the same topology at or before ta, whose sweeps the arcs follow.
-bool Narrow(const ScanContext& sc, const Probe& p, double floor, int side, double ta, double tb,
-            const Frame& ref, double& at) {
-  const Frame& fa = ref;
-  double level = Contact(p.kind) ? sc.noise : 0;
-  double lo = ta, hi = tb;
-  for (int it = 0; it < 200 && hi - lo > 1e-15 * std::max(1.0, hi); ++it) {
-    double tm = (lo + hi) / 2;
-    double vm = 0;
-    if (!ProbeAt(p, sc.st, tm, fa, floor, vm) || side * vm <= level) {
-      hi = tm;
-    } else {
-      lo = tm;
-    }
-  }
-  if (Contact(p.kind) && !ContactHits(p, sc.st, hi, fa, sc.tol) &&
-      !ContactHits(p, sc.st, lo, fa, sc.tol)) {
-    return false;
-  }
-  at = hi;
-  return true;
-}
-
 // Every probe at every sample, interval by interval, up to the interval in which the roots
 // found so far and everything within the window after the first are complete.
 std::vector<Root> ScanSamples(const ScanContext& sc, const std::vector<Probe>& probes,
@@ -513,88 +262,13 @@ std::vector<Root> ScanSamples(const ScanContext& sc, const std::vector<Probe>& p
       prev[k] = vb;
       int side = Crossing(sc, probes[k].kind, va, vb);
       double at = 0;
-      if (side == 0 || !Narrow(sc, probes[k], floors[k], side, fa.t, fb.t, fa, at)) continue;
+      if (side == 0 || !Narrow(sc, probes[k], floors[k], side, fa.t, fb.t, &fa, at)) continue;
       roots.push_back({at, probes[k]});
       limit = std::min(limit, at + sc.window);
     }
     if (!roots.empty() && fb.t >= limit) break;
   }
   return roots;
-}
-
-// How well the join at the end of edge j of a loop is conditioned: the sine between two lines
-// that cross there (their meeting point moves by rounding over it), 1 for a flat join.
-double JoinSine(const Loop& loop, int j) {
-  const Join& join = j < 0 ? loop.start : loop.joins[j];
-  if (join.kind == JoinKind::kFlat) return 1;
-  int n = static_cast<int>(loop.edges.size());
-  const Vec2& a = loop.edges[j].car.u;
-  const Vec2& b = loop.edges[(j + 1) % n].car.u;
-  return std::fabs(a.x * b.y - a.y * b.x);
-}
-
-// The bound on how far a probe's value, evaluated in floating point, strays from the line
-// through its values at the two ends of the search (mm): many times the rounding of the joins
-// it reads, which grows as their lines become parallel.
-double LinearError(const State& st, const Probe& p, double unit) {
-  const Loop& loop = st.loops[p.loop];
-  int n = static_cast<int>(loop.edges.size());
-  double sine = JoinSine(loop, p.index);
-  if (p.kind == ProbeKind::kLength) {
-    int before = p.index > 0 ? p.index - 1 : loop.open ? -1 : n - 1;
-    sine = std::min(sine, JoinSine(loop, before));
-  }
-  return unit * (1 + 1 / std::max(sine, 1e-300));
-}
-
-// One change of sign of a probe between the samples s - 1 and s; k: the probe's place in the
-// order in which the probes are made.
-struct Firing {
-  int s;
-  size_t k;
-  int side;
-  Probe probe;
-};
-
-// The sign changes of probe k over the samples of a linear search. Its values at the two ends
-// give the line it follows to within err; only the samples where that line comes within err of
-// the band about zero are evaluated (exactly as a frame at that sample would give them), and
-// only the intervals next to them can change sign.
-void LinearFirings(const ScanContext& sc, const Probe& p, size_t k, const Samples& smp, double t0,
-                   double tEnd, double err, std::vector<Firing>& out) {
-  // Lines have no radius probes: no floor.
-  double v[kSamples + 1];
-  bool known[kSamples + 1] = {};
-  v[0] = Value(p, sc.st, smp.frames[0], 0);
-  v[kSamples] = Value(p, sc.st, smp.frames[1], 0);
-  known[0] = known[kSamples] = true;
-  double band = Contact(p.kind) ? sc.noise : 0;
-  double slope = (v[kSamples] - v[0]) / kSamples;
-  int first = 1, last = kSamples;
-  if (std::isfinite(slope) && std::isfinite(err)) {
-    if (slope == 0) {
-      if (std::fabs(v[0]) > band + err) return;
-    } else {
-      double ka = (-band - err - v[0]) / slope, kb = (band + err - v[0]) / slope;
-      if (ka > kb) std::swap(ka, kb);
-      if (kb < -1 || ka > kSamples + 1) return;
-      first = std::max(1, static_cast<int>(std::floor(ka)) - 1);
-      last = std::min(kSamples, static_cast<int>(std::ceil(kb)) + 1);
-    }
-  }
-  auto at = [&](int i) {
-    if (!known[i]) {
-      known[i] = true;
-      if (!ProbeAt(p, sc.st, SampleTime(t0, tEnd, i), smp.frames[0], 0, v[i])) {
-        v[i] = 0;
-      }
-    }
-    return v[i];
-  };
-  for (int s = first; s <= last; ++s) {
-    int side = Crossing(sc, p.kind, at(s - 1), at(s));
-    if (side != 0) out.push_back({s, k, side, p});
-  }
 }
 
 // The roots of a linear search, the same as ScanSamples finds over the kSamples + 1 samples from
@@ -607,97 +281,12 @@ std::vector<Root> ScanLinear(const Engine& eng, const ScanContext& sc, const Sam
   std::vector<Firing> firings;
   size_t order = 0;
   auto test = [&](const Probe& p) {
-    LinearFirings(sc, p, order++, smp, t0, tEnd, LinearError(sc.st, p, unit), firings);
+    double v0 = Value(p, sc.st, smp.frames[0], 0), vEnd = Value(p, sc.st, smp.frames[1], 0);
+    LinearFirings(sc, p, order++, t0, tEnd, LinearError(sc.st, p, unit), v0, vEnd, firings);
   };
   LocalProbes(eng, sc.st, test);
   if (eng.Options().contacts) ContactProbes(sc.st, smp, sc.tol, test);
-  std::sort(firings.begin(), firings.end(),
-            [](const Firing& a, const Firing& b) { return a.s != b.s ? a.s < b.s : a.k < b.k; });
-  std::vector<Root> roots;
-  double limit = tEnd;
-  for (const Firing& f : firings) {
-    double ta = SampleTime(t0, tEnd, f.s - 1);
-    // The scan interval by interval stops before an interval that starts past the limit, and
-    // after one that ends at or past it once something was found.
-    if (ta > limit || (!roots.empty() && ta >= limit)) break;
-    double root = 0;
-    if (!Narrow(sc, f.probe, 0, f.side, ta, SampleTime(t0, tEnd, f.s), smp.frames[0], root)) {
-      continue;
-    }
-    roots.push_back({root, f.probe});
-    limit = std::min(limit, root + sc.window);
-  }
-  return roots;
-}
-
-// The uids of the edges a probe reads: its edge (both edges of a vertex or join) and the other.
-void TouchedBy(const State& st, const Probe& p, std::vector<int>& out) {
-  const Loop& loop = st.loops[p.loop];
-  int n = static_cast<int>(loop.edges.size());
-  out.push_back(loop.edges[p.index].uid);
-  if (p.kind == ProbeKind::kJoin || p.kind == ProbeKind::kVertex) {
-    out.push_back(loop.edges[(p.index + 1) % n].uid);
-  }
-  if (p.loop2 >= 0) out.push_back(st.loops[p.loop2].edges[p.index2].uid);
-}
-
-// The search's result: the earliest root and every other within the window after it, or the
-// joins that stop evaluating when that comes first.
-EventSearch Gather(const State& st, const std::vector<Root>& roots, const Samples& smp,
-                   double window) {
-  EventSearch result;
-  // Joins that stop evaluating before any probe fired part there (their half-chord probe may
-  // still read a rounding above zero).
-  double earliest = 1e300;
-  for (const Root& r : roots) earliest = std::min(earliest, r.t);
-  if (smp.failTime >= 0 && !smp.failing.empty() && earliest > smp.failTime) {
-    result.found = true;
-    result.time = result.last = smp.failTime;
-    result.local.parting = smp.failing;
-    result.touched = smp.failing;
-    return result;
-  }
-  if (roots.empty()) return result;
-  double first = roots[0].t;
-  for (const Root& r : roots) first = std::min(first, r.t);
-  result.found = true;
-  result.time = result.last = first;
-  for (const Root& r : roots) {
-    if (r.t > first + window) continue;
-    result.last = std::max(result.last, r.t);
-    TouchedBy(st, r.probe, result.touched);
-    const Edge& e = st.loops[r.probe.loop].edges[r.probe.index];
-    switch (r.probe.kind) {
-      case ProbeKind::kLength:
-        result.local.collapsing.push_back(e.uid);
-        break;
-      case ProbeKind::kRadius:
-        result.local.closing.push_back(e.uid);
-        break;
-      case ProbeKind::kJoin:
-        result.local.parting.push_back(e.uid);
-        break;
-      case ProbeKind::kWrap:
-        result.local.wrapping.push_back(e.uid);
-        break;
-      default:
-        result.contact = true;
-        break;
-    }
-  }
-  // Joins that stop evaluating within the window part in this cluster too (sampling stopped
-  // there, so their half-chord probes may not have fired).
-  if (smp.failTime >= 0 && smp.failTime <= first + window) {
-    result.last = std::max(result.last, smp.failTime);
-    for (int uid : smp.failing) {
-      result.touched.push_back(uid);
-      if (std::find(result.local.parting.begin(), result.local.parting.end(), uid) ==
-          result.local.parting.end()) {
-        result.local.parting.push_back(uid);
-      }
-    }
-  }
-  return result;
+  return RootsOfFirings(sc, firings, t0, tEnd);
 }
 
 }  // namespace
@@ -727,7 +316,7 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
     if (contacts) ContactProbes(st, smp, tol, keep);
     roots = ScanSamples(sc, probes, RadiusFloors(st, probes, tol, t0), smp, tEnd);
   }
-  return Gather(st, roots, smp, window);
+  return Gather(st, roots, smp.failTime, smp.failing, window);
 }
 
 }  // namespace wavefront
