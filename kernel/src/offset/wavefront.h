@@ -19,8 +19,10 @@
 //
 // Files: wavefront_geometry.cpp (carriers, joins, evaluation), wavefront_joins.cpp (joining,
 // connectors, local events), wavefront_resolve.cpp (crossings, winding numbers, loop surgery),
-// wavefront_events.cpp (event search), wavefront_engine.cpp (the run).
+// wavefront_events.cpp (event search), wavefront_probes.cpp (its probes), wavefront_kinetic.cpp
+// (the search kept between searches), wavefront_engine.cpp (the run).
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -182,10 +184,12 @@ enum class RunError {
 };
 
 struct EventSearch;
+class EventCache;
+std::shared_ptr<EventCache> MakeEventCache();
 
 class Engine {
  public:
-  explicit Engine(const EngineOptions& options) : m_opt(options) {}
+  explicit Engine(const EngineOptions& options) : m_opt(options), m_cache(MakeEventCache()) {}
 
   // Builds the wavefront of the loops with one distance per piece, in loop order.
   bool Start(const std::vector<PieceLoop>& loops, const std::vector<double>& distances);
@@ -219,6 +223,8 @@ class Engine {
   // within a few steps. Then the topology stays and the state moves on to the first such time
   // at which nothing crosses; false when there is none.
   bool PassGraze(double t);
+  // The events after the state's time up to tEnd (see FindEvents).
+  EventSearch Search(double tEnd, double window);
   bool Clean(const State& st, double t) const;
 
   EngineOptions m_opt;
@@ -234,8 +240,9 @@ class Engine {
   // The state's edges were all checked for crossings at its last cluster, and only the edges
   // of events changed since: the next cluster looks for crossings only among those.
   bool m_checked = false;
-  std::vector<int> m_partingAtZero;  // uids whose end join parts just after t = 0
-  std::vector<Frame> m_framePool;    // samples of the event search, kept between searches
+  std::vector<int> m_partingAtZero;     // uids whose end join parts just after t = 0
+  std::vector<Frame> m_framePool;       // samples of the event search, kept between searches
+  std::shared_ptr<EventCache> m_cache;  // the event search of polygons of lines
 };
 
 // Joins and local events (wavefront_joins.cpp).
@@ -294,6 +301,18 @@ struct EventSearch {
 // event up to window after the first. pool: frames whose storage the search reuses.
 EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double window,
                        std::vector<Frame>& pool);
+
+// Event search kept between searches (wavefront_kinetic.cpp).
+
+// The same result as FindEvents for a polygon of lines whose joins all evaluate (contacts on);
+// false, the cache let go, for any other state.
+bool FindEventsCached(const Engine& eng, const State& st, double tEnd, double window,
+                      EventCache& cache, EventSearch& out);
+// Tells the cache which edges (loop, edge) of the state after a cluster its events changed.
+void CacheChanged(EventCache& cache, const State& after,
+                  const std::vector<std::pair<int, int>>& changed);
+// Lets the cache go (loops cut and joined anew).
+void CacheDrop(EventCache& cache);
 
 }  // namespace wavefront
 }  // namespace ormo

@@ -109,6 +109,7 @@ bool Engine::Start(const std::vector<PieceLoop>& loops, const std::vector<double
   m_clusters.clear();
   m_partingAtZero.clear();
   m_checked = false;
+  CacheDrop(*m_cache);
   size_t total = 0;
   for (const PieceLoop& l : loops) total += l.size();
   if (total != distances.size()) return false;
@@ -373,10 +374,13 @@ Engine::ClusterOutcome Engine::PerformCluster(const EventSearch& ev) {
   if (!fa.ok) return ClusterOutcome::kFailed;
   AdoptFrame(next, fa);
   bool checked = m_checked;
+  // The edges the events changed: where the crossings are looked for, what the event search
+  // makes afresh.
+  std::vector<std::pair<int, int>> focus =
+      ChangedEdges(m_state, next, ev.touched, firstNew, UidCount());
+  bool cut = false;
   if (m_opt.contacts) {
     bool changed = false;
-    std::vector<std::pair<int, int>> focus;
-    if (checked) focus = ChangedEdges(m_state, next, ev.touched, firstNew, UidCount());
     if (!ResolveCrossings(*this, next, fa, changed, checked ? &focus : nullptr)) {
       if (!local && PassGraze(t)) {
         m_checked = false;
@@ -386,6 +390,7 @@ Engine::ClusterOutcome Engine::PerformCluster(const EventSearch& ev) {
     }
     // Cut loops are checked again in full at the next cluster.
     checked = !changed;
+    cut = changed;
     if (changed) {
       AdoptFrame(next, MakeFrame(next, after, nullptr));
     } else if (!local) {
@@ -396,6 +401,11 @@ Engine::ClusterOutcome Engine::PerformCluster(const EventSearch& ev) {
     }
   }
   if (!Clean(next, after)) return ClusterOutcome::kFailed;
+  if (cut) {
+    CacheDrop(*m_cache);
+  } else {
+    CacheChanged(*m_cache, next, focus);
+  }
   Cluster c;
   c.time = t;
   c.after = next;
@@ -403,6 +413,12 @@ Engine::ClusterOutcome Engine::PerformCluster(const EventSearch& ev) {
   m_state = std::move(next);
   m_checked = checked;
   return ClusterOutcome::kDone;
+}
+
+EventSearch Engine::Search(double tEnd, double window) {
+  EventSearch ev;
+  if (FindEventsCached(*this, m_state, tEnd, window, *m_cache, ev)) return ev;
+  return FindEvents(*this, m_state, tEnd, window, m_framePool);
 }
 
 bool Engine::PassGraze(double t) {
@@ -433,7 +449,7 @@ bool Engine::Run() {
     }
     if (m_state.loops.empty() || m_state.time >= 1) break;
     double tEnd = std::min(1.0, m_state.time + horizon);
-    EventSearch ev = FindEvents(*this, m_state, tEnd, m_step, m_framePool);
+    EventSearch ev = Search(tEnd, m_step);
     if (!ev.found) {
       if (tEnd >= 1) break;
       Frame f = FrameAt(m_state, tEnd);
@@ -449,7 +465,7 @@ bool Engine::Run() {
     // of nearly tangent carriers lets them be told apart) join it.
     ClusterOutcome outcome = ClusterOutcome::kFailed;
     for (int widen : {1, 8, 32}) {
-      if (widen > 1) ev = FindEvents(*this, m_state, tEnd, widen * m_step, m_framePool);
+      if (widen > 1) ev = Search(tEnd, widen * m_step);
       if (!ev.found) break;
       outcome = PerformCluster(ev);
       if (outcome != ClusterOutcome::kFailed) break;
