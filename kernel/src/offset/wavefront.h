@@ -157,6 +157,9 @@ void MakeFrameInto(const State& st, double t, const Frame* prev, Frame& f);
 Frame FrameAt(const State& st, double t);
 // Stores the frame's sweeps in the state's arcs and sets its time.
 void AdoptFrame(State& st, const Frame& f);
+// AdoptFrame(st, FrameAt(st, t)); false when that frame does not evaluate. A state of lines
+// whose joins all evaluate only takes the time (its frames have no sweeps).
+bool MoveTo(State& st, double t);
 // The pieces of a state at t; false when a join cannot be evaluated.
 bool Evaluate(const State& st, double t, std::vector<PieceLoop>& out);
 
@@ -226,6 +229,8 @@ class Engine {
   // The events after the state's time up to tEnd (see FindEvents).
   EventSearch Search(double tEnd, double window);
   bool Clean(const State& st, double t) const;
+  // The same with the state's frame at that time.
+  bool Clean(const State& st, const Frame& f) const;
 
   EngineOptions m_opt;
   State m_initial;

@@ -287,8 +287,9 @@ bool Engine::CheckInput(const State& st, const Frame& f) {
   return true;
 }
 
-bool Engine::Clean(const State& st, double t) const {
-  Frame f = MakeFrame(st, t, nullptr);
+bool Engine::Clean(const State& st, double t) const { return Clean(st, MakeFrame(st, t, nullptr)); }
+
+bool Engine::Clean(const State& st, const Frame& f) const {
   if (!f.ok) return false;
   for (size_t l = 0; l < st.loops.size(); ++l) {
     const Loop& loop = st.loops[l];
@@ -367,7 +368,7 @@ Engine::ClusterOutcome Engine::PerformCluster(const EventSearch& ev) {
   if (!local && t > 1 - 1e-12) return ClusterOutcome::kEnd;
   const int firstNew = UidCount();
   State next = m_state;
-  AdoptFrame(next, FrameAt(m_state, t));
+  MoveTo(next, t);
   if (local && !PerformLocalEvents(*this, next, ev.local, t)) return ClusterOutcome::kFailed;
   double after = std::max(t, ev.last) + m_step;
   Frame fa = FrameAt(next, after);
@@ -392,7 +393,8 @@ Engine::ClusterOutcome Engine::PerformCluster(const EventSearch& ev) {
     checked = !changed;
     cut = changed;
     if (changed) {
-      AdoptFrame(next, MakeFrame(next, after, nullptr));
+      fa = MakeFrame(next, after, nullptr);
+      AdoptFrame(next, fa);
     } else if (!local) {
       // A touch that crosses nothing changes nothing: no cluster.
       m_state = next;
@@ -400,7 +402,8 @@ Engine::ClusterOutcome Engine::PerformCluster(const EventSearch& ev) {
       return ClusterOutcome::kDone;
     }
   }
-  if (!Clean(next, after)) return ClusterOutcome::kFailed;
+  // The frame at after is the state's own there (its arcs took their sweeps from it).
+  if (!Clean(next, fa)) return ClusterOutcome::kFailed;
   if (cut) {
     CacheDrop(*m_cache);
   } else {
@@ -452,9 +455,7 @@ bool Engine::Run() {
     EventSearch ev = Search(tEnd, m_step);
     if (!ev.found) {
       if (tEnd >= 1) break;
-      Frame f = FrameAt(m_state, tEnd);
-      if (!f.ok) return false;
-      AdoptFrame(m_state, f);
+      if (!MoveTo(m_state, tEnd)) return false;
       horizon = std::min(1.0, 2 * horizon);
       continue;
     }

@@ -285,7 +285,7 @@ void FromRecords(const Kinetic& k, double t0, double tEnd, Emit emit) {
     Probe p;
     if (!ProbeOf(k, r, p)) continue;
     c.active[kept++] = r;
-    if (r.ta <= tEnd) emit(p);
+    if (r.ta <= tEnd) emit(p, r.ta);
   }
   c.active.resize(kept);
 }
@@ -376,18 +376,40 @@ bool FindEventsCached(const Engine& eng, const State& st, double tEnd, double wi
     Build(k, t0, std::min(1.0, std::max(tEnd, t0 + 4 * (tEnd - t0))), noise);
     Locate(st, eng, cache, k.flat);
   }
-  ScanContext sc{st, tol, noise, window};
+  // The probes to scan, by the time from which they may fire (the fresh ones from the start).
+  std::vector<std::pair<double, Probe>> probes;
+  FromRecords(k, t0 - k.slack, tEnd + k.slack, [&](const Probe& p, double from) {
+    probes.push_back({from, p});
+  });
+  Fresh(k, t0, tEnd, [&](const Probe& p) { probes.push_back({t0 - 1, p}); });
+  std::stable_sort(probes.begin(), probes.end(),
+                   [](const auto& x, const auto& y) { return x.first < y.first; });
   std::vector<Firing> firings;
-  auto test = [&](const Probe& p) {
+  ScanContext sc{st, tol, noise, window};
+  // A probe that may fire only after a sample step past the earliest root found so far and the
+  // window after it fires, if at all, in an interval the scan does not reach.
+  const double step = (tEnd - t0) / kSamples;
+  double limit = tEnd;
+  bool found = false;
+  for (const auto& [from, p] : probes) {
+    if (found && from > limit + step) break;
     double v0 = 0, vEnd = 0;
     if (!ProbeAt(p, st, t0, nullptr, 0, v0) ||
         !ProbeAt(p, st, SampleTime(t0, tEnd, kSamples), nullptr, 0, vEnd)) {
-      return;
+      continue;
     }
+    size_t first = firings.size();
     LinearFirings(sc, p, Order(k, p), t0, tEnd, LinearError(st, p, k.unit), v0, vEnd, firings);
-  };
-  FromRecords(k, t0 - k.slack, tEnd + k.slack, test);
-  Fresh(k, t0, tEnd, test);
+    for (size_t q = first; q < firings.size(); ++q) {
+      const Firing& f = firings[q];
+      double root = 0;
+      if (Narrow(sc, f.probe, 0, f.side, SampleTime(t0, tEnd, f.s - 1), SampleTime(t0, tEnd, f.s),
+                 nullptr, root)) {
+        found = true;
+        limit = std::min(limit, root + window);
+      }
+    }
+  }
   std::vector<Root> roots = RootsOfFirings(sc, firings, t0, tEnd);
   out = Gather(st, roots, -1, {}, window);
   return true;
