@@ -61,8 +61,35 @@ std::vector<double> StepRun::EventTimes() const {
   return times;
 }
 
-const State& StepRun::Before(int cluster) const {
-  return cluster == 0 ? m_engine.Initial() : m_engine.Clusters()[cluster - 1].after;
+namespace {
+
+// The wavefronts before the clusters of a run, replayed from its patches in order of clusters.
+class Replay {
+ public:
+  explicit Replay(const Engine& eng) : m_eng(eng), m_state(eng.Initial()) {}
+  // The wavefront before cluster k (after cluster k - 1); k never goes back.
+  const State& Before(int k) {
+    for (; m_at < k; ++m_at) {
+      ApplyCluster(m_state, m_eng.Clusters()[m_at], m_next);
+      std::swap(m_state, m_next);
+    }
+    return m_state;
+  }
+
+ private:
+  const Engine& m_eng;
+  State m_state, m_next;
+  int m_at = 0;
+};
+
+}  // namespace
+
+std::vector<std::vector<int>> StepRun::UidsOf(const State& st, const Numbering& num) {
+  std::vector<std::vector<int>> uids(num.order.size());
+  for (size_t l = 0; l < num.order.size(); ++l) {
+    for (auto [sl, se] : num.order[l]) uids[l].push_back(st.loops[sl].edges[se].uid);
+  }
+  return uids;
 }
 
 StepRun::Numbering StepRun::Number(const State& st) const {
@@ -184,8 +211,8 @@ bool StepRun::Pieces(const State& st, const Numbering& num, double t,
   return true;
 }
 
-MapData StepRun::EndMap(const State& pre, const Numbering& preNum, const State& post,
-                        const Numbering& postNum) const {
+MapData StepRun::EndMap(const std::vector<std::vector<int>>& preUids, const Numbering& preNum,
+                        const State& post, const Numbering& postNum) const {
   MapData m;
   // The coedge of the state before that a coedge after comes from.
   auto ancestor = [&](int uid) {
@@ -212,8 +239,7 @@ MapData StepRun::EndMap(const State& pre, const Numbering& preNum, const State& 
   }
   for (size_t l = 0; l < preNum.order.size(); ++l) {
     for (size_t c = 0; c < preNum.order[l].size(); ++c) {
-      auto [sl, se] = preNum.order[l][c];
-      int uid = pre.loops[sl].edges[se].uid;
+      int uid = preUids[l][c];
       if (postNum.byUid[uid].first >= 0) m.init[l][c] = postNum.byUid[uid];
     }
   }
@@ -240,11 +266,11 @@ bool StepRun::Intervals(double tau, std::vector<StepInterval>& out) const {
     groups.push_back({s, e, i, i});
   }
   double below = 0;  // the end of the interval before, 0 for the first
+  Replay replay(m_engine);
   for (size_t k = 0; k < groups.size(); ++k) {
     const Group& g = groups[k];
-    const State& pre = Before(g.first);
-    const State& post = clusters[g.last].after;
-    Numbering preNum = Number(pre), postNum = Number(post);
+    const State& pre = replay.Before(g.first);
+    Numbering preNum = Number(pre);
     StepInterval iv;
     iv.s = g.s;
     iv.e = g.e;
@@ -258,6 +284,9 @@ bool StepRun::Intervals(double tau, std::vector<StepInterval>& out) const {
       ok = Pieces(pre, preNum, iv.s, iv.start);
     }
     if (!ok) return false;
+    std::vector<std::vector<int>> preUids = UidsOf(pre, preNum);
+    const State& post = replay.Before(g.last + 1);
+    Numbering postNum = Number(post);
     double eCeil = (k + 1 < groups.size() ? groups[k + 1].s : 1.0) - tau;
     ok = Pieces(post, postNum, iv.e, iv.end);
     for (double step = tau; !ok && g.e < 1 && g.e + step < eCeil; step *= 2) {
@@ -273,7 +302,7 @@ bool StepRun::Intervals(double tau, std::vector<StepInterval>& out) const {
       }
     }
     iv.startMap.offset = iv.startMap.init;
-    iv.endMap = EndMap(pre, preNum, post, postNum);
+    iv.endMap = EndMap(preUids, preNum, post, postNum);
     out.push_back(std::move(iv));
   }
   return true;
@@ -295,11 +324,13 @@ MapData StepRun::Composed() const {
     }
   }
   composed.offset = composed.init;
-  const std::vector<Cluster>& clusters = m_engine.Clusters();
-  for (size_t k = 0; k < clusters.size(); ++k) {
-    const State& post = clusters[k].after;
+  std::vector<std::vector<int>> uids = UidsOf(first, num);
+  Replay replay(m_engine);
+  for (size_t k = 0; k < m_engine.Clusters().size(); ++k) {
+    const State& post = replay.Before(static_cast<int>(k) + 1);
     Numbering postNum = Number(post);
-    MapData step = EndMap(Before(static_cast<int>(k)), num, post, postNum);
+    MapData step = EndMap(uids, num, post, postNum);
+    uids = UidsOf(post, postNum);
     for (auto& loop : composed.init) {
       for (CoedgeRef& r : loop) {
         if (r.first >= 0) r = step.init[r.first][r.second];

@@ -20,7 +20,8 @@
 // Files: wavefront_geometry.cpp (carriers, joins, evaluation), wavefront_joins.cpp (joining,
 // connectors, local events), wavefront_resolve.cpp (crossings, winding numbers, loop surgery),
 // wavefront_events.cpp (event search), wavefront_probes.cpp (its probes), wavefront_kinetic.cpp
-// (the search kept between searches), wavefront_engine.cpp (the run).
+// (the search kept between searches), wavefront_engine.cpp (the run), wavefront_patch.cpp
+// (clusters as patches).
 
 #include <memory>
 #include <utility>
@@ -171,11 +172,36 @@ struct EngineOptions {
   bool open = false;        // the single loop is an open chain
 };
 
-// One cluster of simultaneous events: its time and the wavefront just after it.
+// How one loop of the wavefront after a cluster is made from the loops before it: runs of
+// edges (each with the join after it) copied round a loop of the state before, and runs of
+// edges of its own, in order.
+struct LoopPatch {
+  struct Run {
+    int from = -1;  // loop of the state before; -1: edges[first ..] of this patch
+    int first = 0;  // first edge of the run
+    int count = 0;
+  };
+  bool open = false;
+  Join start;
+  std::vector<Run> runs;
+  std::vector<Edge> edges;
+  std::vector<Join> joins;
+};
+
+// One cluster of simultaneous events: its time and the wavefront just after it, as patches of
+// the wavefront before it (most events change a few edges of a long loop).
 struct Cluster {
   double time = 0;
-  State after;
+  double stateTime = 0;  // the time of the wavefront after it
+  std::vector<LoopPatch> loops;
 };
+
+// Whether two joins are the same, field by field.
+bool SameJoin(const Join& a, const Join& b);
+// The cluster that makes after from before (wavefront_patch.cpp).
+Cluster MakeCluster(double time, const State& before, const State& after);
+// The wavefront after cluster c from the one before it.
+void ApplyCluster(const State& before, const Cluster& c, State& after);
 
 // Why a run failed.
 enum class RunError {
@@ -201,6 +227,8 @@ class Engine {
 
   const State& Initial() const { return m_initial; }
   const std::vector<Cluster>& Clusters() const { return m_clusters; }
+  // The wavefront before cluster k (after cluster k - 1, the initial one for k = 0).
+  State Before(int k) const;
   const State& Current() const { return m_state; }
   const UidInfo& Info(int uid) const { return m_uids[uid]; }
   int UidCount() const { return static_cast<int>(m_uids.size()); }

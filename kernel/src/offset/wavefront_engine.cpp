@@ -30,11 +30,6 @@ Vec2 PieceEndTangent(const Piece& p) {
   return Vec2(-std::sin(a1), std::cos(a1)) * p.s;
 }
 
-bool SameJoin(const Join& a, const Join& b) {
-  return a.kind == b.kind && a.branch == b.branch && a.anchor == b.anchor && a.t0 == b.t0 &&
-         a.n == b.n && a.d == b.d;
-}
-
 // The edges of after (loop, edge) that events may have moved against the rest: those with a
 // uid in touched or made since before (uids from firstNew on), and both edges of every join
 // that is not as it was in before.
@@ -353,10 +348,7 @@ bool Engine::ProcessEventsAtZero() {
   if (!PerformLocalEvents(*this, next, ev, 0)) return false;
   AdoptFrame(next, FrameAt(next, m_step));
   if (!Clean(next, m_step)) return false;
-  Cluster c;
-  c.time = 0;
-  c.after = next;
-  m_clusters.push_back(std::move(c));
+  m_clusters.push_back(MakeCluster(0, m_state, next));
   m_state = std::move(next);
   return true;
 }
@@ -409,10 +401,7 @@ Engine::ClusterOutcome Engine::PerformCluster(const EventSearch& ev) {
   } else {
     CacheChanged(*m_cache, next, focus);
   }
-  Cluster c;
-  c.time = t;
-  c.after = next;
-  m_clusters.push_back(std::move(c));
+  m_clusters.push_back(MakeCluster(t, m_state, next));
   m_state = std::move(next);
   m_checked = checked;
   return ClusterOutcome::kDone;
@@ -422,6 +411,15 @@ EventSearch Engine::Search(double tEnd, double window) {
   EventSearch ev;
   if (FindEventsCached(*this, m_state, tEnd, window, *m_cache, ev)) return ev;
   return FindEvents(*this, m_state, tEnd, window, m_framePool);
+}
+
+State Engine::Before(int k) const {
+  State st = m_initial, next;
+  for (int c = 0; c < k; ++c) {
+    ApplyCluster(st, m_clusters[c], next);
+    std::swap(st, next);
+  }
+  return st;
 }
 
 bool Engine::PassGraze(double t) {
