@@ -401,12 +401,9 @@ bool FindEventsCached(const Engine& eng, const State& st, double tEnd, double wi
     size_t first = firings.size();
     LinearFirings(sc, p, Order(k, p), t0, tEnd, LinearError(st, p, k.unit), v0, vEnd, firings);
     for (size_t q = first; q < firings.size(); ++q) {
-      const Firing& f = firings[q];
-      double root = 0;
-      if (Narrow(sc, f.probe, 0, f.side, SampleTime(t0, tEnd, f.s - 1), SampleTime(t0, tEnd, f.s),
-                 nullptr, root)) {
+      if (NarrowFiring(sc, t0, tEnd, firings[q])) {
         found = true;
-        limit = std::min(limit, root + window);
+        limit = std::min(limit, firings[q].root + window);
       }
     }
   }

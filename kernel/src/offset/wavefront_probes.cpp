@@ -279,20 +279,27 @@ std::vector<Root> RootsOfFirings(const ScanContext& sc, std::vector<Firing>& fir
             [](const Firing& a, const Firing& b) { return a.s != b.s ? a.s < b.s : a.k < b.k; });
   std::vector<Root> roots;
   double limit = tEnd;
-  for (const Firing& f : firings) {
+  for (Firing& f : firings) {
     double ta = SampleTime(t0, tEnd, f.s - 1);
     // The scan interval by interval stops before an interval that starts past the limit, and
     // after one that ends at or past it once something was found.
     if (ta > limit || (!roots.empty() && ta >= limit)) break;
-    double root = 0;
-    if (!Narrow(sc, f.probe, 0, f.side, ta, SampleTime(t0, tEnd, f.s), nullptr, root)) {
-      continue;
-    }
-    roots.push_back({root, f.probe});
-    limit = std::min(limit, root + sc.window);
+    if (!NarrowFiring(sc, t0, tEnd, f)) continue;
+    roots.push_back({f.root, f.probe});
+    limit = std::min(limit, f.root + sc.window);
   }
   return roots;
 }
+
+bool NarrowFiring(const ScanContext& sc, double t0, double tEnd, Firing& f) {
+  if (f.narrowed == 0) {
+    bool hit = Narrow(sc, f.probe, 0, f.side, SampleTime(t0, tEnd, f.s - 1),
+                      SampleTime(t0, tEnd, f.s), nullptr, f.root);
+    f.narrowed = hit ? 1 : -1;
+  }
+  return f.narrowed > 0;
+}
+
 void TouchedBy(const State& st, const Probe& p, std::vector<int>& out) {
   const Loop& loop = st.loops[p.loop];
   int n = static_cast<int>(loop.edges.size());

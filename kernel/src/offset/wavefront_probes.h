@@ -94,7 +94,12 @@ struct Firing {
   size_t k;
   int side;
   Probe probe;
+  int narrowed = 0;  // 1: Narrow found root, -1: it found none, 0: not asked yet
+  double root = 0;
 };
+
+// Narrow for the firing, asked once.
+bool NarrowFiring(const ScanContext& sc, double t0, double tEnd, Firing& f);
 
 // The bound on how far a probe of lines, evaluated in floating point, strays from the line
 // through its values at two times (mm); unit: the rounding unit of the coordinates.
