@@ -315,36 +315,51 @@ bool StepRun::Final(std::vector<PieceLoop>& out) const {
 
 MapData StepRun::Composed() const {
   const State& first = m_engine.Initial();
-  Numbering num = Number(first);
+  const State& last = m_engine.Current();
+  Numbering num = Number(first), numLast = Number(last);
+  // Chained across the clusters, the map follows every coedge of the input to the piece that
+  // stands for it: its own uid while that lives, then the first piece made from it (in the
+  // numbering after the cluster) where it vanishes. A coedge of the result comes from the
+  // input coedge at the root of its uid's parents (connectors come from none).
+  const int uids = m_engine.UidCount();
+  std::vector<int> rep(uids), owner(uids, -1);
+  for (int u = 0; u < uids; ++u) rep[u] = u < m_inputCount ? u : -1;
+  for (int u = 0; u < m_inputCount; ++u) owner[u] = u;
+  for (const Cluster& c : m_engine.Clusters()) {
+    for (int u : c.vanished) {
+      int input = owner[u];
+      if (input < 0) continue;
+      owner[u] = -1;
+      rep[input] = -1;
+      if (!c.whole) continue;
+      Numbering post = Number(*c.whole);
+      CoedgeRef best(-1, -1);
+      for (int w : c.made) {
+        if (m_engine.Info(w).parent != u) continue;
+        CoedgeRef at = post.byUid[w];
+        if (at.first >= 0 && (best.first < 0 || at < best)) {
+          best = at;
+          rep[input] = w;
+        }
+      }
+      if (rep[input] >= 0) owner[rep[input]] = input;
+    }
+  }
   MapData composed;
   composed.init.resize(num.order.size());
   for (size_t l = 0; l < num.order.size(); ++l) {
-    for (size_t c = 0; c < num.order[l].size(); ++c) {
-      composed.init[l].push_back({static_cast<int>(l), static_cast<int>(c)});
+    for (auto [sl, se] : num.order[l]) {
+      int r = rep[first.loops[sl].edges[se].uid];
+      composed.init[l].push_back(r >= 0 ? numLast.byUid[r] : CoedgeRef(-1, -1));
     }
   }
-  composed.offset = composed.init;
-  std::vector<std::vector<int>> uids = UidsOf(first, num);
-  Replay replay(m_engine);
-  for (size_t k = 0; k < m_engine.Clusters().size(); ++k) {
-    const State& post = replay.Before(static_cast<int>(k) + 1);
-    Numbering postNum = Number(post);
-    MapData step = EndMap(uids, num, post, postNum);
-    uids = UidsOf(post, postNum);
-    for (auto& loop : composed.init) {
-      for (CoedgeRef& r : loop) {
-        if (r.first >= 0) r = step.init[r.first][r.second];
-      }
+  composed.offset.resize(numLast.order.size());
+  for (size_t l = 0; l < numLast.order.size(); ++l) {
+    for (auto [sl, se] : numLast.order[l]) {
+      int root = last.loops[sl].edges[se].uid;
+      while (m_engine.Info(root).parent >= 0) root = m_engine.Info(root).parent;
+      composed.offset[l].push_back(root < m_inputCount ? num.byUid[root] : CoedgeRef(-1, -1));
     }
-    MapData next;
-    next.offset = step.offset;
-    for (auto& loop : next.offset) {
-      for (CoedgeRef& r : loop) {
-        if (r.first >= 0) r = composed.offset[r.first][r.second];
-      }
-    }
-    composed.offset = std::move(next.offset);
-    num = std::move(postNum);
   }
   // A coedge split at one event whose chosen piece vanished at a later one still has a piece
   // in the result when another one survived: the first of those.

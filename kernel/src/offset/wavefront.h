@@ -194,6 +194,11 @@ struct Cluster {
   double time = 0;
   double stateTime = 0;  // the time of the wavefront after it
   std::vector<LoopPatch> loops;
+  std::vector<int> vanished;  // uids of the wavefront before that the one after lacks
+  std::vector<int> made;      // uids of the wavefront after that the one before lacks
+  // The wavefront after it, kept whole where a vanished uid has a piece among the made ones
+  // (the map then needs its numbering); null otherwise.
+  std::shared_ptr<const State> whole;
 };
 
 // Whether two joins are the same, field by field.
@@ -254,6 +259,8 @@ class Engine {
   // within a few steps. Then the topology stays and the state moves on to the first such time
   // at which nothing crosses; false when there is none.
   bool PassGraze(double t);
+  // Appends the cluster at t that makes next from the current state.
+  void Record(double t, const State& next);
   // The events after the state's time up to tEnd (see FindEvents).
   EventSearch Search(double tEnd, double window);
   bool Clean(const State& st, double t) const;

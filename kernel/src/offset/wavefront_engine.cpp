@@ -348,7 +348,7 @@ bool Engine::ProcessEventsAtZero() {
   if (!PerformLocalEvents(*this, next, ev, 0)) return false;
   AdoptFrame(next, FrameAt(next, m_step));
   if (!Clean(next, m_step)) return false;
-  m_clusters.push_back(MakeCluster(0, m_state, next));
+  Record(0, next);
   m_state = std::move(next);
   return true;
 }
@@ -401,7 +401,7 @@ Engine::ClusterOutcome Engine::PerformCluster(const EventSearch& ev) {
   } else {
     CacheChanged(*m_cache, next, focus);
   }
-  m_clusters.push_back(MakeCluster(t, m_state, next));
+  Record(t, next);
   m_state = std::move(next);
   m_checked = checked;
   return ClusterOutcome::kDone;
@@ -411,6 +411,19 @@ EventSearch Engine::Search(double tEnd, double window) {
   EventSearch ev;
   if (FindEventsCached(*this, m_state, tEnd, window, *m_cache, ev)) return ev;
   return FindEvents(*this, m_state, tEnd, window, m_framePool);
+}
+
+void Engine::Record(double t, const State& next) {
+  Cluster c = MakeCluster(t, m_state, next);
+  for (int uid : c.made) {
+    int parent = m_uids[uid].parent;
+    if (parent >= 0 &&
+        std::find(c.vanished.begin(), c.vanished.end(), parent) != c.vanished.end()) {
+      c.whole = std::make_shared<const State>(next);
+      break;
+    }
+  }
+  m_clusters.push_back(std::move(c));
 }
 
 State Engine::Before(int k) const {

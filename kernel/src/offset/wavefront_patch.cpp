@@ -9,14 +9,10 @@ namespace ormo {
 namespace wavefront {
 namespace {
 
-bool SameCarrier(const Carrier& a, const Carrier& b) {
-  return a.arc == b.arc && a.p == b.p && a.u == b.u && a.c == b.c && a.r0 == b.r0 && a.s == b.s &&
-         a.d == b.d;
-}
-
+// An edge's carrier is made with its uid and never changes.
 bool SameEdge(const Edge& a, const Edge& b) {
   return a.uid == b.uid && a.closed == b.closed && a.seam == b.seam && a.sweep == b.sweep &&
-         a.reversed == b.reversed && SameCarrier(a.car, b.car);
+         a.reversed == b.reversed;
 }
 
 }  // namespace
@@ -37,11 +33,25 @@ Cluster MakeCluster(double time, const State& before, const State& after) {
       for (const Edge& e : loop.edges) uids = std::max(uids, e.uid + 1);
     }
   }
-  std::vector<std::pair<int, int>> at(uids, {-1, -1});
+  thread_local std::vector<std::pair<int, int>> at;
+  at.assign(uids, {-1, -1});
   for (size_t l = 0; l < before.loops.size(); ++l) {
     const Loop& loop = before.loops[l];
     for (size_t i = 0; i < loop.edges.size(); ++i) {
       at[loop.edges[i].uid] = {static_cast<int>(l), static_cast<int>(i)};
+    }
+  }
+  thread_local std::vector<char> seen;
+  seen.assign(uids, 0);
+  for (const Loop& loop : after.loops) {
+    for (const Edge& e : loop.edges) {
+      seen[e.uid] = 1;
+      if (at[e.uid].first < 0) c.made.push_back(e.uid);
+    }
+  }
+  for (const Loop& loop : before.loops) {
+    for (const Edge& e : loop.edges) {
+      if (!seen[e.uid]) c.vanished.push_back(e.uid);
     }
   }
   c.loops.resize(after.loops.size());
