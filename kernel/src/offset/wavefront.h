@@ -170,6 +170,9 @@ struct EngineOptions {
   double lengthTol = 1e-6;  // points closer than this coincide (mm)
   bool contacts = true;     // vertex/coedge contacts, splits and merges (closed polygons)
   bool open = false;        // the single loop is an open chain
+  // The search and the crossing checks take their shortcuts for lines and local changes; the
+  // results are the same without them (which the tests compare), only slower.
+  bool shortcuts = true;
 };
 
 // How one loop of the wavefront after a cluster is made from the loops before it: runs of

@@ -366,7 +366,7 @@ Engine::ClusterOutcome Engine::PerformCluster(const EventSearch& ev) {
   Frame fa = FrameAt(next, after);
   if (!fa.ok) return ClusterOutcome::kFailed;
   AdoptFrame(next, fa);
-  bool checked = m_checked;
+  bool checked = m_checked && m_opt.shortcuts;
   // The edges the events changed: where the crossings are looked for, what the event search
   // makes afresh.
   std::vector<std::pair<int, int>> focus =
@@ -409,7 +409,7 @@ Engine::ClusterOutcome Engine::PerformCluster(const EventSearch& ev) {
 
 EventSearch Engine::Search(double tEnd, double window) {
   EventSearch ev;
-  if (FindEventsCached(*this, m_state, tEnd, window, *m_cache, ev)) return ev;
+  if (m_opt.shortcuts && FindEventsCached(*this, m_state, tEnd, window, *m_cache, ev)) return ev;
   return FindEvents(*this, m_state, tEnd, window, m_framePool);
 }
 

@@ -300,7 +300,7 @@ EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double w
   const bool arcs = HasArcs(st);
   Samples smp(pool);
   StartBoxes(st, contacts, smp);
-  const bool linear = !arcs && TakeEndSamples(st, t0, tEnd, smp);
+  const bool linear = eng.Options().shortcuts && !arcs && TakeEndSamples(st, t0, tEnd, smp);
   if (!linear) {
     smp.Reset();
     TakeSamples(st, t0, tEnd, arcs, smp);
