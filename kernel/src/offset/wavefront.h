@@ -253,6 +253,11 @@ class Engine {
   int RegionWinding() const { return m_regionWinding; }
 
  private:
+  // The steps of Start: the scale and tolerances of the problem, the edges of one input loop
+  // (uids from uid on) and their joins; false on input the engine cannot carry.
+  bool SetScale(const std::vector<PieceLoop>& loops, const std::vector<double>& distances);
+  bool MakeEdges(const PieceLoop& l, const std::vector<double>& distances, int& uid, Loop& loop);
+  bool MakeJoins(const PieceLoop& l, Loop& loop);
   bool CheckInput(const State& st, const Frame& f);
   bool ProcessEventsAtZero();
   enum class ClusterOutcome { kDone, kEnd, kFailed };

@@ -109,7 +109,28 @@ bool Engine::Start(const std::vector<PieceLoop>& loops, const std::vector<double
   for (const PieceLoop& l : loops) total += l.size();
   if (total != distances.size()) return false;
   if (m_opt.open && loops.size() != 1) return false;
+  if (!SetScale(loops, distances)) return false;
+  State st;
+  st.time = 0;
+  int uid = 0;
+  for (const PieceLoop& l : loops) {
+    Loop loop;
+    if (!MakeEdges(l, distances, uid, loop) || !MakeJoins(l, loop)) return false;
+    st.loops.push_back(loop);
+  }
+  Frame f = MakeFrame(st, 0, nullptr);
+  if (!f.ok) return false;
+  if (!m_opt.open && !CheckInput(st, f)) {
+    return false;
+  }
+  m_initial = st;
+  m_state = st;
+  m_error = RunError::kNone;
+  return true;
+}
 
+bool Engine::SetScale(const std::vector<PieceLoop>& loops, const std::vector<double>& distances) {
+  size_t total = distances.size();
   // Scale of the problem: box of the input grown by the largest distance.
   double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300}, dmax = 0;
   for (double d : distances) {
@@ -148,96 +169,90 @@ bool Engine::Start(const std::vector<PieceLoop>& loops, const std::vector<double
   double speed = std::max(dmax, 1e-300);
   m_step = std::clamp(1e-7 * m_scale / speed, 1e-10, 1e-6);
 
-  State st;
-  st.time = 0;
-  int uid = 0;
-  for (const PieceLoop& l : loops) {
-    Loop loop;
-    loop.open = m_opt.open;
-    int n = static_cast<int>(l.size());
-    if (n == 0) return false;
-    for (int i = 0; i < n; ++i) {
-      const Piece& p = l[i];
-      Edge e;
-      e.uid = uid;
-      e.car.d = distances[uid];
-      e.car.arc = p.arc;
-      if (!p.arc) {
-        Vec2 dir = Normalized(p.b - p.a);
-        if ((p.b - p.a).Length() <= 1e-12 * m_scale) {
-          dir = Normalized(p.dir);
-          if (dir.SquareLength() == 0 && n > 1) {
-            // A zero-length line without a direction lies along its neighbours' mean tangent.
-            dir =
-                Normalized(PieceEndTangent(l[(i + n - 1) % n]) + PieceStartTangent(l[(i + 1) % n]));
-          }
-          if (dir.SquareLength() == 0) return false;
+  return true;
+}
+
+bool Engine::MakeEdges(const PieceLoop& l, const std::vector<double>& distances, int& uid,
+                       Loop& loop) {
+  loop.open = m_opt.open;
+  int n = static_cast<int>(l.size());
+  if (n == 0) return false;
+  for (int i = 0; i < n; ++i) {
+    const Piece& p = l[i];
+    Edge e;
+    e.uid = uid;
+    e.car.d = distances[uid];
+    e.car.arc = p.arc;
+    if (!p.arc) {
+      Vec2 dir = Normalized(p.b - p.a);
+      if ((p.b - p.a).Length() <= 1e-12 * m_scale) {
+        dir = Normalized(p.dir);
+        if (dir.SquareLength() == 0 && n > 1) {
+          // A zero-length line without a direction lies along its neighbours' mean tangent.
+          dir = Normalized(PieceEndTangent(l[(i + n - 1) % n]) + PieceStartTangent(l[(i + 1) % n]));
         }
-        e.car.p = p.a;
-        e.car.u = dir;
-      } else {
-        e.car.c = p.c;
-        e.car.r0 = p.r;
-        e.car.s = p.s >= 0 ? 1 : -1;
-        e.sweep = p.sweep;
-        if (p.full || p.sweep >= kTwoPi - 1e-12) {
-          if (n != 1 || m_opt.open) return false;
-          e.closed = true;
-          e.seam = p.a0;
-          e.sweep = kTwoPi;
-        }
+        if (dir.SquareLength() == 0) return false;
       }
-      loop.edges.push_back(e);
-      NewUid(-1, false);
-      ++uid;
-    }
-    if (n == 1 && !loop.edges[0].closed && !m_opt.open) return false;
-    loop.joins.resize(n);
-    m_error = RunError::kInvalid;
-    for (int i = 0; i < n; ++i) {
-      if (loop.edges[i].closed) continue;
-      if (m_opt.open && i == n - 1) break;
-      int k = (i + 1) % n;
-      Vec2 x = (l[i].b + l[k].a) / 2;
-      Join join, ja, jb;
-      Edge conn;
-      JoinOutcome out = JoinEdges(*this, loop.edges[i], loop.edges[k], 0, x, join, conn, ja, jb);
-      if (out == JoinOutcome::kFail || out == JoinOutcome::kFold) return false;
-      if (out == JoinOutcome::kConnector) {
-        // Until the connector appears just after 0 the two carriers touch at x.
-        join = Join();
-        join.kind = JoinKind::kFlat;
-        join.anchor = x;
-        m_partingAtZero.push_back(loop.edges[i].uid);
+      e.car.p = p.a;
+      e.car.u = dir;
+    } else {
+      e.car.c = p.c;
+      e.car.r0 = p.r;
+      e.car.s = p.s >= 0 ? 1 : -1;
+      e.sweep = p.sweep;
+      if (p.full || p.sweep >= kTwoPi - 1e-12) {
+        if (n != 1 || m_opt.open) return false;
+        e.closed = true;
+        e.seam = p.a0;
+        e.sweep = kTwoPi;
       }
-      loop.joins[i] = join;
     }
-    if (m_opt.open) {
-      const Edge& first = loop.edges.front();
-      const Edge& last = loop.edges.back();
-      Vec2 a = l.front().a, b = l.back().b;
-      auto speed = [](const Edge& e) { return e.reversed ? -e.car.d : e.car.d; };
-      loop.start.kind = JoinKind::kFlat;
-      loop.start.anchor = a;
-      loop.start.n = NormalAt(first, a, 0);
-      loop.start.d = speed(first);
-      Join& end = loop.joins[n - 1];
-      end = Join();
-      end.kind = JoinKind::kFlat;
-      end.anchor = b;
-      end.n = NormalAt(last, b, 0);
-      end.d = speed(last);
+    loop.edges.push_back(e);
+    NewUid(-1, false);
+    ++uid;
+  }
+  return true;
+}
+
+bool Engine::MakeJoins(const PieceLoop& l, Loop& loop) {
+  int n = static_cast<int>(l.size());
+  if (n == 1 && !loop.edges[0].closed && !m_opt.open) return false;
+  loop.joins.resize(n);
+  m_error = RunError::kInvalid;
+  for (int i = 0; i < n; ++i) {
+    if (loop.edges[i].closed) continue;
+    if (m_opt.open && i == n - 1) break;
+    int k = (i + 1) % n;
+    Vec2 x = (l[i].b + l[k].a) / 2;
+    Join join, ja, jb;
+    Edge conn;
+    JoinOutcome out = JoinEdges(*this, loop.edges[i], loop.edges[k], 0, x, join, conn, ja, jb);
+    if (out == JoinOutcome::kFail || out == JoinOutcome::kFold) return false;
+    if (out == JoinOutcome::kConnector) {
+      // Until the connector appears just after 0 the two carriers touch at x.
+      join = Join();
+      join.kind = JoinKind::kFlat;
+      join.anchor = x;
+      m_partingAtZero.push_back(loop.edges[i].uid);
     }
-    st.loops.push_back(loop);
+    loop.joins[i] = join;
   }
-  Frame f = MakeFrame(st, 0, nullptr);
-  if (!f.ok) return false;
-  if (!m_opt.open && !CheckInput(st, f)) {
-    return false;
+  if (m_opt.open) {
+    const Edge& first = loop.edges.front();
+    const Edge& last = loop.edges.back();
+    Vec2 a = l.front().a, b = l.back().b;
+    auto speed = [](const Edge& e) { return e.reversed ? -e.car.d : e.car.d; };
+    loop.start.kind = JoinKind::kFlat;
+    loop.start.anchor = a;
+    loop.start.n = NormalAt(first, a, 0);
+    loop.start.d = speed(first);
+    Join& end = loop.joins[n - 1];
+    end = Join();
+    end.kind = JoinKind::kFlat;
+    end.anchor = b;
+    end.n = NormalAt(last, b, 0);
+    end.d = speed(last);
   }
-  m_initial = st;
-  m_state = st;
-  m_error = RunError::kNone;
   return true;
 }
 
