@@ -8,6 +8,9 @@
 // linear in t, so nothing is missed; with arcs the sampling is fine enough for the smooth functions
 // involved. Contacts are probed only between a vertex or an arc and the edges whose boxes, swept
 // over the sampled range, come within the sampling step of it (found through a uniform grid).
+// A wavefront of lines is sampled at the two ends of the range only: its probes follow lines
+// between them, and only the samples near their roots are evaluated (wavefront_probes.cpp).
+// Polygons of lines are searched by the cache of wavefront_kinetic.cpp, with the same result.
 
 #include <algorithm>
 #include <cmath>
