@@ -254,8 +254,9 @@ void LinearFirings(const ScanContext& sc, const Probe& p, size_t k, double t0, d
       double ka = (-band - err - v[0]) / slope, kb = (band + err - v[0]) / slope;
       if (ka > kb) std::swap(ka, kb);
       if (kb < -1 || ka > kSamples + 1) return;
-      first = std::max(1, static_cast<int>(std::floor(ka)) - 1);
-      last = std::min(kSamples, static_cast<int>(std::ceil(kb)) + 1);
+      // Far ends (and NaN, which fails both tests) leave the whole range.
+      if (ka >= -2) first = std::max(1, static_cast<int>(std::floor(ka)) - 1);
+      if (kb <= kSamples + 2) last = std::min(kSamples, static_cast<int>(std::ceil(kb)) + 1);
     }
   }
   auto at = [&](int i) {
