@@ -235,8 +235,6 @@ class Engine {
 
   const State& Initial() const { return m_initial; }
   const std::vector<Cluster>& Clusters() const { return m_clusters; }
-  // The wavefront before cluster k (after cluster k - 1, the initial one for k = 0).
-  State Before(int k) const;
   const State& Current() const { return m_state; }
   const UidInfo& Info(int uid) const { return m_uids[uid]; }
   int UidCount() const { return static_cast<int>(m_uids.size()); }

@@ -441,15 +441,6 @@ void Engine::Record(double t, const State& next) {
   m_clusters.push_back(std::move(c));
 }
 
-State Engine::Before(int k) const {
-  State st = m_initial, next;
-  for (int c = 0; c < k; ++c) {
-    ApplyCluster(st, m_clusters[c], next);
-    std::swap(st, next);
-  }
-  return st;
-}
-
 bool Engine::PassGraze(double t) {
   for (double k = 2; k <= 64; k *= 2) {
     double at = t + k * m_step;
