@@ -7,11 +7,12 @@
 // edge changed since the build (an event's edges, the edges of joins made by events, new
 // pieces): those are found through grids of the swept boxes of the build's vertices and edges,
 // and against each other directly. Each probe taken is then scanned over the search's own
-// samples exactly as the sampled search does, and the probes that can fire are a superset of
-// those it makes (a vertex that touches an edge lies within the tolerance of the edge's swept
-// box, whichever swept boxes are used), so the result is the same. The cache is built again
-// when a search passes its window or when the changed edges become many, so that a search
-// costs about the square root of the wavefront's size rather than its size.
+// samples exactly as the sampled search does; every probe of the sampled search that can fire
+// is among those taken (a vertex that touches an edge lies within the tolerance of the edge's
+// swept box, whichever swept boxes are used), so the result is the same. The cache is built
+// again when a search passes its window or when the changed edges become many (past
+// 8 + 2 sqrt(n)), so that a search makes a few probes afresh instead of all; what stays linear
+// in the wavefront's size is a pass that finds every uid in the state.
 
 #include <algorithm>
 #include <cmath>
