@@ -61,8 +61,35 @@ std::vector<double> StepRun::EventTimes() const {
   return times;
 }
 
-const State& StepRun::Before(int cluster) const {
-  return cluster == 0 ? m_engine.Initial() : m_engine.Clusters()[cluster - 1].after;
+namespace {
+
+// The wavefronts before the clusters of a run, replayed from its patches in order of clusters.
+class Replay {
+ public:
+  explicit Replay(const Engine& eng) : m_eng(eng), m_state(eng.Initial()) {}
+  // The wavefront before cluster k (after cluster k - 1); k never goes back.
+  const State& Before(int k) {
+    for (; m_at < k; ++m_at) {
+      ApplyCluster(m_state, m_eng.Clusters()[m_at], m_next);
+      std::swap(m_state, m_next);
+    }
+    return m_state;
+  }
+
+ private:
+  const Engine& m_eng;
+  State m_state, m_next;
+  int m_at = 0;
+};
+
+}  // namespace
+
+std::vector<std::vector<int>> StepRun::UidsOf(const State& st, const Numbering& num) {
+  std::vector<std::vector<int>> uids(num.order.size());
+  for (size_t l = 0; l < num.order.size(); ++l) {
+    for (auto [sl, se] : num.order[l]) uids[l].push_back(st.loops[sl].edges[se].uid);
+  }
+  return uids;
 }
 
 StepRun::Numbering StepRun::Number(const State& st) const {
@@ -184,8 +211,8 @@ bool StepRun::Pieces(const State& st, const Numbering& num, double t,
   return true;
 }
 
-MapData StepRun::EndMap(const State& pre, const Numbering& preNum, const State& post,
-                        const Numbering& postNum) const {
+MapData StepRun::EndMap(const std::vector<std::vector<int>>& preUids, const Numbering& preNum,
+                        const State& post, const Numbering& postNum) const {
   MapData m;
   // The coedge of the state before that a coedge after comes from.
   auto ancestor = [&](int uid) {
@@ -212,8 +239,7 @@ MapData StepRun::EndMap(const State& pre, const Numbering& preNum, const State& 
   }
   for (size_t l = 0; l < preNum.order.size(); ++l) {
     for (size_t c = 0; c < preNum.order[l].size(); ++c) {
-      auto [sl, se] = preNum.order[l][c];
-      int uid = pre.loops[sl].edges[se].uid;
+      int uid = preUids[l][c];
       if (postNum.byUid[uid].first >= 0) m.init[l][c] = postNum.byUid[uid];
     }
   }
@@ -240,11 +266,11 @@ bool StepRun::Intervals(double tau, std::vector<StepInterval>& out) const {
     groups.push_back({s, e, i, i});
   }
   double below = 0;  // the end of the interval before, 0 for the first
+  Replay replay(m_engine);
   for (size_t k = 0; k < groups.size(); ++k) {
     const Group& g = groups[k];
-    const State& pre = Before(g.first);
-    const State& post = clusters[g.last].after;
-    Numbering preNum = Number(pre), postNum = Number(post);
+    const State& pre = replay.Before(g.first);
+    Numbering preNum = Number(pre);
     StepInterval iv;
     iv.s = g.s;
     iv.e = g.e;
@@ -258,6 +284,9 @@ bool StepRun::Intervals(double tau, std::vector<StepInterval>& out) const {
       ok = Pieces(pre, preNum, iv.s, iv.start);
     }
     if (!ok) return false;
+    std::vector<std::vector<int>> preUids = UidsOf(pre, preNum);
+    const State& post = replay.Before(g.last + 1);
+    Numbering postNum = Number(post);
     double eCeil = (k + 1 < groups.size() ? groups[k + 1].s : 1.0) - tau;
     ok = Pieces(post, postNum, iv.e, iv.end);
     for (double step = tau; !ok && g.e < 1 && g.e + step < eCeil; step *= 2) {
@@ -273,7 +302,7 @@ bool StepRun::Intervals(double tau, std::vector<StepInterval>& out) const {
       }
     }
     iv.startMap.offset = iv.startMap.init;
-    iv.endMap = EndMap(pre, preNum, post, postNum);
+    iv.endMap = EndMap(preUids, preNum, post, postNum);
     out.push_back(std::move(iv));
   }
   return true;
@@ -286,34 +315,51 @@ bool StepRun::Final(std::vector<PieceLoop>& out) const {
 
 MapData StepRun::Composed() const {
   const State& first = m_engine.Initial();
-  Numbering num = Number(first);
+  const State& last = m_engine.Current();
+  Numbering num = Number(first), numLast = Number(last);
+  // Chained across the clusters, the map follows every coedge of the input to the piece that
+  // stands for it: its own uid while that lives, then the first piece made from it (in the
+  // numbering after the cluster) where it vanishes. A coedge of the result comes from the
+  // input coedge at the root of its uid's parents (connectors come from none).
+  const int uids = m_engine.UidCount();
+  std::vector<int> rep(uids), owner(uids, -1);
+  for (int u = 0; u < uids; ++u) rep[u] = u < m_inputCount ? u : -1;
+  for (int u = 0; u < m_inputCount; ++u) owner[u] = u;
+  for (const Cluster& c : m_engine.Clusters()) {
+    for (int u : c.vanished) {
+      int input = owner[u];
+      if (input < 0) continue;
+      owner[u] = -1;
+      rep[input] = -1;
+      if (!c.whole) continue;
+      Numbering post = Number(*c.whole);
+      CoedgeRef best(-1, -1);
+      for (int w : c.made) {
+        if (m_engine.Info(w).parent != u) continue;
+        CoedgeRef at = post.byUid[w];
+        if (at.first >= 0 && (best.first < 0 || at < best)) {
+          best = at;
+          rep[input] = w;
+        }
+      }
+      if (rep[input] >= 0) owner[rep[input]] = input;
+    }
+  }
   MapData composed;
   composed.init.resize(num.order.size());
   for (size_t l = 0; l < num.order.size(); ++l) {
-    for (size_t c = 0; c < num.order[l].size(); ++c) {
-      composed.init[l].push_back({static_cast<int>(l), static_cast<int>(c)});
+    for (auto [sl, se] : num.order[l]) {
+      int r = rep[first.loops[sl].edges[se].uid];
+      composed.init[l].push_back(r >= 0 ? numLast.byUid[r] : CoedgeRef(-1, -1));
     }
   }
-  composed.offset = composed.init;
-  const std::vector<Cluster>& clusters = m_engine.Clusters();
-  for (size_t k = 0; k < clusters.size(); ++k) {
-    const State& post = clusters[k].after;
-    Numbering postNum = Number(post);
-    MapData step = EndMap(Before(static_cast<int>(k)), num, post, postNum);
-    for (auto& loop : composed.init) {
-      for (CoedgeRef& r : loop) {
-        if (r.first >= 0) r = step.init[r.first][r.second];
-      }
+  composed.offset.resize(numLast.order.size());
+  for (size_t l = 0; l < numLast.order.size(); ++l) {
+    for (auto [sl, se] : numLast.order[l]) {
+      int root = last.loops[sl].edges[se].uid;
+      while (m_engine.Info(root).parent >= 0) root = m_engine.Info(root).parent;
+      composed.offset[l].push_back(root < m_inputCount ? num.byUid[root] : CoedgeRef(-1, -1));
     }
-    MapData next;
-    next.offset = step.offset;
-    for (auto& loop : next.offset) {
-      for (CoedgeRef& r : loop) {
-        if (r.first >= 0) r = composed.offset[r.first][r.second];
-      }
-    }
-    composed.offset = std::move(next.offset);
-    num = std::move(postNum);
   }
   // A coedge split at one event whose chosen piece vanished at a later one still has a piece
   // in the result when another one survived: the first of those.

@@ -59,9 +59,12 @@ class StepRun {
   };
   Numbering Number(const State& st) const;
   bool Pieces(const State& st, const Numbering& num, double t, std::vector<PieceLoop>& out) const;
-  MapData EndMap(const State& pre, const Numbering& preNum, const State& post,
-                 const Numbering& postNum) const;
-  const State& Before(int cluster) const;
+  // The uid of every coedge of a state in its numbering.
+  static std::vector<std::vector<int>> UidsOf(const State& st, const Numbering& num);
+  // The map across the clusters from a state (its coedges' uids in preUids, its numbering
+  // preNum) to post.
+  MapData EndMap(const std::vector<std::vector<int>>& preUids, const Numbering& preNum,
+                 const State& post, const Numbering& postNum) const;
 
   Engine m_engine;
   std::vector<int> m_loopOfInput;     // input flat index -> input loop

@@ -19,8 +19,12 @@
 //
 // Files: wavefront_geometry.cpp (carriers, joins, evaluation), wavefront_joins.cpp (joining,
 // connectors, local events), wavefront_resolve.cpp (crossings, winding numbers, loop surgery),
-// wavefront_events.cpp (event search), wavefront_engine.cpp (the run).
+// wavefront_events.cpp (event search), wavefront_probes.cpp (its probes), wavefront_kinetic.cpp
+// (the search kept between searches), wavefront_engine.cpp (the run), wavefront_patch.cpp
+// (clusters as patches).
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "ormo/kernel/box.h"
@@ -154,6 +158,9 @@ void MakeFrameInto(const State& st, double t, const Frame* prev, Frame& f);
 Frame FrameAt(const State& st, double t);
 // Stores the frame's sweeps in the state's arcs and sets its time.
 void AdoptFrame(State& st, const Frame& f);
+// AdoptFrame(st, FrameAt(st, t)); false when that frame does not evaluate. A state of lines
+// whose joins all evaluate only takes the time (its frames have no sweeps).
+bool MoveTo(State& st, double t);
 // The pieces of a state at t; false when a join cannot be evaluated.
 bool Evaluate(const State& st, double t, std::vector<PieceLoop>& out);
 
@@ -163,13 +170,46 @@ struct EngineOptions {
   double lengthTol = 1e-6;  // points closer than this coincide (mm)
   bool contacts = true;     // vertex/coedge contacts, splits and merges (closed polygons)
   bool open = false;        // the single loop is an open chain
+  // The search and the crossing checks take their shortcuts for lines and local changes; the
+  // results are the same without them (which the tests compare), only slower.
+  bool shortcuts = true;
 };
 
-// One cluster of simultaneous events: its time and the wavefront just after it.
+// How one loop of the wavefront after a cluster is made from the loops before it: runs of
+// edges (each with the join after it) copied round a loop of the state before, and runs of
+// edges of its own, in order.
+struct LoopPatch {
+  struct Run {
+    int from = -1;  // loop of the state before; -1: edges[first ..] of this patch
+    int first = 0;  // first edge of the run
+    int count = 0;
+  };
+  bool open = false;
+  Join start;
+  std::vector<Run> runs;
+  std::vector<Edge> edges;
+  std::vector<Join> joins;
+};
+
+// One cluster of simultaneous events: its time and the wavefront just after it, as patches of
+// the wavefront before it (most events change a few edges of a long loop).
 struct Cluster {
   double time = 0;
-  State after;
+  double stateTime = 0;  // the time of the wavefront after it
+  std::vector<LoopPatch> loops;
+  std::vector<int> vanished;  // uids of the wavefront before that the one after lacks
+  std::vector<int> made;      // uids of the wavefront after that the one before lacks
+  // The wavefront after it, kept whole where a vanished uid has a piece among the made ones
+  // (the map then needs its numbering); null otherwise.
+  std::shared_ptr<const State> whole;
 };
+
+// Whether two joins are the same, field by field.
+bool SameJoin(const Join& a, const Join& b);
+// The cluster that makes after from before (wavefront_patch.cpp).
+Cluster MakeCluster(double time, const State& before, const State& after);
+// The wavefront after cluster c from the one before it.
+void ApplyCluster(const State& before, const Cluster& c, State& after);
 
 // Why a run failed.
 enum class RunError {
@@ -181,10 +221,12 @@ enum class RunError {
 };
 
 struct EventSearch;
+class EventCache;
+std::shared_ptr<EventCache> MakeEventCache();
 
 class Engine {
  public:
-  explicit Engine(const EngineOptions& options) : m_opt(options) {}
+  explicit Engine(const EngineOptions& options) : m_opt(options), m_cache(MakeEventCache()) {}
 
   // Builds the wavefront of the loops with one distance per piece, in loop order.
   bool Start(const std::vector<PieceLoop>& loops, const std::vector<double>& distances);
@@ -209,6 +251,11 @@ class Engine {
   int RegionWinding() const { return m_regionWinding; }
 
  private:
+  // The steps of Start: the scale and tolerances of the problem, the edges of one input loop
+  // (uids from uid on) and their joins; false on input the engine cannot carry.
+  bool SetScale(const std::vector<PieceLoop>& loops, const std::vector<double>& distances);
+  bool MakeEdges(const PieceLoop& l, const std::vector<double>& distances, int& uid, Loop& loop);
+  bool MakeJoins(const PieceLoop& l, Loop& loop);
   bool CheckInput(const State& st, const Frame& f);
   bool ProcessEventsAtZero();
   enum class ClusterOutcome { kDone, kEnd, kFailed };
@@ -218,7 +265,13 @@ class Engine {
   // within a few steps. Then the topology stays and the state moves on to the first such time
   // at which nothing crosses; false when there is none.
   bool PassGraze(double t);
+  // Appends the cluster at t that makes next from the current state.
+  void Record(double t, const State& next);
+  // The events after the state's time up to tEnd (see FindEvents).
+  EventSearch Search(double tEnd, double window);
   bool Clean(const State& st, double t) const;
+  // The same with the state's frame at that time.
+  bool Clean(const State& st, const Frame& f) const;
 
   EngineOptions m_opt;
   State m_initial;
@@ -230,8 +283,12 @@ class Engine {
   double m_pointTol = 1e-12;
   double m_step = 1e-9;
   int m_regionWinding = 1;
-  std::vector<int> m_partingAtZero;  // uids whose end join parts just after t = 0
-  std::vector<Frame> m_framePool;    // samples of the event search, kept between searches
+  // The state's edges were all checked for crossings at its last cluster, and only the edges
+  // of events changed since: the next cluster looks for crossings only among those.
+  bool m_checked = false;
+  std::vector<int> m_partingAtZero;     // uids whose end join parts just after t = 0
+  std::vector<Frame> m_framePool;       // samples of the event search, kept between searches
+  std::shared_ptr<EventCache> m_cache;  // the event search of polygons of lines
 };
 
 // Joins and local events (wavefront_joins.cpp).
@@ -267,8 +324,11 @@ bool PerformLocalEvents(Engine& eng, State& st, const LocalEvents& ev, double t)
 std::vector<int> WindingNumbers(const State& st, const Frame& f, const std::vector<Vec2>& qs);
 // Cuts the loops of st at their crossings at time f.t and keeps the boundary of the region of
 // winding number eng.RegionWinding(); changed tells whether anything was cut. False when the
-// crossings cannot be resolved.
-bool ResolveCrossings(Engine& eng, State& st, const Frame& f, bool& changed);
+// crossings cannot be resolved. focus: where only the given edges (loop, edge) can cross
+// anything (the rest crossed nothing before and none of it reached another edge since), the
+// crossings are looked for only there; nothing is cut when they cross nothing.
+bool ResolveCrossings(Engine& eng, State& st, const Frame& f, bool& changed,
+                      const std::vector<std::pair<int, int>>* focus = nullptr);
 // True when two non-adjacent edges of the frame cross or touch (within tol).
 bool HasCrossings(const State& st, const Frame& f, double tol);
 
@@ -276,16 +336,29 @@ bool HasCrossings(const State& st, const Frame& f, double tol);
 
 struct EventSearch {
   bool found = false;
-  double time = 0;       // earliest event
-  double last = 0;       // latest event taken with it
-  LocalEvents local;     // local events up to time + window
-  bool contact = false;  // a vertex or arc reaches another edge up to time + window
+  double time = 0;           // earliest event
+  double last = 0;           // latest event taken with it
+  LocalEvents local;         // local events up to time + window
+  bool contact = false;      // a vertex or arc reaches another edge up to time + window
+  std::vector<int> touched;  // uids of the edges of every event taken
 };
 
 // The earliest events of the state's topology after its time and up to tEnd, with every other
 // event up to window after the first. pool: frames whose storage the search reuses.
 EventSearch FindEvents(const Engine& eng, const State& st, double tEnd, double window,
                        std::vector<Frame>& pool);
+
+// Event search kept between searches (wavefront_kinetic.cpp).
+
+// The same result as FindEvents for a polygon of lines whose joins all evaluate (contacts on);
+// false, the cache let go, for any other state.
+bool FindEventsCached(const Engine& eng, const State& st, double tEnd, double window,
+                      EventCache& cache, EventSearch& out);
+// Tells the cache which edges (loop, edge) of the state after a cluster its events changed.
+void CacheChanged(EventCache& cache, const State& after,
+                  const std::vector<std::pair<int, int>>& changed);
+// Lets the cache go (loops cut and joined anew).
+void CacheDrop(EventCache& cache);
 
 }  // namespace wavefront
 }  // namespace ormo

@@ -30,6 +30,64 @@ Vec2 PieceEndTangent(const Piece& p) {
   return Vec2(-std::sin(a1), std::cos(a1)) * p.s;
 }
 
+// The edges of after (loop, edge) that events may have moved against the rest: those with a
+// uid in touched or made since before (uids from firstNew on), and both edges of every join
+// that is not as it was in before.
+std::vector<std::pair<int, int>> ChangedEdges(const State& before, const State& after,
+                                              const std::vector<int>& touched, int firstNew,
+                                              int uidCount) {
+  // Per uid of before: the uid after it and the join between them (-2: not in before).
+  std::vector<int> nextOf(uidCount, -2);
+  std::vector<const Join*> joinOf(uidCount, nullptr);
+  std::vector<const Edge*> edgeOf(uidCount, nullptr);
+  std::vector<char> mark(uidCount, 0);
+  for (const Loop& loop : before.loops) {
+    int n = static_cast<int>(loop.edges.size());
+    for (int i = 0; i < n; ++i) {
+      int uid = loop.edges[i].uid;
+      bool end = loop.open && i == n - 1;
+      nextOf[uid] = end ? -1 : loop.edges[(i + 1) % n].uid;
+      joinOf[uid] = &loop.joins[i];
+      edgeOf[uid] = &loop.edges[i];
+    }
+  }
+  for (int uid : touched) mark[uid] = 1;
+  std::vector<std::pair<int, int>> out;
+  for (size_t l = 0; l < after.loops.size(); ++l) {
+    const Loop& loop = after.loops[l];
+    int n = static_cast<int>(loop.edges.size());
+    std::vector<char> moved(n, 0);
+    for (int i = 0; i < n; ++i) {
+      const Edge& e = loop.edges[i];
+      int uid = e.uid;
+      bool end = loop.open && i == n - 1;
+      int next = end ? -1 : loop.edges[(i + 1) % n].uid;
+      if (uid >= firstNew || !edgeOf[uid]) {
+        moved[i] = 1;
+        if (!end) moved[(i + 1) % n] = 1;
+        continue;
+      }
+      if (mark[uid] || e.closed != edgeOf[uid]->closed || e.reversed != edgeOf[uid]->reversed) {
+        moved[i] = 1;
+      }
+      if (nextOf[uid] != next || !SameJoin(*joinOf[uid], loop.joins[i])) {
+        moved[i] = 1;
+        if (!end) moved[(i + 1) % n] = 1;
+      }
+    }
+    // The start of an open chain.
+    if (loop.open && n > 0 &&
+        !(before.loops.size() == 1 && before.loops[0].open &&
+          SameJoin(before.loops[0].start, loop.start))) {
+      moved[0] = 1;
+    }
+    for (int i = 0; i < n; ++i) {
+      if (moved[i]) out.push_back({static_cast<int>(l), i});
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 int Engine::NewUid(int parent, bool connector) {
@@ -45,11 +103,34 @@ bool Engine::Start(const std::vector<PieceLoop>& loops, const std::vector<double
   m_uids.clear();
   m_clusters.clear();
   m_partingAtZero.clear();
+  m_checked = false;
+  CacheDrop(*m_cache);
   size_t total = 0;
   for (const PieceLoop& l : loops) total += l.size();
   if (total != distances.size()) return false;
   if (m_opt.open && loops.size() != 1) return false;
+  if (!SetScale(loops, distances)) return false;
+  State st;
+  st.time = 0;
+  int uid = 0;
+  for (const PieceLoop& l : loops) {
+    Loop loop;
+    if (!MakeEdges(l, distances, uid, loop) || !MakeJoins(l, loop)) return false;
+    st.loops.push_back(loop);
+  }
+  Frame f = MakeFrame(st, 0, nullptr);
+  if (!f.ok) return false;
+  if (!m_opt.open && !CheckInput(st, f)) {
+    return false;
+  }
+  m_initial = st;
+  m_state = st;
+  m_error = RunError::kNone;
+  return true;
+}
 
+bool Engine::SetScale(const std::vector<PieceLoop>& loops, const std::vector<double>& distances) {
+  size_t total = distances.size();
   // Scale of the problem: box of the input grown by the largest distance.
   double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300}, dmax = 0;
   for (double d : distances) {
@@ -88,96 +169,90 @@ bool Engine::Start(const std::vector<PieceLoop>& loops, const std::vector<double
   double speed = std::max(dmax, 1e-300);
   m_step = std::clamp(1e-7 * m_scale / speed, 1e-10, 1e-6);
 
-  State st;
-  st.time = 0;
-  int uid = 0;
-  for (const PieceLoop& l : loops) {
-    Loop loop;
-    loop.open = m_opt.open;
-    int n = static_cast<int>(l.size());
-    if (n == 0) return false;
-    for (int i = 0; i < n; ++i) {
-      const Piece& p = l[i];
-      Edge e;
-      e.uid = uid;
-      e.car.d = distances[uid];
-      e.car.arc = p.arc;
-      if (!p.arc) {
-        Vec2 dir = Normalized(p.b - p.a);
-        if ((p.b - p.a).Length() <= 1e-12 * m_scale) {
-          dir = Normalized(p.dir);
-          if (dir.SquareLength() == 0 && n > 1) {
-            // A zero-length line without a direction lies along its neighbours' mean tangent.
-            dir =
-                Normalized(PieceEndTangent(l[(i + n - 1) % n]) + PieceStartTangent(l[(i + 1) % n]));
-          }
-          if (dir.SquareLength() == 0) return false;
+  return true;
+}
+
+bool Engine::MakeEdges(const PieceLoop& l, const std::vector<double>& distances, int& uid,
+                       Loop& loop) {
+  loop.open = m_opt.open;
+  int n = static_cast<int>(l.size());
+  if (n == 0) return false;
+  for (int i = 0; i < n; ++i) {
+    const Piece& p = l[i];
+    Edge e;
+    e.uid = uid;
+    e.car.d = distances[uid];
+    e.car.arc = p.arc;
+    if (!p.arc) {
+      Vec2 dir = Normalized(p.b - p.a);
+      if ((p.b - p.a).Length() <= 1e-12 * m_scale) {
+        dir = Normalized(p.dir);
+        if (dir.SquareLength() == 0 && n > 1) {
+          // A zero-length line without a direction lies along its neighbours' mean tangent.
+          dir = Normalized(PieceEndTangent(l[(i + n - 1) % n]) + PieceStartTangent(l[(i + 1) % n]));
         }
-        e.car.p = p.a;
-        e.car.u = dir;
-      } else {
-        e.car.c = p.c;
-        e.car.r0 = p.r;
-        e.car.s = p.s >= 0 ? 1 : -1;
-        e.sweep = p.sweep;
-        if (p.full || p.sweep >= kTwoPi - 1e-12) {
-          if (n != 1 || m_opt.open) return false;
-          e.closed = true;
-          e.seam = p.a0;
-          e.sweep = kTwoPi;
-        }
+        if (dir.SquareLength() == 0) return false;
       }
-      loop.edges.push_back(e);
-      NewUid(-1, false);
-      ++uid;
-    }
-    if (n == 1 && !loop.edges[0].closed && !m_opt.open) return false;
-    loop.joins.resize(n);
-    m_error = RunError::kInvalid;
-    for (int i = 0; i < n; ++i) {
-      if (loop.edges[i].closed) continue;
-      if (m_opt.open && i == n - 1) break;
-      int k = (i + 1) % n;
-      Vec2 x = (l[i].b + l[k].a) / 2;
-      Join join, ja, jb;
-      Edge conn;
-      JoinOutcome out = JoinEdges(*this, loop.edges[i], loop.edges[k], 0, x, join, conn, ja, jb);
-      if (out == JoinOutcome::kFail || out == JoinOutcome::kFold) return false;
-      if (out == JoinOutcome::kConnector) {
-        // Until the connector appears just after 0 the two carriers touch at x.
-        join = Join();
-        join.kind = JoinKind::kFlat;
-        join.anchor = x;
-        m_partingAtZero.push_back(loop.edges[i].uid);
+      e.car.p = p.a;
+      e.car.u = dir;
+    } else {
+      e.car.c = p.c;
+      e.car.r0 = p.r;
+      e.car.s = p.s >= 0 ? 1 : -1;
+      e.sweep = p.sweep;
+      if (p.full || p.sweep >= kTwoPi - 1e-12) {
+        if (n != 1 || m_opt.open) return false;
+        e.closed = true;
+        e.seam = p.a0;
+        e.sweep = kTwoPi;
       }
-      loop.joins[i] = join;
     }
-    if (m_opt.open) {
-      const Edge& first = loop.edges.front();
-      const Edge& last = loop.edges.back();
-      Vec2 a = l.front().a, b = l.back().b;
-      auto speed = [](const Edge& e) { return e.reversed ? -e.car.d : e.car.d; };
-      loop.start.kind = JoinKind::kFlat;
-      loop.start.anchor = a;
-      loop.start.n = NormalAt(first, a, 0);
-      loop.start.d = speed(first);
-      Join& end = loop.joins[n - 1];
-      end = Join();
-      end.kind = JoinKind::kFlat;
-      end.anchor = b;
-      end.n = NormalAt(last, b, 0);
-      end.d = speed(last);
+    loop.edges.push_back(e);
+    NewUid(-1, false);
+    ++uid;
+  }
+  return true;
+}
+
+bool Engine::MakeJoins(const PieceLoop& l, Loop& loop) {
+  int n = static_cast<int>(l.size());
+  if (n == 1 && !loop.edges[0].closed && !m_opt.open) return false;
+  loop.joins.resize(n);
+  m_error = RunError::kInvalid;
+  for (int i = 0; i < n; ++i) {
+    if (loop.edges[i].closed) continue;
+    if (m_opt.open && i == n - 1) break;
+    int k = (i + 1) % n;
+    Vec2 x = (l[i].b + l[k].a) / 2;
+    Join join, ja, jb;
+    Edge conn;
+    JoinOutcome out = JoinEdges(*this, loop.edges[i], loop.edges[k], 0, x, join, conn, ja, jb);
+    if (out == JoinOutcome::kFail || out == JoinOutcome::kFold) return false;
+    if (out == JoinOutcome::kConnector) {
+      // Until the connector appears just after 0 the two carriers touch at x.
+      join = Join();
+      join.kind = JoinKind::kFlat;
+      join.anchor = x;
+      m_partingAtZero.push_back(loop.edges[i].uid);
     }
-    st.loops.push_back(loop);
+    loop.joins[i] = join;
   }
-  Frame f = MakeFrame(st, 0, nullptr);
-  if (!f.ok) return false;
-  if (!m_opt.open && !CheckInput(st, f)) {
-    return false;
+  if (m_opt.open) {
+    const Edge& first = loop.edges.front();
+    const Edge& last = loop.edges.back();
+    Vec2 a = l.front().a, b = l.back().b;
+    auto speed = [](const Edge& e) { return e.reversed ? -e.car.d : e.car.d; };
+    loop.start.kind = JoinKind::kFlat;
+    loop.start.anchor = a;
+    loop.start.n = NormalAt(first, a, 0);
+    loop.start.d = speed(first);
+    Join& end = loop.joins[n - 1];
+    end = Join();
+    end.kind = JoinKind::kFlat;
+    end.anchor = b;
+    end.n = NormalAt(last, b, 0);
+    end.d = speed(last);
   }
-  m_initial = st;
-  m_state = st;
-  m_error = RunError::kNone;
   return true;
 }
 
@@ -222,8 +297,9 @@ bool Engine::CheckInput(const State& st, const Frame& f) {
   return true;
 }
 
-bool Engine::Clean(const State& st, double t) const {
-  Frame f = MakeFrame(st, t, nullptr);
+bool Engine::Clean(const State& st, double t) const { return Clean(st, MakeFrame(st, t, nullptr)); }
+
+bool Engine::Clean(const State& st, const Frame& f) const {
   if (!f.ok) return false;
   for (size_t l = 0; l < st.loops.size(); ++l) {
     const Loop& loop = st.loops[l];
@@ -287,10 +363,7 @@ bool Engine::ProcessEventsAtZero() {
   if (!PerformLocalEvents(*this, next, ev, 0)) return false;
   AdoptFrame(next, FrameAt(next, m_step));
   if (!Clean(next, m_step)) return false;
-  Cluster c;
-  c.time = 0;
-  c.after = next;
-  m_clusters.push_back(std::move(c));
+  Record(0, next);
   m_state = std::move(next);
   return true;
 }
@@ -300,33 +373,72 @@ Engine::ClusterOutcome Engine::PerformCluster(const EventSearch& ev) {
   bool local = !ev.local.Empty();
   // A touch exactly at the end is not performed: the full offset just touches.
   if (!local && t > 1 - 1e-12) return ClusterOutcome::kEnd;
+  const int firstNew = UidCount();
   State next = m_state;
-  AdoptFrame(next, FrameAt(m_state, t));
+  MoveTo(next, t);
   if (local && !PerformLocalEvents(*this, next, ev.local, t)) return ClusterOutcome::kFailed;
   double after = std::max(t, ev.last) + m_step;
   Frame fa = FrameAt(next, after);
   if (!fa.ok) return ClusterOutcome::kFailed;
   AdoptFrame(next, fa);
+  bool checked = m_checked && m_opt.shortcuts;
+  // The edges the events changed: where the crossings are looked for, what the event search
+  // makes afresh.
+  std::vector<std::pair<int, int>> focus =
+      ChangedEdges(m_state, next, ev.touched, firstNew, UidCount());
+  bool cut = false;
   if (m_opt.contacts) {
     bool changed = false;
-    if (!ResolveCrossings(*this, next, fa, changed)) {
-      return !local && PassGraze(t) ? ClusterOutcome::kDone : ClusterOutcome::kFailed;
+    if (!ResolveCrossings(*this, next, fa, changed, checked ? &focus : nullptr)) {
+      if (!local && PassGraze(t)) {
+        m_checked = false;
+        return ClusterOutcome::kDone;
+      }
+      return ClusterOutcome::kFailed;
     }
+    // Cut loops are checked again in full at the next cluster.
+    checked = !changed;
+    cut = changed;
     if (changed) {
-      AdoptFrame(next, MakeFrame(next, after, nullptr));
+      fa = MakeFrame(next, after, nullptr);
+      AdoptFrame(next, fa);
     } else if (!local) {
       // A touch that crosses nothing changes nothing: no cluster.
       m_state = next;
+      m_checked = checked;
       return ClusterOutcome::kDone;
     }
   }
-  if (!Clean(next, after)) return ClusterOutcome::kFailed;
-  Cluster c;
-  c.time = t;
-  c.after = next;
-  m_clusters.push_back(std::move(c));
+  // The frame at after is the state's own there (its arcs took their sweeps from it).
+  if (!Clean(next, fa)) return ClusterOutcome::kFailed;
+  if (cut) {
+    CacheDrop(*m_cache);
+  } else {
+    CacheChanged(*m_cache, next, focus);
+  }
+  Record(t, next);
   m_state = std::move(next);
+  m_checked = checked;
   return ClusterOutcome::kDone;
+}
+
+EventSearch Engine::Search(double tEnd, double window) {
+  EventSearch ev;
+  if (m_opt.shortcuts && FindEventsCached(*this, m_state, tEnd, window, *m_cache, ev)) return ev;
+  return FindEvents(*this, m_state, tEnd, window, m_framePool);
+}
+
+void Engine::Record(double t, const State& next) {
+  Cluster c = MakeCluster(t, m_state, next);
+  for (int uid : c.made) {
+    int parent = m_uids[uid].parent;
+    if (parent >= 0 &&
+        std::find(c.vanished.begin(), c.vanished.end(), parent) != c.vanished.end()) {
+      c.whole = std::make_shared<const State>(next);
+      break;
+    }
+  }
+  m_clusters.push_back(std::move(c));
 }
 
 bool Engine::PassGraze(double t) {
@@ -357,12 +469,10 @@ bool Engine::Run() {
     }
     if (m_state.loops.empty() || m_state.time >= 1) break;
     double tEnd = std::min(1.0, m_state.time + horizon);
-    EventSearch ev = FindEvents(*this, m_state, tEnd, m_step, m_framePool);
+    EventSearch ev = Search(tEnd, m_step);
     if (!ev.found) {
       if (tEnd >= 1) break;
-      Frame f = FrameAt(m_state, tEnd);
-      if (!f.ok) return false;
-      AdoptFrame(m_state, f);
+      if (!MoveTo(m_state, tEnd)) return false;
       horizon = std::min(1.0, 2 * horizon);
       continue;
     }
@@ -373,7 +483,7 @@ bool Engine::Run() {
     // of nearly tangent carriers lets them be told apart) join it.
     ClusterOutcome outcome = ClusterOutcome::kFailed;
     for (int widen : {1, 8, 32}) {
-      if (widen > 1) ev = FindEvents(*this, m_state, tEnd, widen * m_step, m_framePool);
+      if (widen > 1) ev = Search(tEnd, widen * m_step);
       if (!ev.found) break;
       outcome = PerformCluster(ev);
       if (outcome != ClusterOutcome::kFailed) break;

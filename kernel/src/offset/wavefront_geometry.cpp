@@ -280,6 +280,28 @@ void AdoptFrame(State& st, const Frame& f) {
   st.time = f.t;
 }
 
+bool MoveTo(State& st, double t) {
+  bool lines = true;
+  for (const Loop& loop : st.loops) {
+    const int n = static_cast<int>(loop.edges.size());
+    for (int i = 0; i < n && lines; ++i) {
+      const Edge& e = loop.edges[i];
+      if (e.car.arc) lines = false;
+      if (loop.joins[i].kind != JoinKind::kCross || (loop.open && i == n - 1)) continue;
+      const Edge& b = loop.edges[(i + 1) % n];
+      if (!b.car.arc && std::fabs(Cross(e.car.u, b.car.u)) < 1e-14) lines = false;
+    }
+    if (!lines) break;
+  }
+  if (lines) {
+    st.time = t;
+    return true;
+  }
+  Frame f = FrameAt(st, t);
+  AdoptFrame(st, f);
+  return f.ok;
+}
+
 bool Evaluate(const State& st, double t, std::vector<PieceLoop>& out) {
   Frame f = FrameAt(st, t);
   out.clear();

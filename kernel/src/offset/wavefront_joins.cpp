@@ -410,7 +410,9 @@ bool PerformLocalEvents(Engine& eng, State& st, const LocalEvents& given, double
     }
   }
   if (!WrapArcs(eng, st, given, t)) return false;
-  Frame f = MakeFrame(st, t, nullptr);
+  // The frame is read only by partings.
+  Frame f;
+  if (!given.parting.empty()) f = MakeFrame(st, t, nullptr);
   ev.parting.clear();
   for (int uid : given.parting) {
     if (Contains(rejoined, uid)) continue;
