@@ -239,7 +239,7 @@ CCoord3<double> NaNOrigin() { return UprightAt({kNaN, 0, 0}); }
 CCoord3<double> Identity() { return UprightAt({0, 0, 0}); }
 
 struct EntryCase {
-  const char* name;
+  std::string name;
   Form form;
   Outline outline;
   CCoord3<double> (*frame)();
@@ -291,11 +291,8 @@ std::vector<EntryCase> RejectCases() {
     const std::string prefix = FormName(form);
     auto add = [&](const char* name, Outline outline, CCoord3<double> (*frame)(), double height,
                    double slope, bool slopes, int subCode, const std::vector<int>& callbacks) {
-      // The names outlive the cases: they are interned here once per run.
-      static std::vector<std::string> names;
-      names.push_back(prefix + name);
-      cases.push_back({names.back().c_str(), form, outline, frame, height, slope, slopes, subCode,
-                       callbacks});
+      cases.push_back(
+          {prefix + name, form, outline, frame, height, slope, slopes, subCode, callbacks});
     };
     // The frame is tested first: an invalid polygon does not hide it.
     add("LeftHandedFrame", Outline::kBowTie, LeftHanded, 10, -1, true, 8, own[f]);
@@ -318,7 +315,7 @@ std::vector<EntryCase> RejectCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, EarthworkSlopeRejects, ::testing::ValuesIn(RejectCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(EarthworkSlopeEntry, NullOutputPointersBuildNothing) {
   Owned<CPolygon> square(Square());
