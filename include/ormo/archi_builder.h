@@ -341,8 +341,10 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
                              double& low, double& high);
 
   // Earthwork slopes (src/archi/earthwork_slope.cpp)
-  // The sub-code of the first failed frame or polygon check (8, then 2), 0 when both pass.
-  int EarthworkSlopeInputFault(const CCoord3<double>& frame, const CPolygon* polygon) const;
+  // The sub-code of the first failed check of the frame (8), the polygon (2) and the height
+  // (3: not above g_DistEpsilon or not finite); 0 when all pass.
+  int EarthworkSlopeInputFault(const CCoord3<double>& frame, const CPolygon* polygon,
+                               double height) const;
   // The polygon's connected pieces (new polygons, the caller's) and, in the same order, the
   // values of their coedges taken from slopes (one per coedge of the polygon).
   static void SplitSlopePolygon(CPolygon* polygon, std::vector<CPolygon*>& pieces, double* slopes,

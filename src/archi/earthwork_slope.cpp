@@ -31,9 +31,6 @@ bool IsFinite(const CVec3<double>& p) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-// The height test: above g_DistEpsilon and finite (NaN fails the comparison).
-bool IsSlopeHeight(double height) { return height > g_DistEpsilon && std::isfinite(height); }
-
 void Reject(ErrorCode& error, int subCode) {
   error.code = 2;
   error.subCode = subCode;
@@ -57,11 +54,13 @@ bool AreUsableSlopes(const double* slopes, int count) {
 }  // namespace
 
 int GArchiBodyBuilder::EarthworkSlopeInputFault(const CCoord3<double>& frame,
-                                                const CPolygon* polygon) const {
+                                                const CPolygon* polygon, double height) const {
   if (!CCoord3IsUnit(frame, m_distEpsilon) || !CCoord3IsOrthogonal(frame, m_distEpsilon) ||
       !CCoord3IsRightHanded(frame) || !IsFinite(frame.origin))
     return kSubCodeFrame;
   if (!polygon || !polygon->IsValid(0x101F)) return kSubCodeInvalidPolygon;
+  // NaN fails the comparison.
+  if (!(height > g_DistEpsilon) || !std::isfinite(height)) return kSubCodeHeight;
   return 0;
 }
 
@@ -69,15 +68,11 @@ CBrepBody* GArchiBodyBuilder::EarthworkSlope(const CCoord3<double>& frame, CPoly
                                              double height, double* slopes) {
   std::pair<double*, int> slopeArray(slopes, polygon ? polygon->CoedgeCount() : 0);
   CBrepBody* result = nullptr;
-  auto logGuard = ArmParaLog<1>(result, kEarthworkSlopePerEdgeTexts, *this, frame, polygon,
-                                height, slopeArray);
+  auto logGuard =
+      ArmParaLog<1>(result, kEarthworkSlopePerEdgeTexts, *this, frame, polygon, height, slopeArray);
   ErrorCode error;
-  if (const int fault = EarthworkSlopeInputFault(frame, polygon)) {
+  if (const int fault = EarthworkSlopeInputFault(frame, polygon, height)) {
     Reject(error, fault);
-    return result;
-  }
-  if (!IsSlopeHeight(height)) {
-    Reject(error, kSubCodeHeight);
     return result;
   }
   EarthworkSlopeContext context(&FaceTags());
@@ -109,12 +104,8 @@ CBrepBody* GArchiBodyBuilder::EarthworkSlope(const CCoord3<double>& frame, CPoly
   auto logGuard =
       ArmParaLog<2>(result, kEarthworkSlopeOneSlopeTexts, *this, frame, polygon, height, slope);
   ErrorCode error;
-  if (const int fault = EarthworkSlopeInputFault(frame, polygon)) {
+  if (const int fault = EarthworkSlopeInputFault(frame, polygon, height)) {
     Reject(error, fault);
-    return result;
-  }
-  if (!IsSlopeHeight(height)) {
-    Reject(error, kSubCodeHeight);
     return result;
   }
   if (!IsBuildableOutline(polygon)) return result;
@@ -124,20 +115,16 @@ CBrepBody* GArchiBodyBuilder::EarthworkSlope(const CCoord3<double>& frame, CPoly
 }
 
 CBrepBody* GArchiBodyBuilder::EarthworkSlope(const CCoord3<double>& frame, CPolygon* polygon,
-                                             double height, double* slopes,
-                                             CPolygon** topPolygon, COffsetCoedgeMap** coedgeMap) {
+                                             double height, double* slopes, CPolygon** topPolygon,
+                                             COffsetCoedgeMap** coedgeMap) {
   std::pair<double*, int> slopeArray(slopes, polygon ? polygon->CoedgeCount() : 0);
   CBrepBody* result = nullptr;
   auto logGuard = ArmParaLog<1>(result, kEarthworkSlopePerEdgeOutputsTexts, *this, frame, polygon,
                                 height, slopeArray);
   ErrorCode error;
-  if (const int fault = EarthworkSlopeInputFault(frame, polygon)) {
-    Reject(error, fault);
-    return result;
-  }
   // A negative height builds downward: only its magnitude is tested.
-  if (!IsSlopeHeight(std::fabs(height))) {
-    Reject(error, kSubCodeHeight);
+  if (const int fault = EarthworkSlopeInputFault(frame, polygon, std::fabs(height))) {
+    Reject(error, fault);
     return result;
   }
   EarthworkSlopeContext context(&FaceTags());

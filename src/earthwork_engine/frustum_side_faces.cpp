@@ -10,12 +10,12 @@
 #include "earthwork_engine/slope_engine.h"
 #include "ormo/frame.h"
 #include "ormo/kernel/arc2d.h"
-#include "ormo/kernel/bevel.h"
+#include "ormo/kernel/arc3d.h"
 #include "ormo/kernel/brep.h"
-#include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/polygon.h"
+#include "ormo/kernel/swept_surface.h"
 #include "ormo/kernel/tolerance.h"
 
 namespace ormo {
@@ -46,24 +46,48 @@ const CArc2d* ArcAt(const CPolygon* polygon, int loop, int coedge) {
   return curve && curve->Type() == kCurve2dArc ? static_cast<const CArc2d*>(curve) : nullptr;
 }
 
-// The parameters on the base arc of the four corners of the arcs a (at v = vBottom) and b (at
-// v = vTop); the base still lies about the arcs' centre. End points are asked with the end
-// tangent turned back, so that on a closed base the seam gives the start parameter where an
-// arc starts and the end parameter where it ends.
-void ArcCorners(const CCurve2d* base, const CArc2d& a, const CArc2d& b, double vBottom,
-                double vTop, CVec2<double> corners[4]) {
-  corners[0] = {ParamOnBaseCurve(base, a.StartPoint(), a.StartVt()), vBottom};
-  corners[1] = {ParamOnBaseCurve(base, a.EndPoint(), -a.EndVt()), vBottom};
-  corners[2] = {ParamOnBaseCurve(base, b.StartPoint(), b.StartVt()), vTop};
-  corners[3] = {ParamOnBaseCurve(base, b.EndPoint(), -b.EndVt()), vTop};
-}
-
-// Hands the surface over, or releases it when the kernel finds it degenerate.
-CSurface* Usable(CSurface* surface) {
-  if (surface && surface->IsDegenerate()) {
-    surface->Free();
-    return nullptr;
+// The surface through the bottom arc of (loop, coedge) placed in the frame and its top arc
+// placed h above: a cylinder (radii equal within g_DistEpsilon), or a cone whose reference
+// circle is the larger one (in the bottom plane for a cone narrowing upward, apex above; in
+// the top plane for one widening upward, apex below), as the side-surface kit makes them
+// between space arcs. Its base arc about (0, 0) covers both arcs; corners receives the (u, v)
+// of the bottom start, bottom end, top start and top end corners. End points are asked with
+// the end tangent turned back, so that on a closed base the seam gives the start parameter
+// where an arc starts and the end parameter where it ends. Null when the arcs give no surface.
+CSurface* MakeFrustumArcSurface(bool cylinder, const CCoord3<double>& frame, int loop, int coedge,
+                                const CPolygon* bottom, const CPolygon* top, double h,
+                                CVec2<double> corners[4]) {
+  const CArc2d* a = ArcAt(bottom, loop, coedge);
+  const CArc2d* b = ArcAt(top, loop, coedge);
+  if (!a || !b) return nullptr;
+  const CCoord3<double> topFrame = RaiseFrame(frame, h);
+  const CArc3d lower(frame.origin, frame.X, frame.Y, a);
+  const CArc3d upper(topFrame.origin, topFrame.X, topFrame.Y, b);
+  CSurface* surface = nullptr;
+  double vBottom = 0, vTop = h;
+  double R = a->Radius();
+  if (cylinder) {
+    CylinderBetweenArcs(frame, &lower, &upper, &surface);
+  } else {
+    ConeBetweenArcs(frame, &lower, &upper, &surface);
+    R = std::max(a->Radius(), b->Radius());
+    if (a->Radius() < b->Radius()) {
+      vBottom = -h;
+      vTop = 0;
+    }
   }
+  if (!surface) return nullptr;
+  // The arcs as the base sees them: about (0, 0) on the reference circle.
+  const CCurve2d* base = static_cast<const CSweptSurface*>(surface)->GetDirectrix();
+  CArc2d a0(*a), b0(*b);
+  a0.SetRadius(R);
+  b0.SetRadius(R);
+  a0.Move(-a->CenterPt());
+  b0.Move(-a->CenterPt());
+  corners[0] = {ParamOnBaseCurve(base, a0.StartPoint(), a0.StartVt()), vBottom};
+  corners[1] = {ParamOnBaseCurve(base, a0.EndPoint(), -a0.EndVt()), vBottom};
+  corners[2] = {ParamOnBaseCurve(base, b0.StartPoint(), b0.StartVt()), vTop};
+  corners[3] = {ParamOnBaseCurve(base, b0.EndPoint(), -b0.EndVt()), vTop};
   return surface;
 }
 
@@ -83,9 +107,10 @@ bool SlopeEngine::AddFrustumSideFaces(const CCoord3<double>& baseFrame, CBrepBod
   for (int i = 0; i < bottom->LoopCount(); ++i) {
     const CLoop* loop = bottom->GetLoop(i);
     for (int j = 0; j < loop->CoedgeCount(); ++j) {
-      const bool added = loop->GetCurve(j)->Type() == kCurve2dArc
-                             ? AddFrustumArcSideFace(baseFrame, body, i, j, bottom, top, h)
-                             : AddFrustumPlaneSideFace(baseFrame, topFrame, body, i, j, bottom, top);
+      const bool added =
+          loop->GetCurve(j)->Type() == kCurve2dArc
+              ? AddFrustumArcSideFace(baseFrame, body, i, j, bottom, top, h)
+              : AddFrustumPlaneSideFace(baseFrame, topFrame, body, i, j, bottom, top);
       if (!added) return false;
       if (faceTags) AddFaceTag(*faceTags, body, kFaceTagSide);
     }
@@ -113,8 +138,11 @@ bool SlopeEngine::AddFrustumPlaneSideFace(const CCoord3<double>& baseFrame,
   const double us[4] = {0.0, x * (T0 - B0), x * (B1 - B0), x * (T1 - B0)};
   const CInterval<double> u = Widened(*std::min_element(us, us + 4), *std::max_element(us, us + 4));
   const CInterval<double> v = Widened(0.0, y * w);
-  CPlane* plane = static_cast<CPlane*>(Usable(new CPlane(B0, x, y, u, v)));
-  if (!plane) return false;
+  CPlane* plane = new CPlane(B0, x, y, u, v);
+  if (plane->IsDegenerate()) {
+    plane->Free();
+    return false;
+  }
   CFace* face = body->GetFace(body->AddFace(plane, true, false));
   const CVec2<double> corners[4] = {plane->GetProjectivePoint(B0), plane->GetProjectivePoint(B1),
                                     plane->GetProjectivePoint(T0), plane->GetProjectivePoint(T1)};
@@ -122,8 +150,8 @@ bool SlopeEngine::AddFrustumPlaneSideFace(const CCoord3<double>& baseFrame,
   return true;
 }
 
-bool SlopeEngine::AddFrustumArcSideFace(const CCoord3<double>& baseFrame, CBrepBody* body,
-                                        int loop, int coedge, CPolygon* bottom, CPolygon* top,
+bool SlopeEngine::AddFrustumArcSideFace(const CCoord3<double>& baseFrame, CBrepBody* body, int loop,
+                                        int coedge, CPolygon* bottom, CPolygon* top,
                                         const double& h) {
   const CArc2d* a = ArcAt(bottom, loop, coedge);
   const CArc2d* b = ArcAt(top, loop, coedge);
@@ -142,63 +170,13 @@ bool SlopeEngine::AddFrustumArcSideFace(const CCoord3<double>& baseFrame, CBrepB
 CSurface* SlopeEngine::MakeFrustumCylinderSurface(const CCoord3<double>& baseFrame, int loop,
                                                   int coedge, CPolygon* bottom, CPolygon* top,
                                                   const double& h, CVec2<double> corners[4]) {
-  const CArc2d* a = ArcAt(bottom, loop, coedge);
-  const CArc2d* b = ArcAt(top, loop, coedge);
-  if (!a || !b) return nullptr;
-  CCylinder::CylinderStru record;
-  record.X = baseFrame.X;
-  record.Y = baseFrame.Y;
-  record.Z = baseFrame.Z;
-  record.origin = Place(baseFrame, a->CenterPt());
-  record.rangeV = CInterval<double>(0.0, h);
-
-  CCurve2d* base = nullptr;
-  ScopeGuard releaseBase([&] { ReleaseObject(base); });
-  MergeCoaxialArcs(a, b, &base);
-  if (!base) return nullptr;
-  ArcCorners(base, *a, *b, 0.0, h, corners);
-  static_cast<CArc2d*>(base)->SetCenterPt({0, 0});
-  return Usable(new CCylinder(record, base));
+  return MakeFrustumArcSurface(true, baseFrame, loop, coedge, bottom, top, h, corners);
 }
 
 CSurface* SlopeEngine::MakeFrustumConeSurface(const CCoord3<double>& baseFrame, int loop,
                                               int coedge, CPolygon* bottom, CPolygon* top,
                                               const double& h, CVec2<double> corners[4]) {
-  const CArc2d* a = ArcAt(bottom, loop, coedge);
-  const CArc2d* b = ArcAt(top, loop, coedge);
-  if (!a || !b) return nullptr;
-  const double r1 = a->Radius();
-  const double r2 = b->Radius();
-  const double R = r2 <= r1 ? r1 : r2;
-
-  // The reference circle is the larger one: in the bottom plane for a cone narrowing upward
-  // (apex above it), in the top plane for one widening upward (apex below, negative).
-  CBevel::BevelStru record;
-  record.frame = CCoord3<double>(baseFrame.origin, baseFrame.X, baseFrame.Y, baseFrame.Z);
-  double vBottom = 0, vTop = h;
-  if (r1 > r2) {
-    record.frame.origin = Place(baseFrame, b->CenterPt());
-    record.height = h * r1 / (r1 - r2);
-  } else {
-    record.frame.origin = Place(RaiseFrame(baseFrame, h), b->CenterPt());
-    record.height = -h * r2 / (r2 - r1);
-    vBottom = -h;
-    vTop = 0;
-  }
-  record.rangeV = CInterval<double>(vBottom, vTop);
-
-  // Both arcs on the reference circle, so that one base parameter names one ruling.
-  CArc2d lower(*a);
-  CArc2d upper(*b);
-  lower.SetRadius(R);
-  upper.SetRadius(R);
-  CCurve2d* base = nullptr;
-  ScopeGuard releaseBase([&] { ReleaseObject(base); });
-  MergeCoaxialArcs(&lower, &upper, &base);
-  if (!base) return nullptr;
-  ArcCorners(base, lower, upper, vBottom, vTop, corners);
-  static_cast<CArc2d*>(base)->SetCenterPt({0, 0});
-  return Usable(new CBevel(record, base));
+  return MakeFrustumArcSurface(false, baseFrame, loop, coedge, bottom, top, h, corners);
 }
 
 void SlopeEngine::AddSideFaceQuadLoop(CFace* face, const CVec2<double> corners[4], int loop,

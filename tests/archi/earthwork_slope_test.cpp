@@ -21,6 +21,7 @@
 #include "support/body_checks.h"
 #include "support/closed_forms.h"
 #include "support/owned.h"
+#include "support/slope_fixtures.h"
 #include "support/solid_checks.h"
 
 namespace ormo {
@@ -29,7 +30,6 @@ namespace {
 using test::Owned;
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
-using Records = std::vector<std::vector<std::pair<int, int>>>;
 
 constexpr double kPi = 3.14159265358979323846;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -81,43 +81,17 @@ double SquareFrustumVolume(double h) {
   return h / 6 * (100.0 * 100 + 4 * 101.0 * 101 + 102.0 * 102);
 }
 
-CCoord3<double> UprightAt(const V3& origin) { return CCoord3<double>(origin, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}); }
-
-// A frame far from the origin, tilted by 0.4 rad about X and turned by 0.3 about Z.
-CCoord3<double> Tilted() {
-  const double a = 0.4, b = 0.3;
-  CCoord3<double> frame;
-  CCoord3FromOriginXY(frame, {1e4, -2e3, 300}, {std::cos(b), std::sin(b), 0},
-                      {-std::sin(b) * std::cos(a), std::cos(b) * std::cos(a), std::sin(a)});
-  return frame;
+CCoord3<double> UprightAt(const V3& origin) {
+  return CCoord3<double>(origin, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
 }
 
-Records InitialRecords(const COffsetCoedgeMap& map) {
-  Records records(map.InitLoopCount());
-  for (int l = 0; l < map.InitLoopCount(); ++l)
-    for (int c = 0; c < map.InitCoedgeCount(l); ++c) {
-      std::pair<int, int> record;
-      map.GetCOffsetCoedge(l, c, record);
-      records[l].push_back(record);
-    }
-  return records;
-}
+CCoord3<double> Tilted() { return test::TiltedFrame(); }
 
-Records OneToOne(const CPolygon& polygon) {
-  COffsetCoedgeMap map;
-  map.InitOneToOneMap(&polygon);
-  return InitialRecords(map);
-}
-
+using test::InitialRecords;
+using Records = test::CoedgeRecords;
+Records OneToOne(const CPolygon& polygon) { return test::OneToOneRecords(polygon); }
 // What the forms with outputs hand back.
-struct Outputs {
-  CPolygon* top = nullptr;
-  COffsetCoedgeMap* map = nullptr;
-  ~Outputs() {
-    if (top) top->Free();
-    delete map;
-  }
-};
+using Outputs = test::SlopeOutputs;
 
 // ---------------------------------------------------------------------------------------------
 // The log callbacks
@@ -286,7 +260,8 @@ std::vector<EntryCase> RejectCases() {
   // Callbacks of a form whose own checks reject, and of one whose delegate does.
   const std::vector<int> own[4] = {{1}, {2}, {1}, {1}};
   const std::vector<int> delegated[4] = {{1}, {1, 2}, {1}, {1}};
-  for (Form form : {Form::kPerEdge, Form::kOneSlope, Form::kPerEdgeOutputs, Form::kOneSlopeOutputs}) {
+  for (Form form :
+       {Form::kPerEdge, Form::kOneSlope, Form::kPerEdgeOutputs, Form::kOneSlopeOutputs}) {
     const int f = static_cast<int>(form);
     const std::string prefix = FormName(form);
     auto add = [&](const char* name, Outline outline, CCoord3<double> (*frame)(), double height,
@@ -400,8 +375,8 @@ TEST_F(EarthworkSlopeEntry, TwoSeparateSquaresAreNotOnePiece) {
 // Loops listed outer A, outer B, then A's hole: the kernel groups the hole with A, and each
 // piece takes the values of its own loops.
 TEST_F(EarthworkSlopeEntry, PieceValuesFollowTheirLoops) {
-  Owned<CPolygon> polygon(PolygonOf({CircleLoop({0, 0}, 10, 1), CircleLoop({100, 0}, 10, 1),
-                                     CircleLoop({0, 0}, 5, -1)}));
+  Owned<CPolygon> polygon(PolygonOf(
+      {CircleLoop({0, 0}, 10, 1), CircleLoop({100, 0}, 10, 1), CircleLoop({0, 0}, 5, -1)}));
   double slopes[3] = {-2, -3, -1};
   Owned<CBrepBody> body(builder.EarthworkSlope(Identity(), polygon.get(), 4, slopes));
   const double annulus = test::FrustumVolume(10, 12, 4) - test::FrustumVolume(5, 4, 4);

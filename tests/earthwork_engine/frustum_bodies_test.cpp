@@ -199,8 +199,8 @@ TEST_P(FrustumInFrame, RoundedRectangleOfEightCoedges) {
   loop->AddCurve(new CArc2d({r, r}, r, kPi, 3 * kPi / 2, 1), false);
   Owned<CPolygon> rounded(test::PolygonOf({loop}));
   EngineBody body{engine, Frustum(frame, rounded.get(), std::vector<double>(8, -d), h)};
-  const double volume = h * (W * D + (W + D) * d + 4.0 / 3 * d * d -
-                             (4 - kPi) * (r * r + r * d + d * d / 3));
+  const double volume =
+      h * (W * D + (W + D) * d + 4.0 / 3 * d * d - (4 - kPi) * (r * r + r * d + d * d / 3));
   ASSERT_TRUE(test::IsSolidCheckedByOcct(body.get(), volume, 1e-6));
   EXPECT_EQ(body->FaceCount(), 8 + 2);
   EXPECT_EQ(body->EdgeCount(), 3 * 8);
@@ -260,14 +260,12 @@ TEST_P(RandomConvexFrusta, PrismatoidVolume) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomConvexFrusta,
-                         ::testing::Values(RandomCase{"Triangle", 1, 3},
-                                           RandomCase{"Hexagon", 2, 6},
-                                           RandomCase{"Sixteen", 3, 16},
-                                           RandomCase{"TwentyTwo", 4, 22},
-                                           RandomCase{"FortyOne", 5, 41},
-                                           RandomCase{"Seventy", 6, 70}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, RandomConvexFrusta,
+    ::testing::Values(RandomCase{"Triangle", 1, 3}, RandomCase{"Hexagon", 2, 6},
+                      RandomCase{"Sixteen", 3, 16}, RandomCase{"TwentyTwo", 4, 22},
+                      RandomCase{"FortyOne", 5, 41}, RandomCase{"Seventy", 6, 70}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Side surfaces and their corners
@@ -316,8 +314,7 @@ TEST_P(FrustumCone, ReferenceCircleIsTheLargerOne) {
   EXPECT_NEAR(cone.height, c.apex, 1e-9);
   EXPECT_NEAR(cone.rangeV.low, c.v0, 1e-12);
   EXPECT_NEAR(cone.rangeV.high, c.v1, 1e-12);
-  EXPECT_NEAR((cone.frame.origin - frame.LocalToWorld(V3{1, 2, c.originHeight})).Length(), 0,
-              1e-9);
+  EXPECT_NEAR((cone.frame.origin - frame.LocalToWorld(V3{1, 2, c.originHeight})).Length(), 0, 1e-9);
   EXPECT_EQ(corners[0].y, c.v0);
   EXPECT_EQ(corners[1].y, c.v0);
   EXPECT_EQ(corners[2].y, c.v1);
@@ -333,11 +330,10 @@ TEST_P(FrustumCone, ReferenceCircleIsTheLargerOne) {
   EXPECT_NEAR((surface->GetPoint(corners[0].x, corners[0].y) - start).Length(), 0, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Radii, FrustumCone,
-    ::testing::Values(ConeCase{"Narrowing", 7, 5, 4.0 * 7 / 2, 0, 4, 0},
-                      ConeCase{"Widening", 5, 7, -4.0 * 7 / 2, -4, 0, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Radii, FrustumCone,
+                         ::testing::Values(ConeCase{"Narrowing", 7, 5, 4.0 * 7 / 2, 0, 4, 0},
+                                           ConeCase{"Widening", 5, 7, -4.0 * 7 / 2, -4, 0, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Frusta, NearlyEqualRadiiMakeACylinder) {
   Owned<CPolygon> bottom(test::PolygonOf({test::CircleLoop({0, 0}, 5, 0)}));
@@ -383,8 +379,8 @@ CPolygon* ArcThenTurningLine(double length) {
 
 struct LateralCase {
   const char* name;
-  double length;      // of the line after the arc
-  bool straightAtC;   // the lateral edge where that line starts
+  double length;     // of the line after the arc
+  bool straightAtC;  // the lateral edge where that line starts
 };
 
 class LateralEdges : public Frusta, public ::testing::WithParamInterface<LateralCase> {};
@@ -400,8 +396,8 @@ TEST_P(LateralEdges, StraightWhereARulingOrAShortLineAllows) {
     EXPECT_LT(CurveOf(*top, 2)->Length(), 0.5);
   }
   EngineBody body{engine, engine.BuildFrustumBody(Upright(), outline.get(), top.get(), h)};
-  ASSERT_TRUE(test::IsSolidCheckedByOcct(
-      body.get(), SlopeVolumeByQuadrature(outline.get(), values, h), 1e-6));
+  ASSERT_TRUE(test::IsSolidCheckedByOcct(body.get(),
+                                         SlopeVolumeByQuadrature(outline.get(), values, h), 1e-6));
   const int N = 5;
   // At the tangent join (40, 0) the plane meets the cone along a ruling.
   EXPECT_EQ(body->GetEdge(2 * N + 1)->Curve()->Type(), kCurve3dLine);
@@ -508,23 +504,26 @@ TEST_F(Frusta, EachFrustumKeepsOnlyItsOwnTags) {
 }
 
 TEST_F(Frusta, PiecesAreUnitedAndLeaveNoTags) {
-  Owned<CPolygon> bottom(test::PolygonOf({test::LineLoop({{0, 0}, {20, 0}, {20, 20}, {0, 20}}),
-                                          test::CircleLoop({100, 0}, 10, 0)}));
+  Owned<CPolygon> bottom(test::PolygonOf(
+      {test::LineLoop({{0, 0}, {20, 0}, {20, 20}, {0, 20}}), test::CircleLoop({100, 0}, 10, 0)}));
   Owned<CPolygon> top(Offset(bottom.get(), {-1, -1, -1, -1, -2}));
   EngineBody body{engine, engine.BuildFrustumBodies(Upright(), bottom.get(), top.get(), 5, false)};
   const double square = 5.0 / 6 * (400 + 4 * 21.0 * 21 + 22.0 * 22);
-  EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(), square + test::FrustumVolume(10, 12, 5), 1e-6));
+  EXPECT_TRUE(
+      test::IsSolidCheckedByOcct(body.get(), square + test::FrustumVolume(10, 12, 5), 1e-6));
   // The pieces' tags went with the pieces; the union is a new body.
   EXPECT_TRUE(tags.empty());
 }
 
 TEST_F(Frusta, InvalidSecondPieceIsLeftOut) {
-  Owned<CPolygon> bottom(test::PolygonOf({test::LineLoop({{0, 0}, {20, 0}, {20, 20}, {0, 20}}),
-                                          test::LineLoop({{300, 0}, {320, 0}, {320, 20}, {300, 20}})}));
+  Owned<CPolygon> bottom(
+      test::PolygonOf({test::LineLoop({{0, 0}, {20, 0}, {20, 20}, {0, 20}}),
+                       test::LineLoop({{300, 0}, {320, 0}, {320, 20}, {300, 20}})}));
   // The second top loop crosses itself (its last corner dropped below its first side): its
   // top face fails the simplicity check whatever the tolerance.
-  Owned<CPolygon> top(test::PolygonOf({test::LineLoop({{-1, -1}, {21, -1}, {21, 21}, {-1, 21}}),
-                                       test::LineLoop({{299, -1}, {321, -1}, {321, 21}, {305, -10}})}));
+  Owned<CPolygon> top(
+      test::PolygonOf({test::LineLoop({{-1, -1}, {21, -1}, {21, 21}, {-1, 21}}),
+                       test::LineLoop({{299, -1}, {321, -1}, {321, 21}, {305, -10}})}));
   EngineBody body{engine, engine.BuildFrustumBodies(Upright(), bottom.get(), top.get(), 5, false)};
   EXPECT_TRUE(test::IsSolidWithVolume(body.get(), 5.0 / 6 * (400 + 4 * 21.0 * 21 + 22.0 * 22)));
   EXPECT_TRUE(tags.empty());

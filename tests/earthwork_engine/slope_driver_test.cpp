@@ -54,21 +54,10 @@ CBrepBody* Prism(SlopeEngine& engine, double tolerance) {
 }
 
 // The one-to-one records of a polygon's coedges.
-Records OneToOne(const CPolygon& polygon) {
-  COffsetCoedgeMap map;
-  map.InitOneToOneMap(&polygon);
-  return test::InitialRecords(map);
-}
+Records OneToOne(const CPolygon& polygon) { return test::OneToOneRecords(polygon); }
 
 // Releases what BuildSlopeWithCoedgeMap hands out.
-struct Outputs {
-  CPolygon* top = nullptr;
-  COffsetCoedgeMap* map = nullptr;
-  ~Outputs() {
-    if (top) top->Free();
-    delete map;
-  }
-};
+using Outputs = test::SlopeOutputs;
 
 class SlopeDriver : public ::testing::Test {
  protected:
