@@ -261,9 +261,9 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   CBrepBody* EarthworkSlope(const CCoord3<double>& frame, CPolygon* polygon, double height,
                             double slope);
   // The slope of a single connected piece with its top outline and coedge map: *topPolygon a
-  // new copy of the top face (loops in the frame's XY coordinates), written only while it is
-  // null, so set it to null first; *coedgeMap a new map from the outline's coedges to the top
-  // outline's ((-1, -1) for none). A negative height builds the slope downward, mirrored in
+  // new copy of the top face (a CFace, its loops in the top plane's (u, v)), written only while
+  // it is null, so set it to null first; *coedgeMap a new map from the outline's coedges to the
+  // top outline's ((-1, -1) for none). A negative height builds the slope downward, mirrored in
   // the frame's XY plane. Neither output is touched when the input is rejected. Logged through
   // callback 1 (the outputs are not passed to it).
   CBrepBody* EarthworkSlope(const CCoord3<double>& frame, CPolygon* polygon, double height,

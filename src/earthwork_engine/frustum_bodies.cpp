@@ -53,18 +53,16 @@ bool PolygonsCorrespond(const CPolygon* bottom, const CPolygon* top) {
   return true;
 }
 
-// The plane of a frame's XY plane, unbounded until its face is known.
-CPlane* FramePlane(const CCoord3<double>& f) {
-  CPlane::PlaneStru record;
-  record.frame = f;
-  return new CPlane(record);
-}
-
-// A cap face: the plane with the polygon's loops (clones of its curves), coedge j of loop i
-// bound to edge firstEdge + off_i + j along its curve; the plane is trimmed to the loops' box.
-void AddCapFace(CPlane* plane, bool sense, CBrepBody* body, const CPolygon* polygon,
+// A cap face on the frame's XY plane with the polygon's loops (clones of its curves), coedge j
+// of loop i bound to edge firstEdge + off_i + j along its curve; the plane, unbounded until
+// then, is trimmed to the loops' box. New objects are held while the body takes them over, so
+// that nothing leaks when an exception passes.
+void AddCapFace(const CCoord3<double>& frame, bool sense, CBrepBody* body, const CPolygon* polygon,
                 int firstEdge) {
-  const int f = body->AddFace(plane, sense, false);
+  CPlane::PlaneStru record;
+  record.frame = frame;
+  const RefPtr<CPlane> plane(new CPlane(record));
+  const int f = body->AddFace(plane.Get(), sense, false);
   CFace* face = body->GetFace(f);
   CBox2<double> faceBox;
   int edge = firstEdge;
@@ -73,9 +71,9 @@ void AddCapFace(CPlane* plane, bool sense, CBrepBody* body, const CPolygon* poly
     CLoopEx* loop = face->GetLoopEx(face->AddLoop());
     CBox2<double> loopBox;
     for (int j = 0; j < source->CoedgeCount(); ++j) {
-      CCurve2d* curve = source->GetCurve(j)->Clone();
+      const RefPtr<CCurve2d> curve(source->GetCurve(j)->Clone());
       loopBox.Add(curve->Box());
-      loop->AddCurve(curve, edge++, true, false);
+      loop->AddCurve(curve.Get(), edge++, true, false);
     }
     loop->SetBox(loopBox);
     faceBox.Add(loopBox);
@@ -93,9 +91,9 @@ void AddCapEdges(CBrepBody* body, int cap, const CPolygon* polygon, int position
   for (int i = 0; i < polygon->LoopCount(); ++i) {
     const CLoop* loop = polygon->GetLoop(i);
     for (int j = 0; j < loop->CoedgeCount(); ++j, ++k) {
-      CCurve3d* curve =
-          new CPlaneCurve3d(plane->Pos(), plane->DirU(), plane->DirV(), loop->GetCurve(j));
-      body->AddEdge(curve, cap, i, j, 2 + k, 0, position, false);
+      const RefPtr<CCurve3d> curve(
+          new CPlaneCurve3d(plane->Pos(), plane->DirU(), plane->DirV(), loop->GetCurve(j)));
+      body->AddEdge(curve.Get(), cap, i, j, 2 + k, 0, position, false);
     }
   }
 }
@@ -141,9 +139,9 @@ bool IsStraightLateralEdge(const CBrepBody* body, int before, int after, const C
 void SetLateralPcurve(CFace* face, int position, const CCurve2d* pcurve) {
   CCoedgeEx* coedge = face ? face->GetCoedgeEx(0, position) : nullptr;
   if (!coedge || !pcurve) return;
-  CCurve2d* copy = pcurve->Clone();
+  const RefPtr<CCurve2d> copy(pcurve->Clone());
   if (!coedge->GetEdgeSameDir()) copy->Reverse();
-  coedge->SetCurve(copy);
+  coedge->SetCurve(copy.Get());
 }
 
 // The distance by which the top curve lies offset from the bottom curve, signed as the
@@ -296,9 +294,9 @@ CPolygon* SlopeEngine::SimplifySmallCornerArcs(CPolygon* bottom, CPolygon* top) 
 
   for (const CoedgeKey& key : keys) {
     const CCurve2d* arc = bottom->GetCurve(key.second, key.first);
-    CLine2d* chord = new CLine2d(arc->StartPoint(), arc->EndPoint());
+    const RefPtr<CCurve2d> chord(new CLine2d(arc->StartPoint(), arc->EndPoint()));
     bottom->DeleteCurve(key.second, key.first);
-    bottom->InsertCurve(key.second, chord, key.first, false);
+    bottom->InsertCurve(key.second, chord.Get(), key.first, false);
   }
 
   CPolygon* newTop = nullptr;
@@ -311,12 +309,12 @@ CPolygon* SlopeEngine::SimplifySmallCornerArcs(CPolygon* bottom, CPolygon* top) 
 
 void SlopeEngine::AddPolygonBaseFace(const CCoord3<double>& baseFrame, CBrepBody* body,
                                      CPolygon* polygon) {
-  AddCapFace(FramePlane(baseFrame), false, body, polygon, 0);
+  AddCapFace(baseFrame, false, body, polygon, 0);
 }
 
 void SlopeEngine::AddFrustumTopFace(const CCoord3<double>& topFrame, CBrepBody* body,
                                     CPolygon* top) {
-  AddCapFace(FramePlane(topFrame), true, body, top, top->CoedgeCount());
+  AddCapFace(topFrame, true, body, top, top->CoedgeCount());
 }
 
 void SlopeEngine::AddFrustumBottomEdges(CBrepBody* body, CPolygon* bottom) {
@@ -346,12 +344,12 @@ void SlopeEngine::AddFrustumLateralEdges(const CCoord3<double>& baseFrame,
       const int after = 2 + k;
       const CVec3<double> Pb = Place(baseFrame, b->GetCurve(j)->StartPoint());
       const CVec3<double> Pt = Place(topFrame, t->GetCurve(j)->StartPoint());
-      CCurve3d* curve = nullptr;
+      RefPtr<CCurve3d> curve;
       if (!IsStraightLateralEdge(body, before, after, b->GetCurve(p), t->GetCurve(p),
                                  b->GetCurve(j), t->GetCurve(j), n))
-        curve = IntersectLateralEdge(intersector, body, before, after, Pb, Pt);
-      if (!curve) curve = new CLine3d(Pb, Pt);
-      body->AddEdge(curve, before, 0, 1, after, 0, 3, false);
+        curve.Assign(IntersectLateralEdge(intersector, body, before, after, Pb, Pt));
+      if (!curve) curve.Assign(new CLine3d(Pb, Pt));
+      body->AddEdge(curve.Get(), before, 0, 1, after, 0, 3, false);
     }
     off += n;
   }

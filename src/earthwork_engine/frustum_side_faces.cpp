@@ -138,12 +138,9 @@ bool SlopeEngine::AddFrustumPlaneSideFace(const CCoord3<double>& baseFrame,
   const double us[4] = {0.0, x * (T0 - B0), x * (B1 - B0), x * (T1 - B0)};
   const CInterval<double> u = Widened(*std::min_element(us, us + 4), *std::max_element(us, us + 4));
   const CInterval<double> v = Widened(0.0, y * w);
-  CPlane* plane = new CPlane(B0, x, y, u, v);
-  if (plane->IsDegenerate()) {
-    plane->Free();
-    return false;
-  }
-  CFace* face = body->GetFace(body->AddFace(plane, true, false));
+  const RefPtr<CPlane> plane(new CPlane(B0, x, y, u, v));
+  if (plane->IsDegenerate()) return false;
+  CFace* face = body->GetFace(body->AddFace(plane.Get(), true, false));
   const CVec2<double> corners[4] = {plane->GetProjectivePoint(B0), plane->GetProjectivePoint(B1),
                                     plane->GetProjectivePoint(T0), plane->GetProjectivePoint(T1)};
   AddSideFaceQuadLoop(face, corners, loop, coedge, bottom);
@@ -157,12 +154,12 @@ bool SlopeEngine::AddFrustumArcSideFace(const CCoord3<double>& baseFrame, CBrepB
   const CArc2d* b = ArcAt(top, loop, coedge);
   if (!a || !b) return false;
   CVec2<double> corners[4] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
-  CSurface* surface =
+  const RefPtr<CSurface> surface(
       std::fabs(a->Radius() - b->Radius()) < g_DistEpsilon
           ? MakeFrustumCylinderSurface(baseFrame, loop, coedge, bottom, top, h, corners)
-          : MakeFrustumConeSurface(baseFrame, loop, coedge, bottom, top, h, corners);
+          : MakeFrustumConeSurface(baseFrame, loop, coedge, bottom, top, h, corners));
   if (!surface) return false;
-  CFace* face = body->GetFace(body->AddFace(surface, true, false));
+  CFace* face = body->GetFace(body->AddFace(surface.Get(), true, false));
   AddSideFaceQuadLoop(face, corners, loop, coedge, bottom);
   return true;
 }
@@ -189,8 +186,9 @@ void SlopeEngine::AddSideFaceQuadLoop(CFace* face, const CVec2<double> corners[4
   const CVec2<double>& B1 = corners[1];
   const CVec2<double>& T0 = corners[2];
   const CVec2<double>& T1 = corners[3];
-  CCurve2d* lines[4] = {new CLine2d(B0, B1), new CLine2d(B1, T1), new CLine2d(T1, T0),
-                        new CLine2d(T0, B0)};
+  const RefPtr<CCurve2d> lines[4] = {
+      RefPtr<CCurve2d>(new CLine2d(B0, B1)), RefPtr<CCurve2d>(new CLine2d(B1, T1)),
+      RefPtr<CCurve2d>(new CLine2d(T1, T0)), RefPtr<CCurve2d>(new CLine2d(T0, B0))};
   // Bottom edge forward, lateral edge at the end up, top edge backward, lateral edge at the
   // start down; the last coedge of a loop ends at the loop's first lateral edge.
   const int edges[4] = {k, coedge == n - 1 ? 2 * N + off : 2 * N + k + 1, N + k, 2 * N + k};
@@ -199,7 +197,7 @@ void SlopeEngine::AddSideFaceQuadLoop(CFace* face, const CVec2<double> corners[4
   CBox2<double> box;
   for (int p = 0; p < 4; ++p) {
     box.Add(lines[p]->Box());
-    quad->AddCurve(lines[p], edges[p], along[p], false);
+    quad->AddCurve(lines[p].Get(), edges[p], along[p], false);
   }
   quad->SetBox(box);
   face->SetBox(box);

@@ -388,12 +388,13 @@ class LateralEdges : public Frusta, public ::testing::WithParamInterface<Lateral
 TEST_P(LateralEdges, StraightWhereARulingOrAShortLineAllows) {
   const LateralCase& c = GetParam();
   Owned<CPolygon> outline(ArcThenTurningLine(c.length));
-  const std::vector<double> values(5, -0.05);
+  // Running out by 0.093 lengthens the 0.4 line to about 0.45 at the top.
+  const std::vector<double> values(5, -0.093);
   const double h = 2;
   Owned<CPolygon> top(Offset(outline.get(), values));
   ASSERT_NE(top, nullptr);
   if (c.length < 0.5) {
-    EXPECT_LT(CurveOf(*top, 2)->Length(), 0.5);
+    EXPECT_NEAR(CurveOf(*top, 2)->Length(), 0.45, 0.005);
   }
   EngineBody body{engine, engine.BuildFrustumBody(Upright(), outline.get(), top.get(), h)};
   ASSERT_TRUE(test::IsSolidCheckedByOcct(body.get(),
