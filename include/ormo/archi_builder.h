@@ -244,13 +244,15 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // conical ones over arcs. Each connected piece of the outline (an outer loop with its holes)
   // gets its own body. The frame, outline and values stay the caller's and are not changed.
   // Codes (code 2): sub-code 8 a frame whose axes are not unit, orthogonal and right-handed
-  // within the distance tolerance, or whose origin is not finite; 2 a null polygon or one
-  // failing IsValid(0x101F); 3 a height not above g_DistEpsilon or not finite (its magnitude
-  // in the forms with outputs); 5 (per-edge form with outputs) an outline that is not exactly
-  // one connected piece. Null without a code for an outline of area below 1e-12, an empty one,
-  // one with curves other than lines and arcs, a null value array or a value that is not
-  // finite, a null output pointer, and when no piece can be built. The engine records its tags
-  // (1 bottom, 2 top, 4 side) under bodies it releases: none is left under a returned body.
+  // within the distance tolerance, or whose origin lies outside the modeling range; 2 a null
+  // polygon, one failing IsValid(0x101F) or one outside the range; 3 a height not above
+  // g_DistEpsilon or above 1 km (its magnitude in the forms with outputs), NaN included; 5
+  // (per-edge form with outputs) an outline that is not exactly one connected piece. Null
+  // without a code for an outline of area below 1e-12, an empty one, one with curves other
+  // than lines and arcs, a null value array or a value that is not an offset of the range
+  // (finite, at most 1 km), a null output pointer, and when no piece can be built. The engine
+  // records its tags (1 bottom, 2 top, 4 side) under bodies it releases: none is left under a
+  // returned body.
   //
   // Every piece's slope, united (m_distEpsilon) into a new body; a piece that cannot be built
   // is left out. Logged through callback 1.
@@ -342,7 +344,7 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
 
   // Earthwork slopes (src/archi/earthwork_slope.cpp)
   // The sub-code of the first failed check of the frame (8), the polygon (2) and the height
-  // (3: not above g_DistEpsilon or not finite); 0 when all pass.
+  // (3: not above g_DistEpsilon or above 1 km); 0 when all pass.
   int EarthworkSlopeInputFault(const CCoord3<double>& frame, const CPolygon* polygon,
                                double height) const;
   // The polygon's connected pieces (new polygons, the caller's) and, in the same order, the

@@ -190,7 +190,7 @@ class EarthworkSlopeEntry : public ::testing::Test {
 // ---------------------------------------------------------------------------------------------
 // Input checks
 
-enum class Outline { kSquare, kNull, kBowTie, kHalfEllipse, kTiny };
+enum class Outline { kSquare, kNull, kBowTie, kHalfEllipse, kTiny, kHuge };
 
 CPolygon* Make(Outline outline) {
   switch (outline) {
@@ -204,12 +204,16 @@ CPolygon* Make(Outline outline) {
       return HalfEllipse();
     case Outline::kTiny:
       return TinyTriangle();
+    case Outline::kHuge:
+      // 2 km across: beyond the modeling range.
+      return PolygonOf({SquareLoop(0, 0, 2e6)});
   }
   return nullptr;
 }
 
 CCoord3<double> LeftHanded() { return {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}}; }
 CCoord3<double> NaNOrigin() { return UprightAt({kNaN, 0, 0}); }
+CCoord3<double> FarOrigin() { return UprightAt({0, 2e8, 0}); }
 CCoord3<double> Identity() { return UprightAt({0, 0, 0}); }
 
 struct EntryCase {
@@ -277,6 +281,11 @@ std::vector<EntryCase> RejectCases() {
     add("HeightAtTolerance", Outline::kSquare, Identity, eps, -1, true, 3, own[f]);
     add("NaNHeight", Outline::kSquare, Identity, kNaN, -1, true, 3, own[f]);
     add("InfiniteHeight", Outline::kSquare, Identity, kInfinity, -1, true, 3, own[f]);
+    // The modeling range: 100 km about the origin, sizes up to 1 km.
+    add("FarOrigin", Outline::kSquare, FarOrigin, 10, -1, true, 8, own[f]);
+    add("HugeOutline", Outline::kHuge, Identity, 10, -1, true, 2, own[f]);
+    add("TallHeight", Outline::kSquare, Identity, 2e6, -1, true, 3, own[f]);
+    add("HugeSlope", Outline::kSquare, Identity, 10, -2e6, true, 0, delegated[f]);
     add("EllipseEdge", Outline::kHalfEllipse, Identity, 10, -1, true, 0, own[f]);
     add("TinyArea", Outline::kTiny, Identity, 10, -1, true, 0, own[f]);
     add("NaNSlope", Outline::kSquare, Identity, 10, kNaN, true, 0, delegated[f]);
