@@ -239,6 +239,19 @@ int main() {
   capFoot->Free();
   capTop->Free();
   slabOpening->Free();
+  // Earthwork slopes 2 m high, every edge running out by 3 m at the top: over a 10 m square
+  // and over a circle 10 m across.
+  const CVec2<double> site[4] = {{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}};
+  auto* siteOutline = new ormo::CPolygon(site, 4);
+  double siteSlopes[4] = {-3000, -3000, -3000, -3000};
+  Report("square slope",
+         builder.EarthworkSlope(ormo::CCoord3<double>(), siteOutline, 2000, siteSlopes));
+  siteOutline->Free();
+  auto* mound = new ormo::CPolygon();
+  mound->AddLoop();
+  mound->AddCurve(new ormo::CArc2d({0, 0}, 5000.0, 0.0, 2 * M_PI), 0, false);
+  Report("circle slope", builder.EarthworkSlope(ormo::CCoord3<double>(), mound, 2000, -3000.0));
+  mound->Free();
   // A ditch 10 m long in the flat ground, 1 m deep, 3 m wide at the top and 1 m at the bottom.
   ormo::CBrepBody* flatGround = FlatTwoFaceGround();
   Report("ditch", AsBrep(builder.Ditch(flatGround, {0, 0}, {10000, 0}, 1000, 3000, 1000)));

@@ -44,6 +44,7 @@ class CLine2d;
 class CNurbsCurve2d;
 class CNurbsCurve3d;
 class CNurbsSurface;
+class COffsetCoedgeMap;
 class CPlane;
 class CPolygon;
 class CSurface;
@@ -248,6 +249,47 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
                       double startRadius, double endRadius, double angle, double bottom, double top,
                       bool clockwise, int riser, bool footBlock, bool verticalThickness);
 
+  // Earthwork slopes (src/archi/earthwork_slope.cpp; the bodies come from the slope engine,
+  // ormo/earthwork_engine.h)
+  //
+  // The solid rising from a planar outline (the polygon in the frame's XY plane: lines and
+  // arcs, outer loops counter-clockwise, holes clockwise) by height along the frame's Z axis,
+  // each edge running out horizontally at the full height by its own offset (mm): one value
+  // per coedge, loop by loop, signed as the kernel's offset (positive to the left of the
+  // coedge), so negative values widen the slope as it rises. Planar side faces over lines,
+  // conical ones over arcs. Each connected piece of the outline (an outer loop with its holes)
+  // gets its own body. The frame, outline and values stay the caller's and are not changed.
+  // Codes (code 2): sub-code 8 a frame whose axes are not unit, orthogonal and right-handed
+  // within the distance tolerance, or whose origin lies outside the modeling range; 2 a null
+  // polygon, one failing IsValid(0x101F) or one outside the range; 3 a height not above
+  // g_DistEpsilon or above 1 km (its magnitude in the forms with outputs), NaN included; 5
+  // (per-edge form with outputs) an outline that is not exactly one connected piece. Null
+  // without a code for an outline of area below 1e-12, an empty one, one with curves other
+  // than lines and arcs, a null value array or a value that is not an offset of the range
+  // (finite, at most 1 km), a null output pointer, and when no piece can be built. The engine
+  // records its tags (1 bottom, 2 top, 4 side) under bodies it releases: none is left under a
+  // returned body.
+  //
+  // Every piece's slope, united (m_distEpsilon) into a new body; a piece that cannot be built
+  // is left out. Logged through callback 1.
+  CBrepBody* EarthworkSlope(const CCoord3<double>& frame, CPolygon* polygon, double height,
+                            double* slopes);
+  // The same with one value for every edge. Logged through callback 2 (after callback 1 of the
+  // per-edge form).
+  CBrepBody* EarthworkSlope(const CCoord3<double>& frame, CPolygon* polygon, double height,
+                            double slope);
+  // The slope of a single connected piece with its top outline and coedge map: *topPolygon a
+  // new copy of the top face (a CFace, its loops in the top plane's (u, v)), written only while
+  // it is null, so set it to null first; *coedgeMap a new map from the outline's coedges to the
+  // top outline's ((-1, -1) for none). A negative height builds the slope downward, mirrored in
+  // the frame's XY plane. Neither output is touched when the input is rejected. Logged through
+  // callback 1 (the outputs are not passed to it).
+  CBrepBody* EarthworkSlope(const CCoord3<double>& frame, CPolygon* polygon, double height,
+                            double* slopes, CPolygon** topPolygon, COffsetCoedgeMap** coedgeMap);
+  // The same with one value for every edge; not logged itself.
+  CBrepBody* EarthworkSlope(const CCoord3<double>& frame, CPolygon* polygon, double height,
+                            double slope, CPolygon** topPolygon, COffsetCoedgeMap** coedgeMap);
+
   // Ditches (src/ditch/)
   //
   // A ditch is a trench solid along the plan segment start -> end (x, y) hanging under the
@@ -320,6 +362,19 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // origin z.
   void CalcBottomPolygonElev(const CCoord3<double>& frame, CPolygon* polygon, CPlane& plane,
                              double& low, double& high);
+
+  // Earthwork slopes (src/archi/earthwork_slope.cpp)
+  // The sub-code of the first failed check of the frame (8), the polygon (2) and the height
+  // (3: not above g_DistEpsilon or above 1 km); 0 when all pass.
+  int EarthworkSlopeInputFault(const CCoord3<double>& frame, const CPolygon* polygon,
+                               double height) const;
+  // The polygon's connected pieces (new polygons, the caller's) and, in the same order, the
+  // values of their coedges taken from slopes (one per coedge of the polygon).
+  static void SplitSlopePolygon(CPolygon* polygon, std::vector<CPolygon*>& pieces, double* slopes,
+                                std::vector<std::vector<double>>& pieceSlopes);
+  // A new body of the bodies' union (m_distEpsilon), null for none or a failed union; every
+  // body is released with its tags and the list emptied.
+  CBrepBody* UniteConnectedEarthworkSlopeBodys(std::vector<CBrepBody*>& bodies);
 
   // Straight and extruded arc walls (src/archi/walls/walls.cpp)
   void GetLineWallPts(CLine2d* line, const CVec2<double>& startPoint, const CVec2<double>& endPoint,

@@ -1,7 +1,6 @@
 // Builders and stages of the slope chain that are not part of the library yet. Each gives up
 // without making anything, so that the chain moves on to its next builder and a driver returns
 // null where no builder remains. Each definition leaves this file when its stage is built:
-//   BuildFrustumBodies            the frusta of an outline without offset events
 //   AssembleBands                 the band assembly over the offset intervals
 //   CollectCutPlanes              the trimming planes at straight corners
 //   TrySkeletonBuilder            the skeleton-based earthwork slope builder
@@ -9,12 +8,6 @@
 #include "earthwork_engine/slope_engine.h"
 
 namespace ormo {
-
-CBrepBody* SlopeEngine::BuildFrustumBodies(const CCoord3<double>& /*frame*/, CPolygon* /*bottom*/,
-                                           CPolygon* /*top*/, double /*height*/,
-                                           bool /*simplifySmallArcs*/) {
-  return nullptr;
-}
 
 void SlopeEngine::AssembleBands(CBrepBody* /*body*/) { ok = false; }
 

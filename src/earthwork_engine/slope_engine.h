@@ -47,6 +47,8 @@
 //   offset_intervals.cpp    ComputeOffsetIntervals, HasSeparatedIntervals, IntervalImage,
 //                           AlignIntervalSeams, AdvanceIndexMap
 //   side_surfaces.h/.cpp    planes, cones and cylinders through edge curves (free functions)
+//   frustum_bodies.cpp      frusta over event-free offsets: caps, edges, small corner arcs
+//   frustum_side_faces.cpp  the side faces of a frustum and their surfaces
 //   pending_steps.cpp       the builders and stages that later work provides; until then each
 //                           gives up
 
@@ -64,9 +66,14 @@ namespace ormo {
 
 class CBrepBody;
 class CCoedgeList;
+class CCurve2d;
+class CCurve3d;
+class CFace;
 class CLine2d;
 class CPlane;
 class CPolygon;
+class CSurface;
+class CSurfSurfIntersector;
 
 // (loop index, coedge index within the loop), ordered by loop, then coedge.
 using CoedgeKey = std::pair<int, int>;
@@ -218,13 +225,81 @@ class SlopeEngine {
   static void AdvanceIndexMap(CoedgeKeyMap& map, const COffsetCoedgeMap& endMap);
 
   // -------------------------------------------------------------------------------------------
-  // Stages that later work provides (pending_steps.cpp, together with TrySkeletonBuilder and
-  // StepOffsetUnionFallback). Until then each gives up: no body, ok cleared, no plane.
+  // Frusta (frustum_bodies.cpp, frustum_side_faces.cpp)
+  //
+  // A frustum joins a bottom polygon B in frame's XY plane to a top polygon T of the same loops
+  // and coedges (loop i to loop i, coedge j to coedge j, a line to a line and an arc to a
+  // concentric arc) in the plane raised by the height: B's offset without topology events.
+  // Coedge k = off_i + j counts loop by loop (off_i coedges before loop i, n_i in it, N in
+  // all). Faces: 0 the bottom, 1 the top, 2 + k the side over coedge k. Edges: k the bottom
+  // edge of coedge k, N + k its top edge, 2N + k the lateral edge at its start (running up).
+  // A side face's loop is its bottom edge (forward), the lateral edge at its end (up), its top
+  // edge (backward) and the lateral edge at its start (down), at positions 0 to 3. Each face
+  // gets its tag (1 bottom, 2 top, 4 side) under the body being built; the tag map is cleared
+  // for each frustum.
 
-  // The union of the frusta of the connected pieces between bottom (in frame) and top (at
-  // height); null when none is made.
+  // The union of the frusta of the connected pieces of bottom and top (the kernel's pieces,
+  // paired by order), top lying at height; with simplifySmallArcs, small corner arcs of the
+  // bottom become chords first. Pieces whose frustum fails are left out; null when none is
+  // made. The inputs are not changed; the pieces' tags go with the pieces.
   CBrepBody* BuildFrustumBodies(const CCoord3<double>& frame, CPolygon* bottom, CPolygon* top,
                                 double height, bool simplifySmallArcs);
+  // One frustum, checked (IsValid 0x101F after the surfaces are shrunk); null when the
+  // polygons do not correspond, a side surface cannot be made or the body is invalid.
+  CBrepBody* BuildFrustumBody(const CCoord3<double>& frame, CPolygon* bottom, CPolygon* top,
+                              const double& height);
+  // Replaces bottom's small corner arcs (FindSmallCornerArcs) by their chords, in place, and
+  // returns the top polygon offset anew from the changed bottom by the distances of the old
+  // pair (caller releases it); null, bottom unchanged, when there is no small corner arc.
+  CPolygon* SimplifySmallCornerArcs(CPolygon* bottom, CPolygon* top);
+  // The face on frame's XY plane (normal -Z outward) bounded by the polygon's loops, its
+  // coedges bound to edges 0 ... in global order; the plane is trimmed to the loops' box.
+  void AddPolygonBaseFace(const CCoord3<double>& frame, CBrepBody* body, CPolygon* polygon);
+  // The same on topFrame's XY plane facing up, bound to edges N ....
+  void AddFrustumTopFace(const CCoord3<double>& topFrame, CBrepBody* body, CPolygon* top);
+  // The bottom and top edges over the polygons' curves, on the planes of faces 0 and 1.
+  void AddFrustumBottomEdges(CBrepBody* body, CPolygon* bottom);
+  void AddFrustumTopEdges(CBrepBody* body, CPolygon* top);
+  // The lateral edges: straight where both sides are planes, where the coedge after the
+  // corner is short at both ends, for a one-coedge loop and where a cone's ruling meets a
+  // plane; otherwise the intersection of the two side surfaces, whose parameter curves then
+  // replace the lateral coedges' straight ones.
+  void AddFrustumLateralEdges(const CCoord3<double>& frame, const CCoord3<double>& topFrame,
+                              CBrepBody* body, CPolygon* bottom, CPolygon* top);
+  // The curve of the lateral edge from Pb up to Pt between side faces before and after: the
+  // first branch of their surfaces' intersection running between the two points (within
+  // 0.5 mm), else the straight line. A branch found also sets the lateral coedges' pcurves.
+  CCurve3d* IntersectLateralEdge(CSurfSurfIntersector& intersector, CBrepBody* body, int before,
+                                 int after, const CVec3<double>& Pb, const CVec3<double>& Pt);
+
+  // The side faces in global coedge order, tag 4 after each; false when a surface cannot be
+  // made (nothing after that face is added).
+  bool AddFrustumSideFaces(const CCoord3<double>& frame, CBrepBody* body, CPolygon* bottom,
+                           CPolygon* top, const double& height);
+  // The planar side face of line coedge (loop, coedge); false for a degenerate plane.
+  bool AddFrustumPlaneSideFace(const CCoord3<double>& frame, const CCoord3<double>& topFrame,
+                               CBrepBody* body, int loop, int coedge, CPolygon* bottom,
+                               CPolygon* top);
+  // The cylindrical or conical side face of arc coedge (loop, coedge); false without surface.
+  bool AddFrustumArcSideFace(const CCoord3<double>& frame, CBrepBody* body, int loop, int coedge,
+                             CPolygon* bottom, CPolygon* top, const double& height);
+  // The cylinder (equal radii) or cone through the bottom and top arcs of (loop, coedge), its
+  // base arc about (0, 0) covering both; corners receives the (u, v) of the bottom start,
+  // bottom end, top start and top end corners. Null when there is no such surface.
+  CSurface* MakeFrustumCylinderSurface(const CCoord3<double>& frame, int loop, int coedge,
+                                       CPolygon* bottom, CPolygon* top, const double& height,
+                                       CVec2<double> corners[4]);
+  CSurface* MakeFrustumConeSurface(const CCoord3<double>& frame, int loop, int coedge,
+                                   CPolygon* bottom, CPolygon* top, const double& height,
+                                   CVec2<double> corners[4]);
+  // The face's loop of four straight parameter lines through the corners (B0, B1, T0, T1),
+  // numbered as the side face of (loop, coedge).
+  void AddSideFaceQuadLoop(CFace* face, const CVec2<double> corners[4], int loop, int coedge,
+                           CPolygon* bottom);
+
+  // -------------------------------------------------------------------------------------------
+  // Stages that later work provides (pending_steps.cpp, together with TrySkeletonBuilder and
+  // StepOffsetUnionFallback). Until then each gives up: no body, ok cleared, no plane.
   // Adds the faces and edges of every gap and band to body; success is ok afterwards.
   void AssembleBands(CBrepBody* body);
   // Appends the trimming planes of the outer loop's straight corners to cutPlanes.
@@ -264,6 +339,16 @@ bool HasSeparatedIntervals(const std::vector<COffsetInterval*>& intervals);
 // map's GetInitCoedge (unless the interval starts at 0) and the end map's GetCOffsetCoedge.
 // False (image (-1, -1)) when there is none.
 bool IntervalImage(const COffsetInterval& interval, const CoedgeKey& k, CoedgeKey& image);
+
+// Small corner arcs: arcs of bottom at most 0.06 mm long whose top counterparts are at most
+// 0.1 mm long, between two lines of their loop, each at least 1 / g_DistEpsilon times as long
+// as the arc. Appends (loop, coedge) of each; true when one was found.
+bool FindSmallCornerArcs(const CPolygon* bottom, const CPolygon* top, std::vector<CoedgeKey>& out);
+// The parameter of point p on the base curve of a side surface: on a closed base, a point at
+// its seam gets the start parameter when the curve there runs along direction d (an edge
+// starting at the seam), else the end parameter; elsewhere the nearest parameter.
+double ParamOnBaseCurve(const CCurve2d* base, const CVec2<double>& point,
+                        const CVec2<double>& direction);
 
 // The indices, increasing, of the loop's straight edges with left turns (above g_DistEpsilon)
 // at both ends that lie on the loop's bounding box (axis-parallel lines) or have the whole loop

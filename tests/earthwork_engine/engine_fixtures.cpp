@@ -9,14 +9,6 @@
 
 namespace ormo::test {
 
-CCoord3<double> TiltedFrame() {
-  const double a = 0.4, b = 0.3;
-  CCoord3<double> frame;
-  CCoord3FromOriginXY(frame, {1e4, -2e3, 300}, {std::cos(b), std::sin(b), 0},
-                      {-std::sin(b) * std::cos(a), std::cos(b) * std::cos(a), std::sin(a)});
-  return frame;
-}
-
 CLoop* LineLoop(const std::vector<CVec2<double>>& points) {
   return new CLoop(points.data(), static_cast<int>(points.size()));
 }
@@ -69,17 +61,6 @@ CLoop* CircleLoop(const CVec2<double>& centre, double radius, double angle) {
   CLoop* loop = new CLoop();
   loop->AddCurve(new CArc2d(centre, radius, angle, angle + 2.0 * 3.14159265358979323846, 1), false);
   return loop;
-}
-
-std::vector<std::vector<std::pair<int, int>>> InitialRecords(const COffsetCoedgeMap& map) {
-  std::vector<std::vector<std::pair<int, int>>> records(map.InitLoopCount());
-  for (int l = 0; l < map.InitLoopCount(); ++l)
-    for (int c = 0; c < map.InitCoedgeCount(l); ++c) {
-      std::pair<int, int> record;
-      map.GetCOffsetCoedge(l, c, record);
-      records[l].push_back(record);
-    }
-  return records;
 }
 
 }  // namespace ormo::test

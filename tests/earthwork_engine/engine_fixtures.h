@@ -1,18 +1,16 @@
 #pragma once
 
-// Outlines and bodies shared by the slope engine's tests. Lengths in mm; every object returned
-// is new and owned by the caller.
+// Outlines and bodies shared by the slope engine's tests (with support/slope_fixtures.h).
+// Lengths in mm; every object returned is new and owned by the caller.
 #include <vector>
 
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/offset.h"
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/value_types.h"
+#include "support/slope_fixtures.h"
 
 namespace ormo::test {
-
-// A frame far from the origin, its XY plane tilted by 0.4 rad about X and turned by 0.3 about Z.
-CCoord3<double> TiltedFrame();
 
 // One loop of lines through the points, in their order.
 CLoop* LineLoop(const std::vector<CVec2<double>>& points);
@@ -34,8 +32,5 @@ COffsetInterval* IntervalOf(double s, double e, CPolygon* start, CPolygon* end,
                             COffsetCoedgeMap* startMap, COffsetCoedgeMap* endMap);
 // A loop of one full circle about centre starting at angle (radians), counter-clockwise.
 CLoop* CircleLoop(const CVec2<double>& centre, double radius, double angle);
-
-// The coedge records of the map's initial side, loop by loop.
-std::vector<std::vector<std::pair<int, int>>> InitialRecords(const COffsetCoedgeMap& map);
 
 }  // namespace ormo::test

@@ -32,6 +32,8 @@ using Records = std::vector<std::vector<std::pair<int, int>>>;
 const std::vector<CVec2<double>> kRectangle = {{0, 0}, {1000, 0}, {1000, 600}, {0, 600}};
 const std::vector<double> kRectangleSlopes = {-200, -200, -200, -200};
 constexpr double kRectangleArea = 1000.0 * 600.0;
+// Values that shrink it by 400 mm on every side: its short sides vanish on the way up.
+const std::vector<double> kShrinkingSlopes = {400, 400, 400, 400};
 
 CCoord3<double> UprightAt(const V3& origin) {
   CCoord3<double> frame;
@@ -52,21 +54,10 @@ CBrepBody* Prism(SlopeEngine& engine, double tolerance) {
 }
 
 // The one-to-one records of a polygon's coedges.
-Records OneToOne(const CPolygon& polygon) {
-  COffsetCoedgeMap map;
-  map.InitOneToOneMap(&polygon);
-  return test::InitialRecords(map);
-}
+Records OneToOne(const CPolygon& polygon) { return test::OneToOneRecords(polygon); }
 
 // Releases what BuildSlopeWithCoedgeMap hands out.
-struct Outputs {
-  CPolygon* top = nullptr;
-  COffsetCoedgeMap* map = nullptr;
-  ~Outputs() {
-    if (top) top->Free();
-    delete map;
-  }
-};
+using Outputs = test::SlopeOutputs;
 
 class SlopeDriver : public ::testing::Test {
  protected:
@@ -318,8 +309,10 @@ TEST_F(SlopeDriver, ExceptionReleasesEverything) {
 }
 
 TEST_F(SlopeDriver, WithoutBuildersNoBody) {
+  // The short sides vanish at three quarters of the height: an offset event, so the band
+  // assembly would be needed.
   Owned<CBrepBody> body(m_context.BuildSlopeWithFallbacks(UprightAt({0, 0, 0}), m_rectangle.get(),
-                                                          kRectangleSlopes, 50));
+                                                          kShrinkingSlopes, 50));
   EXPECT_EQ(body.get(), nullptr);
   ExpectNothingLeft();
 }
@@ -330,7 +323,7 @@ TEST_F(SlopeDriver, WithoutBuildersTheMapStaysOneToOne) {
   Owned<CPolygon> split(test::LinePolygon({{0, 0}, {500, 0}, {1000, 0}, {1000, 600}, {0, 600}}));
   Outputs out;
   Owned<CBrepBody> body(m_context.BuildSlopeWithCoedgeMap(
-      UprightAt({0, 0, 0}), split.get(), {-200, -200, -200, -200, -200}, 50, &out.top, &out.map));
+      UprightAt({0, 0, 0}), split.get(), {400, 400, 400, 400, 400}, 50, &out.top, &out.map));
   EXPECT_EQ(body.get(), nullptr);
   EXPECT_EQ(out.top, nullptr);
   ASSERT_NE(out.map, nullptr);
@@ -417,10 +410,19 @@ TEST(FinishAssembledBody, OpenBodyIsReleased) {
   EXPECT_TRUE(tags.empty());
 }
 
-TEST(BuildSlopeBody, GivesUpWithoutTheBodyStepAndReleasesItsState) {
+TEST(BuildSlopeBody, ReleasesItsStateWithAndWithoutABody) {
   SlopeEngine engine(nullptr);
   Owned<CPolygon> rectangle(test::LinePolygon(kRectangle));
-  EXPECT_EQ(engine.BuildSlopeBody(CCoord3<double>(), rectangle.get(), kRectangleSlopes, 50),
+  // No offset event: the frustum.
+  Owned<CBrepBody> frustum(
+      engine.BuildSlopeBody(CCoord3<double>(), rectangle.get(), kRectangleSlopes, 50));
+  EXPECT_TRUE(test::IsSolidWithVolume(
+      frustum.get(), 50.0 / 6 * (kRectangleArea + 4 * 1200.0 * 800 + 1400.0 * 1000), 1e-9));
+  EXPECT_EQ(engine.workingPolygon, nullptr);
+  EXPECT_EQ(engine.offsetPolygon, nullptr);
+  EXPECT_TRUE(engine.intervals.empty());
+  // The whole outline vanishes on the way up: nothing to assemble, and nothing is kept.
+  EXPECT_EQ(engine.BuildSlopeBody(CCoord3<double>(), rectangle.get(), kShrinkingSlopes, 50),
             nullptr);
   EXPECT_TRUE(engine.ok);
   EXPECT_EQ(engine.workingPolygon, nullptr);
