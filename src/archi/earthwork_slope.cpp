@@ -27,24 +27,11 @@ constexpr int kSubCodeFrame = 8;
 // An outline below this absolute area (mm^2) gives no slope.
 constexpr double kMinSlopeArea = 1e-12;
 
-// The builders' modeling range (mm): coordinates within 100 km of the origin, sizes (the
-// height, an offset, the outline's extent) up to 1 km. Comparisons fail for NaN.
-constexpr double kCoordinateLimit = 1e8;
-constexpr double kSizeLimit = 1e6;
-
-bool IsCoordinate(double c) { return c >= -kCoordinateLimit && c <= kCoordinateLimit; }
-bool IsLength(double s) { return s >= -kSizeLimit && s <= kSizeLimit; }
-bool IsCoordinate(const CVec3<double>& p) {
-  return IsCoordinate(p.x) && IsCoordinate(p.y) && IsCoordinate(p.z);
-}
-// An outline within the range: its box (when it has one) between model coordinates and at
-// most kSizeLimit across. An empty outline is left to the later test.
+// An outline within the modeling range: its box (when it has one) a model box. An empty outline
+// is left to the later test.
 bool IsOutlineInRange(const CPolygon* polygon) {
   const CBox2<double> box = polygon->Box();
-  if (box.IsEmpty()) return true;
-  return IsCoordinate(box.min.x) && IsCoordinate(box.min.y) && IsCoordinate(box.max.x) &&
-         IsCoordinate(box.max.y) && box.max.x - box.min.x <= kSizeLimit &&
-         box.max.y - box.min.y <= kSizeLimit;
+  return box.IsEmpty() || IsModelBox(box);
 }
 
 void Reject(ErrorCode& error, int subCode) {
@@ -63,7 +50,7 @@ bool IsBuildableOutline(const CPolygon* polygon) {
 bool AreUsableSlopes(const double* slopes, int count) {
   if (!slopes) return false;
   for (int i = 0; i < count; ++i)
-    if (!IsLength(slopes[i])) return false;
+    if (!IsModelLength(slopes[i])) return false;
   return true;
 }
 
@@ -72,12 +59,12 @@ bool AreUsableSlopes(const double* slopes, int count) {
 int GArchiBodyBuilder::EarthworkSlopeInputFault(const CCoord3<double>& frame,
                                                 const CPolygon* polygon, double height) const {
   if (!CCoord3IsUnit(frame, m_distEpsilon) || !CCoord3IsOrthogonal(frame, m_distEpsilon) ||
-      !CCoord3IsRightHanded(frame) || !IsCoordinate(frame.origin))
+      !CCoord3IsRightHanded(frame) || !IsModelPoint(frame.origin))
     return kSubCodeFrame;
   if (!polygon || !polygon->IsValid(0x101F) || !IsOutlineInRange(polygon))
     return kSubCodeInvalidPolygon;
   // NaN fails the comparisons.
-  if (!(height > g_DistEpsilon) || !(height <= kSizeLimit)) return kSubCodeHeight;
+  if (!(height > g_DistEpsilon) || !(height <= kModelSizeLimit)) return kSubCodeHeight;
   return 0;
 }
 
