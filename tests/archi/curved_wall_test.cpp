@@ -102,7 +102,7 @@ TEST_P(CurvedWallTest, BodyCountsAndTags) {
   } else {
     // Open CASCADE's integration of the same faces, an independent measure; our own
     // quadrature stands within about 1.3e-5 of it on these faces of many knot spans.
-    expected.volume = BodyVolume(*body);
+    expected.volume = BodyVolumeThroughOcct(*body);
     expected.volumeTolerance = 1e-4;
   }
   EXPECT_TRUE(test::IsSolid(body, expected));

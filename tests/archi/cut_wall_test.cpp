@@ -330,7 +330,7 @@ TEST(CutArcWall, BothCutLeaningAndSloped) {
                          {0.2, 0.5, 0.1, 3, 2.5, 0.4, false, false, {0.2, 0.3, 1}, {0, -0.2, -1}});
   ASSERT_NE(body, nullptr);
   // The cut edges are fitted curves (within 1e-5): the two integrations agree to about that.
-  EXPECT_TRUE(test::IsSolid(body, {6, 12, BodyVolume(*body), 1e-5}));
+  EXPECT_TRUE(test::IsSolid(body, {6, 12, BodyVolumeThroughOcct(*body), 1e-5}));
   EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x14, 0x84, 0x24, 1, 2}));
   test::ReleaseBody(builder, body);
 }
