@@ -1,3 +1,5 @@
+// The face integrals of face_integrals.h, and the face boxes and loose-face checks of
+// brep_internal.h.
 #include <algorithm>
 #include <cmath>
 #include <ostream>

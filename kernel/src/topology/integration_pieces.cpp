@@ -54,61 +54,78 @@ void KnotBreaks(const std::vector<double>& knots, bool rational, double t0, doub
 
 }  // namespace
 
-void CurveBreaks(const CCurve2d& curve, double t0, double t1, std::vector<double>& out) {
-  if (t1 < t0) std::swap(t0, t1);
-  const size_t first = out.size();
-  switch (curve.Type()) {
+namespace {
+
+// What splits a curve: nothing on a line; on arcs, ellipses and spirals, whose parameter is an
+// angle times a radius, steps of an eighth of a turn at that radius; on B-splines their knots.
+// Curves of any other kind take sixteen equal steps.
+struct SplitRule {
+  bool straight = false;
+  double turnRadius = 0;
+  const std::vector<double>* knots = nullptr;
+  bool rational = false;
+};
+
+SplitRule RuleOf(const CCurve2d& c) {
+  switch (c.Type()) {
     case kCurve2dLine:
-      return;
+      return {true};
     case kCurve2dArc:
-      EqualSteps(t0, t1, static_cast<const CArc2d&>(curve).Radius() * kEighthTurn, out);
-      break;
+      return {false, static_cast<const CArc2d&>(c).Radius()};
     case kCurve2dEllipse:
-      EqualSteps(t0, t1, static_cast<const CEllipse2d&>(curve).Radius() * kEighthTurn, out);
-      break;
+      return {false, static_cast<const CEllipse2d&>(c).Radius()};
     case kCurve2dSpiral:
-      EqualSteps(t0, t1, static_cast<const CSpiralLine2d&>(curve).Radius() * kEighthTurn, out);
-      break;
+      return {false, static_cast<const CSpiralLine2d&>(c).Radius()};
     case kCurve2dNurbs: {
-      const auto& n = static_cast<const CNurbsCurve2d&>(curve);
-      KnotBreaks(n.Knots(), n.IsRational(), t0, t1, out);
-      break;
+      const auto& n = static_cast<const CNurbsCurve2d&>(c);
+      return {false, 0, &n.Knots(), n.IsRational()};
     }
     default:
-      EqualSteps(t0, t1, (t1 - t0) / 16, out);
-      break;
+      return {};
   }
+}
+
+SplitRule RuleOf(const CCurve3d& c) {
+  switch (c.Type()) {
+    case kCurve3dLine:
+      return {true};
+    case kCurve3dArc:
+    case kCurve3dPlaneCurve: {
+      const CCurve2d* base = static_cast<const CPlaneCurve3d&>(c).GetCurve2d();
+      return base ? RuleOf(*base) : SplitRule{true};
+    }
+    case kCurve3dEllipse:
+      return {false, static_cast<const CEllipse3d&>(c).MajorRadius()};
+    case kCurve3dSpiral:
+      return {false, static_cast<const CSpiralLine&>(c).Radius()};
+    case kCurve3dNurbs: {
+      const auto& n = static_cast<const CNurbsCurve3d&>(c);
+      return {false, 0, &n.Knots(), n.IsRational()};
+    }
+    default:
+      return {};
+  }
+}
+
+void Split(const SplitRule& rule, double t0, double t1, std::vector<double>& out) {
+  if (rule.straight) return;
+  if (t1 < t0) std::swap(t0, t1);
+  const size_t first = out.size();
+  if (rule.knots)
+    KnotBreaks(*rule.knots, rule.rational, t0, t1, out);
+  else
+    EqualSteps(t0, t1, rule.turnRadius > 0 ? rule.turnRadius * kEighthTurn : (t1 - t0) / 16, out);
   std::sort(out.begin() + first, out.end());
 }
 
+}  // namespace
+
+void CurveBreaks(const CCurve2d& curve, double t0, double t1, std::vector<double>& out) {
+  Split(RuleOf(curve), t0, t1, out);
+}
+
 void CurveBreaks(const CCurve3d& curve, double t0, double t1, std::vector<double>& out) {
-  if (t1 < t0) std::swap(t0, t1);
-  const size_t first = out.size();
-  switch (curve.Type()) {
-    case kCurve3dLine:
-      return;
-    case kCurve3dArc:
-    case kCurve3dPlaneCurve: {
-      const CCurve2d* base = static_cast<const CPlaneCurve3d&>(curve).GetCurve2d();
-      if (base) CurveBreaks(*base, t0, t1, out);
-      return;
-    }
-    case kCurve3dEllipse:
-      EqualSteps(t0, t1, static_cast<const CEllipse3d&>(curve).MajorRadius() * kEighthTurn, out);
-      break;
-    case kCurve3dSpiral:
-      EqualSteps(t0, t1, static_cast<const CSpiralLine&>(curve).Radius() * kEighthTurn, out);
-      break;
-    case kCurve3dNurbs: {
-      const auto& n = static_cast<const CNurbsCurve3d&>(curve);
-      KnotBreaks(n.Knots(), n.IsRational(), t0, t1, out);
-      break;
-    }
-    default:
-      EqualSteps(t0, t1, (t1 - t0) / 16, out);
-      break;
-  }
-  std::sort(out.begin() + first, out.end());
+  Split(RuleOf(curve), t0, t1, out);
 }
 
 namespace {
