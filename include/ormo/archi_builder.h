@@ -21,6 +21,17 @@
 //
 // Some methods are logged through the parameter-log callbacks of ormo/param_log.h.
 //
+// Threads. A builder keeps no state outside itself, so builders on different threads run
+// independently and give the same bodies as one thread would; one builder is used by one
+// thread at a time. Process-wide settings are read while builders run and must not be
+// written then: the kernel's tolerance globals g_DistEpsilon, g_ParallelEpsilon and
+// g_AngleEpsilon, the parameter-log callbacks, the kernel's log-level hooks g_SetLogLevelPtr
+// and g_GetLogLevelPtr, and the error-record observer (ErrorCode::SetReleaseObserver): set them
+// before the threads start. Kernel objects (bodies, curves, surfaces, polygons) count their
+// references in plain ints and fill caches (boxes) on first use, so an object is never shared
+// between threads that run at once, not even for reading: give each thread its own copy
+// (Clone) or hand an object over and stop using it.
+//
 // Members are defined by family: the frame (construction, tolerances) in src/frame/;
 // the element methods in their subsystems' folders.
 

@@ -120,19 +120,18 @@ CBody* GArchiBodyBuilder::VariantCircleColumn(const CCoord3<double>& frame, doub
     const double p = r1 / h, q = std::fabs(a) / h;  // sine and cosine of the half angle
     const double lean = q * c - p * s;              // cosine of half angle plus tilt
     if (!(lean > 0)) return cannotBuild();
-    // The base disc touches the far plane at one point, so that both planes cross the whole
-    // lateral surface: below O when the apex is above, above the top otherwise.
-    double radius;
-    CVec3<double> base;
-    if (r1 > r2) {
-      radius = r1 * q / lean;
-      base = o - z * (radius * s);
-    } else {
-      radius = r2 * q / lean;
-      base = o + z * (radius * s + length);
-    }
-    const double rho = radius * c;
-    if (!(rho > 0) || !std::isfinite(rho)) return cannotBuild();
+    // The base disc lies wholly beyond the far plane (below O when the apex is above, above
+    // the top otherwise), so that both planes cross the whole lateral surface and neither
+    // touches the base circle: a disc that only touches the plane at its rim point leaves the
+    // intersection a tangency, which fails or splits the base at some tilts. A disc at axis
+    // distance D from the apex reaches D (c - s tan(half angle)) = D lean / q along the
+    // vertical towards the apex; the far plane lies `reach` from the apex along the vertical.
+    const double reach = r1 > r2 ? a * c : (length - a) * c;
+    const double clearance = std::max(r1, r2);
+    const double distance = (reach + clearance) * q / lean;  // apex to base disc, on the axis
+    const double rho = distance * p / q;
+    if (!(rho > 0) || !std::isfinite(rho) || !std::isfinite(distance)) return cannotBuild();
+    const CVec3<double> base = apex - z * (r1 > r2 ? distance : -distance);
     solid = ConeBody(base, apex, rho);
   }
   if (!solid) return nullptr;

@@ -144,9 +144,10 @@ double TiltedColumnVolume(double r1, double r2, double beta, double d) {
 }
 
 struct CircleCase {
-  const char* name;
+  std::string name;
   double tilt;
   double r1, r2;
+  V3 origin = {-400, 700, 150};  // the column rises 3000 from here
 };
 
 class CircleColumn : public ::testing::TestWithParam<CircleCase> {};
@@ -154,16 +155,16 @@ class CircleColumn : public ::testing::TestWithParam<CircleCase> {};
 TEST_P(CircleColumn, BetweenTheTwoElevations) {
   const CircleCase& c = GetParam();
   GArchiBodyBuilder builder;
-  const CCoord3<double> frame = Tilted({-400, 700, 150}, c.tilt);
-  const double top = 150 + 3000;
+  const CCoord3<double> frame = Tilted(c.origin, c.tilt);
+  const double top = c.origin.z + 3000;
   Owned<CBody> body(builder.VariantCircleColumn(frame, c.r1, c.r2, top));
   ASSERT_TRUE(body);
   const double volume = c.tilt == 0 ? kPi * 3000 * (c.r1 * c.r1 + c.r1 * c.r2 + c.r2 * c.r2) / 3
                                     : TiltedColumnVolume(c.r1, c.r2, c.tilt, 3000);
-  EXPECT_TRUE(test::IsSolid(body.get(), {3, -1, volume}));
+  EXPECT_TRUE(test::IsSolid(body.get(), {3, -1, volume, 1e-9}));
   // The bottom and top faces are planes at exactly z = O.z and z = top.
   const CBox3<double> box = body->Box();
-  EXPECT_NEAR(box.min.z, 150, 1e-6);
+  EXPECT_NEAR(box.min.z, c.origin.z, 1e-6);
   EXPECT_NEAR(box.max.z, top, 1e-6);
   const CBrepBody* brep = static_cast<const CBrepBody*>(body.get());
   int level = 0;
@@ -173,7 +174,7 @@ TEST_P(CircleColumn, BetweenTheTwoElevations) {
     const CPlane* plane = static_cast<const CPlane*>(s);
     EXPECT_NEAR(std::fabs(plane->GetNormal().z), 1, 1e-12);
     const double z = plane->Pos().z;
-    EXPECT_TRUE(std::fabs(z - 150) < 1e-6 || std::fabs(z - top) < 1e-6) << z;
+    EXPECT_TRUE(std::fabs(z - c.origin.z) < 1e-6 || std::fabs(z - top) < 1e-6) << z;
     ++level;
   }
   EXPECT_EQ(level, 2);
@@ -185,7 +186,31 @@ INSTANTIATE_TEST_SUITE_P(Columns, CircleColumn,
                                            CircleCase{"TiltedNarrowing", 0.3, 300, 200},
                                            CircleCase{"TiltedWidening", 0.3, 200, 300},
                                            CircleCase{"TiltedCylinder", 0.4, 250, 250}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return info.param.name; });
+
+// Tilts from 0 to 60 degrees every half degree: narrowing at every tilt, widening and the
+// cylinder every other degree. Then, at the origin, tilts at which the cone used to be cut where
+// its base circle touched the bottom plane (the intersection came back null).
+std::vector<CircleCase> TiltSweep() {
+  auto named = [](const char* kind, double degrees) {
+    return kind + std::to_string(static_cast<int>(std::lround(degrees * 100)));
+  };
+  std::vector<CircleCase> cases;
+  for (int k = 0; k <= 120; ++k) {
+    const double d = 0.5 * k;
+    cases.push_back({named("Narrowing", d), d * kPi / 180, 300, 200});
+    if (k % 4 != 0) continue;
+    cases.push_back({named("Widening", d), d * kPi / 180, 200, 300});
+    cases.push_back({named("Cylinder", d), d * kPi / 180, 250, 250});
+  }
+  for (double d :
+       {0.6, 2.6, 3.7, 5.0, 7.43, 8.0, 8.4, 10.5, 12.0, 13.65, 14.46, 14.7, 15.8, 16.7, 23.1})
+    cases.push_back({named("AtOrigin", d), d * kPi / 180, 300, 200, {0, 0, 0}});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(TiltSweep, CircleColumn, ::testing::ValuesIn(TiltSweep()),
+                         [](const auto& info) { return info.param.name; });
 
 // "输入参数无法构造柱体" in the GBK code page.
 const std::string kCannotBuildColumn =

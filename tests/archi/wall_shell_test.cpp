@@ -8,9 +8,12 @@
 #include "frame/messages.h"
 #include "ormo/archi_builder.h"
 #include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/body_services.h"
 #include "ormo/kernel/line2d.h"
+#include "ormo/kernel/nurbs_curve2d.h"
 #include "ormo/kernel/polygon.h"
 #include "support/checks.h"
+#include "support/curve_measures.h"
 #include "support/owned.h"
 
 namespace ormo {
@@ -213,6 +216,24 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 1, 0, 2 * kPi * 2 * 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A wall shell along a free-form C1 cubic (chord-length parameters, tangents from the chords):
+// its one face lies on the curve, so its area is the curve's length times the height, the length
+// taken by a far finer rule than the kernel's.
+TEST(WallShell, FreeFormFaceIsLengthTimesHeight) {
+  const CVec2<double> points[5] = {{0, 0}, {2500, 1500}, {5000, 0}, {7500, -1000}, {10000, 500}};
+  const CVec2<double> tangents[5] = {};
+  double params[5] = {0};
+  for (int i = 1; i < 5; ++i) params[i] = params[i - 1] + (points[i] - points[i - 1]).Length();
+  Owned<CCurve2d> curve(new CNurbsCurve2d(5, points, tangents, params));
+  GArchiBodyBuilder builder;
+  CBody* body = builder.WallShell(curve.get(), 0, 3000, kFrame);
+  EXPECT_TRUE(test::IsExpectedShell(body, 1));
+  const double area = test::CurveLength(*curve) * 3000;
+  EXPECT_NEAR_REL(BodyArea(*body), area, 1e-10);
+  EXPECT_NEAR_REL(AreaOf(body), area, 1e-10);
+  test::ReleaseBody(builder, body);
+}
 
 struct FourHeightCase {
   const char* name;

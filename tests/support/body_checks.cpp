@@ -23,7 +23,7 @@ namespace ormo::test {
   // IsSolidWithVolume has run Open CASCADE's analyzer too (IsValidClosedSolid).
   ::testing::AssertionResult ours = IsSolidWithVolume(body, volume, relTol);
   if (!ours) return ours;
-  ::testing::AssertionResult near = NearRelative(BodyVolume(*body), volume, relTol);
+  ::testing::AssertionResult near = NearRelative(BodyVolumeThroughOcct(*body), volume, relTol);
   if (!near) return ::testing::AssertionFailure() << "Open CASCADE's volume: " << near.message();
   return ::testing::AssertionSuccess();
 }

@@ -295,12 +295,16 @@ CBrepBody* MakeNurbsFrustum(double r, double R, double h) {
 }
 
 ::testing::AssertionResult HasVolume(const CBody& body, double expected, double relTol) {
-  BodyMassProperties p;
+  BodyMassProperties p, occt;
   if (!ComputeMassProperties(body, p)) return ::testing::AssertionFailure() << "no mass properties";
+  if (!ComputeMassPropertiesThroughOcct(body, occt))
+    return ::testing::AssertionFailure() << "no Open CASCADE mass properties";
   double scale = std::max(std::fabs(expected), 1.0);
   if (std::fabs(p.volume - expected) > relTol * scale)
+    return ::testing::AssertionFailure() << "volume " << p.volume << ", expected " << expected;
+  if (std::fabs(occt.volume - expected) > relTol * scale)
     return ::testing::AssertionFailure()
-           << "Open CASCADE volume " << p.volume << ", expected " << expected;
+           << "Open CASCADE volume " << occt.volume << ", expected " << expected;
   if (auto brep = dynamic_cast<const CBrepBody*>(&body)) {
     double ours = brep->Volume();
     if (std::fabs(ours - expected) > relTol * scale)
@@ -311,13 +315,18 @@ CBrepBody* MakeNurbsFrustum(double r, double R, double h) {
 
 ::testing::AssertionResult HasAreaAndCentroid(const CBody& body, double area,
                                               const CVec3<double>& centroid, double tol) {
-  BodyMassProperties p;
-  if (!ComputeMassProperties(body, p)) return ::testing::AssertionFailure() << "no mass properties";
-  double d = (p.centroid - centroid).Length();
-  if (std::fabs(p.area - area) > tol * std::max(1.0, std::fabs(area)) || d > tol)
-    return ::testing::AssertionFailure()
-           << "area " << p.area << " (expected " << area << "), centroid (" << p.centroid.x << ", "
-           << p.centroid.y << ", " << p.centroid.z << ") off by " << d;
+  // Ours, then Open CASCADE's on the converted shape.
+  for (bool occt : {false, true}) {
+    BodyMassProperties p;
+    if (!(occt ? ComputeMassPropertiesThroughOcct(body, p) : ComputeMassProperties(body, p)))
+      return ::testing::AssertionFailure() << "no mass properties";
+    double d = (p.centroid - centroid).Length();
+    if (std::fabs(p.area - area) > tol * std::max(1.0, std::fabs(area)) || d > tol)
+      return ::testing::AssertionFailure()
+             << (occt ? "Open CASCADE: " : "") << "area " << p.area << " (expected " << area
+             << "), centroid (" << p.centroid.x << ", " << p.centroid.y << ", " << p.centroid.z
+             << ") off by " << d;
+  }
   return ::testing::AssertionSuccess();
 }
 

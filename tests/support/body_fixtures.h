@@ -64,10 +64,10 @@ CBrepBody* MakeNurbsFrustum(double r, double R, double h);
 
 // Open CASCADE's verdict on any body kind (CheckWithOcct), with its report.
 ::testing::AssertionResult IsOcctValid(const CBody& body);
-// The volume of any body kind by Open CASCADE's mass properties, within relTol of expected
-// (relative, at least 1 mm^3 of scale); for a B-rep our own Volume() must agree as well.
+// The volume of any body kind by the kernel's mass properties and by Open CASCADE's, each within
+// relTol of expected (relative, at least 1 mm^3 of scale); for a B-rep Volume() as well.
 ::testing::AssertionResult HasVolume(const CBody& body, double expected, double relTol);
-// The total face area and the centroid by Open CASCADE's mass properties.
+// The total face area and the centroid by the kernel's mass properties and by Open CASCADE's.
 ::testing::AssertionResult HasAreaAndCentroid(const CBody& body, double area,
                                               const CVec3<double>& centroid, double tol);
 

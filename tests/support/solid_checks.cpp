@@ -37,10 +37,14 @@ BrepOf::~BrepOf() {
   std::string report;
   if (brep.get() != body && !CheckWithOcct(*body, &report))
     return ::testing::AssertionFailure() << "Open CASCADE's analyzer: " << report;
-  const ::testing::AssertionResult volume =
+  // The kernel's volume of the body itself (bodies of other kinds have their own closed forms),
+  // and Open CASCADE's integration of the converted shape, an independent measure.
+  const ::testing::AssertionResult ours =
       NearRelative(BodyVolume(*body), expected.volume, expected.volumeTolerance);
-  if (!volume)
-    return ::testing::AssertionFailure() << "Open CASCADE's volume: " << volume.message();
+  if (!ours) return ::testing::AssertionFailure() << "BodyVolume: " << ours.message();
+  const ::testing::AssertionResult occt =
+      NearRelative(BodyVolumeThroughOcct(*body), expected.volume, expected.volumeTolerance);
+  if (!occt) return ::testing::AssertionFailure() << "Open CASCADE's volume: " << occt.message();
   return ::testing::AssertionSuccess();
 }
 

@@ -20,8 +20,9 @@ struct SolidShape {
 };
 
 // The body (converted to a boundary representation when it is of another kind) passes
-// IsSolidWithVolume (support/body_checks.h), has the counts asked for, and passes Open
-// CASCADE's analyzer with the same volume through the bridge (CheckWithOcct, BodyVolume).
+// IsSolidWithVolume (support/body_checks.h), has the counts asked for, has the volume by
+// BodyVolume of the body itself, and passes Open CASCADE's analyzer with the same volume through
+// the bridge (CheckWithOcct, BodyVolumeThroughOcct).
 ::testing::AssertionResult IsSolid(const CBody* body, const SolidShape& expected);
 
 // The body as a boundary representation: itself, or a conversion this holder releases.

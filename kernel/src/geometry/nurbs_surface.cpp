@@ -145,6 +145,12 @@ CVec3<double> CNurbsSurface::GetDerV(double u, double v) const {
   return Eval(u, v, p, su, sv) ? sv : CVec3<double>(0, 0, 0);
 }
 
+void CNurbsSurface::Evaluate(double u, double v, CVec3<double>& point, CVec3<double>& derU,
+                             CVec3<double>& derV) const {
+  if (Eval(u, v, point, derU, derV)) return;
+  point = derU = derV = CVec3<double>(0, 0, 0);
+}
+
 bool CNurbsSurface::GetNearestUV(const CVec3<double>& p, double& u, double& v, double) const {
   if (!m_valid) return false;
   int samples = std::clamp(4 * std::max(m_nu, m_nv), 16, 64);

@@ -20,6 +20,13 @@ CVec3<double> CSurface::GetNormal(double u, double v) const {
   return geom::UnitOrZero(GetDerU(u, v) ^ GetDerV(u, v));
 }
 
+void CSurface::Evaluate(double u, double v, CVec3<double>& point, CVec3<double>& derU,
+                        CVec3<double>& derV) const {
+  point = GetPoint(u, v);
+  derU = GetDerU(u, v);
+  derV = GetDerV(u, v);
+}
+
 CVec2<double> CSurface::GetNearestUV(const CVec3<double>& p, double tol) const {
   double u = StartU(), v = StartV();
   GetNearestUV(p, u, v, tol);

@@ -16,6 +16,7 @@
 #include "occt/body_bridge.h"
 #include "occt/occt_props.h"
 #include "ormo/kernel/brep.h"
+#include "topology/face_integrals.h"
 
 namespace ormo {
 
@@ -47,18 +48,42 @@ bool MassProperties(const CBody& body, bool area, bool volume, BodyMassPropertie
 
 }  // namespace
 
-bool ComputeMassProperties(const CBody& body, BodyMassProperties& properties) {
+bool ComputeMassPropertiesThroughOcct(const CBody& body, BodyMassProperties& properties) {
   return MassProperties(body, true, true, properties);
 }
 
-double BodyVolume(const CBody& body) {
+double BodyVolumeThroughOcct(const CBody& body) {
   BodyMassProperties p;
   return MassProperties(body, false, true, p) ? p.volume : 0.0;
 }
 
-double BodyArea(const CBody& body) {
+double BodyAreaThroughOcct(const CBody& body) {
   BodyMassProperties p;
   return MassProperties(body, true, false, p) ? p.area : 0.0;
+}
+
+namespace {
+
+// Our own integration; Open CASCADE's only for a body with faces ours cannot serve.
+bool Properties(const CBody& body, brep::Quantities quantities, BodyMassProperties& properties) {
+  if (brep::OwnMassProperties(body, quantities, properties)) return true;
+  return MassProperties(body, true, true, properties);
+}
+
+}  // namespace
+
+bool ComputeMassProperties(const CBody& body, BodyMassProperties& properties) {
+  return Properties(body, brep::Quantities::kAll, properties);
+}
+
+double BodyVolume(const CBody& body) {
+  BodyMassProperties p;
+  return Properties(body, brep::Quantities::kVolume, p) ? p.volume : 0.0;
+}
+
+double BodyArea(const CBody& body) {
+  BodyMassProperties p;
+  return ComputeMassProperties(body, p) ? p.area : 0.0;
 }
 
 bool CheckWithOcct(const CBody& body, std::string* report) {

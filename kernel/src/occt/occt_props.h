@@ -8,8 +8,11 @@
 // lines and conics, one-span polynomial patches, lines and conics in (u, v)); it is one rule over
 // the whole face, so across the knots of a piecewise or rational B-spline it can be percent off.
 // Such faces take the adaptive rule at a relative error of kAdaptiveTolerance per face, which is
-// exact enough there but less trustworthy than the fixed rule on analytic faces. Lengths in mm;
-// the properties are relative to the origin. Failures give false (and empty properties).
+// less trustworthy than the fixed rule on analytic faces: on faces bounded by or lying on
+// B-spline curves of several spans it misses by up to about 1e-2 (the kernel's own integration,
+// topology/face_integrals.h, serves the body services; this one is their second opinion and
+// fallback). Lengths in mm; the properties are relative to the origin. Failures give false
+// (and empty properties).
 #include <GProp_GProps.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
@@ -18,7 +21,7 @@
 
 namespace ormo::occt {
 
-// Relative error asked of the adaptive rule per face: results stay within about 1e-8.
+// Relative error asked of the adaptive rule per face.
 constexpr double kAdaptiveTolerance = 1e-8;
 
 // Whether the face needs the adaptive rule: a surface or pcurve of several B-spline spans, a

@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers shared by the B-rep sources: slot resolution, boxes, validity of loose faces and the
-// face integrals behind Volume and SurfaceArea.
+// Helpers shared by the B-rep sources: slot resolution, boxes and validity of loose faces (the
+// face integrals behind Volume and SurfaceArea are in face_integrals.h).
 #include <functional>
 #include <iosfwd>
 #include <vector>
@@ -32,11 +32,6 @@ CBox3<double> FaceBox(const CFace& face);
 
 // Validity of a face outside any body: its loops in (u, v) and non-null geometry.
 bool CheckLooseFace(const CFace& face, int mask, std::ostream* stream, bool strict);
-
-// Integrals over a face, signed by its sense: (1/3) * integral of (P - origin) . n dA (its share
-// of the enclosed volume, measured from origin) and the area.
-double FaceVolumeTerm(const CFace& face, const CVec3<double>& origin);
-double FaceArea(const CFace& face);
 
 // Whether m is a rigid motion: affine, with an orthogonal linear part (a rotation or a
 // reflection) and finite entries.

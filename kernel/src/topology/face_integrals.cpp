@@ -1,11 +1,14 @@
+// The face integrals of face_integrals.h, and the face boxes and loose-face checks of
+// brep_internal.h.
 #include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <vector>
 
 #include "ormo/kernel/brep.h"
-#include "ormo/kernel/nurbs_surface.h"
+#include "ormo/kernel/line2d.h"
 #include "topology/brep_internal.h"
+#include "topology/face_integrals.h"
 #include "topology/planar.h"
 
 namespace ormo {
@@ -18,51 +21,28 @@ bool IsAnalytic(const CSurface& s) {
   return t == kSurfacePlane || t == kSurfaceCylinder || t == kSurfaceCone;
 }
 
-// The interior knots of a B-spline surface in each direction: across them the integrands are
-// only piecewise smooth, so the quadrature splits there. Empty for every other surface.
-struct SurfaceBreaks {
-  std::vector<double> u, v;
-  bool Empty() const { return u.empty() && v.empty(); }
-};
-
-void InteriorKnots(const std::vector<double>& knots, std::vector<double>& out) {
-  if (knots.size() < 2) return;
-  for (size_t i = 1; i + 1 < knots.size(); ++i)
-    if (knots[i] > knots.front() && knots[i] < knots.back() &&
-        (out.empty() || knots[i] > out.back()))
-      out.push_back(knots[i]);
-}
-
-SurfaceBreaks BreaksOf(const CSurface& s) {
-  SurfaceBreaks b;
-  if (s.Type() != kSurfaceNurbs) return b;
-  const auto& n = static_cast<const CNurbsSurface&>(s);
-  InteriorKnots(n.KnotsU(), b.u);
-  InteriorKnots(n.KnotsV(), b.v);
-  return b;
-}
-
 // Appends to `out` the parameters in (t0, t1) where the pcurve's coordinate `axis` (0 = u,
 // 1 = v) crosses one of the sorted values: exactly on lines, by sampling and bisection on
 // other curves. Bounded by kMaxBreaks.
-constexpr size_t kMaxBreaks = 4096;
+constexpr size_t kMaxBreaks = 1 << 16;
 
 void CrossingParams(const CCurve2d& c, double t0, double t1, int axis,
                     const std::vector<double>& values, std::vector<double>& out) {
   if (values.empty()) return;
   auto coord = [&](double t) { return axis == 0 ? c.GetPoint(t).x : c.GetPoint(t).y; };
-  const int samples = c.Type() == kCurve2dLine ? 1 : 64;
+  const bool line = c.Type() == kCurve2dLine;
+  const int samples = line ? 1 : 64;
   double ta = t0, ca = coord(t0);
   for (int i = 1; i <= samples; ++i) {
     double tb = i == samples ? t1 : t0 + (t1 - t0) * i / samples, cb = coord(tb);
     double lo = std::min(ca, cb), hi = std::max(ca, cb);
     auto first = std::upper_bound(values.begin(), values.end(), lo);
     for (auto it = first; it != values.end() && *it < hi && out.size() < kMaxBreaks; ++it) {
-      double a = ta, b = tb, fa = ca - *it;
-      if (c.Type() == kCurve2dLine) {
+      if (line) {
         out.push_back(ta + (tb - ta) * (*it - ca) / (cb - ca));
         continue;
       }
+      double a = ta, b = tb, fa = ca - *it;
       for (int k = 0; k < 60 && b - a > 1e-15 * (std::fabs(a) + 1); ++k) {
         double m = 0.5 * (a + b), fm = coord(m) - *it;
         if ((fm < 0) == (fa < 0)) {
@@ -79,86 +59,301 @@ void CrossingParams(const CCurve2d& c, double t0, double t1, int axis,
   }
 }
 
-// The integral over the face's (u, v) region of integrand(u, v), by Green's theorem: the region
-// integral equals the boundary integral of -G du with G(u, v) = integral from v0 to v of the
-// integrand. Outer loops counter-clockwise and holes clockwise give the region's value.
-// linePieces: the Gauss pieces along a straight pcurve. On a B-spline surface both integrals
-// split at the knot lines they cross, so that each Gauss piece sees one polynomial piece.
-template <class F>
-double RegionIntegral(const CPolygon& polygon, double v0, int linePieces,
-                      const SurfaceBreaks& breaks, const F& integrand) {
-  // Inner integral over [v0, v]: two pieces, or one per knot span crossed.
-  std::vector<double> cuts;
-  auto inner = [&](double u, double v) {
-    cuts.clear();
-    double lo = std::min(v0, v), hi = std::max(v0, v);
-    if (breaks.v.empty()) {
-      cuts = {v0, 0.5 * (v0 + v), v};
-    } else {
-      cuts.push_back(lo);
-      for (auto it = std::upper_bound(breaks.v.begin(), breaks.v.end(), lo);
-           it != breaks.v.end() && *it < hi; ++it)
-        cuts.push_back(*it);
-      cuts.push_back(hi);
-    }
-    double g = 0.0;
-    for (size_t q = 1; q < cuts.size(); ++q) {
-      double a = cuts[q - 1], b = cuts[q], m = 0.5 * (a + b), r = 0.5 * (b - a), piece = 0.0;
-      for (int j = 0; j < 10; ++j)
-        piece += planar::kGaussWeights[j] * integrand(u, m + r * planar::kGaussNodes[j]);
-      g += piece * r;
-    }
-    return v >= v0 || breaks.v.empty() ? g : -g;
-  };
-  double total = 0.0;
-  std::vector<double> ts;
+// Walks the boundary of a region of the (u, v) plane: calls along(curve, t0, t1) for every
+// curve of every loop, then for the chord that closes a loop whose last curve ends a little off
+// its first one's start. False when a curve is null or a loop leaves a gap larger than about
+// 1e-6 of the region's size (the walk goes on, chords closing the gaps).
+template <class Along>
+bool WalkLoops(const CPolygon& polygon, const Along& along) {
+  const CBox2<double> box = polygon.Box();
+  const double gapAllowed = 1e-6 * ((box.max - box.min).Length() + 1);
+  bool closed = true;
   for (int l = 0; l < polygon.LoopCount(); ++l) {
     const CLoop* loop = polygon.GetLoop(l);
-    for (int k = 0; k < loop->CoedgeCount(); ++k) {
+    const int n = loop->CoedgeCount();
+    if (n == 0) continue;
+    CVec2<double> start, end;
+    for (int k = 0; k < n; ++k) {
       const CCurve2d* c = loop->GetCurve(k);
-      if (!c) continue;
-      double t0 = c->StartT();
-      double t1 = c->EndT();
-      if (!(t1 > t0) || !std::isfinite(t1 - t0)) continue;
-      if (c->Type() == kCurve2dLine && std::fabs(c->EndPoint().x - c->StartPoint().x) == 0.0)
+      if (!c) return false;
+      const double t0 = c->StartT(), t1 = c->EndT();
+      if (k == 0) start = c->GetPoint(t0);
+      end = c->GetPoint(t1);
+      if (t1 > t0 && std::isfinite(t1 - t0)) along(*c, t0, t1);
+    }
+    const double gap = (end - start).Length();
+    if (!(gap <= gapAllowed)) closed = false;
+    if (gap > 0 && std::isfinite(gap)) {
+      const CLine2d chord(end, start);
+      along(chord, chord.StartT(), chord.EndT());
+    }
+  }
+  return closed;
+}
+
+// The boundary of a face: its loops, or for a face without loops its surface's parameter box.
+// False as for WalkLoops, or for a face without loops on an unbounded surface.
+template <class Along>
+bool WalkFace(const CFace& face, const Along& along) {
+  if (face.LoopCount() > 0) return WalkLoops(face, along);
+  const CBox2<double> r = face.Surface()->GetRangeUV();
+  if (!IsFinite(r.min) || !IsFinite(r.max)) return false;
+  const CVec2<double> corners[4] = {r.min, {r.max.x, r.min.y}, r.max, {r.min.x, r.max.y}};
+  for (int k = 0; k < 4; ++k) {
+    const CLine2d side(corners[k], corners[(k + 1) % 4]);
+    along(side, side.StartT(), side.EndT());
+  }
+  return true;
+}
+
+// The parameters at which a pcurve from t0 to t1 is split: its own breaks and where it crosses
+// the surface's break lines; t0 and t1 included.
+void PcurvePieces(const CCurve2d& c, double t0, double t1, const brep::SurfacePieces& pieces,
+                  std::vector<double>& ts) {
+  ts.clear();
+  ts.push_back(t0);
+  brep::CurveBreaks(c, t0, t1, ts);
+  CrossingParams(c, t0, t1, 0, pieces.u, ts);
+  CrossingParams(c, t0, t1, 1, pieces.v, ts);
+  std::sort(ts.begin() + 1, ts.end());
+  ts.push_back(t1);
+}
+
+// Adds w times the integrands at (u, v) of surface s about o.
+void AddDensity(brep::Moments& m, const CSurface& s, double u, double v, const V3& o, double w) {
+  V3 p, du, dv;
+  s.Evaluate(u, v, p, du, dv);
+  p = p - o;
+  const V3 n = du ^ dv;
+  const double a = n.Length() * w, pn = (p * n) * w;
+  m.area += a;
+  m.volume += pn / 3;
+  m.areaMoment = m.areaMoment + p * a;
+  m.volumeMoment = m.volumeMoment + p * (pn / 4);
+}
+
+void AddScaled(brep::Moments& total, const brep::Moments& m, double k) {
+  total.area += m.area * k;
+  total.volume += m.volume * k;
+  total.areaMoment = total.areaMoment + m.areaMoment * k;
+  total.volumeMoment = total.volumeMoment + m.volumeMoment * k;
+}
+
+bool AllFinite(const brep::Moments& m) {
+  return std::isfinite(m.area) && std::isfinite(m.volume) && IsFinite(m.areaMoment) &&
+         IsFinite(m.volumeMoment);
+}
+
+// When the integrands are not exact for the Gauss rules, each piece is halved until the rule
+// on the whole and on its halves agree (relative to the integrals' size: kSettled), at most
+// kMaxHalvings times: the error of the ten-point rule on a smooth piece falls a thousandfold
+// with each halving, so the halves then hold to rounding.
+constexpr double kSettled = 1e-13;
+constexpr int kMaxHalvings = 10;
+constexpr int kFaceHalvings = 1024;  // per face boundary integral
+constexpr int kInnerHalvings = 16;   // per inner integral
+
+// What a refinement must settle: the volume always, the area when it is wanted; `length` turns
+// an area into a volume scale (mm). `halvings` counts down the halvings left to the integral
+// (a face's boundary integral, or one inner integral), so that a piece that never settles (a
+// singular point of the surface) costs a bounded time.
+struct Settling {
+  bool area;
+  double length;
+  int halvings;
+
+  bool Settled(const brep::Moments& whole, const brep::Moments& halves) const {
+    const double a = std::fabs(halves.area);
+    if (area && !(std::fabs(whole.area - halves.area) <= kSettled * a)) return false;
+    return std::fabs(whole.volume - halves.volume) <=
+           kSettled * (std::fabs(halves.volume) + a * length);
+  }
+};
+
+// The rule over [a, b] of f(t), a function giving the integrands per unit t.
+template <class F>
+brep::Moments RuleOver(const F& f, double a, double b, const brep::GaussRule& rule) {
+  brep::Moments sum;
+  const double mid = 0.5 * (a + b), half = 0.5 * (b - a);
+  for (int i = 0; i < rule.count; ++i)
+    AddScaled(sum, f(mid + half * rule.nodes[i]), rule.weights[i] * half);
+  return sum;
+}
+
+// The integral over [a, b] of f by the rule, halved until it settles; whole is the rule over
+// [a, b].
+template <class F>
+brep::Moments Refined(const F& f, double a, double b, const brep::GaussRule& rule,
+                      Settling& settling, const brep::Moments& whole, int depth) {
+  const double m = 0.5 * (a + b);
+  const brep::Moments left = RuleOver(f, a, m, rule), right = RuleOver(f, m, b, rule);
+  brep::Moments halves = left;
+  halves += right;
+  if (depth == 0 || --settling.halvings < 0 || settling.Settled(whole, halves)) return halves;
+  brep::Moments sum = Refined(f, a, m, rule, settling, left, depth - 1);
+  sum += Refined(f, m, b, rule, settling, right, depth - 1);
+  return sum;
+}
+
+// The face's integrals on a curved surface: the loop integral of -G du, G(u, v) the integral of
+// the integrands from v0 to v, each split into the surface's pieces. Where the integrands are
+// not exact for the rules (SurfacePieces), the pieces are refined until they settle.
+class CurvedFace {
+ public:
+  CurvedFace(const CSurface& s, const CBox2<double>& region, const V3& o, bool area)
+      : m_s(s),
+        m_o(o),
+        m_pieces(brep::PiecesOf(s, region)),
+        m_v0(region.Center().y),
+        m_refine(!m_pieces.alongU.volume || (area && !m_pieces.alongU.area)),
+        m_refineInner(!m_pieces.alongV.volume || (area && !m_pieces.alongV.area)),
+        m_inner(brep::Gauss(m_refineInner ? 10 : m_pieces.innerPoints)),
+        m_settling{area, Length(s, region, o), kFaceHalvings} {}
+
+  void Along(const CCurve2d& c, double t0, double t1) {
+    // A straight pcurve along v adds nothing: du is 0 along it.
+    if (c.Type() == kCurve2dLine && c.EndPoint().x - c.StartPoint().x == 0.0) return;
+    PcurvePieces(c, t0, t1, m_pieces, m_ts);
+    const brep::GaussRule rule = brep::Gauss(10);
+    auto integrand = [&](double t) {
+      const double du = c.GetFirstDer(t).x;
+      brep::Moments g;
+      if (du == 0.0) return g;
+      const CVec2<double> uv = c.GetPoint(t);
+      AddScaled(g, Inner(uv.x, uv.y), -du);
+      return g;
+    };
+    for (size_t s = 1; s < m_ts.size(); ++s) {
+      const double a = m_ts[s - 1], b = m_ts[s];
+      if (!(b > a)) continue;
+      const brep::Moments whole = RuleOver(integrand, a, b, rule);
+      m_total += m_refine ? Refined(integrand, a, b, rule, m_settling, whole, kMaxHalvings) : whole;
+    }
+  }
+
+  const brep::Moments& Total() const { return m_total; }
+
+ private:
+  // A length scale of the face about o: the reach of its region's image from o.
+  static double Length(const CSurface& s, const CBox2<double>& r, const V3& o) {
+    const V3 a = s.GetPoint(r.min.x, r.min.y), b = s.GetPoint(r.max.x, r.max.y);
+    const V3 c = s.GetPoint(r.Center().x, r.Center().y);
+    const double length = (a - o).Length() + (b - o).Length() + (c - o).Length();
+    return std::isfinite(length) ? length : 0.0;
+  }
+
+  // The integrals from v0 to v at u.
+  brep::Moments Inner(double u, double v) {
+    const double lo = std::min(m_v0, v), hi = std::max(m_v0, v);
+    m_cuts.clear();
+    m_cuts.push_back(lo);
+    for (auto it = std::upper_bound(m_pieces.v.begin(), m_pieces.v.end(), lo);
+         it != m_pieces.v.end() && *it < hi; ++it)
+      m_cuts.push_back(*it);
+    m_cuts.push_back(hi);
+    brep::Moments g;
+    auto density = [&](double w) {
+      brep::Moments d;
+      AddDensity(d, m_s, u, w, m_o, 1.0);
+      return d;
+    };
+    Settling relative{m_settling.area, m_settling.length, kInnerHalvings};
+    for (size_t q = 1; q < m_cuts.size(); ++q) {
+      const double a = m_cuts[q - 1], b = m_cuts[q];
+      if (m_refineInner) {
+        g += Refined(density, a, b, m_inner, relative, RuleOver(density, a, b, m_inner),
+                     kMaxHalvings);
         continue;
-      int pieces = c->Type() == kCurve2dLine ? linePieces : 16;
-      ts = {t0};
-      if (!breaks.Empty()) {
-        CrossingParams(*c, t0, t1, 0, breaks.u, ts);
-        CrossingParams(*c, t0, t1, 1, breaks.v, ts);
-        std::sort(ts.begin() + 1, ts.end());
       }
-      ts.push_back(t1);
-      for (size_t s = 1; s < ts.size(); ++s) {
-        double a = ts[s - 1], b = ts[s];
-        if (!(b > a)) continue;
-        // Without knots the curve keeps its fixed pieces; between knots a line needs one, a
-        // curve its share of sixteen.
-        int n = pieces;
-        if (!breaks.Empty())
-          n = c->Type() == kCurve2dLine
-                  ? 1
-                  : std::max(1, static_cast<int>(std::ceil(16 * (b - a) / (t1 - t0))));
-        double h = (b - a) / n;
-        for (int p = 0; p < n; ++p) {
-          double mid = a + (p + 0.5) * h;
-          for (int i = 0; i < 10; ++i) {
-            double t = mid + 0.5 * h * planar::kGaussNodes[i];
-            double du = c->GetFirstDer(t).x;
-            if (du == 0.0) continue;
-            CVec2<double> uv = c->GetPoint(t);
-            total -= planar::kGaussWeights[i] * 0.5 * h * inner(uv.x, uv.y) * du;
-          }
-        }
+      const double m = 0.5 * (a + b), r = 0.5 * (b - a);
+      for (int j = 0; j < m_inner.count; ++j)
+        AddDensity(g, m_s, u, m + r * m_inner.nodes[j], m_o, m_inner.weights[j] * r);
+    }
+    if (v >= m_v0) return g;
+    brep::Moments negated;
+    AddScaled(negated, g, -1.0);
+    return negated;
+  }
+
+  const CSurface& m_s;
+  const V3 m_o;
+  const brep::SurfacePieces m_pieces;
+  const double m_v0;
+  const bool m_refine, m_refineInner;  // along u (the boundary integral), along v
+  const brep::GaussRule m_inner;
+  Settling m_settling;
+  brep::Moments m_total;
+  std::vector<double> m_ts, m_cuts;
+};
+
+// The moments of a region of the (u, v) plane up to first order (its area and the integrals of
+// u and of v), from its boundary: the loop integrals of -v du, -u v du and -v^2 / 2 du, taken
+// about (uc, vc) to keep their digits. Exact on lines; Gauss rules on the pieces of curves.
+struct RegionMoments {
+  double uc = 0, vc = 0;
+  double area = 0, u = 0, v = 0;
+
+  // Takes (uc, vc) at the start of the first curve.
+  void Centre(const CPolygon& polygon) {
+    if (polygon.LoopCount() == 0 || polygon.GetLoop(0)->CoedgeCount() == 0) return;
+    const CCurve2d* c = polygon.GetLoop(0)->GetCurve(0);
+    const CVec2<double> start = c ? c->GetPoint(c->StartT()) : CVec2<double>();
+    if (!IsFinite(start)) return;
+    uc = start.x;
+    vc = start.y;
+  }
+
+  void Along(const CCurve2d& c, double t0, double t1) {
+    if (c.Type() == kCurve2dLine) {
+      const CVec2<double> p = c.GetPoint(t0), q = c.GetPoint(t1);
+      Segment(p.x - uc, p.y - vc, q.x - uc, q.y - vc);
+      return;
+    }
+    m_ts.clear();
+    m_ts.push_back(t0);
+    brep::CurveBreaks(c, t0, t1, m_ts);
+    m_ts.push_back(t1);
+    const brep::GaussRule rule = brep::Gauss(10);
+    for (size_t s = 1; s < m_ts.size(); ++s) {
+      const double mid = 0.5 * (m_ts[s - 1] + m_ts[s]), half = 0.5 * (m_ts[s] - m_ts[s - 1]);
+      for (int i = 0; i < rule.count; ++i) {
+        const double t = mid + half * rule.nodes[i];
+        const CVec2<double> p = c.GetPoint(t);
+        const double x = p.x - uc, y = p.y - vc, w = rule.weights[i] * half * c.GetFirstDer(t).x;
+        area -= w * y;
+        u -= w * x * y;
+        v -= w * 0.5 * y * y;
       }
     }
   }
-  return total;
+
+  // The integrals along the segment from (x1, y1) to (x2, y2), in closed form.
+  void Segment(double x1, double y1, double x2, double y2) {
+    const double dx = x2 - x1, dy = y2 - y1;
+    area -= dx * (y1 + 0.5 * dy);
+    u -= dx * (x1 * y1 + 0.5 * (x1 * dy + y1 * dx) + dx * dy / 3);
+    v -= 0.5 * dx * (y1 * y1 + y1 * dy + dy * dy / 3);
+  }
+
+ private:
+  std::vector<double> m_ts;
+};
+
+// The face's integrals on a plane o + u U + v V: the region's moments placed in space. The
+// position is affine in (u, v) and the normal constant, so the first-order moments are all.
+brep::Moments PlaneFace(const CSurface& s, const RegionMoments& r, const V3& o, double sign) {
+  const V3 U = s.GetDerU(0, 0), V = s.GetDerV(0, 0), N = U ^ V;
+  const V3 q = s.GetPoint(r.uc, r.vc) - o;
+  const double size = N.Length(), qn = q * N;
+  // The integral of (p - o) over the region, per unit du dv.
+  const V3 first = q * r.area + U * r.u + V * r.v;
+  brep::Moments m;
+  m.area = size * r.area;
+  m.volume = sign * qn * r.area / 3;
+  m.areaMoment = first * size;
+  m.volumeMoment = first * (sign * qn / 4);
+  return m;
 }
-
-double PlaneArea(const CPolygon& polygon) { return polygon.Area(); }
-
 }  // namespace
 
 namespace brep {
@@ -168,33 +363,40 @@ CVec3<double> ImagePoint(const CSurface& surface, const CCurve2d& pcurve, double
   return surface.GetPoint(uv.x, uv.y);
 }
 
-double FaceVolumeTerm(const CFace& face, const CVec3<double>& origin) {
-  const CSurface* s = face.Surface();
-  if (!s) return 0.0;
-  double sign = face.GetSameDir() ? 1.0 : -1.0;
-  if (s->Type() == kSurfacePlane) {
-    V3 o = s->GetPoint(0, 0) - origin;
-    V3 n = s->GetDerU(0, 0) ^ s->GetDerV(0, 0);
-    return sign * (o * n) / 3.0 * PlaneArea(face);
-  }
-  double v0 = face.Box().Center().y;
-  if (!std::isfinite(v0)) return 0.0;
-  auto f = [s, &origin](double u, double v) {
-    V3 p = s->GetPoint(u, v) - origin;
-    return p * (s->GetDerU(u, v) ^ s->GetDerV(u, v)) / 3.0;
-  };
-  return sign * RegionIntegral(face, v0, IsAnalytic(*s) ? 2 : 16, BreaksOf(*s), f);
+bool RegionArea(const CPolygon& polygon, double& area, CVec2<double>& first) {
+  RegionMoments r;
+  r.Centre(polygon);
+  const bool served =
+      WalkLoops(polygon, [&r](const CCurve2d& c, double t0, double t1) { r.Along(c, t0, t1); });
+  area = r.area;
+  first = {r.u + r.uc * r.area, r.v + r.vc * r.area};
+  return served && std::isfinite(area) && IsFinite(first);
 }
 
-double FaceArea(const CFace& face) {
+bool FaceMoments(const CFace& face, const CVec3<double>& o, Quantities quantities, Moments& out) {
+  out = Moments();
   const CSurface* s = face.Surface();
-  if (!s) return 0.0;
-  if (s->Type() == kSurfacePlane)
-    return (s->GetDerU(0, 0) ^ s->GetDerV(0, 0)).Length() * PlaneArea(face);
-  double v0 = face.Box().Center().y;
-  if (!std::isfinite(v0)) return 0.0;
-  auto f = [s](double u, double v) { return (s->GetDerU(u, v) ^ s->GetDerV(u, v)).Length(); };
-  return RegionIntegral(face, v0, IsAnalytic(*s) ? 2 : 16, BreaksOf(*s), f);
+  if (!s || s->IsDegenerate()) return false;
+  const double sign = face.GetSameDir() ? 1.0 : -1.0;
+  bool served = false;
+  if (s->Type() == kSurfacePlane) {
+    RegionMoments r;
+    r.Centre(face);
+    served = WalkFace(face, [&r](const CCurve2d& c, double t0, double t1) { r.Along(c, t0, t1); });
+    out = PlaneFace(*s, r, o, sign);
+  } else {
+    const CBox2<double> region = face.LoopCount() > 0 ? face.Box() : s->GetRangeUV();
+    if (!IsFinite(region.min) || !IsFinite(region.max)) return false;
+    CurvedFace curved(*s, region, o, quantities == Quantities::kAll);
+    auto along = [&curved](const CCurve2d& c, double t0, double t1) { curved.Along(c, t0, t1); };
+    served = WalkFace(face, along);
+    out = curved.Total();
+    out.volume *= sign;
+    out.volumeMoment = out.volumeMoment * sign;
+  }
+  if (AllFinite(out)) return served;
+  out = Moments();
+  return false;
 }
 
 CBox3<double> FaceBox(const CFace& face) {
@@ -246,32 +448,6 @@ bool CheckLooseFace(const CFace& face, int mask, std::ostream* stream, bool stri
 }
 
 }  // namespace brep
-
-double CBrepBody::Volume() const {
-  // Measured from a point among the body's edges: the faces of fitted edges leave slivers
-  // between them, and the flux of the position through them grows with the distance from the
-  // point it is measured from.
-  V3 origin{0, 0, 0};
-  int ends = 0;
-  for (const auto& e : m_edges) {
-    const CCurve3d* c = e ? e->Curve() : nullptr;
-    if (!c) continue;
-    const V3 p = c->StartPoint();
-    if (!IsFinite(p)) continue;
-    origin = origin + p;
-    ++ends;
-  }
-  if (ends > 0) origin = origin * (1.0 / ends);
-  double v = 0.0;
-  for (const auto& f : m_faces) v += brep::FaceVolumeTerm(*f, origin);
-  return v;
-}
-
-double CBrepBody::SurfaceArea() const {
-  double a = 0.0;
-  for (const auto& f : m_faces) a += brep::FaceArea(*f);
-  return a;
-}
 
 CBox3<double> CBrepBody::Box() const {
   if (m_box3dState != kBoxNone) return m_box;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ormo/kernel/polygon.h"
+#include "topology/face_integrals.h"
 
 namespace ormo::planar {
 namespace {
@@ -47,13 +48,23 @@ double CurveAreaTerm(const CCurve2d& curve) {
     return 0.5 * a.Cross(b);
   }
   if (t1 == t0) return 0.0;
-  double prev = AreaQuadrature(curve, t0, t1, 4);
-  for (int pieces = 8; pieces <= 1024; pieces *= 2) {
-    double next = AreaQuadrature(curve, t0, t1, pieces);
-    if (std::fabs(next - prev) <= 1e-15 * std::max(1.0, std::fabs(next))) return next;
-    prev = next;
+  // Piece by piece between the curve's knots (and eighths of a turn), where the integrand is
+  // one smooth piece: across a knot of a C1 spline refining would converge slowly.
+  std::vector<double> ends{t0};
+  brep::CurveBreaks(curve, t0, t1, ends);
+  ends.push_back(t1);
+  double total = 0.0;
+  for (size_t s = 1; s < ends.size(); ++s) {
+    double prev = AreaQuadrature(curve, ends[s - 1], ends[s], 1);
+    for (int pieces = 2; pieces <= 1024; pieces *= 2) {
+      double next = AreaQuadrature(curve, ends[s - 1], ends[s], pieces);
+      const bool settled = std::fabs(next - prev) <= 1e-15 * std::max(1.0, std::fabs(next));
+      prev = next;
+      if (settled) break;
+    }
+    total += prev;
   }
-  return prev;
+  return total;
 }
 
 void SampleCurve(const CCurve2d& curve, std::vector<Pt>& out, bool withStart) {

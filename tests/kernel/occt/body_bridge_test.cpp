@@ -208,22 +208,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BodyServices, MassProperties) {
-  CBrepBody* cube = test::MakeCube();
-  BodyMassProperties p;
-  ASSERT_TRUE(ComputeMassProperties(*cube, p));
-  EXPECT_NEAR_REL(p.volume, 1.0, 1e-9);
-  EXPECT_NEAR_REL(p.area, 6.0, 1e-9);
-  EXPECT_NEAR(p.centroid.x, 0.5, 1e-9);
-  EXPECT_NEAR(p.centroid.y, 0.5, 1e-9);
-  EXPECT_NEAR(p.centroid.z, 0.5, 1e-9);
-  for (int f = 0; f < 6; ++f) cube->GetFace(f)->Reverse();
-  EXPECT_NEAR_REL(BodyVolume(*cube), -1.0, 1e-9);
-  EXPECT_FALSE(CheckWithOcct(*cube));
-  cube->Free();
-  CBrepBody* plate = test::MakePlateWithHole();
-  EXPECT_NEAR_REL(BodyArea(*plate), 2 * 15.0 + 16.0 + 4.0, 1e-9);
-  EXPECT_NEAR_REL(plate->SurfaceArea(), BodyArea(*plate), 1e-9);
-  plate->Free();
+  // Our integration, then Open CASCADE's.
+  for (bool occt : {false, true}) {
+    SCOPED_TRACE(occt ? "Open CASCADE" : "ours");
+    CBrepBody* cube = test::MakeCube();
+    BodyMassProperties p;
+    ASSERT_TRUE(occt ? ComputeMassPropertiesThroughOcct(*cube, p)
+                     : ComputeMassProperties(*cube, p));
+    EXPECT_NEAR_REL(p.volume, 1.0, 1e-9);
+    EXPECT_NEAR_REL(p.area, 6.0, 1e-9);
+    EXPECT_NEAR(p.centroid.x, 0.5, 1e-9);
+    EXPECT_NEAR(p.centroid.y, 0.5, 1e-9);
+    EXPECT_NEAR(p.centroid.z, 0.5, 1e-9);
+    for (int f = 0; f < 6; ++f) cube->GetFace(f)->Reverse();
+    EXPECT_NEAR_REL(occt ? BodyVolumeThroughOcct(*cube) : BodyVolume(*cube), -1.0, 1e-9);
+    EXPECT_FALSE(CheckWithOcct(*cube));
+    cube->Free();
+    CBrepBody* plate = test::MakePlateWithHole();
+    const double area = occt ? BodyAreaThroughOcct(*plate) : BodyArea(*plate);
+    EXPECT_NEAR_REL(area, 2 * 15.0 + 16.0 + 4.0, 1e-9);
+    EXPECT_NEAR_REL(plate->SurfaceArea(), area, 1e-9);
+    plate->Free();
+  }
 }
 
 TEST(BodyBridge, OrphanEdgesAreSkipped) {
@@ -251,7 +257,9 @@ TEST(BodyBridge, BodiesWithoutGeometryGiveNullShapes) {
     EXPECT_FALSE(CheckWithOcct(*cube, &report)) << what;
     EXPECT_EQ(CopyThroughOcct(*cube), nullptr) << what;
     EXPECT_TRUE(shape.IsNull()) << what;
-    EXPECT_EQ(BodyVolume(*cube), 0.0) << what;
+    EXPECT_EQ(BodyVolumeThroughOcct(*cube), 0.0) << what;
+    // Our integration needs the faces' surfaces and pcurves only, not the edges' curves.
+    EXPECT_EQ(BodyVolume(*cube), what == 1 ? 1.0 : 0.0) << what;
     cube->Free();
   }
 }

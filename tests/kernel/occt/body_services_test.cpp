@@ -96,24 +96,36 @@ struct MassCase {
   V3 centroid;           // of the volume; not checked when NaN
   double tolerance;      // relative, on the volume and the area; times the size on the centroid
   double areaTolerance;  // relative
-  int adaptiveFaces;     // faces integrated by the adaptive rule
+  int adaptiveFaces;     // faces Open CASCADE integrates by its adaptive rule
+  // Our own integration, relative on the volume and the area, times the size on the centroid.
+  double ourTolerance = 1e-11;
 };
 
 class MassPropertiesTest : public ::testing::TestWithParam<MassCase> {};
 
+// Our integration of the body itself, then Open CASCADE's of the converted shape.
 TEST_P(MassPropertiesTest, ClosedForms) {
   const MassCase& c = GetParam();
   Owned<CBody> body(c.make());
   ASSERT_TRUE(body);
   BodyMassProperties p;
   ASSERT_TRUE(ComputeMassProperties(*body, p));
+  EXPECT_NEAR_REL(p.volume, c.volume, c.ourTolerance);
+  EXPECT_NEAR_REL(p.area, c.area, c.ourTolerance);
+  if (!std::isnan(c.centroid.x)) {
+    EXPECT_NEAR((p.centroid - c.centroid).Length(), 0, c.ourTolerance * std::cbrt(c.volume));
+  }
+  // BodyVolume refines only what the volume needs, which may take other rules.
+  EXPECT_NEAR_REL(BodyVolume(*body), p.volume, c.ourTolerance);
+  EXPECT_EQ(BodyArea(*body), p.area);
+  ASSERT_TRUE(ComputeMassPropertiesThroughOcct(*body, p));
   EXPECT_NEAR_REL(p.volume, c.volume, c.tolerance);
   EXPECT_NEAR_REL(p.area, c.area, c.areaTolerance);
   if (!std::isnan(c.centroid.x)) {
     EXPECT_NEAR((p.centroid - c.centroid).Length(), 0, c.tolerance * std::cbrt(c.volume));
   }
-  EXPECT_EQ(BodyVolume(*body), p.volume);
-  EXPECT_EQ(BodyArea(*body), p.area);
+  EXPECT_EQ(BodyVolumeThroughOcct(*body), p.volume);
+  EXPECT_EQ(BodyAreaThroughOcct(*body), p.area);
   occt::BodyShape shape = occt::ToShape(*body);
   ASSERT_FALSE(shape.IsNull());
   int adaptive = 0;
@@ -151,28 +163,46 @@ INSTANTIATE_TEST_SUITE_P(
                  V3{NAN, NAN, NAN}, 1e-9, 1e-4, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Each case through our integration and through Open CASCADE's.
+struct MassPath {
+  const char* name;
+  bool (*properties)(const CBody&, BodyMassProperties&);
+  double (*volume)(const CBody&);
+  double (*area)(const CBody&);
+};
+
+const MassPath kPaths[] = {
+    {"Ours", ComputeMassProperties, BodyVolume, BodyArea},
+    {"OpenCascade", ComputeMassPropertiesThroughOcct, BodyVolumeThroughOcct, BodyAreaThroughOcct}};
+
 TEST(MassProperties, ShellsAndEmptyBodies) {
-  // A shell has no volume; its centroid is that of its faces.
-  Owned<CBrepBody> squares(test::MakeTwoSquares());
-  BodyMassProperties p;
-  ASSERT_TRUE(ComputeMassProperties(*squares, p));
-  EXPECT_EQ(p.volume, 0.0);
-  EXPECT_NEAR_REL(p.area, 2.0, 1e-12);
-  EXPECT_NEAR((p.centroid - V3{1, 0.5, 0}).Length(), 0, 1e-12);
-  EXPECT_EQ(BodyVolume(*squares), 0.0);
-  // An empty body converts to an empty shape: nothing to integrate.
-  CBrepBody empty;
-  ComputeMassProperties(empty, p);
-  EXPECT_EQ(p.volume, 0.0);
-  EXPECT_EQ(p.area, 0.0);
-  EXPECT_EQ(BodyArea(empty), 0.0);
+  for (const MassPath& path : kPaths) {
+    SCOPED_TRACE(path.name);
+    // A shell has no volume; its centroid is that of its faces.
+    Owned<CBrepBody> squares(test::MakeTwoSquares());
+    BodyMassProperties p;
+    ASSERT_TRUE(path.properties(*squares, p));
+    EXPECT_EQ(p.volume, 0.0);
+    EXPECT_NEAR_REL(p.area, 2.0, 1e-12);
+    EXPECT_NEAR((p.centroid - V3{1, 0.5, 0}).Length(), 0, 1e-12);
+    EXPECT_EQ(path.volume(*squares), 0.0);
+    // An empty body: nothing to integrate.
+    CBrepBody empty;
+    path.properties(empty, p);
+    EXPECT_EQ(p.volume, 0.0);
+    EXPECT_EQ(p.area, 0.0);
+    EXPECT_EQ(path.area(empty), 0.0);
+  }
 }
 
 TEST(MassProperties, ReversedNurbsFrustumIsNegative) {
   Owned<CBrepBody> frustum(test::MakeNurbsFrustum(300, 700, 900));
   for (int f = 0; f < frustum->FaceCount(); ++f) frustum->GetFace(f)->Reverse();
-  EXPECT_NEAR_REL(BodyVolume(*frustum), -FrustumVolume(300, 700, 900), 1e-7);
-  EXPECT_NEAR_REL(BodyArea(*frustum), FrustumArea(300, 700, 900), 1e-7);
+  for (const MassPath& path : kPaths) {
+    SCOPED_TRACE(path.name);
+    EXPECT_NEAR_REL(path.volume(*frustum), -FrustumVolume(300, 700, 900), 1e-7);
+    EXPECT_NEAR_REL(path.area(*frustum), FrustumArea(300, 700, 900), 1e-7);
+  }
 }
 
 }  // namespace

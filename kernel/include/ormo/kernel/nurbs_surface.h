@@ -53,6 +53,8 @@ class ORMO_KERNEL_API CNurbsSurface : public CSurface {
   CVec3<double> GetPoint(double u, double v) const override;
   CVec3<double> GetDerU(double u, double v) const override;
   CVec3<double> GetDerV(double u, double v) const override;
+  void Evaluate(double u, double v, CVec3<double>& point, CVec3<double>& derU,
+                CVec3<double>& derV) const override;
   using CSurface::GetPoint;
 
   bool GetNearestUV(const CVec3<double>& p, double& u, double& v, double tol) const override;

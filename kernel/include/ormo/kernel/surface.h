@@ -56,6 +56,10 @@ class ORMO_KERNEL_API CSurface : public CGeometry {
   // Unit normal dP/du x dP/dv; zero at a singular point.
   virtual CVec3<double> GetNormal(double u, double v) const;
   CVec3<double> GetPoint(const CVec2<double>& uv) const { return GetPoint(uv.x, uv.y); }
+  // The point and both first derivatives at once: the same values as the three calls above,
+  // for the callers that need all three (a surface that shares the work answers faster).
+  virtual void Evaluate(double u, double v, CVec3<double>& point, CVec3<double>& derU,
+                        CVec3<double>& derV) const;
 
   // Point inversion in our parameters: the (u, v) of the surface point nearest to p (planes,
   // cylinders and cones on their unbounded carrier, the others within the parameter box).
