@@ -20,6 +20,10 @@ EnCoverMode GAttachmentBuilder::CalcCoverMode() {
 
   if (m_isExtrudable) {
     m_extendBody = CreatExtrudNewBody(m_oriBody, m_attachFace, m_extrudeDir, m_extrudeLen);
+    // A wall that meets the attach face across a coplanar neighbour (a face split as a union
+    // leaves it) is lengthened sideways in its plane and breaks the copy: it is tested as the
+    // extended copy of the other branch is.
+    if (m_extendBody && !m_extendBody->IsValid(kAttachValidMask)) ReleaseAndForget(m_extendBody);
     // Without the extruded copy there is nothing to cut: no usable overlap.
     if (!m_extendBody) return kCoverNone;
     box = m_extendBody->Box();

@@ -55,8 +55,9 @@ CBrepBody* GAttachmentBuilder::SubtractByTarget(const CBrepBody* body,
 bool GAttachmentBuilder::TargetCoverAttachProcess(CBrepBody** result, CTopolTrack* track) {
   CTopolTrack* subtractTrack = nullptr;
   CBrepBody* cut = SubtractByTarget(m_extendBody, track ? &subtractTrack : nullptr);
-  // An empty body is no solid: reported like a missing one, never as a success.
-  if (cut && cut->IsEmpty()) {
+  // An empty body, or one that fails the check the solid passed, is no result: reported like a
+  // missing one, never as a success.
+  if (cut && (cut->IsEmpty() || !cut->IsValid(kAttachValidMask))) {
     cut->Free();
     cut = nullptr;
     delete subtractTrack;

@@ -36,6 +36,27 @@ CBrepBody* MakeBox(double x0, double y0, double z0, double dx, double dy, double
   return MakePrism({{x0, y0}, {x0 + dx, y0}, {x0 + dx, y0 + dy}, {x0, y0 + dy}}, z0, z0 + dz);
 }
 
+CBrepBody* MakeSplitBox(bool splitWalls) {
+  // Bottom corners 0 .. 5 and top corners 6 .. 11: x = 0, 1000, 2000 along y = 0, then back
+  // along y = 1000.
+  std::vector<V3> p;
+  for (double z : {0.0, 1000.0})
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {1000.0, 0.0}, {2000.0, 0.0}, {2000.0, 1000.0},
+                        {1000.0, 1000.0}, {0.0, 1000.0}})
+      p.push_back({x, y, z});
+  std::vector<std::vector<std::vector<int>>> faces;
+  if (splitWalls) {
+    faces = {{{0, 5, 4, 1}},   {{1, 4, 3, 2}},   {{6, 7, 10, 11}}, {{7, 8, 9, 10}},
+             {{0, 1, 7, 6}},   {{1, 2, 8, 7}},   {{4, 5, 11, 10}}, {{3, 4, 10, 9}},
+             {{2, 3, 9, 8}},   {{5, 0, 6, 11}}};
+  } else {
+    faces = {{{0, 5, 4, 3, 2, 1}}, {{6, 7, 10, 11}},      {{7, 8, 9, 10}},
+             {{0, 1, 2, 8, 7, 6}}, {{2, 3, 9, 8}},        {{3, 4, 5, 11, 10, 9}},
+             {{5, 0, 6, 11}}};
+  }
+  return BuildPlanarBody(p, faces);
+}
+
 CBrepBody* MakePrism(const std::vector<CVec2<double>>& outline, double z0, double z1) {
   return MakePyramidFrustum(outline, 1.0, z0, z1);
 }

@@ -15,6 +15,13 @@ using Body = Owned<CBrepBody>;
 // (y min), right (x max), back, left; 12 edges, numbered by first use along that face order.
 CBrepBody* MakeBox(double x0, double y0, double z0, double dx, double dy, double dz);
 
+// The box [0, 2000] x [0, 1000] x [0, 1000] with faces split along x = 1000, as a union of two
+// boxes leaves them: with splitWalls false only the top is split (faces bottom, top x < 1000,
+// top x > 1000, front, right, back, left); with true the bottom, front and back are split too
+// (faces bottom left, bottom right, top left, top right, front left, front right, back left,
+// back right, right, left).
+CBrepBody* MakeSplitBox(bool splitWalls);
+
 // The right prism over a counter-clockwise plan outline from z0 to z1: faces bottom (0), top
 // (1), then one wall per outline side in order.
 CBrepBody* MakePrism(const std::vector<CVec2<double>>& outline, double z0, double z1);

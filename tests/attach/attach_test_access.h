@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "attach/attach_internal.h"
 #include "ormo/attachment.h"
 
 namespace ormo {
@@ -34,7 +35,16 @@ struct GAttachmentBuilderTestAccess {
     return b.CreatProjectPolygon(face, plane);
   }
 
-  // Classification.
+  // Classification: the run up to the cover mode (-2 when a check fails first).
+  static int Classify(B& b) {
+    if (!b.CheckInputData() || !b.CalcBoundaryEdgesOfTargetShell()) return -2;
+    b.CheckInitialIntersect();
+    return b.CalcCoverMode();
+  }
+  static bool IsInitialIntersect(const B& b) { return b.m_isInitialIntersect; }
+  static const CBrepBody* ExtendBody(const B& b) { return b.m_extendBody; }
+  static const CPlane* AidedPlane(const B& b) { return b.m_aidedPlane; }
+  static double ExtrudeLen(const B& b) { return b.m_extrudeLen; }
   static bool CanSuccessAttach(B& b) { return b.CanSuccessAttach(); }
   static const std::vector<CCoedgeList*>& Chains(const B& b) { return b.m_boundaryChains; }
   static const std::map<CCoedge*, CEdge*>& ChainEdges(const B& b) {
@@ -48,7 +58,17 @@ struct GAttachmentBuilderTestAccess {
     return b.ConnectCurves(curves, chains);
   }
 
+  // The cover-mode-1 process on an extended body of the test's choosing (taken over).
+  static bool RunTargetCover(B& b, CBrepBody* extendBody, CBrepBody** result,
+                             CTopolTrack* track) {
+    b.m_extendBody = extendBody;
+    return b.TargetCoverAttachProcess(result, track);
+  }
+
   // The extrusion.
+  static bool IsExtrudable(const CFace* face, CVec3<double>& dir) {
+    return IsNeighborFacesExtrudable(face, dir);
+  }
   static CBrepBody* Extrude(B& b, const CBrepBody* body, const CFace* face, CVec3<double> dir,
                             double len) {
     return b.CreatExtrudNewBody(body, face, dir, len);

@@ -20,15 +20,17 @@ namespace {
 // Points of the result that must lie on a source within this distance (mm).
 constexpr double kOnTolerance = 1e-6;
 
-// The roof plane of every case: z = 0.1 x + 0.05 y + 1500, over [-1000, 3000] x [-1000, 2000].
-constexpr double kGx = 0.1, kGy = 0.05, kC = 1500;
-double RoofHeight(double x, double y) { return kGx * x + kGy * y + kC; }
+// The roof plane of every case: z = 0.1 x + 0.05 y + c, over [-1000, 3000] x [-1000, 2000];
+// c = 1500 above the solids, 700 through the box.
+constexpr double kGx = 0.1, kGy = 0.05, kAbove = 1500, kThrough = 700;
+double RoofHeight(double x, double y, double c = kAbove) { return kGx * x + kGy * y + c; }
 
 struct CoverCase {
   const char* name;
   std::function<CBrepBody*()> solid;
   int attachFace;
   bool roofUp;              // the target's normal points up (else down)
+  double roofHeight;        // c of the roof plane
   CVec3<double> move;       // solid and target moved together
   int faces;
   int edges;
@@ -39,6 +41,7 @@ struct CoverCase {
 // is the area times the plane's height at the region's centroid.
 const double kBoxArea = 2000.0 * 1000.0;
 const double kBoxVolume = kBoxArea * (RoofHeight(1000, 500) - 0);
+const double kCutBoxVolume = kBoxArea * (RoofHeight(1000, 500, kThrough) - 0);
 // The regular hexagon of circumradius 600 about (1000, 500).
 std::vector<CVec2<double>> Hexagon() {
   std::vector<CVec2<double>> p;
@@ -54,7 +57,7 @@ class TargetCoverTest : public ::testing::TestWithParam<CoverCase> {
   void SetUp() override {
     const CoverCase& c = GetParam();
     solid.reset(c.solid());
-    roof.reset(MakeSlopedPatch(-1000, -1000, 3000, 2000, kGx, kGy, kC, c.roofUp));
+    roof.reset(MakeSlopedPatch(-1000, -1000, 3000, 2000, kGx, kGy, c.roofHeight, c.roofUp));
     solid->Translate(c.move);
     roof->Translate(c.move);
   }
@@ -154,7 +157,7 @@ TEST_P(TargetCoverTest, ResultEndsOnTheTarget) {
       EXPECT_EQ(entry.id, -1);
       const CCurve3d* curve = result->GetEdge(i)->Curve();
       const CVec3<double> p = curve->GetPoint(0.5 * (curve->StartT() + curve->EndT())) - c.move;
-      EXPECT_NEAR(p.z, RoofHeight(p.x, p.y), kOnTolerance);
+      EXPECT_NEAR(p.z, RoofHeight(p.x, p.y, c.roofHeight), kOnTolerance);
     }
   }
 }
@@ -176,16 +179,19 @@ TEST_P(TargetCoverTest, NullTrackGivesTheSameBody) {
 INSTANTIATE_TEST_SUITE_P(
     Solids, TargetCoverTest,
     ::testing::Values(
-        CoverCase{"Box", [] { return MakeBox(0, 0, 0, 2000, 1000, 1000); }, 1, true, {}, 6, 12,
-                  kBoxVolume},
+        CoverCase{"Box", [] { return MakeBox(0, 0, 0, 2000, 1000, 1000); }, 1, true, kAbove, {},
+                  6, 12, kBoxVolume},
         CoverCase{"BoxUnderDownwardTarget", [] { return MakeBox(0, 0, 0, 2000, 1000, 1000); },
-                  1, false, {}, 6, 12, kBoxVolume},
+                  1, false, kAbove, {}, 6, 12, kBoxVolume},
         CoverCase{"BoxFarFromOrigin", [] { return MakeBox(0, 0, 0, 2000, 1000, 1000); }, 1,
-                  true, {3.0e6, -2.0e6, 4.0e5}, 6, 12, kBoxVolume},
-        CoverCase{"HexagonalPrism", [] { return MakePrism(Hexagon(), 0, 800); }, 1, false, {},
-                  8, 18, kHexagonVolume},
+                  true, kAbove, {3.0e6, -2.0e6, 4.0e5}, 6, 12, kBoxVolume},
+        // The roof already cuts through the box: it is extruded from its own box and cut lower.
+        CoverCase{"RoofThroughTheBox", [] { return MakeBox(0, 0, 0, 2000, 1000, 1000); }, 1,
+                  false, kThrough, {}, 6, 12, kCutBoxVolume},
+        CoverCase{"HexagonalPrism", [] { return MakePrism(Hexagon(), 0, 800); }, 1, false, kAbove,
+                  {}, 8, 18, kHexagonVolume},
         CoverCase{"RoundColumn", [] { return MakeRoundColumn(1000, 500, 400, 0, 1200); }, 2,
-                  true, {}, 3, 3, kColumnVolume}),
+                  true, kAbove, {}, 3, 3, kColumnVolume}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
