@@ -130,6 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
                  kAttachProcessFailed},
         CodeCase{"TargetBeside", Box, 1, [] { return Flat(3000, 0, 5000, 1000, 1500); },
                  {0, 0, 1}, kAttachNotPossible},
+        // Walls that seem to share a direction but cannot carry the face: no extruded copy
+        // (the front wall is wider than the split top), or a copy that fails the validity
+        // check (a wall across the coplanar other half of the top would be lengthened
+        // sideways). No usable overlap either way.
+        CodeCase{"WallWiderThanAttachFace", [] { return MakeSplitBox(false); }, 1, Roof,
+                 {0, 0, 1}, kAttachNotPossible},
+        CodeCase{"CoplanarNeighbourBreaksTheCopy", [] { return MakeSplitBox(true); }, 2, Roof,
+                 {0, 0, 1}, kAttachNotPossible},
         // The target's boundary.
         CodeCase{"ClosedTarget", Box, 1, [] { return MakeBox(-1000, -1000, 1500, 4000, 3000, 500); },
                  {0, 0, 1}, kAttachTargetBoundaryUnusable},

@@ -57,6 +57,41 @@ CBrepBody* MakeSplitBox(bool splitWalls) {
   return BuildPlanarBody(p, faces);
 }
 
+CBrepBody* MakeBoxWithSplitTopEdge() {
+  std::vector<V3> p;
+  for (double z : {0.0, 1000.0})
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {2000.0, 0.0}, {2000.0, 1000.0}, {0.0, 1000.0}})
+      p.push_back({x, y, z});
+  p.push_back({1000, 0, 1000});  // 8, on the top front edge
+  return BuildPlanarBody(p, {{{0, 3, 2, 1}},
+                             {{4, 8, 5, 6, 7}},
+                             {{0, 1, 5, 8, 4}},
+                             {{1, 2, 6, 5}},
+                             {{2, 3, 7, 6}},
+                             {{3, 0, 4, 7}}});
+}
+
+CBrepBody* MakeSlabWithOpening() {
+  std::vector<V3> p;
+  for (double z : {0.0, 1000.0})
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {4000.0, 0.0}, {4000.0, 4000.0}, {0.0, 4000.0}})
+      p.push_back({x, y, z});
+  for (double z : {0.0, 1000.0})
+    for (auto [x, y] :
+         {std::pair{1500.0, 1500.0}, {2500.0, 1500.0}, {2500.0, 2500.0}, {1500.0, 2500.0}})
+      p.push_back({x, y, z});
+  return BuildPlanarBody(p, {{{0, 3, 2, 1}, {8, 9, 10, 11}},
+                             {{4, 5, 6, 7}, {12, 15, 14, 13}},
+                             {{0, 1, 5, 4}},
+                             {{1, 2, 6, 5}},
+                             {{2, 3, 7, 6}},
+                             {{3, 0, 4, 7}},
+                             {{9, 8, 12, 13}},
+                             {{10, 9, 13, 14}},
+                             {{11, 10, 14, 15}},
+                             {{8, 11, 15, 12}}});
+}
+
 CBrepBody* MakePrism(const std::vector<CVec2<double>>& outline, double z0, double z1) {
   return MakePyramidFrustum(outline, 1.0, z0, z1);
 }
