@@ -9,13 +9,14 @@
 // returns. Lengths in mm.
 //
 // - The solid and the target shell stay the caller's; the builder never changes them.
-// - On success (code 0, and in the cases noted under 50) *result receives a new body owned by
-//   the caller, and a CTopolTrackAttachment record (ormo/kernel/track.h) is added to the
-//   caller's track, when one is given: per result face and edge its source (the solid, the
-//   target shell, or made by the attachment) and its index there.
+// - On success (code 0) *result receives a new body owned by the caller, and a
+//   CTopolTrackAttachment record (ormo/kernel/track.h) is added to the caller's track when one
+//   is given: per result face and edge its source (the solid, the target shell, or made by the
+//   attachment) and its index there.
 // - A failed input check leaves *result and the track untouched and returns the code of the
 //   first check that failed; only one code is ever reported. A process that ends without a
-//   body returns 51 (the target-covers-face case writes the null to *result).
+//   usable body returns 51 and adds no record (the target-covers-face case writes a null to
+//   *result). A null result pointer gives 51 once the inputs have passed.
 // - The attach direction is used as given, never normalised: the outward test (code 40)
 //   compares the outward normal · direction with 0.1, so a longer direction passes sooner.
 // - Everything the run creates (the extended solid, the aided plane, the projected target
@@ -43,28 +44,27 @@ class CFace;
 class CPlane;
 class CPolygon;
 class CTopolTrack;
-class CTopolTrackAttachment;
 
 // The result of CreateAttachment.
 enum EnAttachmentErrorCode : int {
   kAttachSuccess = 0,
-  kAttachNullSolid = 10,              // the solid is null
-  kAttachInvalidSolid = 11,           // the solid fails IsValid(0x101F)
-  kAttachSolidNotBrep = 12,           // the solid is not a boundary representation (type 1308)
-  kAttachFaceIndexOutOfRange = 20,    // the attach face index is negative or not below the count
-  kAttachFaceNotPlane = 21,           // the attach face's surface is not a plane
-  kAttachNeighbourUnsupported = 22,   // a face across an attach face edge is missing, has no
-                                      // surface, or is neither a plane nor a cylinder on an arc
-  kAttachTargetEmpty = 30,            // the target shell is null or has no faces
-  kAttachTargetFaceInvalid = 31,      // a target face fails IsValid(0x101F)
-  kAttachTargetBoundaryUnusable = 32, // the target is closed, or its projected boundary is
-                                      // missing, degenerate or invalid
-  kAttachDirectionNotOutward = 40,    // outward normal · attach direction < 0.1
-  kAttachNotPossible = 50,            // no usable overlap, or a side face closes off before the
-                                      // aided plane away from the target
-  kAttachProcessFailed = 51,          // the target lies wholly behind the attach face, or a
-                                      // process ended without a body
-  kAttachUnclassified = -1,           // the overlap could not be classified
+  kAttachNullSolid = 10,               // the solid is null
+  kAttachInvalidSolid = 11,            // the solid fails IsValid(0x101F)
+  kAttachSolidNotBrep = 12,            // the solid is not a boundary representation (type 1308)
+  kAttachFaceIndexOutOfRange = 20,     // the attach face index is negative or not below the count
+  kAttachFaceNotPlane = 21,            // the attach face's surface is not a plane
+  kAttachNeighbourUnsupported = 22,    // a face across an attach face edge is missing, has no
+                                       // surface, or is neither a plane nor a cylinder on an arc
+  kAttachTargetEmpty = 30,             // the target shell is null or has no faces
+  kAttachTargetFaceInvalid = 31,       // a target face fails IsValid(0x101F)
+  kAttachTargetBoundaryUnusable = 32,  // the target is closed, or its projected boundary is
+                                       // missing, degenerate or invalid
+  kAttachDirectionNotOutward = 40,     // outward normal · attach direction < 0.1
+  kAttachNotPossible = 50,             // no usable overlap, or a side face closes off before the
+                                       // aided plane away from the target
+  kAttachProcessFailed = 51,           // the target lies wholly behind the attach face, or a
+                                       // process ended without a body
+  kAttachUnclassified = -1,            // the overlap could not be classified
 };
 
 // How the attach face and the target's projected boundary overlap along the attach direction.
@@ -80,18 +80,18 @@ enum EnCoverMode : int {
 // The intermediate tracks of one run, from which the attachment record is written. Owned
 // tracks are deleted by GAttachmentBuilder::TopotrackInputsClear.
 struct TopotrackInputs {
-  CTopolTrack* mergeFaceTrack = nullptr;                   // not owned: the process's merge
-  CTopolTrack* mergeEdgeTrack = nullptr;                   // tracks, while it runs
-  std::vector<CTopolTrack*> uniteTracks;                   // owned, in union order
-  std::vector<CTopolTrack*> outsideUniteTracks;            // owned
-  std::vector<CTopolTrack*> additionalBodyTracks;          // owned
-  std::vector<CTopolTrack*> subtractTracks;                // owned, every cut by the target
-  std::vector<CTopolTrack*> insideSplitTracks;             // not owned
-  std::vector<CTopolTrack*> outsideSplitTracks;            // not owned
-  std::vector<CTopolTrack*> extrudeTracks;                 // owned
-  std::map<CTopolTrack*, CTopolTrack*> fatherTracks;       // split track -> father; keys owned
-  std::map<CTopolTrack*, int> shellIndexOfTrack;           // split track -> curtain index
-  std::vector<std::map<int, CEdge*>> sideFaceEdgeMaps;     // face -> target boundary edge
+  CTopolTrack* mergeFaceTrack = nullptr;                // not owned: the process's merge
+  CTopolTrack* mergeEdgeTrack = nullptr;                // tracks, while it runs
+  std::vector<CTopolTrack*> uniteTracks;                // owned, in union order
+  std::vector<CTopolTrack*> outsideUniteTracks;         // owned
+  std::vector<CTopolTrack*> additionalBodyTracks;       // owned
+  std::vector<CTopolTrack*> subtractTracks;             // owned, every cut by the target
+  std::vector<CTopolTrack*> insideSplitTracks;          // not owned
+  std::vector<CTopolTrack*> outsideSplitTracks;         // not owned
+  std::vector<CTopolTrack*> extrudeTracks;              // owned
+  std::map<CTopolTrack*, CTopolTrack*> fatherTracks;    // split track -> father; keys owned
+  std::map<CTopolTrack*, int> shellIndexOfTrack;        // split track -> curtain index
+  std::vector<std::map<int, CEdge*>> sideFaceEdgeMaps;  // face -> target boundary edge
 };
 
 class ORMO_API GAttachmentBuilder {
@@ -105,8 +105,7 @@ class ORMO_API GAttachmentBuilder {
   GAttachmentBuilder(const GAttachmentBuilder&) = delete;
   GAttachmentBuilder& operator=(const GAttachmentBuilder&) = delete;
 
-  // The whole run (attach_run.cpp). result must not be null for a body to be handed out;
-  // track may be null (no record is then added).
+  // The whole run (attach_run.cpp); track may be null (no record is then added).
   EnAttachmentErrorCode CreateAttachment(CBrepBody** result, CTopolTrack* track);
   void SetAttachDir(CVec3<double> attachDir);
   // The target shell's boundary edge loops in walk order, filled by the run.
@@ -161,8 +160,7 @@ class ORMO_API GAttachmentBuilder {
                                 double len);
   CBrepBody* CreatExtendNewBody(const CBrepBody* body, CPlane* aidedPlane, int faceIndex,
                                 double extrudeLen, bool& retry);
-  bool GetCotwinfaceCoedges(CCoedge* coedge, std::vector<bool>& done,
-                            std::vector<CCoedge*>& run);
+  bool GetCotwinfaceCoedges(CCoedge* coedge, std::vector<bool>& done, std::vector<CCoedge*>& run);
   bool ExtrudeFace(CFace* sideFace, std::vector<CCoedge*>& run, CVec3<double> dir, double len,
                    std::set<int>& edgeSet);
   void ExtendFaceSurface(CFace* face);
@@ -184,26 +182,26 @@ class ORMO_API GAttachmentBuilder {
   // The builder object (attach_builder.cpp).
   void TopotrackInputsClear();
 
-  const CBrepBody* m_oriBody;                        // the solid; not owned
-  const CBrepBody* m_targetShell;                    // not owned
-  int m_attachFaceIndex;                             // in the solid
-  CFace* m_attachFace = nullptr;                     // set by CheckAttachFace; not owned
-  std::vector<CFace*> m_targetFaces;                 // the target's faces in index order
-  CVec3<double> m_attachDir;                         // as given, never normalised
-  int m_errorCode = kAttachSuccess;                  // an EnAttachmentErrorCode
-  bool m_isExtrudable = false;                       // the walls share one direction
-  bool m_isInitialIntersect = false;                 // already meets a target face
-  bool m_canSuccessAttach = false;                   // CanSuccessAttach found a chain
-  CVec3<double> m_extrudeDir{0, 0, 0};               // the walls' common direction
-  double m_extrudeLen = 0;                           // mm, from CalcExtrudeLen
-  CBrepBody* m_extendBody = nullptr;                 // owned: the extended or extruded solid
-  CPlane* m_aidedPlane = nullptr;                    // owned
-  CPolygon* m_targetProjectBoundary = nullptr;       // owned, in the attach plane's frame
-  std::map<CCoedge*, CEdge*> m_prjCoedgeToTargetEdge;   // projected coedge -> target edge
+  const CBrepBody* m_oriBody;                          // the solid; not owned
+  const CBrepBody* m_targetShell;                      // not owned
+  int m_attachFaceIndex;                               // in the solid
+  CFace* m_attachFace = nullptr;                       // set by CheckAttachFace; not owned
+  std::vector<CFace*> m_targetFaces;                   // the target's faces in index order
+  CVec3<double> m_attachDir;                           // as given, never normalised
+  int m_errorCode = kAttachSuccess;                    // an EnAttachmentErrorCode
+  bool m_isExtrudable = false;                         // the walls share one direction
+  bool m_isInitialIntersect = false;                   // already meets a target face
+  bool m_canSuccessAttach = false;                     // CanSuccessAttach found a chain
+  CVec3<double> m_extrudeDir{0, 0, 0};                 // the walls' common direction
+  double m_extrudeLen = 0;                             // mm, from CalcExtrudeLen
+  CBrepBody* m_extendBody = nullptr;                   // owned: the extended or extruded solid
+  CPlane* m_aidedPlane = nullptr;                      // owned
+  CPolygon* m_targetProjectBoundary = nullptr;         // owned, in the attach plane's frame
+  std::map<CCoedge*, CEdge*> m_prjCoedgeToTargetEdge;  // projected coedge -> target edge
   std::vector<std::vector<CEdge*>> m_targetBoundaryEdges;
   std::vector<std::vector<bool>> m_targetBoundaryEdgeReversed;  // edge runs against its loop
-  std::vector<CCoedgeList*> m_boundaryChains;        // owned
-  std::map<CCoedge*, CEdge*> m_chainCoedgeToTargetEdge;  // chain coedge -> target edge
+  std::vector<CCoedgeList*> m_boundaryChains;                   // owned
+  std::map<CCoedge*, CEdge*> m_chainCoedgeToTargetEdge;         // chain coedge -> target edge
   TopotrackInputs m_topotrackInputs;
 };
 

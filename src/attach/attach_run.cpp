@@ -23,8 +23,7 @@ CVec3<double> PlanarFaceOutwardNormal(const CFace* face) {
   return face->GetSameDir() ? n : n * -1.0;
 }
 
-EnAttachmentErrorCode GAttachmentBuilder::CreateAttachment(CBrepBody** result,
-                                                           CTopolTrack* track) {
+EnAttachmentErrorCode GAttachmentBuilder::CreateAttachment(CBrepBody** result, CTopolTrack* track) {
   m_errorCode = kAttachSuccess;
   if (!CheckOriBody() || !CheckAttachFace() || !CheckTargetFaces() || !CheckAttachDir() ||
       !CheckInitialStatus())
@@ -104,10 +103,11 @@ bool GAttachmentBuilder::CheckAttachTwinFaceType() {
       twin->GetIndexOfEdgeLoopFace(face, loopIndex, position);
       const CFace* neighbour = m_oriBody->GetFace(face);
       const CSurface* surface = neighbour ? neighbour->Surface() : nullptr;
-      bool supported = surface && (surface->Type() == kSurfacePlane ||
-                                   (surface->Type() == kSurfaceCylinder &&
-                                    static_cast<const CCylinder*>(surface)->GetDirectrix()->Type() ==
-                                        kCurve2dArc));
+      bool supported =
+          surface &&
+          (surface->Type() == kSurfacePlane ||
+           (surface->Type() == kSurfaceCylinder &&
+            static_cast<const CCylinder*>(surface)->GetDirectrix()->Type() == kCurve2dArc));
       if (!supported) {
         m_errorCode = kAttachNeighbourUnsupported;
         return false;

@@ -106,7 +106,7 @@ bool GAttachmentBuilder::CanSuccessAttach() {
 }
 
 EnCoverMode GAttachmentBuilder::GetTargetAttachPrjPolygonPosition(const CPolygon* target,
-                                                                 const CPolygon* attach) {
+                                                                  const CPolygon* attach) {
   const CPositionJudge judge;
   switch (judge.GetPolygonPosition(target, attach)) {
     case kPolygonContains:
@@ -125,8 +125,7 @@ EnCoverMode GAttachmentBuilder::GetTargetAttachPrjPolygonPosition(const CPolygon
   }
 }
 
-EnCoverMode GAttachmentBuilder::GetTargetAttachmentBoundaryPositionExtrud(
-    CVec3<double>& /*dir*/) {
+EnCoverMode GAttachmentBuilder::GetTargetAttachmentBoundaryPositionExtrud(CVec3<double>& /*dir*/) {
   CPolygon* attach = CreatProjectPolygon(m_attachFace, m_aidedPlane);
   CPolygon* target = CreatTargetShellProjectBoundary(m_aidedPlane);
   ScopeGuard release([&] {
@@ -150,8 +149,8 @@ bool GAttachmentBuilder::ConnectCurves(std::vector<CCurve2d*>& curves,
     bool joined = true;
     while (joined && !curves.empty()) {
       joined = false;
-      const bool open = (chain->StartPoint() - chain->EndPoint()).SquareLength() >
-                        g_DistEpsilon * g_DistEpsilon;
+      const bool open =
+          (chain->StartPoint() - chain->EndPoint()).SquareLength() > g_DistEpsilon * g_DistEpsilon;
       if (!open) break;
       for (size_t i = 0; i < curves.size() && !joined; ++i) {
         CCurve2d* curve = curves[i];

@@ -10,9 +10,9 @@ CPlane* GAttachmentBuilder::CreatAidedPlane(CBox3<double>& /*box*/) {
   return nullptr;
 }
 
-CBrepBody* GAttachmentBuilder::CreatExtendNewBody(const CBrepBody* /*body*/,
-                                                  CPlane* /*aidedPlane*/, int /*faceIndex*/,
-                                                  double /*extrudeLen*/, bool& retry) {
+CBrepBody* GAttachmentBuilder::CreatExtendNewBody(const CBrepBody* /*body*/, CPlane* /*aidedPlane*/,
+                                                  int /*faceIndex*/, double /*extrudeLen*/,
+                                                  bool& retry) {
   retry = false;
   m_errorCode = kAttachProcessFailed;
   return nullptr;

@@ -140,10 +140,9 @@ bool GAttachmentBuilder::GetCotwinfaceCoedges(CCoedge* coedge, std::vector<bool>
   return true;
 }
 
-bool GAttachmentBuilder::ExtrudeFace(CFace* sideFace, std::vector<CCoedge*>& run,
-                                     CVec3<double> dir, double len, std::set<int>& edgeSet) {
-  if (!sideFace || !sideFace->Body() || run.empty() || !run.front() || !run.back())
-    return false;
+bool GAttachmentBuilder::ExtrudeFace(CFace* sideFace, std::vector<CCoedge*>& run, CVec3<double> dir,
+                                     double len, std::set<int>& edgeSet) {
+  if (!sideFace || !sideFace->Body() || run.empty() || !run.front() || !run.back()) return false;
   CBrepBody* body = sideFace->Body();
   CCoedge* first = run.front()->GetNextCoedge();  // first'
   CCoedge* last = run.back()->GetPrevCoedge();    // last'
@@ -180,8 +179,8 @@ void GAttachmentBuilder::ExtendFaceSurface(CFace* face) {
   const CBox2<double> bf = face->Box();
   const double excess[4] = {bs.min.x - bf.min.x, bf.max.x - bs.max.x, bs.min.y - bf.min.y,
                             bf.max.y - bs.max.y};
-  const int options[4] = {CSurface::kExtendUStart, CSurface::kExtendUEnd,
-                          CSurface::kExtendVStart, CSurface::kExtendVEnd};
+  const int options[4] = {CSurface::kExtendUStart, CSurface::kExtendUEnd, CSurface::kExtendVStart,
+                          CSurface::kExtendVEnd};
   for (int k = 0; k < 4; ++k) {
     if (!(excess[k] > g_DistEpsilon)) continue;
     CSurface* extended = face->Surface()->ExtendSurface(options[k], excess[k]);
@@ -189,9 +188,8 @@ void GAttachmentBuilder::ExtendFaceSurface(CFace* face) {
   }
 }
 
-bool GAttachmentBuilder::UpdateEdgeCurveExtrude(CFace* sideFace, CCoedge* first,
-                                                CCoedge* second, std::set<int>& edgeSet,
-                                                double len) {
+bool GAttachmentBuilder::UpdateEdgeCurveExtrude(CFace* sideFace, CCoedge* first, CCoedge* second,
+                                                std::set<int>& edgeSet, double len) {
   if (!sideFace || !first || !second || !sideFace->Body()) return false;
   CBrepBody* body = sideFace->Body();
   // first ends at the run: its edge grows where first ends; second starts at the run.

@@ -4,8 +4,7 @@
 
 namespace ormo {
 
-bool GAttachmentBuilder::AttachCoverTargetProcess(CBrepBody** /*result*/,
-                                                  CTopolTrack* /*track*/) {
+bool GAttachmentBuilder::AttachCoverTargetProcess(CBrepBody** /*result*/, CTopolTrack* /*track*/) {
   m_errorCode = kAttachProcessFailed;
   return false;
 }

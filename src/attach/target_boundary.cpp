@@ -2,6 +2,7 @@
 // projections: the target boundary along the attach direction onto the attach face's plane,
 // the target boundary orthogonally onto a plane, and a face's own loops onto a plane.
 #include <cmath>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -69,8 +70,8 @@ bool GAttachmentBuilder::CalcBoundaryEdgesOfTargetShell() {
   m_prjCoedgeToTargetEdge.clear();
   const CSurface* surface = m_attachFace ? m_attachFace->Surface() : nullptr;
   if (!surface || surface->Type() != kSurfacePlane) return false;
-  m_targetProjectBoundary = CreatTargetShellOrientProjectBoundary(
-      static_cast<const CPlane*>(surface), m_attachDir, true);
+  m_targetProjectBoundary =
+      CreatTargetShellOrientProjectBoundary(static_cast<const CPlane*>(surface), m_attachDir, true);
   return m_targetProjectBoundary && !m_targetProjectBoundary->Degenerated(10, 1e-12) &&
          m_targetProjectBoundary->IsValid(kAttachValidMask);
 }
@@ -167,6 +168,50 @@ bool GAttachmentBuilder::FindAdjacentEdges_StartVtx(CEdge* edge, std::vector<int
   return true;
 }
 
+namespace {
+
+// How one boundary loop becomes a planar loop.
+struct LoopProjection {
+  std::function<CCurve2d*(const CCurve3d*)> project;  // a new curve, null on failure
+  bool dropPoints;                                    // leave out curves that project to a point
+  bool counterClockwise;  // turn each loop counter-clockwise once complete
+};
+
+// The boundary loops as one polygon (PolygonOfLoopsByArea): every edge curve projected and
+// reversed where it runs against the walk. entries gets each projected coedge with its edge.
+// Null, with nothing in entries, as soon as a curve fails to project.
+CPolygon* ProjectBoundaryLoops(const std::vector<std::vector<CEdge*>>& loops,
+                               const std::vector<std::vector<bool>>& reversed,
+                               const LoopProjection& how,
+                               std::vector<std::pair<CCoedge*, CEdge*>>& entries) {
+  std::vector<CLoop*> planar;
+  ScopeGuard releaseLoops([&] { DestroyObjects(planar); });
+  std::vector<std::pair<CCoedge*, CEdge*>> made;
+  for (size_t i = 0; i < loops.size(); ++i) {
+    planar.push_back(new CLoop());
+    CLoop* loop = planar.back();
+    for (size_t j = 0; j < loops[i].size(); ++j) {
+      CCurve2d* c2 = how.project(loops[i][j]->Curve());
+      if (!c2) return nullptr;
+      // An edge along the projection direction bounds no area.
+      if (how.dropPoints && std::fabs(c2->Length()) <= g_DistEpsilon) {
+        c2->Free();
+        continue;
+      }
+      if (j < reversed[i].size() && reversed[i][j]) c2->Reverse();
+      loop->AddCurve(c2, false);
+      made.emplace_back(loop->GetCoedge(loop->CoedgeCount() - 1), loops[i][j]);
+    }
+    if (how.counterClockwise && loop->ClockSign() == kClockwise) loop->Reverse();
+  }
+  CPolygon* polygon = PolygonOfLoopsByArea(planar);
+  planar.clear();
+  entries = std::move(made);
+  return polygon;
+}
+
+}  // namespace
+
 CPolygon* GAttachmentBuilder::CreatTargetShellOrientProjectBoundary(const CPlane* plane,
                                                                     CVec3<double> dir,
                                                                     bool record) {
@@ -175,33 +220,14 @@ CPolygon* GAttachmentBuilder::CreatTargetShellOrientProjectBoundary(const CPlane
     return nullptr;
   CCoord3<double> frame;
   CCoord3FromOriginXY(frame, plane->Pos(), plane->DirU(), plane->DirV());
-
-  std::vector<CLoop*> loops;
-  ScopeGuard releaseLoops([&] { DestroyObjects(loops); });
-  // Entries are kept aside until every curve has projected, so that a failure leaves no entry
+  const LoopProjection along{
+      [&](const CCurve3d* c) { return OrientProjectCurve3d(c, frame, dir, true); }, true, false};
+  // The map is filled only once every curve has projected, so that a failure leaves no entry
   // naming a released coedge.
   std::vector<std::pair<CCoedge*, CEdge*>> entries;
-  for (size_t i = 0; i < m_targetBoundaryEdges.size(); ++i) {
-    const auto& edges = m_targetBoundaryEdges[i];
-    const auto& flags = m_targetBoundaryEdgeReversed[i];
-    loops.push_back(new CLoop());
-    CLoop* loop = loops.back();
-    for (size_t j = 0; j < edges.size(); ++j) {
-      CCurve2d* c2 = OrientProjectCurve3d(edges[j]->Curve(), frame, dir, true);
-      if (!c2) return nullptr;
-      // An edge along the direction projects to a point: it bounds no area.
-      if (std::fabs(c2->Length()) <= g_DistEpsilon) {
-        c2->Free();
-        continue;
-      }
-      if (j < flags.size() && flags[j]) c2->Reverse();
-      loop->AddCurve(c2, false);
-      entries.emplace_back(loop->GetCoedge(loop->CoedgeCount() - 1), edges[j]);
-    }
-  }
-  CPolygon* polygon = PolygonOfLoopsByArea(loops);
-  loops.clear();
-  if (record)
+  CPolygon* polygon =
+      ProjectBoundaryLoops(m_targetBoundaryEdges, m_targetBoundaryEdgeReversed, along, entries);
+  if (polygon && record)
     for (const auto& entry : entries) m_prjCoedgeToTargetEdge[entry.first] = entry.second;
   return polygon;
 }
@@ -210,24 +236,11 @@ CPolygon* GAttachmentBuilder::CreatTargetShellProjectBoundary(const CPlane* plan
   if (!plane || m_targetBoundaryEdges.empty() || m_targetBoundaryEdgeReversed.empty() ||
       m_targetBoundaryEdges.size() != m_targetBoundaryEdgeReversed.size())
     return nullptr;
-  std::vector<CLoop*> loops;
-  ScopeGuard releaseLoops([&] { DestroyObjects(loops); });
-  for (size_t i = 0; i < m_targetBoundaryEdges.size(); ++i) {
-    const auto& edges = m_targetBoundaryEdges[i];
-    const auto& flags = m_targetBoundaryEdgeReversed[i];
-    loops.push_back(new CLoop());
-    CLoop* loop = loops.back();
-    for (size_t j = 0; j < edges.size(); ++j) {
-      CCurve2d* c2 = edges[j]->Curve()->ProjectToPlane(plane);
-      if (!c2) return nullptr;
-      if (j < flags.size() && flags[j]) c2->Reverse();
-      loop->AddCurve(c2, false);
-    }
-    if (loop->ClockSign() == kClockwise) loop->Reverse();
-  }
-  CPolygon* polygon = PolygonOfLoopsByArea(loops);
-  loops.clear();
-  return polygon;
+  const LoopProjection orthogonal{[plane](const CCurve3d* c) { return c->ProjectToPlane(plane); },
+                                  false, true};
+  std::vector<std::pair<CCoedge*, CEdge*>> entries;
+  return ProjectBoundaryLoops(m_targetBoundaryEdges, m_targetBoundaryEdgeReversed, orthogonal,
+                              entries);
 }
 
 CPolygon* GAttachmentBuilder::CreatProjectPolygon(const CFace* face, const CPlane* plane) {

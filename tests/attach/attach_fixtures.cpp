@@ -41,18 +41,20 @@ CBrepBody* MakeSplitBox(bool splitWalls) {
   // along y = 1000.
   std::vector<V3> p;
   for (double z : {0.0, 1000.0})
-    for (auto [x, y] : {std::pair{0.0, 0.0}, {1000.0, 0.0}, {2000.0, 0.0}, {2000.0, 1000.0},
-                        {1000.0, 1000.0}, {0.0, 1000.0}})
+    for (auto [x, y] : {std::pair{0.0, 0.0},
+                        {1000.0, 0.0},
+                        {2000.0, 0.0},
+                        {2000.0, 1000.0},
+                        {1000.0, 1000.0},
+                        {0.0, 1000.0}})
       p.push_back({x, y, z});
   std::vector<std::vector<std::vector<int>>> faces;
   if (splitWalls) {
-    faces = {{{0, 5, 4, 1}},   {{1, 4, 3, 2}},   {{6, 7, 10, 11}}, {{7, 8, 9, 10}},
-             {{0, 1, 7, 6}},   {{1, 2, 8, 7}},   {{4, 5, 11, 10}}, {{3, 4, 10, 9}},
-             {{2, 3, 9, 8}},   {{5, 0, 6, 11}}};
+    faces = {{{0, 5, 4, 1}}, {{1, 4, 3, 2}},   {{6, 7, 10, 11}}, {{7, 8, 9, 10}}, {{0, 1, 7, 6}},
+             {{1, 2, 8, 7}}, {{4, 5, 11, 10}}, {{3, 4, 10, 9}},  {{2, 3, 9, 8}},  {{5, 0, 6, 11}}};
   } else {
-    faces = {{{0, 5, 4, 3, 2, 1}}, {{6, 7, 10, 11}},      {{7, 8, 9, 10}},
-             {{0, 1, 2, 8, 7, 6}}, {{2, 3, 9, 8}},        {{3, 4, 5, 11, 10, 9}},
-             {{5, 0, 6, 11}}};
+    faces = {{{0, 5, 4, 3, 2, 1}}, {{6, 7, 10, 11}},       {{7, 8, 9, 10}}, {{0, 1, 2, 8, 7, 6}},
+             {{2, 3, 9, 8}},       {{3, 4, 5, 11, 10, 9}}, {{5, 0, 6, 11}}};
   }
   return BuildPlanarBody(p, faces);
 }
@@ -69,27 +71,6 @@ CBrepBody* MakeBoxWithSplitTopEdge() {
                              {{1, 2, 6, 5}},
                              {{2, 3, 7, 6}},
                              {{3, 0, 4, 7}}});
-}
-
-CBrepBody* MakeSlabWithOpening() {
-  std::vector<V3> p;
-  for (double z : {0.0, 1000.0})
-    for (auto [x, y] : {std::pair{0.0, 0.0}, {4000.0, 0.0}, {4000.0, 4000.0}, {0.0, 4000.0}})
-      p.push_back({x, y, z});
-  for (double z : {0.0, 1000.0})
-    for (auto [x, y] :
-         {std::pair{1500.0, 1500.0}, {2500.0, 1500.0}, {2500.0, 2500.0}, {1500.0, 2500.0}})
-      p.push_back({x, y, z});
-  return BuildPlanarBody(p, {{{0, 3, 2, 1}, {8, 9, 10, 11}},
-                             {{4, 5, 6, 7}, {12, 15, 14, 13}},
-                             {{0, 1, 5, 4}},
-                             {{1, 2, 6, 5}},
-                             {{2, 3, 7, 6}},
-                             {{3, 0, 4, 7}},
-                             {{9, 8, 12, 13}},
-                             {{10, 9, 13, 14}},
-                             {{11, 10, 14, 15}},
-                             {{8, 11, 15, 12}}});
 }
 
 CBrepBody* MakePrism(const std::vector<CVec2<double>>& outline, double z0, double z1) {
@@ -115,28 +96,27 @@ CBrepBody* MakeRoundColumn(double cx, double cy, double r, double z0, double z1)
   const V3 o{cx, cy, z0};
   CArc2d circle({0, 0}, r, 0.0, 2 * M_PI);
   auto* body = new CBrepBody();
-  const int side = body->AddFace(
-      new CCylinder({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, o, {0, h}, &circle), true, false);
+  const int side = body->AddFace(new CCylinder({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, o, {0, h}, &circle),
+                                 true, false);
   CLoopEx* loop = body->GetFace(side)->GetLoopEx(body->GetFace(side)->AddLoop());
   loop->AddCurve(new CLine2d({0, 0}, {c, 0}), 0, true, false);
   loop->AddCurve(new CLine2d({c, 0}, {c, h}), 2, true, false);
   loop->AddCurve(new CLine2d({c, h}, {0, h}), 1, false, false);
   loop->AddCurve(new CLine2d({0, h}, {0, 0}), 2, false, false);
   const double R = 2 * r;
-  const int bottom = body->AddFace(new CPlane(o, {1, 0, 0}, {0, 1, 0}, {-R, R}, {-R, R}), false,
-                                   false);
+  const int bottom =
+      body->AddFace(new CPlane(o, {1, 0, 0}, {0, 1, 0}, {-R, R}, {-R, R}), false, false);
   body->GetFace(bottom)
       ->GetLoopEx(body->GetFace(bottom)->AddLoop())
       ->AddCurve(circle.Clone(), 0, true, false);
   const V3 t{cx, cy, z1};
-  const int top =
-      body->AddFace(new CPlane(t, {1, 0, 0}, {0, 1, 0}, {-R, R}, {-R, R}), true, false);
-  body->GetFace(top)->GetLoopEx(body->GetFace(top)->AddLoop())->AddCurve(circle.Clone(), 1, true,
-                                                                          false);
+  const int top = body->AddFace(new CPlane(t, {1, 0, 0}, {0, 1, 0}, {-R, R}, {-R, R}), true, false);
+  body->GetFace(top)
+      ->GetLoopEx(body->GetFace(top)->AddLoop())
+      ->AddCurve(circle.Clone(), 1, true, false);
   body->AddEdge(new CPlaneCurve3d(o, {1, 0, 0}, {0, 1, 0}, &circle), side, 0, 0, bottom, 0, 0,
                 false);
-  body->AddEdge(new CPlaneCurve3d(t, {1, 0, 0}, {0, 1, 0}, &circle), side, 0, 2, top, 0, 0,
-                false);
+  body->AddEdge(new CPlaneCurve3d(t, {1, 0, 0}, {0, 1, 0}, &circle), side, 0, 2, top, 0, 0, false);
   body->AddEdge(new CLine3d(o + V3{r, 0, 0}, t + V3{r, 0, 0}), side, 0, 1, side, 0, 3, false);
   return body;
 }

@@ -26,10 +26,6 @@ CBrepBody* MakeSplitBox(bool splitWalls);
 // (face 1) meets the front wall (face 2) along two coedges. Faces as MakeBox; 13 edges.
 CBrepBody* MakeBoxWithSplitTopEdge();
 
-// A slab 4000 x 4000 x 1000 on z = 0 with a 1000 x 1000 square opening through its middle:
-// faces bottom (0, two loops), top (1, two loops), four outer walls, four opening walls.
-CBrepBody* MakeSlabWithOpening();
-
 // The right prism over a counter-clockwise plan outline from z0 to z1: faces bottom (0), top
 // (1), then one wall per outline side in order.
 CBrepBody* MakePrism(const std::vector<CVec2<double>>& outline, double z0, double z1);

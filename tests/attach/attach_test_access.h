@@ -59,8 +59,7 @@ struct GAttachmentBuilderTestAccess {
   }
 
   // The cover-mode-1 process on an extended body of the test's choosing (taken over).
-  static bool RunTargetCover(B& b, CBrepBody* extendBody, CBrepBody** result,
-                             CTopolTrack* track) {
+  static bool RunTargetCover(B& b, CBrepBody* extendBody, CBrepBody** result, CTopolTrack* track) {
     b.m_extendBody = extendBody;
     return b.TargetCoverAttachProcess(result, track);
   }

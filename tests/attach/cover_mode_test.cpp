@@ -64,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"PointContact", Box, Flat(2000, 1000, 4000, 2000, 1500), 0, true},
         // Walls that lean: apart from the target with chains over the face, the partial cover
         // is decided before any extension.
-        ModeCase{"LeaningWallsApartWithChains", LeaningBox, Flat(1000, -1000, 3000, 2000, 1500),
-                 4, false},
+        ModeCase{"LeaningWallsApartWithChains", LeaningBox, Flat(1000, -1000, 3000, 2000, 1500), 4,
+                 false},
         // Covered all over: no chains, so the solid must be extended through the aided plane,
         // which is not built yet (mode -1, code 51).
         ModeCase{"LeaningWallsCovered", LeaningBox, Flat(-1000, -1000, 3000, 2000, 1500), -1,
@@ -98,7 +98,8 @@ TEST(CoverMode, ExtrusionLengthAndAidedPlane) {
     EXPECT_EQ(Access::IsInitialIntersect(builder), c.touching);
     // The roof's box rises from c - 150 at (-1000, -1000) to c + 400 at (3000, 2000).
     const double zHigh = std::max(1000.0, c.roofHeight + 400);
-    const double len = std::sqrt(4000.0 * 4000 + 3000.0 * 3000 + (zHigh - c.zLow) * (zHigh - c.zLow));
+    const double len =
+        std::sqrt(4000.0 * 4000 + 3000.0 * 3000 + (zHigh - c.zLow) * (zHigh - c.zLow));
     EXPECT_NEAR(Access::ExtrudeLen(builder), len, 1e-9 * len);
     const CPlane* plane = Access::AidedPlane(builder);
     ASSERT_NE(plane, nullptr);
@@ -134,7 +135,7 @@ TEST(CoverMode, ChainsOverTheAttachFace) {
 struct ChainCase {
   const char* name;
   std::vector<std::pair<CVec2<double>, CVec2<double>>> lines;
-  std::vector<int> coedges;                           // per chain
+  std::vector<int> coedges;                                   // per chain
   std::vector<std::pair<CVec2<double>, CVec2<double>>> ends;  // per chain: start, end
 };
 
@@ -172,13 +173,17 @@ INSTANTIATE_TEST_SUITE_P(
         // End to end: reversed and appended; start to start: reversed and put first; start to
         // end: put first.
         ChainCase{"EveryJoint",
-                  {{{0, 0}, {1000, 0}}, {{2000, 0}, {1000, 0}}, {{0, 0}, {0, 500}},
+                  {{{0, 0}, {1000, 0}},
+                   {{2000, 0}, {1000, 0}},
+                   {{0, 0}, {0, 500}},
                    {{-500, 500}, {0, 500}}},
                   {4},
                   {{{-500, 500}, {2000, 0}}}},
         // A closed chain takes nothing more, although the next curve starts at its corner.
         ChainCase{"ClosedChainTakesNoMore",
-                  {{{0, 0}, {1000, 0}}, {{1000, 0}, {0, 1000}}, {{0, 1000}, {0, 0}},
+                  {{{0, 0}, {1000, 0}},
+                   {{1000, 0}, {0, 1000}},
+                   {{0, 1000}, {0, 0}},
                    {{0, 0}, {-1000, 0}}},
                   {3, 1},
                   {{{0, 0}, {0, 0}}, {{0, 0}, {-1000, 0}}}}),

@@ -20,7 +20,8 @@ using Access = GAttachmentBuilderTestAccess;
 
 std::vector<CVec2<double>> Hexagon() {
   std::vector<CVec2<double>> p;
-  for (int k = 0; k < 6; ++k) p.push_back({600 * std::cos(k * M_PI / 3), 600 * std::sin(k * M_PI / 3)});
+  for (int k = 0; k < 6; ++k)
+    p.push_back({600 * std::cos(k * M_PI / 3), 600 * std::sin(k * M_PI / 3)});
   return p;
 }
 const double kHexagonArea = 3 * std::sqrt(3.0) / 2 * 600 * 600;
@@ -32,8 +33,8 @@ struct ExtrudeCase {
   CVec3<double> dir;  // the walls' direction, out through the face
   int faces;
   int edges;
-  double area;        // mm^2 of the attach face
-  double height;      // mm, of the solid along dir
+  double area;    // mm^2 of the attach face
+  double height;  // mm, of the solid along dir
 };
 
 class ExtrudeTest : public ::testing::TestWithParam<ExtrudeCase> {};
@@ -62,22 +63,58 @@ TEST_P(ExtrudeTest, WallsLengthenWithTheFace) {
 INSTANTIATE_TEST_SUITE_P(
     Solids, ExtrudeTest,
     ::testing::Values(
-        ExtrudeCase{"BoxTop", [] { return MakeBox(0, 0, 0, 2000, 1000, 1000); }, 1, {0, 0, 1}, 6,
-                    12, 2000.0 * 1000, 1000},
-        ExtrudeCase{"BoxWall", [] { return MakeBox(0, 0, 0, 2000, 1000, 1000); }, 3, {1, 0, 0},
-                    6, 12, 1000.0 * 1000, 2000},
-        ExtrudeCase{"HexagonalPrismCap", [] { return MakePrism(Hexagon(), -400, 400); }, 1,
-                    {0, 0, 1}, 8, 18, kHexagonArea, 800},
-        ExtrudeCase{"RoundColumnTop", [] { return MakeRoundColumn(0, 0, 400, 0, 1200); }, 2,
-                    {0, 0, 1}, 3, 3, M_PI * 400 * 400, 1200},
-        ExtrudeCase{"RoundColumnBottom", [] { return MakeRoundColumn(0, 0, 400, 0, 1200); }, 1,
-                    {0, 0, -1}, 3, 3, M_PI * 400 * 400, 1200},
+        ExtrudeCase{"BoxTop",
+                    [] { return MakeBox(0, 0, 0, 2000, 1000, 1000); },
+                    1,
+                    {0, 0, 1},
+                    6,
+                    12,
+                    2000.0 * 1000,
+                    1000},
+        ExtrudeCase{"BoxWall",
+                    [] { return MakeBox(0, 0, 0, 2000, 1000, 1000); },
+                    3,
+                    {1, 0, 0},
+                    6,
+                    12,
+                    1000.0 * 1000,
+                    2000},
+        ExtrudeCase{"HexagonalPrismCap",
+                    [] { return MakePrism(Hexagon(), -400, 400); },
+                    1,
+                    {0, 0, 1},
+                    8,
+                    18,
+                    kHexagonArea,
+                    800},
+        ExtrudeCase{"RoundColumnTop",
+                    [] { return MakeRoundColumn(0, 0, 400, 0, 1200); },
+                    2,
+                    {0, 0, 1},
+                    3,
+                    3,
+                    M_PI * 400 * 400,
+                    1200},
+        ExtrudeCase{"RoundColumnBottom",
+                    [] { return MakeRoundColumn(0, 0, 400, 0, 1200); },
+                    1,
+                    {0, 0, -1},
+                    3,
+                    3,
+                    M_PI * 400 * 400,
+                    1200},
         // Two coedges of the top lie against the front wall: they move together as one run.
-        ExtrudeCase{"RunOfTwoCoedges", MakeBoxWithSplitTopEdge, 1, {0, 0, 1}, 6, 13,
-                    2000.0 * 1000, 1000},
-        // The outer walls and the opening's walls both lengthen.
-        ExtrudeCase{"SlabWithOpening", MakeSlabWithOpening, 1, {0, 0, 1}, 10, 24,
-                    4000.0 * 4000 - 1000.0 * 1000, 1000}),
+        ExtrudeCase{
+            "RunOfTwoCoedges", MakeBoxWithSplitTopEdge, 1, {0, 0, 1}, 6, 13, 2000.0 * 1000, 1000},
+        // The outer walls and the hole's walls both lengthen (a 4 x 4 x 1 plate).
+        ExtrudeCase{"PlateWithHole",
+                    [] { return MakePlateWithHole(); },
+                    1,
+                    {0, 0, 1},
+                    10,
+                    24,
+                    4.0 * 4 - 1.0 * 1,
+                    1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Extrude, WallsWithoutCommonDirection) {
@@ -88,7 +125,9 @@ TEST(Extrude, WallsWithoutCommonDirection) {
   };
   const Case cases[] = {
       {"LeaningWalls",
-       [] { return MakePyramidFrustum({{0, 0}, {2000, 0}, {2000, 1000}, {0, 1000}}, 0.8, 0, 1000); },
+       [] {
+         return MakePyramidFrustum({{0, 0}, {2000, 0}, {2000, 1000}, {0, 1000}}, 0.8, 0, 1000);
+       },
        1},
       {"ConeAroundTheBase", [] { return MakeCone(); }, 1},
   };

@@ -76,7 +76,8 @@ TEST_P(BoundaryWalkTest, LoopsAndProjection) {
       const CEdge* e = loops[l][k];
       EXPECT_TRUE(e->IsSideEmpty(0) || e->IsSideEmpty(1));
       const CEdge* n = loops[l][(k + 1) % loops[l].size()];
-      const CVec3<double> end = c.reversed[l][k] ? e->Curve()->StartPoint() : e->Curve()->EndPoint();
+      const CVec3<double> end =
+          c.reversed[l][k] ? e->Curve()->StartPoint() : e->Curve()->EndPoint();
       const bool nextReversed = c.reversed[l][(k + 1) % loops[l].size()];
       const CVec3<double> start = nextReversed ? n->Curve()->EndPoint() : n->Curve()->StartPoint();
       EXPECT_NEAR((end - start).Length(), 0, 1e-9) << "loop " << l << " edge " << k;
@@ -118,16 +119,23 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"HeadToTail", HeadToTailRoof, {{false, false, false, false}}, {kRoofArea}, 4},
         // Two loops: the larger projection is the outer loop, the other a hole, whichever was
         // walked first (the bottom square is).
-        WalkCase{"TubeWideAtTheBottom", [] { return MakeOpenFrustumTube(1000, 500, 1500, 2500); },
+        WalkCase{"TubeWideAtTheBottom",
+                 [] { return MakeOpenFrustumTube(1000, 500, 1500, 2500); },
                  {{false, false, false, true}, {false, false, false, true}},
-                 {2000.0 * 2000, -1000.0 * 1000}, 8},
-        WalkCase{"TubeWideAtTheTop", [] { return MakeOpenFrustumTube(500, 1000, 1500, 2500); },
+                 {2000.0 * 2000, -1000.0 * 1000},
+                 8},
+        WalkCase{"TubeWideAtTheTop",
+                 [] { return MakeOpenFrustumTube(500, 1000, 1500, 2500); },
                  {{false, false, false, true}, {false, false, false, true}},
-                 {2000.0 * 2000, -1000.0 * 1000}, 8},
+                 {2000.0 * 2000, -1000.0 * 1000},
+                 8},
         // The flap's two ends project to points: dropped from the projection and its map, kept
         // in the loop.
-        WalkCase{"BoundaryAlongTheDirection", RoofWithFlap,
-                 {{false, false, true, false, false, true}}, {kRoofArea}, 4}),
+        WalkCase{"BoundaryAlongTheDirection",
+                 RoofWithFlap,
+                 {{false, false, true, false, false, true}},
+                 {kRoofArea},
+                 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BoundaryWalk, SecondCallReturnsAtOnce) {
@@ -145,8 +153,8 @@ TEST(BoundaryWalk, SecondCallReturnsAtOnce) {
 
 TEST(BoundaryWalk, ClosedOrMissingTargetHasNoBoundary) {
   Body box(MakeBox(0, 0, 0, 2000, 1000, 1000)), closed(MakeBox(0, 0, 2000, 1000, 1000, 1000));
-  for (const CBrepBody* target : {static_cast<const CBrepBody*>(closed.get()),
-                                  static_cast<const CBrepBody*>(nullptr)}) {
+  for (const CBrepBody* target :
+       {static_cast<const CBrepBody*>(closed.get()), static_cast<const CBrepBody*>(nullptr)}) {
     GAttachmentBuilder builder(box.get(), 1, target, {0, 0, 1});
     ASSERT_TRUE(Access::CheckAttachFace(builder));
     EXPECT_FALSE(Access::CalcBoundary(builder));

@@ -29,12 +29,12 @@ struct CoverCase {
   const char* name;
   std::function<CBrepBody*()> solid;
   int attachFace;
-  bool roofUp;              // the target's normal points up (else down)
-  double roofHeight;        // c of the roof plane
-  CVec3<double> move;       // solid and target moved together
+  bool roofUp;         // the target's normal points up (else down)
+  double roofHeight;   // c of the roof plane
+  CVec3<double> move;  // solid and target moved together
   int faces;
   int edges;
-  double volume;            // mm^3: the footprint times the roof height at its centroid
+  double volume;  // mm^3: the footprint times the roof height at its centroid
 };
 
 // A solid standing on z = 0 under a planar roof: the volume under the plane over a plan region
@@ -75,8 +75,8 @@ class TargetCoverTest : public ::testing::TestWithParam<CoverCase> {
       const auto* coedge = static_cast<const CCoedgeEx*>(loop->GetCoedge(k));
       const CCurve3d* curve = body.GetEdge(coedge->GetEdgeIndex())->Curve();
       for (double s : {0.0, 0.5, 1.0}) {
-        const CVec3<double> p = curve->GetPoint(curve->StartT() + s * (curve->EndT() -
-                                                                        curve->StartT()));
+        const CVec3<double> p =
+            curve->GetPoint(curve->StartT() + s * (curve->EndT() - curve->StartT()));
         const CVec2<double> uv = surface->GetNearestUV(p, 1e-9);
         const double d = (surface->GetPoint(uv) - p).Length();
         if (d > kOnTolerance)
@@ -93,7 +93,8 @@ class TargetCoverTest : public ::testing::TestWithParam<CoverCase> {
 ::testing::AssertionResult EdgeLiesOn(const CBrepBody& body, int edge, const CCurve3d* source) {
   const CCurve3d* curve = body.GetEdge(edge)->Curve();
   for (double s : {0.0, 0.5, 1.0}) {
-    const CVec3<double> p = curve->GetPoint(curve->StartT() + s * (curve->EndT() - curve->StartT()));
+    const CVec3<double> p =
+        curve->GetPoint(curve->StartT() + s * (curve->EndT() - curve->StartT()));
     const double d = (source->GetPoint(source->GetNearestT(p, 1e-9)) - p).Length();
     if (d > kOnTolerance)
       return ::testing::AssertionFailure()
@@ -179,19 +180,61 @@ TEST_P(TargetCoverTest, NullTrackGivesTheSameBody) {
 INSTANTIATE_TEST_SUITE_P(
     Solids, TargetCoverTest,
     ::testing::Values(
-        CoverCase{"Box", [] { return MakeBox(0, 0, 0, 2000, 1000, 1000); }, 1, true, kAbove, {},
-                  6, 12, kBoxVolume},
-        CoverCase{"BoxUnderDownwardTarget", [] { return MakeBox(0, 0, 0, 2000, 1000, 1000); },
-                  1, false, kAbove, {}, 6, 12, kBoxVolume},
-        CoverCase{"BoxFarFromOrigin", [] { return MakeBox(0, 0, 0, 2000, 1000, 1000); }, 1,
-                  true, kAbove, {3.0e6, -2.0e6, 4.0e5}, 6, 12, kBoxVolume},
+        CoverCase{"Box",
+                  [] { return MakeBox(0, 0, 0, 2000, 1000, 1000); },
+                  1,
+                  true,
+                  kAbove,
+                  {},
+                  6,
+                  12,
+                  kBoxVolume},
+        CoverCase{"BoxUnderDownwardTarget",
+                  [] { return MakeBox(0, 0, 0, 2000, 1000, 1000); },
+                  1,
+                  false,
+                  kAbove,
+                  {},
+                  6,
+                  12,
+                  kBoxVolume},
+        CoverCase{"BoxFarFromOrigin",
+                  [] { return MakeBox(0, 0, 0, 2000, 1000, 1000); },
+                  1,
+                  true,
+                  kAbove,
+                  {3.0e6, -2.0e6, 4.0e5},
+                  6,
+                  12,
+                  kBoxVolume},
         // The roof already cuts through the box: it is extruded from its own box and cut lower.
-        CoverCase{"RoofThroughTheBox", [] { return MakeBox(0, 0, 0, 2000, 1000, 1000); }, 1,
-                  false, kThrough, {}, 6, 12, kCutBoxVolume},
-        CoverCase{"HexagonalPrism", [] { return MakePrism(Hexagon(), 0, 800); }, 1, false, kAbove,
-                  {}, 8, 18, kHexagonVolume},
-        CoverCase{"RoundColumn", [] { return MakeRoundColumn(1000, 500, 400, 0, 1200); }, 2,
-                  true, kAbove, {}, 3, 3, kColumnVolume}),
+        CoverCase{"RoofThroughTheBox",
+                  [] { return MakeBox(0, 0, 0, 2000, 1000, 1000); },
+                  1,
+                  false,
+                  kThrough,
+                  {},
+                  6,
+                  12,
+                  kCutBoxVolume},
+        CoverCase{"HexagonalPrism",
+                  [] { return MakePrism(Hexagon(), 0, 800); },
+                  1,
+                  false,
+                  kAbove,
+                  {},
+                  8,
+                  18,
+                  kHexagonVolume},
+        CoverCase{"RoundColumn",
+                  [] { return MakeRoundColumn(1000, 500, 400, 0, 1200); },
+                  2,
+                  true,
+                  kAbove,
+                  {},
+                  3,
+                  3,
+                  kColumnVolume}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
