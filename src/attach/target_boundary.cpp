@@ -185,6 +185,7 @@ CPolygon* ProjectBoundaryLoops(const std::vector<std::vector<CEdge*>>& loops,
                                const LoopProjection& how,
                                std::vector<std::pair<CCoedge*, CEdge*>>& entries) {
   std::vector<CLoop*> planar;
+  planar.reserve(loops.size());
   ScopeGuard releaseLoops([&] { DestroyObjects(planar); });
   std::vector<std::pair<CCoedge*, CEdge*>> made;
   for (size_t i = 0; i < loops.size(); ++i) {
@@ -247,9 +248,10 @@ CPolygon* GAttachmentBuilder::CreatProjectPolygon(const CFace* face, const CPlan
   if (!face || !plane) return nullptr;
   const CBrepBody* body = face->Body();
   auto* polygon = new CPolygon();
+  ScopeGuard releasePolygon([&] { polygon->Free(); });
   for (int l = 0; l < face->LoopCount(); ++l) {
     const CLoop* own = face->GetLoop(l);
-    auto* loop = new CLoop();
+    CLoop* loop = polygon->GetLoop(polygon->AddLoop(new CLoop(), true));
     for (int k = 0; k < own->CoedgeCount(); ++k) {
       const CCoedgeEx* coedge = AsCoedgeEx(own->GetCoedge(k));
       const CEdge* edge = body ? body->GetEdge(coedge->GetEdgeIndex()) : nullptr;
@@ -260,9 +262,9 @@ CPolygon* GAttachmentBuilder::CreatProjectPolygon(const CFace* face, const CPlan
       loop->AddCurve(c2, false);
     }
     if (loop->ClockSign() != own->ClockSign()) loop->Reverse();
-    polygon->AddLoop(loop, true);
   }
   polygon->CalLoopDistEpsilon();
+  releasePolygon.Dismiss();
   return polygon;
 }
 

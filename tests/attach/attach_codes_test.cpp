@@ -222,6 +222,27 @@ TEST(AttachCodes, NullResultPointer) {
   EXPECT_EQ(track.TrackStruCount(), 0);
 }
 
+TEST(AttachCodes, SetAttachDirReplacesTheDirection) {
+  Body box(Box()), roof(Roof());
+  GAttachmentBuilder builder(box.get(), 1, roof.get(), {0, 0, 0.05});
+  builder.SetAttachDir({0, 0, 1});
+  CBrepBody* raw = nullptr;
+  EXPECT_EQ(builder.CreateAttachment(&raw, nullptr), kAttachSuccess);
+  Body result(raw);
+  EXPECT_NE(result, nullptr);
+}
+
+// A partial cover with no chains over the attach face (here: no projected boundary at all).
+TEST(AttachCodes, PartialCoverWithoutChains) {
+  Body box(Box()), roof(Roof());
+  GAttachmentBuilder builder(box.get(), 1, roof.get(), {0, 0, 1});
+  ASSERT_TRUE(Access::CheckInputData(builder));
+  CBrepBody* raw = nullptr;
+  EXPECT_FALSE(Access::PartCoverProcessExtend(builder, &raw, nullptr));
+  EXPECT_EQ(Access::ErrorCode(builder), kAttachProcessFailed);
+  EXPECT_EQ(raw, nullptr);
+}
+
 TEST(AttachCodes, NeighbourCylinderOnAnArcPasses) {
   Body column(MakeRoundColumn(0, 0, 400, 0, 1000));
   Body roof(Roof());

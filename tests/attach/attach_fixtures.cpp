@@ -73,6 +73,22 @@ CBrepBody* MakeBoxWithSplitTopEdge() {
                              {{3, 0, 4, 7}}});
 }
 
+CBrepBody* MakeBoxWithSplitFrontWall() {
+  std::vector<V3> p;
+  for (double z : {0.0, 1000.0})
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {2000.0, 0.0}, {2000.0, 1000.0}, {0.0, 1000.0}})
+      p.push_back({x, y, z});
+  p.push_back({1000, 0, 0});     // 8, on the bottom front edge
+  p.push_back({1000, 0, 1000});  // 9, on the top front edge
+  return BuildPlanarBody(p, {{{0, 3, 2, 1, 8}},
+                             {{4, 9, 5, 6, 7}},
+                             {{0, 8, 9, 4}},
+                             {{8, 1, 5, 9}},
+                             {{1, 2, 6, 5}},
+                             {{2, 3, 7, 6}},
+                             {{3, 0, 4, 7}}});
+}
+
 CBrepBody* MakePrism(const std::vector<CVec2<double>>& outline, double z0, double z1) {
   return MakePyramidFrustum(outline, 1.0, z0, z1);
 }

@@ -26,6 +26,11 @@ CBrepBody* MakeSplitBox(bool splitWalls);
 // (face 1) meets the front wall (face 2) along two coedges. Faces as MakeBox; 13 edges.
 CBrepBody* MakeBoxWithSplitTopEdge();
 
+// The box [0, 2000] x [0, 1000] x [0, 1000] whose front wall is two coplanar faces, split at
+// x = 1000 (as a union leaves them): faces bottom, top, front left, front right, right, back,
+// left; 15 edges.
+CBrepBody* MakeBoxWithSplitFrontWall();
+
 // The right prism over a counter-clockwise plan outline from z0 to z1: faces bottom (0), top
 // (1), then one wall per outline side in order.
 CBrepBody* MakePrism(const std::vector<CVec2<double>>& outline, double z0, double z1);

@@ -41,6 +41,9 @@ struct GAttachmentBuilderTestAccess {
     b.CheckInitialIntersect();
     return b.CalcCoverMode();
   }
+  static bool PartCoverProcessExtend(B& b, CBrepBody** result, CTopolTrack* track) {
+    return b.PartCoverProcessExtend(result, track);
+  }
   static bool IsInitialIntersect(const B& b) { return b.m_isInitialIntersect; }
   static const CBrepBody* ExtendBody(const B& b) { return b.m_extendBody; }
   static const CPlane* AidedPlane(const B& b) { return b.m_aidedPlane; }

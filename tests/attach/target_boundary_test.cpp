@@ -151,6 +151,25 @@ TEST(BoundaryWalk, SecondCallReturnsAtOnce) {
   EXPECT_EQ(builder.GetTargetBoundaryEdges()[0][0], firstEdge);
 }
 
+// The lateral face of a column alone: each end circle is a loop of one edge (the turn about
+// its vertex crosses the seam and comes back to the circle itself). Seen along the axis the two
+// circles coincide, which is no usable boundary.
+TEST(BoundaryWalk, OpenCylinderWalksEachCircleAlone) {
+  Body box(MakeBox(-1000, -1000, -2000, 2000, 2000, 1000));
+  Body tube(MakeRoundColumn(0, 0, 400, 0, 1200));
+  tube->EraseFace(2);
+  tube->EraseFace(1);
+  tube->SetIsShell(true);
+  GAttachmentBuilder builder(box.get(), 1, tube.get(), {0, 0, 1});
+  ASSERT_TRUE(Access::CheckAttachFace(builder));
+  EXPECT_FALSE(Access::CalcBoundary(builder));
+  const auto& loops = builder.GetTargetBoundaryEdges();
+  ASSERT_EQ(loops.size(), 2u);
+  EXPECT_EQ(loops[0], std::vector<CEdge*>{tube->GetEdge(0)});
+  EXPECT_EQ(loops[1], std::vector<CEdge*>{tube->GetEdge(1)});
+  EXPECT_EQ(Access::Reversed(builder), (std::vector<std::vector<bool>>{{false}, {false}}));
+}
+
 TEST(BoundaryWalk, ClosedOrMissingTargetHasNoBoundary) {
   Body box(MakeBox(0, 0, 0, 2000, 1000, 1000)), closed(MakeBox(0, 0, 2000, 1000, 1000, 1000));
   for (const CBrepBody* target :

@@ -217,6 +217,20 @@ INSTANTIATE_TEST_SUITE_P(
                   6,
                   12,
                   kCutBoxVolume},
+        // Two coplanar front walls stay two faces: this mode merges nothing.
+        CoverCase{"BoxWithSplitFrontWall",
+                  MakeBoxWithSplitFrontWall,
+                  1,
+                  true,
+                  kAbove,
+                  {},
+                  7,
+                  15,
+                  kBoxVolume},
+        // Two coedges of the top against one front wall move up as one run; the cut gives the
+        // wall one new top edge.
+        CoverCase{
+            "RunOfTwoCoedges", MakeBoxWithSplitTopEdge, 1, true, kAbove, {}, 6, 12, kBoxVolume},
         CoverCase{"HexagonalPrism",
                   [] { return MakePrism(Hexagon(), 0, 800); },
                   1,
