@@ -9,6 +9,7 @@
 #include "attach/attach_fixtures.h"
 #include "attach/attach_test_access.h"
 #include "ormo/attachment.h"
+#include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
 #include "support/body_fixtures.h"
 
@@ -168,6 +169,18 @@ TEST(BoundaryWalk, OpenCylinderWalksEachCircleAlone) {
   EXPECT_EQ(loops[0], std::vector<CEdge*>{tube->GetEdge(0)});
   EXPECT_EQ(loops[1], std::vector<CEdge*>{tube->GetEdge(1)});
   EXPECT_EQ(Access::Reversed(builder), (std::vector<std::vector<bool>>{{false}, {false}}));
+}
+
+// An orphan edge (no face on either side) bounds nothing and is left out of the walk.
+TEST(BoundaryWalk, OrphanEdgeIsNoBoundary) {
+  Body box(MakeBox(0, 0, 0, 2000, 1000, 1000)), roof(Roof());
+  roof->AddEdge(new CLine3d({0, 0, 3000}, {100, 0, 3000}), false);
+  ASSERT_TRUE(roof->GetEdge(4)->IsOrphan());
+  GAttachmentBuilder builder(box.get(), 1, roof.get(), {0, 0, 1});
+  ASSERT_TRUE(Access::CheckAttachFace(builder));
+  ASSERT_TRUE(Access::CalcBoundary(builder));
+  ASSERT_EQ(builder.GetTargetBoundaryEdges().size(), 1u);
+  EXPECT_EQ(builder.GetTargetBoundaryEdges()[0].size(), 4u);
 }
 
 TEST(BoundaryWalk, ClosedOrMissingTargetHasNoBoundary) {
