@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ormo/archi_builder.h"
+#include "ormo/attachment.h"
 #include "ormo/column_cap.h"
 #include "ormo/door_path.h"
 #include "ormo/kernel/arc2d.h"
@@ -21,6 +22,7 @@
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/tolerance.h"
+#include "ormo/kernel/track.h"
 
 namespace {
 
@@ -114,6 +116,40 @@ ormo::CBrepBody* FlatTwoFaceGround() {
                   sides[j][2], sides[j][3], sides[j][4], sides[j][5], false);
   body->SetIsShell(true);
   return body;
+}
+
+// An inclined roof patch: the plane z = 0.1 x + 0.05 y + 3500 over x in [-1000, 5000], y in
+// [-1000, 4000], one face facing down, as an open shell.
+ormo::CBrepBody* InclinedRoofPatch() {
+  auto height = [](double x, double y) { return 0.1 * x + 0.05 * y + 3500; };
+  const double xs[4] = {-1000, -1000, 5000, 5000}, ys[4] = {-1000, 4000, 4000, -1000};
+  CVec3<double> p[4];
+  for (int k = 0; k < 4; ++k) p[k] = {xs[k], ys[k], height(xs[k], ys[k])};
+  // Seen from below the corners turn counter-clockwise: the face's normal points down.
+  auto* plane = new ormo::CPlane();
+  plane->Create3Point(p[0], p[1], p[3]);
+  auto* body = new ormo::CBrepBody();
+  int face = body->AddFace(plane, true, false);
+  ormo::CLoopEx* loop = body->GetFace(face)->GetLoopEx(body->GetFace(face)->AddLoop());
+  for (int k = 0; k < 4; ++k) {
+    loop->AddCurve(new ormo::CLine2d(plane->GetProjectivePoint(p[k]),
+                                     plane->GetProjectivePoint(p[(k + 1) % 4])),
+                   k, true, false);
+    body->AddEdge(new ormo::CLine3d(p[k], p[(k + 1) % 4]), face, 0, k, -1, -1, -1, false);
+  }
+  body->SetIsShell(true);
+  return body;
+}
+
+// The face of the body whose outward normal points up, or -1.
+int UpFace(const ormo::CBrepBody* body) {
+  for (int i = 0; i < body->FaceCount(); ++i) {
+    const ormo::CFace* face = body->GetFace(i);
+    if (face->Surface()->Type() != ormo::kSurfacePlane) continue;
+    CVec3<double> n = static_cast<const ormo::CPlane*>(face->Surface())->GetNormal();
+    if ((face->GetSameDir() ? n.z : -n.z) > 0.99) return i;
+  }
+  return -1;
 }
 
 // A rolling terrain surface over 20 m x 15 m, heights about 0.5 m either side of 1 m.
@@ -256,6 +292,22 @@ int main() {
   ormo::CBrepBody* flatGround = FlatTwoFaceGround();
   Report("ditch", AsBrep(builder.Ditch(flatGround, {0, 0}, {10000, 0}, 1000, 3000, 1000)));
   flatGround->Free();
+  // A 4 m x 3 m block, 2.4 m high, carried up onto the inclined roof above it.
+  const CVec2<double> block[4] = {{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}};
+  ormo::CBrepBody* solid = Prism(new ormo::CPolygon(block, 4), 2400);
+  ormo::CBrepBody* roofPatch = InclinedRoofPatch();
+  ormo::CBrepBody* attached = nullptr;
+  {
+    ormo::GAttachmentBuilder attach(solid, UpFace(solid), roofPatch, {0, 0, 1});
+    ormo::CTopolTrack track;
+    if (attach.CreateAttachment(&attached, &track) != ormo::kAttachSuccess && attached) {
+      attached->Free();
+      attached = nullptr;
+    }
+  }
+  Report("box attached to roof", attached);
+  solid->Free();
+  roofPatch->Free();
   std::printf("(distance tolerance %g mm)\n", ormo::g_DistEpsilon);
   return 0;
 }

@@ -1,0 +1,208 @@
+#pragma once
+
+// GAttachmentBuilder: carries one planar face of a solid (the attach face) along a direction
+// until it reaches an open target shell, cuts the solid there and reports, face by face and
+// edge by edge, where the result came from.
+//
+// The host makes one builder per request with the solid, the index of the attach face, the
+// target shell and the attach direction, calls CreateAttachment once and reads the code it
+// returns. Lengths in mm.
+//
+// - The solid and the target shell stay the caller's; the builder never changes them.
+// - On success (code 0) *result receives a new body owned by the caller, and a
+//   CTopolTrackAttachment record (ormo/kernel/track.h) is added to the caller's track when one
+//   is given: per result face and edge its source (the solid, the target shell, or made by the
+//   attachment) and its index there.
+// - A failed input check leaves *result and the track untouched and returns the code of the
+//   first check that failed; only one code is ever reported. A process that ends without a
+//   usable body returns 51 and adds no record (the target-covers-face case writes a null to
+//   *result). A null result pointer gives 51 once the inputs have passed.
+// - The attach direction is used as given, never normalised: the outward test (code 40)
+//   compares the outward normal · direction with 0.1, so a longer direction passes sooner.
+// - Everything the run creates (the extended solid, the aided plane, the projected target
+//   boundary, the chains and the intermediate tracks) belongs to the builder and is released
+//   by its destructor. A builder serves one CreateAttachment.
+//
+// Members are defined by stage in src/attach/ (the file of each group is named beside it; the
+// private header src/attach/attach_internal.h holds the model and the file map).
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include "ormo/export.h"
+#include "ormo/kernel/value_types.h"
+
+namespace ormo {
+
+class CBrepBody;
+class CCoedge;
+class CCoedgeList;
+class CCurve2d;
+class CEdge;
+class CFace;
+class CPlane;
+class CPolygon;
+class CTopolTrack;
+
+// The result of CreateAttachment.
+enum EnAttachmentErrorCode : int {
+  kAttachSuccess = 0,
+  kAttachNullSolid = 10,               // the solid is null
+  kAttachInvalidSolid = 11,            // the solid fails IsValid(0x101F)
+  kAttachSolidNotBrep = 12,            // the solid is not a boundary representation (type 1308)
+  kAttachFaceIndexOutOfRange = 20,     // the attach face index is negative or not below the count
+  kAttachFaceNotPlane = 21,            // the attach face's surface is not a plane
+  kAttachNeighbourUnsupported = 22,    // a face across an attach face edge is missing, has no
+                                       // surface, or is neither a plane nor a cylinder on an arc
+  kAttachTargetEmpty = 30,             // the target shell is null or has no faces
+  kAttachTargetFaceInvalid = 31,       // a target face fails IsValid(0x101F)
+  kAttachTargetBoundaryUnusable = 32,  // the target is closed, or its projected boundary is
+                                       // missing, degenerate or invalid
+  kAttachDirectionNotOutward = 40,     // outward normal · attach direction < 0.1
+  kAttachNotPossible = 50,             // no usable overlap, or a side face closes off before the
+                                       // aided plane away from the target
+  kAttachProcessFailed = 51,           // the target lies wholly behind the attach face, or a
+                                       // process ended without a body
+  kAttachUnclassified = -1,            // the overlap could not be classified
+};
+
+// How the attach face and the target's projected boundary overlap along the attach direction.
+enum EnCoverMode : int {
+  kCoverNone = 0,                // no usable overlap (code 50)
+  kCoverTargetCoversAttach = 1,  // the target covers the attach face
+  kCoverAttachCoversTarget = 2,  // the attach face covers the target's projected boundary
+  kCoverPartial = 3,             // partial cover
+  kCoverPartialSeparated = 4,    // partial cover decided early: apart from the target, with chains
+  kCoverUnclassified = -1,       // the polygon classification failed
+};
+
+// The intermediate tracks of one run, from which the attachment record is written. Owned
+// tracks are deleted by GAttachmentBuilder::TopotrackInputsClear.
+struct TopotrackInputs {
+  CTopolTrack* mergeFaceTrack = nullptr;                // not owned: the process's merge
+  CTopolTrack* mergeEdgeTrack = nullptr;                // tracks, while it runs
+  std::vector<CTopolTrack*> uniteTracks;                // owned, in union order
+  std::vector<CTopolTrack*> outsideUniteTracks;         // owned
+  std::vector<CTopolTrack*> additionalBodyTracks;       // owned
+  std::vector<CTopolTrack*> subtractTracks;             // owned, every cut by the target
+  std::vector<CTopolTrack*> insideSplitTracks;          // not owned
+  std::vector<CTopolTrack*> outsideSplitTracks;         // not owned
+  std::vector<CTopolTrack*> extrudeTracks;              // owned
+  std::map<CTopolTrack*, CTopolTrack*> fatherTracks;    // split track -> father; keys owned
+  std::map<CTopolTrack*, int> shellIndexOfTrack;        // split track -> curtain index
+  std::vector<std::map<int, CEdge*>> sideFaceEdgeMaps;  // face -> target boundary edge
+};
+
+class ORMO_API GAttachmentBuilder {
+ public:
+  // Stores the four values and collects the target shell's faces; validates nothing.
+  GAttachmentBuilder(const CBrepBody* solid, int attachFaceIndex, const CBrepBody* targetShell,
+                     CVec3<double> attachDir);
+  // Releases what the run created; never the solid, the target or a result handed out.
+  ~GAttachmentBuilder();
+  // The builder owns bodies, planes, polygons, chains and tracks: it is never copied.
+  GAttachmentBuilder(const GAttachmentBuilder&) = delete;
+  GAttachmentBuilder& operator=(const GAttachmentBuilder&) = delete;
+
+  // The whole run (attach_run.cpp); track may be null (no record is then added).
+  EnAttachmentErrorCode CreateAttachment(CBrepBody** result, CTopolTrack* track);
+  void SetAttachDir(CVec3<double> attachDir);
+  // The target shell's boundary edge loops in walk order, filled by the run.
+  const std::vector<std::vector<CEdge*>>& GetTargetBoundaryEdges() const;
+
+ private:
+  friend struct GAttachmentBuilderTestAccess;
+
+  // Input checks and the run (attach_run.cpp). Each check returns false after setting
+  // m_errorCode.
+  bool CheckOriBody();
+  bool CheckAttachFace();
+  bool CheckAttachTwinFaceType();
+  bool CheckTargetFaces();
+  bool CheckAttachDir();
+  bool CheckInitialStatus();
+  // The five checks of CreateAttachment in the same order after clearing m_errorCode; nothing
+  // calls it.
+  bool CheckInputData();
+  void CheckInitialIntersect();
+  bool PartCoverProcessExtend(CBrepBody** result, CTopolTrack* track);
+
+  // Target shell boundary loops and projections (target_boundary.cpp). Polygons returned are
+  // new and the caller's.
+  bool CalcBoundaryEdgesOfTargetShell();
+  bool GetShellBoundaryEdges(const CBrepBody* shell, std::vector<std::vector<CEdge*>>& loops,
+                             std::vector<std::vector<bool>>& reversed);
+  CEdge* GetFirstBoundaryEdge(const CBrepBody* shell,
+                              const std::vector<std::vector<CEdge*>>& loops);
+  CEdge* GetNextBoundaryEdge(CEdge* edge, const CBrepBody* shell, bool atEnd);
+  bool FindAdjacentEdges_EndVtx(CEdge* edge, std::vector<int>& edgeIds);
+  bool FindAdjacentEdges_StartVtx(CEdge* edge, std::vector<int>& edgeIds);
+  CPolygon* CreatTargetShellOrientProjectBoundary(const CPlane* plane, CVec3<double> dir,
+                                                  bool record);
+  CPolygon* CreatTargetShellProjectBoundary(const CPlane* plane);
+  CPolygon* CreatProjectPolygon(const CFace* face, const CPlane* plane);
+
+  // Cover-mode classification (cover_mode.cpp; the aided-plane members in extend_stubs.cpp).
+  EnCoverMode CalcCoverMode();
+  double CalcExtrudeLen(CBox3<double>& box);
+  CPlane* CreatAidedPlane(CBox3<double>& box);
+  CPlane* CreatAidedPlane_Extrudable(CBox3<double>& box);
+  bool CanSuccessAttach();
+  EnCoverMode GetTargetAttachPrjPolygonPosition(const CPolygon* target, const CPolygon* attach);
+  EnCoverMode GetTargetAttachmentBoundaryPositionExtrud(CVec3<double>& dir);
+  EnCoverMode GetTargetAttachmentBoundaryPositionExtend();
+  bool ConnectCurves(std::vector<CCurve2d*>& curves, std::vector<CCoedgeList*>& chains);
+
+  // Extending the solid through its attach face (extrude_body.cpp; the aided-plane extension
+  // in extend_stubs.cpp). Bodies returned are new and the caller's.
+  CBrepBody* CreatExtrudNewBody(const CBrepBody* body, const CFace* face, CVec3<double> dir,
+                                double len);
+  CBrepBody* CreatExtendNewBody(const CBrepBody* body, CPlane* aidedPlane, int faceIndex,
+                                double extrudeLen, bool& retry);
+  bool GetCotwinfaceCoedges(CCoedge* coedge, std::vector<bool>& done, std::vector<CCoedge*>& run);
+  bool ExtrudeFace(CFace* sideFace, std::vector<CCoedge*>& run, CVec3<double> dir, double len,
+                   std::set<int>& edgeSet);
+  void ExtendFaceSurface(CFace* face);
+  bool UpdateEdgeCurveExtrude(CFace* sideFace, CCoedge* first, CCoedge* second,
+                              std::set<int>& edgeSet, double len);
+  bool IsLine(const CCurve2d* curve, CVec2<double>& dir);
+
+  // Geometry processes (cover_processes.cpp; those of later cases in process_stubs.cpp).
+  bool TargetCoverAttachProcess(CBrepBody** result, CTopolTrack* track);
+  bool AttachCoverTargetProcess(CBrepBody** result, CTopolTrack* track);
+  bool InitialIntersectPartCoverProcess(CBrepBody** result, CTopolTrack* track);
+  bool InitialSeparatedPartCoverProcess(CBrepBody** result, CTopolTrack* track);
+  CBrepBody* SubtractByTarget(const CBrepBody* body, CTopolTrack** subtractTrack);
+  bool CheckTargetShellDir();
+
+  // Tracking (attach_tracking.cpp).
+  void BuildTargetCoverAttachTopolTrack(CTopolTrack* track);
+
+  // The builder object (attach_builder.cpp).
+  void TopotrackInputsClear();
+
+  const CBrepBody* m_oriBody;                          // the solid; not owned
+  const CBrepBody* m_targetShell;                      // not owned
+  int m_attachFaceIndex;                               // in the solid
+  CFace* m_attachFace = nullptr;                       // set by CheckAttachFace; not owned
+  std::vector<CFace*> m_targetFaces;                   // the target's faces in index order
+  CVec3<double> m_attachDir;                           // as given, never normalised
+  int m_errorCode = kAttachSuccess;                    // an EnAttachmentErrorCode
+  bool m_isExtrudable = false;                         // the walls share one direction
+  bool m_isInitialIntersect = false;                   // already meets a target face
+  bool m_canSuccessAttach = false;                     // CanSuccessAttach found a chain
+  CVec3<double> m_extrudeDir{0, 0, 0};                 // the walls' common direction
+  double m_extrudeLen = 0;                             // mm, from CalcExtrudeLen
+  CBrepBody* m_extendBody = nullptr;                   // owned: the extended or extruded solid
+  CPlane* m_aidedPlane = nullptr;                      // owned
+  CPolygon* m_targetProjectBoundary = nullptr;         // owned, in the attach plane's frame
+  std::map<CCoedge*, CEdge*> m_prjCoedgeToTargetEdge;  // projected coedge -> target edge
+  std::vector<std::vector<CEdge*>> m_targetBoundaryEdges;
+  std::vector<std::vector<bool>> m_targetBoundaryEdgeReversed;  // edge runs against its loop
+  std::vector<CCoedgeList*> m_boundaryChains;                   // owned
+  std::map<CCoedge*, CEdge*> m_chainCoedgeToTargetEdge;         // chain coedge -> target edge
+  TopotrackInputs m_topotrackInputs;
+};
+
+}  // namespace ormo

@@ -1,0 +1,82 @@
+#pragma once
+
+// The attachment builder's shared model and the map of the files that define it.
+//
+// Model. The solid has a planar attach face F with outward normal n (the plane's normal,
+// negated when the face's sense is false). The target is an open shell. The attach direction
+// d is used as given. The solid is extended through F along d (or, when the walls around F
+// share one direction, along that direction), past the target, and the extended copy is cut
+// by the target shell; what stays on the solid's side of the shell is the result.
+//
+// Planar geometry of the attach face (the projected target boundary, the chains, the attach
+// face's loops) lives in the parameter frame of F's plane: origin Pos, axes DirU and DirV.
+// The target's boundary loops are its free edges walked head to tail; each boundary edge
+// carries a flag telling whether its curve runs against the walk.
+//
+// Run. CreateAttachment checks the input (attach_run.cpp), walks and projects the target
+// boundary (target_boundary.cpp), tests whether the solid already meets the target, decides
+// the cover mode (cover_mode.cpp) with the extended solid (extrude_body.cpp) and runs the
+// process of that mode (cover_processes.cpp), which writes the tracking record
+// (attach_tracking.cpp).
+//
+// Files:
+//   attach_builder.cpp   construction, destruction, TopotrackInputsClear, the setters
+//   attach_run.cpp       CreateAttachment, the input checks, CheckInitialIntersect,
+//                        PartCoverProcessExtend
+//   target_boundary.cpp  the boundary walk of the target shell and the three projections
+//   cover_mode.cpp       CalcCoverMode and what it relies on (extrusion length, aided plane of
+//                        the extrudable case, chains, polygon positions, ConnectCurves)
+//   extrude_body.cpp     IsNeighborFacesExtrudable and the extrusion of the walls
+//   cover_processes.cpp  SubtractByTarget, CheckTargetShellDir, TargetCoverAttachProcess
+//   attach_tracking.cpp  the record of the target-covers-face case
+//   extend_stubs.cpp     the aided-plane extension, not written yet
+//   process_stubs.cpp    the processes of cover modes 2 to 4, not written yet
+//
+// A member that is not written yet sets m_errorCode to 51 and returns its failure value
+// (false, null, or the cover mode -1, which keeps the 51), so that a run that needs it ends
+// with 51 and never with a silent 0.
+//
+// Ownership: every function that returns a body, polygon, plane or chain returns a new object
+// owned by the caller (released with Free()), or null; arguments stay the caller's.
+
+#include <vector>
+
+#include "ormo/attachment.h"
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/plane.h"
+#include "ormo/kernel/polygon.h"
+
+namespace ormo {
+
+// Validity mask of the input checks: structure, closure, edge geometry, orientation,
+// simplicity and the closure of a solid.
+constexpr int kAttachValidMask = 0x101F;
+
+// Every non-null element is released through Free() and set to null, then the vector is
+// emptied (its capacity stays).
+template <class T>
+void DestroyObjects(std::vector<T*>& objects) {
+  for (T*& object : objects) {
+    if (object) object->Free();
+    object = nullptr;
+  }
+  objects.clear();
+}
+
+// A coedge of a face as the face's own kind (every coedge of a face is a CCoedgeEx).
+inline CCoedgeEx* AsCoedgeEx(CCoedge* coedge) { return static_cast<CCoedgeEx*>(coedge); }
+
+// The face on the other side of a face's coedge (its twin's face), or null on a free edge.
+CFace* FaceAcross(CCoedge* coedge);
+
+// The outward normal of a planar face: its plane's normal, negated when the face's sense is
+// false. Zero for a face that is not on a plane.
+CVec3<double> PlanarFaceOutwardNormal(const CFace* face);
+
+// Do the faces around the planar face form the walls of one prism or cylinder? dir gets the
+// average of the walls' directions (pointing out through the face, not normalised). A wall
+// given by a plane adds the cross product of its normal with the next wall's; a cylinder adds
+// its axis. False when a face across an edge is missing or the directions are not parallel.
+bool IsNeighborFacesExtrudable(const CFace* face, CVec3<double>& dir);
+
+}  // namespace ormo

@@ -1,0 +1,80 @@
+#pragma once
+
+// The private state and stages of GAttachmentBuilder that the tests reach directly.
+#include <set>
+#include <vector>
+
+#include "attach/attach_internal.h"
+#include "ormo/attachment.h"
+
+namespace ormo {
+
+struct GAttachmentBuilderTestAccess {
+  using B = GAttachmentBuilder;
+
+  // The checks, run in the order of CreateAttachment up to and including the named one.
+  static bool CheckAttachFace(B& b) { return b.CheckOriBody() && b.CheckAttachFace(); }
+  static bool CheckAttachTwinFaceType(B& b) { return b.CheckAttachTwinFaceType(); }
+  static bool CheckInputData(B& b) { return b.CheckInputData(); }
+  static int ErrorCode(const B& b) { return b.m_errorCode; }
+  static void SetAttachFace(B& b, CFace* face) { b.m_attachFace = face; }
+
+  // The boundary walk and its projection.
+  static bool CalcBoundary(B& b) { return b.CalcBoundaryEdgesOfTargetShell(); }
+  static const std::vector<std::vector<bool>>& Reversed(const B& b) {
+    return b.m_targetBoundaryEdgeReversed;
+  }
+  static const CPolygon* ProjectBoundary(const B& b) { return b.m_targetProjectBoundary; }
+  static const std::map<CCoedge*, CEdge*>& ProjectedEdges(const B& b) {
+    return b.m_prjCoedgeToTargetEdge;
+  }
+  static CPolygon* ProjectOrthogonally(B& b, const CPlane* plane) {
+    return b.CreatTargetShellProjectBoundary(plane);
+  }
+  static CPolygon* ProjectFace(B& b, const CFace* face, const CPlane* plane) {
+    return b.CreatProjectPolygon(face, plane);
+  }
+
+  // Classification: the run up to the cover mode (-2 when a check fails first).
+  static int Classify(B& b) {
+    if (!b.CheckInputData() || !b.CalcBoundaryEdgesOfTargetShell()) return -2;
+    b.CheckInitialIntersect();
+    return b.CalcCoverMode();
+  }
+  static bool PartCoverProcessExtend(B& b, CBrepBody** result, CTopolTrack* track) {
+    return b.PartCoverProcessExtend(result, track);
+  }
+  static bool IsInitialIntersect(const B& b) { return b.m_isInitialIntersect; }
+  static const CBrepBody* ExtendBody(const B& b) { return b.m_extendBody; }
+  static const CPlane* AidedPlane(const B& b) { return b.m_aidedPlane; }
+  static double ExtrudeLen(const B& b) { return b.m_extrudeLen; }
+  static bool CanSuccessAttach(B& b) { return b.CanSuccessAttach(); }
+  static const std::vector<CCoedgeList*>& Chains(const B& b) { return b.m_boundaryChains; }
+  static const std::map<CCoedge*, CEdge*>& ChainEdges(const B& b) {
+    return b.m_chainCoedgeToTargetEdge;
+  }
+  static EnCoverMode PolygonPosition(B& b, const CPolygon* target, const CPolygon* attach) {
+    return b.GetTargetAttachPrjPolygonPosition(target, attach);
+  }
+  static bool ConnectCurves(B& b, std::vector<CCurve2d*>& curves,
+                            std::vector<CCoedgeList*>& chains) {
+    return b.ConnectCurves(curves, chains);
+  }
+
+  // The cover-mode-1 process on an extended body of the test's choosing (taken over).
+  static bool RunTargetCover(B& b, CBrepBody* extendBody, CBrepBody** result, CTopolTrack* track) {
+    b.m_extendBody = extendBody;
+    return b.TargetCoverAttachProcess(result, track);
+  }
+
+  // The extrusion.
+  static bool IsExtrudable(const CFace* face, CVec3<double>& dir) {
+    return IsNeighborFacesExtrudable(face, dir);
+  }
+  static CBrepBody* Extrude(B& b, const CBrepBody* body, const CFace* face, CVec3<double> dir,
+                            double len) {
+    return b.CreatExtrudNewBody(body, face, dir, len);
+  }
+};
+
+}  // namespace ormo

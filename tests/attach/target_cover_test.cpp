@@ -1,0 +1,255 @@
+// Cover mode 1 end to end: a solid under a target that covers its attach face is extruded
+// through the face past the target, cut there, and every face and edge of the result is traced
+// back to the solid or the target.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "attach/attach_fixtures.h"
+#include "ormo/attachment.h"
+#include "ormo/kernel/curve3d.h"
+#include "ormo/kernel/surface.h"
+#include "ormo/kernel/track.h"
+#include "support/solid_checks.h"
+
+namespace ormo::test {
+namespace {
+
+// Points of the result that must lie on a source within this distance (mm).
+constexpr double kOnTolerance = 1e-6;
+
+// The roof plane of every case: z = 0.1 x + 0.05 y + c, over [-1000, 3000] x [-1000, 2000];
+// c = 1500 above the solids, 700 through the box.
+constexpr double kGx = 0.1, kGy = 0.05, kAbove = 1500, kThrough = 700;
+double RoofHeight(double x, double y, double c = kAbove) { return kGx * x + kGy * y + c; }
+
+struct CoverCase {
+  const char* name;
+  std::function<CBrepBody*()> solid;
+  int attachFace;
+  bool roofUp;         // the target's normal points up (else down)
+  double roofHeight;   // c of the roof plane
+  CVec3<double> move;  // solid and target moved together
+  int faces;
+  int edges;
+  double volume;  // mm^3: the footprint times the roof height at its centroid
+};
+
+// A solid standing on z = 0 under a planar roof: the volume under the plane over a plan region
+// is the area times the plane's height at the region's centroid.
+const double kBoxArea = 2000.0 * 1000.0;
+const double kBoxVolume = kBoxArea * (RoofHeight(1000, 500) - 0);
+const double kCutBoxVolume = kBoxArea * (RoofHeight(1000, 500, kThrough) - 0);
+// The regular hexagon of circumradius 600 about (1000, 500).
+std::vector<CVec2<double>> Hexagon() {
+  std::vector<CVec2<double>> p;
+  for (int k = 0; k < 6; ++k)
+    p.push_back({1000 + 600 * std::cos(k * M_PI / 3), 500 + 600 * std::sin(k * M_PI / 3)});
+  return p;
+}
+const double kHexagonVolume = 3 * std::sqrt(3.0) / 2 * 600 * 600 * RoofHeight(1000, 500);
+const double kColumnVolume = M_PI * 400 * 400 * RoofHeight(1000, 500);
+
+class TargetCoverTest : public ::testing::TestWithParam<CoverCase> {
+ protected:
+  void SetUp() override {
+    const CoverCase& c = GetParam();
+    solid.reset(c.solid());
+    roof.reset(MakeSlopedPatch(-1000, -1000, 3000, 2000, kGx, kGy, c.roofHeight, c.roofUp));
+    solid->Translate(c.move);
+    roof->Translate(c.move);
+  }
+
+  Body solid;
+  Body roof;
+};
+
+// Does every edge curve of the face lie on the surface (its ends and its middle)?
+::testing::AssertionResult FaceLiesOn(const CBrepBody& body, int face, const CSurface* surface) {
+  const CFace* f = body.GetFace(face);
+  for (int l = 0; l < f->LoopCount(); ++l) {
+    const CLoop* loop = f->GetLoop(l);
+    for (int k = 0; k < loop->CoedgeCount(); ++k) {
+      const auto* coedge = static_cast<const CCoedgeEx*>(loop->GetCoedge(k));
+      const CCurve3d* curve = body.GetEdge(coedge->GetEdgeIndex())->Curve();
+      for (double s : {0.0, 0.5, 1.0}) {
+        const CVec3<double> p =
+            curve->GetPoint(curve->StartT() + s * (curve->EndT() - curve->StartT()));
+        const CVec2<double> uv = surface->GetNearestUV(p, 1e-9);
+        const double d = (surface->GetPoint(uv) - p).Length();
+        if (d > kOnTolerance)
+          return ::testing::AssertionFailure()
+                 << "face " << face << ": edge " << coedge->GetEdgeIndex() << " lies " << d
+                 << " mm off the source surface";
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Does the edge (its ends and middle) lie on the curve's carrier?
+::testing::AssertionResult EdgeLiesOn(const CBrepBody& body, int edge, const CCurve3d* source) {
+  const CCurve3d* curve = body.GetEdge(edge)->Curve();
+  for (double s : {0.0, 0.5, 1.0}) {
+    const CVec3<double> p =
+        curve->GetPoint(curve->StartT() + s * (curve->EndT() - curve->StartT()));
+    const double d = (source->GetPoint(source->GetNearestT(p, 1e-9)) - p).Length();
+    if (d > kOnTolerance)
+      return ::testing::AssertionFailure()
+             << "edge " << edge << " lies " << d << " mm off its source edge";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_P(TargetCoverTest, ResultEndsOnTheTarget) {
+  const CoverCase& c = GetParam();
+  GAttachmentBuilder builder(solid.get(), c.attachFace, roof.get(), {0, 0, 1});
+  CBrepBody* raw = nullptr;
+  CTopolTrack track;
+  ASSERT_EQ(builder.CreateAttachment(&raw, &track), kAttachSuccess);
+  Body result(raw);
+  ASSERT_TRUE(IsSolid(result.get(), {c.faces, c.edges, c.volume}));
+
+  // One record, with exactly one entry per face and edge.
+  ASSERT_EQ(track.TrackStruCount(), 1);
+  ASSERT_EQ(track.Front()->Type(), kTrackAttachment);
+  const auto* record = static_cast<const CTopolTrackAttachment*>(track.Front());
+  ASSERT_EQ(record->FaceCount(), result->FaceCount());
+  ASSERT_EQ(record->EdgeCount(), result->EdgeCount());
+
+  // One face from the target (its only face), the others from the solid's faces they lie on;
+  // faces are not merged in this mode, so each solid face appears once.
+  int fromTarget = 0;
+  std::vector<int> seen(solid->FaceCount(), 0);
+  for (int i = 0; i < result->FaceCount(); ++i) {
+    const auto entry = record->GetFaceEntry(i);
+    SCOPED_TRACE("face " + std::to_string(i));
+    ASSERT_TRUE(entry.source == kAttachFaceSolid || entry.source == kAttachFaceTarget);
+    EXPECT_EQ(entry.reserved, 0);
+    if (entry.source == kAttachFaceTarget) {
+      ++fromTarget;
+      EXPECT_EQ(entry.id, 0);
+      EXPECT_TRUE(FaceLiesOn(*result, i, roof->GetFace(0)->Surface()));
+    } else {
+      ASSERT_GE(entry.id, 0);
+      ASSERT_LT(entry.id, solid->FaceCount());
+      EXPECT_NE(entry.id, c.attachFace);  // the attach face is cut away
+      ++seen[entry.id];
+      EXPECT_TRUE(FaceLiesOn(*result, i, solid->GetFace(entry.id)->Surface()));
+    }
+  }
+  EXPECT_EQ(fromTarget, 1);
+  for (int k = 0; k < solid->FaceCount(); ++k) EXPECT_EQ(seen[k], k == c.attachFace ? 0 : 1);
+
+  // Edges: the solid's edges below the cut keep their index; the cut makes the new ones, which
+  // lie on the target.
+  for (int i = 0; i < result->EdgeCount(); ++i) {
+    const auto entry = record->GetEdgeEntry(i);
+    SCOPED_TRACE("edge " + std::to_string(i));
+    EXPECT_EQ(entry.a, 0);
+    if (entry.source == kAttachEdgeSolid) {
+      ASSERT_GE(entry.id, 0);
+      ASSERT_LT(entry.id, solid->EdgeCount());
+      EXPECT_TRUE(EdgeLiesOn(*result, i, solid->GetEdge(entry.id)->Curve()));
+    } else {
+      EXPECT_EQ(entry.source, kAttachEdgeNew);
+      EXPECT_EQ(entry.id, -1);
+      const CCurve3d* curve = result->GetEdge(i)->Curve();
+      const CVec3<double> p = curve->GetPoint(0.5 * (curve->StartT() + curve->EndT())) - c.move;
+      EXPECT_NEAR(p.z, RoofHeight(p.x, p.y, c.roofHeight), kOnTolerance);
+    }
+  }
+}
+
+TEST_P(TargetCoverTest, NullTrackGivesTheSameBody) {
+  const CoverCase& c = GetParam();
+  GAttachmentBuilder tracked(solid.get(), c.attachFace, roof.get(), {0, 0, 1});
+  GAttachmentBuilder untracked(solid.get(), c.attachFace, roof.get(), {0, 0, 1});
+  CBrepBody *a = nullptr, *b = nullptr;
+  CTopolTrack track;
+  ASSERT_EQ(tracked.CreateAttachment(&a, &track), kAttachSuccess);
+  ASSERT_EQ(untracked.CreateAttachment(&b, nullptr), kAttachSuccess);
+  Body withTrack(a), withoutTrack(b);
+  EXPECT_EQ(withoutTrack->FaceCount(), withTrack->FaceCount());
+  EXPECT_EQ(withoutTrack->EdgeCount(), withTrack->EdgeCount());
+  EXPECT_DOUBLE_EQ(withoutTrack->Volume(), withTrack->Volume());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Solids, TargetCoverTest,
+    ::testing::Values(
+        CoverCase{"Box",
+                  [] { return MakeBox(0, 0, 0, 2000, 1000, 1000); },
+                  1,
+                  true,
+                  kAbove,
+                  {},
+                  6,
+                  12,
+                  kBoxVolume},
+        CoverCase{"BoxUnderDownwardTarget",
+                  [] { return MakeBox(0, 0, 0, 2000, 1000, 1000); },
+                  1,
+                  false,
+                  kAbove,
+                  {},
+                  6,
+                  12,
+                  kBoxVolume},
+        CoverCase{"BoxFarFromOrigin",
+                  [] { return MakeBox(0, 0, 0, 2000, 1000, 1000); },
+                  1,
+                  true,
+                  kAbove,
+                  {3.0e6, -2.0e6, 4.0e5},
+                  6,
+                  12,
+                  kBoxVolume},
+        // The roof already cuts through the box: it is extruded from its own box and cut lower.
+        CoverCase{"RoofThroughTheBox",
+                  [] { return MakeBox(0, 0, 0, 2000, 1000, 1000); },
+                  1,
+                  false,
+                  kThrough,
+                  {},
+                  6,
+                  12,
+                  kCutBoxVolume},
+        // Two coplanar front walls stay two faces: this mode merges nothing.
+        CoverCase{"BoxWithSplitFrontWall",
+                  MakeBoxWithSplitFrontWall,
+                  1,
+                  true,
+                  kAbove,
+                  {},
+                  7,
+                  15,
+                  kBoxVolume},
+        // Two coedges of the top against one front wall move up as one run; the cut gives the
+        // wall one new top edge.
+        CoverCase{
+            "RunOfTwoCoedges", MakeBoxWithSplitTopEdge, 1, true, kAbove, {}, 6, 12, kBoxVolume},
+        CoverCase{"HexagonalPrism",
+                  [] { return MakePrism(Hexagon(), 0, 800); },
+                  1,
+                  false,
+                  kAbove,
+                  {},
+                  8,
+                  18,
+                  kHexagonVolume},
+        CoverCase{"RoundColumn",
+                  [] { return MakeRoundColumn(1000, 500, 400, 0, 1200); },
+                  2,
+                  true,
+                  kAbove,
+                  {},
+                  3,
+                  3,
+                  kColumnVolume}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ormo::test
