@@ -41,24 +41,28 @@ double LeastDistanceAhead(const CBrepBody& body, const CCoord3<double>& frame) {
 
 struct TrimCase {
   const char* name;
-  std::vector<Vec3> points;  // a polyline along +X
-  double startSkew, endSkew;
-  int trims;                 // cut faces the record leaves out
+  void (*build)(OwnedPath&);
+  double pathLength;  // mm, closed form
+  double skew;        // of both sections against the path's tangents, alike
+  int trims;          // cut faces the record leaves out
   int faces;
 };
 
 class TrimTest : public ::testing::TestWithParam<TrimCase> {};
 
-// Sections skewed alike at both ends lie in parallel planes, and a straight spine carries them
-// without turning: the body is the oblique prism between the section planes, of volume w h
-// times the planes' distance L cos(skew), once the extensions are cut off.
+// Sections skewed alike against the tangents at both ends: the loft carries the section along
+// the spine without turning it against the tangent, so the body sweeps the section's area w h
+// across the path at cos(skew): V = w h L cos(skew) between the section planes, once the
+// extensions are cut off.
 TEST_P(TrimTest, ExtensionsAreCutOffAtTheSectionPlanes) {
   const TrimCase& c = GetParam();
   OwnedPath path;
-  test::AddPolyline(path, c.points);
-  const Vec3 start = c.points.front(), end = c.points.back();
-  const CCoord3<double> startFrame = SectionFrame(start, {1, 0, 0}, c.startSkew);
-  const CCoord3<double> endFrame = SectionFrame(end, {1, 0, 0}, c.endSkew);
+  c.build(path);
+  const CCurve3d* first = path.curves.front();
+  const CCurve3d* last = path.curves.back();
+  const Vec3 start = first->StartPoint(), end = last->EndPoint();
+  const CCoord3<double> startFrame = SectionFrame(start, first->StartVt(), c.skew);
+  const CCoord3<double> endFrame = SectionFrame(end, last->EndVt(), c.skew);
   Owned<CPolygon> section = test::RoadSection();
   const auto before = test::Snapshot(path.curves);
   CTopolTrack track;
@@ -68,7 +72,7 @@ TEST_P(TrimTest, ExtensionsAreCutOffAtTheSectionPlanes) {
             kLoftOk);
   Owned<CBody> owned(body);
   EXPECT_TRUE(test::Snapshot(path.curves) == before);
-  const double length = (end - start).Length() * std::cos(c.startSkew);
+  const double length = c.pathLength * std::cos(c.skew);
   EXPECT_TRUE(test::IsSolid(body, {c.faces, -1, kRoadWidth * kRoadHeight * length, 1e-6}));
   ASSERT_EQ(body->Type(), CBody::kBodyBrep);
   const auto& brep = *static_cast<const CBrepBody*>(body);
@@ -100,32 +104,32 @@ TEST_P(TrimTest, ExtensionsAreCutOffAtTheSectionPlanes) {
   EXPECT_TRUE(test::IsSolid(ex, {c.faces, -1, kRoadWidth * kRoadHeight * length, 1e-6}));
 }
 
+void ShortFirst(OwnedPath& p) { test::AddPolyline(p, {{0, 0, 0}, {1000, 0, 0}, {10000, 0, 0}}); }
+void ShortBothEnds(OwnedPath& p) {
+  test::AddPolyline(p, {{0, 0, 0}, {1000, 0, 0}, {9000, 0, 0}, {10000, 0, 0}});
+}
+void ShortFirstFarAway(OwnedPath& p) {
+  test::AddPolyline(p, {{5e6, -3e6, 0}, {5e6 + 1000, -3e6, 0}, {5e6 + 10000, -3e6, 0}});
+}
+// 600 straight, a 30 degree bend of radius 20000 to the left, 8000 straight.
+void ShortFirstThenBend(OwnedPath& p) {
+  test::AddPolyline(p, {{0, 0, 0}, {600, 0, 0}});
+  p.Add(test::HorizontalArc({600, 20000, 0}, 20000, -M_PI / 2, -M_PI / 2 + M_PI / 6));
+  const Vec3 e = p.curves.back()->EndPoint();
+  test::AddPolyline(p, {e, e + p.curves.back()->EndVt() * 8000});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Roads, TrimTest,
     ::testing::Values(
         // First line 1000 <= 1125: lengthened at its start. Faces: the cut face, the end cap
         // and four sides along each line.
-        TrimCase{"StartExtension", {{0, 0, 0}, {1000, 0, 0}, {10000, 0, 0}}, kSkew, kSkew, 1, 10},
-        TrimCase{"BothExtensions",
-                 {{0, 0, 0}, {1000, 0, 0}, {9000, 0, 0}, {10000, 0, 0}},
-                 kSkew,
-                 kSkew,
-                 2,
-                 14},
-        // Skewed the other way round.
-        TrimCase{"StartExtensionSkewedRight",
-                 {{0, 0, 0}, {600, 0, 0}, {10000, 0, 0}},
-                 -kSkew,
-                 -kSkew,
-                 1,
-                 10},
-        // Far from the origin.
-        TrimCase{"FarFromTheOrigin",
-                 {{5e6, -3e6, 0}, {5e6 + 1000, -3e6, 0}, {5e6 + 10000, -3e6, 0}},
-                 kSkew,
-                 kSkew,
-                 1,
-                 10}),
+        TrimCase{"StartExtension", ShortFirst, 10000, kSkew, 1, 10},
+        TrimCase{"BothExtensions", ShortBothEnds, 10000, kSkew, 2, 14},
+        TrimCase{"StartExtensionSkewedRight", ShortFirst, 10000, -kSkew, 1, 10},
+        TrimCase{"FarFromTheOrigin", ShortFirstFarAway, 10000, kSkew, 1, 10},
+        // Skew 20 degrees: a need of 1500 sin(20) 1.5 = 770 > 600.
+        TrimCase{"BentRoad", ShortFirstThenBend, 600 + 20000 * M_PI / 6 + 8000, M_PI / 9, 1, 14}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A start section skewed against a square end section: the loft turns the section along the
