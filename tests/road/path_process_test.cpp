@@ -125,6 +125,12 @@ void TightArcBetweenLines(OwnedPath& p) {
   p.Add(test::HorizontalArc({0, 0, 0}, 1000, -kPi / 2, 0));
   test::AddPolyline(p, {{1000, 0, 0}, {1000, 5000, 0}});
 }
+// A segment of no length: its neighbours meet a joint without a tangent.
+void ZeroLengthMiddle(OwnedPath& p) {
+  test::AddPolyline(p, {{0, 0, 0}, {5000, 0, 0}});
+  p.Add(new CLine3d({5000, 0, 0}, {5000, 0, 0}));
+  test::AddPolyline(p, {{5000, 0, 0}, {10000, 0, 0}});
+}
 void Reversal(OwnedPath& p) { test::AddPolyline(p, {{0, 0, 0}, {5000, 0, 0}, {0, 0, 0}}); }
 // A straight NURBS of degree 4 before a short segment: bridging would have to lower it.
 void QuarticBeforeShort(OwnedPath& p) {
@@ -193,6 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {5000, 500 * kPi, 5000},
                  {{0, -1000, 0}, {1000, 0, 0}}},
         PathCase{"ReversalFails", Reversal, 0, false, {}, {}, {}},
+        PathCase{"ZeroJointTangentFails", ZeroLengthMiddle, 0, false, {}, {}, {}},
         PathCase{"DegreeAboveThreeFails", QuarticBeforeShort, 0, false, {}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -180,6 +180,17 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"ShortZAxisScalesTheMargin",
                  [](Request& r) { r.endFrame.Z = r.endFrame.Z * 1e-7; }, kLoftRoadFailure,
                  false},
+        // Values that are not numbers. A line to such a point is a degenerate line of no
+        // length at its start, which leaves the path's end without a tangent.
+        CodeCase{"NotANumberInThePath",
+                 [](Request& r) {
+                   r.path.Add(new CLine3d({kLength, 0, 0}, {std::nan(""), 0, 0}));
+                   r.curves = r.path.curves;
+                 },
+                 kLoftRoadFailure, false},
+        CodeCase{"NotANumberInAFrameAxis",
+                 [](Request& r) { r.endFrame.Z = {std::nan(""), 0, 0}; }, kLoftRoadFailure,
+                 false},
         // Two lines, the second straight back along the first: the joint leaves no room.
         CodeCase{"FullReversal",
                  [](Request& r) {

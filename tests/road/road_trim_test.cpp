@@ -65,6 +65,8 @@ TEST_P(TrimTest, ExtensionsAreCutOffAtTheSectionPlanes) {
   const CCoord3<double> endFrame = SectionFrame(end, last->EndVt(), c.skew);
   Owned<CPolygon> section = test::RoadSection();
   const auto before = test::Snapshot(path.curves);
+  const CBox2<double> sectionBox = section->Box();
+  const int sectionCurves = section->GetLoop(0)->CoedgeCount();
   CTopolTrack track;
   CBody* body = nullptr;
   ASSERT_EQ(BuildRoad(section.get(), section.get(), startFrame, endFrame, path.curves, {}, &body,
@@ -72,6 +74,9 @@ TEST_P(TrimTest, ExtensionsAreCutOffAtTheSectionPlanes) {
             kLoftOk);
   Owned<CBody> owned(body);
   EXPECT_TRUE(test::Snapshot(path.curves) == before);
+  EXPECT_EQ(section->GetLoop(0)->CoedgeCount(), sectionCurves);
+  EXPECT_EQ(section->Box().min, sectionBox.min);
+  EXPECT_EQ(section->Box().max, sectionBox.max);
   const double length = c.pathLength * std::cos(c.skew);
   EXPECT_TRUE(test::IsSolid(body, {c.faces, -1, kRoadWidth * kRoadHeight * length, 1e-6}));
   ASSERT_EQ(body->Type(), CBody::kBodyBrep);
