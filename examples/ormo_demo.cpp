@@ -9,7 +9,6 @@
 #include "ormo/archi_builder.h"
 #include "ormo/column_cap.h"
 #include "ormo/door_path.h"
-#include "ormo/road.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/arc3d.h"
 #include "ormo/kernel/bevel.h"
@@ -24,6 +23,7 @@
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/tolerance.h"
+#include "ormo/road.h"
 
 namespace {
 

@@ -42,13 +42,13 @@ struct ORMO_API RoadParams {
   // Width 0, identity frames, no sections, sines 0.
   RoadParams();
 
-  double width;                   // the larger X extent (mm) of the two sections' boxes
-  CCoord3<double> startFrame;     // copy of the start section's frame
-  CCoord3<double> endFrame;       // copy of the end section's frame
-  CPolygon* startSection;         // the caller's, not owned
-  CPolygon* endSection;           // the caller's, not owned
-  double startSine;               // sine of the angle between startFrame.Z and the start tangent
-  double endSine;                 // sine of the angle between endFrame.Z and the end tangent
+  double width;                // the larger X extent (mm) of the two sections' boxes
+  CCoord3<double> startFrame;  // copy of the start section's frame
+  CCoord3<double> endFrame;    // copy of the end section's frame
+  CPolygon* startSection;      // the caller's, not owned
+  CPolygon* endSection;        // the caller's, not owned
+  double startSine;            // sine of the angle between startFrame.Z and the start tangent
+  double endSine;              // sine of the angle between endFrame.Z and the end tangent
 };
 
 // The spine a road lofts along, from the host's path (the path is never changed):
@@ -87,8 +87,7 @@ ORMO_API bool ProcessPath(const std::vector<CCurve3d*>& path, const RoadParams& 
 // cap 0 and 1); faces made by the trimming cuts have no entry. The record stays in the track
 // even when its final check fails (code 1, no body).
 ORMO_API LoftErrorCode BuildRoad(CPolygon* startSection, CPolygon* endSection,
-                                 const CCoord3<double>& startFrame,
-                                 const CCoord3<double>& endFrame,
+                                 const CCoord3<double>& startFrame, const CCoord3<double>& endFrame,
                                  const std::vector<CCurve3d*>& path,
                                  const std::vector<std::vector<CVec2<int>>>& loftIndexPairs,
                                  CBody** body, bool faceted, CTopolTrack* track);

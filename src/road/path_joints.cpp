@@ -25,16 +25,14 @@ double ClampedAcos(double c) { return std::acos(std::max(-1.0, std::min(1.0, c))
 
 }  // namespace
 
-bool GetJointHalfAngle(const std::vector<CCurve3d*>& curves, int i, bool atStart,
-                       double& angle) {
+bool GetJointHalfAngle(const std::vector<CCurve3d*>& curves, int i, bool atStart, double& angle) {
   const int count = static_cast<int>(curves.size());
   const int j = atStart ? i - 1 : i + 1;
   if (i < 0 || i >= count || j < 0 || j >= count || !curves[i] || !curves[j]) return false;
   const CCurve3d& curve = *curves[i];
   CVec3<double> a = atStart ? curve.StartVt() : curve.EndVt();
   CVec3<double> b = atStart ? curves[j]->EndVt() : curves[j]->StartVt();
-  if (CVec3Normalize(a, DBL_EPSILON) == 0.0 || CVec3Normalize(b, DBL_EPSILON) == 0.0)
-    return false;
+  if (CVec3Normalize(a, DBL_EPSILON) == 0.0 || CVec3Normalize(b, DBL_EPSILON) == 0.0) return false;
   double half = ClampedAcos(-(a * b)) / 2;
   // An end curve that bends on its own turns the section further: its turning phi adds to the
   // joint's half-angle when it bends the same way as the joint and takes from it otherwise.

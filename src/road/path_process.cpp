@@ -97,10 +97,8 @@ bool ProcessPath(const std::vector<CCurve3d*>& path, const RoadParams& params,
     return true;
   }
   CVec3<double> refV{0, 0, 1};
-  ok = BridgeShortSegments(parts, params, spine) &&
-       CSpineLoft::EstimateReferenceV(spine, refV) &&
-       SplitAtHighCurvature(spine, 2.0 / params.width, refV) &&
-       ExtendEndSegments(spine, params);
+  ok = BridgeShortSegments(parts, params, spine) && CSpineLoft::EstimateReferenceV(spine, refV) &&
+       SplitAtHighCurvature(spine, 2.0 / params.width, refV) && ExtendEndSegments(spine, params);
   return ok;
 }
 

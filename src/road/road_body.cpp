@@ -56,15 +56,15 @@ CBrepBody* FacetedBody(CBrepBody*& lofted, FaceMap* facetMap, FaceMap* rebuiltMa
   if (!rebuilt || !rebuiltMap) return rebuilt;
   const CTopolTrackBase* record = conversion.Back();
   if (record && record->Type() == kTrackConversion) {
-    const std::vector<int>& sources = static_cast<const CTopolTrackConversion*>(record)->GetFaceMap();
+    const std::vector<int>& sources =
+        static_cast<const CTopolTrackConversion*>(record)->GetFaceMap();
     for (int face = 0; face < static_cast<int>(sources.size()); ++face)
       if (sources[face] >= 0) (*rebuiltMap)[face] = sources[face];
   }
   return rebuilt;
 }
 
-LoftErrorCode BuildRoadBody(const RoadRun& run, bool faceted, CTopolTrack* track,
-                            CBrepBody** out) {
+LoftErrorCode BuildRoadBody(const RoadRun& run, bool faceted, CTopolTrack* track, CBrepBody** out) {
   CTopolTrack loftTrack;
   CBrepBody* work = nullptr;
   ScopeGuard releaseWork([&] { ReleaseObject(work); });
@@ -136,8 +136,8 @@ LoftErrorCode RunRoad(CPolygon* startSection, CPolygon* endSection,
   std::vector<CCurve3d*> spine;
   ScopeGuard releaseSpine([&] { ReleaseAll(spine); });
   if (!ProcessPath(path, params, spine)) return kLoftRoadFailure;
-  RoadRun run{startSection, endSection, endFrame, path, loftIndexPairs, params, spine,
-              startFrame, endFrame};
+  RoadRun run{startSection, endSection, endFrame,   path,    loftIndexPairs,
+              params,       spine,      startFrame, endFrame};
   run.startLoftFrame.origin = spine.front()->StartPoint();
   run.endLoftFrame.origin = spine.back()->EndPoint();
   CBrepBody* result = nullptr;
@@ -152,20 +152,18 @@ LoftErrorCode BuildRoad(CPolygon* startSection, CPolygon* endSection,
                         const CCoord3<double>& startFrame, const CCoord3<double>& endFrame,
                         const std::vector<CCurve3d*>& path, const LoftPairs& loftIndexPairs,
                         CBody** body, bool faceted, CTopolTrack* track) {
-  return RunRoad(startSection, endSection, startFrame, endFrame, path, loftIndexPairs, body,
-                 [&](const RoadRun& run, CBrepBody** out) {
-                   return BuildRoadBody(run, faceted, track, out);
-                 });
+  return RunRoad(
+      startSection, endSection, startFrame, endFrame, path, loftIndexPairs, body,
+      [&](const RoadRun& run, CBrepBody** out) { return BuildRoadBody(run, faceted, track, out); });
 }
 
 LoftErrorCode BuildRoadEx(CPolygon* startSection, CPolygon* endSection,
                           const CCoord3<double>& startFrame, const CCoord3<double>& endFrame,
                           const std::vector<CCurve3d*>& path, const LoftPairs& loftIndexPairs,
                           CBody** body, bool faceted) {
-  return RunRoad(startSection, endSection, startFrame, endFrame, path, loftIndexPairs, body,
-                 [&](const RoadRun& run, CBrepBody** out) {
-                   return BuildRoadBodyEx(run, faceted, out);
-                 });
+  return RunRoad(
+      startSection, endSection, startFrame, endFrame, path, loftIndexPairs, body,
+      [&](const RoadRun& run, CBrepBody** out) { return BuildRoadBodyEx(run, faceted, out); });
 }
 
 }  // namespace ormo

@@ -64,9 +64,9 @@ bool ComputeEndSines(const std::vector<CCurve3d*>& path, const CCoord3<double>& 
                      const CCoord3<double>& endFrame, double& startSine, double& endSine);
 
 // Width, frames, sections and sines of a road; false when the end sines fail.
-bool InitRoadParams(CPolygon* startSection, CPolygon* endSection,
-                    const CCoord3<double>& startFrame, const CCoord3<double>& endFrame,
-                    const std::vector<CCurve3d*>& path, RoadParams& params);
+bool InitRoadParams(CPolygon* startSection, CPolygon* endSection, const CCoord3<double>& startFrame,
+                    const CCoord3<double>& endFrame, const std::vector<CCurve3d*>& path,
+                    RoadParams& params);
 
 // ---------------------------------------------------------------------------------------------
 // Path processing (path_*.cpp)
@@ -86,8 +86,7 @@ bool SplitSinglePathCurve(const std::vector<CCurve3d*>& path, const RoadParams& 
 // The half-angle at the joint at the start (atStart) or end of curve i; false for a missing
 // neighbour or a zero tangent. The first and last curves that are not lines add their own
 // turning to it.
-bool GetJointHalfAngle(const std::vector<CCurve3d*>& curves, int i, bool atStart,
-                       double& angle);
+bool GetJointHalfAngle(const std::vector<CCurve3d*>& curves, int i, bool atStart, double& angle);
 
 // The room (w/2) / tan(a) at that joint, 0 for a half-angle above pi/2 - 1e-12; false when the
 // half-angle fails or its tangent is below 1e-12.
@@ -128,8 +127,7 @@ bool ExtendEndSegments(std::vector<CCurve3d*>& spine, const RoadParams& params);
 // argument or a code that disagrees with the body.
 LoftErrorCode LoftRoadBody(CPolygon* startSection, CPolygon* endSection,
                            const CCoord3<double>& startLoftFrame,
-                           const CCoord3<double>& endLoftFrame,
-                           const std::vector<CCurve3d*>& spine,
+                           const CCoord3<double>& endLoftFrame, const std::vector<CCurve3d*>& spine,
                            const std::vector<std::vector<CVec2<int>>>& loftIndexPairs,
                            CBrepBody** out, CTopolTrack* loftTrack);
 
@@ -151,8 +149,8 @@ void GetSpineExtensions(const std::vector<CCurve3d*>& path, const std::vector<CC
 // none for the cutter's faces (kind 1). False for bodies that are not B-reps, a track whose last
 // record is not a Boolean record, an output map of another size than after's face count, an
 // index outside before or another kind.
-bool RecordBooleanFaceMap(const CBody* before, const CBody* after,
-                          const CTopolTrack* booleanTrack, FaceMap& map);
+bool RecordBooleanFaceMap(const CBody* before, const CBody* after, const CTopolTrack* booleanTrack,
+                          FaceMap& map);
 
 // The body with the parts that the spine's extensions added cut off by prisms of the grown
 // sections; the body itself when the spine has no extension. The body stays the caller's;

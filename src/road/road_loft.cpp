@@ -10,14 +10,12 @@ namespace ormo {
 
 LoftErrorCode LoftRoadBody(CPolygon* startSection, CPolygon* endSection,
                            const CCoord3<double>& startLoftFrame,
-                           const CCoord3<double>& endLoftFrame,
-                           const std::vector<CCurve3d*>& spine,
+                           const CCoord3<double>& endLoftFrame, const std::vector<CCurve3d*>& spine,
                            const std::vector<std::vector<CVec2<int>>>& loftIndexPairs,
                            CBrepBody** out, CTopolTrack* loftTrack) {
   if (!startSection || !endSection || !out) return kLoftRoadFailure;
   *out = nullptr;
-  CSpineLoft loft(startSection, endSection, &startLoftFrame, &endLoftFrame, spine,
-                  loftIndexPairs);
+  CSpineLoft loft(startSection, endSection, &startLoftFrame, &endLoftFrame, spine, loftIndexPairs);
   CBrepBody* body = loft.CreateLoftBody();
   ScopeGuard releaseBody([&] { ReleaseObject(body); });
   CNamingTopologySupport::TrackMulPathLoftBody(body, startSection, endSection, spine,

@@ -48,9 +48,9 @@ bool ComputeEndSines(const std::vector<CCurve3d*>& path, const CCoord3<double>& 
   return true;
 }
 
-bool InitRoadParams(CPolygon* startSection, CPolygon* endSection,
-                    const CCoord3<double>& startFrame, const CCoord3<double>& endFrame,
-                    const std::vector<CCurve3d*>& path, RoadParams& params) {
+bool InitRoadParams(CPolygon* startSection, CPolygon* endSection, const CCoord3<double>& startFrame,
+                    const CCoord3<double>& endFrame, const std::vector<CCurve3d*>& path,
+                    RoadParams& params) {
   const CBox2<double> a = startSection->Box();
   const CBox2<double> b = endSection->Box();
   double startSine = 0, endSine = 0;

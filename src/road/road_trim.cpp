@@ -66,8 +66,8 @@ void GetSpineExtensions(const std::vector<CCurve3d*>& path, const std::vector<CC
   dE = CVec3Normalize(dirE, g_DistEpsilon);
 }
 
-bool RecordBooleanFaceMap(const CBody* before, const CBody* after,
-                          const CTopolTrack* booleanTrack, FaceMap& map) {
+bool RecordBooleanFaceMap(const CBody* before, const CBody* after, const CTopolTrack* booleanTrack,
+                          FaceMap& map) {
   if (!before || !after || before->Type() != CBody::kBodyBrep ||
       after->Type() != CBody::kBodyBrep || !booleanTrack)
     return false;

@@ -105,9 +105,7 @@ void OneLine(OwnedPath& p) { test::AddPolyline(p, {{0, 0, 0}, {10000, 0, 0}}); }
 void ShortLine(OwnedPath& p) { test::AddPolyline(p, {{0, 0, 0}, {10, 0, 0}}); }
 // Centre at the origin, from (0, -1000) heading +X round to (1000, 0) heading +Y.
 void QuarterArc(OwnedPath& p) { p.Add(test::HorizontalArc({0, 0, 0}, 1000, -kPi / 2, 0)); }
-void TwoCollinear(OwnedPath& p) {
-  test::AddPolyline(p, {{0, 0, 0}, {5000, 0, 0}, {10000, 0, 0}});
-}
+void TwoCollinear(OwnedPath& p) { test::AddPolyline(p, {{0, 0, 0}, {5000, 0, 0}, {10000, 0, 0}}); }
 void ShortMiddle(OwnedPath& p) {
   test::AddPolyline(p, {{0, 0, 0}, {5000, 0, 0}, {5004, 0, 0}, {10004, 0, 0}});
 }
@@ -225,8 +223,7 @@ TEST(ProcessPath, NurbsIsSplitAtItsSharpestPoint) {
   ASSERT_GT(sharpest, 2.0 / kRoadWidth);
   test::Owned<CPolygon> section = test::RoadSection();
   RoadParams params;
-  ASSERT_TRUE(InitRoadParams(section.get(), section.get(),
-                             SectionFrame({0, 0, 0}, {1, 0, 0}),
+  ASSERT_TRUE(InitRoadParams(section.get(), section.get(), SectionFrame({0, 0, 0}, {1, 0, 0}),
                              SectionFrame({4000, 9000, 0}, {0, 1, 0}), path.curves, params));
   SpineHolder spine;
   ASSERT_TRUE(ProcessPath(path.curves, params, spine.curves));

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ormo/kernel/brep.h"
-#include "ormo/kernel/tolerance.h"
 #include "ormo/kernel/line3d.h"
+#include "ormo/kernel/tolerance.h"
 #include "ormo/kernel/track.h"
 #include "ormo/road.h"
 #include "road/road_fixtures.h"
@@ -161,10 +161,14 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  kLoftRoadFailure, true},
         CodeCase{"StartFrameOffThePath",
-                 [](Request& r) { r.startFrame.origin = {0, 2 * g_DistEpsilon, 0}; },
+                 [](Request& r) {
+                   r.startFrame.origin = {0, 2 * g_DistEpsilon, 0};
+                 },
                  kLoftRoadFailure, true},
         CodeCase{"EndFrameOffThePath",
-                 [](Request& r) { r.endFrame.origin = {kLength + 2 * g_DistEpsilon, 0, 0}; },
+                 [](Request& r) {
+                   r.endFrame.origin = {kLength + 2 * g_DistEpsilon, 0, 0};
+                 },
                  kLoftRoadFailure, true},
         // The end tangent lies in the end section's plane, or points back through it.
         CodeCase{"TangentInTheEndPlane", [](Request& r) { TurnEndFrame(r, M_PI / 2); },
@@ -178,8 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kLoftRoadFailure, false},
         // The margin is compared with Z.t as it stands: a short Z axis scales it.
         CodeCase{"ShortZAxisScalesTheMargin",
-                 [](Request& r) { r.endFrame.Z = r.endFrame.Z * 1e-7; }, kLoftRoadFailure,
-                 false},
+                 [](Request& r) { r.endFrame.Z = r.endFrame.Z * 1e-7; }, kLoftRoadFailure, false},
         // Values that are not numbers. A line to such a point is a degenerate line of no
         // length at its start, which leaves the path's end without a tangent.
         CodeCase{"NotANumberInThePath",
@@ -189,8 +192,10 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  kLoftRoadFailure, false},
         CodeCase{"NotANumberInAFrameAxis",
-                 [](Request& r) { r.endFrame.Z = {std::nan(""), 0, 0}; }, kLoftRoadFailure,
-                 false},
+                 [](Request& r) {
+                   r.endFrame.Z = {std::nan(""), 0, 0};
+                 },
+                 kLoftRoadFailure, false},
         // Two lines, the second straight back along the first: the joint leaves no room.
         CodeCase{"FullReversal",
                  [](Request& r) {
@@ -238,9 +243,9 @@ TEST(BuildRoad, WithoutATrackGivesTheBodyOfBuildRoadEx) {
   EXPECT_EQ(BuildRoad(section.get(), section.get(), startFrame, endFrame, path.curves, {}, &body,
                       false, nullptr),
             kLoftOk);
-  EXPECT_EQ(BuildRoadEx(section.get(), section.get(), startFrame, endFrame, path.curves, {}, &ex,
-                        false),
-            kLoftOk);
+  EXPECT_EQ(
+      BuildRoadEx(section.get(), section.get(), startFrame, endFrame, path.curves, {}, &ex, false),
+      kLoftOk);
   Owned<CBody> owned(body), ownedEx(ex);
   const double volume = kRoadWidth * kRoadHeight * kLength * std::cos(M_PI / 6);
   EXPECT_TRUE(test::IsSolid(body, {10, -1, volume, 1e-6}));

@@ -9,7 +9,8 @@
 namespace ormo::test {
 
 Owned<CPolygon> RoadSection(double w, double h) {
-  const CVec2<double> corners[4] = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
+  const CVec2<double> corners[4] = {
+      {-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
   return Owned<CPolygon>(new CPolygon(corners, 4));
 }
 

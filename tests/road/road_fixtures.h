@@ -13,8 +13,8 @@
 
 namespace ormo::test {
 
-constexpr double kRoadWidth = 3000;   // mm
-constexpr double kRoadHeight = 300;   // mm
+constexpr double kRoadWidth = 3000;  // mm
+constexpr double kRoadHeight = 300;  // mm
 
 // The rectangle w x h centred on its frame's origin, counter-clockwise.
 Owned<CPolygon> RoadSection(double w = kRoadWidth, double h = kRoadHeight);

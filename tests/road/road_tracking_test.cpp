@@ -59,24 +59,16 @@ INSTANTIATE_TEST_SUITE_P(
                        {{0, 5}, {0, 1}, {1, 0}, {0, 2}, {1, 3}, {0, 0}},
                        true,
                        {{0, 5}, {1, 1}, {3, 2}, {5, 0}}},
-        BooleanMapCase{"MadeByTheOperation",
-                       {{0, 0}, {0, 1}, {-1, -1}, {0, 3}, {0, 4}, {0, 5}},
-                       false,
-                       {}},
+        BooleanMapCase{
+            "MadeByTheOperation", {{0, 0}, {0, 1}, {-1, -1}, {0, 3}, {0, 4}, {0, 5}}, false, {}},
         BooleanMapCase{"UnknownKind", {{0, 0}, {0, 1}, {2, 2}, {0, 3}, {0, 4}, {0, 5}}, false, {}},
-        BooleanMapCase{"IndexPastBefore",
-                       {{0, 0}, {0, 1}, {0, 6}, {0, 3}, {0, 4}, {0, 5}},
-                       false,
-                       {}},
-        BooleanMapCase{"NegativeIndex",
-                       {{0, 0}, {0, 1}, {0, -1}, {0, 3}, {0, 4}, {0, 5}},
-                       false,
-                       {}},
+        BooleanMapCase{
+            "IndexPastBefore", {{0, 0}, {0, 1}, {0, 6}, {0, 3}, {0, 4}, {0, 5}}, false, {}},
+        BooleanMapCase{
+            "NegativeIndex", {{0, 0}, {0, 1}, {0, -1}, {0, 3}, {0, 4}, {0, 5}}, false, {}},
         // One entry short of after's faces: never read past the map.
-        BooleanMapCase{"MapShorterThanTheFaces",
-                       {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}},
-                       false,
-                       {}}),
+        BooleanMapCase{
+            "MapShorterThanTheFaces", {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}}, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordBooleanFaceMap, NeedsBrepBodiesAndABooleanRecordLast) {

@@ -94,17 +94,17 @@ TEST_P(TrimTest, ExtensionsAreCutOffAtTheSectionPlanes) {
     if (faces.count(f)) continue;
     Vec3 point;
     const Vec3 normal = test::FaceNormal(brep, f, &point);
-    const bool onStart = std::fabs(startFrame.Z * (point - start)) < 1e-6 &&
-                         (normal + startFrame.Z).Length() < 1e-9;
+    const bool onStart =
+        std::fabs(startFrame.Z * (point - start)) < 1e-6 && (normal + startFrame.Z).Length() < 1e-9;
     const bool onEnd =
         std::fabs(endFrame.Z * (point - end)) < 1e-6 && (normal - endFrame.Z).Length() < 1e-9;
     EXPECT_TRUE(onStart || onEnd) << "face " << f << " has no record";
   }
   // BuildRoadEx cuts the same body.
   CBody* ex = nullptr;
-  ASSERT_EQ(BuildRoadEx(section.get(), section.get(), startFrame, endFrame, path.curves, {}, &ex,
-                        false),
-            kLoftOk);
+  ASSERT_EQ(
+      BuildRoadEx(section.get(), section.get(), startFrame, endFrame, path.curves, {}, &ex, false),
+      kLoftOk);
   Owned<CBody> ownedEx(ex);
   EXPECT_TRUE(test::IsSolid(ex, {c.faces, -1, kRoadWidth * kRoadHeight * length, 1e-6}));
 }

@@ -82,8 +82,8 @@ CTopolTrack* CNamingTopologySupport::GetOneBodyTopolTrackStruBooleanOperate(
 
 bool CNamingTopologySupport::TrackMulPathLoftBody(
     const CBody* body, const CPolygon* startSection, const CPolygon* endSection,
-    const std::vector<CCurve3d*>& spine,
-    const std::vector<std::vector<CVec2<int>>>& loftIndexPairs, CTopolTrack* track) {
+    const std::vector<CCurve3d*>& spine, const std::vector<std::vector<CVec2<int>>>& loftIndexPairs,
+    CTopolTrack* track) {
   if (!track) return true;
   auto* rec = new CTopolTrackFaceCreated;
   track->AddTrackStru(rec);
