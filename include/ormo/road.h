@@ -64,8 +64,9 @@ struct ORMO_API RoadParams {
 //  - a first or last segment no longer than the room its section needs is lengthened at its
 //    outer end.
 // True with spine holding new curves (the caller's); false with spine empty for an empty path,
-// a null curve, a joint that turns back on itself (its half-angle's tangent below 1e-12), a
-// degree above 3, or a kernel step that fails. Every curve made is released on failure.
+// a null curve, a width that is negative or not a number, a sine that is not a number, a joint
+// that turns back on itself (its half-angle's tangent below 1e-12) or has no tangent, a degree
+// above 3, or a kernel step that fails. Every curve made is released on failure.
 ORMO_API bool ProcessPath(const std::vector<CCurve3d*>& path, const RoadParams& params,
                           std::vector<CCurve3d*>& spine);
 

@@ -78,6 +78,10 @@ bool ProcessPath(const std::vector<CCurve3d*>& path, const RoadParams& params,
                  std::vector<CCurve3d*>& spine) {
   spine.clear();
   if (path.empty()) return false;
+  // Numbers that would only carry NaNs into the spine.
+  if (!(params.width >= 0) || !std::isfinite(params.width) || !std::isfinite(params.startSine) ||
+      !std::isfinite(params.endSine))
+    return false;
   bool ok = false;
   std::vector<CCurve3d*> parts;
   bool split = false;

@@ -22,7 +22,7 @@
 // Files:
 //   road_params.cpp     RoadParams, ValidateRoadInput, InitRoadParams, ComputeEndSines
 //   path_process.cpp    ProcessPath, SplitSinglePathCurve, BoxCornersOnFrame
-//   path_joints.cpp     GetJointHalfAngle, JointRoom, FindShortSegments, MakeCubic
+//   path_joints.cpp     GetJointHalfAngle, JointRoom, FindShortSegments, MakeCubic, CubicCopy
 //   path_bridge.cpp     BridgeShortSegments
 //   path_curvature.cpp  SplitAtHighCurvature
 //   path_extend.cpp     ExtendEndSegments

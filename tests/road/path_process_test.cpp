@@ -237,7 +237,7 @@ TEST(ProcessPath, NurbsIsSplitAtItsSharpestPoint) {
   EXPECT_NEAR_REL(spine.curves[0]->Length() + spine.curves[1]->Length(), bend->Length(), 1e-9);
 }
 
-TEST(ProcessPath, RefusesEmptyAndNullPaths) {
+TEST(ProcessPath, RefusesBadInput) {
   test::Owned<CPolygon> section = test::RoadSection();
   OwnedPath line;
   test::AddPolyline(line, {{0, 0, 0}, {10000, 0, 0}});
@@ -253,6 +253,19 @@ TEST(ProcessPath, RefusesEmptyAndNullPaths) {
     EXPECT_FALSE(ProcessPath(path, params, spine)) << path.size() << " curves";
     EXPECT_TRUE(spine.empty());
   }
+  // Numbers that are not.
+  for (double RoadParams::*field :
+       {&RoadParams::width, &RoadParams::startSine, &RoadParams::endSine}) {
+    RoadParams bad = params;
+    bad.*field = std::nan("");
+    std::vector<CCurve3d*> spine;
+    EXPECT_FALSE(ProcessPath(line.curves, bad, spine));
+    EXPECT_TRUE(spine.empty());
+  }
+  RoadParams negative = params;
+  negative.width = -kRoadWidth;
+  std::vector<CCurve3d*> none;
+  EXPECT_FALSE(ProcessPath(line.curves, negative, none));
   // A lone curve between planes that are not parallel needs both sections for its test.
   OwnedPath arc;
   arc.Add(test::HorizontalArc({0, 0, 0}, 1000, -kPi / 2, 0));
