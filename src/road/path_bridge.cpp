@@ -102,7 +102,7 @@ bool BridgeShortSegments(const std::vector<CCurve3d*>& parts, const RoadParams& 
     int last = i;
     while (last + 1 < count - 1 && isShort[last + 1]) ++last;
     if (!BridgeRun(parts, i, last, spine)) return false;
-    // Part last + 1 is part of the bridged curve now.
+    // The part after the run is in the bridged curve now.
     i = last + 2;
   }
   return true;
