@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ormo/archi_builder.h"
 #include "ormo/attachment.h"
 #include "ormo/column_cap.h"
 #include "ormo/door_path.h"
 #include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/arc3d.h"
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/bodies.h"
 #include "ormo/kernel/body_builder.h"
@@ -23,6 +25,7 @@
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/tolerance.h"
 #include "ormo/kernel/track.h"
+#include "ormo/road.h"
 
 namespace {
 
@@ -84,6 +87,30 @@ ormo::CBrepBody* AsBrep(ormo::CBody* body) {
   ormo::CBrepBody* brep = body->CreateBrepBody(false);
   body->Free();
   return brep;
+}
+
+// A road section frame at p: Z along the unit tangent t, X level and to its left, Y up; turned
+// by skew about the vertical.
+ormo::CCoord3<double> RoadFrame(const CVec3<double>& p, const CVec3<double>& t, double skew) {
+  const CVec3<double> z{t.x * std::cos(skew) - t.y * std::sin(skew),
+                        t.x * std::sin(skew) + t.y * std::cos(skew), t.z};
+  CVec3<double> x = CVec3<double>{0, 0, 1} ^ z;
+  x = x / x.Length();
+  return ormo::CCoord3<double>(p, x, z ^ x, z);
+}
+
+// A road 3 m wide with a 300 mm deep pavement along the path, both sections skewed alike.
+ormo::CBrepBody* Road(const std::vector<ormo::CCurve3d*>& path, double skew) {
+  const CVec2<double> corners[4] = {{-1500, -150}, {1500, -150}, {1500, 150}, {-1500, 150}};
+  ormo::CPolygon section(corners, 4);
+  const ormo::CCurve3d* first = path.front();
+  const ormo::CCurve3d* last = path.back();
+  ormo::CBody* body = nullptr;
+  ormo::BuildRoad(&section, &section, RoadFrame(first->StartPoint(), first->StartVt(), skew),
+                  RoadFrame(last->EndPoint(), last->EndVt(), skew), path, {}, &body, false,
+                  nullptr);
+  for (ormo::CCurve3d* curve : path) curve->Free();
+  return AsBrep(body);
 }
 
 // Flat ground at z = 0 over x in [-2000, 12000], y in [-3000, 3000]: an open shell of two
@@ -308,6 +335,17 @@ int main() {
   Report("box attached to roof", attached);
   solid->Free();
   roofPatch->Free();
+  // A straight road 10 m long, and a road that runs 600 mm straight, bends 30 degrees to the
+  // left on a 20 m radius and runs 8 m on, with both ends skewed 20 degrees: its first segment
+  // is lengthened for the loft and the extension is cut off at the start section's plane.
+  Report("straight road", Road({new ormo::CLine3d({0, 0, 0}, {10000, 0, 0})}, 0));
+  ormo::CArc2d bend({0, 0}, 20000, ormo::CInterval<double>(-M_PI / 2 * 20000, -M_PI / 3 * 20000),
+                    1);
+  auto* bendCurve = new ormo::CArc3d({600, 20000, 0}, {1, 0, 0}, {0, 1, 0}, &bend);
+  const CVec3<double> bendEnd = bendCurve->EndPoint();
+  Report("bent road", Road({new ormo::CLine3d({0, 0, 0}, {600, 0, 0}), bendCurve,
+                            new ormo::CLine3d(bendEnd, bendEnd + bendCurve->EndVt() * 8000)},
+                           M_PI / 9));
   std::printf("(distance tolerance %g mm)\n", ormo::g_DistEpsilon);
   return 0;
 }

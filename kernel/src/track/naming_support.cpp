@@ -82,8 +82,8 @@ CTopolTrack* CNamingTopologySupport::GetOneBodyTopolTrackStruBooleanOperate(
 
 bool CNamingTopologySupport::TrackMulPathLoftBody(
     const CBody* body, const CPolygon* startSection, const CPolygon* endSection,
-    const std::vector<CCurve3d*>& /*spine*/,
-    const std::vector<std::vector<CVec2<int>>>& loftIndexPairs, CTopolTrack* track) {
+    const std::vector<CCurve3d*>& spine, const std::vector<std::vector<CVec2<int>>>& loftIndexPairs,
+    CTopolTrack* track) {
   if (!track) return true;
   auto* rec = new CTopolTrackFaceCreated;
   track->AddTrackStru(rec);
@@ -100,34 +100,49 @@ bool CNamingTopologySupport::TrackMulPathLoftBody(
   if (faces > 0) rec->RecordTwoCoedges(0, Two{-1, -1, -1, -1, 0});
   if (faces > 1) rec->RecordTwoCoedges(1, Two{-1, -1, -1, -1, 1});
   // Side faces: per loop, one per consecutive pair of correspondences (the last pair closing
-  // the loop); a side narrows to a vertex where consecutive pairs share a section vertex.
-  int face = 2;
-  int loops = std::min(startSection->LoopCount(), endSection->LoopCount());
-  for (int l = 0; l < loops && face < faces; ++l) {
-    std::vector<CVec2<int>> pairs;
+  // the loop); a side narrows to a vertex where consecutive pairs share a section vertex. A pair
+  // repeating the one before it (or, at the end, the first) makes no side, as in the spine loft.
+  // The loft lays one ring of sides along each spine curve, loop by loop (an empty spine counts
+  // as one curve).
+  const int rings = std::max<int>(1, static_cast<int>(spine.size()));
+  const int loops = std::min(startSection->LoopCount(), endSection->LoopCount());
+  std::vector<std::vector<CVec2<int>>> ringPairs(loops);
+  for (int l = 0; l < loops; ++l) {
+    std::vector<CVec2<int>> given;
     if (l < static_cast<int>(loftIndexPairs.size()) && !loftIndexPairs[l].empty()) {
-      pairs = loftIndexPairs[l];
+      given = loftIndexPairs[l];
     } else {
       int n =
           std::min(startSection->GetLoop(l)->CoedgeCount(), endSection->GetLoop(l)->CoedgeCount());
-      for (int i = 0; i < n; ++i) pairs.push_back(CVec2<int>(i, i));
+      for (int i = 0; i < n; ++i) given.push_back(CVec2<int>(i, i));
     }
-    int m = static_cast<int>(pairs.size());
-    for (int j = 0; j < m && face < faces; ++j, ++face) {
-      const CVec2<int>& p = pairs[j];
-      const CVec2<int>& q = pairs[(j + 1) % m];
-      Two two;
-      if (q.x != p.x) {
-        two.startLoop = l;
-        two.startCoedge = p.x;
-      }
-      if (q.y != p.y) {
-        two.endLoop = l;
-        two.endCoedge = p.y;
-      }
-      rec->RecordTwoCoedges(face, two);
-    }
+    std::vector<CVec2<int>>& pairs = ringPairs[l];
+    for (const CVec2<int>& p : given)
+      if (pairs.empty() || pairs.back().x != p.x || pairs.back().y != p.y) pairs.push_back(p);
+    while (pairs.size() > 1 && pairs.front().x == pairs.back().x &&
+           pairs.front().y == pairs.back().y)
+      pairs.pop_back();
   }
+  int face = 2;
+  for (int k = 0; k < rings && face < faces; ++k)
+    for (int l = 0; l < loops && face < faces; ++l) {
+      const std::vector<CVec2<int>>& pairs = ringPairs[l];
+      const int m = static_cast<int>(pairs.size());
+      for (int j = 0; j < m && face < faces; ++j, ++face) {
+        const CVec2<int>& p = pairs[j];
+        const CVec2<int>& q = pairs[(j + 1) % m];
+        Two two;
+        if (q.x != p.x) {
+          two.startLoop = l;
+          two.startCoedge = p.x;
+        }
+        if (q.y != p.y) {
+          two.endLoop = l;
+          two.endCoedge = p.y;
+        }
+        rec->RecordTwoCoedges(face, two);
+      }
+    }
   if (owned) owned->Free();
   return true;
 }

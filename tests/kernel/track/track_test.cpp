@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ormo/kernel/brep.h"
+#include "ormo/kernel/line3d.h"
 #include "ormo/kernel/polygon.h"
+#include "ormo/kernel/spine_loft.h"
 #include "ormo/kernel/track.h"
 #include "support/body_fixtures.h"
 #include "support/owned.h"
@@ -141,6 +143,36 @@ TEST(TrackMulPathLoftBody, CapsThenOneSidePerCorrespondence) {
   EXPECT_TRUE(static_cast<const CTopolTrackFaceCreated*>(track.Back())->GetRecordedFaces().empty());
   EXPECT_TRUE(
       CNamingTopologySupport::TrackMulPathLoftBody(body.get(), &start, &end, {}, {}, nullptr));
+}
+
+// A spine of two lines: the loft lays a ring of four sides along each, and the record names
+// every face of the body, each ring with the same section coedges.
+TEST(TrackMulPathLoftBody, OneRingOfSidesPerSpineCurve) {
+  CVec2<double> sq[] = {{-200, -200}, {200, -200}, {200, 200}, {-200, 200}};
+  CPolygon start(sq, 4), end(sq, 4);
+  test::Owned<CLine3d> a(new CLine3d({0, 0, 0}, {0, 0, 2000}));
+  test::Owned<CLine3d> b(new CLine3d({0, 0, 2000}, {0, 0, 5000}));
+  const std::vector<CCurve3d*> spine = {a.get(), b.get()};
+  CCoord3<double> f0, f1({0, 0, 5000}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+  // A repeated pair adds no side.
+  const std::vector<std::vector<CVec2<int>>> pairs = {{{0, 0}, {1, 1}, {1, 1}, {2, 2}, {3, 3}}};
+  CSpineLoft loft(&start, &end, &f0, &f1, spine, pairs);
+  test::Owned<CBrepBody> body(loft.CreateLoftBody());
+  ASSERT_TRUE(body);
+  ASSERT_EQ(body->FaceCount(), 2 + 2 * 4);
+  CTopolTrack track;
+  ASSERT_TRUE(
+      CNamingTopologySupport::TrackMulPathLoftBody(body.get(), &start, &end, spine, pairs, &track));
+  const auto* rec = static_cast<const CTopolTrackFaceCreated*>(track.Back());
+  ASSERT_EQ(rec->GetRecordedFaces().size(), 10u);
+  using Two = CTopolTrackFaceCreated::StruTwoCoedges;
+  for (int j = 0; j < 4; ++j) {
+    Two first, second;
+    ASSERT_TRUE(rec->GetTwoCoedges(2 + j, first));
+    ASSERT_TRUE(rec->GetTwoCoedges(6 + j, second));
+    EXPECT_EQ(first, (Two{0, j, 0, j, -1}));
+    EXPECT_EQ(second, first);
+  }
 }
 
 }  // namespace

@@ -273,10 +273,12 @@ class ORMO_KERNEL_API CNamingTopologySupport {
   static CTopolTrack* GetOneBodyTopolTrackStruBooleanOperate(const CTopolTrack* splitTrack,
                                                              int count, int k);
   // Appends to track (when not null) a created-face record of a loft from startSection to
-  // endSection: faces 0 and 1 are the caps, then one side face per consecutive pair of vertex
-  // correspondences, loop by loop (loftIndexPairs per loop, (start vertex, end vertex); empty
-  // means vertex i to vertex i). A null body gives an empty record. False when nothing could
-  // be recorded for a body that exists.
+  // endSection along the spine, in CSpineLoft's face order: faces 0 and 1 are the caps, then,
+  // spine curve by spine curve (an empty spine counts as one curve), one side face per
+  // consecutive pair of vertex correspondences, loop by loop (loftIndexPairs per loop, (start
+  // vertex, end vertex); empty means vertex i to vertex i; a pair repeating the one before it
+  // makes no side). A null body gives an empty record. False when nothing could be recorded for
+  // a body that exists.
   static bool TrackMulPathLoftBody(const CBody* body, const CPolygon* startSection,
                                    const CPolygon* endSection, const std::vector<CCurve3d*>& spine,
                                    const std::vector<std::vector<CVec2<int>>>& loftIndexPairs,

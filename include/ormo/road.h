@@ -1,0 +1,105 @@
+#pragma once
+
+// Roads: road bodies lofted between two cross-sections along a path of space curves.
+//
+// Contents
+//   RoadParams    the numbers a road derives from its sections, frames and path
+//   ProcessPath   the host's path turned into a spine the loft can follow
+//   BuildRoad     the road body, with the record of the faces it created
+//   BuildRoadEx   the road body without a record
+//
+// Sections and frames. A section is a CPolygon of one loop of lines (the kernel's spine loft
+// takes no other) in the XY plane of its frame; the start frame's origin lies on the path's
+// first start point and the end frame's on its last end point, its Z axis pointing along the
+// road (the path must leave the start section and enter the end section forwards). Lengths in
+// mm; the thresholds below (0.006 width, 2 / width, 1e-12) assume millimetre input, road
+// widths of thousands.
+//
+// Ownership. The sections, frames, path and track stay the caller's and are never changed. A
+// body or spine curve handed out is new and the caller's (released with Free()). Failures show
+// in the result: false with an empty spine, or a LoftErrorCode other than 0.
+
+#include <vector>
+
+#include "ormo/export.h"
+#include "ormo/kernel/spine_loft.h"
+#include "ormo/kernel/value_types.h"
+
+namespace ormo {
+
+class CBody;
+class CCurve3d;
+class CPolygon;
+class CTopolTrack;
+
+// The numbers of one road, derived by BuildRoad and BuildRoadEx and read by ProcessPath.
+//
+// The sines belong to the angle between a section frame's Z axis and the path's tangent at
+// that end: |Z x t| for unit tangents. They are taken only when Z.t is at least
+// 8.72664625997054e-07 at both ends; that margin is compared with Z.t as it stands, so a frame
+// whose Z axis is not of unit length scales it (hosts may rely on this).
+struct ORMO_API RoadParams {
+  // Width 0, identity frames, no sections, sines 0.
+  RoadParams();
+
+  double width;                // the larger X extent (mm) of the two sections' boxes
+  CCoord3<double> startFrame;  // copy of the start section's frame
+  CCoord3<double> endFrame;    // copy of the end section's frame
+  CPolygon* startSection;      // the caller's, not owned
+  CPolygon* endSection;        // the caller's, not owned
+  double startSine;            // sine of the angle between startFrame.Z and the start tangent
+  double endSine;              // sine of the angle between endFrame.Z and the end tangent
+};
+
+// The spine a road lofts along, from the host's path (the path is never changed):
+//  - a one-curve path between parallel section planes is cloned as it is;
+//  - a one-curve path whose sections reach across each other's planes is split at the middle
+//    of its parameter range, and the halves are processed as a two-curve path;
+//  - a segment too short for the room the road's half width needs at its joints (or shorter
+//    than 0.006 width) is bridged, with its short neighbours, by one cubic NURBS joined
+//    tangent-continuously to the curves before and after it; the first and the last segment are
+//    never bridged;
+//  - a NURBS piece whose curvature in plan (across the spine's reference direction) peaks above
+//    2 / width is split at its sharpest point;
+//  - a first or last segment no longer than the room its section needs is lengthened at its
+//    outer end.
+// True with spine holding new curves (the caller's); false with spine empty for an empty path,
+// a null curve, a width that is negative or not a number, a sine that is not a number, a joint
+// that turns back on itself (its half-angle's tangent below 1e-12) or has no tangent, a degree
+// above 3, or a kernel step that fails. Every curve made is released on failure.
+ORMO_API bool ProcessPath(const std::vector<CCurve3d*>& path, const RoadParams& params,
+                          std::vector<CCurve3d*>& spine);
+
+// The road body lofted from startSection to endSection along the path's spine, with the parts
+// that the spine's end extensions added cut off behind the section planes. loftIndexPairs go
+// to the kernel's spine loft unchanged (empty: vertex i with vertex i).
+//
+// Codes: 0 with *body the new body; 1 for a failure detected here; any other value is the spine
+// loft's own code, passed through. *body is left untouched when the input is refused (a null
+// section or body pointer, an empty path or a null curve in it, a section failing
+// IsValid(0x101F), a frame origin farther than g_DistEpsilon from its path end); otherwise it is
+// null on every failure.
+//
+// faceted asks for a faceted body; faceting is not available yet, so such a request fails
+// with 1.
+//
+// With a track, one created-face record (type 0) is appended to it, mapping every face of the
+// result that comes from the loft to the two section coedges it was lofted between (caps:
+// cap 0 and 1); faces made by the trimming cuts have no entry. The record stays in the track
+// even when its final check fails (code 1, no body).
+ORMO_API LoftErrorCode BuildRoad(CPolygon* startSection, CPolygon* endSection,
+                                 const CCoord3<double>& startFrame, const CCoord3<double>& endFrame,
+                                 const std::vector<CCurve3d*>& path,
+                                 const std::vector<std::vector<CVec2<int>>>& loftIndexPairs,
+                                 CBody** body, bool faceted, CTopolTrack* track);
+
+// BuildRoad without a record. A faceted request whose faceting fails falls back to the
+// unfaceted body.
+ORMO_API LoftErrorCode BuildRoadEx(CPolygon* startSection, CPolygon* endSection,
+                                   const CCoord3<double>& startFrame,
+                                   const CCoord3<double>& endFrame,
+                                   const std::vector<CCurve3d*>& path,
+                                   const std::vector<std::vector<CVec2<int>>>& loftIndexPairs,
+                                   CBody** body, bool faceted);
+
+}  // namespace ormo
