@@ -34,4 +34,15 @@ void Add(GPipeBodyBuilder& builder, const Segment& s) {
 CoaxialPair::CoaxialPair(double gap)
     : mainPath(LinePath({0, 0, -500}, {0, 0, 0})), branchPath(LinePath({0, 0, gap}, {0, 0, gap + 500})) {}
 
+JointHeads::JointHeads(const CPolygon* mainSection, const CPolygon* branchSection, double gap,
+                       const CVec3<double>& branchRefDir) {
+  CoaxialPair paths(gap);
+  main = GPipeHead::CreatePlainHead(mainSection, {0, 0}, paths.mainPath.get(), {0, 1, 0}, 1, 0,
+                                    1, true);
+  branch = GPipeHead::CreatePlainHead(branchSection, {0, 0}, paths.branchPath.get(), branchRefDir,
+                                      0, 0, 1, true);
+  helper.m_pMainHead = main.get();
+  helper.m_pBranchHead = branch.get();
+}
+
 }  // namespace ormo::test

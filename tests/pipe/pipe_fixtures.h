@@ -2,12 +2,14 @@
 
 // Sections and paths of the pipe tests (mm), and a builder that takes them.
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/polygon.h"
 #include "ormo/pipe.h"
+#include "pipe/pipe_internal.h"
 #include "support/owned.h"
 
 namespace ormo::test {
@@ -42,6 +44,18 @@ struct CoaxialPair {
   Owned<CCurve3d> mainPath;
   Owned<CCurve3d> branchPath;
   explicit CoaxialPair(double gap);
+};
+
+// The two heads of a coaxial joint as CreatFlowFitting prepares them (the main head meets the
+// joint at the end of its path, the branch head at the start of its path), with the helper
+// of the joint; ruled transitions, two heads.
+struct JointHeads {
+  std::unique_ptr<GPipeHead> main;
+  std::unique_ptr<GPipeHead> branch;
+  GPipeJointHelper helper;
+  JointHeads(const CPolygon* mainSection, const CPolygon* branchSection, double gap,
+             const CVec3<double>& branchRefDir = {0, 1, 0});
+  bool ok() const { return main && branch; }
 };
 
 }  // namespace ormo::test
