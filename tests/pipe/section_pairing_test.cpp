@@ -77,6 +77,19 @@ TEST(SectionRays, SplitSection) {
   EXPECT_EQ(head.m_sectionCurves.size(), 2u);
 }
 
+// On a circle of 1 mm a direction 5e-7 rad from the start differs by more than the direction
+// tolerance (1e-7) but the piece it would cut off is shorter than the distance tolerance:
+// no split.
+TEST(SectionRays, NoSliverSplitOff) {
+  Owned<CPolygon> circle = CircleSection(1);
+  JointHeads heads(circle.get(), circle.get(), 20);
+  ASSERT_TRUE(heads.ok());
+  const double a = 5e-7;
+  EXPECT_FALSE(heads.main->SplitSection({std::cos(a), std::sin(a)}));
+  EXPECT_EQ(heads.main->m_sectionCurves.size(), 1u);
+  EXPECT_TRUE(heads.main->SplitSection({std::cos(1e-3), std::sin(1e-3)}));
+}
+
 TEST(SectionRays, SameDirection) {
   EXPECT_TRUE(GPipeHead::SameDirection({1, 0}, {30, 0}, 1e-7));
   EXPECT_FALSE(GPipeHead::SameDirection({1, 0}, {-1, 0}, 1e-7));
