@@ -14,11 +14,10 @@ CSurface* RuledTransition(const CPlane& mainPlane, const CCurve2d* mainCurve,
                           const CPlane& branchPlane, const CCurve2d* branchCurve) {
   const CPlaneCurve3d base(mainPlane.Pos(), mainPlane.DirU(), mainPlane.DirV(), mainCurve);
   const CPlaneCurve3d top(branchPlane.Pos(), branchPlane.DirU(), branchPlane.DirV(), branchCurve);
-  auto* surface = new CRuledSurface(&base, &top);
-  if (surface->IsDegenerate()) {
-    surface->Free();
-    return nullptr;
-  }
+  CSurface* surface = new CRuledSurface(&base, &top);
+  ScopeGuard releaseSurface([&] { ReleaseObject(surface); });
+  if (surface->IsDegenerate()) return nullptr;
+  releaseSurface.Dismiss();
   return surface;
 }
 
