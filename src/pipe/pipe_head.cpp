@@ -43,9 +43,9 @@ void CloneInto(const CurveList& from, CurveList& to) {
 std::unique_ptr<GPipeHead> GPipeHead::CreatePlainHead(const CPolygon* section,
                                                       const CVec2<double>& anchor,
                                                       const CCurve3d* path,
-                                                      const CVec3<double>& refDir,
-                                                      int connectType, double shrinkDis,
-                                                      double lengthFactor, bool scaleBySize) {
+                                                      const CVec3<double>& refDir, int connectType,
+                                                      double shrinkDis, double lengthFactor,
+                                                      bool scaleBySize) {
   if (!section || !path || section->LoopCount() < 1) return nullptr;
   if (connectType < 0 || connectType > 3) return nullptr;
   if (!IsModelPoint(anchor) || !IsModelLength(shrinkDis) || !std::isfinite(lengthFactor))

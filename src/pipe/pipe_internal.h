@@ -172,10 +172,10 @@ class GPipeJointHelper {
                      const CurveList& mainCurves, const CurveList& branchCurves,
                      const SurfaceList& surfaces);
 
-  bool m_isTwin = false;       // the branch head's
-  bool m_scaleBySize = true;   // the branch head's
-  bool m_twoHeads = true;      // the fitting has at most two heads
-  int m_transitionType = 0;    // 0 ruled, else curved
+  bool m_isTwin = false;      // the branch head's
+  bool m_scaleBySize = true;  // the branch head's
+  bool m_twoHeads = true;     // the fitting has at most two heads
+  int m_transitionType = 0;   // 0 ruled, else curved
   GPipeHead* m_pMainHead = nullptr;
   GPipeHead* m_pBranchHead = nullptr;
   int m_sideCount = 1;  // pairs of the joint body, set by MakeJointBrep

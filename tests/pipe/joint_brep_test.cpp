@@ -196,8 +196,9 @@ class ThrowingArc : public CArc2d {
 Owned<CPolygon> ThrowingCircle(double r, double start) {
   Owned<CPolygon> section(new CPolygon());
   section->AddLoop();
-  section->AddCurve(new ThrowingArc(V2(0, 0), r, CInterval<double>(r * start, r * (start + 2 * kPi)), 1),
-                    0, false);
+  section->AddCurve(
+      new ThrowingArc(V2(0, 0), r, CInterval<double>(r * start, r * (start + 2 * kPi)), 1), 0,
+      false);
   return section;
 }
 

@@ -38,8 +38,8 @@ struct StraightCase {
   const char* name;
   double mainRadius, branchRadius, gap;
   bool scaleBySize;
-  double shrink;   // both pipes, mm
-  double length;   // between the caps, mm
+  double shrink;  // both pipes, mm
+  double length;  // between the caps, mm
 };
 
 class StraightJoint : public ::testing::TestWithParam<StraightCase> {};
@@ -51,8 +51,8 @@ TEST_P(StraightJoint, ShrinkDistancesAndFrustum) {
   CoaxialPair paths(c.gap);
   GPipeBodyBuilder builder;
   test::Add(builder, {mainSection.get(), paths.mainPath.get(), {0, 1, 0}, 1});
-  test::Add(builder, {branchSection.get(), paths.branchPath.get(), {0, 1, 0}, 0, {0, 0}, 0,
-                      c.scaleBySize});
+  test::Add(builder,
+            {branchSection.get(), paths.branchPath.get(), {0, 1, 0}, 0, {0, 0}, 0, c.scaleBySize});
   Owned<CBody> body(builder.CreatFlowFitting(0, false));
   ASSERT_TRUE(body);
   EXPECT_NEAR(builder.GetShrinkDis(0), c.shrink, 1e-9);
@@ -115,26 +115,51 @@ INSTANTIATE_TEST_SUITE_P(
     Sections, JointTopology,
     ::testing::Values(
         // Both start points face +x: nothing to split, one seam.
-        TopologyCase{"CirclesStartAlike", [] { return CircleSection(25); },
-                     [] { return CircleSection(25); }, {0, 1, 0}, 1, kPi * 25 * 25 * 100},
+        TopologyCase{"CirclesStartAlike",
+                     [] { return CircleSection(25); },
+                     [] { return CircleSection(25); },
+                     {0, 1, 0},
+                     1,
+                     kPi * 25 * 25 * 100},
         // The branch circle starts a quarter turn on: each is split at the other's start.
-        TopologyCase{"BranchStartTurned", [] { return CircleSection(25); },
-                     [] { return CircleSection(25, kPi / 2); }, {0, 1, 0}, 2,
+        TopologyCase{"BranchStartTurned",
+                     [] { return CircleSection(25); },
+                     [] { return CircleSection(25, kPi / 2); },
+                     {0, 1, 0},
+                     2,
                      kPi * 25 * 25 * 100},
         // The same by the branch section's axes: its start point lies along -y in space.
-        TopologyCase{"BranchAxesTurned", [] { return CircleSection(25); },
-                     [] { return CircleSection(25); }, {1, 0, 0}, 2, kPi * 25 * 25 * 100},
-        // Four and three arcs: each gets the other's vertices, 0, 90, 120, 180, 240, 270 deg.
-        TopologyCase{"FourArcsToThree", [] { return CircleSection(25, 0, {0, 0}, 4); },
-                     [] { return CircleSection(25, 0, {0, 0}, 3); }, {0, 1, 0}, 6,
+        TopologyCase{"BranchAxesTurned",
+                     [] { return CircleSection(25); },
+                     [] { return CircleSection(25); },
+                     {1, 0, 0},
+                     2,
                      kPi * 25 * 25 * 100},
-        TopologyCase{"Rectangles", [] { return RectangleSection(60, 40); },
-                     [] { return RectangleSection(60, 40); }, {0, 1, 0}, 4, 60.0 * 40 * 120},
+        // Four and three arcs: each gets the other's vertices, 0, 90, 120, 180, 240, 270 deg.
+        TopologyCase{"FourArcsToThree",
+                     [] {
+                       return CircleSection(25, 0, {0, 0}, 4);
+                     },
+                     [] {
+                       return CircleSection(25, 0, {0, 0}, 3);
+                     },
+                     {0, 1, 0},
+                     6,
+                     kPi * 25 * 25 * 100},
+        TopologyCase{"Rectangles",
+                     [] { return RectangleSection(60, 40); },
+                     [] { return RectangleSection(60, 40); },
+                     {0, 1, 0},
+                     4,
+                     60.0 * 40 * 120},
         // The branch rectangle stands upright (40 x 60 in space): main side 0 (60 long) meets
         // the branch side below it, and the body is the prismatoid between the two with the
         // 50 x 50 square halfway: h / 6 (A1 + A2 + 4 Am).
-        TopologyCase{"RectangleTurnedUpright", [] { return RectangleSection(60, 40); },
-                     [] { return RectangleSection(60, 40); }, {1, 0, 0}, 4,
+        TopologyCase{"RectangleTurnedUpright",
+                     [] { return RectangleSection(60, 40); },
+                     [] { return RectangleSection(60, 40); },
+                     {1, 0, 0},
+                     4,
                      120.0 / 6 * (60.0 * 40 + 40.0 * 60 + 4 * 50.0 * 50)}),
     [](const auto& info) { return std::string(info.param.name); });
 

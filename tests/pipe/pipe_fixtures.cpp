@@ -8,8 +8,8 @@ Owned<CPolygon> CircleSection(double r, double start, CVec2<double> centre, int 
   const double step = 2 * kPi / pieces;
   for (int i = 0; i < pieces; ++i)
     section->AddCurve(
-        new CArc2d(centre, r, CInterval<double>(r * (start + i * step), r * (start + (i + 1) * step)),
-                   1),
+        new CArc2d(centre, r,
+                   CInterval<double>(r * (start + i * step), r * (start + (i + 1) * step)), 1),
         loop, false);
   return section;
 }
@@ -32,13 +32,14 @@ void Add(GPipeBodyBuilder& builder, const Segment& s) {
 }
 
 CoaxialPair::CoaxialPair(double gap)
-    : mainPath(LinePath({0, 0, -500}, {0, 0, 0})), branchPath(LinePath({0, 0, gap}, {0, 0, gap + 500})) {}
+    : mainPath(LinePath({0, 0, -500}, {0, 0, 0})),
+      branchPath(LinePath({0, 0, gap}, {0, 0, gap + 500})) {}
 
 JointHeads::JointHeads(const CPolygon* mainSection, const CPolygon* branchSection, double gap,
                        const CVec3<double>& branchRefDir) {
   CoaxialPair paths(gap);
-  main = GPipeHead::CreatePlainHead(mainSection, {0, 0}, paths.mainPath.get(), {0, 1, 0}, 1, 0,
-                                    1, true);
+  main = GPipeHead::CreatePlainHead(mainSection, {0, 0}, paths.mainPath.get(), {0, 1, 0}, 1, 0, 1,
+                                    true);
   branch = GPipeHead::CreatePlainHead(branchSection, {0, 0}, paths.branchPath.get(), branchRefDir,
                                       0, 0, 1, true);
   helper.m_pMainHead = main.get();

@@ -71,8 +71,7 @@ TEST(PipeGuards, NotBuiltYet) {
   EXPECT_TRUE(test::IsSolid(ruled.get(), {3, 3, kPi * 25 * 25 * 100, 1e-9}));
 
   GPipeBodyBuilder tee;
-  for (int i = 0; i < 3; ++i)
-    test::Add(tee, {circle.get(), paths.branchPath.get(), {0, 1, 0}, 0});
+  for (int i = 0; i < 3; ++i) test::Add(tee, {circle.get(), paths.branchPath.get(), {0, 1, 0}, 0});
   EXPECT_EQ(tee.CreatFlowFitting(0, false), nullptr);
 
   GPipeBodyBuilder mixed;

@@ -294,40 +294,40 @@ TEST_P(BadSegment, MakesNoHead) {
   Owned<CPolygon> good = CircleSection(25);
   Owned<CCurve3d> mainPath = LinePath({0, 0, -500}, {0, 0, -20});
   builder.AddFlowSegment(good.get(), {0, 0}, mainPath.get(), {0, 1, 0}, 1, 0, true);
-  builder.AddFlowSegment(section.get(), c.anchor, path.get(), c.refDir, c.connectType,
-                         c.shrinkDis, c.lengthFactor, true);
+  builder.AddFlowSegment(section.get(), c.anchor, path.get(), c.refDir, c.connectType, c.shrinkDis,
+                         c.lengthFactor, true);
   EXPECT_EQ(builder.CreatFlowFitting(0, false), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Segments, BadSegment,
-    ::testing::Values(BadSegmentCase{"NullSection", SectionKind::kNull},
-                      BadSegmentCase{"NoLoop", SectionKind::kNoLoop},
-                      BadSegmentCase{"EmptyLoop", SectionKind::kEmptyLoop},
-                      BadSegmentCase{"OpenLoop", SectionKind::kOpen},
-                      BadSegmentCase{"ClockwiseLoop", SectionKind::kClockwise},
-                      BadSegmentCase{"SelfCrossingLoop", SectionKind::kBowTie},
-                      BadSegmentCase{"SectionBeyondTheModelingRange", SectionKind::kHuge},
-                      BadSegmentCase{"NullPath", SectionKind::kCircle, PathKind::kNull},
-                      BadSegmentCase{"ZeroLengthPath", SectionKind::kCircle,
-                                     PathKind::kZeroLength},
-                      BadSegmentCase{"NaNPath", SectionKind::kCircle, PathKind::kNaN},
-                      BadSegmentCase{"ZeroRefDir", SectionKind::kCircle, PathKind::kLine,
-                                     {0, 0, 0}},
-                      BadSegmentCase{"NaNRefDir", SectionKind::kCircle, PathKind::kLine,
-                                     {0, kNaN, 0}},
-                      BadSegmentCase{"RefDirAlongThePath", SectionKind::kCircle,
-                                     PathKind::kLine, {0, 0, -2}},
-                      BadSegmentCase{"ConnectTypeFour", SectionKind::kCircle, PathKind::kLine,
-                                     {0, 1, 0}, 4},
-                      BadSegmentCase{"ConnectTypeUnset", SectionKind::kCircle, PathKind::kLine,
-                                     {0, 1, 0}, -1},
-                      BadSegmentCase{"NaNShrinkDistance", SectionKind::kCircle,
-                                     PathKind::kLine, {0, 1, 0}, 2, kNaN},
-                      BadSegmentCase{"InfiniteLengthFactor", SectionKind::kCircle,
-                                     PathKind::kLine, {0, 1, 0}, 0, 0, HUGE_VAL},
-                      BadSegmentCase{"NaNAnchor", SectionKind::kCircle, PathKind::kLine,
-                                     {0, 1, 0}, 0, 0, 1, {kNaN, 0}}),
+    ::testing::Values(
+        BadSegmentCase{"NullSection", SectionKind::kNull},
+        BadSegmentCase{"NoLoop", SectionKind::kNoLoop},
+        BadSegmentCase{"EmptyLoop", SectionKind::kEmptyLoop},
+        BadSegmentCase{"OpenLoop", SectionKind::kOpen},
+        BadSegmentCase{"ClockwiseLoop", SectionKind::kClockwise},
+        BadSegmentCase{"SelfCrossingLoop", SectionKind::kBowTie},
+        BadSegmentCase{"SectionBeyondTheModelingRange", SectionKind::kHuge},
+        BadSegmentCase{"NullPath", SectionKind::kCircle, PathKind::kNull},
+        BadSegmentCase{"ZeroLengthPath", SectionKind::kCircle, PathKind::kZeroLength},
+        BadSegmentCase{"NaNPath", SectionKind::kCircle, PathKind::kNaN},
+        BadSegmentCase{"ZeroRefDir", SectionKind::kCircle, PathKind::kLine, {0, 0, 0}},
+        BadSegmentCase{"NaNRefDir", SectionKind::kCircle, PathKind::kLine, {0, kNaN, 0}},
+        BadSegmentCase{"RefDirAlongThePath", SectionKind::kCircle, PathKind::kLine, {0, 0, -2}},
+        BadSegmentCase{"ConnectTypeFour", SectionKind::kCircle, PathKind::kLine, {0, 1, 0}, 4},
+        BadSegmentCase{"ConnectTypeUnset", SectionKind::kCircle, PathKind::kLine, {0, 1, 0}, -1},
+        BadSegmentCase{
+            "NaNShrinkDistance", SectionKind::kCircle, PathKind::kLine, {0, 1, 0}, 2, kNaN},
+        BadSegmentCase{"InfiniteLengthFactor",
+                       SectionKind::kCircle,
+                       PathKind::kLine,
+                       {0, 1, 0},
+                       0,
+                       0,
+                       HUGE_VAL},
+        BadSegmentCase{
+            "NaNAnchor", SectionKind::kCircle, PathKind::kLine, {0, 1, 0}, 0, 0, 1, {kNaN, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
