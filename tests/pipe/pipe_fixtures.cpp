@@ -35,13 +35,16 @@ CoaxialPair::CoaxialPair(double gap)
     : mainPath(LinePath({0, 0, -500}, {0, 0, 0})),
       branchPath(LinePath({0, 0, gap}, {0, 0, gap + 500})) {}
 
+std::unique_ptr<GPipeHead> Head(const CPolygon* section, const CCurve3d* path, int connectType,
+                                const CVec3<double>& refDir, const CVec2<double>& anchor) {
+  return GPipeHead::CreatePlainHead(section, anchor, path, refDir, connectType, 0, 1, true);
+}
+
 JointHeads::JointHeads(const CPolygon* mainSection, const CPolygon* branchSection, double gap,
                        const CVec3<double>& branchRefDir) {
   CoaxialPair paths(gap);
-  main = GPipeHead::CreatePlainHead(mainSection, {0, 0}, paths.mainPath.get(), {0, 1, 0}, 1, 0, 1,
-                                    true);
-  branch = GPipeHead::CreatePlainHead(branchSection, {0, 0}, paths.branchPath.get(), branchRefDir,
-                                      0, 0, 1, true);
+  main = Head(mainSection, paths.mainPath.get(), 1);
+  branch = Head(branchSection, paths.branchPath.get(), 0, branchRefDir);
   helper.m_pMainHead = main.get();
   helper.m_pBranchHead = branch.get();
 }

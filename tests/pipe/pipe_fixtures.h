@@ -38,6 +38,11 @@ struct Segment {
 
 void Add(GPipeBodyBuilder& builder, const Segment& s);
 
+// A plain head of the section on the path: shrink distance 0, length factor 1, scaling by size.
+std::unique_ptr<GPipeHead> Head(const CPolygon* section, const CCurve3d* path, int connectType,
+                                const CVec3<double>& refDir = {0, 1, 0},
+                                const CVec2<double>& anchor = {0, 0});
+
 // Two collinear pipes along +z: the main one ending at the origin (type 1), the branch one
 // starting gap further on (type 0), each 500 long.
 struct CoaxialPair {

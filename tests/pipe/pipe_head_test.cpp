@@ -81,8 +81,7 @@ TEST(PlainHead, AnchorAwayFromTheCentre) {
   // and the section centre, with the centre path, 25 below it.
   Owned<CPolygon> section = CircleSection(25);
   Owned<CCurve3d> path = LinePath({0, 0, 0}, {0, 0, 500});
-  std::unique_ptr<GPipeHead> head =
-      GPipeHead::CreatePlainHead(section.get(), {0, 25}, path.get(), {0, 1, 0}, 0, 0, 1, true);
+  std::unique_ptr<GPipeHead> head = test::Head(section.get(), path.get(), 0, {0, 1, 0}, {0, 25});
   ASSERT_TRUE(head);
   EXPECT_VEC_NEAR(head->m_pSectionPlane->Pos(), V3(0, -25, 0), 1e-12);
   EXPECT_VEC_NEAR(head->m_pCenterPath->StartPoint(), V3(0, -25, 0), 1e-12);
@@ -95,8 +94,7 @@ TEST(PlainHead, AnchorAwayFromTheCentre) {
 TEST(PlainHead, RectangleAndGeneralSections) {
   Owned<CCurve3d> path = LinePath({0, 0, 0}, {0, 0, 500});
   Owned<CPolygon> rectangle = RectangleSection(60, 40, {10, 20});
-  std::unique_ptr<GPipeHead> head =
-      GPipeHead::CreatePlainHead(rectangle.get(), {10, 20}, path.get(), {0, 1, 0}, 0, 0, 1, true);
+  std::unique_ptr<GPipeHead> head = test::Head(rectangle.get(), path.get(), 0, {0, 1, 0}, {10, 20});
   ASSERT_TRUE(head);
   EXPECT_TRUE(head->IsRectangle());
   EXPECT_FALSE(head->IsCircle());
@@ -105,7 +103,7 @@ TEST(PlainHead, RectangleAndGeneralSections) {
   // A triangle: the centre of its box, the longest side as its size.
   const V2 corners[3] = {{0, 0}, {40, 0}, {0, 30}};
   Owned<CPolygon> triangle(new CPolygon(corners, 3));
-  head = GPipeHead::CreatePlainHead(triangle.get(), {0, 0}, path.get(), {0, 1, 0}, 0, 0, 1, true);
+  head = test::Head(triangle.get(), path.get(), 0);
   ASSERT_TRUE(head);
   EXPECT_FALSE(head->IsRectangle());
   EXPECT_FALSE(head->IsCircle());
@@ -119,8 +117,7 @@ TEST(PlainHead, RectangleAndGeneralSections) {
 TEST(PlainHead, LeaningReferenceDirection) {
   Owned<CPolygon> section = CircleSection(25);
   Owned<CCurve3d> path = LinePath({0, 0, 0}, {0, 0, 500});
-  std::unique_ptr<GPipeHead> head =
-      GPipeHead::CreatePlainHead(section.get(), {0, 0}, path.get(), {0, 2, 0.5}, 0, 0, 1, true);
+  std::unique_ptr<GPipeHead> head = test::Head(section.get(), path.get(), 0, {0, 2, 0.5});
   ASSERT_TRUE(head);
   EXPECT_VEC_NEAR(head->m_pSectionPlane->DirV(), V3(0, 1, 0), 1e-12);
   EXPECT_VEC_NEAR(head->m_pSectionPlane->DirU(), V3(1, 0, 0), 1e-12);
@@ -130,8 +127,7 @@ TEST(PlainHead, LeaningReferenceDirection) {
 TEST(PlainHead, IncompleteCircleOfEqualArcs) {
   Owned<CPolygon> section = CircleSection(25, 0, {0, 0}, 4);
   Owned<CCurve3d> path = LinePath({0, 0, 0}, {0, 0, 500});
-  std::unique_ptr<GPipeHead> head =
-      GPipeHead::CreatePlainHead(section.get(), {0, 0}, path.get(), {0, 1, 0}, 0, 0, 1, true);
+  std::unique_ptr<GPipeHead> head = test::Head(section.get(), path.get(), 0);
   ASSERT_TRUE(head);
   EXPECT_TRUE(head->IsCircle());
   head->m_sectionCurves.pop_back();  // three quarters
@@ -152,8 +148,7 @@ TEST(PlainHead, ReverseTwiceRestores) {
   Owned<CPolygon> section = RectangleSection(60, 40, {5, 0});
   Owned<CCurve3d> path = LinePath({0, 0, 0}, {0, 0, 500});
   for (int type : {0, 1, 2, 3}) {
-    std::unique_ptr<GPipeHead> head =
-        GPipeHead::CreatePlainHead(section.get(), {0, 0}, path.get(), {0, 1, 0}, type, 0, 1, true);
+    std::unique_ptr<GPipeHead> head = test::Head(section.get(), path.get(), type);
     ASSERT_TRUE(head);
     const GPipeHead before(*head);
     head->Reverse();
@@ -186,8 +181,7 @@ TEST(PlainHead, ReverseTwiceRestores) {
 TEST(PlainHead, CopyIsDeep) {
   Owned<CPolygon> section = CircleSection(25);
   Owned<CCurve3d> path = LinePath({0, 0, 0}, {0, 0, 500});
-  std::unique_ptr<GPipeHead> head =
-      GPipeHead::CreatePlainHead(section.get(), {0, 0}, path.get(), {0, 1, 0}, 0, 0, 1, true);
+  std::unique_ptr<GPipeHead> head = test::Head(section.get(), path.get(), 0);
   ASSERT_TRUE(head);
   GPipeHead copy(*head);
   EXPECT_NE(copy.m_pSectionPlane.Get(), head->m_pSectionPlane.Get());
@@ -204,8 +198,7 @@ TEST(PlainHead, ShrinkDistanceMovesThePlane) {
   Owned<CPolygon> section = CircleSection(25);
   Owned<CCurve3d> path = LinePath({0, 0, 0}, {300, 400, 0});
   for (int type : {0, 1}) {
-    std::unique_ptr<GPipeHead> head =
-        GPipeHead::CreatePlainHead(section.get(), {0, 0}, path.get(), {0, 0, 1}, type, 0, 1, true);
+    std::unique_ptr<GPipeHead> head = test::Head(section.get(), path.get(), type, {0, 0, 1});
     ASSERT_TRUE(head);
     head->SetShrinkDis(100);
     EXPECT_EQ(head->m_shrinkDis, 100);
