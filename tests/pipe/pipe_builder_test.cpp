@@ -3,8 +3,11 @@
 #include <cmath>
 #include <string>
 
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/body_services.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/plane.h"
+#include "ormo/kernel/plane_curve3d.h"
 #include "ormo/pipe.h"
 #include "pipe/pipe_fixtures.h"
 #include "support/owned.h"
@@ -199,6 +202,33 @@ TEST(StraightJointPlacement, ParallelPipesSideBySide) {
   EXPECT_NEAR(builder.GetShrinkDis(1), 40, 1e-9);
   EXPECT_TRUE(test::IsSolid(body.get(), {3, 3, kPi * 25 * 25 * 100, 1e-9}));
   EXPECT_VEC_NEAR(Cap(body.get(), 1)->Pos(), V3(30, 0, 60), 1e-9);
+}
+
+// A branch that leaves in line with the main pipe and then bends (an arc of radius 500 in the
+// xz plane): the straight shrink distances hold at the ends, the branch plane stands across the
+// arc 40 along it, and both sections turn to the line the two planes meet in. No closed form:
+// our volume against Open CASCADE's, and between the cylinders over the nearest and farthest
+// cap distances.
+TEST(StraightJointPlacement, BranchBendingAway) {
+  Owned<CPolygon> section = CircleSection(25);
+  Owned<CCurve3d> mainPath = LinePath({0, 0, -500}, {0, 0, 0});
+  const CArc2d bend({0, 0}, 500, CInterval<double>(0, 500 * kPi / 2), 1);
+  Owned<CCurve3d> branchPath(new CPlaneCurve3d({500, 0, 20}, {-1, 0, 0}, {0, 0, 1}, &bend));
+  GPipeBodyBuilder builder;
+  test::Add(builder, {section.get(), mainPath.get(), {0, 1, 0}, 1});
+  test::Add(builder, {section.get(), branchPath.get(), {0, 1, 0}, 0});
+  Owned<CBody> body(builder.CreatFlowFitting(0, false));
+  ASSERT_TRUE(body);
+  EXPECT_NEAR(builder.GetShrinkDis(1), 40, 1e-9);
+  const double angle = 40.0 / 500;
+  const V3 branchCentre(500 * (1 - std::cos(angle)), 0, 20 + 500 * std::sin(angle));
+  EXPECT_VEC_NEAR(Cap(body.get(), 1)->Pos(), branchCentre, 1e-9);
+  EXPECT_VEC_NEAR(Cap(body.get(), 1)->GetNormal(), V3(std::sin(angle), 0, std::cos(angle)), 1e-12);
+  const double volume = BodyVolume(*body);
+  EXPECT_TRUE(test::IsSolid(body.get(), {3, 3, volume, 1e-9}));
+  const double r = 25, low = branchCentre.z + 40 - r * std::sin(angle);
+  EXPECT_GT(volume, kPi * r * r * low);
+  EXPECT_LT(volume, kPi * r * r * (low + 2 * r * std::sin(angle)));
 }
 
 // The anchor is the section point placed on the path: with the anchor on the top of the
