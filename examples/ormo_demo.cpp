@@ -26,6 +26,7 @@
 #include "ormo/kernel/tolerance.h"
 #include "ormo/kernel/track.h"
 #include "ormo/road.h"
+#include "ormo/pipe.h"
 
 namespace {
 
@@ -346,6 +347,27 @@ int main() {
   Report("bent road", Road({new ormo::CLine3d({0, 0, 0}, {600, 0, 0}), bendCurve,
                             new ormo::CLine3d(bendEnd, bendEnd + bendCurve->EndVt() * 8000)},
                            M_PI / 9));
+  // Pipe fittings on a horizontal run along x, the pipe ends 20 mm apart: a straight joint of
+  // two 50 mm pipes, and a reducer from 100 mm to 50 mm.
+  auto* pipe50 = new ormo::CPolygon();
+  pipe50->AddLoop();
+  pipe50->AddCurve(new ormo::CArc2d({0, 0}, 25.0, 0.0, 2 * M_PI), 0, false);
+  auto* pipe100 = new ormo::CPolygon();
+  pipe100->AddLoop();
+  pipe100->AddCurve(new ormo::CArc2d({0, 0}, 50.0, 0.0, 2 * M_PI), 0, false);
+  ormo::CLine3d incoming({-1000, 0, 500}, {0, 0, 500});
+  ormo::CLine3d outgoing({20, 0, 500}, {1020, 0, 500});
+  const CVec3<double> up(0, 0, 1);
+  ormo::GPipeBodyBuilder joint;
+  joint.AddFlowSegment(pipe50, {0, 0}, &incoming, up, 1, 0, true);
+  joint.AddFlowSegment(pipe50, {0, 0}, &outgoing, up, 0, 0, true);
+  Report("pipe straight joint", AsBrep(joint.CreatFlowFitting(0, false)));
+  ormo::GPipeBodyBuilder reducer;
+  reducer.AddFlowSegment(pipe100, {0, 0}, &incoming, up, 1, 0, true);
+  reducer.AddFlowSegment(pipe50, {0, 0}, &outgoing, up, 0, 0, true);
+  Report("pipe reducer", AsBrep(reducer.CreatFlowFitting(0, false)));
+  pipe50->Free();
+  pipe100->Free();
   std::printf("(distance tolerance %g mm)\n", ormo::g_DistEpsilon);
   return 0;
 }

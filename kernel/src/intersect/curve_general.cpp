@@ -96,6 +96,27 @@ void MeetEndsT(const Curve& a, const Curve& b, double tol, Meetings& out) {
   }
 }
 
+// A result list under construction: released with its records unless handed on.
+template <class Record>
+struct RecordList {
+  Record* head = nullptr;
+  RecordList() = default;
+  RecordList(const RecordList&) = delete;
+  RecordList& operator=(const RecordList&) = delete;
+  ~RecordList() {
+    while (head) {
+      Record* next = head->next;
+      delete head;
+      head = next;
+    }
+  }
+  Record* Release() {
+    Record* h = head;
+    head = nullptr;
+    return h;
+  }
+};
+
 template <class Record, class Curve>
 Record* FinishT(const Curve& a, const Curve& b, double tol, Meetings& m) {
   auto insideOverlap = [&](const PointMeeting& p) {
@@ -126,33 +147,40 @@ Record* FinishT(const Curve& a, const Curve& b, double tol, Meetings& m) {
   }
   std::sort(m.overlaps.begin(), m.overlaps.end(),
             [](const OverlapMeeting& x, const OverlapMeeting& y) { return x.t1 < y.t1; });
-  // Interleave points and overlaps by t1.
-  Record* head = nullptr;
-  Record** tail = &head;
-  size_t ip = 0, io = 0;
+  // Interleave points and overlaps by t1. The records are filled before any is allocated,
+  // so that a curve whose evaluation throws leaves nothing behind.
   std::sort(points.begin(), points.end(),
             [](const PointMeeting& x, const PointMeeting& y) { return x.t1 < y.t1; });
+  std::vector<Record> records;
+  records.reserve(points.size() + m.overlaps.size());
+  size_t ip = 0, io = 0;
   while (ip < points.size() || io < m.overlaps.size()) {
-    Record* r = new Record;
+    Record r;
     if (io >= m.overlaps.size() || (ip < points.size() && points[ip].t1 < m.overlaps[io].t1)) {
       const PointMeeting& p = points[ip++];
-      r->kind = 0;
-      r->t1 = r->t1End = p.t1;
-      r->t2 = r->t2End = p.t2;
+      r.kind = 0;
+      r.t1 = r.t1End = p.t1;
+      r.t2 = r.t2End = p.t2;
     } else {
       const OverlapMeeting& o = m.overlaps[io++];
-      r->kind = 1;
-      r->t1 = o.t1;
-      r->t1End = o.t1End;
-      r->t2 = o.t2;
-      r->t2End = o.t2End;
+      r.kind = 1;
+      r.t1 = o.t1;
+      r.t1End = o.t1End;
+      r.t2 = o.t2;
+      r.t2End = o.t2End;
     }
-    r->point1 = a.GetPoint(r->t1);
-    r->point2 = b.GetPoint(r->t2);
-    *tail = r;
-    tail = &r->next;
+    r.point1 = a.GetPoint(r.t1);
+    r.point2 = b.GetPoint(r.t2);
+    records.push_back(r);
   }
-  return head;
+  // Linked from the last record back, each node owned by the list as soon as it exists.
+  RecordList<Record> list;
+  for (auto r = records.rbegin(); r != records.rend(); ++r) {
+    Record* node = new Record(*r);
+    node->next = list.head;
+    list.head = node;
+  }
+  return list.Release();
 }
 
 }  // namespace

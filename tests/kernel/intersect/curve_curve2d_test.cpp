@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,43 @@ TEST(CurveCurve2dGeneral, OverlappingEllipsesGiveOneOverlap) {
     EXPECT_EQ(p->kind, 0);
     EXPECT_LE((first.GetPoint(p->t1) - turned.GetPoint(p->t2)).Length(), 1e-6);
   }
+}
+
+// A curve whose evaluation throws at the k-th call (a caller's curve type, or a failure deep in
+// its evaluation): the intersector passes the exception on and keeps nothing allocated, at
+// whatever evaluation it is raised (ASan).
+int g_evaluationsLeft = 0;  // 0: never throws
+
+class ThrowingArc : public CArc2d {
+ public:
+  using CArc2d::CArc2d;
+  CCurve2d* Clone() const override { return new ThrowingArc(*this); }
+  V2 GetPoint(double t) const override {
+    if (g_evaluationsLeft > 0 && --g_evaluationsLeft == 0) throw std::runtime_error("injected");
+    return CArc2d::GetPoint(t);
+  }
+};
+
+TEST(CurveCurve2dErrors, ExceptionFromACurveLeavesNoRecords) {
+  const ThrowingArc circle(V2(0, 0), 25, 0.0, 2 * kPi);
+  const CLine2d line(V2(-50, 10), V2(50, 10));
+  CCurvCurvIntersector intersector;
+  bool finished = false;
+  for (int k = 1; k < 1000 && !finished; ++k) {
+    g_evaluationsLeft = k;
+    List2 list;
+    try {
+      intersector.Intersect(&circle, &line, &list.head);
+      finished = g_evaluationsLeft != 0;
+    } catch (const std::runtime_error&) {
+      EXPECT_EQ(list.head, nullptr) << k;
+    }
+    g_evaluationsLeft = 0;
+    if (finished) {
+      EXPECT_EQ(list.Records().size(), 2u);
+    }
+  }
+  EXPECT_TRUE(finished);
 }
 
 }  // namespace

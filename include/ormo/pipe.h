@@ -1,0 +1,118 @@
+#pragma once
+
+// Pipe fittings: the solid body that joins the pipes meeting at one fitting.
+//
+// The model. Each pipe that meets the fitting is one flow segment: a planar cross-section (loop
+// 0 of a polygon, counter-clockwise, in the section's own (x, y)), the pipe's path (its axis
+// curve in space), the anchor (the point of the section that sits on the path), the reference
+// direction (the section's y axis in space at the connection end; its x axis is refDir x path
+// tangent) and the connection type, which says which end of the path meets the fitting and
+// whether the fitting computes the shrink distance or takes the given one:
+//   0 the path's start meets the fitting, distance computed;  1 its end, computed;
+//   2 its start, distance given;                               3 its end, given.
+// The shrink distance is measured along the path's parameter from the connection end: the
+// fitting body ends there and the straight pipe begins (the host shortens the pipe by it).
+// Head 0 is the main head; the fitting is the joint of head 0 with each other (branch) head.
+// A joint moves both section planes back by their shrink distances, turns both sections to a
+// common axis, pairs their curves and spans one transition surface across each pair: the body
+// has the main section as one cap, the branch section as the other and one side face per pair.
+//
+// What is built. Two heads on one straight line (the end tangent of one path is the start
+// tangent of the next) with circular or rectangular sections and ruled transitions
+// (transitionType 0). Two pipes that continue in one line shrink by half of a common length
+// less half of the gap between them: half = (1.5 |size difference| + base) / 2, base = twice
+// the larger section size, or 200 mm for a fitting of two plain heads whose branch segment has
+// scaleBySize false. Turning joints, curved transitions, other sections and fittings of three
+// or more heads give a null fitting.
+//
+// Units: mm. Ownership: the builder and the segments clone what they are given; a fitting is a
+// new body owned by the caller (released with Free()). Failure is a null body; nothing is
+// thrown: an exception raised while one joint is built gives a null fitting. Not copyable.
+
+#include <array>
+#include <memory>
+
+#include "ormo/export.h"
+#include "ormo/kernel/value_types.h"
+
+namespace ormo {
+
+class CBody;
+class CCurve3d;
+class CPolygon;
+class GPipeHead;
+
+// One flow segment of a pipe fitting, as the fitting builder and the recognition of stored
+// fittings read it. Owns its section and path (released with Free() by the destructor).
+struct ORMO_API CPipeConstructParam {
+  // The defaults below.
+  CPipeConstructParam();
+  // Stores clones of section and path; a null section or path leaves that field null.
+  CPipeConstructParam(const CPolygon* section, const CVec2<double>& anchor, const CCurve3d* path,
+                      const CVec3<double>& refDir, int connectType, double shrinkDis,
+                      double lengthFactor, bool scaleBySize);
+  ~CPipeConstructParam();
+  CPipeConstructParam(const CPipeConstructParam&) = delete;
+  CPipeConstructParam& operator=(const CPipeConstructParam&) = delete;
+
+  // A new segment with the same values and fresh clones of the section and path that are set;
+  // owned by the caller (delete).
+  CPipeConstructParam* Clone() const;
+
+  CPolygon* m_pSection = nullptr;  // the cross-section; only loop 0 is read
+  CVec2<double> m_anchor;          // the section point placed on the path; (0, 0)
+  CCurve3d* m_pPath = nullptr;     // the pipe's axis
+  CVec3<double> m_refDir;          // the section's y axis at the connection end; (0, 0, 0)
+  int m_connectType = -1;          // 0 ... 3 as above; -1 not set
+  double m_shrinkDis = 0;          // mm, used by types 2 and 3
+  double m_lengthFactor = 0;       // joint length = factor x section size
+  bool m_scaleBySize = true;       // false: base 200 mm in a straight two-head fitting
+};
+
+// The fitting builder: add one flow segment per pipe, then CreatFlowFitting, then read the
+// shrink distances. At most ten heads.
+class ORMO_API GPipeBodyBuilder {
+ public:
+  static constexpr int kMaxHeads = 10;
+
+  GPipeBodyBuilder();
+  ~GPipeBodyBuilder();
+  GPipeBodyBuilder(const GPipeBodyBuilder&) = delete;
+  GPipeBodyBuilder& operator=(const GPipeBodyBuilder&) = delete;
+
+  // Appends a plain head built from the values (clones of the section's loop 0 and the path).
+  // No head is added for: an eleventh segment; a null section or path; a section whose loop 0
+  // is missing, empty, open, clockwise or self-crossing, or outside the modeling range; a path
+  // that is degenerate or has no tangent at the connection end; a refDir that is not finite,
+  // of zero length or along that tangent; a connection type outside 0 ... 3; a shrink distance
+  // or length factor that is not finite. refDir is used as its unit component across the
+  // tangent.
+  void AddFlowSegment(const CPolygon* section, const CVec2<double>& anchor, const CCurve3d* path,
+                      const CVec3<double>& refDir, int connectType, double shrinkDis,
+                      double lengthFactor, bool scaleBySize);
+  // The same with length factor 1.
+  void AddFlowSegment(const CPolygon* section, const CVec2<double>& anchor, const CCurve3d* path,
+                      const CVec3<double>& refDir, int connectType, double shrinkDis,
+                      bool scaleBySize);
+
+  // The fitting body, a new valid closed solid owned by the caller, or null (fewer than two
+  // heads, a joint that cannot be built, an exception inside a joint). transitionType 0 asks
+  // for ruled transitions; skipFacingTest builds a joint whose sections do not face each other.
+  // Records the shrink distances of the heads (kept on failure for the joints built before).
+  CBody* CreatFlowFitting(int transitionType, bool skipFacingTest);
+
+  // The shrink distance recorded for head i (mm); 0 for i outside 0 ... 9 and before a fitting.
+  double GetShrinkDis(int i) const;
+
+ private:
+  // Records the distances of one joint (main's and branch's shrink distances as applied).
+  void RecordShrinkDis(const GPipeHead& main, const GPipeHead& branch, int i);
+
+  int m_headCount = 0;
+  std::array<double, kMaxHeads> m_shrinkDis{};
+  std::array<std::unique_ptr<GPipeHead>, kMaxHeads> m_heads;
+  double m_minShrinkDis;  // smallest main shrink distance over the joints; +infinity
+  double m_maxShrinkDis;  // largest main shrink distance over the joints; -infinity
+};
+
+}  // namespace ormo

@@ -1,0 +1,102 @@
+#include <cfloat>
+
+#include "ormo/frame.h"
+#include "ormo/kernel/tolerance.h"
+#include "pipe/pipe_internal.h"
+
+namespace ormo {
+
+namespace {
+
+// Turns both sections so that their V axes lie along the common direction of the two planes
+// (the line they meet in); with parallel planes the branch section takes the main V axis.
+void TurnToCommonAxis(GPipeHead& main, GPipeHead& branch) {
+  const CVec3<double> nM = main.m_pSectionPlane->GetNormal();
+  const CVec3<double> nB = branch.m_pSectionPlane->GetNormal();
+  CVec3<double> common = nM ^ nB;
+  if (common.SquareLength() < g_AngleEpsilon * g_AngleEpsilon) {
+    const CVec3<double> mainV = main.m_pSectionPlane->DirV();
+    branch.ResetSectionDir(mainV);
+    return;
+  }
+  if (common.SquareLength() > 1e-24) CVec3TryNormalize(common, 0);
+  main.ResetSectionDir(common);
+  branch.ResetSectionDir(common);
+}
+
+// Each section faces the other: the branch centre lies on the inner side of both planes (the
+// main normal points into the joint, the branch normal out of it).
+bool SectionsFace(const CPlane& mainPlane, const CPlane& branchPlane) {
+  CVec3<double> u = branchPlane.Pos() - mainPlane.Pos();
+  CVec3Normalize(u, DBL_EPSILON);
+  return branchPlane.GetNormal() * u >= -g_DistEpsilon &&
+         mainPlane.GetNormal() * u >= -g_DistEpsilon;
+}
+
+// Between parallel sections a ruled joint is a solid only when the branch section stands
+// ahead of the main one along the common normal; otherwise it would be turned inside out
+// (given shrink distances that cross the sections, with the facing test skipped).
+bool RunsForward(const CPlane& mainPlane, const CPlane& branchPlane) {
+  const CVec3<double> nM = mainPlane.GetNormal(), nB = branchPlane.GetNormal();
+  if (!CVec3IsParallel(nM, nB, g_ParallelEpsilon)) return true;
+  return nM * nB > 0 && nM * (branchPlane.Pos() - mainPlane.Pos()) > g_DistEpsilon;
+}
+
+// The curves of consecutive pairs follow each other round the section: every side face
+// shares its rulings with its neighbours.
+bool RunInStep(const CurveList& curves) {
+  const size_t n = curves.size();
+  for (size_t i = 0; i < n; ++i)
+    if (!CVec2IsEqual(curves[i]->EndPoint(), curves[(i + 1) % n]->StartPoint(), g_DistEpsilon))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+CBrepBody* GPipeJointHelper::CreateJointBodySafe(bool skipFacingTest) {
+  CBrepBody* out = nullptr;
+  try {
+    if (CreateJointBody(out, skipFacingTest)) return out;
+  } catch (...) {
+    // Whatever the joint raised (the kernel's failures, a container's length or allocation
+    // error), the joint is simply not built; its temporaries were released on the way out.
+  }
+  ReleaseObject(out);
+  return nullptr;
+}
+
+bool GPipeJointHelper::CreateJointBody(CBrepBody*& out, bool skipFacingTest) {
+  out = nullptr;
+  if (!m_pMainHead || !m_pBranchHead) return false;
+  GPipeHead& main = *m_pMainHead;
+  GPipeHead& branch = *m_pBranchHead;
+  // Pipes that turn need the stepping search and turned sections, which are not built yet.
+  if (!IsStraight()) return false;
+
+  // 1. Shrink distances: computed unless both heads carry given ones.
+  double mainDis = main.m_shrinkDis, branchDis = branch.m_shrinkDis;
+  if (main.m_connectType < 2 || branch.m_connectType < 2)
+    if (!ProcessShrinkDis(mainDis, branchDis)) return false;
+  main.SetShrinkDis(mainDis);
+  branch.SetShrinkDis(branchDis);
+
+  // 2. Common axis.
+  TurnToCommonAxis(main, branch);
+
+  // 3. and 4. The sections must stand apart (centres more than 1 mm) and face each other.
+  const CPlane& mainPlane = *main.m_pSectionPlane;
+  const CPlane& branchPlane = *branch.m_pSectionPlane;
+  if ((branchPlane.Pos() - mainPlane.Pos()).SquareLength() <= 1) return false;
+  if (!skipFacingTest && !SectionsFace(mainPlane, branchPlane)) return false;
+  if (!RunsForward(mainPlane, branchPlane)) return false;
+
+  // 5. Surfaces, then the body.
+  SurfaceList surfaces;
+  CurveList mainCurves, branchCurves;
+  if (!CreateTransitionSurfaces(surfaces, mainCurves, branchCurves, 0)) return false;
+  if (!RunInStep(mainCurves) || !RunInStep(branchCurves)) return false;
+  return MakeJointBrep(out, &mainPlane, &branchPlane, mainCurves, branchCurves, surfaces);
+}
+
+}  // namespace ormo
