@@ -1,0 +1,146 @@
+// The slab of one face over the kernel's stepped offset (see Offset bodies in ditch_internal.h).
+//
+// The offset of the face's polygon from t = 0 to t = 1 changes its coedges only inside the
+// intervals that StepOffset_A hands out; in the gaps between them the polygon keeps its coedges
+// and every coedge moves along its own line. So the slab is built from stages at depths
+// distance * t below the face: a bridge across each gap, ruled coedge by coedge between the
+// polygons at its two ends, and a prism of the end polygon across each interval.
+#include <cmath>
+#include <vector>
+
+#include "ditch/ditch_internal.h"
+#include "ormo/archi_builder.h"
+#include "ormo/earthwork_engine.h"
+#include "ormo/frame.h"
+#include "ormo/kernel/polygon.h"
+#include "ormo/kernel/tolerance.h"
+
+namespace ormo {
+
+namespace {
+
+// The surface moved down to depth (mm) along Nd: a new surface.
+CSurface* SurfaceAtDepth(const CSurface& surface, const FaceNormals& normals, double depth) {
+  CSurface* moved = surface.Clone();
+  moved->Translate(normals.Nd * depth);
+  return moved;
+}
+
+// A gap whose two stages lie at one depth (an interval that starts at t = 0, or one that ends at
+// t = 1) holds nothing to bridge.
+bool GapHasHeight(double ta, double tb, double distance) {
+  return (tb - ta) * std::fabs(distance) > EffectiveTolerance(g_DistEpsilon, 0.0);
+}
+
+}  // namespace
+
+CBody* CreateOffsetFaceShell(const COffsetInterval& interval, const CSurface& surface,
+                             double distance, const FaceNormals& normals, const CFace& face) {
+  if (!interval.EndPolygon()) return nullptr;
+  GBodyBuilder builder(true, true);
+  CSurface* moved = SurfaceAtDepth(surface, normals, distance * interval.End());
+  CBrepBody* shell = nullptr;
+  ScopeGuard release([&] {
+    ReleaseObject(moved);
+    ReleaseObject(shell);
+  });
+  if (!builder.CreateShell(shell, moved, interval.EndPolygon(), face.GetSameDir(), false))
+    return nullptr;
+  return builder.TranslateShellBody(shell, {0, 0, 0}, normals.Nu * (distance * interval.Weight()));
+}
+
+CBody* BuildOffsetStageBridge(CPolygon* pa, double ta, CPolygon* pb, double tb,
+                              const COffsetCoedgeMap* map, const CSurface& surface,
+                              double distance, const FaceNormals& normals, OffsetMode mode) {
+  if (!pa || !pb || !map) return nullptr;
+  GArchiBodyBuilder builder(true);
+  CSurface* upper = SurfaceAtDepth(surface, normals, distance * ta);
+  CSurface* lower = SurfaceAtDepth(surface, normals, distance * tb);
+  CBrepBody* shellA = nullptr;
+  CBrepBody* shellB = nullptr;
+  CBrepBody* bridge = nullptr;
+  ScopeGuard release([&] {
+    ReleaseObject(upper);
+    ReleaseObject(lower);
+    ReleaseObject(shellA);
+    ReleaseObject(shellB);
+    ReleaseObject(bridge);
+  });
+  // The shallower cap faces up along Nu, the deeper one down.
+  const bool deepSense = normals.N.z < 0;
+  if (!builder.CreateShell(shellA, upper, pa, !deepSense, false) ||
+      !builder.CreateShell(shellB, lower, pb, deepSense, false))
+    return nullptr;
+  bridge = shellA->Clone();
+  bridge->MergeBody(shellB);
+  const bool sides = BuildOffsetSideFaces(bridge, shellA, shellB, map, true, mode);
+  bridge->SetIsShell(false);
+  bridge->ShrinkSurfaces();
+  if (!sides || !bridge->IsValid(0x101F)) return nullptr;
+  CBody* result = bridge;
+  bridge = nullptr;
+  return result;
+}
+
+CBody* StepOffsetFacePiece(CPolygon* polygon, const std::vector<double>& distances,
+                           double distance, const CFace& face, double diag, OffsetMode mode) {
+  if (!polygon || !face.Surface()) return nullptr;
+  std::vector<COffsetInterval*> intervals;
+  CPolygon* final = StepOffset_A(polygon, distances, intervals, 0.05);
+  CSurface* extended = nullptr;
+  std::vector<CBody*> pieces;
+  CBody* united = nullptr;
+  ScopeGuard release([&] {
+    CleanupOffsetIntervals(intervals, final);
+    ReleaseObject(extended);
+    ReleaseAll(pieces);
+    ReleaseObject(united);
+  });
+  const FaceNormals normals(*face.Surface());
+  extended = ExtendSurfaceAllSides(face.Surface(), diag);
+  if (!extended) return nullptr;
+
+  // Each stage: the last interval whose end polygon is left, or the face itself.
+  CPolygon* stage = polygon;
+  double stageT = 0.0;
+  for (const COffsetInterval* interval : intervals) {
+    const bool left = interval->EndPolygon() && !interval->EndPolygon()->IsEmpty();
+    if (left) {
+      CBody* prism = CreateOffsetFaceShell(*interval, *extended, distance, normals, face);
+      if (!prism) return nullptr;
+      pieces.push_back(prism);
+    }
+    if (GapHasHeight(stageT, interval->Start(), distance)) {
+      CBody* bridge = BuildOffsetStageBridge(stage, stageT, interval->StartPolygon(),
+                                             interval->Start(), interval->StartMap(), *extended,
+                                             distance, normals, mode);
+      if (!bridge) return nullptr;
+      pieces.push_back(bridge);
+    }
+    if (left) {
+      stage = interval->EndPolygon();
+      stageT = interval->End();
+    }
+  }
+  // The gap above the last interval down to the full offset, which keeps the last interval's
+  // coedges one for one; nothing when the face has shrunk away.
+  if (final && !final->IsEmpty() && !intervals.empty()) {
+    CPolygon* last = intervals.back()->EndPolygon();
+    const double lastT = intervals.back()->End();
+    if (last && GapHasHeight(lastT, 1.0, distance)) {
+      COffsetCoedgeMap identity;
+      identity.InitOneToOneMap(last);
+      CBody* bridge = BuildOffsetStageBridge(last, lastT, final, 1.0, &identity, *extended,
+                                             distance, normals, mode);
+      if (!bridge) return nullptr;
+      pieces.push_back(bridge);
+    }
+  }
+  CBooleanOperate op(true, true, true, true);
+  for (const CBody* piece : pieces) UniteInto(op, united, piece);
+  CBody* result = united;
+  united = nullptr;
+  return result;
+}
+
+}  // namespace ormo
