@@ -370,9 +370,9 @@ void UniteInto(CBooleanOperate& op, CBody*& accumulated, const CBody* piece);
 // moved polygon, found through the coedge map of the offset; an edge that the offset lets vanish
 // gets a triangle to the vertex where its neighbours meet.
 //
-// Orientation: the slab's shallow cap faces along Nu and its deep cap along Nd, whatever the
-// sense of F, and each side face traverses its edges against the caps, so every slab faces
-// outwards. When the plain offset cannot be used, the stepped offset builds the slab stage by
+// Orientation: the slab's cap on F faces along Nu and its moved cap along Nd (the other way
+// round for a negative distance, which moves F up), whatever the sense of F, and each side face
+// traverses its edges against the caps, so every slab faces outwards. When the plain offset cannot be used, the stepped offset builds the slab stage by
 // stage: a prism per interval of the kernel's stepped offset and a bridge across each gap
 // between intervals, at depths distance * t below F (t the fraction of the full offset) for
 // faces facing up and down alike.
@@ -399,7 +399,13 @@ struct FaceNormals {
   explicit FaceNormals(const CSurface& surface);
   // The face is not vertical (and has a normal).
   bool HasDownward() const;
+  // The sense of the copy moved by distance * Nd, facing away from the face (along Nd for a
+  // positive distance); the face's own cap of the slab takes the other sense.
+  bool MovedSense(double distance) const { return (N.z < 0) == (distance > 0); }
 };
+
+// A distance that moves a face: finite and longer than the distance tolerance.
+bool IsOffsetDistance(double distance);
 
 // Whether a unit normal belongs to a vertical face (see above).
 bool IsVerticalNormal(const CVec3<double>& normal);

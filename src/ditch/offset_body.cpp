@@ -118,6 +118,10 @@ FaceNormals::FaceNormals(const CSurface& surface) : N(SurfaceCentreNormal(surfac
 
 bool FaceNormals::HasDownward() const { return N.SquareLength() > 0 && !IsVerticalNormal(N); }
 
+bool IsOffsetDistance(double distance) {
+  return std::isfinite(distance) && std::fabs(distance) > EffectiveTolerance(g_DistEpsilon, 0.0);
+}
+
 bool IsVerticalNormal(const CVec3<double>& normal) {
   return std::fabs(normal.z) <= std::max(g_AngleEpsilon, 1e-12);
 }
@@ -193,7 +197,7 @@ bool OffsetCoedgeDistances(const CBrepBody& body, const CFace& face, double dist
 CBody* OffsetFaceSlab(GBodyBuilder& builder, const CBrepBody& body, int faceIndex, double distance,
                       OffsetMode mode) {
   const CFace* face = body.GetFace(faceIndex);
-  if (!face || !face->Surface() || !std::isfinite(distance)) return nullptr;
+  if (!face || !face->Surface() || !IsOffsetDistance(distance)) return nullptr;
   const FaceNormals normals(*face->Surface());
   if (!normals.HasDownward()) return nullptr;
   const double diag = BoxDiagonal(body);
@@ -220,15 +224,15 @@ CBody* OffsetFaceSlab(GBodyBuilder& builder, const CBrepBody& body, int faceInde
   if (!OffsetUsable(map, offset, *working))
     return StepOffsetFacePiece(working, distances, distance, *face, diag, mode);
 
-  // The face is the shallow cap, facing up along Nu; the moved face the deep one, facing down.
+  // The face and its moved copy are the slab's caps, each facing away from the other.
   top = face->CreateShell(mode == OffsetMode::kBody);
   if (!top || top->FaceCount() == 0) return nullptr;
-  const bool deepSense = normals.N.z < 0;
-  top->GetFace(0)->SetSameDir(!deepSense);
+  const bool movedSense = normals.MovedSense(distance);
+  top->GetFace(0)->SetSameDir(!movedSense);
   moved = ExtendSurfaceAllSides(face->Surface(), diag);
   if (!moved) return nullptr;
   moved->Translate(normals.Nd * distance);
-  if (!builder.CreateShell(bottom, moved, offset, deepSense, false)) return nullptr;
+  if (!builder.CreateShell(bottom, moved, offset, movedSense, false)) return nullptr;
   if (mode == OffsetMode::kFace && (top->FaceCount() != 1 || bottom->FaceCount() != 1))
     return nullptr;
 
@@ -253,7 +257,7 @@ CBody* OffsetFaceSlab(GBodyBuilder& builder, const CBrepBody& body, int faceInde
 CBody* OffsetOneFace(GBodyBuilder& builder, CBrepBody* body, int faceIndex, double distance) {
   const CFace* face = body ? body->GetFace(faceIndex) : nullptr;
   if (!face || !face->Surface() || !FaceNormals(*face->Surface()).HasDownward()) return nullptr;
-  if (!std::isfinite(distance)) return nullptr;
+  if (!IsOffsetDistance(distance)) return nullptr;
   // A face the polygon offset cannot follow (a curved outer edge, a coedge that is neither a line
   // nor an arc) is swept straight down instead.
   if (!OuterLoopEdgesAreLines(*face, *body) || !OnlyLinesAndArcs(*face)) {

@@ -29,7 +29,7 @@ CSurface* SurfaceAtDepth(const CSurface& surface, const FaceNormals& normals, do
 // A gap whose two stages lie at one depth (an interval that starts at t = 0, or one that ends at
 // t = 1) holds nothing to bridge.
 bool GapHasHeight(double ta, double tb, double distance) {
-  return (tb - ta) * std::fabs(distance) > EffectiveTolerance(g_DistEpsilon, 0.0);
+  return IsOffsetDistance((tb - ta) * distance);
 }
 
 }  // namespace
@@ -54,22 +54,22 @@ CBody* BuildOffsetStageBridge(CPolygon* pa, double ta, CPolygon* pb, double tb,
                               double distance, const FaceNormals& normals, OffsetMode mode) {
   if (!pa || !pb || !map) return nullptr;
   GArchiBodyBuilder builder(true);
-  CSurface* upper = SurfaceAtDepth(surface, normals, distance * ta);
-  CSurface* lower = SurfaceAtDepth(surface, normals, distance * tb);
+  CSurface* nearSurface = SurfaceAtDepth(surface, normals, distance * ta);
+  CSurface* farSurface = SurfaceAtDepth(surface, normals, distance * tb);
   CBrepBody* shellA = nullptr;
   CBrepBody* shellB = nullptr;
   CBrepBody* bridge = nullptr;
   ScopeGuard release([&] {
-    ReleaseObject(upper);
-    ReleaseObject(lower);
+    ReleaseObject(nearSurface);
+    ReleaseObject(farSurface);
     ReleaseObject(shellA);
     ReleaseObject(shellB);
     ReleaseObject(bridge);
   });
-  // The shallower cap faces up along Nu, the deeper one down.
-  const bool deepSense = normals.N.z < 0;
-  if (!builder.CreateShell(shellA, upper, pa, !deepSense, false) ||
-      !builder.CreateShell(shellB, lower, pb, deepSense, false))
+  // The cap nearer the face faces towards it, the farther one away from it.
+  const bool farSense = normals.MovedSense(distance);
+  if (!builder.CreateShell(shellA, nearSurface, pa, !farSense, false) ||
+      !builder.CreateShell(shellB, farSurface, pb, farSense, false))
     return nullptr;
   bridge = shellA->Clone();
   bridge->MergeBody(shellB);
@@ -84,7 +84,7 @@ CBody* BuildOffsetStageBridge(CPolygon* pa, double ta, CPolygon* pb, double tb,
 
 CBody* StepOffsetFacePiece(CPolygon* polygon, const std::vector<double>& distances,
                            double distance, const CFace& face, double diag, OffsetMode mode) {
-  if (!polygon || !face.Surface()) return nullptr;
+  if (!polygon || !face.Surface() || !IsOffsetDistance(distance)) return nullptr;
   std::vector<COffsetInterval*> intervals;
   CPolygon* final = StepOffset_A(polygon, distances, intervals, 0.05);
   CSurface* extended = nullptr;

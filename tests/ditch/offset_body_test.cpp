@@ -8,6 +8,13 @@
 #include "ditch/ditch_fixtures.h"
 #include "ditch/ditch_internal.h"
 #include "ormo/archi_builder.h"
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/curve3d_utils.h"
+#include "ormo/kernel/ellipse2d.h"
+#include "ormo/kernel/line2d.h"
+#include "ormo/kernel/nurbs_curve3d.h"
+#include "ormo/kernel/plane.h"
+#include "ormo/kernel/polygon.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/body_checks.h"
 #include "support/body_fixtures.h"
@@ -199,6 +206,227 @@ TEST(OffsetBody, ATiltedFaceKeepsSlopeEdgesAndStandsUnderItsHorizontalEdges) {
       EXPECT_EQ(VerticalFaceCount(*static_cast<CBrepBody*>(slab.get())), 4);
     }
   }
+}
+
+// Which rule an edge takes, seen on the ridge coedge of RidgeBody's face 0 (it rises at gamma1
+// to the ridge; across the ridge the neighbour, when there is one, falls at gamma2).
+enum class Neighbour {
+  kNone,      // face 0 alone: the ridge is a free edge
+  kPlane,     // the other ridge face
+  kNotLines,  // the other ridge face with an eave that is a spline (its loop is not all lines)
+  kVertical,  // a vertical face hanging from the ridge
+};
+
+struct EdgeRuleCase {
+  const char* name;
+  Neighbour neighbour;
+  OffsetMode mode;
+  int rule;  // 0: no distance, 1: vertical wall d tan(gamma1), 2: mitre d tan((g1 + g2) / 2)
+};
+
+class EdgeRules : public ::testing::TestWithParam<EdgeRuleCase> {};
+
+TEST_P(EdgeRules, TheRidgeCoedgeTakesItsRule) {
+  const EdgeRuleCase& c = GetParam();
+  const double run = 3000, g1 = 40 * kDeg, g2 = 20 * kDeg, length = 5000, d = 200;
+  Owned<CBrepBody> body;
+  if (c.neighbour == Neighbour::kVertical) {
+    const double z1 = -run * std::tan(g1);
+    body.reset(test::BuildPlanarBody({{0, -run, z1},
+                                      {length, -run, z1},
+                                      {length, 0, 0},
+                                      {0, 0, 0},
+                                      {length, 0, -1000},
+                                      {0, 0, -1000}},
+                                     {{{0, 1, 2, 3}}, {{3, 2, 4, 5}}}));
+  } else {
+    body.reset(test::RidgeBody(run, g1, run, g2, length));
+    if (c.neighbour == Neighbour::kNone) body->EraseFace(1);
+  }
+  if (c.neighbour == Neighbour::kNotLines) {
+    // The far eave of face 1 as a straight spline: the same points, not a line to the rule.
+    const CLoopEx* loop = body->GetFace(1)->GetLoopEx(0);
+    for (int k = 0; k < loop->CoedgeCount(); ++k) {
+      CEdge* edge = body->GetEdge(loop->GetCoedgeEx(k)->GetEdgeIndex());
+      const CVec3<double> ends[2] = {edge->Curve()->StartPoint(), edge->Curve()->EndPoint()};
+      if (ends[0].y > run - 1 && ends[1].y > run - 1) edge->SetCurve(CreateNurbs3d(1, ends, 2));
+    }
+    ASSERT_FALSE(OuterLoopEdgesAreLines(*body->GetFace(1), *body));
+  }
+  std::vector<double> distances;
+  ASSERT_TRUE(OffsetCoedgeDistances(*body, *body->GetFace(0), d, c.mode, distances));
+  const CLoopEx* loop = body->GetFace(0)->GetLoopEx(0);
+  int ridge = -1;
+  for (int k = 0; k < loop->CoedgeCount(); ++k) {
+    const CCurve3d* curve = body->GetEdge(loop->GetCoedgeEx(k)->GetEdgeIndex())->Curve();
+    if (std::fabs(curve->StartPoint().y) < 1e-9 && std::fabs(curve->EndPoint().y) < 1e-9) ridge = k;
+  }
+  ASSERT_GE(ridge, 0);
+  // The ridge is face 0's upper edge: a positive distance moves it inwards, downhill.
+  const double expected[3] = {0, d * std::tan(g1), d * std::tan((g1 + g2) / 2)};
+  EXPECT_NEAR(distances[ridge], expected[c.rule], 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Neighbours, EdgeRules,
+    ::testing::Values(EdgeRuleCase{"FreeEdgeBody", Neighbour::kNone, OffsetMode::kBody, 1},
+                      EdgeRuleCase{"FreeEdgeFace", Neighbour::kNone, OffsetMode::kFace, 1},
+                      EdgeRuleCase{"PlaneBody", Neighbour::kPlane, OffsetMode::kBody, 2},
+                      EdgeRuleCase{"PlaneFace", Neighbour::kPlane, OffsetMode::kFace, 2},
+                      EdgeRuleCase{"NotLinesBody", Neighbour::kNotLines, OffsetMode::kBody, 2},
+                      EdgeRuleCase{"NotLinesFace", Neighbour::kNotLines, OffsetMode::kFace, 1},
+                      EdgeRuleCase{"VerticalBody", Neighbour::kVertical, OffsetMode::kBody, 0},
+                      EdgeRuleCase{"VerticalFace", Neighbour::kVertical, OffsetMode::kFace, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OffsetBody, ANearlyVerticalFaceIsSkippedAndItsNeighbourKeepsItsEdge) {
+  // A face within g_AngleEpsilon of vertical would move its horizontal edges by d / tan(1e-7)
+  // in its plane; it is a vertical face: skipped, and the horizontal face next to it keeps the
+  // common edge in place, so the body's slab is the horizontal face's prism.
+  const double a = 2000, b = 1000, d = 300, lean = 1000 * std::tan(0.5 * g_AngleEpsilon);
+  Owned<CBrepBody> body(test::BuildPlanarBody(
+      {{0, 0, 0}, {a, 0, 0}, {a, b, 0}, {0, b, 0}, {a, b + lean, 1000}, {0, b + lean, 1000}},
+      {{{0, 1, 2, 3}}, {{3, 2, 4, 5}}}));
+  body->SetIsShell(true);
+  ASSERT_FALSE(FaceNormals(*body->GetFace(1)->Surface()).HasDownward());
+  Owned<CBody> slab(OffsetBody(body.get(), d));
+  EXPECT_TRUE(test::IsDitchSolid(slab.get(), a * b * d, 6));
+  GArchiBodyBuilder builder;
+  EXPECT_EQ(OffsetOneFace(builder, body.get(), 1, d), nullptr);
+}
+
+TEST(OffsetBody, ANegativeDistanceMovesTheFacesUp) {
+  // Both slabs of the box then lie above their faces: the bottom one inside the box, the top one
+  // on it; each still faces outwards.
+  const double w = 3000, dd = 2000, h = 1000, d = -250;
+  Owned<CBrepBody> box(test::BoxBody(w, dd, h));
+  Owned<CBody> slabs(OffsetBody(box.get(), d));
+  EXPECT_TRUE(test::IsDitchSolid(slabs.get(), 2 * w * dd * -d, -1));
+  EXPECT_TRUE(test::HasBox(slabs.get(), {{0, 0, 0}, {w, dd, h - d}}, 1e-6));
+}
+
+// The face of a horizontal one-face shell on z = 0 bounded by polygon (a new body).
+CBrepBody* PlaneFace(CPolygon* polygon) {
+  GBodyBuilder builder(true, true);
+  CPlane plane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1e5, 1e5}, {-1e5, 1e5});
+  CBrepBody* face = nullptr;
+  builder.CreateShell(face, &plane, polygon, true, false);
+  return face;
+}
+
+TEST(OffsetBody, AFaceWithAnArcInItsOuterLoopIsSweptStraightDown) {
+  // A 4000 x 2000 rectangle whose far side is a half circle of radius 2000 outwards.
+  const double d = 400;
+  Owned<CPolygon> outline(new CPolygon());
+  outline->AddLoop();
+  outline->AddCurve(new CLine2d({0, 0}, {4000, 0}), 0, false);
+  outline->AddCurve(new CLine2d({4000, 0}, {4000, 2000}), 0, false);
+  outline->AddCurve(new CArc2d({2000, 2000}, {4000, 2000}, {0, 2000}, 1), 0, false);
+  outline->AddCurve(new CLine2d({0, 2000}, {0, 0}), 0, false);
+  Owned<CBrepBody> face(PlaneFace(outline.get()));
+  ASSERT_NE(face, nullptr);
+  EXPECT_FALSE(OuterLoopEdgesAreLines(*face->GetFace(0), *face));
+  const double area = 4000 * 2000 + kPi * 2000 * 2000 / 2;
+  Owned<CBody> swept(OffsetFace(face.get(), 0, d));
+  EXPECT_TRUE(test::IsDitchSolid(swept.get(), area * d, 6, 1e-6));
+  EXPECT_TRUE(test::HasBox(swept.get(), {{0, 0, -d}, {4000, 4000, 0}}, 1e-6));
+  // The whole-body offset moves every edge of a horizontal face by nothing: the same prism.
+  Owned<CBody> offset(OffsetBody(face.get(), d));
+  EXPECT_TRUE(test::IsDitchSolid(offset.get(), area * d, 6, 1e-6));
+}
+
+TEST(OffsetBody, ACoedgeThatIsNeitherLineNorArcIsSweptByTheFaceAlone) {
+  // A rectangle with an elliptical hole: the polygon offset cannot move an ellipse. The face
+  // alone is swept straight down; the whole-body offset has no slab for it and gives nothing.
+  const double d = 400, a = 800, b = 500;
+  Owned<CPolygon> outline(new CPolygon());
+  outline->AddLoop();
+  const CVec2<double> corners[4] = {{0, 0}, {4000, 0}, {4000, 2000}, {0, 2000}};
+  for (int i = 0; i < 4; ++i)
+    outline->AddCurve(new CLine2d(corners[i], corners[(i + 1) % 4]), 0, false);
+  outline->AddLoop();
+  outline->AddCurve(new CEllipse2d({2000, 1000}, {1, 0}, a, b, 0.0, 2 * kPi, -1), 1, false);
+  Owned<CBrepBody> face(PlaneFace(outline.get()));
+  ASSERT_NE(face, nullptr);
+  ASSERT_TRUE(OuterLoopEdgesAreLines(*face->GetFace(0), *face));
+  Owned<CBody> swept(OffsetFace(face.get(), 0, d));
+  EXPECT_TRUE(test::IsDitchSolid(swept.get(), (4000 * 2000 - kPi * a * b) * d, -1, 1e-6));
+  EXPECT_EQ(Owned<CBody>(OffsetBody(face.get(), d)), nullptr);
+}
+
+TEST(OffsetBody, AnEdgeThatShrinksAwayGetsATriangleToTheMeetingVertex) {
+  // The top of a hip: a trapezoid whose sides all fall at 60 degrees. Against each of them the
+  // top's edges move inwards by the mitre d tan(30 degrees); the short side (100 between base
+  // angles of 60 degrees) shrinks by 2 d tan^2(30 degrees) = 133.3 and vanishes, so the moved
+  // face is a triangle and the short side's side face a triangle down to its apex.
+  const double d = 200, slope = 60 * kDeg, base = 2000, shortSide = 100;
+  const double rise = (base - shortSide) / 2 * std::tan(60 * kDeg);
+  const std::vector<CVec2<double>> top = {
+      {-base / 2, 0}, {base / 2, 0}, {shortSide / 2, rise}, {-shortSide / 2, rise}};
+  Owned<CBrepBody> hip(test::HipBody(top, 1000, slope));
+  Owned<CBody> slab(OffsetFace(hip.get(), 0, d));
+  ASSERT_NE(slab, nullptr);
+  // The moved corners: the base and the legs moved inwards by a meet at qa, qb and the apex.
+  const double a = d * std::tan(slope / 2);
+  const double s = std::sin(60 * kDeg), c = std::cos(60 * kDeg);
+  // The left leg through (-base/2, 0) rising at 60 degrees, moved inwards (to +x) by a: points
+  // p with (p - A) . (s, -c) = a. The base moved up by a: y = a.
+  auto onLegs = [&](double y, double sign) { return sign * (-base / 2 + (a + c * y) / s); };
+  const CVec2<double> qA{onLegs(a, 1), a}, qB{onLegs(a, -1), a};
+  // The legs meet on x = 0.
+  const double apexY = (base / 2 * s - a) / c;
+  const CVec2<double> apex{0, apexY};
+  const std::vector<CVec2<double>> moved = {qA, qB, apex};
+  std::vector<CVec2<double>> middle = {(top[0] + qA) * 0.5, (top[1] + qB) * 0.5,
+                                       (top[2] + apex) * 0.5, (top[3] + apex) * 0.5};
+  // A prismatoid: planar sides between two parallel caps.
+  const double volume =
+      d / 6 * (ShoelaceArea(top) + ShoelaceArea(moved) + 4 * ShoelaceArea(middle));
+  EXPECT_TRUE(test::IsDitchSolid(slab.get(), volume, -1));
+  const auto* brep = static_cast<const CBrepBody*>(slab.get());
+  int triangles = 0;
+  for (int f = 0; f < brep->FaceCount(); ++f)
+    if (brep->GetFace(f)->GetLoop(0)->CoedgeCount() == 3) ++triangles;
+  // The moved cap and the side face of the vanished edge.
+  EXPECT_EQ(brep->FaceCount(), 6);
+  EXPECT_EQ(triangles, 2);
+}
+
+TEST(OffsetBody, InputWithoutASlab) {
+  Owned<CBrepBody> face(test::GridGround({0, 1000}, {0, 1000}));
+  // A single vertical face.
+  Owned<CBrepBody> wall(test::BuildPlanarBody({{0, 0, 0}, {1000, 0, 0}, {1000, 0, 500}, {0, 0, 500}},
+                                              {{{0, 1, 2, 3}}}));
+  wall->SetIsShell(true);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  GArchiBodyBuilder builder;
+  EXPECT_EQ(builder.CreateOffsetBody(nullptr, 100), nullptr);
+  EXPECT_EQ(Owned<CBody>(builder.CreateOffsetBody(wall.get(), 100)), nullptr);
+  EXPECT_EQ(Owned<CBody>(builder.CreateOffsetBody(face.get(), nan)), nullptr);
+  EXPECT_EQ(Owned<CBody>(builder.CreateOffsetBody(face.get(), 0)), nullptr);
+  EXPECT_EQ(OffsetOneFace(builder, nullptr, 0, 100), nullptr);
+  EXPECT_EQ(OffsetOneFace(builder, face.get(), -1, 100), nullptr);
+  EXPECT_EQ(OffsetOneFace(builder, face.get(), 1, 100), nullptr);
+  EXPECT_EQ(OffsetOneFace(builder, wall.get(), 0, 100), nullptr);
+  EXPECT_EQ(OffsetOneFace(builder, face.get(), 0, nan), nullptr);
+  // The caller's body is read only.
+  EXPECT_EQ(face->FaceCount(), 1);
+  EXPECT_TRUE(face->IsValid(0x101F));
+}
+
+TEST(OffsetBody, FaceTests) {
+  CPlane tilted({0, 0, 0}, {1, 0, 0}, {0, 1, 1}, {-1, 1}, {-1, 1});
+  CPlane vertical({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {-1, 1}, {-1, 1});
+  CPlane nearlyVertical({0, 0, 0}, {1, 0, 0}, {0, 1e-7, 1}, {-1, 1}, {-1, 1});
+  EXPECT_TRUE(IsNonVerticalPlane(&tilted));
+  EXPECT_FALSE(IsNonVerticalPlane(&vertical));
+  EXPECT_FALSE(IsNonVerticalPlane(&nearlyVertical));
+  EXPECT_FALSE(IsNonVerticalPlane(nullptr));
+  Owned<CBrepBody> cylinder(test::CylinderGround(50000, {0, 1000}, {-500, 500}));
+  EXPECT_FALSE(IsNonVerticalPlane(cylinder->GetFace(0)->Surface()));
+  EXPECT_FALSE(OuterLoopEdgesAreLines(*cylinder->GetFace(0), *cylinder));
+  Owned<CBrepBody> face(test::GridGround({0, 1000}, {0, 1000}));
+  EXPECT_TRUE(OuterLoopEdgesAreLines(*face->GetFace(0), *face));
 }
 
 }  // namespace
