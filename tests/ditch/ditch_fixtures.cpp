@@ -130,6 +130,31 @@ CBrepBody* HipBody(const std::vector<CVec2<double>>& top, double height, double 
   return body;
 }
 
+double ShoelaceArea(const std::vector<CVec2<double>>& polygon) {
+  double twice = 0;
+  for (size_t i = 0; i < polygon.size(); ++i) {
+    const CVec2<double>& a = polygon[i];
+    const CVec2<double>& b = polygon[(i + 1) % polygon.size()];
+    twice += a.x * b.y - a.y * b.x;
+  }
+  return twice / 2;
+}
+
+double RidgeSectionArea(double run1, double gamma1, double run2, double gamma2, double distance) {
+  // Upward normals of the two faces in (y, z); the ridge at the origin.
+  const CVec2<double> n1{-std::sin(gamma1), std::cos(gamma1)};
+  const CVec2<double> n2{std::sin(gamma2), std::cos(gamma2)};
+  const CVec2<double> e1{-run1, -run1 * std::tan(gamma1)};
+  const CVec2<double> e2{run2, -run2 * std::tan(gamma2)};
+  // The moved lines p . n = -distance and the point where they meet.
+  const double det = n1.x * n2.y - n1.y * n2.x;
+  const CVec2<double> m{(-distance * n2.y + distance * n1.y) / det,
+                        (-distance * n1.x + distance * n2.x) / det};
+  const CVec2<double> e1Below{e1.x, e1.y - distance / std::cos(gamma1)};
+  const CVec2<double> e2Below{e2.x, e2.y - distance / std::cos(gamma2)};
+  return std::fabs(ShoelaceArea({e1, {0, 0}, e2, e2Below, m, e1Below}));
+}
+
 DitchSectionRecord VerticalSection(const CVec3<double>& origin, CVec2<double> across) {
   DitchSectionRecord r;
   const double length = across.Length();

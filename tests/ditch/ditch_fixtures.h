@@ -78,6 +78,14 @@ void MirrorInY(CBrepBody* body);
 // face 0 is the top. The foot outline is the top outline offset outwards by height / tan(slope).
 CBrepBody* HipBody(const std::vector<CVec2<double>>& top, double height, double slope);
 
+// The shoelace area of a closed plan polygon (counter-clockwise positive).
+double ShoelaceArea(const std::vector<CVec2<double>>& polygon);
+// The cross-section (in the plane x = const) of the united slabs of RidgeBody(run1, gamma1,
+// run2, gamma2, ...) moved by distance: the roof line from eave to eave, then back along the
+// moved faces, vertically below each eave and through the point where the two moved faces meet
+// below the ridge.
+double RidgeSectionArea(double run1, double gamma1, double run2, double gamma2, double distance);
+
 // A valid closed solid of boundary representation (ours and Open CASCADE's analyzer), its
 // volume within relTol of volume by both, and `faces` faces once coplanar neighbours are merged
 // on a copy (MergeFaces with g_DistEpsilon, g_AngleEpsilon); faces -1 leaves it unchecked.

@@ -27,17 +27,6 @@ using test::Owned;
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The shoelace area of a closed plan polygon (counter-clockwise positive).
-double ShoelaceArea(const std::vector<CVec2<double>>& p) {
-  double twice = 0;
-  for (size_t i = 0; i < p.size(); ++i) {
-    const CVec2<double>& a = p[i];
-    const CVec2<double>& b = p[(i + 1) % p.size()];
-    twice += a.x * b.y - a.y * b.x;
-  }
-  return twice / 2;
-}
-
 // The number of faces of body whose outward normal is horizontal (a vertical side face).
 int VerticalFaceCount(const CBrepBody& body) {
   int count = 0;
@@ -115,23 +104,6 @@ struct RidgeCase {
   bool mirrored;                      // surface normals down, senses false
 };
 
-// The cross-section of the united slabs: the roof line from eave to eave, then back along the
-// moved faces: vertically below each eave, and where the two moved faces meet below the ridge.
-double RidgeSectionArea(const RidgeCase& c) {
-  const CVec2<double> n1{-std::sin(c.gamma1), std::cos(c.gamma1)};  // upward normals in (y, z)
-  const CVec2<double> n2{std::sin(c.gamma2), std::cos(c.gamma2)};
-  const CVec2<double> e1{-c.run1, -c.run1 * std::tan(c.gamma1)};
-  const CVec2<double> e2{c.run2, -c.run2 * std::tan(c.gamma2)};
-  // The moved lines p . n = -distance (the ridge at the origin); their meeting point.
-  const double det = n1.x * n2.y - n1.y * n2.x;
-  const CVec2<double> m{(-c.distance * n2.y + c.distance * n1.y) / det,
-                        (-c.distance * n1.x + c.distance * n2.x) / det};
-  const CVec2<double> e1Below{e1.x, e1.y - c.distance / std::cos(c.gamma1)};
-  const CVec2<double> e2Below{e2.x, e2.y - c.distance / std::cos(c.gamma2)};
-  // Clockwise in (y, z): eave, ridge, eave, then below.
-  return -ShoelaceArea({e1, {0, 0}, e2, e2Below, m, e1Below});
-}
-
 class RidgeOffset : public ::testing::TestWithParam<RidgeCase> {};
 
 TEST_P(RidgeOffset, TheSlabsMeetBelowTheRidgeAndStandUnderTheEaves) {
@@ -143,7 +115,7 @@ TEST_P(RidgeOffset, TheSlabsMeetBelowTheRidgeAndStandUnderTheEaves) {
   const double run1 = c.mirrored ? c.run2 : c.run1, run2 = c.mirrored ? c.run1 : c.run2;
   const double low = std::min(-c.run1 * std::tan(c.gamma1) - c.distance / std::cos(c.gamma1),
                               -c.run2 * std::tan(c.gamma2) - c.distance / std::cos(c.gamma2));
-  EXPECT_TRUE(test::IsDitchSolid(slabs.get(), RidgeSectionArea(c) * c.length, -1));
+  EXPECT_TRUE(test::IsDitchSolid(slabs.get(), test::RidgeSectionArea(c.run1, c.gamma1, c.run2, c.gamma2, c.distance) * c.length, -1));
   EXPECT_TRUE(test::HasBox(slabs.get(), {{0, -run1, low}, {c.length, run2, 0}}, 1e-6));
   // Eaves and gable ends stand vertically over their moved copies.
   if (slabs) {
@@ -168,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RidgeOffset, TheSymmetricGableHasItsClosedForm) {
   // The expression of the section agrees with 2 w l d / cos(gamma) where the faces are equal.
   const RidgeCase c{"", 3000, 30 * kDeg, 3000, 30 * kDeg, 8000, 200, false};
-  EXPECT_NEAR(RidgeSectionArea(c) * c.length, 2 * 3000.0 * 8000 * 200 / std::cos(30 * kDeg),
+  EXPECT_NEAR(test::RidgeSectionArea(c.run1, c.gamma1, c.run2, c.gamma2, c.distance) * c.length, 2 * 3000.0 * 8000 * 200 / std::cos(30 * kDeg),
               1e-3);
 }
 
@@ -381,7 +353,7 @@ TEST(OffsetBody, AnEdgeThatShrinksAwayGetsATriangleToTheMeetingVertex) {
                                        (top[2] + apex) * 0.5, (top[3] + apex) * 0.5};
   // A prismatoid: planar sides between two parallel caps.
   const double volume =
-      d / 6 * (ShoelaceArea(top) + ShoelaceArea(moved) + 4 * ShoelaceArea(middle));
+      d / 6 * (test::ShoelaceArea(top) + test::ShoelaceArea(moved) + 4 * test::ShoelaceArea(middle));
   EXPECT_TRUE(test::IsDitchSolid(slab.get(), volume, -1));
   const auto* brep = static_cast<const CBrepBody*>(slab.get());
   int triangles = 0;
