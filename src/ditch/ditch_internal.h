@@ -450,12 +450,14 @@ bool BuildOffsetSideFaces(CBrepBody* body, const CBrepBody* a, const CBrepBody* 
 CBody* StepOffsetFacePiece(CPolygon* polygon, const std::vector<double>& distances,
                            double distance, const CFace& face, double diag, OffsetMode mode);
 // The prism of one interval: its end polygon on surface moved down to distance * e, swept up by
-// distance * w along Nu. Null when the polygon cannot be placed or swept.
+// distance * w along Nu; one lump per island when the offset has parted the polygon. Null when
+// a piece cannot be placed or swept.
 CBody* CreateOffsetFaceShell(const COffsetInterval& interval, const CSurface& surface,
                              double distance, const FaceNormals& normals, const CFace& face);
 // The closed piece between polygon pa on surface moved down to distance * ta and pb moved down
-// to distance * tb (ta < tb), its side faces paired by map (pa's coedges on its initial side).
-// Null when a cap or a side face cannot be made or the piece fails IsValid(0x101F).
+// to distance * tb (ta < tb), its side faces paired by map (pa's coedges on its initial side,
+// loop l of pa bridged to loop l of pb); one lump per island of pa. Null when the loop counts
+// differ, a cap or a side face cannot be made or a lump fails IsValid(0x101F).
 CBody* BuildOffsetStageBridge(CPolygon* pa, double ta, CPolygon* pb, double tb,
                               const COffsetCoedgeMap* map, const CSurface& surface,
                               double distance, const FaceNormals& normals, OffsetMode mode);

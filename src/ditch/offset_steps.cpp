@@ -32,27 +32,60 @@ bool GapHasHeight(double ta, double tb, double distance) {
   return IsOffsetDistance((tb - ta) * distance);
 }
 
-}  // namespace
+// The stage polygon as connected pieces (one outer loop with its holes each), with the input
+// loops of each: a polygon that the offset has parted into islands makes a face of several
+// outer loops, which no solid can be bounded by.
+struct StagePieces {
+  std::vector<CPolygon*> pieces;
+  std::vector<std::vector<int>> loops;
 
-CBody* CreateOffsetFaceShell(const COffsetInterval& interval, const CSurface& surface,
-                             double distance, const FaceNormals& normals, const CFace& face) {
-  if (!interval.EndPolygon()) return nullptr;
+  explicit StagePieces(const CPolygon& polygon) {
+    if (!polygon.CreateConnectedPolygons(pieces, loops, true)) pieces.clear();
+  }
+  StagePieces(const StagePieces&) = delete;
+  StagePieces& operator=(const StagePieces&) = delete;
+  ~StagePieces() { ReleaseAll(pieces); }
+};
+
+// The lumps joined into one body without a Boolean (they are apart); null when one is missing.
+// Takes the lumps.
+CBody* JoinLumps(std::vector<CBrepBody*>& lumps) {
+  CBrepBody* joined = nullptr;
+  bool complete = true;
+  for (CBrepBody*& lump : lumps) {
+    if (!lump) {
+      complete = false;
+    } else if (!joined) {
+      joined = lump;
+      lump = nullptr;
+    } else {
+      joined->MergeBody(lump);
+    }
+  }
+  ReleaseAll(lumps);
+  lumps.clear();
+  if (!complete) ReleaseAndForget(joined);
+  return joined;
+}
+
+// The prism of one connected polygon on surface at depth distance * e, swept up by distance * w.
+CBrepBody* PrismOfPiece(CPolygon* polygon, const CSurface& surface, double e, double w,
+                        double distance, const FaceNormals& normals, const CFace& face) {
   GBodyBuilder builder(true, true);
-  CSurface* moved = SurfaceAtDepth(surface, normals, distance * interval.End());
+  CSurface* moved = SurfaceAtDepth(surface, normals, distance * e);
   CBrepBody* shell = nullptr;
   ScopeGuard release([&] {
     ReleaseObject(moved);
     ReleaseObject(shell);
   });
-  if (!builder.CreateShell(shell, moved, interval.EndPolygon(), face.GetSameDir(), false))
-    return nullptr;
-  return builder.TranslateShellBody(shell, {0, 0, 0}, normals.Nu * (distance * interval.Weight()));
+  if (!builder.CreateShell(shell, moved, polygon, face.GetSameDir(), false)) return nullptr;
+  return builder.TranslateShellBody(shell, {0, 0, 0}, normals.Nu * (distance * w));
 }
 
-CBody* BuildOffsetStageBridge(CPolygon* pa, double ta, CPolygon* pb, double tb,
-                              const COffsetCoedgeMap* map, const CSurface& surface,
-                              double distance, const FaceNormals& normals, OffsetMode mode) {
-  if (!pa || !pb || !map) return nullptr;
+// The bridge between two connected polygons whose loops correspond one for one.
+CBrepBody* BridgeOfPiece(CPolygon* pa, double ta, CPolygon* pb, double tb,
+                         const COffsetCoedgeMap& map, const CSurface& surface, double distance,
+                         const FaceNormals& normals, OffsetMode mode) {
   GArchiBodyBuilder builder(true);
   CSurface* nearSurface = SurfaceAtDepth(surface, normals, distance * ta);
   CSurface* farSurface = SurfaceAtDepth(surface, normals, distance * tb);
@@ -73,13 +106,55 @@ CBody* BuildOffsetStageBridge(CPolygon* pa, double ta, CPolygon* pb, double tb,
     return nullptr;
   bridge = shellA->Clone();
   bridge->MergeBody(shellB);
-  const bool sides = BuildOffsetSideFaces(bridge, shellA, shellB, map, true, mode);
+  const bool sides = BuildOffsetSideFaces(bridge, shellA, shellB, &map, true, mode);
   bridge->SetIsShell(false);
   bridge->ShrinkSurfaces();
   if (!sides || !bridge->IsValid(0x101F)) return nullptr;
-  CBody* result = bridge;
+  CBrepBody* result = bridge;
   bridge = nullptr;
   return result;
+}
+
+}  // namespace
+
+CBody* CreateOffsetFaceShell(const COffsetInterval& interval, const CSurface& surface,
+                             double distance, const FaceNormals& normals, const CFace& face) {
+  if (!interval.EndPolygon()) return nullptr;
+  StagePieces stage(*interval.EndPolygon());
+  std::vector<CBrepBody*> prisms;
+  for (CPolygon* piece : stage.pieces)
+    prisms.push_back(PrismOfPiece(piece, surface, interval.End(), interval.Weight(), distance,
+                                  normals, face));
+  return JoinLumps(prisms);
+}
+
+CBody* BuildOffsetStageBridge(CPolygon* pa, double ta, CPolygon* pb, double tb,
+                              const COffsetCoedgeMap* map, const CSurface& surface,
+                              double distance, const FaceNormals& normals, OffsetMode mode) {
+  if (!pa || !pb || !map || pa->LoopCount() != pb->LoopCount()) return nullptr;
+  if (pa->IsConnectedPolygon())
+    return BridgeOfPiece(pa, ta, pb, tb, *map, surface, distance, normals, mode);
+  // One bridge per island of pa, down to the same loops of pb (loop l of pa is bridged to loop
+  // l of pb), with the part of the map that pairs their coedges.
+  StagePieces stage(*pa);
+  std::vector<CBrepBody*> bridges;
+  for (size_t p = 0; p < stage.pieces.size(); ++p) {
+    const std::vector<int>& loops = stage.loops[p];
+    CPolygon* below = new CPolygon();
+    ScopeGuard releaseBelow([&] { ReleaseObject(below); });
+    for (int l : loops) below->AddLoop(pb->GetLoop(l)->Clone(), true);
+    COffsetCoedgeMap part;
+    part.Resize(stage.pieces[p], below);
+    for (size_t k = 0; k < loops.size(); ++k)
+      for (int i = 0; i < pa->GetLoop(loops[k])->CoedgeCount(); ++i) {
+        CoedgeIndexStru partner(-1, -1);
+        if (map->GetCOffsetCoedge(loops[k], i, partner))
+          part.SetCOffsetCoedge(static_cast<int>(k), i, {static_cast<int>(k), partner.second});
+      }
+    bridges.push_back(
+        BridgeOfPiece(stage.pieces[p], ta, below, tb, part, surface, distance, normals, mode));
+  }
+  return JoinLumps(bridges);
 }
 
 CBody* StepOffsetFacePiece(CPolygon* polygon, const std::vector<double>& distances,

@@ -152,6 +152,43 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 1, 3}, false, OffsetMode::kFace}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SteppedSlab, AFaceThatSplitsTakesTheSteppedRoute) {
+  // The top of a hip on a bow-shaped outline: its two reflex corners face each other across a
+  // neck 400 wide. Against the 60-degree hip faces every edge moves in by a = d tan(30 degrees);
+  // each reflex corner moves 1.0198 a across the neck, so the neck closes at t = 200 / (1.0198
+  // a) and the face parts into two triangles. The moved face is not one outline with holes, so
+  // the slab is built over the stepped offset: a bridge down to the interval, the prisms of the
+  // two triangles across it and a bridge from each down to the full offset.
+  const double d = 400, a = d * std::tan(30 * kDeg);
+  const std::vector<CVec2<double>> bow = {{0, 0},      {1500, 300}, {3000, 0},
+                                          {3000, 1000}, {1500, 700}, {0, 1000}};
+  Owned<CBrepBody> hip(test::HipBody(bow, 1000, 60 * kDeg));
+  Owned<CPolygon> polygon(hip->GetFace(0)->CreateFacePolygon());
+  std::vector<double> distances;
+  ASSERT_TRUE(OffsetCoedgeDistances(*hip, *hip->GetFace(0), d, OffsetMode::kFace, distances));
+  for (double distance : distances) ASSERT_NEAR(distance, a, 1e-9);
+  std::vector<COffsetInterval*> intervals;
+  CPolygon* final = StepOffset_A(polygon.get(), distances, intervals, 0.05);
+  ASSERT_EQ(intervals.size(), 1u);
+  ASSERT_EQ(intervals[0]->EndPolygon()->LoopCount(), 2);
+  const double s = intervals[0]->Start(), e = intervals[0]->End();
+  CleanupOffsetIntervals(intervals, final);
+  ASSERT_LT(s, 200 / (1.0198 * a));
+  ASSERT_GT(e, 200 / (1.0198 * a));
+
+  // The face's own loop runs from the corner it was built from: edge i from corner i.
+  double volume = BridgeVolume(bow, {0, 1, 2, 3, 4, 5}, a, 0, s, d);
+  for (const std::vector<int>& piece : {std::vector<int>{0, 4, 5}, std::vector<int>{1, 2, 3}}) {
+    volume += test::ShoelaceArea(MovedOutline(bow, piece, a * e)) * (e - s) * d;
+    volume += BridgeVolume(bow, piece, a, e, 1, d);
+  }
+  GArchiBodyBuilder builder;
+  Owned<CBody> slab(OffsetOneFace(builder, hip.get(), 0, d));
+  EXPECT_TRUE(test::IsDitchSolid(slab.get(), volume, -1));
+  ASSERT_NE(slab, nullptr);
+  EXPECT_NEAR(slab->Box().min.z, 1000 - d, 1e-6);
+}
+
 TEST(SteppedSlabInput, NoIntervalsGiveNoSlab) {
   // Distances that never change the outline: the stepped offset has no interval, so no piece.
   Owned<CBrepBody> face(FlatFace(kSquare));
