@@ -132,8 +132,9 @@ CVec3<double> MeetingVertex(const CBrepBody& b, const CLoopEx& loop, int j,
   return touches ? start : partnerCurve.EndPoint();
 }
 
-// One side face for coedge i of loopA, sewn into body. False when it cannot be made.
-bool AddSideFace(CBrepBody* body, const CBrepBody& a, const CFace& faceA, const CLoopEx& loopA,
+// One side face for coedge i of loopA, added to sides (faces copied in, not sewn). False when it
+// cannot be made.
+bool AddSideFace(CBrepBody* sides, const CBrepBody& a, const CFace& faceA, const CLoopEx& loopA,
                  const CBrepBody& b, const CFace& faceB, const CLoopEx& loopB, int i, int j,
                  bool vanished, bool fromStart, OffsetMode mode) {
   const CCoedgeEx* coedgeA = loopA.GetCoedgeEx(i);
@@ -162,7 +163,7 @@ bool AddSideFace(CBrepBody* body, const CBrepBody& a, const CFace& faceA, const 
   if (!side.surface) return false;
   GBodyBuilder builder(true, true);
   if (!builder.CreateShell(side.shell, side.surface, side.boundary, sense, true)) return false;
-  StitchShells(body, side.shell, 0.2, nullptr, true);
+  sides->MergeBody(side.shell);
   return true;
 }
 
@@ -173,6 +174,11 @@ bool BuildOffsetSideFaces(CBrepBody* body, const CBrepBody* a, const CBrepBody* 
   if (!body || !a || !b || !map) return false;
   if ((a->FaceCount() > 1 || b->FaceCount() > 1) && a->FaceCount() != b->FaceCount())
     return false;
+  // The side faces are collected and sewn into the body at once: each sewing passes over the
+  // whole body, so one per side face would cost the square of the edge count.
+  CBrepBody* sides = new CBrepBody();
+  ScopeGuard releaseSides([&] { ReleaseObject(sides); });
+  sides->SetIsShell(true);
   int g = 0;
   for (int f = 0; f < a->FaceCount(); ++f) {
     const CFace* faceA = a->GetFace(f);
@@ -188,12 +194,13 @@ bool BuildOffsetSideFaces(CBrepBody* body, const CBrepBody* a, const CBrepBody* 
         bool vanished = false;
         if (!FindPartner(*map, fromStart, g, i, count, j, vanished)) return false;
         if (j < 0 || j >= loopB->CoedgeCount()) return false;
-        if (!AddSideFace(body, *a, *faceA, *loopA, *b, *faceB, *loopB, i, j, vanished, fromStart,
-                         mode))
+        if (!AddSideFace(sides, *a, *faceA, *loopA, *b, *faceB, *loopB, i, j, vanished,
+                         fromStart, mode))
           return false;
       }
     }
   }
+  if (!sides->IsEmpty()) StitchShells(body, sides, 0.2, nullptr, true);
   return true;
 }
 
