@@ -21,8 +21,8 @@ bool IsZero(double x) { return DoubleIsEqual(x, 0.0, g_DistEpsilon); }
 // The in-plane distance that keeps the moved edge vertically below the edge: distance times
 // the tangent of the angle between N and k, the part of the up axis perpendicular to the chord,
 // towards e x Nu when that points down.
-double VerticalWallDistance(const FaceNormals& face, const CVec3<double>& d,
-                            const CVec3<double>& e, double distance) {
+double VerticalWallDistance(const FaceNormals& face, const CVec3<double>& d, const CVec3<double>& e,
+                            double distance) {
   const double t = (d ^ face.Nu) * kWorldUp;
   // A chord along the slope line: moving the face along its normal keeps the edge in its
   // vertical plane already.
@@ -59,7 +59,8 @@ EdgeRule ChooseEdgeRule(const CBrepBody& body, const CFace* other, OffsetMode mo
   if (!other || !other->Surface()) return EdgeRule::kVerticalWall;
   const FaceNormals g(*other->Surface());
   mu = g.Nu;
-  if (!g.HasDownward()) return mode == OffsetMode::kBody ? EdgeRule::kFixed : EdgeRule::kVerticalWall;
+  if (!g.HasDownward())
+    return mode == OffsetMode::kBody ? EdgeRule::kFixed : EdgeRule::kVerticalWall;
   if (mode == OffsetMode::kBody) return EdgeRule::kMitre;
   if (!IsNonVerticalPlane(other->Surface()) || !OuterLoopEdgesAreLines(*other, body))
     return EdgeRule::kVerticalWall;

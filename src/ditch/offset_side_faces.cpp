@@ -12,8 +12,8 @@
 
 #include "ditch/ditch_internal.h"
 #include "ormo/frame.h"
-#include "ormo/kernel/boolean.h"
 #include "ormo/kernel/body_builder.h"
+#include "ormo/kernel/boolean.h"
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/ruled_surface.h"
 
@@ -39,8 +39,8 @@ CVec3<double> MiddleTangent(const CCurve3d& curve) {
 // The partner of coedge i of loop g of the walked shell: the coedge of the other shell that the
 // map names for it, or for the first coedge after it that has one. False when no coedge of the
 // loop has a partner; vanished tells whether i itself has none.
-bool FindPartner(const COffsetCoedgeMap& map, bool fromStart, int g, int i, int count,
-                 int& partner, bool& vanished) {
+bool FindPartner(const COffsetCoedgeMap& map, bool fromStart, int g, int i, int count, int& partner,
+                 bool& vanished) {
   for (int step = 0; step < count; ++step) {
     CoedgeIndexStru found(-1, -1);
     const int k = (i + step) % count;
@@ -150,14 +150,13 @@ bool AddSideFace(CBrepBody* sides, const CBrepBody& a, const CFace& faceA, const
   const bool walkedForwards = CapRunsForwards(*coedgeA, faceA);
   bool sense = false;
   if (!vanished) {
-    sense = RuleQuad(side, partnerCurve, fromStart, walkedForwards,
-                     CapRunsForwards(*coedgeB, faceB));
+    sense =
+        RuleQuad(side, partnerCurve, fromStart, walkedForwards, CapRunsForwards(*coedgeB, faceB));
   } else {
     const CVec3<double> p = MeetingVertex(b, loopB, j, partnerCurve);
     sense = RuleTriangle(side, p, partnerCurve, fromStart, walkedForwards);
     if (mode == OffsetMode::kBody &&
-        (!side.surface || side.surface->Type() != kSurfacePlane ||
-         !side.boundary->IsValid(0x101F)))
+        (!side.surface || side.surface->Type() != kSurfacePlane || !side.boundary->IsValid(0x101F)))
       return false;
   }
   if (!side.surface) return false;
@@ -172,8 +171,7 @@ bool AddSideFace(CBrepBody* sides, const CBrepBody& a, const CFace& faceA, const
 bool BuildOffsetSideFaces(CBrepBody* body, const CBrepBody* a, const CBrepBody* b,
                           const COffsetCoedgeMap* map, bool fromStart, OffsetMode mode) {
   if (!body || !a || !b || !map) return false;
-  if ((a->FaceCount() > 1 || b->FaceCount() > 1) && a->FaceCount() != b->FaceCount())
-    return false;
+  if ((a->FaceCount() > 1 || b->FaceCount() > 1) && a->FaceCount() != b->FaceCount()) return false;
   // The side faces are collected and sewn into the body at once: each sewing passes over the
   // whole body, so one per side face would cost the square of the edge count.
   CBrepBody* sides = new CBrepBody();
@@ -194,8 +192,8 @@ bool BuildOffsetSideFaces(CBrepBody* body, const CBrepBody* a, const CBrepBody* 
         bool vanished = false;
         if (!FindPartner(*map, fromStart, g, i, count, j, vanished)) return false;
         if (j < 0 || j >= loopB->CoedgeCount()) return false;
-        if (!AddSideFace(sides, *a, *faceA, *loopA, *b, *faceB, *loopB, i, j, vanished,
-                         fromStart, mode))
+        if (!AddSideFace(sides, *a, *faceA, *loopA, *b, *faceB, *loopB, i, j, vanished, fromStart,
+                         mode))
           return false;
       }
     }

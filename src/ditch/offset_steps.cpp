@@ -123,14 +123,14 @@ CBody* CreateOffsetFaceShell(const COffsetInterval& interval, const CSurface& su
   StagePieces stage(*interval.EndPolygon());
   std::vector<CBrepBody*> prisms;
   for (CPolygon* piece : stage.pieces)
-    prisms.push_back(PrismOfPiece(piece, surface, interval.End(), interval.Weight(), distance,
-                                  normals, face));
+    prisms.push_back(
+        PrismOfPiece(piece, surface, interval.End(), interval.Weight(), distance, normals, face));
   return JoinLumps(prisms);
 }
 
 CBody* BuildOffsetStageBridge(CPolygon* pa, double ta, CPolygon* pb, double tb,
-                              const COffsetCoedgeMap* map, const CSurface& surface,
-                              double distance, const FaceNormals& normals, OffsetMode mode) {
+                              const COffsetCoedgeMap* map, const CSurface& surface, double distance,
+                              const FaceNormals& normals, OffsetMode mode) {
   if (!pa || !pb || !map || pa->LoopCount() != pb->LoopCount()) return nullptr;
   if (pa->IsConnectedPolygon())
     return BridgeOfPiece(pa, ta, pb, tb, *map, surface, distance, normals, mode);
@@ -157,8 +157,8 @@ CBody* BuildOffsetStageBridge(CPolygon* pa, double ta, CPolygon* pb, double tb,
   return JoinLumps(bridges);
 }
 
-CBody* StepOffsetFacePiece(CPolygon* polygon, const std::vector<double>& distances,
-                           double distance, const CFace& face, double diag, OffsetMode mode) {
+CBody* StepOffsetFacePiece(CPolygon* polygon, const std::vector<double>& distances, double distance,
+                           const CFace& face, double diag, OffsetMode mode) {
   if (!polygon || !face.Surface() || !IsOffsetDistance(distance)) return nullptr;
   std::vector<COffsetInterval*> intervals;
   CPolygon* final = StepOffset_A(polygon, distances, intervals, 0.05);
@@ -186,9 +186,9 @@ CBody* StepOffsetFacePiece(CPolygon* polygon, const std::vector<double>& distanc
       pieces.push_back(prism);
     }
     if (GapHasHeight(stageT, interval->Start(), distance)) {
-      CBody* bridge = BuildOffsetStageBridge(stage, stageT, interval->StartPolygon(),
-                                             interval->Start(), interval->StartMap(), *extended,
-                                             distance, normals, mode);
+      CBody* bridge =
+          BuildOffsetStageBridge(stage, stageT, interval->StartPolygon(), interval->Start(),
+                                 interval->StartMap(), *extended, distance, normals, mode);
       if (!bridge) return nullptr;
       pieces.push_back(bridge);
     }

@@ -54,8 +54,7 @@ TEST(OffsetBody, AHorizontalFaceWithFreeEdgesGivesAStraightPrism) {
   const double a = 4000, b = 2500, d = 300;
   Owned<CBrepBody> face(test::GridGround({0, a}, {0, b}));
   std::vector<double> distances;
-  ASSERT_TRUE(
-      OffsetCoedgeDistances(*face, *face->GetFace(0), d, OffsetMode::kBody, distances));
+  ASSERT_TRUE(OffsetCoedgeDistances(*face, *face->GetFace(0), d, OffsetMode::kBody, distances));
   EXPECT_EQ(distances, std::vector<double>(4, 0.0));
   for (const bool whole : {true, false}) {
     SCOPED_TRACE(whole ? "CreateOffsetBody" : "CreateOffsetBodyByFace");
@@ -115,7 +114,9 @@ TEST_P(RidgeOffset, TheSlabsMeetBelowTheRidgeAndStandUnderTheEaves) {
   const double run1 = c.mirrored ? c.run2 : c.run1, run2 = c.mirrored ? c.run1 : c.run2;
   const double low = std::min(-c.run1 * std::tan(c.gamma1) - c.distance / std::cos(c.gamma1),
                               -c.run2 * std::tan(c.gamma2) - c.distance / std::cos(c.gamma2));
-  EXPECT_TRUE(test::IsDitchSolid(slabs.get(), test::RidgeSectionArea(c.run1, c.gamma1, c.run2, c.gamma2, c.distance) * c.length, -1));
+  EXPECT_TRUE(test::IsDitchSolid(
+      slabs.get(),
+      test::RidgeSectionArea(c.run1, c.gamma1, c.run2, c.gamma2, c.distance) * c.length, -1));
   EXPECT_TRUE(test::HasBox(slabs.get(), {{0, -run1, low}, {c.length, run2, 0}}, 1e-6));
   // Eaves and gable ends stand vertically over their moved copies.
   if (slabs) {
@@ -133,15 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
         RidgeCase{"SymmetricGable", 3000, 30 * kDeg, 3000, 30 * kDeg, 8000, 200, false},
         RidgeCase{"SymmetricGableNormalsDown", 3000, 30 * kDeg, 3000, 30 * kDeg, 8000, 200, true},
         RidgeCase{"SteepAndShallow", 2000, 45 * kDeg, 3500, 15 * kDeg, 6000, 300, false},
-        RidgeCase{"SteepAndShallowNormalsDown", 2000, 45 * kDeg, 3500, 15 * kDeg, 6000, 300,
-                  true}),
+        RidgeCase{"SteepAndShallowNormalsDown", 2000, 45 * kDeg, 3500, 15 * kDeg, 6000, 300, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RidgeOffset, TheSymmetricGableHasItsClosedForm) {
   // The expression of the section agrees with 2 w l d / cos(gamma) where the faces are equal.
   const RidgeCase c{"", 3000, 30 * kDeg, 3000, 30 * kDeg, 8000, 200, false};
-  EXPECT_NEAR(test::RidgeSectionArea(c.run1, c.gamma1, c.run2, c.gamma2, c.distance) * c.length, 2 * 3000.0 * 8000 * 200 / std::cos(30 * kDeg),
-              1e-3);
+  EXPECT_NEAR(test::RidgeSectionArea(c.run1, c.gamma1, c.run2, c.gamma2, c.distance) * c.length,
+              2 * 3000.0 * 8000 * 200 / std::cos(30 * kDeg), 1e-3);
 }
 
 TEST(OffsetBody, ATiltedFaceKeepsSlopeEdgesAndStandsUnderItsHorizontalEdges) {
@@ -159,14 +159,13 @@ TEST(OffsetBody, ATiltedFaceKeepsSlopeEdgesAndStandsUnderItsHorizontalEdges) {
     face->EraseFace(1);
     if (mirrored) test::MirrorInY(face.get());
     std::vector<double> distances;
-    ASSERT_TRUE(
-        OffsetCoedgeDistances(*face, *face->GetFace(0), d, OffsetMode::kFace, distances));
+    ASSERT_TRUE(OffsetCoedgeDistances(*face, *face->GetFace(0), d, OffsetMode::kFace, distances));
     ASSERT_EQ(distances.size(), 4u);
     const CLoopEx* loop = face->GetFace(0)->GetLoopEx(0);
     for (int k = 0; k < 4; ++k) {
       const CCurve3d* curve = face->GetEdge(loop->GetCoedgeEx(k)->GetEdgeIndex())->Curve();
       const double z0 = curve->StartPoint().z, z1 = curve->EndPoint().z;
-      double expected = 0;                                     // along the slope
+      double expected = 0;                                         // along the slope
       if (std::fabs(z0 - z1) < 1e-9) expected = z0 < -1 ? -a : a;  // lower or upper edge
       EXPECT_NEAR(distances[k], expected, 1e-9) << "coedge " << k;
     }
@@ -353,7 +352,8 @@ TEST(OffsetBody, AnEdgeThatShrinksAwayGetsATriangleToTheMeetingVertex) {
                                        (top[2] + apex) * 0.5, (top[3] + apex) * 0.5};
   // A prismatoid: planar sides between two parallel caps.
   const double volume =
-      d / 6 * (test::ShoelaceArea(top) + test::ShoelaceArea(moved) + 4 * test::ShoelaceArea(middle));
+      d / 6 *
+      (test::ShoelaceArea(top) + test::ShoelaceArea(moved) + 4 * test::ShoelaceArea(middle));
   EXPECT_TRUE(test::IsDitchSolid(slab.get(), volume, -1));
   const auto* brep = static_cast<const CBrepBody*>(slab.get());
   int triangles = 0;
@@ -364,11 +364,35 @@ TEST(OffsetBody, AnEdgeThatShrinksAwayGetsATriangleToTheMeetingVertex) {
   EXPECT_EQ(triangles, 2);
 }
 
+TEST(OffsetBody, AHoleAboveAPitGrowsDownwards) {
+  // A flat square face of side w at z = 0 with a square hole of side h, the hole's edges falling
+  // into a pit at beta. Each hole edge is a convex edge between the face and a pit face: its
+  // mitre a = d tan(beta / 2) moves it away from the hole, so the hole widens to h + 2a at depth
+  // d while the free outer edges stand vertically: the slab is the box less a frustum.
+  const double w = 4000, h = 1000, beta = 50 * kDeg, pitDepth = 300, d = 250;
+  const double r = pitDepth / std::tan(beta), a = d * std::tan(beta / 2);
+  std::vector<CVec3<double>> v = {
+      {-w / 2, -w / 2, 0}, {w / 2, -w / 2, 0}, {w / 2, w / 2, 0}, {-w / 2, w / 2, 0}};
+  const CVec2<double> corner[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (const CVec2<double>& c : corner) v.push_back({c.x * h / 2, c.y * h / 2, 0});
+  for (const CVec2<double>& c : corner)
+    v.push_back({c.x * (h / 2 - r), c.y * (h / 2 - r), -pitDepth});
+  std::vector<std::vector<std::vector<int>>> faces = {{{0, 1, 2, 3}, {7, 6, 5, 4}}};
+  for (int i = 0; i < 4; ++i) faces.push_back({{4 + i, 4 + (i + 1) % 4, 8 + (i + 1) % 4, 8 + i}});
+  Owned<CBrepBody> pit(test::BuildPlanarBody(v, faces));
+  pit->SetIsShell(true);
+  Owned<CBody> slab(OffsetFace(pit.get(), 0, d));
+  const double top = h * h, bottom = (h + 2 * a) * (h + 2 * a);
+  const double frustum = d / 3 * (top + bottom + std::sqrt(top * bottom));
+  EXPECT_TRUE(test::IsDitchSolid(slab.get(), w * w * d - frustum, -1));
+  EXPECT_TRUE(test::HasBox(slab.get(), {{-w / 2, -w / 2, -d}, {w / 2, w / 2, 0}}, 1e-6));
+}
+
 TEST(OffsetBody, InputWithoutASlab) {
   Owned<CBrepBody> face(test::GridGround({0, 1000}, {0, 1000}));
   // A single vertical face.
-  Owned<CBrepBody> wall(test::BuildPlanarBody({{0, 0, 0}, {1000, 0, 0}, {1000, 0, 500}, {0, 0, 500}},
-                                              {{{0, 1, 2, 3}}}));
+  Owned<CBrepBody> wall(test::BuildPlanarBody(
+      {{0, 0, 0}, {1000, 0, 0}, {1000, 0, 500}, {0, 0, 500}}, {{{0, 1, 2, 3}}}));
   wall->SetIsShell(true);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   GArchiBodyBuilder builder;

@@ -144,12 +144,27 @@ INSTANTIATE_TEST_SUITE_P(
         SteppedCase{"SquareVanishes", kSquare, 625, 0.8, {}, false, OffsetMode::kBody},
         SteppedCase{"SquareVanishesNormalDown", kSquare, 625, 0.8, {}, true, OffsetMode::kBody},
         SteppedCase{"SquareVanishesLenient", kSquare, 625, 0.8, {}, false, OffsetMode::kFace},
-        SteppedCase{"ShortSideVanishes", kTrapezoid, kTrapezoidA, kTrapezoidEvent, {0, 1, 3},
-                    false, OffsetMode::kBody},
-        SteppedCase{"ShortSideVanishesNormalDown", kTrapezoid, kTrapezoidA, kTrapezoidEvent,
-                    {0, 1, 3}, true, OffsetMode::kBody},
-        SteppedCase{"ShortSideVanishesLenient", kTrapezoid, kTrapezoidA, kTrapezoidEvent,
-                    {0, 1, 3}, false, OffsetMode::kFace}),
+        SteppedCase{"ShortSideVanishes",
+                    kTrapezoid,
+                    kTrapezoidA,
+                    kTrapezoidEvent,
+                    {0, 1, 3},
+                    false,
+                    OffsetMode::kBody},
+        SteppedCase{"ShortSideVanishesNormalDown",
+                    kTrapezoid,
+                    kTrapezoidA,
+                    kTrapezoidEvent,
+                    {0, 1, 3},
+                    true,
+                    OffsetMode::kBody},
+        SteppedCase{"ShortSideVanishesLenient",
+                    kTrapezoid,
+                    kTrapezoidA,
+                    kTrapezoidEvent,
+                    {0, 1, 3},
+                    false,
+                    OffsetMode::kFace}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SteppedSlab, AFaceThatSplitsTakesTheSteppedRoute) {
@@ -160,7 +175,7 @@ TEST(SteppedSlab, AFaceThatSplitsTakesTheSteppedRoute) {
   // the slab is built over the stepped offset: a bridge down to the interval, the prisms of the
   // two triangles across it and a bridge from each down to the full offset.
   const double d = 400, a = d * std::tan(30 * kDeg);
-  const std::vector<CVec2<double>> bow = {{0, 0},      {1500, 300}, {3000, 0},
+  const std::vector<CVec2<double>> bow = {{0, 0},       {1500, 300}, {3000, 0},
                                           {3000, 1000}, {1500, 700}, {0, 1000}};
   Owned<CBrepBody> hip(test::HipBody(bow, 1000, 60 * kDeg));
   Owned<CPolygon> polygon(hip->GetFace(0)->CreateFacePolygon());
@@ -196,9 +211,9 @@ TEST(SteppedSlabInput, NoIntervalsGiveNoSlab) {
   for (const OffsetMode mode : {OffsetMode::kBody, OffsetMode::kFace}) {
     EXPECT_EQ(StepOffsetFacePiece(polygon.get(), {0, 0, 0, 0}, 200, *face->GetFace(0), 5000, mode),
               nullptr);
-    EXPECT_EQ(StepOffsetFacePiece(polygon.get(), {50, 50, 50, 50}, 200, *face->GetFace(0), 5000,
-                                  mode),
-              nullptr);
+    EXPECT_EQ(
+        StepOffsetFacePiece(polygon.get(), {50, 50, 50, 50}, 200, *face->GetFace(0), 5000, mode),
+        nullptr);
   }
   // Distances the offset refuses (one too few): no intervals either.
   EXPECT_EQ(StepOffsetFacePiece(polygon.get(), {625, 625, 625}, 200, *face->GetFace(0), 5000,
@@ -231,7 +246,8 @@ TEST(SteppedSlabInput, AGapOfNoHeightGetsNoBridge) {
   // The half edge moves in by 100 t: the section's area is linear in t. The prism of the end
   // polygon across [0, e], then the bridge down to the full offset.
   auto area = [](double t) { return 1000.0 * 1000 - 500 * 100 * t; };
-  EXPECT_TRUE(test::IsDitchSolid(slab.get(), area(e) * e * d + area((1 + e) / 2) * (1 - e) * d, -1));
+  EXPECT_TRUE(
+      test::IsDitchSolid(slab.get(), area(e) * e * d + area((1 + e) / 2) * (1 - e) * d, -1));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -258,21 +274,21 @@ TEST(OffsetSideFaces, ShellsThatDoNotMatchGetNoSideFaces) {
   COffsetCoedgeMap map;
   map.InitOneToOneMap(square.get());
   Owned<CBrepBody> body(top->Clone());
-  EXPECT_FALSE(BuildOffsetSideFaces(body.get(), top.get(), two.get(), &map, true,
-                                    OffsetMode::kBody));
-  EXPECT_FALSE(BuildOffsetSideFaces(body.get(), two.get(), top.get(), &map, true,
-                                    OffsetMode::kBody));
-  EXPECT_FALSE(BuildOffsetSideFaces(body.get(), top.get(), top.get(), nullptr, true,
-                                    OffsetMode::kBody));
+  EXPECT_FALSE(
+      BuildOffsetSideFaces(body.get(), top.get(), two.get(), &map, true, OffsetMode::kBody));
+  EXPECT_FALSE(
+      BuildOffsetSideFaces(body.get(), two.get(), top.get(), &map, true, OffsetMode::kBody));
+  EXPECT_FALSE(
+      BuildOffsetSideFaces(body.get(), top.get(), top.get(), nullptr, true, OffsetMode::kBody));
   EXPECT_EQ(body->FaceCount(), 1);
   // A map that names no partner for any coedge of the loop.
   COffsetCoedgeMap empty;
   empty.Resize(square.get(), square.get());
   Owned<CBrepBody> bottom(PlaneShell(square.get(), -100, false));
-  EXPECT_FALSE(BuildOffsetSideFaces(body.get(), top.get(), bottom.get(), &empty, true,
-                                    OffsetMode::kBody));
-  EXPECT_FALSE(BuildOffsetSideFaces(body.get(), top.get(), bottom.get(), &empty, false,
-                                    OffsetMode::kFace));
+  EXPECT_FALSE(
+      BuildOffsetSideFaces(body.get(), top.get(), bottom.get(), &empty, true, OffsetMode::kBody));
+  EXPECT_FALSE(
+      BuildOffsetSideFaces(body.get(), top.get(), bottom.get(), &empty, false, OffsetMode::kFace));
   EXPECT_EQ(body->FaceCount(), 1);
 }
 
@@ -306,10 +322,14 @@ TEST(OffsetSideFaces, AConnectorGetsATriangleFromTheMovedPolygonToTheFace) {
   // the offset inserts a connector between them, so the moved face has one coedge more than the
   // face and the side faces are walked from the moved face, the connector's a triangle.
   const double d = 200, run = 800, a = d * std::tan(22.5 * kDeg);
-  Owned<CBrepBody> body(test::BuildPlanarBody(
-      {{0, 0, 0}, {1000, 0, 0}, {2000, 0, 0}, {2000, 1000, 0}, {0, 1000, 0},
-       {1000, -run, -run}, {2000, -run, -run}},
-      {{{0, 1, 2, 3, 4}}, {{5, 6, 2, 1}}}));
+  Owned<CBrepBody> body(test::BuildPlanarBody({{0, 0, 0},
+                                               {1000, 0, 0},
+                                               {2000, 0, 0},
+                                               {2000, 1000, 0},
+                                               {0, 1000, 0},
+                                               {1000, -run, -run},
+                                               {2000, -run, -run}},
+                                              {{{0, 1, 2, 3, 4}}, {{5, 6, 2, 1}}}));
   body->SetIsShell(true);
   GArchiBodyBuilder builder;
   Owned<CBody> slab(OffsetOneFace(builder, body.get(), 0, d));
@@ -327,8 +347,8 @@ TEST(OffsetSideFaces, AConnectorGetsATriangleFromTheMovedPolygonToTheFace) {
   // one, over x in [0, 1000] the flat face's box.
   Owned<CBody> both(builder.CreateOffsetBody(body.get(), d));
   EXPECT_TRUE(test::IsDitchSolid(
-      both.get(),
-      1000.0 * 1000 * d + 1000 * test::RidgeSectionArea(run, 45 * kDeg, 1000, 0, d), -1));
+      both.get(), 1000.0 * 1000 * d + 1000 * test::RidgeSectionArea(run, 45 * kDeg, 1000, 0, d),
+      -1));
 }
 
 }  // namespace
