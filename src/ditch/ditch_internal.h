@@ -32,7 +32,8 @@
 //   ditch_stubs.cpp       the ditch builders that are not written yet (each returns null)
 //   offset_body.cpp       GArchiBodyBuilder::CreateOffsetBody, CreateOffsetBodyByFace: the
 //                         per-coedge distances and the offset route of one face
-//   offset_side_faces.cpp BuildOffsetSideFaces: the side faces between a face and its moved copy
+//   offset_side_faces.cpp BuildOffsetSideFaces, CloseOffsetSlab: the side faces between a face
+//                         and its moved copy, the slab closed by them
 //   offset_steps.cpp      StepOffsetFacePiece: the slab of one face over the stepped offset
 //
 // Ownership: every function that returns a body or surface returns a new object owned by the
@@ -441,6 +442,13 @@ CBody* OffsetOneFace(GBodyBuilder& builder, CBrepBody* body, int faceIndex, doub
 // face; the side faces sewn before the failure stay in body.
 bool BuildOffsetSideFaces(CBrepBody* body, const CBrepBody* a, const CBrepBody* b,
                           const COffsetCoedgeMap* map, bool fromStart, OffsetMode mode);
+
+// The solid between two one-face cap shells (the cap on or nearer the face, and the moved one),
+// map having the near cap's polygon on its initial side: both caps and the side faces, walked
+// from the far cap when fromFar (it has more coedges), else from the near cap; made a solid,
+// surfaces trimmed to their faces. Null when the side faces fail. The caps stay the caller's.
+CBrepBody* CloseOffsetSlab(const CBrepBody& nearCap, const CBrepBody& farCap,
+                           const COffsetCoedgeMap& map, bool fromFar, OffsetMode mode);
 
 // The fallback slab of face (of the body whose box diagonal is diag) over the stepped offset of
 // polygon (the face's loops) with the kernel-signed distances: a prism per interval whose end

@@ -237,18 +237,9 @@ CBody* OffsetFaceSlab(GBodyBuilder& builder, const CBrepBody& body, int faceInde
   if (mode == OffsetMode::kFace && (top->FaceCount() != 1 || bottom->FaceCount() != 1))
     return nullptr;
 
-  slab = top->Clone();
-  slab->MergeBody(bottom);
   // The side faces run from the polygon with more coedges to the one with fewer.
-  const bool sides = offset->CoedgeCount() <= working->CoedgeCount()
-                         ? BuildOffsetSideFaces(slab, top, bottom, map, true, mode)
-                         : BuildOffsetSideFaces(slab, bottom, top, map, false, mode);
-  if (!sides) {
-    ReleaseAndForget(slab);
-    return StepOffsetFacePiece(working, distances, distance, *face, diag, mode);
-  }
-  slab->SetIsShell(false);
-  slab->ShrinkSurfaces();
+  slab = CloseOffsetSlab(*top, *bottom, *map, offset->CoedgeCount() > working->CoedgeCount(), mode);
+  if (!slab) return StepOffsetFacePiece(working, distances, distance, *face, diag, mode);
   if (mode == OffsetMode::kBody && !slab->IsValid(0x101F)) return nullptr;
   CBody* result = slab;
   slab = nullptr;

@@ -202,4 +202,19 @@ bool BuildOffsetSideFaces(CBrepBody* body, const CBrepBody* a, const CBrepBody* 
   return true;
 }
 
+CBrepBody* CloseOffsetSlab(const CBrepBody& nearCap, const CBrepBody& farCap,
+                           const COffsetCoedgeMap& map, bool fromFar, OffsetMode mode) {
+  CBrepBody* slab = nearCap.Clone();
+  ScopeGuard releaseSlab([&] { ReleaseObject(slab); });
+  slab->MergeBody(&farCap);
+  const bool sides = fromFar ? BuildOffsetSideFaces(slab, &farCap, &nearCap, &map, false, mode)
+                             : BuildOffsetSideFaces(slab, &nearCap, &farCap, &map, true, mode);
+  if (!sides) return nullptr;
+  slab->SetIsShell(false);
+  slab->ShrinkSurfaces();
+  CBrepBody* result = slab;
+  slab = nullptr;
+  return result;
+}
+
 }  // namespace ormo

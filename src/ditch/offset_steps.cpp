@@ -104,12 +104,8 @@ CBrepBody* BridgeOfPiece(CPolygon* pa, double ta, CPolygon* pb, double tb,
   if (!builder.CreateShell(shellA, nearSurface, pa, !farSense, false) ||
       !builder.CreateShell(shellB, farSurface, pb, farSense, false))
     return nullptr;
-  bridge = shellA->Clone();
-  bridge->MergeBody(shellB);
-  const bool sides = BuildOffsetSideFaces(bridge, shellA, shellB, &map, true, mode);
-  bridge->SetIsShell(false);
-  bridge->ShrinkSurfaces();
-  if (!sides || !bridge->IsValid(0x101F)) return nullptr;
+  bridge = CloseOffsetSlab(*shellA, *shellB, map, false, mode);
+  if (!bridge || !bridge->IsValid(0x101F)) return nullptr;
   CBrepBody* result = bridge;
   bridge = nullptr;
   return result;
