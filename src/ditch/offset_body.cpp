@@ -1,6 +1,7 @@
 // Offset bodies: every non-vertical face of a body moved down along its normal, the slabs
 // between the faces and their moved copies united (CreateOffsetBody), or the slab of one face
 // (CreateOffsetBodyByFace). The model is in ditch_internal.h.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
