@@ -353,6 +353,15 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
                                const CVec2<double>& end, double depth, double coreWidth,
                                double topMargin, double bottomMargin, double tolerance);
 
+  // Offset bodies (src/ditch/offset_body.cpp). The union of the slabs of every non-vertical face
+  // of body: each face moved down along its normal by distance (mm), its edges kept vertically
+  // above the moved edges at free edges and mitred against the moved neighbour elsewhere (an
+  // edge against a vertical face moves straight along the normal), and the space between the
+  // face and its moved copy filled. Vertical faces (within g_AngleEpsilon) are skipped. Null for
+  // a null body, a body without non-vertical faces, or when the slab of any face cannot be made.
+  // body is read, never changed.
+  CBody* CreateOffsetBody(CBrepBody* body, double distance);
+
  private:
   friend struct GArchiBodyBuilderTestAccess;
 
@@ -433,6 +442,13 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
                          double startBottom, double startTop, double endBottom, double endTop,
                          bool keepTop, bool keepBottom, const CVec3<double>& topNormal,
                          const CVec3<double>& bottomNormal);
+
+  // Offset bodies (src/ditch/offset_body.cpp). The slab of face faceIndex alone: a vertical wall
+  // under every edge except against a non-vertical plane bounded by straight edges (a mitre),
+  // or the face swept straight down by distance when its outer loop is not all straight or a
+  // coedge is neither a line nor an arc. Null for a null body, a bad index, a vertical face or
+  // when the slab fails. tolerance is not read.
+  CBody* CreateOffsetBodyByFace(CBrepBody* body, int faceIndex, double distance, double tolerance);
 
   double m_distEpsilon;      // mm; g_DistEpsilon at construction
   double m_parallelEpsilon;  // sine of an angle; g_ParallelEpsilon at construction

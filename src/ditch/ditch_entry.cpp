@@ -18,10 +18,7 @@ std::vector<int> VerticalFaces(const CBrepBody& body) {
   for (int i = 0; i < body.FaceCount(); ++i) {
     const CSurface* surface = body.GetFace(i)->Surface();
     if (!surface) continue;
-    const CBox2<double> range = surface->GetRangeUV();
-    const CVec3<double> normal =
-        surface->GetNormal((range.min.x + range.max.x) / 2, (range.min.y + range.max.y) / 2);
-    if (DoubleIsEqual(normal.z, 0.0, g_DistEpsilon)) vertical.push_back(i);
+    if (DoubleIsEqual(SurfaceCentreNormal(*surface).z, 0.0, g_DistEpsilon)) vertical.push_back(i);
   }
   return vertical;
 }
@@ -33,6 +30,18 @@ auto DitchParamLogGuard(CBody*& result, const GArchiBodyBuilder& builder, Args&.
 }
 
 }  // namespace
+
+void UniteInto(CBooleanOperate& op, CBody*& accumulated, const CBody* piece) {
+  if (!piece) return;
+  if (!accumulated) {
+    accumulated = piece->Clone();
+    return;
+  }
+  if (CBody* joined = op.Unite(accumulated, piece, nullptr)) {
+    ReleaseObject(accumulated);
+    accumulated = joined;
+  }
+}
 
 bool TrimDitchByCorePlane(CBooleanOperate& op, const CBrepBody* clipped, const CBrepBody* core,
                           double depth, const CBody* ditch, CBrepBody** trimmed) {
@@ -103,16 +112,7 @@ CBody* GArchiBodyBuilder::Ditch2(CBrepBody* ground, const CVec2<double>& start,
         CreateDitchBody(piece, start, end, depth, coreWidth, topMargin, bottomMargin, tolerance);
     ScopeGuard releaseDitch([&] { ReleaseObject(ditch); });
     ReleaseAndForget(piece);
-    if (!ditch) continue;
-    if (!united) {
-      united = ditch;
-      ditch = nullptr;
-      continue;
-    }
-    if (CBody* joined = op.Unite(united, ditch, nullptr)) {
-      ReleaseObject(united);
-      united = joined;
-    }
+    if (ditch) UniteInto(op, united, ditch);
   }
   CBody* result = united;
   united = nullptr;

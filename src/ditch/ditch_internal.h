@@ -30,6 +30,11 @@
 //   ditch_extrude.cpp     GArchiBodyBuilder::CreateDitchBodyByExtrude: the slab cut by the walls
 //   ditch_entry.cpp       GArchiBodyBuilder::Ditch2, both Ditch overloads, the core-plane trim
 //   ditch_stubs.cpp       the ditch builders that are not written yet (each returns null)
+//   offset_body.cpp       GArchiBodyBuilder::CreateOffsetBody, CreateOffsetBodyByFace: the
+//                         per-coedge distances and the offset route of one face
+//   offset_side_faces.cpp BuildOffsetSideFaces, CloseOffsetSlab: the side faces between a face
+//                         and its moved copy, the slab closed by them
+//   offset_steps.cpp      StepOffsetFacePiece: the slab of one face over the stepped offset
 //
 // Ownership: every function that returns a body or surface returns a new object owned by the
 // caller (released with Free()), or null; arguments stay the caller's unless a function says
@@ -45,6 +50,7 @@
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/line3d.h"
+#include "ormo/kernel/offset.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/value_types.h"
 
@@ -342,5 +348,126 @@ CBrepBody* CutSlabByWalls(const CBrepBody& slab, const CBody* left, const CBody*
 // False, trimmed untouched, in every other case.
 bool TrimDitchByCorePlane(CBooleanOperate& op, const CBrepBody* clipped, const CBrepBody* core,
                           double depth, const CBody* ditch, CBrepBody** trimmed);
+
+// ---------------------------------------------------------------------------------------------
+// Pieces united in order (ditch_entry.cpp)
+
+// Unites piece into accumulated with op: a clone of piece when accumulated is null, else the
+// union, which replaces (and releases) accumulated; a union that fails leaves accumulated as it
+// was, so that piece is missing from it. piece stays the caller's.
+void UniteInto(CBooleanOperate& op, CBody*& accumulated, const CBody* piece);
+
+// ---------------------------------------------------------------------------------------------
+// Offset bodies (offset_body.cpp, offset_side_faces.cpp, offset_steps.cpp)
+//
+// The slab of a face F is the solid between F and its copy moved down along its normal by
+// distance (mm). N is the normal of F's surface at the centre of its parameter range, Nu the one
+// of N and -N that points up (N when N.z >= 0) and Nd = -Nu. The moved copy lies on F's surface
+// extended on all sides by D (the diagonal of the body's box) and translated by distance * Nd;
+// its boundary is F's polygon offset in the surface's (u, v) with one distance per coedge (loop
+// 0 first, coedges in loop order), chosen so that each moved edge lies vertically below its edge
+// (a free edge: the side face is vertical) or on the line where the moved face meets the moved
+// copy of the face across the edge (a mitre). Side faces join each edge to its partner in the
+// moved polygon, found through the coedge map of the offset; an edge that the offset lets vanish
+// gets a triangle to the vertex where its neighbours meet.
+//
+// Orientation: the slab's cap on F faces along Nu and its moved cap along Nd (the other way
+// round for a negative distance, which moves F up), whatever the sense of F, and each side face
+// traverses its edges against the caps, so every slab faces outwards. When the plain offset cannot be used, the stepped offset builds the slab stage by
+// stage: a prism per interval of the kernel's stepped offset and a bridge across each gap
+// between intervals, at depths distance * t below F (t the fraction of the full offset) for
+// faces facing up and down alike.
+//
+// A face counts as vertical when the z component of its unit normal is within g_AngleEpsilon
+// of zero (within that angle of a vertical plane): it has no downward normal, and the distances
+// of its neighbours' edges would grow without bound towards it.
+
+// The two callers differ in the rule at edges whose other face is vertical, curved or bounded by
+// curves, and in the side-face test of vanished edges.
+enum class OffsetMode {
+  kBody,  // CreateOffsetBody: a = 0 against vertical faces, mitre against any other face; the
+          // triangle of a vanished edge must be planar and valid
+  kFace,  // CreateOffsetBodyByFace: a vertical wall unless the other face is a non-vertical
+          // plane bounded by straight edges; triangles untested
+};
+
+// The unit normal of the surface at the centre of its parameter range; zero where it has none.
+CVec3<double> SurfaceCentreNormal(const CSurface& surface);
+
+// N, Nu and Nd of a surface (see above). Zero vectors when the surface has no normal there.
+struct FaceNormals {
+  CVec3<double> N, Nu, Nd;
+  explicit FaceNormals(const CSurface& surface);
+  // The face is not vertical (and has a normal).
+  bool HasDownward() const;
+  // The sense of the copy moved by distance * Nd, facing away from the face (along Nd for a
+  // positive distance); the face's own cap of the slab takes the other sense.
+  bool MovedSense(double distance) const { return (N.z < 0) == (distance > 0); }
+};
+
+// A distance that moves a face: finite and longer than the distance tolerance.
+bool IsOffsetDistance(double distance);
+
+// Whether a unit normal belongs to a vertical face (see above).
+bool IsVerticalNormal(const CVec3<double>& normal);
+// Every coedge of loop 0 of face has an edge of body whose curve is straight (IsStraightCurve);
+// true for a loop 0 without coedges.
+bool OuterLoopEdgesAreLines(const CFace& face, const CBrepBody& body);
+// A plane (type 200) that is not vertical.
+bool IsNonVerticalPlane(const CSurface* surface);
+
+// The distances that the polygon offset takes (kernel sign: positive moves a coedge to its left
+// in (u, v)), one per coedge of face in its loop order. False (distances cleared) when a coedge
+// has no edge or curve, or a distance is not finite.
+bool OffsetCoedgeDistances(const CBrepBody& body, const CFace& face, double distance,
+                           OffsetMode mode, std::vector<double>& distances);
+
+// The slab of face faceIndex of body by the offset route, with the stepped offset as fallback;
+// null when it fails. kBody also requires a side-face slab to pass IsValid(0x101F), kFace both
+// shells to have one face. builder makes the moved shell.
+CBody* OffsetFaceSlab(GBodyBuilder& builder, const CBrepBody& body, int faceIndex, double distance,
+                      OffsetMode mode);
+// CreateOffsetBodyByFace: the face swept straight down when its outer loop is not all straight
+// or some coedge is neither a line nor an arc; otherwise OffsetFaceSlab in kFace mode. Null for a
+// null body, a bad index, a vertical face, or when the slab fails.
+CBody* OffsetOneFace(GBodyBuilder& builder, CBrepBody* body, int faceIndex, double distance);
+
+// Adds to body the side faces between the one-face shells a and b, sewn in with StitchShells
+// (tolerance 0.2). a's coedges are walked: fromStart true when a holds the polygon before the
+// offset (partners by GetCOffsetCoedge), false when it holds the offset polygon (partners by
+// GetInitCoedge). A coedge with a partner gets the face ruled between its edge and the
+// partner's; one without gets the triangle to the start vertex of the next coedge's partner.
+// False when the shells' faces or loops do not match, when a loop of a has no coedge with a
+// partner, when a side face cannot be made, or (kBody) when a triangle is not a valid plane
+// face; the side faces sewn before the failure stay in body.
+bool BuildOffsetSideFaces(CBrepBody* body, const CBrepBody* a, const CBrepBody* b,
+                          const COffsetCoedgeMap* map, bool fromStart, OffsetMode mode);
+
+// The solid between two one-face cap shells (the cap on or nearer the face, and the moved one),
+// map having the near cap's polygon on its initial side: both caps and the side faces, walked
+// from the far cap when fromFar (it has more coedges), else from the near cap; made a solid,
+// surfaces trimmed to their faces. Null when the side faces fail. The caps stay the caller's.
+CBrepBody* CloseOffsetSlab(const CBrepBody& nearCap, const CBrepBody& farCap,
+                           const COffsetCoedgeMap& map, bool fromFar, OffsetMode mode);
+
+// The fallback slab of face (of the body whose box diagonal is diag) over the stepped offset of
+// polygon (the face's loops) with the kernel-signed distances: a prism per interval whose end
+// polygon is not empty, a bridge from the last stage before each interval to its start polygon
+// and from the last interval to the final polygon, united in order. Null without intervals or
+// when a prism or bridge cannot be made.
+CBody* StepOffsetFacePiece(CPolygon* polygon, const std::vector<double>& distances,
+                           double distance, const CFace& face, double diag, OffsetMode mode);
+// The prism of one interval: its end polygon on surface moved down to distance * e, swept up by
+// distance * w along Nu; one lump per island when the offset has parted the polygon. Null when
+// a piece cannot be placed or swept.
+CBody* CreateOffsetFaceShell(const COffsetInterval& interval, const CSurface& surface,
+                             double distance, const FaceNormals& normals, const CFace& face);
+// The closed piece between polygon pa on surface moved down to distance * ta and pb moved down
+// to distance * tb (ta < tb), its side faces paired by map (pa's coedges on its initial side,
+// loop l of pa bridged to loop l of pb); one lump per island of pa. Null when the loop counts
+// differ, a cap or a side face cannot be made or a lump fails IsValid(0x101F).
+CBody* BuildOffsetStageBridge(CPolygon* pa, double ta, CPolygon* pb, double tb,
+                              const COffsetCoedgeMap* map, const CSurface& surface,
+                              double distance, const FaceNormals& normals, OffsetMode mode);
 
 }  // namespace ormo

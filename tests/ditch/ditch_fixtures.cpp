@@ -5,6 +5,7 @@
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/body_builder.h"
 #include "ormo/kernel/boolean.h"
+#include "ormo/kernel/matrix.h"
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/body_checks.h"
@@ -71,6 +72,87 @@ CBrepBody* CylinderGround(double radius, const std::vector<double>& along,
     }
   }
   return ground;
+}
+
+CBrepBody* BoxBody(double w, double d, double h) {
+  const std::vector<CVec3<double>> v = {{0, 0, 0}, {w, 0, 0}, {w, d, 0}, {0, d, 0},
+                                        {0, 0, h}, {w, 0, h}, {w, d, h}, {0, d, h}};
+  // Counter-clockwise seen from outside: bottom, top, front, right, back, left.
+  return BuildPlanarBody(v, {{{0, 3, 2, 1}},
+                             {{4, 5, 6, 7}},
+                             {{0, 1, 5, 4}},
+                             {{1, 2, 6, 5}},
+                             {{2, 3, 7, 6}},
+                             {{3, 0, 4, 7}}});
+}
+
+CBrepBody* RidgeBody(double run1, double gamma1, double run2, double gamma2, double length) {
+  const double z1 = -run1 * std::tan(gamma1), z2 = -run2 * std::tan(gamma2);
+  const std::vector<CVec3<double>> v = {{0, -run1, z1}, {length, -run1, z1}, {length, 0, 0},
+                                        {0, 0, 0},      {length, run2, z2},  {0, run2, z2}};
+  CBrepBody* body = BuildPlanarBody(v, {{{0, 1, 2, 3}}, {{3, 2, 4, 5}}});
+  body->SetIsShell(true);
+  return body;
+}
+
+void MirrorInY(CBrepBody* body) {
+  CMatrix4<double> mirror;
+  mirror(1, 1) = -1;
+  body->Transform(mirror);
+}
+
+CBrepBody* HipBody(const std::vector<CVec2<double>>& top, double height, double slope) {
+  const int n = static_cast<int>(top.size());
+  const double run = height / std::tan(slope);
+  // The outward unit normal of plan edge i -> i + 1 (the outline runs counter-clockwise).
+  auto outward = [&](int i) {
+    const CVec2<double> t = top[(i + 1) % n] - top[i];
+    return CVec2<double>{t.y, -t.x} * (1 / t.Length());
+  };
+  std::vector<CVec3<double>> v;
+  for (const CVec2<double>& p : top) v.push_back({p.x, p.y, height});
+  for (int i = 0; i < n; ++i) {
+    // The corner moves along the bisector so that both edge lines move out by run.
+    const CVec2<double> a = outward((i + n - 1) % n), b = outward(i);
+    const CVec2<double> foot = top[i] + (a + b) * (run / (1 + a * b));
+    v.push_back({foot.x, foot.y, 0});
+  }
+  std::vector<std::vector<std::vector<int>>> faces;
+  std::vector<int> topLoop;
+  for (int i = 0; i < n; ++i) topLoop.push_back(i);
+  faces.push_back({topLoop});
+  for (int i = 0; i < n; ++i) {
+    const int j = (i + 1) % n;
+    faces.push_back({{n + i, n + j, j, i}});
+  }
+  CBrepBody* body = BuildPlanarBody(v, faces);
+  body->SetIsShell(true);
+  return body;
+}
+
+double ShoelaceArea(const std::vector<CVec2<double>>& polygon) {
+  double twice = 0;
+  for (size_t i = 0; i < polygon.size(); ++i) {
+    const CVec2<double>& a = polygon[i];
+    const CVec2<double>& b = polygon[(i + 1) % polygon.size()];
+    twice += a.x * b.y - a.y * b.x;
+  }
+  return twice / 2;
+}
+
+double RidgeSectionArea(double run1, double gamma1, double run2, double gamma2, double distance) {
+  // Upward normals of the two faces in (y, z); the ridge at the origin.
+  const CVec2<double> n1{-std::sin(gamma1), std::cos(gamma1)};
+  const CVec2<double> n2{std::sin(gamma2), std::cos(gamma2)};
+  const CVec2<double> e1{-run1, -run1 * std::tan(gamma1)};
+  const CVec2<double> e2{run2, -run2 * std::tan(gamma2)};
+  // The moved lines p . n = -distance and the point where they meet.
+  const double det = n1.x * n2.y - n1.y * n2.x;
+  const CVec2<double> m{(-distance * n2.y + distance * n1.y) / det,
+                        (-distance * n1.x + distance * n2.x) / det};
+  const CVec2<double> e1Below{e1.x, e1.y - distance / std::cos(gamma1)};
+  const CVec2<double> e2Below{e2.x, e2.y - distance / std::cos(gamma2)};
+  return std::fabs(ShoelaceArea({e1, {0, 0}, e2, e2Below, m, e1Below}));
 }
 
 DitchSectionRecord VerticalSection(const CVec3<double>& origin, CVec2<double> across) {

@@ -60,6 +60,32 @@ struct MainRoad {
 // 1000 at the bottom, 1000 deep, marked clean.
 DitchSectionRecord VerticalSection(const CVec3<double>& origin, CVec2<double> across = {0, 1});
 
+// Bodies for the offset tests (new, owned by the caller; planar faces, senses true: each face's
+// plane normal is its outward normal).
+
+// The closed box [0, w] x [0, d] x [0, h].
+CBrepBody* BoxBody(double w, double d, double h);
+// An open shell of two planes meeting in a ridge along x over [0, length] at y = 0, z = 0,
+// falling to the eaves at y = -run1 (slope gamma1, radians) and at y = +run2 (slope gamma2):
+// face 0 on the -y side, face 1 on the +y side, both facing up; eaves and gable ends free.
+CBrepBody* RidgeBody(double run1, double gamma1, double run2, double gamma2, double length);
+// The body mirrored in the plane y = 0: the same faces with their senses turned over (each
+// surface's normal now points into the body, each face's sense is false). The body is changed.
+void MirrorInY(CBrepBody* body);
+// A flat top face at height `height` on the counter-clockwise plan outline `top` (convex or not,
+// straight edges) and, below each of its edges, a face falling outwards at the slope angle
+// `slope` (radians) down to z = 0, the neighbours meeting along hip lines: an open shell whose
+// face 0 is the top. The foot outline is the top outline offset outwards by height / tan(slope).
+CBrepBody* HipBody(const std::vector<CVec2<double>>& top, double height, double slope);
+
+// The shoelace area of a closed plan polygon (counter-clockwise positive).
+double ShoelaceArea(const std::vector<CVec2<double>>& polygon);
+// The cross-section (in the plane x = const) of the united slabs of RidgeBody(run1, gamma1,
+// run2, gamma2, ...) moved by distance: the roof line from eave to eave, then back along the
+// moved faces, vertically below each eave and through the point where the two moved faces meet
+// below the ridge.
+double RidgeSectionArea(double run1, double gamma1, double run2, double gamma2, double distance);
+
 // A valid closed solid of boundary representation (ours and Open CASCADE's analyzer), its
 // volume within relTol of volume by both, and `faces` faces once coplanar neighbours are merged
 // on a copy (MergeFaces with g_DistEpsilon, g_AngleEpsilon); faces -1 leaves it unchecked.
