@@ -558,7 +558,8 @@ bool CornerCurveHitPoint(const CSurface* S1, const CSurface* target, const CSurf
 bool FindNearestSurvivingCoedge(const COffsetInterval* interval, const CPolygon* polygon,
                                 const CoedgeKey& k, CoedgeKey* out);
 // Lengthens the v range of a plane rising along frame.Z to [0, v] so that it reaches height z
-// above frame's origin; a plane that does not rise, already reaches z or is no plane stays.
+// above frame's origin; a plane that does not rise (or is level within g_AngleEpsilon), already
+// reaches z or is no plane stays.
 void ExtendPlaneToHeight(const CCoord3<double>& frame, CSurface** plane, double z);
 // The curve in which S1 and S2 meet that starts at P (or ends there, then reversed), trimmed
 // to both; the straight line P -> Q when they meet in no curve; null when no curve touches P.

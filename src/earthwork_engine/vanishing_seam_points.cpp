@@ -290,9 +290,13 @@ void ExtendPlaneToHeight(const CCoord3<double>& F, CSurface** plane, double z) {
   CPlane* p = static_cast<CPlane*>(*plane);
   const CInterval<double> range = p->GetRangeV();
   const double span = std::fabs(range.high - range.low);
-  const double rise = span * (p->DirV() * F.Z);
+  const double slope = p->DirV() * F.Z;
+  const double rise = span * slope;
   const double z0 = Height(F, p->Pos());
-  if (z0 + rise < z && rise > 0) p->SetRangeV(0.0, (z - z0) * span / rise);
+  // A plane level within the angle tolerance does not rise: rounding in a tilted frame would
+  // otherwise stretch it without bound.
+  if (z0 + rise < z && rise > 0 && slope > g_AngleEpsilon)
+    p->SetRangeV(0.0, (z - z0) * span / rise);
 }
 
 // -----------------------------------------------------------------------------------------------
