@@ -277,6 +277,47 @@ TEST(ComputeVanishingSeamPoint, SecondOfTwoVanishingLinesReusesTheFirstPoint) {
   EXPECT_VEC_NEAR(*engine.FindSeamPoint({0, 2}), *engine.FindSeamPoint({0, 1}), 0);
 }
 
+// An arc over the top of the line pair x = -1, x = 1 that vanishes without shrinking: the
+// neighbours' faces stay on their parallel planes and meet nowhere, so its face ends at the
+// start of the next neighbour's image at the band's top.
+TEST(ComputeVanishingSeamPoint, ArcBetweenNeighboursThatNeverMeet) {
+  auto outline = [] {
+    return CurvePolygon({new CLine2d(V2{-1, -5}, V2{-1, 0}), new CArc2d(V2{0, 0}, 1.0, kPi, 0.0, -1),
+                         new CLine2d(V2{1, 0}, V2{1, -5}), new CLine2d(V2{1, -5}, V2{-1, -5})});
+  };
+  CPolygon* bottom = outline();
+  CPolygon* top = test::LinePolygon({{-1, -5}, {-1, 0}, {1, 0}, {1, -5}});
+  const test::CoedgeRecords images = {{{0, 0}, {-1, -1}, {0, 2}, {0, 3}}};
+  HandBand band(bottom, top, images, 0.4, 0.5, 10);
+  SlopeEngine& engine = band.run.engine;
+  ReleaseAndForget(engine.workingPolygon);
+  engine.workingPolygon = outline();
+  engine.ComputeVanishingSeamPoint(engine.workingPolygon, {0, 1});
+  ASSERT_NE(engine.FindSeamPoint({0, 1}), nullptr);
+  EXPECT_VEC_NEAR(*engine.FindSeamPoint({0, 1}), (V3{1, 0, 5}), 1e-12);
+}
+
+// A line whose only neighbour is an arc (a half disc of radius 2): its plane y = z / 10,
+// continued from the working polygon, meets the arc's cylinder in a curve from the line's
+// start at z = 4 up to the band's top at z = 5, where it ends.
+TEST(ComputeVanishingSeamPoint, LineInALoopOfTwo) {
+  auto halfDisc = [](double y) {
+    const double x = std::sqrt(4 - y * y);
+    const double a = std::asin(y / 2);
+    return CurvePolygon({new CLine2d(V2{-x, y}, V2{x, y}), new CArc2d(V2{0, 0}, 2.0, a, kPi - a, 1)});
+  };
+  CPolygon* bottom = halfDisc(0.4);
+  CPolygon* top = halfDisc(0.5);
+  const test::CoedgeRecords images = {{{-1, -1}, {0, 1}}};
+  HandBand band(bottom, top, images, 0.4, 0.5, 10);
+  SlopeEngine& engine = band.run.engine;
+  ReleaseAndForget(engine.workingPolygon);
+  engine.workingPolygon = halfDisc(0);
+  engine.ComputeVanishingSeamPoint(engine.workingPolygon, {0, 0});
+  ASSERT_NE(engine.FindSeamPoint({0, 0}), nullptr);
+  EXPECT_VEC_NEAR(*engine.FindSeamPoint({0, 0}), (V3{-std::sqrt(4 - 0.25), 0.5, 5}), 1e-6);
+}
+
 struct SurvivorCase {
   const char* name;
   std::vector<int> survivors;  // coedges of a loop of 7 with an image
