@@ -339,8 +339,7 @@ void SlopeEngine::AlignCircleSeams(CoedgeStateMap& coedgeStates) {
   AlignSeamsFrom(intervalIndex, false);
 }
 
-void SlopeEngine::RebuildCircleSurfaces(CoedgeStateMap& coedgeStates,
-                                        SurfaceTable& sideSurfaces) {
+void SlopeEngine::RebuildCircleSurfaces(CoedgeStateMap& coedgeStates, SurfaceTable& sideSurfaces) {
   if (!HasBand()) {
     ok = false;
     return;

@@ -25,9 +25,7 @@ void SlopeEngine::SetBandFrames() {
   bandHeight = (e - s) * height;
 }
 
-bool SlopeEngine::HasBand() const {
-  return currentInterval && bandBottomPolygon && bandTopPolygon;
-}
+bool SlopeEngine::HasBand() const { return currentInterval && bandBottomPolygon && bandTopPolygon; }
 
 bool SlopeEngine::BandImage(const CoedgeKey& k, CoedgeKey& image) const {
   image = kNoCoedge;

@@ -193,8 +193,7 @@ bool BandSurfaceBuilder::BuildSplit(const CoedgeKey& k) {
 
 // The face between the arc and its image, one of them a full circle; the open one lengthened
 // towards a vertex that runs into a coedge.
-bool BandSurfaceBuilder::BuildCircleChange(const CoedgeKey& k, int cornerKind,
-                                           int nextCornerKind) {
+bool BandSurfaceBuilder::BuildCircleChange(const CoedgeKey& k, int cornerKind, int nextCornerKind) {
   const CCurve2d* image = Image(k);
   if (!image) return false;
   CCurve2d* B0 = Bottom(k)->Clone();

@@ -113,10 +113,10 @@ inline constexpr int kCornerOnSplitEdge = 2;
 inline constexpr int kCornerTouch = 4;
 
 // edgeKind
-inline constexpr int kEdgeKept = 0;      // an image, no event
-inline constexpr int kEdgeVanishes = 1;  // no image: the face closes inside the band
-inline constexpr int kEdgeReversed = 2;  // a line whose image runs the opposite way
-inline constexpr int kEdgeSplit = 3;     // two top pieces (splitPieces; touchPartners)
+inline constexpr int kEdgeKept = 0;          // an image, no event
+inline constexpr int kEdgeVanishes = 1;      // no image: the face closes inside the band
+inline constexpr int kEdgeReversed = 2;      // a line whose image runs the opposite way
+inline constexpr int kEdgeSplit = 3;         // two top pieces (splitPieces; touchPartners)
 inline constexpr int kEdgeCircleChange = 6;  // exactly one of curve and image a full circle
 
 // Surfaces of a band keyed by bottom coedge; the table owns them (StoreSurface,

@@ -55,6 +55,27 @@ struct SurfaceMeeting {
   ~SurfaceMeeting() { CSurfSurfIntersector::ClearSurfSurfInt(results); }
 };
 
+// The surface of the face of bottom coedge `neighbour` through the band, from its curve at s
+// to its image at e (null without an image or a surface).
+void NeighbourFace(const SlopeEngine& engine, const CoedgeKey& neighbour, CSurface** out) {
+  CoedgeKey image;
+  if (!engine.BandImage(neighbour, image)) return;
+  const COffsetInterval& band = *engine.currentInterval;
+  const RefPtr<CCurve3d> lower(SlopeEngine::LiftCurveToHeight(
+      engine.frame, PolygonCurve(engine.bandBottomPolygon, neighbour), band.Start(),
+      engine.height));
+  const RefPtr<CCurve3d> upper(SlopeEngine::LiftCurveToHeight(
+      engine.frame, PolygonCurve(engine.bandTopPolygon, image), band.End(), engine.height));
+  SurfaceBetweenCurves(engine.bandFrameA, lower.Get(), upper.Get(), out);
+}
+
+// The start of the image of bottom coedge k, at the band's top.
+CVec3<double> ImageStart(const SlopeEngine& engine, const CoedgeKey& k) {
+  CoedgeKey image;
+  engine.BandImage(k, image);
+  return engine.bandFrameB.LocalToWorld(PolygonCurve(engine.bandTopPolygon, image)->StartPoint());
+}
+
 }  // namespace
 
 CCurve3d* SlopeEngine::LiftCurveToHeight(const CCoord3<double>& liftFrame, const CCurve2d* curve,
@@ -77,7 +98,8 @@ void SlopeEngine::ComputeVanishingSeamPoint(CPolygon* working, const CoedgeKey& 
   if (!b) return;
   // The gap below the band.
   const COffsetInterval* previous = intervalIndex > 0 ? intervals[intervalIndex - 1] : nullptr;
-  const CPolygon* below = intervalIndex > 0 ? (previous ? previous->EndPolygon() : nullptr) : working;
+  const CPolygon* below =
+      intervalIndex > 0 ? (previous ? previous->EndPolygon() : nullptr) : working;
   const double sBelow = previous ? previous->End() : 0.0;
   const CCurve2d* bBelow = PolygonCurve(below, k);
   const double s = currentInterval->Start();
@@ -102,9 +124,8 @@ void SlopeEngine::ComputeVanishingSeamPoint(CPolygon* working, const CoedgeKey& 
   if (b->Type() == kCurve2dArc) {
     const CArc2d* arc = static_cast<const CArc2d*>(b);
     const double r2 = arc->Radius();
-    const double r1 = bBelow && bBelow->Type() == kCurve2dArc
-                          ? static_cast<const CArc2d*>(bBelow)->Radius()
-                          : r2;
+    const double r1 =
+        bBelow && bBelow->Type() == kCurve2dArc ? static_cast<const CArc2d*>(bBelow)->Radius() : r2;
     if (r1 - r2 > g_DistEpsilon) {
       // The radius falls linearly with t: it reaches 0 at t* where the arc closes to its centre.
       const double tStar = (r1 * s - r2 * sBelow) / (r1 - r2);
@@ -143,18 +164,12 @@ void SlopeEngine::ArcBetweenNeighbours(const CoedgeKey& k, OptionalPoint& X) con
   const double e = currentInterval->End();
   const CoedgeKey prev = PrevCoedge(bandBottomPolygon, k);
   const CoedgeKey next = NextCoedge(bandBottomPolygon, k);
-  CoedgeKey prevImage, nextImage;
-  if (!BandImage(prev, prevImage) || !BandImage(next, nextImage)) return;
-  const RefPtr<CCurve3d> p0(LiftCurveToHeight(frame, PolygonCurve(bandBottomPolygon, prev), s, height));
-  const RefPtr<CCurve3d> p1(LiftCurveToHeight(frame, PolygonCurve(bandTopPolygon, prevImage), e, height));
-  const RefPtr<CCurve3d> n0(LiftCurveToHeight(frame, PolygonCurve(bandBottomPolygon, next), s, height));
-  const RefPtr<CCurve3d> n1(LiftCurveToHeight(frame, PolygonCurve(bandTopPolygon, nextImage), e, height));
   HeldSurface Sp, Sn;
-  SurfaceBetweenCurves(bandFrameA, p0.Get(), p1.Get(), &Sp.surface);
-  SurfaceBetweenCurves(bandFrameA, n0.Get(), n1.Get(), &Sn.surface);
+  NeighbourFace(*this, prev, &Sp.surface);
+  NeighbourFace(*this, next, &Sn.surface);
   // Without both faces there is no corner to follow.
-  if (!Sp.surface || !Sn.surface || !n1) return;
-  const CVec3<double> nextTopStart = n1->StartPoint();
+  if (!Sp.surface || !Sn.surface) return;
+  const CVec3<double> nextTopStart = ImageStart(*this, next);
 
   const SurfaceMeeting meeting(Sp.surface, Sn.surface, g_DistEpsilon);
   const CSurfSurfInt* first = meeting.results;
@@ -189,18 +204,14 @@ void SlopeEngine::LineInTwoCoedgeLoop(const CoedgeKey& k, const CCurve2d* below,
                                       OptionalPoint& X) const {
   const double s = currentInterval->Start();
   const double e = currentInterval->End();
-  const CoedgeKey next = NextCoedge(bandBottomPolygon, k);
-  CoedgeKey nextImage;
-  if (!BandImage(next, nextImage)) return;
   const RefPtr<CCurve3d> E1(LiftCurveToHeight(frame, below, sBelow, height));
-  const RefPtr<CCurve3d> E2(LiftCurveToHeight(frame, PolygonCurve(bandBottomPolygon, k), s, height));
-  const RefPtr<CCurve3d> n0(LiftCurveToHeight(frame, PolygonCurve(bandBottomPolygon, next), s, height));
-  const RefPtr<CCurve3d> n1(LiftCurveToHeight(frame, PolygonCurve(bandTopPolygon, nextImage), e, height));
+  const RefPtr<CCurve3d> E2(
+      LiftCurveToHeight(frame, PolygonCurve(bandBottomPolygon, k), s, height));
   HeldSurface Se, Sn;
   // The coedge's own slope plane through the gap below, continued up to the band's top.
   SurfaceBetweenCurves(bandFrameA, E1.Get(), E2.Get(), &Se.surface);
   ExtendPlaneToHeight(frame, &Se.surface, e * height);
-  SurfaceBetweenCurves(bandFrameA, n0.Get(), n1.Get(), &Sn.surface);
+  NeighbourFace(*this, NextCoedge(bandBottomPolygon, k), &Sn.surface);
   if (!Se.surface || !Sn.surface || !E2) return;
   const CVec3<double> P = E2->StartPoint();
 
@@ -225,27 +236,21 @@ void SlopeEngine::LineBetweenNeighbours(const CoedgeKey& k, const CCurve2d* belo
                                         OptionalPoint& X) const {
   const double s = currentInterval->Start();
   const double e = currentInterval->End();
-  const CoedgeKey prev = PrevCoedge(bandBottomPolygon, k);
   const CoedgeKey next = NextCoedge(bandBottomPolygon, k);
-  CoedgeKey prevImage, nextImage;
-  if (!BandImage(prev, prevImage) || !BandImage(next, nextImage)) return;
-  const RefPtr<CCurve3d> p0(LiftCurveToHeight(frame, PolygonCurve(bandBottomPolygon, prev), s, height));
-  const RefPtr<CCurve3d> p1(LiftCurveToHeight(frame, PolygonCurve(bandTopPolygon, prevImage), e, height));
-  const RefPtr<CCurve3d> n0(LiftCurveToHeight(frame, PolygonCurve(bandBottomPolygon, next), s, height));
-  const RefPtr<CCurve3d> n1(LiftCurveToHeight(frame, PolygonCurve(bandTopPolygon, nextImage), e, height));
   const RefPtr<CCurve3d> e0(LiftCurveToHeight(frame, below, sBelow, height));
-  const RefPtr<CCurve3d> e1(LiftCurveToHeight(frame, PolygonCurve(bandBottomPolygon, k), s, height));
+  const RefPtr<CCurve3d> e1(
+      LiftCurveToHeight(frame, PolygonCurve(bandBottomPolygon, k), s, height));
   HeldSurface Sp, Sn, Pe;
-  SurfaceBetweenCurves(bandFrameA, p0.Get(), p1.Get(), &Sp.surface);
-  SurfaceBetweenCurves(bandFrameA, n0.Get(), n1.Get(), &Sn.surface);
+  NeighbourFace(*this, PrevCoedge(bandBottomPolygon, k), &Sp.surface);
+  NeighbourFace(*this, next, &Sn.surface);
   if (e0 && e1 && e0->Type() == kCurve3dLine && e1->Type() == kCurve3dLine) {
     // The coedge's own slope plane through the gap below, continued up to the band's top.
     PlaneThroughTwoLines(static_cast<const CLine3d*>(e0.Get()),
                          static_cast<const CLine3d*>(e1.Get()), &Pe.surface);
     ExtendPlaneToHeight(frame, &Pe.surface, e * height);
   }
-  if (!Sp.surface || !Sn.surface || !n1) return;
-  const CVec3<double> nextTopStart = n1->StartPoint();
+  if (!Sp.surface || !Sn.surface) return;
+  const CVec3<double> nextTopStart = ImageStart(*this, next);
 
   const SurfaceMeeting meeting(Sp.surface, Sn.surface, g_DistEpsilon);
   const CSurfSurfInt* first = meeting.results;

@@ -227,13 +227,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"VanishingAboveTheBase", 2e-12, false, &SameOutline, &WithoutTwo, true, 1},
         // The arc (counter-clockwise from (10, 9), tangent (0, 1)) against a clockwise arc
         // from (10, 9): an arc never reverses.
-        RefusalCase{"ReversedArc", 0.2, false,
-                    Replacing([] { return new CArc2d(V2{9, 9}, 1.0, 0.0, -kPi / 2, -1); }),
+        RefusalCase{"ReversedArc", 0.2, false, Replacing([] {
+                      return new CArc2d(V2{9, 9}, 1.0, 0.0, -kPi / 2, -1);
+                    }),
                     &OneToOne, false},
         // Opposite lines: exactly (a reversed line), and turned by 1e-3 rad (a squared sum of
         // the tangents of about 1e-6, above 1e-8).
-        RefusalCase{"ReversedLine", 0.2, true, Replacing([] { return BackwardLine(0); }),
-                    &OneToOne, true, 2},
+        RefusalCase{"ReversedLine", 0.2, true, Replacing([] { return BackwardLine(0); }), &OneToOne,
+                    true, 2},
         RefusalCase{"NearlyOppositeLines", 0.2, true, Replacing([] { return BackwardLine(1e-3); }),
                     &OneToOne, false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -264,7 +265,8 @@ TEST(BandRefusal, StretchedLineIntoAnotherLoop) {
 
 double StartAngle(const CCurve2d* curve) {
   const CArc2d* arc = static_cast<const CArc2d*>(curve);
-  return std::atan2(arc->StartPoint().y - arc->CenterPt().y, arc->StartPoint().x - arc->CenterPt().x);
+  return std::atan2(arc->StartPoint().y - arc->CenterPt().y,
+                    arc->StartPoint().x - arc->CenterPt().x);
 }
 
 // Moves the seam of the full circle on the coedge by angle.

@@ -54,8 +54,8 @@ CPolygon* CurvePolygon(const std::vector<CCurve2d*>& curves) {
 // A band [s, e] of one hand-made interval over bottom and top (taken over), height H.
 struct HandBand {
   BandRun run;
-  HandBand(CPolygon* bottom, CPolygon* top, const test::CoedgeRecords& images, double s,
-           double e, double H, const CCoord3<double>& frame = CCoord3<double>())
+  HandBand(CPolygon* bottom, CPolygon* top, const test::CoedgeRecords& images, double s, double e,
+           double H, const CCoord3<double>& frame = CCoord3<double>())
       : run(bottom->Clone(), {test::HandInterval(s, e, bottom, top, images)}, H, frame) {
     run.SelectBand(0);
   }
@@ -175,17 +175,17 @@ TEST(ComputeCornerSeamPoints, NoTouchingCornerChangesNothing) {
 // at the bottom; with curves, the higher of them.
 TEST(ComputeCornerSeamPoints, CircleChangeBetweenParallelNeighbours) {
   for (const bool meeting : {false, true}) {
-    CPolygon* bottom = CurvePolygon({new CLine2d(V2{1, -2}, V2{1, 0}),
-                                     new CArc2d(V2{0, 0}, 1.0, 0.0, kPi, 1),
-                                     new CLine2d(V2{-1, 0}, V2{-1, -2}),
-                                     new CLine2d(V2{-1, -2}, V2{1, -2})});
+    CPolygon* bottom =
+        CurvePolygon({new CLine2d(V2{1, -2}, V2{1, 0}), new CArc2d(V2{0, 0}, 1.0, 0.0, kPi, 1),
+                      new CLine2d(V2{-1, 0}, V2{-1, -2}), new CLine2d(V2{-1, -2}, V2{1, -2})});
     const test::CoedgeRecords images = test::OneToOneRecords(*bottom);
     HandBand band(bottom, bottom->Clone(), images, 0.2, 0.3, 10);
     BandRun& run = band.run;
     run.states[{0, 1}] = {kCornerTouch, kEdgeCircleChange};
     StoreSurface(run.sideSurfaces, {0, 0}, Horizontal(10));
     StoreSurface(run.sideSurfaces, {0, 2}, Horizontal(20));
-    StoreSurface(run.sideSurfaces, {0, 1}, meeting ? static_cast<CSurface*>(AtX(0)) : Horizontal(-5));
+    StoreSurface(run.sideSurfaces, {0, 1},
+                 meeting ? static_cast<CSurface*>(AtX(0)) : Horizontal(-5));
     run.ComputeCornerSeams();
     EXPECT_TRUE(run.engine.ok);
     const V3* X = run.engine.FindSeamPoint({0, 1});
@@ -282,8 +282,9 @@ TEST(ComputeVanishingSeamPoint, SecondOfTwoVanishingLinesReusesTheFirstPoint) {
 // start of the next neighbour's image at the band's top.
 TEST(ComputeVanishingSeamPoint, ArcBetweenNeighboursThatNeverMeet) {
   auto outline = [] {
-    return CurvePolygon({new CLine2d(V2{-1, -5}, V2{-1, 0}), new CArc2d(V2{0, 0}, 1.0, kPi, 0.0, -1),
-                         new CLine2d(V2{1, 0}, V2{1, -5}), new CLine2d(V2{1, -5}, V2{-1, -5})});
+    return CurvePolygon({new CLine2d(V2{-1, -5}, V2{-1, 0}),
+                         new CArc2d(V2{0, 0}, 1.0, kPi, 0.0, -1), new CLine2d(V2{1, 0}, V2{1, -5}),
+                         new CLine2d(V2{1, -5}, V2{-1, -5})});
   };
   CPolygon* bottom = outline();
   CPolygon* top = test::LinePolygon({{-1, -5}, {-1, 0}, {1, 0}, {1, -5}});
@@ -304,7 +305,8 @@ TEST(ComputeVanishingSeamPoint, LineInALoopOfTwo) {
   auto halfDisc = [](double y) {
     const double x = std::sqrt(4 - y * y);
     const double a = std::asin(y / 2);
-    return CurvePolygon({new CLine2d(V2{-x, y}, V2{x, y}), new CArc2d(V2{0, 0}, 2.0, a, kPi - a, 1)});
+    return CurvePolygon(
+        {new CLine2d(V2{-x, y}, V2{x, y}), new CArc2d(V2{0, 0}, 2.0, a, kPi - a, 1)});
   };
   CPolygon* bottom = halfDisc(0.4);
   CPolygon* top = halfDisc(0.5);
@@ -348,15 +350,14 @@ TEST_P(FindNearestSurvivingCoedgeTest, NearestByIndexNotCyclic) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Survivors, FindNearestSurvivingCoedgeTest,
-    ::testing::Values(SurvivorCase{"TieGoesAbove", {1, 5}, 3, 5},
-                      SurvivorCase{"OnlyBelow", {1}, 3, 1},
-                      SurvivorCase{"OnlyAbove", {6}, 3, 6},
-                      SurvivorCase{"NearerBelow", {2, 5}, 3, 2},
-                      SurvivorCase{"NotCyclic", {0, 6}, 5, 6},
-                      SurvivorCase{"NoneElse", {3}, 3, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Survivors, FindNearestSurvivingCoedgeTest,
+                         ::testing::Values(SurvivorCase{"TieGoesAbove", {1, 5}, 3, 5},
+                                           SurvivorCase{"OnlyBelow", {1}, 3, 1},
+                                           SurvivorCase{"OnlyAbove", {6}, 3, 6},
+                                           SurvivorCase{"NearerBelow", {2, 5}, 3, 2},
+                                           SurvivorCase{"NotCyclic", {0, 6}, 5, 6},
+                                           SurvivorCase{"NoneElse", {3}, 3, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Reversed lines
@@ -368,12 +369,13 @@ INSTANTIATE_TEST_SUITE_P(
 // before it there are no corners to follow.
 struct ReversedBand : HandBand {
   explicit ReversedBand(bool prevImage)
-      : HandBand(CurvePolygon({new CLine2d(V2{5, -5}, V2{5, 0}), new CLine2d(V2{5, 0}, V2{6, 0}),
-                               new CLine2d(V2{6, 0}, V2{6, -5}), new CLine2d(V2{6, -5}, V2{5, -5})}),
-                 CurvePolygon({new CLine2d(V2{4, -5}, V2{4, 0}), new CLine2d(V2{6.5, 0}, V2{3.5, 0}),
-                               new CLine2d(V2{7, 0}, V2{7, -5}), new CLine2d(V2{7, -5}, V2{4, -5})}),
-                 {{prevImage ? std::pair{0, 0} : std::pair{-1, -1}, {0, 1}, {0, 2}, {0, 3}}},
-                 0.4, 0.6, 10) {}
+      : HandBand(
+            CurvePolygon({new CLine2d(V2{5, -5}, V2{5, 0}), new CLine2d(V2{5, 0}, V2{6, 0}),
+                          new CLine2d(V2{6, 0}, V2{6, -5}), new CLine2d(V2{6, -5}, V2{5, -5})}),
+            CurvePolygon({new CLine2d(V2{4, -5}, V2{4, 0}), new CLine2d(V2{6.5, 0}, V2{3.5, 0}),
+                          new CLine2d(V2{7, 0}, V2{7, -5}), new CLine2d(V2{7, -5}, V2{4, -5})}),
+            {{prevImage ? std::pair{0, 0} : std::pair{-1, -1}, {0, 1}, {0, 2}, {0, 3}}}, 0.4, 0.6,
+            10) {}
 };
 
 TEST(ComputeReversedLineSeamPoint, CornersThatDoNotMeetRecordNothing) {

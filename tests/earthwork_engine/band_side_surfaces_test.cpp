@@ -36,16 +36,17 @@ std::string KeyText(const CoedgeKey& k) {
                       v >= surface.StartV() - tol && v <= surface.EndV() + tol;
   if (d <= tol && inside) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
-         << "point (" << p.x << ", " << p.y << ", " << p.z << ") at distance " << d << ", (u, v) = ("
-         << u << ", " << v << ") in [" << surface.StartU() << ", " << surface.EndU() << "] x ["
-         << surface.StartV() << ", " << surface.EndV() << "]";
+         << "point (" << p.x << ", " << p.y << ", " << p.z << ") at distance " << d
+         << ", (u, v) = (" << u << ", " << v << ") in [" << surface.StartU() << ", "
+         << surface.EndU() << "] x [" << surface.StartV() << ", " << surface.EndV() << "]";
 }
 
 // Points of the curve at fractions of its range, placed in the frame.
 std::vector<V3> Placed(const CCoord3<double>& frame, const CCurve2d& curve) {
   std::vector<V3> points;
   for (double f : {0.0, 0.1, 0.5, 0.9, 1.0})
-    points.push_back(frame.LocalToWorld(curve.GetPoint(curve.StartT() + f * (curve.EndT() - curve.StartT()))));
+    points.push_back(
+        frame.LocalToWorld(curve.GetPoint(curve.StartT() + f * (curve.EndT() - curve.StartT()))));
   return points;
 }
 
@@ -89,7 +90,8 @@ TEST_P(BandSideSurfaces, FacesBetweenBottomAndTop) {
         continue;
       }
       ASSERT_NE(surface, nullptr) << KeyText(k);
-      for (const V3& p : Placed(A, *run.BottomCurve(k))) EXPECT_TRUE(CoversPoint(*surface, p, tol)) << KeyText(k);
+      for (const V3& p : Placed(A, *run.BottomCurve(k)))
+        EXPECT_TRUE(CoversPoint(*surface, p, tol)) << KeyText(k);
       std::vector<CoedgeKey> tops;
       CoedgeKey image;
       if (state.edgeKind == kEdgeKept && run.engine.BandImage(k, image)) tops = {image};
@@ -197,7 +199,8 @@ TEST(BandSideSurfaces, InsertedCornerGetsAnExtraPlane) {
   // It covers the corner and the connector, lengthened at both ends.
   EXPECT_TRUE(CoversPoint(*extra, V3{5, 0, 0}, 1e-9));
   const CCurve2d* connector = run.TopCurve(run.engine.cornerPartners[{0, 1}]);
-  for (const V3& p : Placed(run.engine.bandFrameB, *connector)) EXPECT_TRUE(CoversPoint(*extra, p, 1e-9));
+  for (const V3& p : Placed(run.engine.bandFrameB, *connector))
+    EXPECT_TRUE(CoversPoint(*extra, p, 1e-9));
   EXPECT_NE(TableSurface(run.sideSurfaces, {0, 1}), nullptr);
 }
 
@@ -266,12 +269,14 @@ TEST(BandSideSurfaces, LastCoedgeLengthensTowardsCoedgeZero) {
     const V2 beforeFirst = first->StartPoint() - first->StartVt() * (first->Length() / 20);
     EXPECT_EQ(CoversPoint(*TableSurface(run.sideSurfaces, {0, 4}), A.LocalToWorld(pastLast), 1e-9),
               touch);
-    EXPECT_EQ(CoversPoint(*TableSurface(run.sideSurfaces, {0, 0}), A.LocalToWorld(beforeFirst), 1e-9),
-              touch);
+    EXPECT_EQ(
+        CoversPoint(*TableSurface(run.sideSurfaces, {0, 0}), A.LocalToWorld(beforeFirst), 1e-9),
+        touch);
     // Coedge 1 is neither after nor before the touch.
     const CCurve2d* second = run.BottomCurve({0, 1});
     const V2 beforeSecond = second->StartPoint() - second->StartVt() * (second->Length() / 20);
-    EXPECT_FALSE(CoversPoint(*TableSurface(run.sideSurfaces, {0, 1}), A.LocalToWorld(beforeSecond), 1e-9));
+    EXPECT_FALSE(
+        CoversPoint(*TableSurface(run.sideSurfaces, {0, 1}), A.LocalToWorld(beforeSecond), 1e-9));
   }
 }
 

@@ -91,8 +91,7 @@ bool ClipLineToPlaneBox(const Plane3& pl, const Line3& line, double tol, double&
   // A line that stays within edgeTol of one value of a coordinate over the span the other
   // coordinate leaves (it runs along an edge of the box) is kept or dropped as a whole by that
   // value: cutting it where rounding makes it cross the edge would keep an arbitrary piece.
-  auto clipAlongEdge = [&](double a, double da, const CInterval<double>& r, double t,
-                           double e) {
+  auto clipAlongEdge = [&](double a, double da, const CInterval<double>& r, double t, double e) {
     if (e > 0 && std::isfinite(hi - lo) && std::fabs(da) * (hi - lo) <= e) {
       const double mid = a + da * 0.5 * (lo + hi);
       const double w = std::max(t, e);
