@@ -19,13 +19,6 @@ bool IsClosedArc(const CCurve2d* curve) {
   return curve && curve->Type() == kCurve2dArc && curve->IsClosed();
 }
 
-// Gives the full circle on target's coedge the range [t, t + 2 pi r].
-void StartCircleAt(CCoedge* target, const CArc2d& circle, double t) {
-  CArc2d* moved = static_cast<CArc2d*>(circle.Clone());
-  moved->SetRange(t, t + 2.0 * kPi * circle.Radius());
-  target->SetCurve(moved);
-}
-
 // Moves the seam of the full circle on target to the point nearest the start of the closed arc
 // below it (taken at the circle's radius), unless they already agree.
 void AlignSeamToClosedArc(const CArc2d& below, CCoedge* target) {
@@ -34,7 +27,7 @@ void AlignSeamToClosedArc(const CArc2d& below, CCoedge* target) {
   reference.SetRadius(circle.Radius());
   const CVec2<double> start = reference.StartPoint();
   if ((circle.StartPoint() - start).SquareLength() <= g_DistEpsilon * g_DistEpsilon) return;
-  StartCircleAt(target, circle, circle.GetNearestT(start, g_DistEpsilon));
+  StartCircleAt(target, circle.GetNearestT(start, g_DistEpsilon));
 }
 
 // An open arc below a full circle: the circle's seam goes to the middle of the shorter way
@@ -55,11 +48,12 @@ void AlignSeamToOpenArc(const CArc2d& below, CCoedge* target) {
   // The two ends project within half a turn of the circle's middle; for an arc longer than half
   // a turn their mean lies on the wrong side.
   if (kPi * rb <= std::fabs(t0 - t1)) m -= std::fabs(circle.GetRange().Length()) / 2.0;
-  StartCircleAt(target, circle, m);
+  StartCircleAt(target, m);
 }
 
-// Seams inside one interval: each coedge of the start polygon against its image.
-void AlignSeamsInInterval(const COffsetInterval& interval) {
+// Seams inside one interval: each coedge of the start polygon against its image; an open arc
+// below a full circle only with openArcs.
+void AlignSeamsInInterval(const COffsetInterval& interval, bool openArcs) {
   const CPolygon* start = interval.StartPolygon();
   const CPolygon* end = interval.EndPolygon();
   if (!start || !end) return;
@@ -74,7 +68,7 @@ void AlignSeamsInInterval(const COffsetInterval& interval) {
       const CArc2d& below = *static_cast<const CArc2d*>(a);
       if (a->IsClosed())
         AlignSeamToClosedArc(below, target);
-      else
+      else if (openArcs)
         AlignSeamToOpenArc(below, target);
     }
   }
@@ -96,6 +90,14 @@ void AlignSeamsAcrossGap(const CPolygon* below, const CPolygon* above) {
 }
 
 }  // namespace
+
+void StartCircleAt(CCoedge* target, double t) {
+  const CCurve2d* curve = target ? target->Curve() : nullptr;
+  if (!curve || curve->Type() != kCurve2dArc) return;
+  CArc2d* moved = static_cast<CArc2d*>(curve->Clone());
+  moved->SetRange(t, t + 2.0 * kPi * moved->Radius());
+  target->SetCurve(moved);
+}
 
 void SlopeEngine::ComputeOffsetIntervals() {
   offsetPolygon = m_stepOffset(workingPolygon, slopes, intervals, kOffsetStep);
@@ -134,11 +136,27 @@ bool IntervalImage(const COffsetInterval& interval, const CoedgeKey& k, CoedgeKe
   return true;
 }
 
-void SlopeEngine::AlignIntervalSeams() {
-  for (size_t i = 0; i < intervals.size(); ++i) {
+bool IntervalBandCoedge(const COffsetInterval& interval, const CoedgeKey& top, CoedgeKey& band) {
+  band = kNoCoedge;
+  CoedgeKey source;
+  const COffsetCoedgeMap* endMap = interval.EndMap();
+  if (!endMap || !endMap->GetInitCoedge(top.first, top.second, source)) return false;
+  if (interval.Start() >= g_DistEpsilon) {
+    const COffsetCoedgeMap* startMap = interval.StartMap();
+    if (!startMap || !startMap->GetCOffsetCoedge(source.first, source.second, source)) return false;
+  }
+  if (source.first < 0 || source.second < 0) return false;
+  band = source;
+  return true;
+}
+
+void SlopeEngine::AlignIntervalSeams() { AlignSeamsFrom(0, true); }
+
+void SlopeEngine::AlignSeamsFrom(size_t first, bool openArcs) {
+  for (size_t i = first; i < intervals.size(); ++i) {
     const COffsetInterval* interval = intervals[i];
     if (!interval) continue;
-    AlignSeamsInInterval(*interval);
+    AlignSeamsInInterval(*interval, openArcs);
     if (std::fabs(1.0 - interval->End()) <= g_DistEpsilon) continue;
     // The polygon above the gap: the next interval's start, or the full offset.
     const CPolygon* above = offsetPolygon;

@@ -49,11 +49,17 @@
 //   side_surfaces.h/.cpp    planes, cones and cylinders through edge curves (free functions)
 //   frustum_bodies.cpp      frusta over event-free offsets: caps, edges, small corner arcs
 //   frustum_side_faces.cpp  the side faces of a frustum and their surfaces
+//   band_context.cpp        the current band: frames, images, band maps, surface tables
+//   band_classification.cpp the events of a band's coedges, circle seams of a band
+//   band_side_surfaces.cpp  the side and extra surfaces of a band
+//   corner_seam_points.cpp  seam points at touching corners and circle changes
+//   vanishing_seam_points.cpp seam points of vanishing and reversed coedges
 //   pending_steps.cpp       the builders and stages that later work provides; until then each
 //                           gives up
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -65,6 +71,7 @@
 namespace ormo {
 
 class CBrepBody;
+class CCoedge;
 class CCoedgeList;
 class CCurve2d;
 class CCurve3d;
@@ -81,6 +88,40 @@ using CoedgeKeyMap = std::map<CoedgeKey, CoedgeKey>;
 
 // The key of no coedge.
 inline constexpr CoedgeKey kNoCoedge{-1, -1};
+
+// The classification of one coedge of a band's bottom polygon: the event at its start vertex
+// and the event on the coedge itself. The values are the kCorner... and kEdge... constants.
+struct BandCoedgeState {
+  int cornerKind = 0;
+  int edgeKind = 0;
+};
+using CoedgeStateMap = std::map<CoedgeKey, BandCoedgeState>;
+
+// cornerKind
+// The coedge or its predecessor has no image, or a coedge with a band coedge lies between
+// their images.
+inline constexpr int kCornerLost = -1;
+// The images are neighbours in the top polygon (and every case not named below).
+inline constexpr int kCornerKept = 0;
+// One new top coedge without a band coedge lies between the images (cornerPartners: it).
+inline constexpr int kCornerInserted = 1;
+// The start vertex runs into the inside of another coedge of its loop, which splits in two
+// (cornerPartners: that coedge).
+inline constexpr int kCornerOnSplitEdge = 2;
+// The coedge changes between full circle and open arc, or the start vertex touches another
+// coedge of its loop near one of its ends.
+inline constexpr int kCornerTouch = 4;
+
+// edgeKind
+inline constexpr int kEdgeKept = 0;          // an image, no event
+inline constexpr int kEdgeVanishes = 1;      // no image: the face closes inside the band
+inline constexpr int kEdgeReversed = 2;      // a line whose image runs the opposite way
+inline constexpr int kEdgeSplit = 3;         // two top pieces (splitPieces; touchPartners)
+inline constexpr int kEdgeCircleChange = 6;  // exactly one of curve and image a full circle
+
+// Surfaces of a band keyed by bottom coedge; the table owns them (StoreSurface,
+// ReleaseSurfaceTable).
+using SurfaceTable = std::map<CoedgeKey, CSurface*>;
 
 // A body is accepted from the band engine and the skeleton-based builder when its distance
 // tolerance is at most this (mm).
@@ -220,6 +261,9 @@ class SlopeEngine {
   // Puts the seam of every full circle of the offset polygons at the seam (or the middle) of
   // the curve below it, inside each interval and across the gap above it.
   void AlignIntervalSeams();
+  // The same from interval `first` on; with openArcs false only full circles over full
+  // circles are aligned (inside each interval and across each gap).
+  void AlignSeamsFrom(size_t first, bool openArcs);
   // Moves every value (l, c) of map to what end map M records for initial coedge (l, c); each
   // entry moves once; values that M does not know (such as (-1, -1)) stay.
   static void AdvanceIndexMap(CoedgeKeyMap& map, const COffsetCoedgeMap& endMap);
@@ -298,6 +342,119 @@ class SlopeEngine {
                            CPolygon* bottom);
 
   // -------------------------------------------------------------------------------------------
+  // The current band (band_context.cpp)
+  //
+  // A band spans the interval intervals[intervalIndex] = [s, e]. Its bottom polygon (the
+  // interval's start polygon) lies in bandFrameA, its top polygon (the end polygon) in
+  // bandFrameB. The image of a bottom coedge is the top coedge that comes from the same coedge
+  // of the polygon below the gap under the band (IntervalImage); the band coedge of a top
+  // coedge is the reverse (IntervalBandCoedge). The band maps (cornerPartners, touchPartners,
+  // splitPieces, seamPoints) hold the current band's entries only. A seam point is present or
+  // absent: a step that needs the seam point of a key without one gives up (clears ok).
+
+  // Makes intervals[intervalIndex] the current band: its frames raised by s·height and
+  // e·height, its polygons and its height (e - s)·height. An index without an interval leaves
+  // no band (null interval and polygons) and clears ok.
+  void SetBandFrames();
+  // A current interval with both polygons.
+  bool HasBand() const;
+  // The image of bottom coedge k in the top polygon; false (image (-1, -1)) without one or
+  // without a band.
+  bool BandImage(const CoedgeKey& k, CoedgeKey& image) const;
+  // The seam point of k (world coordinates), or null when none was recorded.
+  const CVec3<double>* FindSeamPoint(const CoedgeKey& k) const;
+  // Records p under k unless k holds a point already (the first point stays).
+  void RecordSeamPoint(const CoedgeKey& k, const CVec3<double>& p);
+  // Empties cornerPartners, touchPartners, splitPieces and seamPoints.
+  void ClearBandMaps();
+
+  // -------------------------------------------------------------------------------------------
+  // Band coedge classification (band_classification.cpp)
+  //
+  // Each coedge of the band's bottom polygon gets the event at its start vertex (cornerKind,
+  // the vertex shared with its predecessor) and on itself (edgeKind); the kCorner... and
+  // kEdge... constants below name the values. The steps of the band choose their case by
+  // them. Partners go to the band maps.
+
+  // cornerKind of every bottom coedge, in loop and coedge order (cornerPartners for 1 and 2).
+  void ClassifyBandCorners(CoedgeStateMap& coedgeStates);
+  // The touch rules for a corner whose images are not one inserted coedge apart: 0 for
+  // adjacent images, 4 or 2 (with its partner) for a vertex touch, else 0.
+  void ClassifyCornerTouch(const CoedgeKey& key, int& kind);
+  // Whether key's start vertex touches another coedge of its loop: kind 1 inside it (other is
+  // that coedge), kind 0 near one of its ends or for a full-circle change.
+  bool FindVertexTouch(const CoedgeKey& key, int& kind, CoedgeKey& other);
+  // edgeKind of every bottom coedge (splitPieces and touchPartners for 3). Clears ok and stops
+  // at a coedge vanishing in a band that starts at the base, a reversed coedge that is not a
+  // reversed line, and a line stretched by more than 10% into another loop.
+  void ClassifyBandCoedges(CoedgeStateMap& coedgeStates);
+  // Exactly one of key's curve and its image's curve is a full circle (IsOneFullCircle).
+  bool IsFullCircleChange(const CoedgeKey& key) const;
+  // a is an arc and exactly one of a (span above 2 pi r - g_DistEpsilon) and b (an arc with a
+  // span above (2 pi - g_AngleEpsilon) r) is a full circle; false when either is null.
+  static bool IsOneFullCircle(const CCurve2d* a, const CCurve2d* b);
+  // Every coedge of loop `loop` of the bottom polygon vanishes (edgeKind 1); true for a loop
+  // without coedges. Missing entries are added as (0, 0).
+  bool IsCollapsingLoop(CoedgeStateMap& coedgeStates, int loop) const;
+  // Puts the seam of the full-circle image of a circle-changing coedge at its seam point, then
+  // the seams of full circles that stay full, from the current interval up to the offset
+  // polygon, at the seams below them.
+  void AlignCircleSeams(CoedgeStateMap& coedgeStates);
+  // The side surface of every circle-changing coedge made anew between its curve and its image
+  // (after AlignCircleSeams); clears ok when one cannot be made.
+  void RebuildCircleSurfaces(CoedgeStateMap& coedgeStates, SurfaceTable& sideSurfaces);
+
+  // -------------------------------------------------------------------------------------------
+  // Band side surfaces (band_side_surfaces.cpp)
+
+  // The side surface of every bottom coedge that has a face in the band, and the extra
+  // surfaces in front of inserted corners and above reversed lines; the seam points of
+  // vanishing and reversed coedges on the way. Surfaces are stored by StoreSurface (the
+  // tables own them). Clears ok, and returns, when a surface cannot be made or a seam point
+  // it needs is absent.
+  void BuildBandSideSurfaces(CoedgeStateMap& coedgeStates, SurfaceTable& sideSurfaces,
+                             SurfaceTable& extraSurfaces);
+
+  // -------------------------------------------------------------------------------------------
+  // Seam points (corner_seam_points.cpp, vanishing_seam_points.cpp)
+
+  // The seam points of splitting coedges touched by a vertex (cornerKind 2, recorded under the
+  // split coedge) and of circle-changing arcs at a touch (cornerKind 4 with edgeKind 6), from
+  // the band's side surfaces. Clears ok when a corner curve or a surface it needs is missing.
+  void ComputeCornerSeamPoints(CoedgeStateMap& coedgeStates, SurfaceTable& sideSurfaces);
+  // The highest point, along frame.Z, of the last curve longer than the bottom polygon's
+  // tolerance in which S1 and S2 meet; point stays as it was without one.
+  void HighestCornerPoint(const CSurface* S1, const CSurface* S2,
+                          std::optional<CVec3<double>>& point) const;
+  // Both planes, with unit normals at most g_DistEpsilon apart (positions not compared).
+  static bool IsCodirectionalPlanePair(const CSurface* S1, const CSurface* S2);
+
+  // The point where the face of vanishing coedge k (edgeKind 1) closes, from the gap below
+  // the band (whose bottom is the previous interval's end polygon, or workingPolygon for the
+  // first interval) and from the faces of its neighbours; nothing recorded where no rule
+  // gives a point.
+  void ComputeVanishingSeamPoint(CPolygon* workingPolygon, const CoedgeKey& k);
+  // The point where reversed line k (edgeKind 2) pinches: where its two corner curves meet.
+  // Nothing for a coedge that is not a reversed line or whose corner curves do not meet;
+  // clears ok when a neighbour has no image or its side surface cannot be made.
+  void ComputeReversedLineSeamPoint(const CoedgeKey& k);
+  // The 2-D curve placed in frame raised by t·height: a CLine3d for a line, a CArc3d for an
+  // arc; null for other curves. The caller releases it.
+  static CCurve3d* LiftCurveToHeight(const CCoord3<double>& frame, const CCurve2d* curve, double t,
+                                     double height);
+  // The cases of a vanishing coedge k whose neighbours both have images; below is k's curve at
+  // the bottom of the gap under the band, at parameter sBelow. X is set where a point is found.
+  // An arc: where the corner curve of the neighbours' faces reaches up to the band's top.
+  void ArcBetweenNeighbours(const CoedgeKey& k, std::optional<CVec3<double>>& X) const;
+  // A line whose only neighbour is both prev and next: where its own slope plane, continued
+  // from the gap below, meets the neighbour's face.
+  void LineInTwoCoedgeLoop(const CoedgeKey& k, const CCurve2d* below, double sBelow,
+                           std::optional<CVec3<double>>& X) const;
+  // A line: where the corner curve of the neighbours' faces pierces its own slope plane.
+  void LineBetweenNeighbours(const CoedgeKey& k, const CCurve2d* below, double sBelow,
+                             std::optional<CVec3<double>>& X) const;
+
+  // -------------------------------------------------------------------------------------------
   // Stages that later work provides (pending_steps.cpp, together with TrySkeletonBuilder and
   // StepOffsetUnionFallback). Until then each gives up: no body, ok cleared, no plane.
   // Adds the faces and edges of every gap and band to body; success is ok afterwards.
@@ -349,6 +506,65 @@ bool FindSmallCornerArcs(const CPolygon* bottom, const CPolygon* top, std::vecto
 // starting at the seam), else the end parameter; elsewhere the nearest parameter.
 double ParamOnBaseCurve(const CCurve2d* base, const CVec2<double>& point,
                         const CVec2<double>& direction);
+
+// The band coedge of coedge top of the interval's end polygon (the reverse of IntervalImage):
+// through the end map's GetInitCoedge and, unless the interval starts at 0, the start map's
+// GetCOffsetCoedge. False (band (-1, -1)) when there is none.
+bool IntervalBandCoedge(const COffsetInterval& interval, const CoedgeKey& top, CoedgeKey& band);
+// The curve of coedge k of the polygon; null when the polygon or the coedge does not exist.
+CCurve2d* PolygonCurve(const CPolygon* polygon, const CoedgeKey& k);
+// The coedge count of the polygon's loop; 0 when it does not exist.
+int LoopCoedgeCount(const CPolygon* polygon, int loop);
+// Gives the full circle on target the range [t, t + 2 pi r] (a new curve on the coedge).
+void StartCircleAt(CCoedge* target, double t);
+// The coedge before and after k in its loop (cyclic); k itself in a loop of one coedge.
+CoedgeKey PrevCoedge(const CPolygon* polygon, const CoedgeKey& k);
+CoedgeKey NextCoedge(const CPolygon* polygon, const CoedgeKey& k);
+
+// Band tables
+// Stores surface under k, or releases it when k holds a surface already (the first stays).
+void StoreSurface(SurfaceTable& table, const CoedgeKey& k, CSurface* surface);
+// Releases every surface of the table and empties it.
+void ReleaseSurfaceTable(SurfaceTable& table);
+// The surface under k, or null.
+CSurface* TableSurface(const SurfaceTable& table, const CoedgeKey& k);
+
+// Classification helpers
+// The first coedge of the polygon, other than key, that key's curve comes nearer to than a
+// thousandth of the polygon's box diagonal at a point farther than g_DistEpsilon from both of
+// its ends.
+bool FindTouchedCoedge(const CPolygon* polygon, const CoedgeKey& key, CoedgeKey& other);
+// The two coedges of the end polygon that come from start-polygon coedge key, ordered along
+// key's curve: pieces = (first loop, first index, second loop, second index). False unless
+// there are exactly two.
+bool FindSplitPieces(const COffsetInterval* interval, const CoedgeKey& key, int pieces[4]);
+// Two lines of one direction (within g_DistEpsilon) whose lengths differ by more than a tenth
+// of the longer one.
+bool IsLineStretched(const CCurve2d* a, const CCurve2d* b);
+
+// Seam-point helpers. Intersections take the tolerance given (or g_DistEpsilon); the curves
+// written to *out are new (the caller releases them), and a function that finds nothing leaves
+// *out null.
+// A clone of the first curve longer than minLength where S1 and S2 meet (after trimming to
+// both surfaces), a zero-length line at the point where they only touch, or null.
+void CornerCurveLongerThan(const CSurface* S1, const CSurface* S2, CCurve3d** out,
+                           double minLength);
+// The point where the corner curve of S1 and S2 (CornerCurveLongerThan, tol) runs into target;
+// point stays as it was when it does not. False when there is no corner curve.
+bool CornerCurveHitPoint(const CSurface* S1, const CSurface* target, const CSurface* S2,
+                         std::optional<CVec3<double>>& point, double tol);
+// Among the coedges of k's loop that have an image through the interval, the nearest by index
+// below or above k's (not cyclic; a tie goes above). False when no other coedge has one.
+bool FindNearestSurvivingCoedge(const COffsetInterval* interval, const CPolygon* polygon,
+                                const CoedgeKey& k, CoedgeKey* out);
+// Lengthens the v range of a plane rising along frame.Z to [0, v] so that it reaches height z
+// above frame's origin; a plane that does not rise (or is level within g_AngleEpsilon), already
+// reaches z or is no plane stays.
+void ExtendPlaneToHeight(const CCoord3<double>& frame, CSurface** plane, double z);
+// The curve in which S1 and S2 meet that starts at P (or ends there, then reversed), trimmed
+// to both; the straight line P -> Q when they meet in no curve; null when no curve touches P.
+void CornerCurveThroughPoint(const CSurface* S1, const CSurface* S2, CCurve3d** out,
+                             const CVec3<double>& P, const CVec3<double>& Q, double tol);
 
 // The indices, increasing, of the loop's straight edges with left turns (above g_DistEpsilon)
 // at both ends that lie on the loop's bounding box (axis-parallel lines) or have the whole loop

@@ -74,9 +74,10 @@ bool GetPlane3(const CSurface& s, Plane3& out) {
   return !out.rangeU.IsEmpty() && !out.rangeV.IsEmpty();
 }
 
-bool ClipLineToPlaneBox(const Plane3& pl, const Line3& line, double tol, double& lo, double& hi) {
+bool ClipLineToPlaneBox(const Plane3& pl, const Line3& line, double tol, double& lo, double& hi,
+                        double edgeTol) {
   CVec2<double> uv0 = pl.UV(line.p0), duv = pl.UVDir(line.d);
-  double tu = tol / std::max(pl.x.Length(), 1e-300), tv = tol / std::max(pl.y.Length(), 1e-300);
+  const double lu = std::max(pl.x.Length(), 1e-300), lv = std::max(pl.y.Length(), 1e-300);
   lo = line.range.low;
   hi = line.range.high;
   auto clip = [&](double a, double da, const CInterval<double>& r, double t) {
@@ -87,7 +88,22 @@ bool ClipLineToPlaneBox(const Plane3& pl, const Line3& line, double tol, double&
     hi = std::min(hi, e);
     return lo <= hi;
   };
-  return clip(uv0.x, duv.x, pl.rangeU, tu) && clip(uv0.y, duv.y, pl.rangeV, tv);
+  // A line that stays within edgeTol of one value of a coordinate over the span the other
+  // coordinate leaves (it runs along an edge of the box) is kept or dropped as a whole by that
+  // value: cutting it where rounding makes it cross the edge would keep an arbitrary piece.
+  auto clipAlongEdge = [&](double a, double da, const CInterval<double>& r, double t, double e) {
+    if (e > 0 && std::isfinite(hi - lo) && std::fabs(da) * (hi - lo) <= e) {
+      const double mid = a + da * 0.5 * (lo + hi);
+      const double w = std::max(t, e);
+      return mid >= r.low - w && mid <= r.high + w;
+    }
+    return clip(a, da, r, t);
+  };
+  const double tu = tol / lu, tv = tol / lv, eu = edgeTol / lu, ev = edgeTol / lv;
+  // The coordinate the line runs along first, so that the span is finite for the other.
+  if (std::fabs(duv.x) * lu >= std::fabs(duv.y) * lv)
+    return clip(uv0.x, duv.x, pl.rangeU, tu) && clipAlongEdge(uv0.y, duv.y, pl.rangeV, tv, ev);
+  return clip(uv0.y, duv.y, pl.rangeV, tv) && clipAlongEdge(uv0.x, duv.x, pl.rangeU, tu, eu);
 }
 
 bool InPlaneBox(const Plane3& pl, const CVec2<double>& uv, double tol) {

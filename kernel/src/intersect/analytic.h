@@ -96,8 +96,11 @@ struct Plane3 {
 };
 
 // The parameter interval [lo, hi] (within the line's range) over which the line's plane
-// parameters stay in the plane's box widened by tol (a length); false when it is empty.
-bool ClipLineToPlaneBox(const Plane3& pl, const Line3& line, double tol, double& lo, double& hi);
+// parameters stay in the plane's box widened by tol (a length); false when it is empty. With
+// edgeTol > 0 (a length), a line that runs within edgeTol of an edge of the box over the span
+// is not cut by that edge: it is kept whole when it lies within max(tol, edgeTol) of the box.
+bool ClipLineToPlaneBox(const Plane3& pl, const Line3& line, double tol, double& lo, double& hi,
+                        double edgeTol = 0);
 // True when (u, v) lies in the plane's box widened by tol (a length).
 bool InPlaneBox(const Plane3& pl, const CVec2<double>& uv, double tol);
 CVec2<double> ClampToPlaneBox(const Plane3& pl, const CVec2<double>& uv);

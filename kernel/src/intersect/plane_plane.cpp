@@ -72,8 +72,8 @@ bool MeetPlanes(const CSurface& sa, const CSurface& sb, const CIntersectToleranc
   CVec3<double> p = ref + (a.n * (ha - hb * c) + b.n * (hb - ha * c)) / den;
   Line3 line{p, dir / s, CInterval<double>(-1e100, 1e100)};
   double loA, hiA, loB, hiB;
-  bool inA = ClipLineToPlaneBox(a, line, 0.0, loA, hiA);
-  bool inB = ClipLineToPlaneBox(b, line, 0.0, loB, hiB);
+  bool inA = ClipLineToPlaneBox(a, line, 0.0, loA, hiA, tol);
+  bool inB = ClipLineToPlaneBox(b, line, 0.0, loB, hiB, tol);
   double lo = std::max(loA, loB), hi = std::min(hiA, hiB);
   if (!inA || !inB || hi < lo) {
     // Touching within the tolerance: a corner of one box on the other's edge.

@@ -159,7 +159,8 @@ void TrimRecord(const CSurface& a, const CSurface& b, double tol, CSurfSurfInt* 
   Plane3 pa, pb;
   if (GetLine3(c, line) && GetPlane3(a, pa) && GetPlane3(b, pb)) {
     double l1, h1, l2, h2;
-    if (ClipLineToPlaneBox(pa, line, 0.0, l1, h1) && ClipLineToPlaneBox(pb, line, 0.0, l2, h2)) {
+    if (ClipLineToPlaneBox(pa, line, 0.0, l1, h1, tol) &&
+        ClipLineToPlaneBox(pb, line, 0.0, l2, h2, tol)) {
       double lo = std::max(l1, l2), hi = std::min(h1, h2);
       if (hi - lo > tol) pieces.push_back({lo, hi});
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "ormo/kernel/intersect.h"
 #include "ormo/kernel/line2d.h"
@@ -103,6 +104,48 @@ TEST(TrimBounds, CutsLineToBothRangesOrFails) {
   CPlane xc(V3(0, 0, 0), V3(0, 1, 0), V3(0, 0, 1), {-9, -5}, {-1, 1});
   EXPECT_FALSE(isect.TrimBounds(&za, &xc, &list.head));
   EXPECT_EQ(list.head, nullptr);
+}
+
+// Two bounded planes folded along a common edge of their boxes (the sides of a slope meeting at
+// a corner), at random orientations far from the origin: they meet along the whole edge, and
+// trimming keeps it whole, though rounding puts the line a hair outside one box or the other.
+TEST(PlanePlane, PlanesFoldedAlongACommonEdgeMeetAlongAllOfIt) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  auto direction = [&] {
+    V3 d(unit(random), unit(random), unit(random));
+    return d * (1 / d.Length());
+  };
+  int checked = 0;
+  for (int i = 0; i < 200; ++i) {
+    const V3 origin = V3(1e4, -2e3, 300) + V3(unit(random), unit(random), unit(random)) * 100;
+    const V3 d = direction();
+    V3 a = direction(), b = direction();
+    a = a - d * (a * d);
+    b = b - d * (b * d);
+    if (a.Length() < 0.1 || b.Length() < 0.1 || (a ^ b).Length() < 0.1) continue;
+    a = a * (1 / a.Length());
+    b = b * (1 / b.Length());
+    const double length = 0.002 + 10 * std::fabs(unit(random));
+    CPlane pa(origin, d, a, {0, length}, {0, 2});
+    CPlane pb(origin, d, b, {0, length}, {0, 3});
+    CSurfSurfIntersector isect;
+    SurfList list;
+    ASSERT_EQ(isect.Intersect(&pa, &pb, &list.head), 1) << i;
+    ASSERT_EQ(list.head->kind, 0) << i;
+    EXPECT_NEAR(list.head->curve->Length(), length, 1e-9) << i;
+    ASSERT_TRUE(isect.TrimBounds(&pa, &pb, &list.head)) << i;
+    ASSERT_EQ(list.Count(), 1) << i;
+    const V3 s = list.head->curve->StartPoint(), e = list.head->curve->EndPoint();
+    const V3 end = origin + d * length;
+    EXPECT_LE(std::min((s - origin).Length() + (e - end).Length(),
+                       (s - end).Length() + (e - origin).Length()),
+              1e-9)
+        << i;
+    test::ExpectOnBoth(*list.head, pa, pb, g_DistEpsilon);
+    ++checked;
+  }
+  EXPECT_GT(checked, 100);
 }
 
 TEST(SurfSurfInt, SetCurvesTakesReferences) {
