@@ -194,6 +194,53 @@ TEST(ExtendBody, SlantedWallsReachTheAidedPlane) {
   EXPECT_EQ(Fingerprint(*solid), before);
 }
 
+// Two coedges of the top against the front wall: the first takes the wall's new top edge on
+// the plane, the second shrinks to a point at its end, on both faces, and so does its edge.
+TEST(ExtendBody, RunCollapsesIntoItsFirstCoedge) {
+  Body solid(MakeFrustumWithSplitTopEdge()), target(kCovering());
+  GAttachmentBuilder builder(solid.get(), 1, target.get(), {0, 0, 1});
+  ASSERT_TRUE(Access::PrepareExtension(builder));
+  const double plane = Access::AidedPlane(builder)->Pos().z;
+  Body extended(Access::RunExtendBody(builder));
+  ASSERT_TRUE(IsSolid(extended.get(), {6, 13, SquareFrustumVolume(kSlanted, plane)}));
+  // The top's two coedges on the front wall, in the top's order.
+  const CLoop* top = extended->GetFace(1)->GetLoop(0);
+  const auto* first = static_cast<const CCoedgeEx*>(top->GetCoedge(0));
+  const auto* second = static_cast<const CCoedgeEx*>(top->GetCoedge(1));
+  ASSERT_EQ(first->GetTwinCoedge()->Face(), extended->GetFace(2));
+  ASSERT_EQ(second->GetTwinCoedge()->Face(), extended->GetFace(2));
+  // The wall continued to the plane is 2000 - plane wide there.
+  EXPECT_NEAR(first->Edge()->Curve()->Length(), 2000 - plane, 1e-9);
+  EXPECT_NEAR(second->Edge()->Curve()->Length(), 0, 1e-12);
+  EXPECT_NEAR(second->Curve()->Length(), 0, 1e-12);
+  EXPECT_NEAR(second->GetTwinCoedge()->Curve()->Length(), 0, 1e-12);
+  EXPECT_NEAR((first->Curve()->EndPoint() - second->Curve()->StartPoint()).Length(), 0, 1e-9);
+  EXPECT_NEAR(second->Edge()->Curve()->StartPoint().z, plane, 1e-9);
+}
+
+// The half cylinder is lengthened along its axis to the plane; its top arc lies there, on its
+// radius, between the two walls' continued edges.
+TEST(ExtendBody, HalfCylinderGrowsToThePlane) {
+  Body solid(MakeRoundedBlock(200)), target(kCovering());
+  GAttachmentBuilder builder(solid.get(), 1, target.get(), {0, 0, 1});
+  ASSERT_TRUE(Access::PrepareExtension(builder));
+  const double plane = Access::AidedPlane(builder)->Pos().z;
+  Body extended(Access::RunExtendBody(builder));
+  ASSERT_TRUE(IsSolid(extended.get(), {6, 12, RoundedBlockVolume(plane)}));
+  const CFace* round = extended->GetFace(3);
+  EXPECT_GE(round->Surface()->EndV(), plane - 1e-9);
+  for (int e : {5, 8, 10}) {
+    SCOPED_TRACE("edge " + std::to_string(e));
+    const CCurve3d* curve = extended->GetEdge(e)->Curve();
+    // The rulings run up to the plane; the arc lies on it.
+    const CVec3<double> end = e == 5 ? curve->StartPoint() : curve->EndPoint();
+    EXPECT_NEAR(end.z, plane, 1e-9);
+    EXPECT_NEAR(std::hypot(end.x - 2000, end.y - 500), 500, 1e-9);
+  }
+  const CCurve3d* arc = extended->GetEdge(5)->Curve();
+  EXPECT_NEAR(arc->Length(), M_PI * 500, 1e-6);
+}
+
 // Walls of one direction take the extrusion, whatever the aided plane.
 TEST(ExtendBody, SharedWallDirectionExtrudes) {
   Body solid(MakeBox(0, 0, 0, 2000, 1000, 1000)), target(kCovering());
