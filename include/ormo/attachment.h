@@ -26,6 +26,7 @@
 // Members are defined by stage in src/attach/ (the file of each group is named beside it; the
 // private header src/attach/attach_internal.h holds the model and the file map).
 
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -162,9 +163,8 @@ class ORMO_API GAttachmentBuilder {
   bool CanTargetFacesCoverExtendSideFace(const CFace* sideFace, std::vector<CCurve3d*>& curves3d,
                                          std::unordered_map<CCurve2d*, CFace*>& targetCurveFaces,
                                          std::vector<CCurve2d*>& openTargetCurves);
-  bool GetFaceFaceIntCurve(const CFace* face1, const CFace* face2,
-                           std::vector<CCurve3d*>& curves3d, std::vector<CCurve2d*>& curves1,
-                           std::vector<CCurve2d*>& curves2);
+  bool GetFaceFaceIntCurve(const CFace* face1, const CFace* face2, std::vector<CCurve3d*>& curves3d,
+                           std::vector<CCurve2d*>& curves1, std::vector<CCurve2d*>& curves2);
   bool ConnectCurves(std::vector<CCurve2d*>& curves, std::vector<CCoedgeList*>& chains);
 
   // Extending the solid through its attach face: the extrusion case in extrude_body.cpp, the
@@ -176,6 +176,10 @@ class ORMO_API GAttachmentBuilder {
   CBrepBody* CreatExtendNewBody(const CBrepBody* body, CPlane* aidedPlane, int faceIndex,
                                 double extrudeLen, bool& retry);
   bool GetCotwinfaceCoedges(CCoedge* coedge, std::vector<bool>& done, std::vector<CCoedge*>& run);
+  // visit(side face, run, loop index) for every run of the face, loop by loop in loop order;
+  // false at the first visit that gives false.
+  bool ForEachRun(const CFace* face,
+                  const std::function<bool(CFace*, std::vector<CCoedge*>&, int)>& visit);
   bool ExtendFace(CFace* sideFace, std::vector<CCoedge*> run, CFace* attachFace, int loopIndex,
                   double extrudeLen, std::set<int>& edgeSet, bool& retry);
   bool ExtrudeFace(CFace* sideFace, std::vector<CCoedge*>& run, CVec3<double> dir, double len,

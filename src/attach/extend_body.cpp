@@ -85,18 +85,10 @@ CBrepBody* GAttachmentBuilder::CreatExtendNewBody(const CBrepBody* body, CPlane*
   if (!attach) return nullptr;
   attach->SetSurface(aidedPlane->Clone());
   std::set<int> edgeSet;
-  for (int l = 0; l < attach->LoopCount(); ++l) {
-    const CLoop* loop = attach->GetLoop(l);
-    std::vector<bool> done(loop->CoedgeCount(), false);
-    for (int k = 0; k < loop->CoedgeCount(); ++k) {
-      if (done[k]) continue;
-      CCoedge* coedge = loop->GetCoedge(k);
-      CFace* side = FaceAcross(coedge);
-      std::vector<CCoedge*> run;
-      GetCotwinfaceCoedges(coedge, done, run);
-      if (!ExtendFace(side, run, attach, l, extrudeLen, edgeSet, retry)) return nullptr;
-    }
-  }
+  if (!ForEachRun(attach, [&](CFace* side, std::vector<CCoedge*>& run, int loop) {
+        return ExtendFace(side, run, attach, loop, extrudeLen, edgeSet, retry);
+      }))
+    return nullptr;
   copy->SetBox3dState(0);
   copy->CalDisEpsilon();
   if (!copy->IsStrictlyValid(nullptr)) return nullptr;
@@ -133,7 +125,7 @@ bool GAttachmentBuilder::ExtendFace(CFace* sideFace, std::vector<CCoedge*> run, 
   ScopeGuard clear([&] { CSurfSurfIntersector::ClearSurfSurfInt(list); });
   intersector.Intersect(sideFace->Surface(), attachFace->Surface(), &list);
   if (!list || list->kind != 0 || !list->curve || !list->pcurve1 || !list->pcurve2) return false;
-  CRefPtr<CCurve2d> onSide(list->pcurve1->Clone());  // X
+  CRefPtr<CCurve2d> onSide(list->pcurve1->Clone());   // X
   CRefPtr<CCurve2d> onPlane(list->pcurve2->Clone());  // Y
   CRefPtr<CCurve3d> inSpace(list->curve->Clone());    // Z
   CCurve2d* x = onSide.Get();
@@ -141,8 +133,8 @@ bool GAttachmentBuilder::ExtendFace(CFace* sideFace, std::vector<CCoedge*> run, 
 
   // The rest of the run collapses onto the end of X that it touches.
   const CVec2<double> p2 = at.firstLeads ? x->EndPoint() : x->StartPoint();
-  const CVec3<double> p3 = AsCoedgeEx(first)->GetEdgeSameDir() ? edge->Curve()->StartPoint()
-                                                               : edge->Curve()->EndPoint();
+  const CVec3<double> p3 =
+      AsCoedgeEx(first)->GetEdgeSameDir() ? edge->Curve()->StartPoint() : edge->Curve()->EndPoint();
   for (size_t k = 1; k < run.size(); ++k) {
     run[k]->SetCurve(new CLine2d(p2, p2));
     CEdge* collapsed = body->GetEdge(AsCoedgeEx(run[k])->GetEdgeIndex());

@@ -46,6 +46,20 @@ bool Near(const Vec& a, const Vec& b) {
   return (a - b).SquareLength() <= g_DistEpsilon * g_DistEpsilon;
 }
 
+// Cuts the curve to the stretch between its points nearest to p and q, which must lie on it
+// and apart; Mindist is the distance enquiry of the curve's kind.
+template <class Mindist, class Curve, class Vec>
+bool CutBetweenNearest(Curve* curve, const Vec& p, const Vec& q) {
+  Mindist nearest(curve, true);
+  if (!nearest.SetQueryPoint(p) || !(nearest.GetDistance() <= g_DistEpsilon)) return false;
+  const double tp = nearest.GetParam();
+  if (!nearest.SetQueryPoint(q) || !(nearest.GetDistance() <= g_DistEpsilon)) return false;
+  const double tq = nearest.GetParam();
+  if (!(std::fabs(tp - tq) > g_DistEpsilon)) return false;
+  KeepBetween(curve, tp, tq);
+  return true;
+}
+
 // The unit tangent at the middle of the curve's range; zero when the derivative vanishes.
 CVec3<double> MiddleTangent(const CCurve3d* curve) {
   CVec3<double> d = curve->GetFirstDer(0.5 * (curve->StartT() + curve->EndT()));
@@ -164,31 +178,16 @@ bool GAttachmentBuilder::UpdateCurveOnAidedSurface(const CSurface* sideSurface,
 bool GAttachmentBuilder::CutCurve2dByPoints(CCurve2d** curve, CVec2<double> p, CVec2<double> q) {
   if (!curve || !*curve) return false;
   if (Near(p, q)) return true;
-  CCurve2dMindist nearest(*curve, true);
-  if (!nearest.SetQueryPoint(p) || !(nearest.GetDistance() <= g_DistEpsilon)) return false;
-  const double tp = nearest.GetParam();
-  if (!nearest.SetQueryPoint(q) || !(nearest.GetDistance() <= g_DistEpsilon)) return false;
-  const double tq = nearest.GetParam();
-  if (!(std::fabs(tp - tq) > g_DistEpsilon)) return false;
-  KeepBetween(*curve, tp, tq);
-  return true;
+  return CutBetweenNearest<CCurve2dMindist>(*curve, p, q);
 }
 
 bool GAttachmentBuilder::CutCurve3dByPoints(CCurve3d** curve, CVec3<double> p, CVec3<double> q) {
   if (!curve || !*curve) return false;
-  CCurve3dMindist nearest(*curve, true);
-  if (!nearest.SetQueryPoint(p) || !(nearest.GetDistance() <= g_DistEpsilon)) return false;
-  const double tp = nearest.GetParam();
-  if (!nearest.SetQueryPoint(q) || !(nearest.GetDistance() <= g_DistEpsilon)) return false;
-  const double tq = nearest.GetParam();
-  if (!(std::fabs(tp - tq) > g_DistEpsilon)) return false;
-  KeepBetween(*curve, tp, tq);
-  return true;
+  return CutBetweenNearest<CCurve3dMindist>(*curve, p, q);
 }
 
 bool GAttachmentBuilder::UpdateEdgeCurve(CEdge* edge, CCurve3d* curve3d, CFace* sideFace,
-                                         CCoedge* before, CCoedge* after,
-                                         std::set<int>& edgeSet) {
+                                         CCoedge* before, CCoedge* after, std::set<int>& edgeSet) {
   if (!sideFace || !before || !after || !sideFace->Body() || !sideFace->Surface()) return false;
   CBrepBody* body = sideFace->Body();
   const CCoedgeList* loop = before->List();

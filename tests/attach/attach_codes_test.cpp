@@ -202,15 +202,15 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return Flat(1000, -1000, 3000, 2000, 1500); },
                  {0, 0, 1},
                  kAttachProcessFailed},
-        CodeCase{"LeaningWallsPartlyCovered",
-                 [] {
-                   return MakePyramidFrustum({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, 0.5, 0,
-                                             1000);
-                 },
-                 1,
-                 [] { return Flat(1000, -1000, 3000, 3000, 900); },
-                 {0, 0, 1},
-                 kAttachProcessFailed},
+        CodeCase{
+            "LeaningWallsPartlyCovered",
+            [] {
+              return MakePyramidFrustum({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, 0.5, 0, 1000);
+            },
+            1,
+            [] { return Flat(1000, -1000, 3000, 3000, 900); },
+            {0, 0, 1},
+            kAttachProcessFailed},
         // Walls that lean are extended through the aided plane and cut by the roof.
         CodeCase{
             "LeaningWalls",

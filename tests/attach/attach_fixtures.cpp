@@ -30,6 +30,18 @@ std::vector<std::vector<std::vector<int>>> PrismFaces(int n) {
   return faces;
 }
 
+// The solid over four bottom corners (0 .. 3) and four top corners (4 .. 7), as MakePrism
+// numbers them, whose top front edge 4 -> 5 is split at its middle (corner 8).
+CBrepBody* WithSplitTopEdge(std::vector<V3> p) {
+  p.push_back((p[4] + p[5]) * 0.5);
+  return BuildPlanarBody(p, {{{0, 3, 2, 1}},
+                             {{4, 8, 5, 6, 7}},
+                             {{0, 1, 5, 8, 4}},
+                             {{1, 2, 6, 5}},
+                             {{2, 3, 7, 6}},
+                             {{3, 0, 4, 7}}});
+}
+
 }  // namespace
 
 CBrepBody* MakeBox(double x0, double y0, double z0, double dx, double dy, double dz) {
@@ -64,13 +76,7 @@ CBrepBody* MakeBoxWithSplitTopEdge() {
   for (double z : {0.0, 1000.0})
     for (auto [x, y] : {std::pair{0.0, 0.0}, {2000.0, 0.0}, {2000.0, 1000.0}, {0.0, 1000.0}})
       p.push_back({x, y, z});
-  p.push_back({1000, 0, 1000});  // 8, on the top front edge
-  return BuildPlanarBody(p, {{{0, 3, 2, 1}},
-                             {{4, 8, 5, 6, 7}},
-                             {{0, 1, 5, 8, 4}},
-                             {{1, 2, 6, 5}},
-                             {{2, 3, 7, 6}},
-                             {{3, 0, 4, 7}}});
+  return WithSplitTopEdge(p);
 }
 
 CBrepBody* MakeBoxWithSplitFrontWall() {
@@ -112,15 +118,14 @@ CBrepBody* MakeLoft(const std::vector<CVec2<double>>& bottom, const std::vector<
 }
 
 CBrepBody* MakeFrustumWithSplitTopEdge() {
-  const std::vector<V3> p{{0, 0, 0},       {2000, 0, 0},     {2000, 2000, 0},
-                          {0, 2000, 0},    {500, 500, 1000}, {1500, 500, 1000},
-                          {1500, 1500, 1000}, {500, 1500, 1000}, {1000, 500, 1000}};
-  return BuildPlanarBody(p, {{{0, 3, 2, 1}},
-                             {{4, 8, 5, 6, 7}},
-                             {{0, 1, 5, 8, 4}},
-                             {{1, 2, 6, 5}},
-                             {{2, 3, 7, 6}},
-                             {{3, 0, 4, 7}}});
+  return WithSplitTopEdge({{0, 0, 0},
+                           {2000, 0, 0},
+                           {2000, 2000, 0},
+                           {0, 2000, 0},
+                           {500, 500, 1000},
+                           {1500, 500, 1000},
+                           {1500, 1500, 1000},
+                           {500, 1500, 1000}});
 }
 
 void TurnFaceParameters(CFace* face) {
@@ -135,8 +140,8 @@ void TurnFaceParameters(CFace* face) {
 
 CBrepBody* MakeWedge() {
   // Top corners 0 .. 3, the bottom ridge 4 -> 5 along x.
-  const std::vector<V3> p{{0, 0, 1000},   {2000, 0, 1000}, {2000, 2000, 1000}, {0, 2000, 1000},
-                          {500, 1000, 0}, {1500, 1000, 0}};
+  const std::vector<V3> p{{0, 0, 1000},    {2000, 0, 1000}, {2000, 2000, 1000},
+                          {0, 2000, 1000}, {500, 1000, 0},  {1500, 1000, 0}};
   return BuildPlanarBody(
       p, {{{0, 1, 2, 3}}, {{1, 0, 4, 5}}, {{2, 1, 5}}, {{4, 3, 2, 5}}, {{4, 0, 3}}});
 }
@@ -196,13 +201,12 @@ CBrepBody* MakeRoundedBlock(double lean) {
         {new L({1000, 0}, {1000, slope}), 9, false},
         {new L({1000, slope}, {0, slope}), 7, false},
         {new L({0, slope}, {0, 0}), 11, false}});
-  const std::vector<CCurve3d*> edges{
-      new CLine3d(b0, b1), new CPlaneCurve3d({0, 0, 0}, X, Y, &half),
-      new CLine3d(b2, b3), new CLine3d(b3, b0),
-      new CLine3d(t0, t1), new CPlaneCurve3d({0, 0, h}, X, Y, &half),
-      new CLine3d(t2, t3), new CLine3d(t3, t0),
-      new CLine3d(b1, t1), new CLine3d(t0, b0),
-      new CLine3d(b2, t2), new CLine3d(b3, t3)};
+  const std::vector<CCurve3d*> edges{new CLine3d(b0, b1), new CPlaneCurve3d({0, 0, 0}, X, Y, &half),
+                                     new CLine3d(b2, b3), new CLine3d(b3, b0),
+                                     new CLine3d(t0, t1), new CPlaneCurve3d({0, 0, h}, X, Y, &half),
+                                     new CLine3d(t2, t3), new CLine3d(t3, t0),
+                                     new CLine3d(b1, t1), new CLine3d(t0, b0),
+                                     new CLine3d(b2, t2), new CLine3d(b3, t3)};
   // Each edge's two uses, found in the loops.
   for (int e = 0; e < static_cast<int>(edges.size()); ++e) {
     int sides[2][3] = {{-1, -1, -1}, {-1, -1, -1}}, n = 0;

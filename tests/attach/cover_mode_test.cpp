@@ -68,8 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         // Covered all over: no chains, so the solid is extended through the aided plane, and
         // the target cuts every extended wall clean across.
-        ModeCase{"LeaningWallsCovered", LeaningBox, Flat(-1000, -1000, 3000, 2000, 1500), 1,
-                 true}),
+        ModeCase{"LeaningWallsCovered", LeaningBox, Flat(-1000, -1000, 3000, 2000, 1500), 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CoverMode, FailedPolygonClassificationIsUnclassified) {

@@ -30,8 +30,7 @@ double Frustum(double h, double a1, double a2) { return h / 3 * (a1 + a2 + std::
 // The square frustum over [0, 2000]^2 from z = 0 to 1000 whose walls, continued, meet at the
 // apex height (mm): its side at height z is 2000 (1 - z / apex).
 CBrepBody* SquareFrustum(double apex) {
-  return MakePyramidFrustum({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, 1 - 1000 / apex, 0,
-                            1000);
+  return MakePyramidFrustum({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, 1 - 1000 / apex, 0, 1000);
 }
 double SquareFrustumVolume(double apex, double h) {
   const double side = 2000 * (1 - h / apex);
@@ -248,7 +247,8 @@ TEST(ExtendBody, SharedWallDirectionExtrudes) {
   ASSERT_TRUE(Access::PrepareExtension(builder));
   Body extended(Access::RunExtendBody(builder));
   EXPECT_EQ(Access::ExtendAttempts(builder), 0);
-  ASSERT_TRUE(IsSolid(extended.get(), {6, 12, 2000.0 * 1000 * (1000 + Access::ExtrudeLen(builder))}));
+  ASSERT_TRUE(
+      IsSolid(extended.get(), {6, 12, 2000.0 * 1000 * (1000 + Access::ExtrudeLen(builder))}));
 }
 
 // The first attempt finds the walls meeting at the apex (1000, 1000, 1102.5) before the
