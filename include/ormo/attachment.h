@@ -26,8 +26,10 @@
 // Members are defined by stage in src/attach/ (the file of each group is named beside it; the
 // private header src/attach/attach_internal.h holds the model and the file map).
 
+#include <functional>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "ormo/export.h"
@@ -37,12 +39,16 @@ namespace ormo {
 
 class CBrepBody;
 class CCoedge;
+class CCoedgeEx;
 class CCoedgeList;
+class CCurvCurvIntersector;
 class CCurve2d;
+class CCurve3d;
 class CEdge;
 class CFace;
 class CPlane;
 class CPolygon;
+class CSurface;
 class CTopolTrack;
 
 // The result of CreateAttachment.
@@ -143,7 +149,8 @@ class ORMO_API GAttachmentBuilder {
   CPolygon* CreatTargetShellProjectBoundary(const CPlane* plane);
   CPolygon* CreatProjectPolygon(const CFace* face, const CPlane* plane);
 
-  // Cover-mode classification (cover_mode.cpp; the aided-plane members in extend_stubs.cpp).
+  // Cover-mode classification (cover_mode.cpp; the test of the extended solid against the
+  // target in cover_extend.cpp).
   EnCoverMode CalcCoverMode();
   double CalcExtrudeLen(CBox3<double>& box);
   CPlane* CreatAidedPlane(CBox3<double>& box);
@@ -152,21 +159,50 @@ class ORMO_API GAttachmentBuilder {
   EnCoverMode GetTargetAttachPrjPolygonPosition(const CPolygon* target, const CPolygon* attach);
   EnCoverMode GetTargetAttachmentBoundaryPositionExtrud(CVec3<double>& dir);
   EnCoverMode GetTargetAttachmentBoundaryPositionExtend();
+  // Curves appended to the lists are new and the caller's.
+  bool CanTargetFacesCoverExtendSideFace(const CFace* sideFace, std::vector<CCurve3d*>& curves3d,
+                                         std::unordered_map<CCurve2d*, CFace*>& targetCurveFaces,
+                                         std::vector<CCurve2d*>& openTargetCurves);
+  bool GetFaceFaceIntCurve(const CFace* face1, const CFace* face2, std::vector<CCurve3d*>& curves3d,
+                           std::vector<CCurve2d*>& curves1, std::vector<CCurve2d*>& curves2);
   bool ConnectCurves(std::vector<CCurve2d*>& curves, std::vector<CCoedgeList*>& chains);
 
-  // Extending the solid through its attach face (extrude_body.cpp; the aided-plane extension
-  // in extend_stubs.cpp). Bodies returned are new and the caller's.
+  // Extending the solid through its attach face: the extrusion case in extrude_body.cpp, the
+  // aided-plane extension in extend_body.cpp and its curve trimming in extend_curves.cpp.
+  // Bodies returned are new and the caller's; curves are edited in place.
+  CBrepBody* ExtendBody(const CBrepBody* body, const CFace* face);
   CBrepBody* CreatExtrudNewBody(const CBrepBody* body, const CFace* face, CVec3<double> dir,
                                 double len);
   CBrepBody* CreatExtendNewBody(const CBrepBody* body, CPlane* aidedPlane, int faceIndex,
                                 double extrudeLen, bool& retry);
   bool GetCotwinfaceCoedges(CCoedge* coedge, std::vector<bool>& done, std::vector<CCoedge*>& run);
+  // visit(side face, run, loop index) for every run of the face, loop by loop in loop order;
+  // false at the first visit that gives false.
+  bool ForEachRun(const CFace* face,
+                  const std::function<bool(CFace*, std::vector<CCoedge*>&, int)>& visit);
+  bool ExtendFace(CFace* sideFace, std::vector<CCoedge*> run, CFace* attachFace, int loopIndex,
+                  double extrudeLen, std::set<int>& edgeSet, bool& retry);
   bool ExtrudeFace(CFace* sideFace, std::vector<CCoedge*>& run, CVec3<double> dir, double len,
                    std::set<int>& edgeSet);
   void ExtendFaceSurface(CFace* face);
+  bool CutCurve2dByCuttingCurves(CCurve2d** curve, CCoedge* before, CCoedge* after, bool& retry);
+  bool IsPrevNextCurveIntersect(CCurvCurvIntersector& intersector, const CCurve2d* before,
+                                const CCurve2d* after, CVec2<double>& point);
+  bool UpdateCurveOnAidedSurface(const CSurface* sideSurface, const CCurve2d* sideCurve,
+                                 const CSurface* aidedSurface, CCurve2d** aidedCurve,
+                                 CCurve3d** curve3d);
+  bool CutCurve2dByPoints(CCurve2d** curve, CVec2<double> p, CVec2<double> q);
+  bool CutCurve3dByPoints(CCurve3d** curve, CVec3<double> p, CVec3<double> q);
+  bool UpdateEdgeCurve(CEdge* edge, CCurve3d* curve3d, CFace* sideFace, CCoedge* before,
+                       CCoedge* after, std::set<int>& edgeSet);
   bool UpdateEdgeCurveExtrude(CFace* sideFace, CCoedge* first, CCoedge* second,
                               std::set<int>& edgeSet, double len);
   bool IsLine(const CCurve2d* curve, CVec2<double>& dir);
+  CFace* GetTwinFace(CCoedge* coedge, CCoedgeEx** twin);
+  bool GetIntT(CCurvCurvIntersector& intersector, const CCurve2d* curve, const CCurve2d* other,
+               double& t, double& s, bool largest);
+  bool UpdateSideFaceCoedge(CCoedge* before, CCoedge* target, CCoedge* after, CCurve2d** curve,
+                            bool& retry);
 
   // Geometry processes (cover_processes.cpp; those of later cases in process_stubs.cpp).
   bool TargetCoverAttachProcess(CBrepBody** result, CTopolTrack* track);
@@ -203,6 +239,7 @@ class ORMO_API GAttachmentBuilder {
   std::vector<CCoedgeList*> m_boundaryChains;                   // owned
   std::map<CCoedge*, CEdge*> m_chainCoedgeToTargetEdge;         // chain coedge -> target edge
   TopotrackInputs m_topotrackInputs;
+  int m_extendAttempts = 0;  // CreatExtendNewBody calls made by the last ExtendBody
 };
 
 }  // namespace ormo

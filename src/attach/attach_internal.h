@@ -26,10 +26,14 @@
 //   target_boundary.cpp  the boundary walk of the target shell and the three projections
 //   cover_mode.cpp       CalcCoverMode and what it relies on (extrusion length, aided plane of
 //                        the extrudable case, chains, polygon positions, ConnectCurves)
+//   cover_extend.cpp     the cover mode of the solid extended through the aided plane (does
+//                        the target cut every side face clean across?)
 //   extrude_body.cpp     IsNeighborFacesExtrudable and the extrusion of the walls
+//   extend_body.cpp      ExtendBody and the aided-plane extension, side face by side face
+//   extend_curves.cpp    its curve work: trimming between neighbours, the closing-off test
+//                        that moves the aided plane, cuts by points, rebuilt edge curves
 //   cover_processes.cpp  SubtractByTarget, CheckTargetShellDir, TargetCoverAttachProcess
 //   attach_tracking.cpp  the record of the target-covers-face case
-//   extend_stubs.cpp     the aided-plane extension, not written yet
 //   process_stubs.cpp    the processes of cover modes 2 to 4, not written yet
 //
 // A member that is not written yet sets m_errorCode to 51 and returns its failure value
@@ -47,6 +51,11 @@
 #include "ormo/kernel/polygon.h"
 
 namespace ormo {
+
+// Attempts of ExtendBody at the aided-plane extension. Each attempt that asks for another has
+// moved the plane back before a side face's closing point; an attempt that then fails before
+// any trimming leaves the request standing, and the same attempt would be made for ever.
+constexpr int kMaxExtendAttempts = 20;
 
 // Validity mask of the input checks: structure, closure, edge geometry, orientation,
 // simplicity and the closure of a solid.

@@ -51,6 +51,37 @@ double GAttachmentBuilder::CalcExtrudeLen(CBox3<double>& box) {
   return box.Diagonal();
 }
 
+CPlane* GAttachmentBuilder::CreatAidedPlane(CBox3<double>& box) {
+  if (box.IsEmpty()) return nullptr;
+  // 5 % of the extent on each side of each axis.
+  const CVec3<double> margin = (box.max - box.min) * 0.05;
+  box.min -= margin;
+  box.max += margin;
+  // Through the corner farthest along the attach direction (the first of equals), taken as
+  // exactly +Z when it is that within the tolerance, so that rounding picks no other corner.
+  const CVec3<double> up{0, 0, 1};
+  const CVec3<double> z = CVec3IsEqual(m_attachDir, up, g_DistEpsilon) ? up : m_attachDir;
+  CVec3<double> through = box.min;
+  double farthest = -HUGE_VAL;
+  for (int k = 0; k < 8; ++k) {
+    const CVec3<double> corner{(k & 1) ? box.max.x : box.min.x, (k & 2) ? box.max.y : box.min.y,
+                               (k & 4) ? box.max.z : box.min.z};
+    if (corner * z > farthest) {
+      farthest = corner * z;
+      through = corner;
+    }
+  }
+  // Its normal and the attach face's sense give the face an outward normal along the attach
+  // direction once the face is put on the plane.
+  const bool sameDir = !m_attachFace || m_attachFace->GetSameDir();
+  auto* plane = new CPlane();
+  plane->Create(through, sameDir ? m_attachDir : m_attachDir * -1.0);
+  const double d = box.Diagonal();
+  plane->SetRangeU(-5 * d, 5 * d);
+  plane->SetRangeV(-5 * d, 5 * d);
+  return plane;
+}
+
 CPlane* GAttachmentBuilder::CreatAidedPlane_Extrudable(CBox3<double>& box) {
   const CFace* face = m_extendBody ? m_extendBody->GetFace(m_attachFaceIndex) : nullptr;
   const CLoop* loop = face && face->LoopCount() > 0 ? face->GetLoop(0) : nullptr;

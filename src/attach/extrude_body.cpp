@@ -92,18 +92,10 @@ CBrepBody* GAttachmentBuilder::CreatExtrudNewBody(const CBrepBody* body, const C
   CFace* attach = copy->GetFace(face->GetIndex());
   if (!attach || !attach->Surface()) return nullptr;
   std::set<int> edgeSet;
-  for (int l = 0; l < attach->LoopCount(); ++l) {
-    const CLoop* loop = attach->GetLoop(l);
-    std::vector<bool> done(loop->CoedgeCount(), false);
-    for (int k = 0; k < loop->CoedgeCount(); ++k) {
-      if (done[k]) continue;
-      CCoedge* coedge = loop->GetCoedge(k);
-      CFace* wall = FaceAcross(coedge);
-      std::vector<CCoedge*> run;
-      GetCotwinfaceCoedges(coedge, done, run);
-      if (!ExtrudeFace(wall, run, dir, len, edgeSet)) return nullptr;
-    }
-  }
+  if (!ForEachRun(attach, [&](CFace* wall, std::vector<CCoedge*>& run, int) {
+        return ExtrudeFace(wall, run, dir, len, edgeSet);
+      }))
+    return nullptr;
   CSurface* moved = attach->Surface()->Clone();
   moved->Translate(dir * len);
   attach->SetSurface(moved);
@@ -111,6 +103,23 @@ CBrepBody* GAttachmentBuilder::CreatExtrudNewBody(const CBrepBody* body, const C
   copy->CalDisEpsilon();
   releaseCopy.Dismiss();
   return copy;
+}
+
+bool GAttachmentBuilder::ForEachRun(
+    const CFace* face, const std::function<bool(CFace*, std::vector<CCoedge*>&, int)>& visit) {
+  for (int l = 0; l < face->LoopCount(); ++l) {
+    const CLoop* loop = face->GetLoop(l);
+    std::vector<bool> done(loop->CoedgeCount(), false);
+    for (int k = 0; k < loop->CoedgeCount(); ++k) {
+      if (done[k]) continue;
+      CCoedge* coedge = loop->GetCoedge(k);
+      CFace* side = FaceAcross(coedge);
+      std::vector<CCoedge*> run;
+      GetCotwinfaceCoedges(coedge, done, run);
+      if (!visit(side, run, l)) return false;
+    }
+  }
+  return true;
 }
 
 bool GAttachmentBuilder::GetCotwinfaceCoedges(CCoedge* coedge, std::vector<bool>& done,

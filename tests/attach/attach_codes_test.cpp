@@ -203,6 +203,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 0, 1},
                  kAttachProcessFailed},
         CodeCase{
+            "LeaningWallsPartlyCovered",
+            [] {
+              return MakePyramidFrustum({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, 0.5, 0, 1000);
+            },
+            1,
+            [] { return Flat(1000, -1000, 3000, 3000, 900); },
+            {0, 0, 1},
+            kAttachProcessFailed},
+        // Walls that lean are extended through the aided plane and cut by the roof.
+        CodeCase{
             "LeaningWalls",
             [] {
               return MakePyramidFrustum({{0, 0}, {2000, 0}, {2000, 1000}, {0, 1000}}, 0.8, 0, 1000);
@@ -210,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
             1,
             Roof,
             {0, 0, 1},
-            kAttachProcessFailed}),
+            kAttachSuccess}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every input passes, but there is nowhere to put the body: 51 and no process runs.

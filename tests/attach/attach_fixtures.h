@@ -41,6 +41,34 @@ CBrepBody* MakePrism(const std::vector<CVec2<double>>& outline, double z0, doubl
 CBrepBody* MakePyramidFrustum(const std::vector<CVec2<double>>& outline, double shrink, double z0,
                               double z1);
 
+// The solid between a bottom outline at z0 and a top outline at z1 (counter-clockwise, the same
+// number of corners, side k of one parallel to side k of the other, so that every wall is
+// planar): faces as MakePrism.
+CBrepBody* MakeLoft(const std::vector<CVec2<double>>& bottom, const std::vector<CVec2<double>>& top,
+                    double z0, double z1);
+
+// The frustum over the square [0, 2000]^2 at z = 0 with the top [500, 1500]^2 at z = 1000, whose
+// top front edge is split at x = 1000: the top (face 1) meets the front wall (face 2) along two
+// coedges. Faces as MakeBox; 13 edges.
+CBrepBody* MakeFrustumWithSplitTopEdge();
+
+// The same face described the other way: its surface flipped (u negated), its parameter curves
+// mirrored to match and every loop reversed, so that the loops run as a face's must and the
+// sense (and every coedge's flag) is the other one. The body stays the same solid.
+void TurnFaceParameters(CFace* face);
+
+// The wedge under the square [0, 2000]^2 at z = 1000 down to the ridge (500, 1000, 0) -> (1500,
+// 1000, 0): faces top (0), front (y + z = 1000), right triangle, back (y - z = 1000), left
+// triangle; the triangles meet the top along an edge and narrow to a ridge end away from it.
+// Its cross-section at height z is [500 - z / 2, 1500 + z / 2] x [1000 - z, 1000 + z].
+CBrepBody* MakeWedge();
+
+// The block over [0, 2000] x [0, 1000] with a half round end (the half cylinder of radius 500
+// about the vertical through (2000, 500), x >= 2000) from z = 0 to 1000, whose left wall leans
+// in to x = lean at the top: faces bottom (0), top (1), front (2), the half cylinder (3), back
+// (4), left (5); 12 edges.
+CBrepBody* MakeRoundedBlock(double lean);
+
 // A circular cylinder of radius r about the vertical through (cx, cy) from z0 to z1: faces
 // lateral (0, on a CCylinder over a counter-clockwise circle), bottom (1), top (2); edges bottom
 // circle, top circle, seam.

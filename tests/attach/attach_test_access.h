@@ -2,10 +2,12 @@
 
 // The private state and stages of GAttachmentBuilder that the tests reach directly.
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "attach/attach_internal.h"
 #include "ormo/attachment.h"
+#include "ormo/kernel/intersect.h"
 
 namespace ormo {
 
@@ -65,6 +67,58 @@ struct GAttachmentBuilderTestAccess {
   static bool RunTargetCover(B& b, CBrepBody* extendBody, CBrepBody** result, CTopolTrack* track) {
     b.m_extendBody = extendBody;
     return b.TargetCoverAttachProcess(result, track);
+  }
+
+  // The aided-plane extension, prepared as the classification prepares it: the checks, the
+  // boundary, the initial intersection, the extrusion length and a new aided plane (false when
+  // a check fails).
+  static bool PrepareExtension(B& b) {
+    if (!b.CheckInputData() || !b.CalcBoundaryEdgesOfTargetShell()) return false;
+    b.CheckInitialIntersect();
+    CBox3<double> box;
+    b.m_extrudeLen = b.CalcExtrudeLen(box);
+    if (b.m_aidedPlane) b.m_aidedPlane->Free();
+    b.m_aidedPlane = b.CreatAidedPlane(box);
+    return b.m_aidedPlane != nullptr;
+  }
+  static CBrepBody* RunExtendBody(B& b) { return b.ExtendBody(b.m_oriBody, b.m_attachFace); }
+  static CBrepBody* ExtendOnce(B& b, bool& retry) {
+    return b.CreatExtendNewBody(b.m_oriBody, b.m_aidedPlane, b.m_attachFaceIndex, b.m_extrudeLen,
+                                retry);
+  }
+  static int ExtendAttempts(const B& b) { return b.m_extendAttempts; }
+  static CPlane* MakeAidedPlane(B& b, CBox3<double>& box) { return b.CreatAidedPlane(box); }
+  // Does the target cut the side face clean across? The lists are released here.
+  static bool CoversSideFace(B& b, const CFace* side) {
+    std::vector<CCurve3d*> curves3d;
+    std::unordered_map<CCurve2d*, CFace*> targetCurves;
+    std::vector<CCurve2d*> open;
+    const bool covered = b.CanTargetFacesCoverExtendSideFace(side, curves3d, targetCurves, open);
+    DestroyObjects(curves3d);
+    for (auto& entry : targetCurves) entry.first->Free();
+    DestroyObjects(open);
+    return covered;
+  }
+
+  // Curve work of the extension.
+  static bool CutByPoints(B& b, CCurve2d* curve, CVec2<double> p, CVec2<double> q) {
+    return b.CutCurve2dByPoints(&curve, p, q);
+  }
+  static bool CutByPoints(B& b, CCurve3d* curve, CVec3<double> p, CVec3<double> q) {
+    return b.CutCurve3dByPoints(&curve, p, q);
+  }
+  static bool NeighboursCross(B& b, const CCurve2d* before, const CCurve2d* after,
+                              CVec2<double>& point) {
+    CCurvCurvIntersector intersector;
+    return b.IsPrevNextCurveIntersect(intersector, before, after, point);
+  }
+  static bool IntersectionAlong(B& b, const CCurve2d* curve, const CCurve2d* other, double& t,
+                                double& s, bool largest) {
+    CCurvCurvIntersector intersector;
+    return b.GetIntT(intersector, curve, other, t, s, largest);
+  }
+  static CFace* TwinFace(B& b, CCoedge* coedge, CCoedgeEx** twin) {
+    return b.GetTwinFace(coedge, twin);
   }
 
   // The extrusion.

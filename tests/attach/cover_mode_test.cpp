@@ -66,10 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         // is decided before any extension.
         ModeCase{"LeaningWallsApartWithChains", LeaningBox, Flat(1000, -1000, 3000, 2000, 1500), 4,
                  false},
-        // Covered all over: no chains, so the solid must be extended through the aided plane,
-        // which is not built yet (mode -1, code 51).
-        ModeCase{"LeaningWallsCovered", LeaningBox, Flat(-1000, -1000, 3000, 2000, 1500), -1,
-                 false}),
+        // Covered all over: no chains, so the solid is extended through the aided plane, and
+        // the target cuts every extended wall clean across.
+        ModeCase{"LeaningWallsCovered", LeaningBox, Flat(-1000, -1000, 3000, 2000, 1500), 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CoverMode, FailedPolygonClassificationIsUnclassified) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "attach/attach_checks.h"
 #include "attach/attach_fixtures.h"
 #include "ormo/attachment.h"
 #include "ormo/kernel/curve3d.h"
@@ -16,9 +17,6 @@
 
 namespace ormo::test {
 namespace {
-
-// Points of the result that must lie on a source within this distance (mm).
-constexpr double kOnTolerance = 1e-6;
 
 // The roof plane of every case: z = 0.1 x + 0.05 y + c, over [-1000, 3000] x [-1000, 2000];
 // c = 1500 above the solids, 700 through the box.
@@ -66,43 +64,6 @@ class TargetCoverTest : public ::testing::TestWithParam<CoverCase> {
   Body roof;
 };
 
-// Does every edge curve of the face lie on the surface (its ends and its middle)?
-::testing::AssertionResult FaceLiesOn(const CBrepBody& body, int face, const CSurface* surface) {
-  const CFace* f = body.GetFace(face);
-  for (int l = 0; l < f->LoopCount(); ++l) {
-    const CLoop* loop = f->GetLoop(l);
-    for (int k = 0; k < loop->CoedgeCount(); ++k) {
-      const auto* coedge = static_cast<const CCoedgeEx*>(loop->GetCoedge(k));
-      const CCurve3d* curve = body.GetEdge(coedge->GetEdgeIndex())->Curve();
-      for (double s : {0.0, 0.5, 1.0}) {
-        const CVec3<double> p =
-            curve->GetPoint(curve->StartT() + s * (curve->EndT() - curve->StartT()));
-        const CVec2<double> uv = surface->GetNearestUV(p, 1e-9);
-        const double d = (surface->GetPoint(uv) - p).Length();
-        if (d > kOnTolerance)
-          return ::testing::AssertionFailure()
-                 << "face " << face << ": edge " << coedge->GetEdgeIndex() << " lies " << d
-                 << " mm off the source surface";
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// Does the edge (its ends and middle) lie on the curve's carrier?
-::testing::AssertionResult EdgeLiesOn(const CBrepBody& body, int edge, const CCurve3d* source) {
-  const CCurve3d* curve = body.GetEdge(edge)->Curve();
-  for (double s : {0.0, 0.5, 1.0}) {
-    const CVec3<double> p =
-        curve->GetPoint(curve->StartT() + s * (curve->EndT() - curve->StartT()));
-    const double d = (source->GetPoint(source->GetNearestT(p, 1e-9)) - p).Length();
-    if (d > kOnTolerance)
-      return ::testing::AssertionFailure()
-             << "edge " << edge << " lies " << d << " mm off its source edge";
-  }
-  return ::testing::AssertionSuccess();
-}
-
 TEST_P(TargetCoverTest, ResultEndsOnTheTarget) {
   const CoverCase& c = GetParam();
   GAttachmentBuilder builder(solid.get(), c.attachFace, roof.get(), {0, 0, 1});
@@ -112,55 +73,7 @@ TEST_P(TargetCoverTest, ResultEndsOnTheTarget) {
   Body result(raw);
   ASSERT_TRUE(IsSolid(result.get(), {c.faces, c.edges, c.volume}));
 
-  // One record, with exactly one entry per face and edge.
-  ASSERT_EQ(track.TrackStruCount(), 1);
-  ASSERT_EQ(track.Front()->Type(), kTrackAttachment);
-  const auto* record = static_cast<const CTopolTrackAttachment*>(track.Front());
-  ASSERT_EQ(record->FaceCount(), result->FaceCount());
-  ASSERT_EQ(record->EdgeCount(), result->EdgeCount());
-
-  // One face from the target (its only face), the others from the solid's faces they lie on;
-  // faces are not merged in this mode, so each solid face appears once.
-  int fromTarget = 0;
-  std::vector<int> seen(solid->FaceCount(), 0);
-  for (int i = 0; i < result->FaceCount(); ++i) {
-    const auto entry = record->GetFaceEntry(i);
-    SCOPED_TRACE("face " + std::to_string(i));
-    ASSERT_TRUE(entry.source == kAttachFaceSolid || entry.source == kAttachFaceTarget);
-    EXPECT_EQ(entry.reserved, 0);
-    if (entry.source == kAttachFaceTarget) {
-      ++fromTarget;
-      EXPECT_EQ(entry.id, 0);
-      EXPECT_TRUE(FaceLiesOn(*result, i, roof->GetFace(0)->Surface()));
-    } else {
-      ASSERT_GE(entry.id, 0);
-      ASSERT_LT(entry.id, solid->FaceCount());
-      EXPECT_NE(entry.id, c.attachFace);  // the attach face is cut away
-      ++seen[entry.id];
-      EXPECT_TRUE(FaceLiesOn(*result, i, solid->GetFace(entry.id)->Surface()));
-    }
-  }
-  EXPECT_EQ(fromTarget, 1);
-  for (int k = 0; k < solid->FaceCount(); ++k) EXPECT_EQ(seen[k], k == c.attachFace ? 0 : 1);
-
-  // Edges: the solid's edges below the cut keep their index; the cut makes the new ones, which
-  // lie on the target.
-  for (int i = 0; i < result->EdgeCount(); ++i) {
-    const auto entry = record->GetEdgeEntry(i);
-    SCOPED_TRACE("edge " + std::to_string(i));
-    EXPECT_EQ(entry.a, 0);
-    if (entry.source == kAttachEdgeSolid) {
-      ASSERT_GE(entry.id, 0);
-      ASSERT_LT(entry.id, solid->EdgeCount());
-      EXPECT_TRUE(EdgeLiesOn(*result, i, solid->GetEdge(entry.id)->Curve()));
-    } else {
-      EXPECT_EQ(entry.source, kAttachEdgeNew);
-      EXPECT_EQ(entry.id, -1);
-      const CCurve3d* curve = result->GetEdge(i)->Curve();
-      const CVec3<double> p = curve->GetPoint(0.5 * (curve->StartT() + curve->EndT())) - c.move;
-      EXPECT_NEAR(p.z, RoofHeight(p.x, p.y, c.roofHeight), kOnTolerance);
-    }
-  }
+  ExpectTargetCoverRecord(track, *solid, c.attachFace, *roof, *result);
 }
 
 TEST_P(TargetCoverTest, NullTrackGivesTheSameBody) {

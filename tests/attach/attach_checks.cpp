@@ -1,0 +1,152 @@
+#include "attach/attach_checks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ormo/kernel/curve2d.h"
+#include "ormo/kernel/curve3d.h"
+#include "ormo/kernel/surface.h"
+
+namespace ormo::test {
+namespace {
+
+// The distance of a point from a surface's carrier.
+double OffSurface(const CSurface* surface, const CVec3<double>& p) {
+  const CVec2<double> uv = surface->GetNearestUV(p, 1e-9);
+  return (surface->GetPoint(uv) - p).Length();
+}
+
+CVec3<double> At(const CCurve3d* curve, double s) {
+  return curve->GetPoint(curve->StartT() + s * (curve->EndT() - curve->StartT()));
+}
+
+}  // namespace
+
+::testing::AssertionResult FaceLiesOn(const CBrepBody& body, int face, const CSurface* surface) {
+  const CFace* f = body.GetFace(face);
+  for (int l = 0; l < f->LoopCount(); ++l) {
+    const CLoop* loop = f->GetLoop(l);
+    for (int k = 0; k < loop->CoedgeCount(); ++k) {
+      const auto* coedge = static_cast<const CCoedgeEx*>(loop->GetCoedge(k));
+      const CCurve3d* curve = body.GetEdge(coedge->GetEdgeIndex())->Curve();
+      for (double s : {0.0, 0.5, 1.0}) {
+        const double d = OffSurface(surface, At(curve, s));
+        if (d > kOnTolerance)
+          return ::testing::AssertionFailure()
+                 << "face " << face << ": edge " << coedge->GetEdgeIndex() << " lies " << d
+                 << " mm off the source surface";
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult EdgeLiesOn(const CBrepBody& body, int edge, const CCurve3d* source) {
+  const CCurve3d* curve = body.GetEdge(edge)->Curve();
+  for (double s : {0.0, 0.5, 1.0}) {
+    const CVec3<double> p = At(curve, s);
+    const double d = (source->GetPoint(source->GetNearestT(p, 1e-9)) - p).Length();
+    if (d > kOnTolerance)
+      return ::testing::AssertionFailure()
+             << "edge " << edge << " lies " << d << " mm off its source edge";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::vector<double> Fingerprint(const CBrepBody& body) {
+  std::vector<double> out{static_cast<double>(body.FaceCount()),
+                          static_cast<double>(body.EdgeCount()), body.Volume()};
+  auto add = [&out](const auto& p) {
+    for (double c : {p.x, p.y}) out.push_back(c);
+  };
+  auto add3 = [&out](const CVec3<double>& p) {
+    for (double c : {p.x, p.y, p.z}) out.push_back(c);
+  };
+  for (int f = 0; f < body.FaceCount(); ++f) {
+    const CFace* face = body.GetFace(f);
+    const CSurface* s = face->Surface();
+    out.push_back(face->GetSameDir());
+    for (double c : {s->StartU(), s->EndU(), s->StartV(), s->EndV()}) out.push_back(c);
+    // Corners of the face's own box, which stay finite on unbounded surfaces.
+    const CBox2<double> box = face->Box();
+    for (double u : {box.min.x, box.max.x})
+      for (double v : {box.min.y, box.max.y}) add3(s->GetPoint(u, v));
+    for (int l = 0; l < face->LoopCount(); ++l) {
+      const CLoop* loop = face->GetLoop(l);
+      for (int k = 0; k < loop->CoedgeCount(); ++k) {
+        const CCurve2d* c = loop->GetCurve(k);
+        out.push_back(c->StartT());
+        out.push_back(c->EndT());
+        add(c->StartPoint());
+        add(c->EndPoint());
+      }
+    }
+  }
+  for (int e = 0; e < body.EdgeCount(); ++e) {
+    const CCurve3d* c = body.GetEdge(e)->Curve();
+    out.push_back(c->StartT());
+    out.push_back(c->EndT());
+    add3(c->StartPoint());
+    add3(c->EndPoint());
+  }
+  return out;
+}
+
+void ExpectTargetCoverRecord(const CTopolTrack& track, const CBrepBody& solid, int attachFace,
+                             const CBrepBody& target, const CBrepBody& result) {
+  ASSERT_EQ(track.TrackStruCount(), 1);
+  ASSERT_EQ(track.Front()->Type(), kTrackAttachment);
+  const auto* record = static_cast<const CTopolTrackAttachment*>(track.Front());
+  ASSERT_EQ(record->FaceCount(), result.FaceCount());
+  ASSERT_EQ(record->EdgeCount(), result.EdgeCount());
+
+  // Faces of the target, the others from the solid's faces they lie on; faces are not merged
+  // in this mode, so each solid face appears once.
+  int fromTarget = 0;
+  std::vector<int> seen(solid.FaceCount(), 0);
+  for (int i = 0; i < result.FaceCount(); ++i) {
+    const auto entry = record->GetFaceEntry(i);
+    SCOPED_TRACE("face " + std::to_string(i));
+    ASSERT_TRUE(entry.source == kAttachFaceSolid || entry.source == kAttachFaceTarget);
+    EXPECT_EQ(entry.reserved, 0);
+    if (entry.source == kAttachFaceTarget) {
+      ++fromTarget;
+      ASSERT_GE(entry.id, 0);
+      ASSERT_LT(entry.id, target.FaceCount());
+      EXPECT_TRUE(FaceLiesOn(result, i, target.GetFace(entry.id)->Surface()));
+    } else {
+      ASSERT_GE(entry.id, 0);
+      ASSERT_LT(entry.id, solid.FaceCount());
+      EXPECT_NE(entry.id, attachFace);  // the attach face is cut away
+      ++seen[entry.id];
+      EXPECT_TRUE(FaceLiesOn(result, i, solid.GetFace(entry.id)->Surface()));
+    }
+  }
+  EXPECT_EQ(fromTarget, target.FaceCount());  // each target face here covers the whole cut
+  for (int k = 0; k < solid.FaceCount(); ++k) EXPECT_EQ(seen[k], k == attachFace ? 0 : 1);
+
+  // Edges: the solid's edges below the cut keep their index; the cut makes the new ones, which
+  // lie on the target.
+  for (int i = 0; i < result.EdgeCount(); ++i) {
+    const auto entry = record->GetEdgeEntry(i);
+    SCOPED_TRACE("edge " + std::to_string(i));
+    EXPECT_EQ(entry.a, 0);
+    if (entry.source == kAttachEdgeSolid) {
+      ASSERT_GE(entry.id, 0);
+      ASSERT_LT(entry.id, solid.EdgeCount());
+      EXPECT_TRUE(EdgeLiesOn(result, i, solid.GetEdge(entry.id)->Curve()));
+    } else {
+      EXPECT_EQ(entry.source, kAttachEdgeNew);
+      EXPECT_EQ(entry.id, -1);
+      const CCurve3d* curve = result.GetEdge(i)->Curve();
+      double nearest = HUGE_VAL;
+      for (int f = 0; f < target.FaceCount(); ++f)
+        nearest = std::min(nearest, OffSurface(target.GetFace(f)->Surface(), At(curve, 0.5)));
+      EXPECT_LE(nearest, kOnTolerance);
+    }
+  }
+}
+
+}  // namespace ormo::test

@@ -1,0 +1,34 @@
+#pragma once
+
+// Checkers of attachment results: where result faces and edges lie, and the record of the
+// target-covers-face case.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/track.h"
+
+namespace ormo::test {
+
+// Points of a result that must lie on their source within this distance (mm).
+constexpr double kOnTolerance = 1e-6;
+
+// Does every edge curve of the face lie on the surface (its ends and its middle)?
+::testing::AssertionResult FaceLiesOn(const CBrepBody& body, int face, const CSurface* surface);
+// Does the edge (its ends and middle) lie on the curve's carrier?
+::testing::AssertionResult EdgeLiesOn(const CBrepBody& body, int edge, const CCurve3d* source);
+
+// The numbers that any edit of the body in place would change: counts, volume, every surface's
+// parameter box with its corner points, every edge curve's range and ends, every coedge curve's
+// range and ends. Equal fingerprints: the body was not touched.
+std::vector<double> Fingerprint(const CBrepBody& body);
+
+// The track holds one attachment record of the target-covers-face case for the result: one
+// entry per face and edge; one face from each target face, lying on it; every
+// other face on the solid's face it names, each solid face but the attach face exactly once
+// (nothing is merged); solid edges lie on the edges they name, new edges on the target.
+void ExpectTargetCoverRecord(const CTopolTrack& track, const CBrepBody& solid, int attachFace,
+                             const CBrepBody& target, const CBrepBody& result);
+
+}  // namespace ormo::test
