@@ -54,4 +54,21 @@ CMatrix3<double> PlaneParamMap(const CPlane& from, const CPlane& onto);
 // The image S(c(t)) of a coedge's pcurve on its face's surface.
 CVec3<double> ImagePoint(const CSurface& surface, const CCurve2d& pcurve, double t);
 
+// How far a coedge's image strays from its edge (coedge_deviation.cpp).
+//
+// Whether the coedge is a line on a plane along a line edge: its image is a segment, whose
+// distance from the edge's segment is largest at one of its ends (the distance from a convex set
+// is convex along a segment), so that the ends tell all.
+bool IsStraightCoedge(const CSurface& surface, const CCurve2d& pcurve, const CCurve3d& curve);
+// The distance from p to the curve at its nearest parameter (GetNearestT with tol) clamped to
+// the range; at receives that parameter.
+double NearestDistance(const CCurve3d& curve, const CVec3<double>& p, double tol, double* at);
+// The distance from p, the image of a coedge's pcurve at the share `share` of its range, to
+// the edge's curve: first the distance to a point of the curve found by a few Newton steps from
+// the same share of the edge's range (from its end when the coedge runs against the edge); when
+// that is within enough it is returned (p then lies within enough of the curve, and the nearest
+// point could only be nearer), otherwise NearestDistance with tol.
+double SampleDistance(const CCurve3d& curve, const CVec3<double>& p, double share, bool sameDir,
+                      double tol, double enough);
+
 }  // namespace ormo::brep

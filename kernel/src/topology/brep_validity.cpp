@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <ostream>
+#include <vector>
 
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/tolerance.h"
@@ -15,14 +17,6 @@ using V3 = CVec3<double>;
 bool Within(double d, double tol, const V3& p) {
   double size = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z), 1.0});
   return d <= tol * (1 + 1e-9) + 1e-12 * size;
-}
-
-double DistanceToCurve(const CCurve3d& curve, const V3& p, double tol, double* at = nullptr) {
-  double t = curve.GetNearestT(p, tol);
-  if (!std::isfinite(t)) t = curve.StartT();
-  t = std::clamp(t, curve.StartT(), curve.EndT());
-  if (at) *at = t;
-  return (curve.GetPoint(t) - p).Length();
 }
 
 class Reporter {
@@ -74,19 +68,52 @@ bool FaceStructure(const CFace& face, int f, Reporter& r) {
   return ok;
 }
 
+// The ends of a face's coedges in (u, v) and their images, found once for the joint checks and
+// the coedge checks; loop l's coedge k is at First(l) + k.
+class FaceEnds {
+ public:
+  struct End {
+    CVec2<double> uv0, uv1;  // pcurve start and end
+    V3 p0, p1;               // their images
+  };
+
+  explicit FaceEnds(const CFace& face) : m_first(face.LoopCount() + 1, 0) {
+    const CSurface& s = *face.Surface();
+    for (int l = 0; l < face.LoopCount(); ++l) m_first[l + 1] = m_first[l] + face.GetLoop(l)->CoedgeCount();
+    m_ends.resize(m_first.back());
+    for (int l = 0; l < face.LoopCount(); ++l) {
+      const CLoop* loop = face.GetLoop(l);
+      for (int k = 0; k < loop->CoedgeCount(); ++k) {
+        const CCurve2d& c = *loop->GetCurve(k);
+        End& e = m_ends[m_first[l] + k];
+        e.uv0 = c.StartPoint();
+        e.uv1 = c.EndPoint();
+        e.p0 = s.GetPoint(e.uv0.x, e.uv0.y);
+        e.p1 = s.GetPoint(e.uv1.x, e.uv1.y);
+      }
+    }
+  }
+  int First(int l) const { return m_first[l]; }
+  const End& At(int l, int k) const { return m_ends[m_first[l] + k]; }
+
+ private:
+  std::vector<int> m_first;
+  std::vector<End> m_ends;
+};
+
 // 0x0002 of a structurally sound face: consecutive pcurves meet in (u, v) within the 3-D
 // tolerance mapped through the surface's derivatives at the joint.
-void FaceClosure(const CFace& face, int f, double tol, Reporter& r) {
+void FaceClosure(const CFace& face, const FaceEnds& ends, int f, double tol, Reporter& r) {
   const CSurface& s = *face.Surface();
   for (int l = 0; l < face.LoopCount(); ++l) {
-    const CLoop* loop = face.GetLoop(l);
-    int n = loop->CoedgeCount();
+    int n = face.GetLoop(l)->CoedgeCount();
     for (int k = 0; k < n; ++k) {
-      CVec2<double> a = loop->GetCoedge(k)->EndPoint();
-      CVec2<double> b = loop->GetCoedge((k + 1) % n)->StartPoint();
+      CVec2<double> a = ends.At(l, k).uv1;
+      const FaceEnds::End& next = ends.At(l, (k + 1) % n);
+      CVec2<double> b = next.uv0;
       double m = std::max(s.GetDerU(b.x, b.y).Length(), s.GetDerV(b.x, b.y).Length());
       double gap = (a - b).Length() * m;
-      if (!Within(gap, tol, s.GetPoint(b.x, b.y))) {
+      if (!Within(gap, tol, next.p0)) {
         r.Fault("face ", f, " loop ", l, " coedge ", k, ": gap of ", gap, " in (u, v)");
         break;
       }
@@ -94,10 +121,16 @@ void FaceClosure(const CFace& face, int f, double tol, Reporter& r) {
   }
 }
 
-// 0x0004 for one coedge of a face in a body: its image lies on its edge's curve in the flagged
-// direction. A zero-length edge is compared with its point only.
-void CoedgeGeometry(const CSurface& s, const CCoedgeEx& c, const CEdge& edge, int f, double tol,
-                    Reporter& r) {
+// Whether an edge's curve is no longer than tol: its chord first (the curve is at least as long).
+bool NoLongerThan(const CCurve3d& c, double tol) {
+  if ((c.EndPoint() - c.StartPoint()).Length() > tol) return false;
+  return !(c.Length() > tol);
+}
+
+// 0x0004 for one coedge of a face in a body, its ends' images given: its image lies on its
+// edge's curve in the flagged direction. A zero-length edge is compared with its point only.
+void CoedgeGeometry(const CSurface& s, const CCoedgeEx& c, const FaceEnds::End& ends,
+                    const CEdge& edge, int f, double tol, Reporter& r) {
   const CCurve2d& pc = *c.Curve();
   const CCurve3d* ec = edge.Curve();
   if (!ec) return;
@@ -105,14 +138,13 @@ void CoedgeGeometry(const CSurface& s, const CCoedgeEx& c, const CEdge& edge, in
   V3 e1 = ec->EndPoint();
   double t0 = pc.StartT();
   double t1 = pc.EndT();
-  bool simple =
-      pc.Type() == kCurve2dLine && s.Type() == kSurfacePlane && ec->Type() == kCurve3dLine;
+  bool simple = brep::IsStraightCoedge(s, pc, *ec);
   int samples = simple ? 1 : 5;
-  double length = ec->Length();
-  bool zeroLength = !(length > tol);
-  if (zeroLength) {
+  if (NoLongerThan(*ec, tol)) {
     for (int i = 0; i <= samples + 1; ++i) {
-      V3 p = brep::ImagePoint(s, pc, t0 + (t1 - t0) * i / (samples + 1));
+      V3 p = i == 0                ? ends.p0
+             : i == samples + 1    ? ends.p1
+                                   : brep::ImagePoint(s, pc, t0 + (t1 - t0) * i / (samples + 1));
       if (!Within((p - e0).Length(), tol, p)) {
         r.Fault("face ", f, " edge ", edge.GetIndex(), ": image off its zero-length edge");
         return;
@@ -120,26 +152,36 @@ void CoedgeGeometry(const CSurface& s, const CCoedgeEx& c, const CEdge& edge, in
     }
     return;
   }
-  V3 p0 = brep::ImagePoint(s, pc, t0);
-  V3 p1 = brep::ImagePoint(s, pc, t1);
+  const V3& p0 = ends.p0;
+  const V3& p1 = ends.p1;
   bool same = c.GetEdgeSameDir();
   const V3& q0 = same ? e0 : e1;
   const V3& q1 = same ? e1 : e0;
-  if (!Within((p0 - q0).Length(), tol, p0) || !Within((p1 - q1).Length(), tol, p1)) {
+  double d0 = (p0 - q0).Length(), d1 = (p1 - q1).Length();
+  if (!Within(d0, tol, p0) || !Within(d1, tol, p1)) {
     r.Fault("face ", f, " edge ", edge.GetIndex(), ": coedge ends off the edge ends (flag ",
             same ? "true" : "false", ")");
     return;
   }
+  // A straight image whose ends lie within the tolerance of the edge's ends lies within it all
+  // along (see IsStraightCoedge).
+  if (simple && d0 <= tol && d1 <= tol) return;
+  // A sample within the tolerance of some point of the curve passes without the search for the
+  // nearest one; the middle of a closed edge needs that point for the direction.
+  bool closed = (e0 - e1).Length() <= tol;
   for (int i = 1; i <= samples; ++i) {
     double t = t0 + (t1 - t0) * i / (samples + 1);
     V3 p = brep::ImagePoint(s, pc, t);
     double at = 0;
-    double d = DistanceToCurve(*ec, p, tol, &at);
+    bool direction = i == (samples + 1) / 2 && closed;
+    double d = direction ? brep::NearestDistance(*ec, p, tol, &at)
+                         : brep::SampleDistance(*ec, p, static_cast<double>(i) / (samples + 1),
+                                                same, tol, tol);
     if (!Within(d, tol, p)) {
       r.Fault("face ", f, " edge ", edge.GetIndex(), ": image ", d, " off the edge curve");
       return;
     }
-    if (i == (samples + 1) / 2 && (e0 - e1).Length() <= tol) {
+    if (direction) {
       // A closed edge: the direction comes from the tangents.
       CVec2<double> uv = pc.GetPoint(t);
       CVec2<double> d2 = pc.GetFirstDer(t);
@@ -154,16 +196,12 @@ void CoedgeGeometry(const CSurface& s, const CCoedgeEx& c, const CEdge& edge, in
 }
 
 // 0x0004 for the joints of a face's loops: consecutive coedges meet in 3-D.
-void FaceJoints3d(const CFace& face, int f, double tol, Reporter& r) {
-  const CSurface& s = *face.Surface();
+void FaceJoints3d(const CFace& face, const FaceEnds& ends, int f, double tol, Reporter& r) {
   for (int l = 0; l < face.LoopCount(); ++l) {
-    const CLoop* loop = face.GetLoop(l);
-    int n = loop->CoedgeCount();
+    int n = face.GetLoop(l)->CoedgeCount();
     for (int k = 0; k < n; ++k) {
-      const CCurve2d* a = loop->GetCurve(k);
-      const CCurve2d* b = loop->GetCurve((k + 1) % n);
-      V3 pa = brep::ImagePoint(s, *a, a->EndT());
-      V3 pb = brep::ImagePoint(s, *b, b->StartT());
+      const V3& pa = ends.At(l, k).p1;
+      const V3& pb = ends.At(l, (k + 1) % n).p0;
       if (!Within((pa - pb).Length(), tol, pa)) {
         r.Fault("face ", f, " loop ", l, " coedge ", k, ": gap of ", (pa - pb).Length(), " in 3-D");
         break;
@@ -172,14 +210,18 @@ void FaceJoints3d(const CFace& face, int f, double tol, Reporter& r) {
   }
 }
 
+// A coedge naming an edge: where it sits (face slot, loop, position).
 struct Use {
   const CCoedgeEx* coedge;
   const CFace* face;
+  int slot;
+  int loop;
+  int position;
 };
 
 // The coedges that name one edge: the first two, and how many there are.
 struct Users {
-  Use use[2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+  Use use[2] = {{nullptr, nullptr, 0, 0, 0}, {nullptr, nullptr, 0, 0, 0}};
   size_t n = 0;
 
   void push_back(const Use& u) {
@@ -201,7 +243,8 @@ bool CBrepBody::CheckFace(const CFace& face, int mask, std::ostream* stream) con
   int f = face.GetIndex();
   if (!FaceStructure(face, f, (mask & 0x0001) ? r : quiet)) return (mask & 0x0001) == 0;
   double tol = DistEpsilon();
-  if (mask & 0x0002) FaceClosure(face, f, tol, r);
+  FaceEnds ends(face);
+  if (mask & 0x0002) FaceClosure(face, ends, f, tol, r);
   if (mask & 0x0018) {
     std::ostream* out = r.Stream();
     if (!face.CheckLoops(mask & 0x0018, out, false, 1.0)) r.Fail();
@@ -213,10 +256,10 @@ bool CBrepBody::CheckFace(const CFace& face, int mask, std::ostream* stream) con
       for (int k = 0; k < loop->CoedgeCount(); ++k) {
         const CCoedgeEx* c = loop->GetCoedgeEx(k);
         const CEdge* edge = GetEdge(c->GetEdgeIndex());
-        if (edge) CoedgeGeometry(s, *c, *edge, f, tol, r);
+        if (edge) CoedgeGeometry(s, *c, ends.At(l, k), *edge, f, tol, r);
       }
     }
-    FaceJoints3d(face, f, tol, r);
+    FaceJoints3d(face, ends, f, tol, r);
   }
   return r.Ok();
 }
@@ -245,7 +288,7 @@ bool CBrepBody::IsValid(int mask, std::ostream* stream, void*) const {
           structure.Fault("face ", f, " loop ", l, " coedge ", k, ": edge index ", e,
                           " out of range");
         else
-          users[e].push_back({c, face});
+          users[e].push_back({c, face, f, l, k});
       }
     }
   }
@@ -273,23 +316,27 @@ bool CBrepBody::IsValid(int mask, std::ostream* stream, void*) const {
   }
 
   double tol = DistEpsilon();
+  // The coedge ends' images of the sound faces, shared by the joint and coedge checks.
+  std::vector<std::unique_ptr<FaceEnds>> ends(nf);
   for (int f = 0; f < nf; ++f) {
     if (!faceSound[f]) continue;
     const CFace& face = *m_faces[f];
-    if (mask & 0x0002) FaceClosure(face, f, tol, r);
+    if (mask & 0x0006) ends[f] = std::make_unique<FaceEnds>(face);
+    if (mask & 0x0002) FaceClosure(face, *ends[f], f, tol, r);
     if ((mask & 0x0018) && !face.CheckLoops(mask & 0x0018, r.Stream(), false, 1.0)) {
       r.Fail();
       if (r.Stream()) *r.Stream() << "face " << f << ": loops\n";
     }
-    if (mask & 0x0004) FaceJoints3d(face, f, tol, r);
+    if (mask & 0x0004) FaceJoints3d(face, *ends[f], f, tol, r);
   }
   for (int e = 0; e < ne; ++e) {
     const CEdge& edge = *m_edges[e];
     if (orphan[e] || !edge.Curve()) continue;
     if (mask & 0x0004)
       for (const Use& u : users[e])
-        CoedgeGeometry(*u.face->Surface(), *u.coedge, edge, u.face->GetIndex(), tol, r);
-    if ((mask & 0x0008) && users[e].size() == 2 && edge.Curve()->Length() > tol) {
+        CoedgeGeometry(*u.face->Surface(), *u.coedge, ends[u.slot]->At(u.loop, u.position), edge,
+                       u.face->GetIndex(), tol, r);
+    if ((mask & 0x0008) && users[e].size() == 2 && !NoLongerThan(*edge.Curve(), tol)) {
       bool t0 = users[e][0].coedge->GetEdgeSameDir() == users[e][0].face->GetSameDir();
       bool t1 = users[e][1].coedge->GetEdgeSameDir() == users[e][1].face->GetSameDir();
       if (t0 == t1) r.Fault("edge ", e, ": both coedges traverse it the same way");

@@ -256,14 +256,15 @@ double CBrepBody::CalDisEpsilon() {
         // Image against the edge: the flagged ends and 23 samples between, as densely as Open
         // CASCADE's analyzer looks and among them the points of the validity check (0x0004,
         // every fourth), so that the body is valid within the tolerance computed here and a
-        // fitted pcurve's largest deviation is not missed.
+        // fitted pcurve's largest deviation is not missed. A straight coedge strays farthest at
+        // an end. A sample within the global tolerance of the curve cannot raise the result, so
+        // a point of the curve that near is enough.
         note((brep::ImagePoint(*s, *pc, pc->StartT()) - CoedgeStart(*e, *c)).Length());
         note((brep::ImagePoint(*s, *pc, pc->EndT()) - CoedgeEnd(*e, *c)).Length());
-        for (int i = 1; i <= 23; ++i) {
+        for (int i = 1; i <= 23 && !brep::IsStraightCoedge(*s, *pc, ec); ++i) {
           V3 p = brep::ImagePoint(*s, *pc, pc->StartT() + (pc->EndT() - pc->StartT()) * i / 24);
-          double t = std::clamp(ec.GetNearestT(p, g_DistEpsilon), ec.StartT(), ec.EndT());
-          if (!std::isfinite(t)) t = ec.StartT();
-          note((ec.GetPoint(t) - p).Length());
+          note(brep::SampleDistance(ec, p, i / 24.0, c->GetEdgeSameDir(), g_DistEpsilon,
+                                    g_DistEpsilon));
         }
         // The joint with the next coedge, through the flags of both.
         const CCoedgeEx* next = loop->GetCoedgeEx((k + 1) % n);

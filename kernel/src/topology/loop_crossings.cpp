@@ -45,6 +45,10 @@ struct Element {
   Pt start;
   Pt end;
   CBox2<double> box;  // grown by half the tolerance
+  // A piece of a free-form curve: the unit axis of its tangent cone and the cone's half-angle
+  // (never too small); half < 0 for lines and arcs, and where the halving gave up.
+  Pt axis;
+  double half = -1;
 };
 
 // Where a meeting lies on a chain: inside element elem at parameter t, or at the joint that
@@ -109,8 +113,16 @@ bool CrossingTest::AddCurve(const CCurve2d& curve) {
       !IsFinite(box.max) || !std::isfinite(curve.StartT()) || !std::isfinite(curve.EndT()))
     return false;
   if (!(curve.ApprLength() > m_tol)) return true;
-  auto add = [&](const CCurve2d* c, const CBox2<double>& b) {
+  auto add = [&](const CCurve2d* c, const CBox2<double>& b, const CurveCone* cone) {
     Element e;
+    if (cone && cone->angle < kPieceCone) {
+      e.axis = Pt(cone->x, cone->y);
+      double l = e.axis.Length();
+      if (l > 0 && std::isfinite(l)) {
+        e.axis = e.axis / l;
+        e.half = cone->angle;
+      }
+    }
     e.curve = c;
     e.line = c->Type() == kCurve2dLine;
     e.start = c->StartPoint();
@@ -121,7 +133,7 @@ bool CrossingTest::AddCurve(const CCurve2d& curve) {
   };
   int type = curve.Type();
   if (type == kCurve2dLine || type == kCurve2dArc) {
-    add(&curve, box);
+    add(&curve, box, nullptr);
     return true;
   }
   // Halve each piece until its tangent cone is narrow enough, depth first so that the pieces
@@ -136,7 +148,8 @@ bool CrossingTest::AddCurve(const CCurve2d& curve) {
     stack.pop_back();
     CRefPtr<CCurve2d> piece(curve.Clone());
     piece->SetRange(s.a, s.b);
-    if (s.depth < kPieceDepth && !(piece->CalcCone(true).angle < kPieceCone)) {
+    CurveCone cone = piece->CalcCone(true);
+    if (s.depth < kPieceDepth && !(cone.angle < kPieceCone)) {
       double m = 0.5 * (s.a + s.b);
       stack.push_back({m, s.b, s.depth + 1});
       stack.push_back({s.a, m, s.depth + 1});
@@ -144,7 +157,7 @@ bool CrossingTest::AddCurve(const CCurve2d& curve) {
     }
     CBox2<double> b = piece->Box();
     if (!IsFinite(b.min) || !IsFinite(b.max)) return false;
-    add(piece.Get(), b);
+    add(piece.Get(), b, &cone);
     m_pieces.push_back(piece);
   }
   return true;
@@ -198,13 +211,21 @@ Pt CrossingTest::Tangent(int e, double t) const {
   return UnitOr(el.curve->GetFirstDer(t), UnitOr(el.end - el.start, Pt(1, 0)));
 }
 
-// The directions from the joint at the start (or end) of a line or an arc to its points: the
+// The directions from the joint at the start (or end) of an element to its points: the
 // direction of base (of any length) turned by offset (radians, counter-clockwise) is the middle
 // one, and they spread by half on either side of it. A line has one direction; seen from an
-// end, an arc's points lie turned from its tangent by half their sweep (the inscribed angle).
-// False for other curves.
+// end, an arc's points lie turned from its tangent by half their sweep (the inscribed angle); a
+// piece of a free-form curve runs within its tangent cone (narrower than a right angle), so the
+// chords from its start lie in that cone and those from its end in the opposite one. False for
+// a piece without its cone.
 bool Directions(const Element& el, bool atStart, Pt& base, double& offset, double& half) {
   const CCurve2d& c = *el.curve;
+  if (el.half >= 0) {
+    base = atStart ? el.axis : el.axis * -1.0;
+    offset = 0;
+    half = el.half;
+    return true;
+  }
   if (c.Type() == kCurve2dLine) {
     base = atStart ? el.end - el.start : el.start - el.end;
     offset = half = 0;
