@@ -56,9 +56,12 @@ CVec3<double> ImagePoint(const CSurface& surface, const CCurve2d& pcurve, double
 
 // How far a coedge's image strays from its edge (coedge_deviation.cpp).
 //
-// Whether the coedge is a line on a plane along a line edge: its image is a segment, whose
-// distance from the edge's segment is largest at one of its ends (the distance from a convex set
-// is convex along a segment), so that the ends tell all.
+// Whether the image of the pcurve is a segment: a line on a plane or on a cylinder over a
+// line, or a line of constant u (a ruling) on a cylinder, cone or ruled surface.
+bool IsStraightImage(const CSurface& surface, const CCurve2d& pcurve);
+// Whether the coedge's image is a segment along a line edge: its distance from the edge's
+// segment is then largest at one of its ends (the distance from a convex set is convex along a
+// segment), so that the ends tell all.
 bool IsStraightCoedge(const CSurface& surface, const CCurve2d& pcurve, const CCurve3d& curve);
 // The distance from p to the curve at its nearest parameter (GetNearestT with tol) clamped to
 // the range; at receives that parameter.

@@ -138,7 +138,8 @@ void CoedgeGeometry(const CSurface& s, const CCoedgeEx& c, const FaceEnds::End& 
   V3 e1 = ec->EndPoint();
   double t0 = pc.StartT();
   double t1 = pc.EndT();
-  bool simple = brep::IsStraightCoedge(s, pc, *ec);
+  bool simple =
+      pc.Type() == kCurve2dLine && s.Type() == kSurfacePlane && ec->Type() == kCurve3dLine;
   int samples = simple ? 1 : 5;
   if (NoLongerThan(*ec, tol)) {
     for (int i = 0; i <= samples + 1; ++i) {
@@ -165,7 +166,7 @@ void CoedgeGeometry(const CSurface& s, const CCoedgeEx& c, const FaceEnds::End& 
   }
   // A straight image whose ends lie within the tolerance of the edge's ends lies within it all
   // along (see IsStraightCoedge).
-  if (simple && d0 <= tol && d1 <= tol) return;
+  if (d0 <= tol && d1 <= tol && brep::IsStraightCoedge(s, pc, *ec)) return;
   // A sample within the tolerance of some point of the curve passes without the search for the
   // nearest one; the middle of a closed edge needs that point for the direction.
   bool closed = (e0 - e1).Length() <= tol;

@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ormo/kernel/bevel.h"
 #include "ormo/kernel/brep.h"
+#include "ormo/kernel/cylinder.h"
+#include "ormo/kernel/line2d.h"
+#include "ormo/kernel/ruled_surface.h"
 #include "ormo/kernel/surface.h"
 #include "topology/brep_internal.h"
 
@@ -43,9 +47,21 @@ double LocalDistance(const CCurve3d& c, const V3& p, double guess, double enough
 
 }  // namespace
 
+bool IsStraightImage(const CSurface& surface, const CCurve2d& pcurve) {
+  auto line = dynamic_cast<const CLine2d*>(&pcurve);
+  if (!line) return false;
+  // A plane, and a cylinder over a line, are affine in (u, v).
+  if (surface.Type() == kSurfacePlane) return true;
+  auto cylinder = dynamic_cast<const CCylinder*>(&surface);
+  if (cylinder && cylinder->GetDirectrix()->Type() == kCurve2dLine) return true;
+  // Cylinders, cones and ruled surfaces are affine in v along each of their rulings.
+  return line->Dir().x == 0 &&
+         (cylinder || dynamic_cast<const CBevel*>(&surface) ||
+          dynamic_cast<const CRuledSurface*>(&surface));
+}
+
 bool IsStraightCoedge(const CSurface& surface, const CCurve2d& pcurve, const CCurve3d& curve) {
-  return pcurve.Type() == kCurve2dLine && surface.Type() == kSurfacePlane &&
-         curve.Type() == kCurve3dLine;
+  return curve.Type() == kCurve3dLine && IsStraightImage(surface, pcurve);
 }
 
 double NearestDistance(const CCurve3d& curve, const CVec3<double>& p, double tol, double* at) {
