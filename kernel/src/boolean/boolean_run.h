@@ -68,4 +68,10 @@ struct BooleanRun {
   }
 };
 
+// The union of two or more bodies in one Open CASCADE fuse, with the operator's tolerance and
+// retry: body k is operand k of the history, and the result's faces and edges are numbered by
+// source as for two operands (lump by lump; body 0's faces in index order, then body 1's, ...,
+// then new ones; the edges likewise). Null when a body cannot be converted or the fuse fails.
+CBrepBody* UniteAll(CBooleanOperate& op, const std::vector<const CBody*>& bodies);
+
 }  // namespace ormo

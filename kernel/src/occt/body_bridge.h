@@ -59,7 +59,8 @@ struct ShapeSources {
   std::function<bool(const TopoDS_Shape& sub, int& operand, int& index)> find;
   // Number the edges by source instead of by first use, lump by lump (the lump of the face
   // that first uses an edge): those of operand 0 by their index there, then those of operand
-  // 1, then the new ones; ties (the pieces and copies of one edge) by first use.
+  // 1 (then 2, 3, ...), then the new ones; ties (the pieces and copies of one edge) by first
+  // use.
   bool orderEdgesBySource = false;
 };
 

@@ -50,6 +50,14 @@ bool Boolean(BooleanKind kind, const Operand& a, const Operand& b, double fuzzy,
   return Run([&](auto& r) { return RunBoolean(kind, a, b, fuzzy, *r[0]); }, {&out});
 }
 
+bool FuseAll(const std::vector<const Operand*>& operands, double fuzzy, ResultPtr& out) {
+  return Run([&](auto& r) { return RunFuseAll(operands, fuzzy, *r[0]); }, {&out});
+}
+
+int FuseOnly(const std::vector<const Operand*>& operands, double fuzzy) {
+  return RunFuseOnly(operands, fuzzy);
+}
+
 bool PlaneSplit(const Operand& body, const CVec3<double>& origin, const CVec3<double>& normal,
                 double fuzzy, int positiveMode, int negativeMode, ResultPtr& positive,
                 ResultPtr& negative) {
@@ -96,9 +104,14 @@ CBrepBody* ToBody(const ResultPtr& part, const std::vector<const CBody*>& operan
   src.find = [&result](const TopoDS_Shape& sub, int& operand, int& index) {
     const ShapeOrigin* o = result.origins.Seek(sub);
     if (!o || o->operand < 0) return false;
-    bool other = o->otherOperand >= 0 && o->otherOperand == operand && o->operand != operand;
-    index = other ? o->otherIndex : o->index;
-    operand = other ? o->otherOperand : o->operand;
+    // The preferred operand where it is among the sources, else the first source.
+    int preferred = o->IndexIn(operand);
+    if (preferred >= 0) {
+      index = preferred;
+      return true;
+    }
+    index = o->index;
+    operand = o->operand;
     return true;
   };
   ShapeBody sb = FromShape(result.shape, &src);
