@@ -23,7 +23,7 @@ CBrepBody* UniteAll(CBooleanOperate& op, const std::vector<const CBody*>& bodies
   if (!run.WithRetry([&](double tol) { return occt::FuseAll(operands, tol, r); })) return nullptr;
   bool shells = true;
   for (const CBody* b : bodies) shells = shells && b->IsShell();
-  return run.Convert(0, r, bodies, shells);
+  return run.Convert(0, r, bodies, shells, true);
 }
 
 }  // namespace ormo

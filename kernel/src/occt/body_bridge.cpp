@@ -509,6 +509,7 @@ struct BodyOfShape {
   std::map<EdgeKey, int> edgeIndex;
   std::vector<std::pair<EdgeKey, TopoDS_Edge>> firstUse;  // keys in order of first use
   std::vector<int> firstFace;      // the face of each first use
+  std::vector<int> lastOperand;    // of each first use: the highest source of its faces
   std::vector<int> edgeFirstFace;  // by our edge index
 
   BodyOfShape(const ShapeSources* s, CBrepBody* b, ShapeBody& o) : sources(s), body(b), out(o) {}
@@ -562,14 +563,21 @@ void BodyOfShape::CollectFaces(const TopoDS_Shape& shape) {
 // sides); the keys in order of first use.
 void BodyOfShape::CollectEdges() {
   copies = std::make_unique<EdgeCopies>(faces, lumps, solidLumps);
+  const bool byOperand = sources && sources->find && sources->newEdgesAfterTheirOperands;
   for (size_t fi = 0; fi < faces.size(); ++fi) {
+    int faceOperand = byOperand ? PreferredOperand(*sources, faces[fi]) : -1;
     TopoDS_Face Ff = TopoDS::Face(faces[fi].Oriented(TopAbs_FORWARD));
     for (const TopoDS_Wire& W : WiresOf(Ff))
       for (BRepTools_WireExplorer we(W, Ff); we.More(); we.Next()) {
         EdgeKey key = KeyOf(static_cast<int>(fi), we.Current());
-        if (edgeIndex.emplace(key, -1).second) {
+        auto [at, added] = edgeIndex.emplace(key, static_cast<int>(firstUse.size()));
+        if (added) {
           firstUse.push_back({key, we.Current()});
           firstFace.push_back(static_cast<int>(fi));
+          lastOperand.push_back(faceOperand);
+        } else {
+          int& last = lastOperand[at->second];
+          last = std::max(last, faceOperand);
         }
       }
   }
@@ -581,12 +589,18 @@ std::vector<size_t> BodyOfShape::EdgeOrder() const {
   std::vector<size_t> order(firstUse.size());
   std::iota(order.begin(), order.end(), 0);
   if (!sources || !sources->find || !sources->orderEdgesBySource) return order;
-  std::vector<std::array<int, 3>> rank(firstUse.size());
+  // (lump, operand, 0 for its own edges or 1 for new ones after them, index)
+  std::vector<std::array<int, 4>> rank(firstUse.size());
   for (size_t k = 0; k < firstUse.size(); ++k) {
     int op = PreferredOperand(*sources, faces[firstFace[k]]), idx = -1;
     bool known = sources->find(firstUse[k].second, op, idx) && op >= 0;
-    rank[k] = {lumps[firstFace[k]], known ? op : std::numeric_limits<int>::max(),
-               known ? idx : 0};
+    int lump = lumps[firstFace[k]];
+    if (known)
+      rank[k] = {lump, op, 0, idx};
+    else if (sources->newEdgesAfterTheirOperands && lastOperand[k] >= 0)
+      rank[k] = {lump, lastOperand[k], 1, 0};
+    else
+      rank[k] = {lump, std::numeric_limits<int>::max(), 0, 0};
   }
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t a, size_t b) { return rank[a] < rank[b]; });

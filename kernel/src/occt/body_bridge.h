@@ -62,6 +62,10 @@ struct ShapeSources {
   // 1 (then 2, 3, ...), then the new ones; ties (the pieces and copies of one edge) by first
   // use.
   bool orderEdgesBySource = false;
+  // With orderEdgesBySource: a new edge comes right after the edges of the highest operand
+  // whose faces it bounds (before those of the next operand) instead of after all, as in a
+  // union of many bodies made one body at a time.
+  bool newEdgesAfterTheirOperands = false;
 };
 
 struct ShapeBody {

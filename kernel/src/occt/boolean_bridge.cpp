@@ -91,7 +91,8 @@ bool Sew(const Operand& body, const Operand& shell, double tol, ResultPtr& out, 
 }
 
 CBrepBody* ToBody(const ResultPtr& part, const std::vector<const CBody*>& operands, bool isShell,
-                  std::vector<Source>& faceSources, std::vector<Source>& edgeSources) {
+                  std::vector<Source>& faceSources, std::vector<Source>& edgeSources,
+                  bool newEdgesAfterTheirOperands) {
   faceSources.clear();
   edgeSources.clear();
   if (!part || part->shape.IsNull()) return nullptr;
@@ -100,6 +101,7 @@ CBrepBody* ToBody(const ResultPtr& part, const std::vector<const CBody*>& operan
     src.operands.push_back(b && b->Type() == CBody::kBodyBrep ? static_cast<const CBrepBody*>(b)
                                                               : nullptr);
   src.orderEdgesBySource = true;
+  src.newEdgesAfterTheirOperands = newEdgesAfterTheirOperands;
   const Result& result = *part;
   src.find = [&result](const TopoDS_Shape& sub, int& operand, int& index) {
     const ShapeOrigin* o = result.origins.Seek(sub);

@@ -56,8 +56,11 @@ bool Sew(const Operand& body, const Operand& shell, double tol, ResultPtr& out, 
 
 // The part as a new body of ours (null for an absent part or a failed conversion), with the
 // source of each face and edge; operands[number] gives the properties. isShell flags the body
-// as an open shell.
+// as an open shell. Edges are numbered by source (see ShapeSources in body_bridge.h); with
+// newEdgesAfterTheirOperands a new edge follows the edges of the highest operand whose faces
+// it bounds.
 CBrepBody* ToBody(const ResultPtr& part, const std::vector<const CBody*>& operands, bool isShell,
-                  std::vector<Source>& faceSources, std::vector<Source>& edgeSources);
+                  std::vector<Source>& faceSources, std::vector<Source>& edgeSources,
+                  bool newEdgesAfterTheirOperands = false);
 
 }  // namespace ormo::occt

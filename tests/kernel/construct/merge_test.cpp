@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -66,6 +67,7 @@ TEST(MergeBody, EmptyAndNullLists) {
 // The list forms against the union one body at a time
 
 using V3 = CVec3<double>;
+constexpr double kPi = 3.14159265358979323846;
 const std::u16string kSource = u"SOURCE";
 
 // An axis-aligned box from corner a to corner b (mm).
@@ -176,36 +178,43 @@ bool Same(const Part& a, const Part& b) {
 }
 
 // The numbering by source: lump by lump (each lump's parts together), the lumps in the order of
-// their first face; within a lump body 0's parts by index, then body 1's, ..., unnamed (new)
-// parts last.
+// their first face; within a lump body 0's parts by index, then body 1's, ...; an unnamed (new)
+// edge right after the edges of the highest body whose faces it bounds.
 ::testing::AssertionResult NumberedBySource(const CBrepBody& body) {
   std::vector<CBrepBody*> pieces;
   std::vector<std::vector<int>> faces, edges;
   if (!CBrepBody::DecomposedIntoConnectedBodys(&body, pieces, faces, edges))
     return ::testing::AssertionFailure() << "no lumps";
   for (CBrepBody* p : pieces) p->Free();
-  auto check = [&](const std::vector<std::vector<int>>& lists, bool isFace, int& next) {
+  // (body, 0, index) of a named part, (body, 1, 0) of a new edge.
+  auto key = [&](int i, bool isFace) {
+    const CGeometry* g =
+        isFace ? static_cast<const CGeometry*>(body.GetFace(i)) : body.GetEdge(i);
+    std::pair<int, int> s = Parse(SourceOf(g));
+    if (s.first >= 0) return std::array<int, 3>{s.first, 0, s.second};
+    int last = -1;
+    for (int side = 0; side < 2 && !isFace; ++side) {
+      int f = body.GetEdge(i)->GetFaceIndex(side);
+      if (f >= 0) last = std::max(last, Parse(SourceOf(body.GetFace(f))).first);
+    }
+    return std::array<int, 3>{last < 0 ? 1 << 30 : last, 1, 0};
+  };
+  auto inOrder = [&](std::vector<std::vector<int>> lists, bool isFace) {
+    if (!isFace) std::sort(lists.begin(), lists.end());  // by the lumps' first edges
+    int next = 0;
     for (const std::vector<int>& list : lists) {
-      std::pair<int, int> last(-1, -1);
-      for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i] != next++) return false;  // a lump's parts come together
-        const CGeometry* g = isFace ? static_cast<const CGeometry*>(body.GetFace(list[i]))
-                                    : body.GetEdge(list[i]);
-        std::pair<int, int> s = Parse(SourceOf(g));
-        if (s.first < 0) s = {1 << 30, 0};
-        if (s < last) return false;
-        last = s;
+      std::array<int, 3> last{-1, 0, 0};
+      for (int i : list) {
+        if (i != next++) return false;  // a lump's parts come together
+        std::array<int, 3> k = key(i, isFace);
+        if (k < last) return false;
+        last = k;
       }
     }
     return true;
   };
-  int nextFace = 0, nextEdge = 0;
-  if (!check(faces, true, nextFace)) return ::testing::AssertionFailure() << "faces out of order";
-  // Edges follow the lumps of the faces that first use them; the lumps hold them in order.
-  std::vector<std::vector<int>> sortedEdges = edges;
-  std::sort(sortedEdges.begin(), sortedEdges.end());
-  if (!check(sortedEdges, false, nextEdge))
-    return ::testing::AssertionFailure() << "edges out of order";
+  if (!inOrder(faces, true)) return ::testing::AssertionFailure() << "faces out of order";
+  if (!inOrder(edges, false)) return ::testing::AssertionFailure() << "edges out of order";
   return ::testing::AssertionSuccess();
 }
 
@@ -242,11 +251,32 @@ TEST_P(MergeList, UnitesAsOneBodyAtATimeDid) {
   for (CBrepBody* l : lumps) l->Free();
   EXPECT_TRUE(SameParts(Faces(*merged), Faces(*reference), true, "faces"));
   EXPECT_TRUE(SameParts(Edges(*merged), Edges(*reference), c.edgesInOrder, "edges"));
-  if (getenv("DUMP")) { for (auto& p : Edges(*merged)) printf("%s ", p.source.c_str()); printf("\n"); for (auto& p : Edges(*reference)) printf("%s ", p.source.c_str()); printf("\n"); }
   EXPECT_TRUE(NumberedBySource(*merged));
   EXPECT_TRUE(SameParts(Faces(*brep), Faces(*merged), true, "faces"));
   EXPECT_TRUE(SameParts(Edges(*brep), Edges(*merged), true, "edges"));
   for (CBrepBody* b : inputs) b->Free();
+}
+
+// Bodies of other kinds are merged through their B-rep forms.
+TEST(MergeBody, CuboidBodiesAsTheirBreps) {
+  std::vector<CCuboidBody> cuboids;
+  for (int i = 0; i < 3; ++i)
+    cuboids.emplace_back(CBox3<double>(V3(1000.0 * i, 0, 0), V3(1000.0 * (i + 1), 1000, 3000)));
+  std::vector<CBody*> list;
+  std::vector<CBrepBody*> breps;
+  for (CCuboidBody& c : cuboids) {
+    list.push_back(&c);
+    breps.push_back(c.CreateBrepBody(false));
+  }
+  GBodyBuilder builder(true, true);
+  Owned<CBrepBody> merged(builder.MergeBrepBody(list));
+  Owned<CBrepBody> fromBreps(builder.MergeBody(breps));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(merged.get(), 9e9));
+  ASSERT_TRUE(fromBreps);
+  EXPECT_EQ(merged->FaceCount(), 14);
+  EXPECT_TRUE(SameParts(Faces(*merged), Faces(*fromBreps), true, "faces"));
+  EXPECT_TRUE(SameParts(Edges(*merged), Edges(*fromBreps), true, "edges"));
+  for (CBrepBody* b : breps) b->Free();
 }
 
 // n x m boxes of 1000 x 1000 x 3000, face to face.
@@ -313,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                   Box({500, 500, 500}, {1500, 1500, 1500}),
                                                   Box({1000, -200, 200}, {2000, 800, 800})};
                  },
-                 2e9 - 500.0 * 500 * 500 + 1000.0 * 1000 * 600 - 500.0 * 300 * 300, 1, false},
+                 2e9 - 500.0 * 500 * 500 + 1000.0 * 1000 * 600 - 500.0 * 300 * 300, 1, true},
         // Bricks in two courses, the upper one shifted by half a brick: the bed faces split.
         ListCase{"Bricks",
                  [] {
@@ -323,7 +353,20 @@ INSTANTIATE_TEST_SUITE_P(
                      out.push_back(Box({1000 + 2000.0 * i, 0, 500}, {3000 + 2000.0 * i, 1000, 1000}));
                    return out;
                  },
-                 5 * 1e9, 1, false}),
+                 5 * 1e9, 1, false},
+        // Round columns on a slab, one of them sunk into it: circles where they meet.
+        ListCase{"ColumnsOnASlab",
+                 [] {
+                   GBodyBuilder b(false, true);
+                   std::vector<CBrepBody*> out{Box({0, 0, 0}, {4000, 4000, 200})};
+                   for (int k = 0; k < 4; ++k) {
+                     V3 at(1000.0 + 2000 * (k % 2), 1000.0 + 2000 * (k / 2), k == 3 ? 100 : 200);
+                     out.push_back(b.TruncedConeBody(at, 300, at + V3(0, 0, 3000), 300));
+                   }
+                   return out;
+                 },
+                 4000.0 * 4000 * 200 + 4 * kPi * 300 * 300 * 3000 - kPi * 300 * 300 * 100, 1,
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

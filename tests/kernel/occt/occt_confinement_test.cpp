@@ -15,8 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The source tree, as the build gives it (a compiler cache may hand the compiler relative
+// paths, so that __FILE__ would be relative to a build directory the test does not know).
 fs::path RepositoryRoot() {
+#ifdef ORMO_SOURCE_DIR
+  return fs::path(ORMO_SOURCE_DIR);
+#else
   return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+#endif
 }
 
 // Calls visit(relative path, line number, included name) for every #include of every source
