@@ -107,12 +107,35 @@ class CrossingTest {
   std::vector<CRefPtr<CCurve2d>> m_pieces;  // the pieces cut from free-form curves
 };
 
+// A box holding a piece of curve from start to end whose tangents all lie within the cone
+// (unit axis, half-angle below a right angle): the piece runs inside the parallelogram of the
+// cone's two edge directions d+ and d- from start to end (every chord from start, and every
+// chord to end, lies in the cone). False when the chord falls outside the cone.
+bool ConeBox(const Pt& start, const Pt& end, const Pt& axis, double half, CBox2<double>& box) {
+  Pt up = axis * std::cos(half) + axis.Perp() * std::sin(half);
+  Pt down = axis * std::cos(half) - axis.Perp() * std::sin(half);
+  Pt w = end - start;
+  double det = up.Cross(down);
+  double a = w.Cross(down) / det, b = up.Cross(w) / det;
+  if (!(a >= 0) || !(b >= 0) || !std::isfinite(a) || !std::isfinite(b)) return false;
+  box = CBox2<double>();
+  for (const Pt& p : {start, end, start + up * a, start + down * b}) box.Add(p);
+  return IsFinite(box.min) && IsFinite(box.max);
+}
+
 bool CrossingTest::AddCurve(const CCurve2d& curve) {
-  CBox2<double> box = curve.Box();
-  if (!IsFinite(curve.StartPoint()) || !IsFinite(curve.EndPoint()) || !IsFinite(box.min) ||
-      !IsFinite(box.max) || !std::isfinite(curve.StartT()) || !std::isfinite(curve.EndT()))
+  int type = curve.Type();
+  bool simple = type == kCurve2dLine || type == kCurve2dArc;
+  // Free-form curves are bounded piece by piece below.
+  CBox2<double> box = simple ? curve.Box() : CBox2<double>();
+  if (!IsFinite(curve.StartPoint()) || !IsFinite(curve.EndPoint()) ||
+      (simple && (!IsFinite(box.min) || !IsFinite(box.max))) || !std::isfinite(curve.StartT()) ||
+      !std::isfinite(curve.EndT()))
     return false;
-  if (!(curve.ApprLength() > m_tol)) return true;
+  // The length is at least the chord.
+  if (!((curve.EndPoint() - curve.StartPoint()).Length() > m_tol) &&
+      !(curve.ApprLength() > m_tol))
+    return true;
   auto add = [&](const CCurve2d* c, const CBox2<double>& b, const CurveCone* cone) {
     Element e;
     if (cone && cone->angle < kPieceCone) {
@@ -131,8 +154,7 @@ bool CrossingTest::AddCurve(const CCurve2d& curve) {
     e.box.Enlarge(0.5 * m_tol);
     m_elems.push_back(e);
   };
-  int type = curve.Type();
-  if (type == kCurve2dLine || type == kCurve2dArc) {
+  if (simple) {
     add(&curve, box, nullptr);
     return true;
   }
@@ -155,7 +177,12 @@ bool CrossingTest::AddCurve(const CCurve2d& curve) {
       stack.push_back({s.a, m, s.depth + 1});
       continue;
     }
-    CBox2<double> b = piece->Box();
+    CBox2<double> b;
+    Pt axis(cone.x, cone.y);
+    double l = axis.Length();
+    if (!(cone.angle < kPieceCone) || !(l > 0) ||
+        !ConeBox(piece->StartPoint(), piece->EndPoint(), axis / l, cone.angle, b))
+      b = piece->Box();
     if (!IsFinite(b.min) || !IsFinite(b.max)) return false;
     add(piece.Get(), b, &cone);
     m_pieces.push_back(piece);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/polygon.h"
+#include "ormo/kernel/spiral2d.h"
 
 namespace ormo::planar {
 namespace {
@@ -35,6 +37,33 @@ double SegmentDistance(const Pt& p, const Pt& a, const Pt& b) {
   return (a + ab * t - p).Length();
 }
 
+// The area terms of arcs and spirals in closed form: for P = c + r(t) D(phi(t)), with D turning
+// at the rate phi' and D x dD/dphi = X x Y (the cross product of the frame's axes),
+// integral of P x dP = c x (P1 - P0) + (X x Y) integral of r^2 phi' dt. False for other curves
+// and degenerate ones.
+bool ClosedAreaTerm(const CCurve2d& curve, double t0, double t1, double& term) {
+  Pt a = curve.StartPoint();
+  Pt b = curve.EndPoint();
+  if (auto arc = dynamic_cast<const CArc2d*>(&curve)) {
+    double r = arc->Radius();
+    if (!(r > 0) || !std::isfinite(r)) return false;
+    // phi' = s / r and r constant: r^2 phi' (t1 - t0) = s r (t1 - t0).
+    term = 0.5 * (arc->CenterPt().Cross(b - a) + arc->ClockSign() * r * (t1 - t0));
+    return std::isfinite(term);
+  }
+  if (auto spiral = dynamic_cast<const CSpiralLine2d*>(&curve)) {
+    CSpiralLine2d::SpiralLine2dStru s = spiral->GetSpiralLine2dStru();
+    double r0 = s.startRadius, k = s.growth;
+    if (!(r0 > 0) || !std::isfinite(r0) || !std::isfinite(k)) return false;
+    // phi' = sense / r0, r = r0 + k t.
+    double squares = r0 * r0 * (t1 - t0) + r0 * k * (t1 * t1 - t0 * t0) +
+                     k * k * (t1 * t1 * t1 - t0 * t0 * t0) / 3;
+    term = 0.5 * (s.centre.Cross(b - a) + s.xAxis.Cross(s.yAxis) * (s.direction / r0) * squares);
+    return std::isfinite(term);
+  }
+  return false;
+}
+
 }  // namespace
 
 double CurveAreaTerm(const CCurve2d& curve) {
@@ -47,6 +76,8 @@ double CurveAreaTerm(const CCurve2d& curve) {
     return 0.5 * a.Cross(b);
   }
   if (t1 == t0) return 0.0;
+  double closed = 0;
+  if (ClosedAreaTerm(curve, t0, t1, closed)) return closed;
   double prev = AreaQuadrature(curve, t0, t1, 4);
   for (int pieces = 8; pieces <= 1024; pieces *= 2) {
     double next = AreaQuadrature(curve, t0, t1, pieces);
