@@ -63,6 +63,13 @@ bool IsStraightImage(const CSurface& surface, const CCurve2d& pcurve);
 // segment is then largest at one of its ends (the distance from a convex set is convex along a
 // segment), so that the ends tell all.
 bool IsStraightCoedge(const CSurface& surface, const CCurve2d& pcurve, const CCurve3d& curve);
+// Whether the image of the pcurve lies on the edge's curve, by construction: the edge is a
+// planar curve whose base curve has the carrier and parameterisation (perhaps reversed) of the
+// pcurve on a plane with the edge's frame, or of the directrix of a cylinder under a pcurve of
+// constant v, over a range within the base curve's. bound then receives how far any image
+// point may lie from the curve (the gap between the planes, and rounding).
+bool ImageOnEdge(const CSurface& surface, const CCurve2d& pcurve, const CCurve3d& curve,
+                 double& bound);
 // The distance from p to the curve at its nearest parameter (GetNearestT with tol) clamped to
 // the range; at receives that parameter.
 double NearestDistance(const CCurve3d& curve, const CVec3<double>& p, double tol, double* at);

@@ -121,9 +121,10 @@ void FaceClosure(const CFace& face, const FaceEnds& ends, int f, double tol, Rep
   }
 }
 
-// Whether an edge's curve is no longer than tol: its chord first (the curve is at least as long).
-bool NoLongerThan(const CCurve3d& c, double tol) {
-  if ((c.EndPoint() - c.StartPoint()).Length() > tol) return false;
+// Whether an edge's curve, from e0 to e1, is no longer than tol: its chord first (the curve is
+// at least as long).
+bool NoLongerThan(const CCurve3d& c, const V3& e0, const V3& e1, double tol) {
+  if ((e1 - e0).Length() > tol) return false;
   return !(c.Length() > tol);
 }
 
@@ -141,7 +142,7 @@ void CoedgeGeometry(const CSurface& s, const CCoedgeEx& c, const FaceEnds::End& 
   bool simple =
       pc.Type() == kCurve2dLine && s.Type() == kSurfacePlane && ec->Type() == kCurve3dLine;
   int samples = simple ? 1 : 5;
-  if (NoLongerThan(*ec, tol)) {
+  if (NoLongerThan(*ec, e0, e1, tol)) {
     for (int i = 0; i <= samples + 1; ++i) {
       V3 p = i == 0                ? ends.p0
              : i == samples + 1    ? ends.p1
@@ -165,11 +166,14 @@ void CoedgeGeometry(const CSurface& s, const CCoedgeEx& c, const FaceEnds::End& 
     return;
   }
   // A straight image whose ends lie within the tolerance of the edge's ends lies within it all
-  // along (see IsStraightCoedge).
-  if (d0 <= tol && d1 <= tol && brep::IsStraightCoedge(s, pc, *ec)) return;
-  // A sample within the tolerance of some point of the curve passes without the search for the
-  // nearest one; the middle of a closed edge needs that point for the direction.
+  // along (see IsStraightCoedge); an image on the edge by construction lies within its bound.
+  // The middle of a closed edge is always sampled, for the direction.
   bool closed = (e0 - e1).Length() <= tol;
+  double bound = 0;
+  if (d0 <= tol && d1 <= tol && brep::IsStraightCoedge(s, pc, *ec)) return;
+  if (!closed && brep::ImageOnEdge(s, pc, *ec, bound) && bound <= tol) return;
+  // A sample within the tolerance of some point of the curve passes without the search for the
+  // nearest one.
   for (int i = 1; i <= samples; ++i) {
     double t = t0 + (t1 - t0) * i / (samples + 1);
     V3 p = brep::ImagePoint(s, pc, t);
@@ -337,7 +341,8 @@ bool CBrepBody::IsValid(int mask, std::ostream* stream, void*) const {
       for (const Use& u : users[e])
         CoedgeGeometry(*u.face->Surface(), *u.coedge, ends[u.slot]->At(u.loop, u.position), edge,
                        u.face->GetIndex(), tol, r);
-    if ((mask & 0x0008) && users[e].size() == 2 && !NoLongerThan(*edge.Curve(), tol)) {
+    if ((mask & 0x0008) && users[e].size() == 2 &&
+        !NoLongerThan(*edge.Curve(), edge.Curve()->StartPoint(), edge.Curve()->EndPoint(), tol)) {
       bool t0 = users[e][0].coedge->GetEdgeSameDir() == users[e][0].face->GetSameDir();
       bool t1 = users[e][1].coedge->GetEdgeSameDir() == users[e][1].face->GetSameDir();
       if (t0 == t1) r.Fault("edge ", e, ": both coedges traverse it the same way");

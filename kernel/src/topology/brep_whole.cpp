@@ -256,12 +256,16 @@ double CBrepBody::CalDisEpsilon() {
         // Image against the edge: the flagged ends and 23 samples between, as densely as Open
         // CASCADE's analyzer looks and among them the points of the validity check (0x0004,
         // every fourth), so that the body is valid within the tolerance computed here and a
-        // fitted pcurve's largest deviation is not missed. A straight coedge strays farthest at
-        // an end. A sample within the global tolerance of the curve cannot raise the result, so
-        // a point of the curve that near is enough.
+        // fitted pcurve's largest deviation is not missed. A sample within the global tolerance
+        // of the curve cannot raise the result, so a point of the curve that near is enough,
+        // and none is needed where every point is that near: a straight coedge strays farthest
+        // at an end, and an image that lies on the edge by construction strays by rounding.
         note((brep::ImagePoint(*s, *pc, pc->StartT()) - CoedgeStart(*e, *c)).Length());
         note((brep::ImagePoint(*s, *pc, pc->EndT()) - CoedgeEnd(*e, *c)).Length());
-        for (int i = 1; i <= 23 && !brep::IsStraightCoedge(*s, *pc, ec); ++i) {
+        double bound = 0;
+        bool sampled = !brep::IsStraightCoedge(*s, *pc, ec) &&
+                       !(brep::ImageOnEdge(*s, *pc, ec, bound) && bound <= g_DistEpsilon);
+        for (int i = 1; i <= 23 && sampled; ++i) {
           V3 p = brep::ImagePoint(*s, *pc, pc->StartT() + (pc->EndT() - pc->StartT()) * i / 24);
           note(brep::SampleDistance(ec, p, i / 24.0, c->GetEdgeSameDir(), g_DistEpsilon,
                                     g_DistEpsilon));

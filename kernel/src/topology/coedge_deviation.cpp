@@ -3,12 +3,17 @@
 // of an image that lies on the edge.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/cylinder.h"
+#include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/line2d.h"
+#include "ormo/kernel/plane.h"
+#include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/ruled_surface.h"
+#include "ormo/kernel/spiral2d.h"
 #include "ormo/kernel/surface.h"
 #include "topology/brep_internal.h"
 
@@ -45,7 +50,89 @@ double LocalDistance(const CCurve3d& c, const V3& p, double guess, double enough
   return std::isfinite(best) ? best : INFINITY;
 }
 
+// Whether curves a and b run over one carrier with one parameterisation, b perhaps reversed
+// (a's point at t is b's at t, or at -t when flipped): their records agree field for field
+// (lines, arcs and spirals; false for other curves).
+bool SameCarrier(const CCurve2d& a, const CCurve2d& b, bool& flipped) {
+  if (a.Type() != b.Type()) return false;
+  if (auto la = dynamic_cast<const CLine2d*>(&a)) {
+    auto lb = dynamic_cast<const CLine2d*>(&b);
+    if (!lb || !(la->Pos() == lb->Pos())) return false;
+    flipped = !(la->Dir() == lb->Dir());
+    return !flipped || la->Dir() == -lb->Dir();
+  }
+  if (auto aa = dynamic_cast<const CArc2d*>(&a)) {
+    auto ab = dynamic_cast<const CArc2d*>(&b);
+    if (!ab) return false;
+    CArc2d::Arc2dStru x = aa->GetArc2dStru(), y = ab->GetArc2dStru();
+    if (!(x.centre == y.centre) || x.radius != y.radius || x.refAngle != y.refAngle) return false;
+    flipped = x.sense != y.sense;
+    return true;
+  }
+  if (auto sa = dynamic_cast<const CSpiralLine2d*>(&a)) {
+    auto sb = dynamic_cast<const CSpiralLine2d*>(&b);
+    if (!sb) return false;
+    CSpiralLine2d::SpiralLine2dStru x = sa->GetSpiralLine2dStru(), y = sb->GetSpiralLine2dStru();
+    if (!(x.centre == y.centre) || !(x.xAxis == y.xAxis) || !(x.yAxis == y.yAxis) ||
+        x.startRadius != y.startRadius)
+      return false;
+    flipped = x.direction != y.direction;
+    return flipped ? x.growth == -y.growth : x.growth == y.growth;
+  }
+  return false;
+}
+
+// Whether the parameters [lo, hi] of a curve on b's carrier (negated when flipped) lie within
+// b's range.
+bool WithinRange(double lo, double hi, bool flipped, const CCurve2d& b) {
+  if (flipped) {
+    double t = lo;
+    lo = -hi;
+    hi = -t;
+  }
+  return lo >= b.StartT() && hi <= b.EndT();
+}
+
+// The largest coordinate of a few points, for the rounding of their sums.
+double Magnitude(std::initializer_list<V3> points) {
+  double m = 1;
+  for (const V3& p : points) m = std::max({m, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+  return m;
+}
+
 }  // namespace
+
+bool ImageOnEdge(const CSurface& surface, const CCurve2d& pcurve, const CCurve3d& curve,
+                 double& bound) {
+  auto edge = dynamic_cast<const CPlaneCurve3d*>(&curve);
+  if (!edge) return false;
+  const CCurve2d& base = *edge->GetCurve2d();
+  bool flipped = false;
+  // A pcurve on a plane placed as the edge's base curve is: the same formula, point for point.
+  if (auto plane = dynamic_cast<const CPlane*>(&surface)) {
+    if (!(plane->GetPoint(0, 0) == edge->Origin()) || !(plane->GetDerU(0, 0) == edge->XAxis()) ||
+        !(plane->GetDerV(0, 0) == edge->YAxis()) || !SameCarrier(pcurve, base, flipped) ||
+        !WithinRange(pcurve.StartT(), pcurve.EndT(), flipped, base))
+      return false;
+    bound = 1e-14 * Magnitude({edge->Origin(), curve.StartPoint(), curve.EndPoint()});
+    return true;
+  }
+  // A line of constant v on a cylinder is its directrix at that height: the edge's base curve
+  // on the plane of the cylinder's X and Y through that height.
+  auto cylinder = dynamic_cast<const CCylinder*>(&surface);
+  auto line = dynamic_cast<const CLine2d*>(&pcurve);
+  if (!cylinder || !line || line->Dir().y != 0 || std::fabs(line->Dir().x) != 1) return false;
+  const CCurve2d& directrix = *cylinder->GetDirectrix();
+  double u0 = line->GetPoint(line->StartT()).x, u1 = line->GetPoint(line->EndT()).x;
+  V3 origin = cylinder->Origin() + cylinder->DirZ() * line->Pos().y;
+  if (!(cylinder->DirX() == edge->XAxis()) || !(cylinder->DirY() == edge->YAxis()) ||
+      !SameCarrier(directrix, base, flipped) ||
+      !WithinRange(std::min(u0, u1), std::max(u0, u1), flipped, base))
+    return false;
+  bound = (origin - edge->Origin()).Length() +
+          1e-14 * Magnitude({origin, curve.StartPoint(), curve.EndPoint()});
+  return std::isfinite(bound);
+}
 
 bool IsStraightImage(const CSurface& surface, const CCurve2d& pcurve) {
   auto line = dynamic_cast<const CLine2d*>(&pcurve);

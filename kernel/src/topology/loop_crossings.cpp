@@ -18,6 +18,7 @@
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/intersect.h"
 #include "ormo/kernel/polygon.h"
+#include "ormo/kernel/spiral2d.h"
 #include "topology/box_pairs.h"
 #include "topology/planar.h"
 
@@ -107,6 +108,32 @@ class CrossingTest {
   std::vector<CRefPtr<CCurve2d>> m_pieces;  // the pieces cut from free-form curves
 };
 
+// The tangent cone of a piece: exact for a spiral (its tangent turns one way only, so the cone
+// spans the turn from the start tangent to the end one, slightly widened for rounding), the
+// curve's own bound otherwise.
+CurveCone ConeOf(const CCurve2d& piece) {
+  if (auto spiral = dynamic_cast<const CSpiralLine2d*>(&piece)) {
+    CSpiralLine2d::SpiralLine2dStru s = spiral->GetSpiralLine2dStru();
+    Pt t0 = piece.GetFirstDer(piece.StartT()), t1 = piece.GetFirstDer(piece.EndT());
+    // The sense of the turn: that of the angle, times the orientation of the frame's axes.
+    double sense = s.direction * s.xAxis.Cross(s.yAxis);
+    double turn = std::atan2(t0.Cross(t1), t0 * t1);
+    if (sense < 0) turn = -turn;
+    if (turn < 0) turn += 2 * kPi;
+    double l0 = t0.Length(), l1 = t1.Length();
+    if (s.startRadius > 0 && sense != 0 && l0 > 0 && l1 > 0 && std::isfinite(turn)) {
+      // The axis bisects the turn from the start tangent.
+      double a = std::atan2(t0.y, t0.x) + (sense > 0 ? 0.5 : -0.5) * turn;
+      CurveCone cone;
+      cone.x = std::cos(a);
+      cone.y = std::sin(a);
+      cone.angle = 0.5 * turn * (1 + 1e-9) + 1e-12;
+      return cone;
+    }
+  }
+  return piece.CalcCone(true);
+}
+
 // A box holding a piece of curve from start to end whose tangents all lie within the cone
 // (unit axis, half-angle below a right angle): the piece runs inside the parallelogram of the
 // cone's two edge directions d+ and d- from start to end (every chord from start, and every
@@ -170,7 +197,7 @@ bool CrossingTest::AddCurve(const CCurve2d& curve) {
     stack.pop_back();
     CRefPtr<CCurve2d> piece(curve.Clone());
     piece->SetRange(s.a, s.b);
-    CurveCone cone = piece->CalcCone(true);
+    CurveCone cone = ConeOf(*piece);
     if (s.depth < kPieceDepth && !(cone.angle < kPieceCone)) {
       double m = 0.5 * (s.a + s.b);
       stack.push_back({m, s.b, s.depth + 1});
