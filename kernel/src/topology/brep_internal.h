@@ -57,7 +57,8 @@ CVec3<double> ImagePoint(const CSurface& surface, const CCurve2d& pcurve, double
 // How far a coedge's image strays from its edge (coedge_deviation.cpp).
 //
 // Whether the image of the pcurve is a segment: a line on a plane or on a cylinder over a
-// line, or a line of constant u (a ruling) on a cylinder, cone or ruled surface.
+// line, a line of constant u (a ruling) on a cylinder, cone or ruled surface, or one of
+// constant v on a helicoid over a line profile.
 bool IsStraightImage(const CSurface& surface, const CCurve2d& pcurve);
 // Whether the coedge's image is a segment along a line edge: its distance from the edge's
 // segment is then largest at one of its ends (the distance from a convex set is convex along a
@@ -70,6 +71,13 @@ bool IsStraightCoedge(const CSurface& surface, const CCurve2d& pcurve, const CCu
 // point may lie from the curve (the gap between the planes, and rounding).
 bool ImageOnEdge(const CSurface& surface, const CCurve2d& pcurve, const CCurve3d& curve,
                  double& bound);
+// Whether the image of the pcurve and the edge's curve both turn about one axis at affine
+// rates (turn_forms.cpp): arcs, planar spirals and spirals in space as edges; arcs and spirals
+// on planes, and lines on cylinders over arcs or spirals, cones over arcs and helicoids over
+// line profiles, and a ruled surface's lines v = 0 and 1 along such curves, as images. bound then receives how far the image may lie from the edge's curve
+// (the coedge meeting the edge ends as its flag says).
+bool TurnsOnEdge(const CSurface& surface, const CCurve2d& pcurve, const CCurve3d& curve,
+                 bool sameDir, double& bound);
 // The distance from p to the curve at its nearest parameter (GetNearestT with tol) clamped to
 // the range; at receives that parameter.
 double NearestDistance(const CCurve3d& curve, const CVec3<double>& p, double tol, double* at);

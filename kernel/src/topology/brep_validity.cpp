@@ -171,7 +171,9 @@ void CoedgeGeometry(const CSurface& s, const CCoedgeEx& c, const FaceEnds::End& 
   bool closed = (e0 - e1).Length() <= tol;
   double bound = 0;
   if (d0 <= tol && d1 <= tol && brep::IsStraightCoedge(s, pc, *ec)) return;
-  if (!closed && brep::ImageOnEdge(s, pc, *ec, bound) && bound <= tol) return;
+  if (!closed && ((brep::ImageOnEdge(s, pc, *ec, bound) && bound <= tol) ||
+                  (brep::TurnsOnEdge(s, pc, *ec, same, bound) && bound <= tol)))
+    return;
   // A sample within the tolerance of some point of the curve passes without the search for the
   // nearest one.
   for (int i = 1; i <= samples; ++i) {

@@ -263,8 +263,10 @@ double CBrepBody::CalDisEpsilon() {
         note((brep::ImagePoint(*s, *pc, pc->StartT()) - CoedgeStart(*e, *c)).Length());
         note((brep::ImagePoint(*s, *pc, pc->EndT()) - CoedgeEnd(*e, *c)).Length());
         double bound = 0;
-        bool sampled = !brep::IsStraightCoedge(*s, *pc, ec) &&
-                       !(brep::ImageOnEdge(*s, *pc, ec, bound) && bound <= g_DistEpsilon);
+        bool sampled =
+            !brep::IsStraightCoedge(*s, *pc, ec) &&
+            !(brep::ImageOnEdge(*s, *pc, ec, bound) && bound <= g_DistEpsilon) &&
+            !(brep::TurnsOnEdge(*s, *pc, ec, c->GetEdgeSameDir(), bound) && bound <= g_DistEpsilon);
         for (int i = 1; i <= 23 && sampled; ++i) {
           V3 p = brep::ImagePoint(*s, *pc, pc->StartT() + (pc->EndT() - pc->StartT()) * i / 24);
           note(brep::SampleDistance(ec, p, i / 24.0, c->GetEdgeSameDir(), g_DistEpsilon,

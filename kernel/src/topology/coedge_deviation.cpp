@@ -8,6 +8,7 @@
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/cylinder.h"
+#include "ormo/kernel/helicoid.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/plane.h"
@@ -141,10 +142,13 @@ bool IsStraightImage(const CSurface& surface, const CCurve2d& pcurve) {
   if (surface.Type() == kSurfacePlane) return true;
   auto cylinder = dynamic_cast<const CCylinder*>(&surface);
   if (cylinder && cylinder->GetDirectrix()->Type() == kCurve2dLine) return true;
-  // Cylinders, cones and ruled surfaces are affine in v along each of their rulings.
-  return line->Dir().x == 0 &&
-         (cylinder || dynamic_cast<const CBevel*>(&surface) ||
-          dynamic_cast<const CRuledSurface*>(&surface));
+  // Cylinders, cones and ruled surfaces are affine in v along each of their rulings; a helicoid
+  // over a line profile is affine in u at each v.
+  if (line->Dir().x == 0 && (cylinder || dynamic_cast<const CBevel*>(&surface) ||
+                             dynamic_cast<const CRuledSurface*>(&surface)))
+    return true;
+  auto helicoid = dynamic_cast<const CHelicoid*>(&surface);
+  return line->Dir().y == 0 && helicoid && helicoid->GetProfile()->Type() == kCurve2dLine;
 }
 
 bool IsStraightCoedge(const CSurface& surface, const CCurve2d& pcurve, const CCurve3d& curve) {
