@@ -54,6 +54,13 @@ CMatrix3<double> PlaneParamMap(const CPlane& from, const CPlane& onto);
 // The image S(c(t)) of a coedge's pcurve on its face's surface.
 CVec3<double> ImagePoint(const CSurface& surface, const CCurve2d& pcurve, double t);
 
+// obj as a T when its type code is type (the code of T's class), else null: the code is read
+// first, so that other kinds cost no failing cast.
+template <class T, class Base>
+const T* As(const Base& obj, int type) {
+  return obj.Type() == type ? dynamic_cast<const T*>(&obj) : nullptr;
+}
+
 // How far a coedge's image strays from its edge (coedge_deviation.cpp).
 //
 // Whether the image of the pcurve is a segment: a line on a plane or on a cylinder over a

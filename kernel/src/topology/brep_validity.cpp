@@ -111,6 +111,8 @@ void FaceClosure(const CFace& face, const FaceEnds& ends, int f, double tol, Rep
       CVec2<double> a = ends.At(l, k).uv1;
       const FaceEnds::End& next = ends.At(l, (k + 1) % n);
       CVec2<double> b = next.uv0;
+      // Pcurves that meet exactly leave no gap, whatever the surface's scale there.
+      if (a == b) continue;
       double m = std::max(s.GetDerU(b.x, b.y).Length(), s.GetDerV(b.x, b.y).Length());
       double gap = (a - b).Length() * m;
       if (!Within(gap, tol, next.p0)) {
@@ -131,12 +133,11 @@ bool NoLongerThan(const CCurve3d& c, const V3& e0, const V3& e1, double tol) {
 // 0x0004 for one coedge of a face in a body, its ends' images given: its image lies on its
 // edge's curve in the flagged direction. A zero-length edge is compared with its point only.
 void CoedgeGeometry(const CSurface& s, const CCoedgeEx& c, const FaceEnds::End& ends,
-                    const CEdge& edge, int f, double tol, Reporter& r) {
+                    const CEdge& edge, const V3& e0, const V3& e1, int f, double tol,
+                    Reporter& r) {
   const CCurve2d& pc = *c.Curve();
   const CCurve3d* ec = edge.Curve();
   if (!ec) return;
-  V3 e0 = ec->StartPoint();
-  V3 e1 = ec->EndPoint();
   double t0 = pc.StartT();
   double t1 = pc.EndT();
   bool simple =
@@ -263,7 +264,9 @@ bool CBrepBody::CheckFace(const CFace& face, int mask, std::ostream* stream) con
       for (int k = 0; k < loop->CoedgeCount(); ++k) {
         const CCoedgeEx* c = loop->GetCoedgeEx(k);
         const CEdge* edge = GetEdge(c->GetEdgeIndex());
-        if (edge) CoedgeGeometry(s, *c, ends.At(l, k), *edge, f, tol, r);
+        if (edge && edge->Curve())
+          CoedgeGeometry(s, *c, ends.At(l, k), *edge, edge->Curve()->StartPoint(),
+                         edge->Curve()->EndPoint(), f, tol, r);
       }
     }
     FaceJoints3d(face, ends, f, tol, r);
@@ -339,12 +342,12 @@ bool CBrepBody::IsValid(int mask, std::ostream* stream, void*) const {
   for (int e = 0; e < ne; ++e) {
     const CEdge& edge = *m_edges[e];
     if (orphan[e] || !edge.Curve()) continue;
+    const V3 e0 = edge.Curve()->StartPoint(), e1 = edge.Curve()->EndPoint();
     if (mask & 0x0004)
       for (const Use& u : users[e])
         CoedgeGeometry(*u.face->Surface(), *u.coedge, ends[u.slot]->At(u.loop, u.position), edge,
-                       u.face->GetIndex(), tol, r);
-    if ((mask & 0x0008) && users[e].size() == 2 &&
-        !NoLongerThan(*edge.Curve(), edge.Curve()->StartPoint(), edge.Curve()->EndPoint(), tol)) {
+                       e0, e1, u.face->GetIndex(), tol, r);
+    if ((mask & 0x0008) && users[e].size() == 2 && !NoLongerThan(*edge.Curve(), e0, e1, tol)) {
       bool t0 = users[e][0].coedge->GetEdgeSameDir() == users[e][0].face->GetSameDir();
       bool t1 = users[e][1].coedge->GetEdgeSameDir() == users[e][1].face->GetSameDir();
       if (t0 == t1) r.Fault("edge ", e, ": both coedges traverse it the same way");

@@ -37,15 +37,6 @@ CMatrix4<double> RigidInverse(const CMatrix4<double>& m) {
   return r;
 }
 
-// The end of an edge that a coedge reaches first (start) or last (end) along its traversal in
-// pcurve direction.
-V3 CoedgeStart(const CEdge& e, const CCoedgeEx& c) {
-  return c.GetEdgeSameDir() ? e.Curve()->StartPoint() : e.Curve()->EndPoint();
-}
-V3 CoedgeEnd(const CEdge& e, const CCoedgeEx& c) {
-  return c.GetEdgeSameDir() ? e.Curve()->EndPoint() : e.Curve()->StartPoint();
-}
-
 }  // namespace
 
 namespace brep {
@@ -241,6 +232,19 @@ double CBrepBody::CalDisEpsilon() {
   auto note = [&](double d) {
     if (std::isfinite(d)) worst = std::max(worst, d);
   };
+  // The ends of every edge, found once: (start, end).
+  std::vector<std::pair<V3, V3>> ends(m_edges.size());
+  for (size_t e = 0; e < m_edges.size(); ++e)
+    if (const CCurve3d* c = m_edges[e]->Curve()) ends[e] = {c->StartPoint(), c->EndPoint()};
+  // The end of an edge that a coedge reaches first (start) or last (end).
+  auto first = [&](const CCoedgeEx& c) {
+    const auto& p = ends[c.GetEdgeIndex()];
+    return c.GetEdgeSameDir() ? p.first : p.second;
+  };
+  auto last = [&](const CCoedgeEx& c) {
+    const auto& p = ends[c.GetEdgeIndex()];
+    return c.GetEdgeSameDir() ? p.second : p.first;
+  };
   for (const auto& f : m_faces) {
     const CSurface* s = f->Surface();
     if (!s) continue;
@@ -260,8 +264,8 @@ double CBrepBody::CalDisEpsilon() {
         // of the curve cannot raise the result, so a point of the curve that near is enough,
         // and none is needed where every point is that near: a straight coedge strays farthest
         // at an end, and an image that lies on the edge by construction strays by rounding.
-        note((brep::ImagePoint(*s, *pc, pc->StartT()) - CoedgeStart(*e, *c)).Length());
-        note((brep::ImagePoint(*s, *pc, pc->EndT()) - CoedgeEnd(*e, *c)).Length());
+        note((brep::ImagePoint(*s, *pc, pc->StartT()) - first(*c)).Length());
+        note((brep::ImagePoint(*s, *pc, pc->EndT()) - last(*c)).Length());
         double bound = 0;
         bool sampled =
             !brep::IsStraightCoedge(*s, *pc, ec) &&
@@ -275,7 +279,7 @@ double CBrepBody::CalDisEpsilon() {
         // The joint with the next coedge, through the flags of both.
         const CCoedgeEx* next = loop->GetCoedgeEx((k + 1) % n);
         const CEdge* en = GetEdge(next->GetEdgeIndex());
-        if (en && en->Curve()) note((CoedgeEnd(*e, *c) - CoedgeStart(*en, *next)).Length());
+        if (en && en->Curve()) note((last(*c) - first(*next)).Length());
       }
     }
   }

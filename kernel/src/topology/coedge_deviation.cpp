@@ -56,22 +56,22 @@ double LocalDistance(const CCurve3d& c, const V3& p, double guess, double enough
 // (lines, arcs and spirals; false for other curves).
 bool SameCarrier(const CCurve2d& a, const CCurve2d& b, bool& flipped) {
   if (a.Type() != b.Type()) return false;
-  if (auto la = dynamic_cast<const CLine2d*>(&a)) {
-    auto lb = dynamic_cast<const CLine2d*>(&b);
+  if (auto la = As<CLine2d>(a, kCurve2dLine)) {
+    auto lb = As<CLine2d>(b, kCurve2dLine);
     if (!lb || !(la->Pos() == lb->Pos())) return false;
     flipped = !(la->Dir() == lb->Dir());
     return !flipped || la->Dir() == -lb->Dir();
   }
-  if (auto aa = dynamic_cast<const CArc2d*>(&a)) {
-    auto ab = dynamic_cast<const CArc2d*>(&b);
+  if (auto aa = As<CArc2d>(a, kCurve2dArc)) {
+    auto ab = As<CArc2d>(b, kCurve2dArc);
     if (!ab) return false;
     CArc2d::Arc2dStru x = aa->GetArc2dStru(), y = ab->GetArc2dStru();
     if (!(x.centre == y.centre) || x.radius != y.radius || x.refAngle != y.refAngle) return false;
     flipped = x.sense != y.sense;
     return true;
   }
-  if (auto sa = dynamic_cast<const CSpiralLine2d*>(&a)) {
-    auto sb = dynamic_cast<const CSpiralLine2d*>(&b);
+  if (auto sa = As<CSpiralLine2d>(a, kCurve2dSpiral)) {
+    auto sb = As<CSpiralLine2d>(b, kCurve2dSpiral);
     if (!sb) return false;
     CSpiralLine2d::SpiralLine2dStru x = sa->GetSpiralLine2dStru(), y = sb->GetSpiralLine2dStru();
     if (!(x.centre == y.centre) || !(x.xAxis == y.xAxis) || !(x.yAxis == y.yAxis) ||
@@ -105,12 +105,13 @@ double Magnitude(std::initializer_list<V3> points) {
 
 bool ImageOnEdge(const CSurface& surface, const CCurve2d& pcurve, const CCurve3d& curve,
                  double& bound) {
-  auto edge = dynamic_cast<const CPlaneCurve3d*>(&curve);
+  const CPlaneCurve3d* edge = As<CPlaneCurve3d>(curve, kCurve3dPlaneCurve);
+  if (!edge) edge = As<CPlaneCurve3d>(curve, kCurve3dArc);
   if (!edge) return false;
   const CCurve2d& base = *edge->GetCurve2d();
   bool flipped = false;
   // A pcurve on a plane placed as the edge's base curve is: the same formula, point for point.
-  if (auto plane = dynamic_cast<const CPlane*>(&surface)) {
+  if (auto plane = As<CPlane>(surface, kSurfacePlane)) {
     if (!(plane->GetPoint(0, 0) == edge->Origin()) || !(plane->GetDerU(0, 0) == edge->XAxis()) ||
         !(plane->GetDerV(0, 0) == edge->YAxis()) || !SameCarrier(pcurve, base, flipped) ||
         !WithinRange(pcurve.StartT(), pcurve.EndT(), flipped, base))
@@ -120,8 +121,8 @@ bool ImageOnEdge(const CSurface& surface, const CCurve2d& pcurve, const CCurve3d
   }
   // A line of constant v on a cylinder is its directrix at that height: the edge's base curve
   // on the plane of the cylinder's X and Y through that height.
-  auto cylinder = dynamic_cast<const CCylinder*>(&surface);
-  auto line = dynamic_cast<const CLine2d*>(&pcurve);
+  auto cylinder = As<CCylinder>(surface, kSurfaceCylinder);
+  auto line = As<CLine2d>(pcurve, kCurve2dLine);
   if (!cylinder || !line || line->Dir().y != 0 || std::fabs(line->Dir().x) != 1) return false;
   const CCurve2d& directrix = *cylinder->GetDirectrix();
   double u0 = line->GetPoint(line->StartT()).x, u1 = line->GetPoint(line->EndT()).x;
@@ -136,18 +137,18 @@ bool ImageOnEdge(const CSurface& surface, const CCurve2d& pcurve, const CCurve3d
 }
 
 bool IsStraightImage(const CSurface& surface, const CCurve2d& pcurve) {
-  auto line = dynamic_cast<const CLine2d*>(&pcurve);
+  auto line = As<CLine2d>(pcurve, kCurve2dLine);
   if (!line) return false;
   // A plane, and a cylinder over a line, are affine in (u, v).
   if (surface.Type() == kSurfacePlane) return true;
-  auto cylinder = dynamic_cast<const CCylinder*>(&surface);
+  auto cylinder = As<CCylinder>(surface, kSurfaceCylinder);
   if (cylinder && cylinder->GetDirectrix()->Type() == kCurve2dLine) return true;
   // Cylinders, cones and ruled surfaces are affine in v along each of their rulings; a helicoid
   // over a line profile is affine in u at each v.
-  if (line->Dir().x == 0 && (cylinder || dynamic_cast<const CBevel*>(&surface) ||
-                             dynamic_cast<const CRuledSurface*>(&surface)))
+  if (line->Dir().x == 0 && (cylinder || As<CBevel>(surface, kSurfaceCone) ||
+                             As<CRuledSurface>(surface, kSurfaceRuled)))
     return true;
-  auto helicoid = dynamic_cast<const CHelicoid*>(&surface);
+  auto helicoid = As<CHelicoid>(surface, kSurfaceHelicoid);
   return line->Dir().y == 0 && helicoid && helicoid->GetProfile()->Type() == kCurve2dLine;
 }
 

@@ -57,7 +57,7 @@ V3 Lift(const V3& X, const V3& Y, const V2& v) { return X * v.x + Y * v.y; }
 bool PlacedForm(const V3& O, const V3& X, const V3& Y, const CCurve2d& c, TurnForm& f) {
   if (!Orthonormal(X, Y)) return false;
   f.N = X ^ Y;
-  if (auto arc = dynamic_cast<const CArc2d*>(&c)) {
+  if (auto arc = As<CArc2d>(c, kCurve2dArc)) {
     CArc2d::Arc2dStru s = arc->GetArc2dStru();
     if (!(s.radius > 0)) return false;
     f.C = O + Lift(X, Y, s.centre);
@@ -68,7 +68,7 @@ bool PlacedForm(const V3& O, const V3& X, const V3& Y, const CCurve2d& c, TurnFo
     f.h = {0, 0};
     return true;
   }
-  if (auto spiral = dynamic_cast<const CSpiralLine2d*>(&c)) {
+  if (auto spiral = As<CSpiralLine2d>(c, kCurve2dSpiral)) {
     CSpiralLine2d::SpiralLine2dStru s = spiral->GetSpiralLine2dStru();
     if (!(s.startRadius > 0)) return false;
     f.C = O + Lift(X, Y, s.centre);
@@ -84,10 +84,12 @@ bool PlacedForm(const V3& O, const V3& X, const V3& Y, const CCurve2d& c, TurnFo
 }
 
 bool EdgeForm(const CCurve3d& curve, TurnForm& f) {
-  if (auto placed = dynamic_cast<const CPlaneCurve3d*>(&curve))
+  const CPlaneCurve3d* placed = As<CPlaneCurve3d>(curve, kCurve3dPlaneCurve);
+  if (!placed) placed = As<CPlaneCurve3d>(curve, kCurve3dArc);
+  if (placed)
     return PlacedForm(placed->Origin(), placed->XAxis(), placed->YAxis(), *placed->GetCurve2d(),
                       f);
-  if (auto spiral = dynamic_cast<const CSpiralLine*>(&curve)) {
+  if (auto spiral = As<CSpiralLine>(curve, kCurve3dSpiral)) {
     CSpiralLine::SpiralLineStru s = spiral->GetSpiralLineStru();
     if (!(s.radius > 0) || !Orthonormal(s.frame.X, s.frame.Y)) return false;
     f.C = s.frame.origin;
@@ -112,15 +114,20 @@ void SweptFrame(const CSweptSurface& s, TurnForm& f) {
 // The image of a line pcurve (u, v)(t) on a cylinder over an arc or a spiral, a cone of the
 // angle form over an arc or a right circular cone, or a helicoid over a line profile.
 bool SweptLineForm(const CSurface& surface, const Affine& u, const Affine& v, TurnForm& f) {
-  auto swept = dynamic_cast<const CSweptSurface*>(&surface);
+  auto helicoid = As<CHelicoid>(surface, kSurfaceHelicoid);
+  auto cylinder = As<CCylinder>(surface, kSurfaceCylinder);
+  auto cone = As<CBevel>(surface, kSurfaceCone);
+  const CSweptSurface* swept = helicoid ? static_cast<const CSweptSurface*>(helicoid)
+                               : cylinder ? static_cast<const CSweptSurface*>(cylinder)
+                                          : cone;
   if (!swept || !Orthonormal(swept->DirX(), swept->DirY())) return false;
   const CCurve2d& d = *swept->GetDirectrix();
-  auto arc = dynamic_cast<const CArc2d*>(&d);
+  auto arc = As<CArc2d>(d, kCurve2dArc);
   CArc2d::Arc2dStru a = arc ? arc->GetArc2dStru() : CArc2d::Arc2dStru();
   if (arc && !(a.radius > 0)) return false;
-  if (auto helicoid = dynamic_cast<const CHelicoid*>(&surface)) {
+  if (helicoid) {
     // (r0 + g v + q(u).x) turned by s v / r0, at height rise v + q(u).y.
-    auto profile = dynamic_cast<const CLine2d*>(&d);
+    auto profile = As<CLine2d>(d, kCurve2dLine);
     double r0 = helicoid->Radius();
     if (!profile || !(r0 > 0)) return false;
     V2 p = profile->Pos(), w = profile->Dir();
@@ -132,7 +139,7 @@ bool SweptLineForm(const CSurface& surface, const Affine& u, const Affine& v, Tu
     f.h = {helicoid->Rise() * v.a + qy.a, helicoid->Rise() * v.b + qy.b};
     return true;
   }
-  if (dynamic_cast<const CCylinder*>(&surface)) {
+  if (cylinder) {
     f.h = v;
     if (arc) {
       f.C = swept->Origin() + Lift(swept->DirX(), swept->DirY(), a.centre);
@@ -150,7 +157,6 @@ bool SweptLineForm(const CSurface& surface, const Affine& u, const Affine& v, Tu
     f.h = v;
     return true;
   }
-  auto cone = dynamic_cast<const CBevel*>(&surface);
   if (!cone || !arc) return false;
   SweptFrame(*swept, f);
   f.th = Affine{a.refAngle, a.sense / a.radius}.Of(u.a, u.b);
@@ -187,13 +193,13 @@ bool RuledLineForm(const CRuledSurface& ruled, const Affine& u, const Affine& v,
 }
 
 bool ImageForm(const CSurface& surface, const CCurve2d& pcurve, TurnForm& f) {
-  if (auto plane = dynamic_cast<const CPlane*>(&surface))
+  if (auto plane = As<CPlane>(surface, kSurfacePlane))
     return PlacedForm(plane->GetPoint(0, 0), plane->GetDerU(0, 0), plane->GetDerV(0, 0), pcurve,
                       f);
-  auto line = dynamic_cast<const CLine2d*>(&pcurve);
+  auto line = As<CLine2d>(pcurve, kCurve2dLine);
   if (!line) return false;
   Affine u{line->Pos().x, line->Dir().x}, v{line->Pos().y, line->Dir().y};
-  if (auto ruled = dynamic_cast<const CRuledSurface*>(&surface)) return RuledLineForm(*ruled, u, v, f);
+  if (auto ruled = As<CRuledSurface>(surface, kSurfaceRuled)) return RuledLineForm(*ruled, u, v, f);
   return SweptLineForm(surface, u, v, f);
 }
 
