@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -68,42 +67,57 @@ bool FaceStructure(const CFace& face, int f, Reporter& r) {
   return ok;
 }
 
-// The ends of a face's coedges in (u, v) and their images, found once for the joint checks and
-// the coedge checks; loop l's coedge k is at First(l) + k.
+// The ends of the coedges of faces in (u, v) and their images, found once for the joint
+// checks and the coedge checks. Faces are added in turn; Of(slot) views the ends of the face
+// added as that slot, loop l's coedge k at At(l, k).
 class FaceEnds {
  public:
   struct End {
     CVec2<double> uv0, uv1;  // pcurve start and end
     V3 p0, p1;               // their images
   };
+  class View {
+   public:
+    const End& At(int l, int k) const { return m_ends[m_loops[l] + k]; }
 
-  explicit FaceEnds(const CFace& face) : m_first(face.LoopCount() + 1, 0) {
+   private:
+    friend class FaceEnds;
+    View(const End* ends, const int* loops) : m_ends(ends), m_loops(loops) {}
+    const End* m_ends;
+    const int* m_loops;
+  };
+
+  explicit FaceEnds(int faces) : m_faceLoops(faces + 1, -1) {}
+
+  void Add(int slot, const CFace& face) {
     const CSurface& s = *face.Surface();
-    for (int l = 0; l < face.LoopCount(); ++l) m_first[l + 1] = m_first[l] + face.GetLoop(l)->CoedgeCount();
-    m_ends.resize(m_first.back());
+    m_faceLoops[slot] = static_cast<int>(m_loopStart.size());
     for (int l = 0; l < face.LoopCount(); ++l) {
       const CLoop* loop = face.GetLoop(l);
+      m_loopStart.push_back(static_cast<int>(m_ends.size()));
       for (int k = 0; k < loop->CoedgeCount(); ++k) {
         const CCurve2d& c = *loop->GetCurve(k);
-        End& e = m_ends[m_first[l] + k];
+        End e;
         e.uv0 = c.StartPoint();
         e.uv1 = c.EndPoint();
         e.p0 = s.GetPoint(e.uv0.x, e.uv0.y);
         e.p1 = s.GetPoint(e.uv1.x, e.uv1.y);
+        m_ends.push_back(e);
       }
     }
   }
-  int First(int l) const { return m_first[l]; }
-  const End& At(int l, int k) const { return m_ends[m_first[l] + k]; }
+  // Valid until the next Add.
+  View Of(int slot) const { return View(m_ends.data(), m_loopStart.data() + m_faceLoops[slot]); }
 
  private:
-  std::vector<int> m_first;
+  std::vector<int> m_faceLoops;  // first loop of each slot
+  std::vector<int> m_loopStart;  // first end of each loop
   std::vector<End> m_ends;
 };
 
 // 0x0002 of a structurally sound face: consecutive pcurves meet in (u, v) within the 3-D
 // tolerance mapped through the surface's derivatives at the joint.
-void FaceClosure(const CFace& face, const FaceEnds& ends, int f, double tol, Reporter& r) {
+void FaceClosure(const CFace& face, const FaceEnds::View& ends, int f, double tol, Reporter& r) {
   const CSurface& s = *face.Surface();
   for (int l = 0; l < face.LoopCount(); ++l) {
     int n = face.GetLoop(l)->CoedgeCount();
@@ -204,7 +218,8 @@ void CoedgeGeometry(const CSurface& s, const CCoedgeEx& c, const FaceEnds::End& 
 }
 
 // 0x0004 for the joints of a face's loops: consecutive coedges meet in 3-D.
-void FaceJoints3d(const CFace& face, const FaceEnds& ends, int f, double tol, Reporter& r) {
+void FaceJoints3d(const CFace& face, const FaceEnds::View& ends, int f, double tol,
+                  Reporter& r) {
   for (int l = 0; l < face.LoopCount(); ++l) {
     int n = face.GetLoop(l)->CoedgeCount();
     for (int k = 0; k < n; ++k) {
@@ -251,7 +266,9 @@ bool CBrepBody::CheckFace(const CFace& face, int mask, std::ostream* stream) con
   int f = face.GetIndex();
   if (!FaceStructure(face, f, (mask & 0x0001) ? r : quiet)) return (mask & 0x0001) == 0;
   double tol = DistEpsilon();
-  FaceEnds ends(face);
+  FaceEnds all(1);
+  all.Add(0, face);
+  FaceEnds::View ends = all.Of(0);
   if (mask & 0x0002) FaceClosure(face, ends, f, tol, r);
   if (mask & 0x0018) {
     std::ostream* out = r.Stream();
@@ -327,17 +344,19 @@ bool CBrepBody::IsValid(int mask, std::ostream* stream, void*) const {
 
   double tol = DistEpsilon();
   // The coedge ends' images of the sound faces, shared by the joint and coedge checks.
-  std::vector<std::unique_ptr<FaceEnds>> ends(nf);
+  FaceEnds ends(nf);
+  if (mask & 0x0006)
+    for (int f = 0; f < nf; ++f)
+      if (faceSound[f]) ends.Add(f, *m_faces[f]);
   for (int f = 0; f < nf; ++f) {
     if (!faceSound[f]) continue;
     const CFace& face = *m_faces[f];
-    if (mask & 0x0006) ends[f] = std::make_unique<FaceEnds>(face);
-    if (mask & 0x0002) FaceClosure(face, *ends[f], f, tol, r);
+    if (mask & 0x0002) FaceClosure(face, ends.Of(f), f, tol, r);
     if ((mask & 0x0018) && !face.CheckLoops(mask & 0x0018, r.Stream(), false, 1.0)) {
       r.Fail();
       if (r.Stream()) *r.Stream() << "face " << f << ": loops\n";
     }
-    if (mask & 0x0004) FaceJoints3d(face, *ends[f], f, tol, r);
+    if (mask & 0x0004) FaceJoints3d(face, ends.Of(f), f, tol, r);
   }
   for (int e = 0; e < ne; ++e) {
     const CEdge& edge = *m_edges[e];
@@ -345,8 +364,8 @@ bool CBrepBody::IsValid(int mask, std::ostream* stream, void*) const {
     const V3 e0 = edge.Curve()->StartPoint(), e1 = edge.Curve()->EndPoint();
     if (mask & 0x0004)
       for (const Use& u : users[e])
-        CoedgeGeometry(*u.face->Surface(), *u.coedge, ends[u.slot]->At(u.loop, u.position), edge,
-                       e0, e1, u.face->GetIndex(), tol, r);
+        CoedgeGeometry(*u.face->Surface(), *u.coedge, ends.Of(u.slot).At(u.loop, u.position),
+                       edge, e0, e1, u.face->GetIndex(), tol, r);
     if ((mask & 0x0008) && users[e].size() == 2 && !NoLongerThan(*edge.Curve(), e0, e1, tol)) {
       bool t0 = users[e][0].coedge->GetEdgeSameDir() == users[e][0].face->GetSameDir();
       bool t1 = users[e][1].coedge->GetEdgeSameDir() == users[e][1].face->GetSameDir();

@@ -516,11 +516,85 @@ bool CrossingTest::AnyCrossing() {
       [&](int e, int f) { return PairCrosses(e, f); });
 }
 
+// Loops of a few lines only (at most kFewLines that count), judged as CrossingTest judges them
+// where that is cheap, without building it: the same elements (lines longer than the
+// tolerance, boxes grown by half of it), and every pair whose boxes meet cleared as neighbours
+// leaving their joint apart or as lines beyond the tolerance on one side of each other.
+// kClear when every pair is clear, kCrossing for a line that is not finite, kUndecided when
+// some pair needs the intersector (or a curve is no line).
+enum class FewLines { kClear, kCrossing, kUndecided };
+constexpr int kFewLines = 16;
+
+FewLines JudgeFewLines(const std::vector<const CCoedgeList*>& loops, double tol) {
+  struct Line {
+    Pt start, end;
+    CBox2<double> box;
+    int first, last;
+  };
+  Line lines[kFewLines];
+  int n = 0;
+  for (const CCoedgeList* loop : loops) {
+    if (!loop) continue;
+    int first = n;
+    for (int k = 0; k < loop->CoedgeCount(); ++k) {
+      const CCurve2d* c = loop->GetCurve(k);
+      if (!c) continue;
+      if (c->Type() != kCurve2dLine) return FewLines::kUndecided;
+      Pt a = c->StartPoint(), b = c->EndPoint();
+      CBox2<double> box = c->Box();
+      if (!IsFinite(a) || !IsFinite(b) || !IsFinite(box.min) || !IsFinite(box.max) ||
+          !std::isfinite(c->StartT()) || !std::isfinite(c->EndT()))
+        return FewLines::kCrossing;
+      if (!((b - a).Length() > tol) && !(c->ApprLength() > tol)) continue;
+      if (n == kFewLines) return FewLines::kUndecided;
+      box.Enlarge(0.5 * tol);
+      lines[n++] = {a, b, box, first, 0};
+    }
+    for (int e = first; e < n; ++e) lines[e].last = n;
+  }
+  auto next = [&](int e) { return e + 1 < lines[e].last ? e + 1 : lines[e].first; };
+  // Neighbours apart at their joint: the direction back along e and the one along the next
+  // line do not fold onto each other (ApartAtJoint for two lines).
+  auto apart = [&](int e) {
+    const Line& a = lines[e];
+    const Line& b = lines[next(e)];
+    Pt b1 = a.start - a.end, b2 = b.end - b.start;
+    if (!(b1.SquareLength() > 0) || !(b2.SquareLength() > 0)) return false;
+    double cross = b1.Cross(b2), dot = b1 * b2;
+    return !(dot > 0 && std::fabs(cross) <= kApartAngle * dot);
+  };
+  // One line wholly beyond the tolerance on one side of the other's carrier (LinesApart).
+  auto oneSide = [&](const Line& u, const Line& v) {
+    Pt d = v.end - v.start;
+    double l = d.Length();
+    if (!(l > 0)) return false;
+    double s0 = d.Cross(u.start - v.start) / l, s1 = d.Cross(u.end - v.start) / l;
+    return (s0 > tol && s1 > tol) || (s0 < -tol && s1 < -tol);
+  };
+  for (int e = 0; e < n; ++e)
+    for (int f = e + 1; f < n; ++f) {
+      if (lines[e].box.IsEmpty() || lines[f].box.IsEmpty() ||
+          !lines[e].box.Intersects(lines[f].box))
+        continue;
+      bool eThenF = next(e) == f, fThenE = next(f) == e;
+      if (eThenF || fThenE) {
+        if ((!eThenF || apart(e)) && (!fThenE || apart(f))) continue;
+        return FewLines::kUndecided;
+      }
+      if (oneSide(lines[e], lines[f]) || oneSide(lines[f], lines[e])) continue;
+      return FewLines::kUndecided;
+    }
+  return FewLines::kClear;
+}
+
 }  // namespace
 
 bool LoopsCross(const std::vector<const CCoedgeList*>& loops, double tol) {
   if (!std::isfinite(tol)) return true;
-  CrossingTest test(tol > 0 ? tol : 1e-12);
+  double t = tol > 0 ? tol : 1e-12;
+  FewLines few = JudgeFewLines(loops, t);
+  if (few != FewLines::kUndecided) return few == FewLines::kCrossing;
+  CrossingTest test(t);
   if (!test.Build(loops)) return true;
   return test.AnyCrossing();
 }
