@@ -87,7 +87,11 @@ class FaceEnds {
     const int* m_loops;
   };
 
-  explicit FaceEnds(int faces) : m_faceLoops(faces + 1, -1) {}
+  // Room for the given numbers of faces, loops and coedges.
+  FaceEnds(int faces, int loops, int coedges) : m_faceLoops(faces + 1, -1) {
+    m_loopStart.reserve(loops);
+    m_ends.reserve(coedges);
+  }
 
   void Add(int slot, const CFace& face) {
     const CSurface& s = *face.Surface();
@@ -266,7 +270,7 @@ bool CBrepBody::CheckFace(const CFace& face, int mask, std::ostream* stream) con
   int f = face.GetIndex();
   if (!FaceStructure(face, f, (mask & 0x0001) ? r : quiet)) return (mask & 0x0001) == 0;
   double tol = DistEpsilon();
-  FaceEnds all(1);
+  FaceEnds all(1, face.LoopCount(), 0);
   all.Add(0, face);
   FaceEnds::View ends = all.Of(0);
   if (mask & 0x0002) FaceClosure(face, ends, f, tol, r);
@@ -300,6 +304,7 @@ bool CBrepBody::IsValid(int mask, std::ostream* stream, void*) const {
   int ne = EdgeCount();
   std::vector<Users> users(ne);
   std::vector<bool> faceSound(nf, false);
+  int coedges = 0;  // of the sound faces
   for (int f = 0; f < nf; ++f) {
     const CFace* face = m_faces[f].Get();
     if (face->Body() != this || face->GetIndex() != f)
@@ -311,6 +316,7 @@ bool CBrepBody::IsValid(int mask, std::ostream* stream, void*) const {
       for (int k = 0; k < loop->CoedgeCount(); ++k) {
         const CCoedgeEx* c = loop->GetCoedgeEx(k);
         int e = c->GetEdgeIndex();
+        ++coedges;
         if (e < 0 || e >= ne)
           structure.Fault("face ", f, " loop ", l, " coedge ", k, ": edge index ", e,
                           " out of range");
@@ -344,7 +350,9 @@ bool CBrepBody::IsValid(int mask, std::ostream* stream, void*) const {
 
   double tol = DistEpsilon();
   // The coedge ends' images of the sound faces, shared by the joint and coedge checks.
-  FaceEnds ends(nf);
+  int loops = 0;
+  for (int f = 0; f < nf; ++f) loops += faceSound[f] ? m_faces[f]->LoopCount() : 0;
+  FaceEnds ends(nf, loops, coedges);
   if (mask & 0x0006)
     for (int f = 0; f < nf; ++f)
       if (faceSound[f]) ends.Add(f, *m_faces[f]);

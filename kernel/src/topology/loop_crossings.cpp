@@ -195,8 +195,14 @@ bool CrossingTest::AddCurve(const CCurve2d& curve) {
   while (!stack.empty()) {
     Span s = stack.back();
     stack.pop_back();
-    CRefPtr<CCurve2d> piece(curve.Clone());
-    piece->SetRange(s.a, s.b);
+    // The whole curve is its own first piece; halves are copies over their ranges.
+    CRefPtr<CCurve2d> copy;
+    const CCurve2d* piece = &curve;
+    if (s.depth > 0) {
+      copy = CRefPtr<CCurve2d>(curve.Clone());
+      copy->SetRange(s.a, s.b);
+      piece = copy.Get();
+    }
     CurveCone cone = ConeOf(*piece);
     if (s.depth < kPieceDepth && !(cone.angle < kPieceCone)) {
       double m = 0.5 * (s.a + s.b);
@@ -211,8 +217,8 @@ bool CrossingTest::AddCurve(const CCurve2d& curve) {
         !ConeBox(piece->StartPoint(), piece->EndPoint(), axis / l, cone.angle, b))
       b = piece->Box();
     if (!IsFinite(b.min) || !IsFinite(b.max)) return false;
-    add(piece.Get(), b, &cone);
-    m_pieces.push_back(piece);
+    add(piece, b, &cone);
+    if (copy) m_pieces.push_back(copy);
   }
   return true;
 }
@@ -531,6 +537,14 @@ FewLines JudgeFewLines(const std::vector<const CCoedgeList*>& loops, double tol)
     CBox2<double> box;
     int first, last;
   };
+  int count = 0;
+  for (const CCoedgeList* loop : loops) {
+    if (!loop) continue;
+    for (int k = 0; k < loop->CoedgeCount(); ++k) {
+      const CCurve2d* c = loop->GetCurve(k);
+      if (c && (c->Type() != kCurve2dLine || ++count > kFewLines)) return FewLines::kUndecided;
+    }
+  }
   Line lines[kFewLines];
   int n = 0;
   for (const CCoedgeList* loop : loops) {
@@ -539,14 +553,12 @@ FewLines JudgeFewLines(const std::vector<const CCoedgeList*>& loops, double tol)
     for (int k = 0; k < loop->CoedgeCount(); ++k) {
       const CCurve2d* c = loop->GetCurve(k);
       if (!c) continue;
-      if (c->Type() != kCurve2dLine) return FewLines::kUndecided;
       Pt a = c->StartPoint(), b = c->EndPoint();
       CBox2<double> box = c->Box();
       if (!IsFinite(a) || !IsFinite(b) || !IsFinite(box.min) || !IsFinite(box.max) ||
           !std::isfinite(c->StartT()) || !std::isfinite(c->EndT()))
         return FewLines::kCrossing;
       if (!((b - a).Length() > tol) && !(c->ApprLength() > tol)) continue;
-      if (n == kFewLines) return FewLines::kUndecided;
       box.Enlarge(0.5 * tol);
       lines[n++] = {a, b, box, first, 0};
     }
