@@ -98,15 +98,22 @@ class FaceEnds {
     m_faceLoops[slot] = static_cast<int>(m_loopStart.size());
     for (int l = 0; l < face.LoopCount(); ++l) {
       const CLoop* loop = face.GetLoop(l);
-      m_loopStart.push_back(static_cast<int>(m_ends.size()));
-      for (int k = 0; k < loop->CoedgeCount(); ++k) {
+      const size_t first = m_ends.size();
+      const int n = loop->CoedgeCount();
+      m_loopStart.push_back(static_cast<int>(first));
+      for (int k = 0; k < n; ++k) {
         const CCurve2d& c = *loop->GetCurve(k);
         End e;
         e.uv0 = c.StartPoint();
         e.uv1 = c.EndPoint();
         e.p0 = s.GetPoint(e.uv0.x, e.uv0.y);
-        e.p1 = s.GetPoint(e.uv1.x, e.uv1.y);
         m_ends.push_back(e);
+      }
+      // An end where the next pcurve starts exactly has that start's image.
+      for (int k = 0; k < n; ++k) {
+        End& e = m_ends[first + k];
+        const End& next = m_ends[first + (k + 1) % n];
+        e.p1 = e.uv1 == next.uv0 ? next.p0 : s.GetPoint(e.uv1.x, e.uv1.y);
       }
     }
   }

@@ -3,7 +3,6 @@
 // of an image that lies on the edge.
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/brep.h"
@@ -94,11 +93,17 @@ bool WithinRange(double lo, double hi, bool flipped, const CCurve2d& b) {
   return lo >= b.StartT() && hi <= b.EndT();
 }
 
-// The largest coordinate of a few points, for the rounding of their sums.
-double Magnitude(std::initializer_list<V3> points) {
-  double m = 1;
-  for (const V3& p : points) m = std::max({m, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-  return m;
+// How far from its origin a line, arc or spiral of SameCarrier reaches over its range (for
+// the rounding of sums of that size), read from its record.
+double Reach(const CCurve2d& c) {
+  double t = std::max(std::fabs(c.StartT()), std::fabs(c.EndT()));
+  if (auto line = As<CLine2d>(c, kCurve2dLine)) return line->Pos().Length() + t;
+  if (auto arc = As<CArc2d>(c, kCurve2dArc)) return arc->CenterPt().Length() + arc->Radius();
+  if (auto spiral = As<CSpiralLine2d>(c, kCurve2dSpiral)) {
+    CSpiralLine2d::SpiralLine2dStru s = spiral->GetSpiralLine2dStru();
+    return s.centre.Length() + std::fabs(s.startRadius) + std::fabs(s.growth) * t;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -116,7 +121,7 @@ bool ImageOnEdge(const CSurface& surface, const CCurve2d& pcurve, const CCurve3d
         !(plane->GetDerV(0, 0) == edge->YAxis()) || !SameCarrier(pcurve, base, flipped) ||
         !WithinRange(pcurve.StartT(), pcurve.EndT(), flipped, base))
       return false;
-    bound = 1e-14 * Magnitude({edge->Origin(), curve.StartPoint(), curve.EndPoint()});
+    bound = 1e-14 * (1 + edge->Origin().Length() + Reach(base));
     return true;
   }
   // A line of constant v on a cylinder is its directrix at that height: the edge's base curve
@@ -132,7 +137,7 @@ bool ImageOnEdge(const CSurface& surface, const CCurve2d& pcurve, const CCurve3d
       !WithinRange(std::min(u0, u1), std::max(u0, u1), flipped, base))
     return false;
   bound = (origin - edge->Origin()).Length() +
-          1e-14 * Magnitude({origin, curve.StartPoint(), curve.EndPoint()});
+          1e-14 * (1 + origin.Length() + edge->Origin().Length() + Reach(base));
   return std::isfinite(bound);
 }
 

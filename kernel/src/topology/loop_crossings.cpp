@@ -89,6 +89,7 @@ class CrossingTest {
   bool Consecutive(int e, int f) const { return Next(e) == f || Next(f) == e; }
   bool ApartAtJoint(int e) const;
   bool LinesApart(int e, int f) const;
+  bool CirclesApart(int e, int f) const;
 
   Place PlaceOf(int e, double t, const Pt& p) const;
   bool IsJointAfter(const Place& p, int e) const { return p.joint && p.elem == e; }
@@ -328,6 +329,33 @@ bool CrossingTest::LinesApart(int e, int f) const {
   return oneSide(a, b) || oneSide(b, a);
 }
 
+// True when e and f are an arc and an arc or a line that keep farther apart than the tolerance
+// everywhere: circles apart or one inside the other with room to spare, a segment beyond the
+// circle or (both ends, so all of it) well inside it.
+bool CrossingTest::CirclesApart(int e, int f) const {
+  const Element& a = m_elems[e];
+  const Element& b = m_elems[f];
+  const CArc2d* ca = a.curve->Type() == kCurve2dArc ? static_cast<const CArc2d*>(a.curve) : nullptr;
+  const CArc2d* cb = b.curve->Type() == kCurve2dArc ? static_cast<const CArc2d*>(b.curve) : nullptr;
+  if (!ca && !cb) return false;
+  if (ca && cb) {
+    double d = (ca->CenterPt() - cb->CenterPt()).Length();
+    double r1 = ca->Radius(), r2 = cb->Radius();
+    return d > r1 + r2 + m_tol || d + std::min(r1, r2) + m_tol < std::max(r1, r2);
+  }
+  const CArc2d& arc = ca ? *ca : *cb;
+  const Element& line = ca ? b : a;
+  if (!line.line) return false;
+  Pt c = arc.CenterPt();
+  double r = arc.Radius();
+  Pt d = line.end - line.start;
+  double l2 = d.SquareLength();
+  double s = l2 > 0 ? std::clamp((c - line.start) * d / l2, 0.0, 1.0) : 0.0;
+  double nearest = (line.start + d * s - c).Length();
+  double farthest = std::max((line.start - c).Length(), (line.end - c).Length());
+  return nearest > r + m_tol || farthest + m_tol < r;
+}
+
 // Consecutive elements e (then f) meeting again at (t1, t2): the lobe between that meeting and
 // their shared joint is e over [t1, end] and f over [start, t2]. True when it is wider than
 // the tolerance somewhere, so that the meeting is a second one and not the joint drawn out by
@@ -477,7 +505,7 @@ bool CrossingTest::PassesCross(const Place& a, const Place& b) const {
 bool CrossingTest::PairCrosses(int e, int f) {
   if (Consecutive(e, f)) {
     if ((Next(e) != f || ApartAtJoint(e)) && (Next(f) != e || ApartAtJoint(f))) return false;
-  } else if (LinesApart(e, f)) {
+  } else if (LinesApart(e, f) || CirclesApart(e, f)) {
     return false;
   }
   CCurvCurvInt* list = nullptr;

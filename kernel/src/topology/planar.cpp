@@ -42,16 +42,18 @@ double SegmentDistance(const Pt& p, const Pt& a, const Pt& b) {
 // integral of P x dP = c x (P1 - P0) + (X x Y) integral of r^2 phi' dt. False for other curves
 // and degenerate ones.
 bool ClosedAreaTerm(const CCurve2d& curve, double t0, double t1, double& term) {
+  const int type = curve.Type();
+  if (type != kCurve2dArc && type != kCurve2dSpiral) return false;
   Pt a = curve.StartPoint();
   Pt b = curve.EndPoint();
-  if (auto arc = dynamic_cast<const CArc2d*>(&curve)) {
+  if (auto arc = type == kCurve2dArc ? dynamic_cast<const CArc2d*>(&curve) : nullptr) {
     double r = arc->Radius();
     if (!(r > 0) || !std::isfinite(r)) return false;
     // phi' = s / r and r constant: r^2 phi' (t1 - t0) = s r (t1 - t0).
     term = 0.5 * (arc->CenterPt().Cross(b - a) + arc->ClockSign() * r * (t1 - t0));
     return std::isfinite(term);
   }
-  if (auto spiral = dynamic_cast<const CSpiralLine2d*>(&curve)) {
+  if (auto spiral = type == kCurve2dSpiral ? dynamic_cast<const CSpiralLine2d*>(&curve) : nullptr) {
     CSpiralLine2d::SpiralLine2dStru s = spiral->GetSpiralLine2dStru();
     double r0 = s.startRadius, k = s.growth;
     if (!(r0 > 0) || !std::isfinite(r0) || !std::isfinite(k)) return false;

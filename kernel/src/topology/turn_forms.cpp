@@ -45,10 +45,14 @@ struct TurnForm {
   Affine rho, th, h;
 };
 
+// Unit and orthogonal within the slack (squared lengths within twice of it of 1).
 bool Orthonormal(const V3& a, const V3& b) {
-  return std::fabs(a.Length() - 1) <= kFrameSlack && std::fabs(b.Length() - 1) <= kFrameSlack &&
+  return std::fabs(a * a - 1) <= 2 * kFrameSlack && std::fabs(b * b - 1) <= 2 * kFrameSlack &&
          std::fabs(a * b) <= kFrameSlack;
 }
+
+// |v| <= |v.x| + |v.y| + |v.z|: a bound without a root.
+double Norm1(const V3& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); }
 
 // The 2-D axes of a frame placed in space.
 V3 Lift(const V3& X, const V3& Y, const V2& v) { return X * v.x + Y * v.y; }
@@ -211,22 +215,27 @@ bool ImageForm(const CSurface& surface, const CCurve2d& pcurve, TurnForm& f) {
 bool FormsBound(const TurnForm& I, double t0, double t1, const TurnForm& E, const Affine& sigma,
                 double& bound) {
   double nn = I.N * I.N;
-  if (!(nn > 0) || !((I.N ^ E.N).Length() <= kFrameSlack * std::sqrt(nn)) || !(I.N * E.N > 0))
+  V3 across = I.N ^ E.N;
+  if (!(nn > 0) || !(across * across <= kFrameSlack * kFrameSlack * nn) || !(I.N * E.N > 0))
     return false;
   // A_E = cos g A_I + sin g B_I, and B_E turned from it the same way (eps 1) or the other.
-  double g = std::atan2(E.A * I.B, E.A * I.A);
-  V3 ideal = I.A * std::cos(g) + I.B * std::sin(g);
-  V3 turned = I.A * -std::sin(g) + I.B * std::cos(g);
+  double c = E.A * I.A, s = E.A * I.B, cs = std::sqrt(c * c + s * s);
+  if (!(cs > 0.5)) return false;
+  c /= cs;
+  s /= cs;
+  double g = std::atan2(s, c);
+  V3 ideal = I.A * c + I.B * s;
+  V3 turned = I.A * -s + I.B * c;
   double hand = E.B * turned;
   if (!(std::fabs(std::fabs(hand) - 1) <= 1e-9)) return false;
   double eps = hand > 0 ? 1 : -1;
-  double misfit = (E.A - ideal).Length() + (E.B - turned * eps).Length();
+  double misfit = Norm1(E.A - ideal) + Norm1(E.B - turned * eps);
   // E's centre: `along` up I's axis and `off` beside it; E's axis: scale times I's, plus a rest.
   V3 D = E.C - I.C;
   double along = (D * I.N) / nn;
-  double off = (D - I.N * along).Length();
+  double off = Norm1(D - I.N * along);
   double scale = (E.N * I.N) / nn;
-  double rest = (E.N - I.N * scale).Length();
+  double rest = Norm1(E.N - I.N * scale);
   Affine rhoE = E.rho.Of(sigma.a, sigma.b);
   Affine thE = E.th.Of(sigma.a, sigma.b);
   Affine th = {g + eps * thE.a, eps * thE.b};
