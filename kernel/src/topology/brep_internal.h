@@ -4,6 +4,7 @@
 // face integrals behind Volume and SurfaceArea.
 #include <functional>
 #include <iosfwd>
+#include <typeinfo>
 #include <vector>
 
 #include "ormo/kernel/brep.h"
@@ -54,11 +55,18 @@ CMatrix3<double> PlaneParamMap(const CPlane& from, const CPlane& onto);
 // The image S(c(t)) of a coedge's pcurve on its face's surface.
 CVec3<double> ImagePoint(const CSurface& surface, const CCurve2d& pcurve, double t);
 
+// obj as a T when it is one: an object of class T itself is recognised at once, any other
+// through the cast.
+template <class T, class Base>
+const T* Exactly(const Base& obj) {
+  return typeid(obj) == typeid(T) ? static_cast<const T*>(&obj) : dynamic_cast<const T*>(&obj);
+}
+
 // obj as a T when its type code is type (the code of T's class), else null: the code is read
 // first, so that other kinds cost no failing cast.
 template <class T, class Base>
 const T* As(const Base& obj, int type) {
-  return obj.Type() == type ? dynamic_cast<const T*>(&obj) : nullptr;
+  return obj.Type() == type ? Exactly<T>(obj) : nullptr;
 }
 
 // How far a coedge's image strays from its edge (coedge_deviation.cpp).

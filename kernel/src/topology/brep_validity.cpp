@@ -46,7 +46,7 @@ bool FaceStructure(const CFace& face, int f, Reporter& r) {
   }
   for (int l = 0; l < face.LoopCount(); ++l) {
     const CLoop* loop = face.GetLoop(l);
-    if (!dynamic_cast<const CLoopEx*>(loop) || loop->Polygon() != &face || loop->GetIndex() != l) {
+    if (!brep::Exactly<CLoopEx>(*loop) || loop->Polygon() != &face || loop->GetIndex() != l) {
       r.Fault("face ", f, " loop ", l, ": broken back link");
       ok = false;
       continue;
@@ -58,7 +58,7 @@ bool FaceStructure(const CFace& face, int f, Reporter& r) {
     for (int k = 0; k < loop->CoedgeCount(); ++k) {
       const CCoedge* c = loop->GetCoedge(k);
       if (!c->Curve() || c->List() != loop || c->GetIndex() != k ||
-          !dynamic_cast<const CCoedgeEx*>(c)) {
+          !brep::Exactly<CCoedgeEx>(*c)) {
         r.Fault("face ", f, " loop ", l, " coedge ", k, ": no curve or broken back link");
         ok = false;
       }

@@ -50,6 +50,10 @@ struct Element {
   // (never too small); half < 0 for lines and arcs, and where the halving gave up.
   Pt axis;
   double half = -1;
+  // A convex polygon holding the element, in order: a line's two ends, or the parallelogram of
+  // a piece's cone (see ConeHull); none (0) for arcs and pieces without a cone.
+  Pt hull[4];
+  int hullSize = 0;
 };
 
 // Where a meeting lies on a chain: inside element elem at parameter t, or at the joint that
@@ -88,8 +92,11 @@ class CrossingTest {
   double Gap(int e) const { return (m_elems[e].end - m_elems[Next(e)].start).Length(); }
   bool Consecutive(int e, int f) const { return Next(e) == f || Next(f) == e; }
   bool ApartAtJoint(int e) const;
+  bool TangentCone(int e, Pt& axis, double& half) const;
+  bool OneWay(int e) const;
   bool LinesApart(int e, int f) const;
   bool CirclesApart(int e, int f) const;
+  bool HullsApart(int e, int f) const;
 
   Place PlaceOf(int e, double t, const Pt& p) const;
   bool IsJointAfter(const Place& p, int e) const { return p.joint && p.elem == e; }
@@ -135,20 +142,25 @@ CurveCone ConeOf(const CCurve2d& piece) {
   return piece.CalcCone(true);
 }
 
-// A box holding a piece of curve from start to end whose tangents all lie within the cone
-// (unit axis, half-angle below a right angle): the piece runs inside the parallelogram of the
-// cone's two edge directions d+ and d- from start to end (every chord from start, and every
-// chord to end, lies in the cone). False when the chord falls outside the cone.
-bool ConeBox(const Pt& start, const Pt& end, const Pt& axis, double half, CBox2<double>& box) {
+// The parallelogram holding a piece of curve from start to end whose tangents all lie within
+// the cone (unit axis, half-angle below a right angle): the piece runs inside the
+// parallelogram of the cone's two edge directions d+ and d- from start to end (every chord
+// from start, and every chord to end, lies in the cone); its corners in order. False when the
+// chord falls outside the cone.
+bool ConeHull(const Pt& start, const Pt& end, const Pt& axis, double half, Pt hull[4]) {
   Pt up = axis * std::cos(half) + axis.Perp() * std::sin(half);
   Pt down = axis * std::cos(half) - axis.Perp() * std::sin(half);
   Pt w = end - start;
   double det = up.Cross(down);
   double a = w.Cross(down) / det, b = up.Cross(w) / det;
   if (!(a >= 0) || !(b >= 0) || !std::isfinite(a) || !std::isfinite(b)) return false;
-  box = CBox2<double>();
-  for (const Pt& p : {start, end, start + up * a, start + down * b}) box.Add(p);
-  return IsFinite(box.min) && IsFinite(box.max);
+  hull[0] = start;
+  hull[1] = start + up * a;
+  hull[2] = end;
+  hull[3] = start + down * b;
+  for (int i = 0; i < 4; ++i)
+    if (!IsFinite(hull[i])) return false;
+  return true;
 }
 
 bool CrossingTest::AddCurve(const CCurve2d& curve) {
@@ -164,7 +176,8 @@ bool CrossingTest::AddCurve(const CCurve2d& curve) {
   if (!((curve.EndPoint() - curve.StartPoint()).Length() > m_tol) &&
       !(curve.ApprLength() > m_tol))
     return true;
-  auto add = [&](const CCurve2d* c, const CBox2<double>& b, const CurveCone* cone) {
+  auto add = [&](const CCurve2d* c, const CBox2<double>& b, const CurveCone* cone,
+                 const Pt* hull) {
     Element e;
     if (cone && cone->angle < kPieceCone) {
       e.axis = Pt(cone->x, cone->y);
@@ -180,10 +193,18 @@ bool CrossingTest::AddCurve(const CCurve2d& curve) {
     e.end = c->EndPoint();
     e.box = b;
     e.box.Enlarge(0.5 * m_tol);
+    if (e.line) {
+      e.hull[0] = e.start;
+      e.hull[1] = e.end;
+      e.hullSize = 2;
+    } else if (hull) {
+      std::copy(hull, hull + 4, e.hull);
+      e.hullSize = 4;
+    }
     m_elems.push_back(e);
   };
   if (simple) {
-    add(&curve, box, nullptr);
+    add(&curve, box, nullptr, nullptr);
     return true;
   }
   // Halve each piece until its tangent cone is narrow enough, depth first so that the pieces
@@ -212,13 +233,16 @@ bool CrossingTest::AddCurve(const CCurve2d& curve) {
       continue;
     }
     CBox2<double> b;
-    Pt axis(cone.x, cone.y);
+    Pt axis(cone.x, cone.y), hull[4];
     double l = axis.Length();
-    if (!(cone.angle < kPieceCone) || !(l > 0) ||
-        !ConeBox(piece->StartPoint(), piece->EndPoint(), axis / l, cone.angle, b))
+    bool hulled = cone.angle < kPieceCone && l > 0 &&
+                  ConeHull(piece->StartPoint(), piece->EndPoint(), axis / l, cone.angle, hull);
+    if (hulled)
+      for (const Pt& p : hull) b.Add(p);
+    else
       b = piece->Box();
     if (!IsFinite(b.min) || !IsFinite(b.max)) return false;
-    add(piece, b, &cone);
+    add(piece, b, &cone, hulled ? hull : nullptr);
     if (copy) m_pieces.push_back(copy);
   }
   return true;
@@ -305,12 +329,45 @@ bool Directions(const Element& el, bool atStart, Pt& base, double& offset, doubl
 bool CrossingTest::ApartAtJoint(int e) const {
   Pt b1, b2;
   double o1, h1, o2, h2;
-  if (!Directions(m_elems[e], false, b1, o1, h1) || !Directions(m_elems[Next(e)], true, b2, o2, h2))
-    return false;
-  double cross = b1.Cross(b2), dot = b1 * b2;
-  if (h1 == 0 && h2 == 0) return !(dot > 0 && std::fabs(cross) <= kApartAngle * dot);
-  double d = std::fabs(std::remainder(std::atan2(cross, dot) + o2 - o1, 2 * kPi));
-  return d - h1 - h2 > kApartAngle;
+  if (Directions(m_elems[e], false, b1, o1, h1) && Directions(m_elems[Next(e)], true, b2, o2, h2)) {
+    double cross = b1.Cross(b2), dot = b1 * b2;
+    if (h1 == 0 && h2 == 0) return !(dot > 0 && std::fabs(cross) <= kApartAngle * dot);
+    double d = std::fabs(std::remainder(std::atan2(cross, dot) + o2 - o1, 2 * kPi));
+    if (d - h1 - h2 > kApartAngle) return true;
+  }
+  return OneWay(e);
+}
+
+// The tangent cone of an element: a line's direction, an arc's chord direction with half its
+// sweep, a piece's own cone; false without one.
+bool CrossingTest::TangentCone(int e, Pt& axis, double& half) const {
+  const Element& el = m_elems[e];
+  if (el.half >= 0) {
+    axis = el.axis;
+    half = el.half;
+    return true;
+  }
+  int type = el.curve->Type();
+  if (type != kCurve2dLine && type != kCurve2dArc) return false;
+  Pt chord = el.end - el.start;
+  double l = chord.Length();
+  if (!(l > 0) || !std::isfinite(l)) return false;
+  axis = chord / l;
+  half = type == kCurve2dLine ? 0.0
+                              : 0.5 * (el.curve->EndT() - el.curve->StartT()) /
+                                    static_cast<const CArc2d*>(el.curve)->Radius();
+  return std::isfinite(half) && half >= 0;
+}
+
+// True when e and the next element together run one way: their tangent cones fit in one cone
+// narrower than a right angle, so that both advance along its axis and, but at their joint,
+// never meet.
+bool CrossingTest::OneWay(int e) const {
+  Pt a1, a2;
+  double h1, h2;
+  if (!TangentCone(e, a1, h1) || !TangentCone(Next(e), a2, h2)) return false;
+  double between = std::atan2(std::fabs(a1.Cross(a2)), a1 * a2);
+  return 0.5 * (between + h1 + h2) < 0.5 * kPi - kApartAngle;
 }
 
 // True when e and f are lines and one lies wholly farther than the tolerance on one side of
@@ -354,6 +411,33 @@ bool CrossingTest::CirclesApart(int e, int f) const {
   double nearest = (line.start + d * s - c).Length();
   double farthest = std::max((line.start - c).Length(), (line.end - c).Length());
   return nearest > r + m_tol || farthest + m_tol < r;
+}
+
+// True when the convex hulls of e and f (a piece of a free-form curve among them) lie farther
+// apart than the tolerance across one of their sides.
+bool CrossingTest::HullsApart(int e, int f) const {
+  const Element& a = m_elems[e];
+  const Element& b = m_elems[f];
+  if (!a.hullSize || !b.hullSize || (a.hullSize == 2 && b.hullSize == 2)) return false;
+  auto separated = [&](const Pt& d) {
+    double l = d.Length();
+    if (!(l > 0)) return false;
+    Pt n = d.Perp() / l;
+    double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+    for (int k = 0; k < 2; ++k) {
+      const Element& el = k ? b : a;
+      for (int i = 0; i < el.hullSize; ++i) {
+        double x = n * el.hull[i];
+        lo[k] = std::min(lo[k], x);
+        hi[k] = std::max(hi[k], x);
+      }
+    }
+    return lo[1] > hi[0] + m_tol || lo[0] > hi[1] + m_tol;
+  };
+  for (const Element* el : {&a, &b})
+    for (int i = 0; i + (el->hullSize == 2 ? 1 : 0) < el->hullSize; ++i)
+      if (separated(el->hull[(i + 1) % el->hullSize] - el->hull[i])) return true;
+  return false;
 }
 
 // Consecutive elements e (then f) meeting again at (t1, t2): the lobe between that meeting and
@@ -505,7 +589,7 @@ bool CrossingTest::PassesCross(const Place& a, const Place& b) const {
 bool CrossingTest::PairCrosses(int e, int f) {
   if (Consecutive(e, f)) {
     if ((Next(e) != f || ApartAtJoint(e)) && (Next(f) != e || ApartAtJoint(f))) return false;
-  } else if (LinesApart(e, f) || CirclesApart(e, f)) {
+  } else if (LinesApart(e, f) || CirclesApart(e, f) || HullsApart(e, f)) {
     return false;
   }
   CCurvCurvInt* list = nullptr;
