@@ -11,12 +11,14 @@
 // and one dipping further crosses.
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 #include "classify/regions.h"
 #include "distance/nearest.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/intersect.h"
+#include "ormo/kernel/line2d.h"
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/spiral2d.h"
 #include "topology/box_pairs.h"
@@ -649,28 +651,36 @@ FewLines JudgeFewLines(const std::vector<const CCoedgeList*>& loops, double tol)
     CBox2<double> box;
     int first, last;
   };
+  const CLine2d* curves[kFewLines];
   int count = 0;
   for (const CCoedgeList* loop : loops) {
     if (!loop) continue;
     for (int k = 0; k < loop->CoedgeCount(); ++k) {
       const CCurve2d* c = loop->GetCurve(k);
-      if (c && (c->Type() != kCurve2dLine || ++count > kFewLines)) return FewLines::kUndecided;
+      if (!c) continue;
+      if (c->Type() != kCurve2dLine || count == kFewLines || typeid(*c) != typeid(CLine2d))
+        return FewLines::kUndecided;
+      curves[count++] = static_cast<const CLine2d*>(c);
     }
   }
+  // A line's points and box, as its own GetPoint and Box give them.
   Line lines[kFewLines];
-  int n = 0;
+  int n = 0, at = 0;
   for (const CCoedgeList* loop : loops) {
     if (!loop) continue;
     int first = n;
     for (int k = 0; k < loop->CoedgeCount(); ++k) {
-      const CCurve2d* c = loop->GetCurve(k);
-      if (!c) continue;
-      Pt a = c->StartPoint(), b = c->EndPoint();
-      CBox2<double> box = c->Box();
-      if (!IsFinite(a) || !IsFinite(b) || !IsFinite(box.min) || !IsFinite(box.max) ||
-          !std::isfinite(c->StartT()) || !std::isfinite(c->EndT()))
+      if (!loop->GetCurve(k)) continue;
+      const CLine2d& c = *curves[at++];
+      CInterval<double> range = c.GetRange();
+      Pt a = c.Pos() + c.Dir() * range.low, b = c.Pos() + c.Dir() * range.high;
+      if (!IsFinite(a) || !IsFinite(b) || !std::isfinite(range.low) ||
+          !std::isfinite(range.high))
         return FewLines::kCrossing;
-      if (!((b - a).Length() > tol) && !(c->ApprLength() > tol)) continue;
+      if (!((b - a).Length() > tol) && !(c.ApprLength() > tol)) continue;
+      CBox2<double> box;
+      box.Add(a);
+      box.Add(b);
       box.Enlarge(0.5 * tol);
       lines[n++] = {a, b, box, first, 0};
     }
