@@ -245,12 +245,31 @@ double CBrepBody::CalDisEpsilon() {
     const auto& p = ends[c.GetEdgeIndex()];
     return c.GetEdgeSameDir() ? p.second : p.first;
   };
+  struct Start {
+    CVec2<double> uv;
+    V3 image;
+    bool known = false;
+  };
+  std::vector<Start> starts;
   for (const auto& f : m_faces) {
     const CSurface* s = f->Surface();
     if (!s) continue;
     for (int l = 0; l < f->LoopCount(); ++l) {
       const CLoopEx* loop = f->GetLoopEx(l);
       int n = loop->CoedgeCount();
+      // The pcurves' starts and their images; an end where the next pcurve starts exactly has
+      // that start's image.
+      starts.assign(n, {});
+      for (int k = 0; k < n; ++k)
+        if (const CCurve2d* pc = loop->GetCoedgeEx(k)->Curve()) {
+          CVec2<double> uv = pc->StartPoint();
+          starts[k] = {uv, s->GetPoint(uv.x, uv.y), true};
+        }
+      auto endImage = [&](int k, const CCurve2d& pc) {
+        CVec2<double> uv = pc.EndPoint();
+        const Start& next = starts[(k + 1) % n];
+        return next.known && next.uv == uv ? next.image : s->GetPoint(uv.x, uv.y);
+      };
       for (int k = 0; k < n; ++k) {
         const CCoedgeEx* c = loop->GetCoedgeEx(k);
         const CEdge* e = GetEdge(c->GetEdgeIndex());
@@ -264,8 +283,8 @@ double CBrepBody::CalDisEpsilon() {
         // of the curve cannot raise the result, so a point of the curve that near is enough,
         // and none is needed where every point is that near: a straight coedge strays farthest
         // at an end, and an image that lies on the edge by construction strays by rounding.
-        note((brep::ImagePoint(*s, *pc, pc->StartT()) - first(*c)).Length());
-        note((brep::ImagePoint(*s, *pc, pc->EndT()) - last(*c)).Length());
+        note((starts[k].image - first(*c)).Length());
+        note((endImage(k, *pc) - last(*c)).Length());
         double bound = 0;
         bool sampled =
             !brep::IsStraightCoedge(*s, *pc, ec) &&
