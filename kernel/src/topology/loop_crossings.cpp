@@ -94,8 +94,6 @@ class CrossingTest {
   double Gap(int e) const { return (m_elems[e].end - m_elems[Next(e)].start).Length(); }
   bool Consecutive(int e, int f) const { return Next(e) == f || Next(f) == e; }
   bool ApartAtJoint(int e) const;
-  bool TangentCone(int e, Pt& axis, double& half) const;
-  bool OneWay(int e) const;
   bool LinesApart(int e, int f) const;
   bool CirclesApart(int e, int f) const;
   bool HullsApart(int e, int f) const;
@@ -331,45 +329,12 @@ bool Directions(const Element& el, bool atStart, Pt& base, double& offset, doubl
 bool CrossingTest::ApartAtJoint(int e) const {
   Pt b1, b2;
   double o1, h1, o2, h2;
-  if (Directions(m_elems[e], false, b1, o1, h1) && Directions(m_elems[Next(e)], true, b2, o2, h2)) {
-    double cross = b1.Cross(b2), dot = b1 * b2;
-    if (h1 == 0 && h2 == 0) return !(dot > 0 && std::fabs(cross) <= kApartAngle * dot);
-    double d = std::fabs(std::remainder(std::atan2(cross, dot) + o2 - o1, 2 * kPi));
-    if (d - h1 - h2 > kApartAngle) return true;
-  }
-  return OneWay(e);
-}
-
-// The tangent cone of an element: a line's direction, an arc's chord direction with half its
-// sweep, a piece's own cone; false without one.
-bool CrossingTest::TangentCone(int e, Pt& axis, double& half) const {
-  const Element& el = m_elems[e];
-  if (el.half >= 0) {
-    axis = el.axis;
-    half = el.half;
-    return true;
-  }
-  int type = el.curve->Type();
-  if (type != kCurve2dLine && type != kCurve2dArc) return false;
-  Pt chord = el.end - el.start;
-  double l = chord.Length();
-  if (!(l > 0) || !std::isfinite(l)) return false;
-  axis = chord / l;
-  half = type == kCurve2dLine ? 0.0
-                              : 0.5 * (el.curve->EndT() - el.curve->StartT()) /
-                                    static_cast<const CArc2d*>(el.curve)->Radius();
-  return std::isfinite(half) && half >= 0;
-}
-
-// True when e and the next element together run one way: their tangent cones fit in one cone
-// narrower than a right angle, so that both advance along its axis and, but at their joint,
-// never meet.
-bool CrossingTest::OneWay(int e) const {
-  Pt a1, a2;
-  double h1, h2;
-  if (!TangentCone(e, a1, h1) || !TangentCone(Next(e), a2, h2)) return false;
-  double between = std::atan2(std::fabs(a1.Cross(a2)), a1 * a2);
-  return 0.5 * (between + h1 + h2) < 0.5 * kPi - kApartAngle;
+  if (!Directions(m_elems[e], false, b1, o1, h1) || !Directions(m_elems[Next(e)], true, b2, o2, h2))
+    return false;
+  double cross = b1.Cross(b2), dot = b1 * b2;
+  if (h1 == 0 && h2 == 0) return !(dot > 0 && std::fabs(cross) <= kApartAngle * dot);
+  double d = std::fabs(std::remainder(std::atan2(cross, dot) + o2 - o1, 2 * kPi));
+  return d - h1 - h2 > kApartAngle;
 }
 
 // True when e and f are lines and one lies wholly farther than the tolerance on one side of
