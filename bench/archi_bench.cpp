@@ -19,6 +19,8 @@
 #include "ormo/kernel/polygon.h"
 
 namespace {
+// Apart from the other builder benchmarks of this file, whose helpers carry other names.
+namespace checks {
 
 using ormo::CVec2;
 using ormo::CVec3;
@@ -74,9 +76,7 @@ void BM_ChecksSpiralFlight(benchmark::State& state) {
                                 false, true);
   });
 }
-BENCHMARK(BM_ChecksSpiralFlight)
-    ->ArgsProduct({{18, 54}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChecksSpiralFlight)->ArgsProduct({{18, 54}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // A straight flight of 17 treads over a trapezoidal footprint.
 void BM_ChecksStraightFlight(benchmark::State& state) {
@@ -98,9 +98,7 @@ void BM_ChecksStraightWall(benchmark::State& state) {
   RunBuild(state, Part(state, 1),
            [&] { return builder.WallBody(&line, 120, 240, lean, 0, 3000, 0, 3000); });
 }
-BENCHMARK(BM_ChecksStraightWall)
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChecksStraightWall)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // A quarter-circle wall of radius 5000; upright and level, then leaning and sloped.
 void BM_ChecksArcWall(benchmark::State& state) {
@@ -112,9 +110,7 @@ void BM_ChecksArcWall(benchmark::State& state) {
                             lean ? 3500 : 3000);
   });
 }
-BENCHMARK(BM_ChecksArcWall)
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChecksArcWall)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // A wall along a free-form S-curve 16 m long.
 void BM_ChecksCurvedWall(benchmark::State& state) {
@@ -150,8 +146,7 @@ void BM_ChecksWindow(benchmark::State& state) {
     return builder.WindowBody(ormo::CCoord3<double>(), &arc, 100, 200, &section, point, 0);
   });
 }
-BENCHMARK(BM_ChecksWindow)
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChecksWindow)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
+}  // namespace checks
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "occt/boolean_bridge.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/bodies.h"
 #include "ormo/kernel/body_builder.h"
@@ -16,7 +17,6 @@
 #include "ormo/kernel/intersect.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
-#include "occt/boolean_bridge.h"
 
 namespace {
 

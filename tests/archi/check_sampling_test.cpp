@@ -88,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {0, 0, 0}},
         RoundBody{"Window", [](GArchiBodyBuilder& b) { return Window(b, false); }, {0, 0, 0}},
-        RoundBody{"ArchedWindow", [](GArchiBodyBuilder& b) { return Window(b, true); }, {0, 0, 0},
-                  6}),
+        RoundBody{
+            "ArchedWindow", [](GArchiBodyBuilder& b) { return Window(b, true); }, {0, 0, 0}, 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

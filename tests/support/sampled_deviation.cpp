@@ -35,8 +35,8 @@ bool Within(double d, double tol, const V3& p) {
 
 // Every coedge with its face, loop position and edge.
 void ForEachCoedge(const CBrepBody& b,
-                   const std::function<void(const CFace&, const CLoopEx&, int,
-                                            const CCoedgeEx&, const CEdge&)>& visit) {
+                   const std::function<void(const CFace&, const CLoopEx&, int, const CCoedgeEx&,
+                                            const CEdge&)>& visit) {
   for (int f = 0; f < b.FaceCount(); ++f) {
     const CFace& face = *b.GetFace(f);
     for (int l = 0; l < face.LoopCount(); ++l) {
@@ -64,32 +64,31 @@ double SampledTolerance(const CBrepBody& b) {
   auto note = [&](double d) {
     if (std::isfinite(d)) worst = std::max(worst, d);
   };
-  ForEachCoedge(b, [&](const CFace& face, const CLoopEx& loop, int k, const CCoedgeEx& c,
-                       const CEdge& e) {
-    const CSurface& s = *face.Surface();
-    const CCurve2d& pc = *c.Curve();
-    note((Image(s, pc, pc.StartT()) - Start(e, c)).Length());
-    note((Image(s, pc, pc.EndT()) - End(e, c)).Length());
-    for (int i = 1; i <= 23; ++i)
-      note(NearestDistance(*e.Curve(),
-                           Image(s, pc, pc.StartT() + (pc.EndT() - pc.StartT()) * i / 24),
-                           g_DistEpsilon));
-    const CCoedgeEx& next = *loop.GetCoedgeEx((k + 1) % loop.CoedgeCount());
-    const CEdge* en = b.GetEdge(next.GetEdgeIndex());
-    if (en && en->Curve()) note((End(e, c) - Start(*en, next)).Length());
-  });
+  ForEachCoedge(
+      b, [&](const CFace& face, const CLoopEx& loop, int k, const CCoedgeEx& c, const CEdge& e) {
+        const CSurface& s = *face.Surface();
+        const CCurve2d& pc = *c.Curve();
+        note((Image(s, pc, pc.StartT()) - Start(e, c)).Length());
+        note((Image(s, pc, pc.EndT()) - End(e, c)).Length());
+        for (int i = 1; i <= 23; ++i)
+          note(NearestDistance(*e.Curve(),
+                               Image(s, pc, pc.StartT() + (pc.EndT() - pc.StartT()) * i / 24),
+                               g_DistEpsilon));
+        const CCoedgeEx& next = *loop.GetCoedgeEx((k + 1) % loop.CoedgeCount());
+        const CEdge* en = b.GetEdge(next.GetEdgeIndex());
+        if (en && en->Curve()) note((End(e, c) - Start(*en, next)).Length());
+      });
   return std::max(g_DistEpsilon, worst);
 }
 
 bool SampledCoedgesOnEdges(const CBrepBody& b, double tol) {
   bool ok = true;
-  ForEachCoedge(b, [&](const CFace& face, const CLoopEx&, int, const CCoedgeEx& c,
-                       const CEdge& e) {
+  ForEachCoedge(b, [&](const CFace& face, const CLoopEx&, int, const CCoedgeEx& c, const CEdge& e) {
     const CSurface& s = *face.Surface();
     const CCurve2d& pc = *c.Curve();
     const CCurve3d& ec = *e.Curve();
-    bool simple = pc.Type() == kCurve2dLine && s.Type() == kSurfacePlane &&
-                  ec.Type() == kCurve3dLine;
+    bool simple =
+        pc.Type() == kCurve2dLine && s.Type() == kSurfacePlane && ec.Type() == kCurve3dLine;
     int samples = simple ? 1 : 5;
     double t0 = pc.StartT(), t1 = pc.EndT();
     if (!(ec.Length() > tol)) {
@@ -195,9 +194,9 @@ std::vector<Perturbation> Perturbations() {
   if (!body.IsValid(0x101F)) return ::testing::AssertionFailure() << "the body is invalid";
   const double tol = body.DistEpsilon();
   const CBox3<double> box = body.Box();
-  const double size = std::max({1.0, std::fabs(box.min.x), std::fabs(box.min.y),
-                                std::fabs(box.min.z), std::fabs(box.max.x), std::fabs(box.max.y),
-                                std::fabs(box.max.z)});
+  const double size =
+      std::max({1.0, std::fabs(box.min.x), std::fabs(box.min.y), std::fabs(box.min.z),
+                std::fabs(box.max.x), std::fabs(box.max.y), std::fabs(box.max.z)});
   int judged = 0, invalid = 0;
   for (const Perturbation& p : Perturbations()) {
     for (int e = 0; e < body.EdgeCount(); e += stride) {
@@ -212,8 +211,8 @@ std::vector<Perturbation> Perturbations() {
       double sampled = SampledTolerance(*copy), measured = copy->CalDisEpsilon();
       // Equal but for the rounding of coordinates of the body's size.
       if (!(std::fabs(measured - sampled) <= 1e-9 * sampled + 1e-15 * size))
-        return ::testing::AssertionFailure() << p.name << ", edge " << e << ": tolerance "
-                                             << measured << ", sampled " << sampled;
+        return ::testing::AssertionFailure()
+               << p.name << ", edge " << e << ": tolerance " << measured << ", sampled " << sampled;
     }
   }
   if (invalid == 0 || invalid == judged)

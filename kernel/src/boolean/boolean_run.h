@@ -62,8 +62,7 @@ struct BooleanRun {
   CBrepBody* Convert(int k, const occt::ResultPtr& r, const std::vector<const CBody*>& operands,
                      bool isShell, bool newEdgesAfterTheirOperands = false) {
     std::vector<occt::Source> faces, edges;
-    CBrepBody* body =
-        occt::ToBody(r, operands, isShell, faces, edges, newEdgesAfterTheirOperands);
+    CBrepBody* body = occt::ToBody(r, operands, isShell, faces, edges, newEdgesAfterTheirOperands);
     Record(k, body, faces, edges);
     return body;
   }

@@ -501,14 +501,14 @@ struct BodyOfShape {
   CBrepBody* body;
   ShapeBody& out;
   std::vector<TopoDS_Face> faces;
-  std::vector<int> lumps;         // of each face
-  std::vector<bool> solidLumps;   // lump is a closed solid
+  std::vector<int> lumps;        // of each face
+  std::vector<bool> solidLumps;  // lump is a closed solid
   bool allClosedSolids = true;
   std::unique_ptr<EdgeCopies> copies;
   TopTools_IndexedMapOfShape edgeMap;
   std::map<EdgeKey, int> edgeIndex;
   std::vector<std::pair<EdgeKey, TopoDS_Edge>> firstUse;  // keys in order of first use
-  std::vector<int> firstFace;      // the face of each first use
+  std::vector<int> firstFace;                             // the face of each first use
   std::vector<int> lastOperand;    // of each first use: the highest source of its faces
   std::vector<int> edgeFirstFace;  // by our edge index
 
@@ -681,8 +681,8 @@ void BodyOfShape::CopySources() {
   out.faceSources.assign(body->FaceCount(), {});
   out.edgeSources.assign(body->EdgeCount(), {});
   if (!sources || !sources->find) return;
-  auto copy = [&](const TopoDS_Shape& sub, int preferred, ShapeBody::Source& src,
-                  CGeometry* target, bool isFace) {
+  auto copy = [&](const TopoDS_Shape& sub, int preferred, ShapeBody::Source& src, CGeometry* target,
+                  bool isFace) {
     int op = preferred, idx = -1;
     if (!sources->find(sub, op, idx)) return;
     src = {op, idx};

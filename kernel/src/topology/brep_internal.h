@@ -89,8 +89,9 @@ bool ImageOnEdge(const CSurface& surface, const CCurve2d& pcurve, const CCurve3d
 // Whether the image of the pcurve and the edge's curve both turn about one axis at affine
 // rates (turn_forms.cpp): arcs, planar spirals and spirals in space as edges; arcs and spirals
 // on planes, and lines on cylinders over arcs or spirals, cones over arcs and helicoids over
-// line profiles, and a ruled surface's lines v = 0 and 1 along such curves, as images. bound then receives how far the image may lie from the edge's curve
-// (the coedge meeting the edge ends as its flag says).
+// line profiles, and a ruled surface's lines v = 0 and 1 along such curves, as images. bound then
+// receives how far the image may lie from the edge's curve (the coedge meeting the edge ends as its
+// flag says).
 bool TurnsOnEdge(const CSurface& surface, const CCurve2d& pcurve, const CCurve3d& curve,
                  bool sameDir, double& bound);
 // The distance from p to the curve at its nearest parameter (GetNearestT with tol) clamped to

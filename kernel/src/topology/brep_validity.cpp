@@ -57,8 +57,7 @@ bool FaceStructure(const CFace& face, int f, Reporter& r) {
     }
     for (int k = 0; k < loop->CoedgeCount(); ++k) {
       const CCoedge* c = loop->GetCoedge(k);
-      if (!c->Curve() || c->List() != loop || c->GetIndex() != k ||
-          !brep::Exactly<CCoedgeEx>(*c)) {
+      if (!c->Curve() || c->List() != loop || c->GetIndex() != k || !brep::Exactly<CCoedgeEx>(*c)) {
         r.Fault("face ", f, " loop ", l, " coedge ", k, ": no curve or broken back link");
         ok = false;
       }
@@ -158,8 +157,7 @@ bool NoLongerThan(const CCurve3d& c, const V3& e0, const V3& e1, double tol) {
 // 0x0004 for one coedge of a face in a body, its ends' images given: its image lies on its
 // edge's curve in the flagged direction. A zero-length edge is compared with its point only.
 void CoedgeGeometry(const CSurface& s, const CCoedgeEx& c, const FaceEnds::End& ends,
-                    const CEdge& edge, const V3& e0, const V3& e1, int f, double tol,
-                    Reporter& r) {
+                    const CEdge& edge, const V3& e0, const V3& e1, int f, double tol, Reporter& r) {
   const CCurve2d& pc = *c.Curve();
   const CCurve3d* ec = edge.Curve();
   if (!ec) return;
@@ -170,9 +168,9 @@ void CoedgeGeometry(const CSurface& s, const CCoedgeEx& c, const FaceEnds::End& 
   int samples = simple ? 1 : 5;
   if (NoLongerThan(*ec, e0, e1, tol)) {
     for (int i = 0; i <= samples + 1; ++i) {
-      V3 p = i == 0                ? ends.p0
-             : i == samples + 1    ? ends.p1
-                                   : brep::ImagePoint(s, pc, t0 + (t1 - t0) * i / (samples + 1));
+      V3 p = i == 0             ? ends.p0
+             : i == samples + 1 ? ends.p1
+                                : brep::ImagePoint(s, pc, t0 + (t1 - t0) * i / (samples + 1));
       if (!Within((p - e0).Length(), tol, p)) {
         r.Fault("face ", f, " edge ", edge.GetIndex(), ": image off its zero-length edge");
         return;
@@ -229,8 +227,7 @@ void CoedgeGeometry(const CSurface& s, const CCoedgeEx& c, const FaceEnds::End& 
 }
 
 // 0x0004 for the joints of a face's loops: consecutive coedges meet in 3-D.
-void FaceJoints3d(const CFace& face, const FaceEnds::View& ends, int f, double tol,
-                  Reporter& r) {
+void FaceJoints3d(const CFace& face, const FaceEnds::View& ends, int f, double tol, Reporter& r) {
   for (int l = 0; l < face.LoopCount(); ++l) {
     int n = face.GetLoop(l)->CoedgeCount();
     for (int k = 0; k < n; ++k) {
@@ -379,8 +376,8 @@ bool CBrepBody::IsValid(int mask, std::ostream* stream, void*) const {
     const V3 e0 = edge.Curve()->StartPoint(), e1 = edge.Curve()->EndPoint();
     if (mask & 0x0004)
       for (const Use& u : users[e])
-        CoedgeGeometry(*u.face->Surface(), *u.coedge, ends.Of(u.slot).At(u.loop, u.position),
-                       edge, e0, e1, u.face->GetIndex(), tol, r);
+        CoedgeGeometry(*u.face->Surface(), *u.coedge, ends.Of(u.slot).At(u.loop, u.position), edge,
+                       e0, e1, u.face->GetIndex(), tol, r);
     if ((mask & 0x0008) && users[e].size() == 2 && !NoLongerThan(*edge.Curve(), e0, e1, tol)) {
       bool t0 = users[e][0].coedge->GetEdgeSameDir() == users[e][0].face->GetSameDir();
       bool t1 = users[e][1].coedge->GetEdgeSameDir() == users[e][1].face->GetSameDir();

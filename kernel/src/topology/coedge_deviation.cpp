@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/helicoid.h"
-#include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/plane_curve3d.h"
@@ -150,8 +150,8 @@ bool IsStraightImage(const CSurface& surface, const CCurve2d& pcurve) {
   if (cylinder && cylinder->GetDirectrix()->Type() == kCurve2dLine) return true;
   // Cylinders, cones and ruled surfaces are affine in v along each of their rulings; a helicoid
   // over a line profile is affine in u at each v.
-  if (line->Dir().x == 0 && (cylinder || As<CBevel>(surface, kSurfaceCone) ||
-                             As<CRuledSurface>(surface, kSurfaceRuled)))
+  if (line->Dir().x == 0 &&
+      (cylinder || As<CBevel>(surface, kSurfaceCone) || As<CRuledSurface>(surface, kSurfaceRuled)))
     return true;
   auto helicoid = As<CHelicoid>(surface, kSurfaceHelicoid);
   return line->Dir().y == 0 && helicoid && helicoid->GetProfile()->Type() == kCurve2dLine;

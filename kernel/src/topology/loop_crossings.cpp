@@ -173,11 +173,9 @@ bool CrossingTest::AddCurve(const CCurve2d& curve) {
       !std::isfinite(curve.EndT()))
     return false;
   // The length is at least the chord.
-  if (!((curve.EndPoint() - curve.StartPoint()).Length() > m_tol) &&
-      !(curve.ApprLength() > m_tol))
+  if (!((curve.EndPoint() - curve.StartPoint()).Length() > m_tol) && !(curve.ApprLength() > m_tol))
     return true;
-  auto add = [&](const CCurve2d* c, const CBox2<double>& b, const CurveCone* cone,
-                 const Pt* hull) {
+  auto add = [&](const CCurve2d* c, const CBox2<double>& b, const CurveCone* cone, const Pt* hull) {
     Element e;
     if (cone && cone->angle < kPieceCone) {
       e.axis = Pt(cone->x, cone->y);
@@ -639,8 +637,7 @@ FewLines JudgeFewLines(const std::vector<const CCoedgeList*>& loops, double tol)
       const CLine2d& c = *curves[at++];
       CInterval<double> range = c.GetRange();
       Pt a = c.Pos() + c.Dir() * range.low, b = c.Pos() + c.Dir() * range.high;
-      if (!IsFinite(a) || !IsFinite(b) || !std::isfinite(range.low) ||
-          !std::isfinite(range.high))
+      if (!IsFinite(a) || !IsFinite(b) || !std::isfinite(range.low) || !std::isfinite(range.high))
         return FewLines::kCrossing;
       if (!((b - a).Length() > tol) && !(c.ApprLength() > tol)) continue;
       CBox2<double> box;

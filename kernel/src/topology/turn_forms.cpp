@@ -91,8 +91,7 @@ bool EdgeForm(const CCurve3d& curve, TurnForm& f) {
   const CPlaneCurve3d* placed = As<CPlaneCurve3d>(curve, kCurve3dPlaneCurve);
   if (!placed) placed = As<CPlaneCurve3d>(curve, kCurve3dArc);
   if (placed)
-    return PlacedForm(placed->Origin(), placed->XAxis(), placed->YAxis(), *placed->GetCurve2d(),
-                      f);
+    return PlacedForm(placed->Origin(), placed->XAxis(), placed->YAxis(), *placed->GetCurve2d(), f);
   if (auto spiral = As<CSpiralLine>(curve, kCurve3dSpiral)) {
     CSpiralLine::SpiralLineStru s = spiral->GetSpiralLineStru();
     if (!(s.radius > 0) || !Orthonormal(s.frame.X, s.frame.Y)) return false;
@@ -121,7 +120,7 @@ bool SweptLineForm(const CSurface& surface, const Affine& u, const Affine& v, Tu
   auto helicoid = As<CHelicoid>(surface, kSurfaceHelicoid);
   auto cylinder = As<CCylinder>(surface, kSurfaceCylinder);
   auto cone = As<CBevel>(surface, kSurfaceCone);
-  const CSweptSurface* swept = helicoid ? static_cast<const CSweptSurface*>(helicoid)
+  const CSweptSurface* swept = helicoid   ? static_cast<const CSweptSurface*>(helicoid)
                                : cylinder ? static_cast<const CSweptSurface*>(cylinder)
                                           : cone;
   if (!swept || !Orthonormal(swept->DirX(), swept->DirY())) return false;
@@ -198,8 +197,7 @@ bool RuledLineForm(const CRuledSurface& ruled, const Affine& u, const Affine& v,
 
 bool ImageForm(const CSurface& surface, const CCurve2d& pcurve, TurnForm& f) {
   if (auto plane = As<CPlane>(surface, kSurfacePlane))
-    return PlacedForm(plane->GetPoint(0, 0), plane->GetDerU(0, 0), plane->GetDerV(0, 0), pcurve,
-                      f);
+    return PlacedForm(plane->GetPoint(0, 0), plane->GetDerU(0, 0), plane->GetDerV(0, 0), pcurve, f);
   auto line = As<CLine2d>(pcurve, kCurve2dLine);
   if (!line) return false;
   Affine u{line->Pos().x, line->Dir().x}, v{line->Pos().y, line->Dir().y};
@@ -250,10 +248,9 @@ bool FormsBound(const TurnForm& I, double t0, double t1, const TurnForm& E, cons
     radius = std::max({radius, std::fabs(rhoE(t)), std::fabs(I.rho(t))});
     height = std::max({height, std::fabs(hE(t)), std::fabs(I.h(t))});
   }
-  double size = std::max({1.0, radius, height, std::fabs(I.C.x), std::fabs(I.C.y),
-                          std::fabs(I.C.z)});
-  bound = off + dRho + radius * (dTh + misfit) + dH * std::sqrt(nn) + height * rest +
-          1e-13 * size;
+  double size =
+      std::max({1.0, radius, height, std::fabs(I.C.x), std::fabs(I.C.y), std::fabs(I.C.z)});
+  bound = off + dRho + radius * (dTh + misfit) + dH * std::sqrt(nn) + height * rest + 1e-13 * size;
   return std::isfinite(bound);
 }
 

@@ -71,9 +71,7 @@ constexpr double kPi = 3.14159265358979323846;
 const std::u16string kSource = u"SOURCE";
 
 // An axis-aligned box from corner a to corner b (mm).
-CBrepBody* Box(V3 a, V3 b) {
-  return CCuboidBody(CBox3<double>(a, b)).CreateBrepBody(false);
-}
+CBrepBody* Box(V3 a, V3 b) { return CCuboidBody(CBox3<double>(a, b)).CreateBrepBody(false); }
 
 // Names every face and edge of body k after its place: "k/f<i>", "k/e<j>".
 void NameParts(CBrepBody& body, int k) {
@@ -167,11 +165,12 @@ bool Same(const Part& a, const Part& b) {
   if (got.size() != want.size())
     return ::testing::AssertionFailure() << got.size() << " " << what << " for " << want.size();
   for (size_t i = 0; i < want.size(); ++i) {
-    auto match = std::find_if(got.begin() + (inOrder ? i : 0), inOrder ? got.begin() + i + 1 : got.end(),
-                              [&](const Part& g) { return Same(g, want[i]); });
+    auto match =
+        std::find_if(got.begin() + (inOrder ? i : 0), inOrder ? got.begin() + i + 1 : got.end(),
+                     [&](const Part& g) { return Same(g, want[i]); });
     if (match == (inOrder ? got.begin() + i + 1 : got.end()))
-      return ::testing::AssertionFailure() << what << " " << i << " (" << want[i].source
-                                           << ") differs";
+      return ::testing::AssertionFailure()
+             << what << " " << i << " (" << want[i].source << ") differs";
     if (!inOrder) got.erase(match);
   }
   return ::testing::AssertionSuccess();
@@ -188,8 +187,7 @@ bool Same(const Part& a, const Part& b) {
   for (CBrepBody* p : pieces) p->Free();
   // (body, 0, index) of a named part, (body, 1, 0) of a new edge.
   auto key = [&](int i, bool isFace) {
-    const CGeometry* g =
-        isFace ? static_cast<const CGeometry*>(body.GetFace(i)) : body.GetEdge(i);
+    const CGeometry* g = isFace ? static_cast<const CGeometry*>(body.GetFace(i)) : body.GetEdge(i);
     std::pair<int, int> s = Parse(SourceOf(g));
     if (s.first >= 0) return std::array<int, 3>{s.first, 0, s.second};
     int last = -1;
@@ -221,7 +219,7 @@ bool Same(const Part& a, const Part& b) {
 struct ListCase {
   const char* name;
   std::function<std::vector<CBrepBody*>()> bodies;
-  double volume;   // mm^3
+  double volume;  // mm^3
   int lumps;
   bool edgesInOrder;  // the one-at-a-time numbering holds for the edges too
 };
@@ -238,7 +236,8 @@ TEST_P(MergeList, UnitesAsOneBodyAtATimeDid) {
   }
   GBodyBuilder builder(true, true);
   Owned<CBrepBody> merged(builder.MergeBody(list));
-  Owned<CBrepBody> brep(builder.MergeBrepBody(std::vector<CBrepBody*>(inputs.begin(), inputs.end())));
+  Owned<CBrepBody> brep(
+      builder.MergeBrepBody(std::vector<CBrepBody*>(inputs.begin(), inputs.end())));
   Owned<CBrepBody> reference(MergeOneAtATime(list));
   ASSERT_TRUE(reference);
   ASSERT_TRUE(merged);
@@ -298,9 +297,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [] {
                    std::vector<CBrepBody*> out;
                    for (int k = 0; k < 8; ++k)
-                     out.push_back(Box({1000.0 * (k % 2), 1000.0 * (k / 2 % 2), 1000.0 * (k / 4)},
-                                       {1000.0 * (k % 2 + 1), 1000.0 * (k / 2 % 2 + 1),
-                                        1000.0 * (k / 4 + 1)}));
+                     out.push_back(Box(
+                         {1000.0 * (k % 2), 1000.0 * (k / 2 % 2), 1000.0 * (k / 4)},
+                         {1000.0 * (k % 2 + 1), 1000.0 * (k / 2 % 2 + 1), 1000.0 * (k / 4 + 1)}));
                    return out;
                  },
                  8e9, 1, true},
@@ -323,8 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
                    std::vector<CBrepBody*> out;
                    for (int j = 0; j < 3; ++j)
                      for (int i = (j % 2); i < 3; i += 2)
-                       out.push_back(
-                           Box({1000.0 * i, 1000.0 * j, 0}, {1000.0 * (i + 1), 1000.0 * (j + 1), 500}));
+                       out.push_back(Box({1000.0 * i, 1000.0 * j, 0},
+                                         {1000.0 * (i + 1), 1000.0 * (j + 1), 500}));
                    return out;
                  },
                  5 * 5e8, 5, true},
@@ -345,15 +344,17 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  2e9 - 500.0 * 500 * 500 + 1000.0 * 1000 * 600 - 500.0 * 300 * 300, 1, true},
         // Bricks in two courses, the upper one shifted by half a brick: the bed faces split.
-        ListCase{"Bricks",
-                 [] {
-                   std::vector<CBrepBody*> out;
-                   for (int i = 0; i < 3; ++i) out.push_back(Box({2000.0 * i, 0, 0}, {2000.0 * (i + 1), 1000, 500}));
-                   for (int i = 0; i < 2; ++i)
-                     out.push_back(Box({1000 + 2000.0 * i, 0, 500}, {3000 + 2000.0 * i, 1000, 1000}));
-                   return out;
-                 },
-                 5 * 1e9, 1, false},
+        ListCase{
+            "Bricks",
+            [] {
+              std::vector<CBrepBody*> out;
+              for (int i = 0; i < 3; ++i)
+                out.push_back(Box({2000.0 * i, 0, 0}, {2000.0 * (i + 1), 1000, 500}));
+              for (int i = 0; i < 2; ++i)
+                out.push_back(Box({1000 + 2000.0 * i, 0, 500}, {3000 + 2000.0 * i, 1000, 1000}));
+              return out;
+            },
+            5 * 1e9, 1, false},
         // Round columns on a slab, one of them sunk into it: circles where they meet.
         ListCase{"ColumnsOnASlab",
                  [] {

@@ -15,15 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The source tree, as the build gives it (a compiler cache may hand the compiler relative
-// paths, so that __FILE__ would be relative to a build directory the test does not know).
-fs::path RepositoryRoot() {
-#ifdef ORMO_SOURCE_DIR
-  return fs::path(ORMO_SOURCE_DIR);
-#else
-  return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-#endif
-}
+// The build passes the source tree's root; __FILE__ is not relied on, since a compiler cache
+// may rewrite it relative to the build folder.
+fs::path RepositoryRoot() { return fs::path(ORMO_SOURCE_DIR); }
 
 // Calls visit(relative path, line number, included name) for every #include of every source
 // and header outside the bridge; returns the number of files read.

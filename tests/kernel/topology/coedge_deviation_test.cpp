@@ -68,7 +68,8 @@ CBrepBody* HelicoidStrip() {
   loop->AddCurve(new CLine2d({w, 0}, {w, V}), e1, true, false);
   loop->AddCurve(new CLine2d({w, V}, {0, V}), e2, true, false);
   loop->AddCurve(new CLine2d({0, V}, {0, 0}), e3, false, false);
-  for (int k = 0; k < 4; ++k) body->GetEdge(loop->GetCoedgeEx(k)->GetEdgeIndex())->SetSide(0, 0, 0, k);
+  for (int k = 0; k < 4; ++k)
+    body->GetEdge(loop->GetCoedgeEx(k)->GetEdgeIndex())->SetSide(0, 0, 0, k);
   return body;
 }
 
@@ -81,10 +82,14 @@ struct DeviationBody {
 std::vector<DeviationBody> Bodies() {
   return {
       {"Column",
-       [] { return GBodyBuilder(false, true).TruncedConeBody({0, 0, 0}, 300, {0, 0, 3000}, 300); },
+       [] {
+         return GBodyBuilder(false, true).TruncedConeBody({0, 0, 0}, 300, {0, 0, 3000}, 300);
+       },
        {0, 0, 0}},
       {"Frustum",
-       [] { return GBodyBuilder(false, true).TruncedConeBody({0, 0, 0}, 400, {0, 0, 2000}, 250); },
+       [] {
+         return GBodyBuilder(false, true).TruncedConeBody({0, 0, 0}, 400, {0, 0, 2000}, 250);
+       },
        {0, 0, 0}},
       {"RoundEndExtruded",
        [] {
@@ -144,12 +149,14 @@ TEST(CoedgeDeviation, ShortcutsProveTheRoundParts) {
   EXPECT_EQ(n.straight, 2);
   EXPECT_EQ(n.turning, 2);
   EXPECT_LT(n.worst, 1e-9);
-  Owned<CBrepBody> frustum(GBodyBuilder(false, true).TruncedConeBody({0, 0, 0}, 400, {0, 0, 2000}, 250));
+  Owned<CBrepBody> frustum(
+      GBodyBuilder(false, true).TruncedConeBody({0, 0, 0}, 400, {0, 0, 2000}, 250));
   n = count(*frustum);
   EXPECT_EQ(n.sampled, 0);
   EXPECT_LT(n.worst, 1e-9);
   // A spiral rising a little faster than the strip's outer edge is not taken for it.
-  CSpiralLine::SpiralLineStru s = static_cast<const CSpiralLine*>(strip->GetEdge(1)->Curve())->GetSpiralLineStru();
+  CSpiralLine::SpiralLineStru s =
+      static_cast<const CSpiralLine*>(strip->GetEdge(1)->Curve())->GetSpiralLineStru();
   s.rise *= 1 + 1e-6;
   strip->GetEdge(1)->SetCurve(new CSpiralLine(s));
   const CFace& face = *strip->GetFace(0);

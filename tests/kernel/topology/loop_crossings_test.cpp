@@ -465,8 +465,8 @@ TEST(LoopCrossing, RandomFreeFormOutlinesAgreeWithFinePolylines) {
         curve = new CSpiralLine2d(frame, r, r * (1 + wobble(random)), 1.2, 1);
         pts[k + 1] = b = curve->EndPoint();
       } else {
-        P q[4] = {a, a + d * 0.33 + d.Perp() * wobble(random), a + d * 0.67 + d.Perp() * wobble(random),
-                  b};
+        P q[4] = {a, a + d * 0.33 + d.Perp() * wobble(random),
+                  a + d * 0.67 + d.Perp() * wobble(random), b};
         P tangents[4] = {P(0, 0), P(0, 0), P(0, 0), P(0, 0)};
         double params[4] = {0, 1, 2, 3};
         curve = new CNurbsCurve2d(4, q, tangents, params);
@@ -475,8 +475,8 @@ TEST(LoopCrossing, RandomFreeFormOutlinesAgreeWithFinePolylines) {
       for (int i = 0; i < m; ++i) {
         double t0 = curve->StartT() + (curve->EndT() - curve->StartT()) * i / m;
         double t1 = curve->StartT() + (curve->EndT() - curve->StartT()) * (i + 1) / m;
-        chords.push_back({i == 0 ? a : curve->GetPoint(t0), i == m - 1 ? b : curve->GetPoint(t1),
-                          k * m + i});
+        chords.push_back(
+            {i == 0 ? a : curve->GetPoint(t0), i == m - 1 ? b : curve->GetPoint(t1), k * m + i});
       }
     }
     const int total = n * m;
