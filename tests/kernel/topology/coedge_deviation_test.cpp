@@ -50,7 +50,8 @@ CPolygon* RoundEnded() {
 // v / 1000), each parameterised by the plan length at its own radius; the radial ends are lines.
 CBrepBody* HelicoidStrip() {
   const double r0 = 1000, w = 400, rise = 0.5, grow = 0.1, V = kPi * r0;
-  CHelicoid surface(CCoord3<double>(), r0, {0, V}, 1, rise, grow, new CLine2d({0, 0}, {1, 0}));
+  const CLine2d profile({0, 0}, {1, 0});
+  CHelicoid surface(CCoord3<double>(), r0, {0, V}, 1, rise, grow, &profile);
   auto spiral = [&](double u) {
     double R = r0 + u, k = R / r0;
     return new CSpiralLine(CCoord3<double>(), R, {0, V * k}, 1, rise / k, grow / k);
