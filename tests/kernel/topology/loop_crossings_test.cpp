@@ -363,23 +363,30 @@ TEST(LoopCrossing, RandomOutlinesAgreeWithEverySegmentPair) {
   EXPECT_GT(crossing, 60);
 }
 
+// n random corners in the square of 1000 mm, in the order of their angles about their centroid.
+std::vector<P> StarCorners(std::mt19937& random, int n) {
+  std::uniform_real_distribution<double> coord(0, 1000);
+  std::vector<P> pts(n);
+  for (P& q : pts) q = P(coord(random), coord(random));
+  P c(0, 0);
+  for (const P& q : pts) c = c + q / n;
+  std::sort(pts.begin(), pts.end(), [&](const P& a, const P& b) {
+    return std::atan2(a.y - c.y, a.x - c.x) < std::atan2(b.y - c.y, b.x - c.x);
+  });
+  return pts;
+}
+
 // Random star outlines whose sides bulge into arcs (a sagitta of up to 0.4 of the chord, to
 // either side) against a fine polyline of the arcs: 512 chords per arc, 1e-3 mm or closer to
 // the arcs, every pair of chords of different arcs tested (those of one arc never cross).
 TEST(LoopCrossing, RandomArcOutlinesAgreeWithFinePolylines) {
   std::mt19937 random(7);
-  std::uniform_real_distribution<double> coord(0, 1000), bulge(-0.4, 0.4);
+  std::uniform_real_distribution<double> bulge(-0.4, 0.4);
   auto orient = [](const P& a, const P& b, const P& c) { return (b - a).Cross(c - a); };
   int simple = 0, crossing = 0;
   for (int round = 0; round < 60; ++round) {
     int n = 4 + static_cast<int>(random() % 9);
-    std::vector<P> pts(n);
-    for (P& q : pts) q = P(coord(random), coord(random));
-    P c(0, 0);
-    for (const P& q : pts) c = c + q / n;
-    std::sort(pts.begin(), pts.end(), [&](const P& a, const P& b) {
-      return std::atan2(a.y - c.y, a.x - c.x) < std::atan2(b.y - c.y, b.x - c.x);
-    });
+    std::vector<P> pts = StarCorners(random, n);
     CLoop* loop = new CLoop();
     struct Chord {
       P a, b;
@@ -428,21 +435,15 @@ TEST(LoopCrossing, RandomArcOutlinesAgreeWithFinePolylines) {
 // wobbling points between, so that some turn back and cross themselves or their neighbours)
 // and spirals, against a fine polyline of the curves: 256 chords per side, every two chords
 // that are not neighbours tested. The free-form sides are cut into pieces by their tangent
-// cones, whose boxes, hulls and turning decide most pairs without the intersector.
+// cones, whose boxes and hulls decide most pairs without the intersector.
 TEST(LoopCrossing, RandomFreeFormOutlinesAgreeWithFinePolylines) {
   std::mt19937 random(11);
-  std::uniform_real_distribution<double> coord(0, 1000), wobble(-0.35, 0.35);
+  std::uniform_real_distribution<double> wobble(-0.35, 0.35);
   auto orient = [](const P& a, const P& b, const P& c) { return (b - a).Cross(c - a); };
   int simple = 0, crossing = 0;
   for (int round = 0; round < 40; ++round) {
     int n = 3 + static_cast<int>(random() % 6);
-    std::vector<P> pts(n);
-    for (P& q : pts) q = P(coord(random), coord(random));
-    P c(0, 0);
-    for (const P& q : pts) c = c + q / n;
-    std::sort(pts.begin(), pts.end(), [&](const P& a, const P& b) {
-      return std::atan2(a.y - c.y, a.x - c.x) < std::atan2(b.y - c.y, b.x - c.x);
-    });
+    std::vector<P> pts = StarCorners(random, n);
     CLoop* loop = new CLoop();
     struct Chord {
       P a, b;
