@@ -87,6 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
                     return b.WallBody(&arc, 120, 240, 0.1, 0, 3000, 500, 3500);
                   },
                   {0, 0, 0}},
+        // Level at the bottom: the plane there faces down, its arcs' frames up.
+        RoundBody{"LeaningArcWallSlopedTop",
+                  [](GArchiBodyBuilder& b) {
+                    CArc2d arc(V2(0, 0), 5000, 0.0, kPi / 2, 1);
+                    return b.WallBody(&arc, 120, 240, 0.1, 0, 3000, 0, 3500);
+                  },
+                  {0, 0, 0}},
         RoundBody{"Window", [](GArchiBodyBuilder& b) { return Window(b, false); }, {0, 0, 0}},
         RoundBody{
             "ArchedWindow", [](GArchiBodyBuilder& b) { return Window(b, true); }, {0, 0, 0}, 6}),

@@ -210,8 +210,17 @@ bool ImageForm(const CSurface& surface, const CCurve2d& pcurve, TurnForm& f) {
 // (eps -1 where E turns the other way); then
 //   |I - E| <= off + |rho_I - rho_E| + |rho_E| |th_I - th_E| + |h_I - h_E| |N| + frame misfits,
 // and the radii, angle differences and height differences, affine in t, are largest at an end.
-bool FormsBound(const TurnForm& I, double t0, double t1, const TurnForm& E, const Affine& sigma,
+bool FormsBound(const TurnForm& I, double t0, double t1, const TurnForm& given, const Affine& sigma,
                 double& bound) {
+  // E's axis turned to I's side when it points the other way: the same points, with B, N, the
+  // angle and the height negated.
+  TurnForm E = given;
+  if (I.N * E.N < 0) {
+    E.B = E.B * -1.0;
+    E.N = E.N * -1.0;
+    E.th = {-E.th.a, -E.th.b};
+    E.h = {-E.h.a, -E.h.b};
+  }
   double nn = I.N * I.N;
   V3 across = I.N ^ E.N;
   if (!(nn > 0) || !(across * across <= kFrameSlack * kFrameSlack * nn) || !(I.N * E.N > 0))
