@@ -1,11 +1,13 @@
 // Booleans, cuts and intersections on building-sized inputs (mm): a wall with openings, a
 // column with its cap, a wall cut by an oblique plane, the surface pairs the roofs and slopes
-// intersect, and a foundation block cut by a ground shell.
+// intersect, a foundation block cut by a ground shell, and many adjacent boxes merged into one
+// body beside one multi-argument Open CASCADE fuse of the same boxes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "occt/boolean_bridge.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/bodies.h"
 #include "ormo/kernel/body_builder.h"
@@ -14,6 +16,7 @@
 #include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/intersect.h"
 #include "ormo/kernel/plane.h"
+#include "ormo/kernel/tolerance.h"
 
 namespace {
 
@@ -163,5 +166,60 @@ void BM_GroundSplitsBlock(benchmark::State& state) {
   if (ground) ground->Free();
 }
 BENCHMARK(BM_GroundSplitsBlock)->RangeMultiplier(2)->Range(2, 16)->Unit(benchmark::kMillisecond);
+
+// n boxes of 1000 x 1000 x 3000 side by side in a square grid (n a square), face to face.
+std::vector<ormo::CBrepBody*> BoxGrid(int n) {
+  const int side = static_cast<int>(std::lround(std::sqrt(n)));
+  std::vector<ormo::CBrepBody*> boxes;
+  for (int j = 0; j < side; ++j)
+    for (int i = 0; i < side; ++i) {
+      ormo::CCuboidBody box(CBox3<double>(CVec3<double>(1000.0 * i, 1000.0 * j, 0),
+                                          CVec3<double>(1000.0 * (i + 1), 1000.0 * (j + 1), 3000)));
+      boxes.push_back(box.CreateBrepBody(false));
+    }
+  return boxes;
+}
+
+// The list form of MergeBody on the grid: one body, the touching faces gone.
+void BM_MergeBoxes(benchmark::State& state) {
+  std::vector<ormo::CBrepBody*> boxes = BoxGrid(static_cast<int>(state.range(0)));
+  ormo::GBodyBuilder builder(true, true);
+  int faces = 0;
+  for (auto _ : state) {
+    ormo::CBrepBody* merged = builder.MergeBody(boxes);
+    if (!merged) {
+      state.SkipWithError("merge failed");
+      break;
+    }
+    faces = merged->FaceCount();
+    merged->Free();
+  }
+  state.counters["faces"] = faces;
+  for (ormo::CBrepBody* b : boxes) b->Free();
+}
+BENCHMARK(BM_MergeBoxes)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// The peer: the same boxes, already Open CASCADE shapes, in one multi-argument fuse (the first
+// box the argument, the others the tools) with the same tolerance, and nothing else.
+void BM_MergeBoxesOneFuse(benchmark::State& state) {
+  std::vector<ormo::CBrepBody*> boxes = BoxGrid(static_cast<int>(state.range(0)));
+  std::vector<ormo::occt::OperandPtr> prepared;
+  std::vector<const ormo::occt::Operand*> operands;
+  for (size_t k = 0; k < boxes.size(); ++k) {
+    prepared.push_back(ormo::occt::PrepareOperand(*boxes[k], static_cast<int>(k)));
+    operands.push_back(prepared.back().get());
+  }
+  int faces = 0;
+  for (auto _ : state) {
+    faces = ormo::occt::FuseOnly(operands, ormo::g_DistEpsilon);
+    if (faces < 0) {
+      state.SkipWithError("fuse failed");
+      break;
+    }
+  }
+  state.counters["faces"] = faces;
+  for (ormo::CBrepBody* b : boxes) b->Free();
+}
+BENCHMARK(BM_MergeBoxesOneFuse)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 
 }  // namespace

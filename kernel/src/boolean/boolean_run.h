@@ -60,12 +60,20 @@ struct BooleanRun {
   }
 
   CBrepBody* Convert(int k, const occt::ResultPtr& r, const std::vector<const CBody*>& operands,
-                     bool isShell) {
+                     bool isShell, bool newEdgesAfterTheirOperands = false) {
     std::vector<occt::Source> faces, edges;
-    CBrepBody* body = occt::ToBody(r, operands, isShell, faces, edges);
+    CBrepBody* body = occt::ToBody(r, operands, isShell, faces, edges, newEdgesAfterTheirOperands);
     Record(k, body, faces, edges);
     return body;
   }
 };
+
+// The union of two or more bodies in one Open CASCADE fuse, with the operator's tolerance and
+// retry: body k is operand k of the history, and the result's faces and edges are numbered by
+// source as for two operands (lump by lump; body 0's faces in index order, then body 1's, ...;
+// the edges likewise, a new edge right after those of the highest body whose faces it bounds,
+// as when the bodies are united one at a time). Null when a body cannot be converted or the
+// fuse fails.
+CBrepBody* UniteAll(CBooleanOperate& op, const std::vector<const CBody*>& bodies);
 
 }  // namespace ormo

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -191,196 +192,242 @@ double PCurveLength(const CCurve2d& c) { return c.Length(); }
 
 }  // namespace
 
-BodyShape ToShape(const CBrepBody& body) {
+namespace {
+
+// The stages of ToShape, on one body: who uses each edge, the vertices at the loops' joints,
+// the edges, the faces, then the shells, solids and compound.
+struct ShapeOfBody {
+  const CBrepBody& body;
+  double tol;
+  BRep_Builder B;
   BodyShape out;
-  try {
-    int nf = body.FaceCount();
-    int ne = body.EdgeCount();
-    out.faces.resize(nf);
-    out.edges.resize(ne);
-    double tol = std::max(body.DistEpsilon(), Precision::Confusion());
-    BRep_Builder B;
-    // Who uses each edge, and whether its pcurves have length.
-    std::vector<int> users(ne, 0);
-    std::vector<bool> hasLongPCurve(ne, false);
-    for (int f = 0; f < nf; ++f) {
-      const CFace* face = body.GetFace(f);
-      for (int l = 0; l < face->LoopCount(); ++l)
-        for (int k = 0; k < face->GetLoop(l)->CoedgeCount(); ++k) {
-          const CCoedgeEx* c = face->GetCoedgeEx(l, k);
-          int e = c->GetEdgeIndex();
-          if (e < 0 || e >= ne || !c->Curve()) continue;
-          ++users[e];
-          if (PCurveLength(*c->Curve()) > 1e-12) hasLongPCurve[e] = true;
-        }
-    }
-    auto zeroLength = [&](int e) {
-      const CCurve3d* c = body.GetEdge(e)->Curve();
-      return !(c->Length() > tol);
-    };
-    // Vertices: edge ends joined at the joints of the loops.
-    Ends ends(ne);
-    for (int f = 0; f < nf; ++f) {
-      const CFace* face = body.GetFace(f);
-      for (int l = 0; l < face->LoopCount(); ++l) {
-        const CLoopEx* loop = face->GetLoopEx(l);
-        int n = loop->CoedgeCount();
-        for (int k = 0; k < n; ++k) {
-          const CCoedgeEx* a = loop->GetCoedgeEx(k);
-          const CCoedgeEx* b = loop->GetCoedgeEx((k + 1) % n);
-          int ea = a->GetEdgeIndex(), eb = b->GetEdgeIndex();
-          if (ea < 0 || ea >= ne || eb < 0 || eb >= ne) continue;
-          ends.Join(EndId(ea, a->GetEdgeSameDir()), EndId(eb, !b->GetEdgeSameDir()));
-        }
+  std::vector<int> users;           // coedges naming each edge
+  std::vector<bool> hasLongPCurve;  // some pcurve of the edge has length
+  Ends ends;
+  std::map<int, TopoDS_Vertex> vertexOf;  // by the root of the edge ends that meet there
+  std::vector<CurveConv> curves;
+  std::vector<bool> degenerate;
+
+  explicit ShapeOfBody(const CBrepBody& b)
+      : body(b),
+        tol(std::max(b.DistEpsilon(), Precision::Confusion())),
+        users(b.EdgeCount(), 0),
+        hasLongPCurve(b.EdgeCount(), false),
+        ends(b.EdgeCount()),
+        curves(b.EdgeCount()),
+        degenerate(b.EdgeCount(), false) {
+    out.faces.resize(b.FaceCount());
+    out.edges.resize(b.EdgeCount());
+  }
+
+  bool ZeroLength(int e) const { return !(body.GetEdge(e)->Curve()->Length() > tol); }
+  void CountUses();
+  void MakeVertices();
+  bool MakeEdges();
+  bool MakeFace(int f);
+  void MakeLumps();
+};
+
+void ShapeOfBody::CountUses() {
+  const int ne = body.EdgeCount();
+  for (int f = 0; f < body.FaceCount(); ++f) {
+    const CFace* face = body.GetFace(f);
+    for (int l = 0; l < face->LoopCount(); ++l)
+      for (int k = 0; k < face->GetLoop(l)->CoedgeCount(); ++k) {
+        const CCoedgeEx* c = face->GetCoedgeEx(l, k);
+        int e = c->GetEdgeIndex();
+        if (e < 0 || e >= ne || !c->Curve()) continue;
+        ++users[e];
+        if (PCurveLength(*c->Curve()) > 1e-12) hasLongPCurve[e] = true;
+      }
+  }
+}
+
+// Vertices: edge ends joined at the joints of the loops, each at the mean of its ends with a
+// tolerance that covers their spread.
+void ShapeOfBody::MakeVertices() {
+  const int ne = body.EdgeCount();
+  for (int f = 0; f < body.FaceCount(); ++f) {
+    const CFace* face = body.GetFace(f);
+    for (int l = 0; l < face->LoopCount(); ++l) {
+      const CLoopEx* loop = face->GetLoopEx(l);
+      int n = loop->CoedgeCount();
+      for (int k = 0; k < n; ++k) {
+        const CCoedgeEx* a = loop->GetCoedgeEx(k);
+        const CCoedgeEx* b = loop->GetCoedgeEx((k + 1) % n);
+        int ea = a->GetEdgeIndex(), eb = b->GetEdgeIndex();
+        if (ea < 0 || ea >= ne || eb < 0 || eb >= ne) continue;
+        ends.Join(EndId(ea, a->GetEdgeSameDir()), EndId(eb, !b->GetEdgeSameDir()));
       }
     }
-    for (int e = 0; e < ne; ++e)
-      if (body.GetEdge(e)->Curve() && zeroLength(e)) ends.Join(EndId(e, false), EndId(e, true));
-    std::map<int, TopoDS_Vertex> vertexOf;
-    {
-      std::map<int, std::vector<V3>> points;
-      for (int e = 0; e < ne; ++e) {
-        const CCurve3d* c = body.GetEdge(e)->Curve();
-        if (!c || users[e] == 0) continue;
-        points[ends.Find(EndId(e, false))].push_back(c->StartPoint());
-        points[ends.Find(EndId(e, true))].push_back(c->EndPoint());
-      }
-      for (auto& [root, pts] : points) {
-        V3 mean;
-        for (const V3& p : pts) mean += p;
-        mean = mean / static_cast<double>(pts.size());
-        double spread = 0;
-        for (const V3& p : pts) spread = std::max(spread, (p - mean).Length());
-        TopoDS_Vertex v;
-        B.MakeVertex(v, Pnt(mean), std::max(tol, spread * 1.01));
-        vertexOf[root] = v;
-      }
-    }
-    // Edges.
-    std::vector<CurveConv> curves(ne);
-    std::vector<bool> degenerate(ne, false);
-    for (int e = 0; e < ne; ++e) {
-      const CEdge* edge = body.GetEdge(e);
-      if (users[e] == 0) continue;
-      // A used edge without its curve leaves a face open.
-      if (!edge->Curve()) return BodyShape();
-      TopoDS_Vertex vs = vertexOf[ends.Find(EndId(e, false))];
-      TopoDS_Vertex ve = vertexOf[ends.Find(EndId(e, true))];
-      TopoDS_Edge E;
-      if (zeroLength(e)) {
-        if (!hasLongPCurve[e]) continue;
-        degenerate[e] = true;
-        B.MakeEdge(E);
-        B.Degenerated(E, Standard_True);
-      } else {
-        curves[e] = Convert(*edge->Curve());
-        if (curves[e].curve.IsNull()) return BodyShape();
-        out.approximate = out.approximate || curves[e].approximate;
-        B.MakeEdge(E, curves[e].curve, tol);
-        B.Range(E, curves[e].first, curves[e].last);
-      }
-      B.Add(E, vs.Oriented(TopAbs_FORWARD));
-      B.Add(E, ve.Oriented(TopAbs_REVERSED));
-      if (!degenerate[e]) {
-        // The orientation tells which end a parameter belongs to (both, on a closed edge).
-        B.UpdateVertex(TopoDS::Vertex(vs.Oriented(TopAbs_FORWARD)), curves[e].first, E,
-                       BRep_Tool::Tolerance(vs));
-        B.UpdateVertex(TopoDS::Vertex(ve.Oriented(TopAbs_REVERSED)), curves[e].last, E,
-                       BRep_Tool::Tolerance(ve));
-      }
-      out.edges[e] = E;
-    }
-    // Faces.
-    for (int f = 0; f < nf; ++f) {
-      const CFace* face = body.GetFace(f);
-      if (!face->Surface()) return BodyShape();
-      SurfaceConv s = Convert(*face->Surface());
-      if (s.surface.IsNull()) return BodyShape();
-      out.approximate = out.approximate || s.approximate;
-      bool flips = s.map.Det() < 0;
-      TopoDS_Face F;
-      B.MakeFace(F, s.surface, tol);
-      // The pcurves of each edge on this face, FORWARD use first.
-      std::map<int, std::vector<std::pair<bool, PCurve>>> onFace;
-      std::vector<TopoDS_Wire> wires;
-      for (int l = 0; l < face->LoopCount(); ++l) {
-        const CLoopEx* loop = face->GetLoopEx(l);
-        TopoDS_Wire W;
-        B.MakeWire(W);
-        int added = 0;
-        for (int k = 0; k < loop->CoedgeCount(); ++k) {
-          const CCoedgeEx* c = loop->GetCoedgeEx(k);
-          // A coedge without a pcurve leaves its face without a boundary there.
-          if (!c->Curve()) return BodyShape();
-          int e = c->GetEdgeIndex();
-          if (e < 0 || e >= ne || out.edges[e].IsNull()) continue;
-          if (degenerate[e] && !(PCurveLength(*c->Curve()) > 1e-12)) continue;
-          PCurve p = ConvertPCurve(*c, s.map);
-          if (p.curve.IsNull()) return BodyShape();
-          onFace[e].push_back({c->GetEdgeSameDir(), p});
-          B.Add(W, out.edges[e].Oriented(c->GetEdgeSameDir() ? TopAbs_FORWARD : TopAbs_REVERSED));
-          ++added;
-        }
-        if (added == 0) continue;
-        W.Closed(Standard_True);
-        wires.push_back(W);
-      }
-      for (auto& [e, uses] : onFace) {
-        const TopoDS_Edge& E = out.edges[e];
-        if (uses.size() == 2 && uses[0].first != uses[1].first) {
-          // A seam: one pcurve per orientation, sharing one range.
-          const PCurve& fw = uses[0].first ? uses[0].second : uses[1].second;
-          PCurve rv =
-              Reparameterise(uses[0].first ? uses[1].second : uses[0].second, fw.first, fw.last);
-          B.UpdateEdge(E, fw.curve, rv.curve, F, tol);
-          B.Range(E, F, fw.first, fw.last);
-        } else {
-          const PCurve& p = uses[0].second;
-          B.UpdateEdge(E, p.curve, F, tol);
-          // A degenerated edge has no curve of its own: its range is its pcurve's.
-          if (degenerate[e])
-            B.Range(E, p.first, p.last);
-          else
-            B.Range(E, F, p.first, p.last);
-        }
-        B.SameRange(E, Standard_False);
-        B.SameParameter(E, Standard_False);
-      }
-      for (TopoDS_Wire& W : wires) B.Add(F, flips ? TopoDS::Wire(W.Reversed()) : W);
-      F.Orientation(TopAbs_FORWARD);
-      if (!face->GetSameDir()) F.Reverse();
-      if (flips) F.Reverse();
-      out.faces[f] = F;
-    }
-    for (int e = 0; e < ne; ++e)
-      if (!out.edges[e].IsNull()) BRepLib::SameParameter(out.edges[e], tol);
-    // Shells and solids.
-    std::vector<TopoDS_Shape> lumps;
-    for (const auto& group : ConnectedFaces(body)) {
-      TopoDS_Shell shell;
-      B.MakeShell(shell);
-      for (int f : group) B.Add(shell, out.faces[f]);
-      bool closed = BRep_Tool::IsClosed(shell);
-      shell.Closed(closed);
-      if (closed && !body.IsShell()) {
-        TopoDS_Solid solid;
-        B.MakeSolid(solid);
-        B.Add(solid, shell);
-        lumps.push_back(solid);
-      } else {
-        lumps.push_back(shell);
-      }
-    }
-    if (lumps.size() == 1) {
-      out.shape = lumps[0];
+  }
+  for (int e = 0; e < ne; ++e)
+    if (body.GetEdge(e)->Curve() && ZeroLength(e)) ends.Join(EndId(e, false), EndId(e, true));
+  std::map<int, std::vector<V3>> points;
+  for (int e = 0; e < ne; ++e) {
+    const CCurve3d* c = body.GetEdge(e)->Curve();
+    if (!c || users[e] == 0) continue;
+    points[ends.Find(EndId(e, false))].push_back(c->StartPoint());
+    points[ends.Find(EndId(e, true))].push_back(c->EndPoint());
+  }
+  for (auto& [root, pts] : points) {
+    V3 mean;
+    for (const V3& p : pts) mean += p;
+    mean = mean / static_cast<double>(pts.size());
+    double spread = 0;
+    for (const V3& p : pts) spread = std::max(spread, (p - mean).Length());
+    TopoDS_Vertex v;
+    B.MakeVertex(v, Pnt(mean), std::max(tol, spread * 1.01));
+    vertexOf[root] = v;
+  }
+}
+
+// The used edges with their curves and vertices; false when a used edge has no curve.
+bool ShapeOfBody::MakeEdges() {
+  for (int e = 0; e < body.EdgeCount(); ++e) {
+    const CEdge* edge = body.GetEdge(e);
+    if (users[e] == 0) continue;
+    // A used edge without its curve leaves a face open.
+    if (!edge->Curve()) return false;
+    TopoDS_Vertex vs = vertexOf[ends.Find(EndId(e, false))];
+    TopoDS_Vertex ve = vertexOf[ends.Find(EndId(e, true))];
+    TopoDS_Edge E;
+    if (ZeroLength(e)) {
+      if (!hasLongPCurve[e]) continue;
+      degenerate[e] = true;
+      B.MakeEdge(E);
+      B.Degenerated(E, Standard_True);
     } else {
-      TopoDS_Compound compound;
-      B.MakeCompound(compound);
-      for (const auto& s : lumps) B.Add(compound, s);
-      out.shape = compound;
+      curves[e] = Convert(*edge->Curve());
+      if (curves[e].curve.IsNull()) return false;
+      out.approximate = out.approximate || curves[e].approximate;
+      B.MakeEdge(E, curves[e].curve, tol);
+      B.Range(E, curves[e].first, curves[e].last);
     }
-    BRepLib::UpdateTolerances(out.shape);
-    return out;
+    B.Add(E, vs.Oriented(TopAbs_FORWARD));
+    B.Add(E, ve.Oriented(TopAbs_REVERSED));
+    if (!degenerate[e]) {
+      // The orientation tells which end a parameter belongs to (both, on a closed edge).
+      B.UpdateVertex(TopoDS::Vertex(vs.Oriented(TopAbs_FORWARD)), curves[e].first, E,
+                     BRep_Tool::Tolerance(vs));
+      B.UpdateVertex(TopoDS::Vertex(ve.Oriented(TopAbs_REVERSED)), curves[e].last, E,
+                     BRep_Tool::Tolerance(ve));
+    }
+    out.edges[e] = E;
+  }
+  return true;
+}
+
+// Face f on its converted surface, with one wire per loop and one pcurve per coedge (two on a
+// seam); false when its surface or a pcurve cannot be converted.
+bool ShapeOfBody::MakeFace(int f) {
+  const int ne = body.EdgeCount();
+  const CFace* face = body.GetFace(f);
+  if (!face->Surface()) return false;
+  SurfaceConv s = Convert(*face->Surface());
+  if (s.surface.IsNull()) return false;
+  out.approximate = out.approximate || s.approximate;
+  bool flips = s.map.Det() < 0;
+  TopoDS_Face F;
+  B.MakeFace(F, s.surface, tol);
+  // The pcurves of each edge on this face, FORWARD use first.
+  std::map<int, std::vector<std::pair<bool, PCurve>>> onFace;
+  std::vector<TopoDS_Wire> wires;
+  for (int l = 0; l < face->LoopCount(); ++l) {
+    const CLoopEx* loop = face->GetLoopEx(l);
+    TopoDS_Wire W;
+    B.MakeWire(W);
+    int added = 0;
+    for (int k = 0; k < loop->CoedgeCount(); ++k) {
+      const CCoedgeEx* c = loop->GetCoedgeEx(k);
+      // A coedge without a pcurve leaves its face without a boundary there.
+      if (!c->Curve()) return false;
+      int e = c->GetEdgeIndex();
+      if (e < 0 || e >= ne || out.edges[e].IsNull()) continue;
+      if (degenerate[e] && !(PCurveLength(*c->Curve()) > 1e-12)) continue;
+      PCurve p = ConvertPCurve(*c, s.map);
+      if (p.curve.IsNull()) return false;
+      onFace[e].push_back({c->GetEdgeSameDir(), p});
+      B.Add(W, out.edges[e].Oriented(c->GetEdgeSameDir() ? TopAbs_FORWARD : TopAbs_REVERSED));
+      ++added;
+    }
+    if (added == 0) continue;
+    W.Closed(Standard_True);
+    wires.push_back(W);
+  }
+  for (auto& [e, uses] : onFace) {
+    const TopoDS_Edge& E = out.edges[e];
+    if (uses.size() == 2 && uses[0].first != uses[1].first) {
+      // A seam: one pcurve per orientation, sharing one range.
+      const PCurve& fw = uses[0].first ? uses[0].second : uses[1].second;
+      PCurve rv =
+          Reparameterise(uses[0].first ? uses[1].second : uses[0].second, fw.first, fw.last);
+      B.UpdateEdge(E, fw.curve, rv.curve, F, tol);
+      B.Range(E, F, fw.first, fw.last);
+    } else {
+      const PCurve& p = uses[0].second;
+      B.UpdateEdge(E, p.curve, F, tol);
+      // A degenerated edge has no curve of its own: its range is its pcurve's.
+      if (degenerate[e])
+        B.Range(E, p.first, p.last);
+      else
+        B.Range(E, F, p.first, p.last);
+    }
+    B.SameRange(E, Standard_False);
+    B.SameParameter(E, Standard_False);
+  }
+  for (TopoDS_Wire& W : wires) B.Add(F, flips ? TopoDS::Wire(W.Reversed()) : W);
+  F.Orientation(TopAbs_FORWARD);
+  if (!face->GetSameDir()) F.Reverse();
+  if (flips) F.Reverse();
+  out.faces[f] = F;
+  return true;
+}
+
+// Shells of the faces connected through edges; a closed one of a body that is not flagged a
+// shell becomes a solid; several lumps a compound.
+void ShapeOfBody::MakeLumps() {
+  std::vector<TopoDS_Shape> lumps;
+  for (const auto& group : ConnectedFaces(body)) {
+    TopoDS_Shell shell;
+    B.MakeShell(shell);
+    for (int f : group) B.Add(shell, out.faces[f]);
+    bool closed = BRep_Tool::IsClosed(shell);
+    shell.Closed(closed);
+    if (closed && !body.IsShell()) {
+      TopoDS_Solid solid;
+      B.MakeSolid(solid);
+      B.Add(solid, shell);
+      lumps.push_back(solid);
+    } else {
+      lumps.push_back(shell);
+    }
+  }
+  if (lumps.size() == 1) {
+    out.shape = lumps[0];
+  } else {
+    TopoDS_Compound compound;
+    B.MakeCompound(compound);
+    for (const auto& s : lumps) B.Add(compound, s);
+    out.shape = compound;
+  }
+}
+
+}  // namespace
+
+BodyShape ToShape(const CBrepBody& body) {
+  try {
+    ShapeOfBody s(body);
+    s.CountUses();
+    s.MakeVertices();
+    if (!s.MakeEdges()) return BodyShape();
+    for (int f = 0; f < body.FaceCount(); ++f)
+      if (!s.MakeFace(f)) return BodyShape();
+    for (const TopoDS_Edge& e : s.out.edges)
+      if (!e.IsNull()) BRepLib::SameParameter(e, s.tol);
+    s.MakeLumps();
+    BRepLib::UpdateTolerances(s.out.shape);
+    return s.out;
   } catch (const Standard_Failure&) {
     return BodyShape();
   }
@@ -444,6 +491,216 @@ std::vector<TopoDS_Wire> WiresOf(const TopoDS_Face& Ff) {
   return wires;
 }
 
+// The stages of FromShape: the faces lump by lump, the edges (keyed by the shape's edge and its
+// copy) in our order, the faces with their loops, the edges' sides, then sources and
+// properties.
+struct BodyOfShape {
+  using EdgeKey = std::pair<int, int>;  // (index in edgeMap, copy)
+
+  const ShapeSources* sources;
+  CBrepBody* body;
+  ShapeBody& out;
+  std::vector<TopoDS_Face> faces;
+  std::vector<int> lumps;        // of each face
+  std::vector<bool> solidLumps;  // lump is a closed solid
+  bool allClosedSolids = true;
+  std::unique_ptr<EdgeCopies> copies;
+  TopTools_IndexedMapOfShape edgeMap;
+  std::map<EdgeKey, int> edgeIndex;
+  std::vector<std::pair<EdgeKey, TopoDS_Edge>> firstUse;  // keys in order of first use
+  std::vector<int> firstFace;                             // the face of each first use
+  std::vector<int> lastOperand;    // of each first use: the highest source of its faces
+  std::vector<int> edgeFirstFace;  // by our edge index
+
+  BodyOfShape(const ShapeSources* s, CBrepBody* b, ShapeBody& o) : sources(s), body(b), out(o) {}
+
+  EdgeKey KeyOf(int face, const TopoDS_Shape& edge) {
+    return EdgeKey(edgeMap.Add(edge), copies->CopyOf(face, edge));
+  }
+  void CollectFaces(const TopoDS_Shape& shape);
+  void CollectEdges();
+  std::vector<size_t> EdgeOrder() const;
+  void AddEdges(const std::vector<size_t>& order);
+  void AddFaces();
+  void SetSides();
+  void CopySources();
+};
+
+// Faces lump by lump: solids, then shells outside solids, then faces outside shells. Each solid
+// is a lump of its own; the free shells and faces make one more.
+void BodyOfShape::CollectFaces(const TopoDS_Shape& shape) {
+  TopTools_IndexedMapOfShape faceMap;
+  auto addFace = [&](const TopoDS_Shape& f, int lump) {
+    if (faceMap.Add(f) <= static_cast<int>(faces.size())) return;
+    faces.push_back(TopoDS::Face(f));
+    lumps.push_back(lump);
+  };
+  for (TopExp_Explorer x(shape, TopAbs_SOLID); x.More(); x.Next()) {
+    bool closed = true;
+    for (TopExp_Explorer sh(x.Current(), TopAbs_SHELL); sh.More(); sh.Next())
+      if (!BRep_Tool::IsClosed(sh.Current())) closed = false;
+    allClosedSolids = allClosedSolids && closed;
+    int lump = static_cast<int>(solidLumps.size());
+    solidLumps.push_back(closed);
+    for (TopExp_Explorer fx(x.Current(), TopAbs_FACE); fx.More(); fx.Next())
+      addFace(fx.Current(), lump);
+  }
+  const int freeLump = static_cast<int>(solidLumps.size());
+  solidLumps.push_back(false);
+  for (TopExp_Explorer x(shape, TopAbs_SHELL, TopAbs_SOLID); x.More(); x.Next()) {
+    allClosedSolids = false;
+    for (TopExp_Explorer fx(x.Current(), TopAbs_FACE); fx.More(); fx.Next())
+      addFace(fx.Current(), freeLump);
+  }
+  for (TopExp_Explorer x(shape, TopAbs_FACE, TopAbs_SHELL); x.More(); x.Next()) {
+    allClosedSolids = false;
+    addFace(x.Current(), freeLump);
+  }
+  if (faces.empty()) allClosedSolids = false;
+}
+
+// Edges shared by more than two faces are copied so that each copy has two (our edges have two
+// sides); the keys in order of first use.
+void BodyOfShape::CollectEdges() {
+  copies = std::make_unique<EdgeCopies>(faces, lumps, solidLumps);
+  const bool byOperand = sources && sources->find && sources->newEdgesAfterTheirOperands;
+  for (size_t fi = 0; fi < faces.size(); ++fi) {
+    int faceOperand = byOperand ? PreferredOperand(*sources, faces[fi]) : -1;
+    TopoDS_Face Ff = TopoDS::Face(faces[fi].Oriented(TopAbs_FORWARD));
+    for (const TopoDS_Wire& W : WiresOf(Ff))
+      for (BRepTools_WireExplorer we(W, Ff); we.More(); we.Next()) {
+        EdgeKey key = KeyOf(static_cast<int>(fi), we.Current());
+        auto [at, added] = edgeIndex.emplace(key, static_cast<int>(firstUse.size()));
+        if (added) {
+          firstUse.push_back({key, we.Current()});
+          firstFace.push_back(static_cast<int>(fi));
+          lastOperand.push_back(faceOperand);
+        } else {
+          int& last = lastOperand[at->second];
+          last = std::max(last, faceOperand);
+        }
+      }
+  }
+}
+
+// The edges in our order: first use, or by source when asked (within the lump of the face that
+// first uses each).
+std::vector<size_t> BodyOfShape::EdgeOrder() const {
+  std::vector<size_t> order(firstUse.size());
+  std::iota(order.begin(), order.end(), 0);
+  if (!sources || !sources->find || !sources->orderEdgesBySource) return order;
+  // (lump, operand, 0 for its own edges or 1 for new ones after them, index)
+  std::vector<std::array<int, 4>> rank(firstUse.size());
+  for (size_t k = 0; k < firstUse.size(); ++k) {
+    int op = PreferredOperand(*sources, faces[firstFace[k]]), idx = -1;
+    bool known = sources->find(firstUse[k].second, op, idx) && op >= 0;
+    int lump = lumps[firstFace[k]];
+    if (known)
+      rank[k] = {lump, op, 0, idx};
+    else if (sources->newEdgesAfterTheirOperands && lastOperand[k] >= 0)
+      rank[k] = {lump, lastOperand[k], 1, 0};
+    else
+      rank[k] = {lump, std::numeric_limits<int>::max(), 0, 0};
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return rank[a] < rank[b]; });
+  return order;
+}
+
+void BodyOfShape::AddEdges(const std::vector<size_t>& order) {
+  for (size_t k : order) {
+    const TopoDS_Edge& E = firstUse[k].second;
+    CCurve3d* curve = nullptr;
+    if (BRep_Tool::Degenerated(E)) {
+      gp_Pnt p = BRep_Tool::Pnt(TopExp::FirstVertex(E));
+      curve = new CLine3d(V3(p.X(), p.Y(), p.Z()), V3(p.X(), p.Y(), p.Z()));
+    } else {
+      double cf, cl;
+      Handle(Geom_Curve) c3d = BRep_Tool::Curve(E, cf, cl);
+      curve = c3d.IsNull() ? nullptr : FromOcc(c3d, cf, cl);
+    }
+    if (!curve) throw Standard_Failure("curve");
+    edgeIndex[firstUse[k].first] = body->AddEdge(curve, false);
+    out.edges.push_back(TopoDS::Edge(E.Oriented(TopAbs_FORWARD)));
+    edgeFirstFace.push_back(firstFace[k]);
+  }
+}
+
+// The faces on their surfaces, one loop per wire (the outer first), coedges in wire order; a
+// degenerated edge is used twice, by its pcurve and by a zero-length pcurve after it.
+void BodyOfShape::AddFaces() {
+  for (size_t fi = 0; fi < faces.size(); ++fi) {
+    const TopoDS_Face& F = faces[fi];
+    TopoDS_Face Ff = TopoDS::Face(F.Oriented(TopAbs_FORWARD));
+    double u0, u1, v0, v1;
+    BRepTools::UVBounds(Ff, u0, u1, v0, v1);
+    SurfaceParamMap map;
+    CSurface* surface = SurfaceFromOcc(BRep_Tool::Surface(Ff), u0, u1, v0, v1, map);
+    if (!surface) throw Standard_Failure("surface");
+    bool flips = map.Det() < 0;
+    CFace* face = body->GetFace(
+        body->AddFace(surface, (!flips) == (F.Orientation() == TopAbs_FORWARD), false));
+    out.faces.push_back(F);
+    for (const TopoDS_Wire& W : WiresOf(Ff)) {
+      CLoopEx* loop = face->GetLoopEx(face->AddLoop());
+      for (BRepTools_WireExplorer we(W, Ff); we.More(); we.Next()) {
+        const TopoDS_Edge& E = we.Current();
+        double f, l;
+        Handle(Geom2d_Curve) c2d = BRep_Tool::CurveOnSurface(E, Ff, f, l);
+        if (c2d.IsNull()) throw Standard_Failure("pcurve");
+        CCurve2d* pcurve = MapPCurveFromOcc(c2d, f, l, map);
+        if (!pcurve) throw Standard_Failure("pcurve");
+        bool forward = E.Orientation() == TopAbs_FORWARD;
+        if (!forward) pcurve->Reverse();
+        int ei = edgeIndex[KeyOf(static_cast<int>(fi), E)];
+        CVec2<double> end = pcurve->EndPoint();
+        loop->AddCurve(pcurve, ei, forward, false);
+        if (BRep_Tool::Degenerated(E)) loop->AddCurve(new CLine2d(end, end), ei, !forward, false);
+      }
+      // Our loops run counter-clockwise in our (u, v).
+      if (flips) loop->Reverse();
+    }
+  }
+}
+
+// Sides, in face, loop and coedge order: side 0 first.
+void BodyOfShape::SetSides() {
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    CFace* face = body->GetFace(f);
+    for (int l = 0; l < face->LoopCount(); ++l)
+      for (int k = 0; k < face->GetLoop(l)->CoedgeCount(); ++k) {
+        CEdge* e = body->GetEdge(face->GetCoedgeEx(l, k)->GetEdgeIndex());
+        if (!e) continue;
+        int side = e->IsSideEmpty(0) ? 0 : 1;
+        if (e->IsSideEmpty(side)) e->SetSide(side, f, l, k);
+      }
+  }
+}
+
+void BodyOfShape::CopySources() {
+  out.faceSources.assign(body->FaceCount(), {});
+  out.edgeSources.assign(body->EdgeCount(), {});
+  if (!sources || !sources->find) return;
+  auto copy = [&](const TopoDS_Shape& sub, int preferred, ShapeBody::Source& src, CGeometry* target,
+                  bool isFace) {
+    int op = preferred, idx = -1;
+    if (!sources->find(sub, op, idx)) return;
+    src = {op, idx};
+    const CBrepBody* from = op >= 0 && op < static_cast<int>(sources->operands.size())
+                                ? sources->operands[op]
+                                : nullptr;
+    const CGeometry* g = nullptr;
+    if (from) g = isFace ? static_cast<const CGeometry*>(from->GetFace(idx)) : from->GetEdge(idx);
+    if (g) target->CopyPropertiesFrom(*g);
+  };
+  for (int f = 0; f < body->FaceCount(); ++f)
+    copy(out.faces[f], -1, out.faceSources[f], body->GetFace(f), true);
+  // An edge that comes from both operands names the one its first face comes from.
+  for (int e = 0; e < body->EdgeCount(); ++e)
+    copy(out.edges[e], out.faceSources[edgeFirstFace[e]].operand, out.edgeSources[e],
+         body->GetEdge(e), false);
+}
+
 }  // namespace
 
 ShapeBody FromShape(const TopoDS_Shape& shape, const ShapeSources* sources) {
@@ -451,157 +708,14 @@ ShapeBody FromShape(const TopoDS_Shape& shape, const ShapeSources* sources) {
   if (shape.IsNull()) return out;
   CBrepBody* body = new CBrepBody();
   try {
-    // Faces lump by lump: solids, then shells outside solids, then faces outside shells.
-    // Each solid is a lump of its own; the free shells and faces make one more.
-    TopTools_IndexedMapOfShape faceMap;
-    std::vector<TopoDS_Face> faces;
-    std::vector<int> lumps;
-    std::vector<bool> solidLumps;
-    bool allClosedSolids = true;
-    auto addFace = [&](const TopoDS_Shape& f, int lump) {
-      if (faceMap.Add(f) <= static_cast<int>(faces.size())) return;
-      faces.push_back(TopoDS::Face(f));
-      lumps.push_back(lump);
-    };
-    for (TopExp_Explorer x(shape, TopAbs_SOLID); x.More(); x.Next()) {
-      bool closed = true;
-      for (TopExp_Explorer sh(x.Current(), TopAbs_SHELL); sh.More(); sh.Next())
-        if (!BRep_Tool::IsClosed(sh.Current())) closed = false;
-      allClosedSolids = allClosedSolids && closed;
-      int lump = static_cast<int>(solidLumps.size());
-      solidLumps.push_back(closed);
-      for (TopExp_Explorer fx(x.Current(), TopAbs_FACE); fx.More(); fx.Next())
-        addFace(fx.Current(), lump);
-    }
-    const int freeLump = static_cast<int>(solidLumps.size());
-    solidLumps.push_back(false);
-    for (TopExp_Explorer x(shape, TopAbs_SHELL, TopAbs_SOLID); x.More(); x.Next()) {
-      allClosedSolids = false;
-      for (TopExp_Explorer fx(x.Current(), TopAbs_FACE); fx.More(); fx.Next())
-        addFace(fx.Current(), freeLump);
-    }
-    for (TopExp_Explorer x(shape, TopAbs_FACE, TopAbs_SHELL); x.More(); x.Next()) {
-      allClosedSolids = false;
-      addFace(x.Current(), freeLump);
-    }
-    if (faces.empty()) allClosedSolids = false;
-    // Edges shared by more than two faces are copied so that each copy has two (our edges have
-    // two sides); the key of an edge is the shape's edge and the copy. The keys in order of
-    // first use, then the edges in our order: that order, or by source when asked.
-    EdgeCopies copies(faces, lumps, solidLumps);
-    TopTools_IndexedMapOfShape edgeMap;
-    using EdgeKey = std::pair<int, int>;
-    std::map<EdgeKey, int> edgeIndex;
-    std::vector<std::pair<EdgeKey, TopoDS_Edge>> firstUse;
-    std::vector<int> firstFace, edgeFirstFace;
-    for (size_t fi = 0; fi < faces.size(); ++fi) {
-      TopoDS_Face Ff = TopoDS::Face(faces[fi].Oriented(TopAbs_FORWARD));
-      for (const TopoDS_Wire& W : WiresOf(Ff))
-        for (BRepTools_WireExplorer we(W, Ff); we.More(); we.Next()) {
-          EdgeKey key(edgeMap.Add(we.Current()), copies.CopyOf(static_cast<int>(fi), we.Current()));
-          if (edgeIndex.emplace(key, -1).second) {
-            firstUse.push_back({key, we.Current()});
-            firstFace.push_back(static_cast<int>(fi));
-          }
-        }
-    }
-    std::vector<size_t> order(firstUse.size());
-    std::iota(order.begin(), order.end(), 0);
-    if (sources && sources->find && sources->orderEdgesBySource) {
-      // Within the lump of the face that first uses it.
-      std::vector<std::array<int, 3>> rank(firstUse.size());
-      for (size_t k = 0; k < firstUse.size(); ++k) {
-        int op = PreferredOperand(*sources, faces[firstFace[k]]), idx = -1;
-        bool known = sources->find(firstUse[k].second, op, idx) && (op == 0 || op == 1);
-        rank[k] = {lumps[firstFace[k]], known ? op : 2, known ? idx : 0};
-      }
-      std::stable_sort(order.begin(), order.end(),
-                       [&](size_t a, size_t b) { return rank[a] < rank[b]; });
-    }
-    for (size_t k : order) {
-      const TopoDS_Edge& E = firstUse[k].second;
-      CCurve3d* curve = nullptr;
-      if (BRep_Tool::Degenerated(E)) {
-        gp_Pnt p = BRep_Tool::Pnt(TopExp::FirstVertex(E));
-        curve = new CLine3d(V3(p.X(), p.Y(), p.Z()), V3(p.X(), p.Y(), p.Z()));
-      } else {
-        double cf, cl;
-        Handle(Geom_Curve) c3d = BRep_Tool::Curve(E, cf, cl);
-        curve = c3d.IsNull() ? nullptr : FromOcc(c3d, cf, cl);
-      }
-      if (!curve) throw Standard_Failure("curve");
-      edgeIndex[firstUse[k].first] = body->AddEdge(curve, false);
-      out.edges.push_back(TopoDS::Edge(E.Oriented(TopAbs_FORWARD)));
-      edgeFirstFace.push_back(firstFace[k]);
-    }
-    for (size_t fi = 0; fi < faces.size(); ++fi) {
-      const TopoDS_Face& F = faces[fi];
-      TopoDS_Face Ff = TopoDS::Face(F.Oriented(TopAbs_FORWARD));
-      double u0, u1, v0, v1;
-      BRepTools::UVBounds(Ff, u0, u1, v0, v1);
-      SurfaceParamMap map;
-      CSurface* surface = SurfaceFromOcc(BRep_Tool::Surface(Ff), u0, u1, v0, v1, map);
-      if (!surface) throw Standard_Failure("surface");
-      bool flips = map.Det() < 0;
-      CFace* face = body->GetFace(
-          body->AddFace(surface, (!flips) == (F.Orientation() == TopAbs_FORWARD), false));
-      out.faces.push_back(F);
-      for (const TopoDS_Wire& W : WiresOf(Ff)) {
-        CLoopEx* loop = face->GetLoopEx(face->AddLoop());
-        for (BRepTools_WireExplorer we(W, Ff); we.More(); we.Next()) {
-          const TopoDS_Edge& E = we.Current();
-          double f, l;
-          Handle(Geom2d_Curve) c2d = BRep_Tool::CurveOnSurface(E, Ff, f, l);
-          if (c2d.IsNull()) throw Standard_Failure("pcurve");
-          CCurve2d* pcurve = MapPCurveFromOcc(c2d, f, l, map);
-          if (!pcurve) throw Standard_Failure("pcurve");
-          bool forward = E.Orientation() == TopAbs_FORWARD;
-          if (!forward) pcurve->Reverse();
-          int ei = edgeIndex[EdgeKey(edgeMap.FindIndex(E), copies.CopyOf(static_cast<int>(fi), E))];
-          CVec2<double> end = pcurve->EndPoint();
-          loop->AddCurve(pcurve, ei, forward, false);
-          if (BRep_Tool::Degenerated(E)) loop->AddCurve(new CLine2d(end, end), ei, !forward, false);
-        }
-        // Our loops run counter-clockwise in our (u, v).
-        if (flips) loop->Reverse();
-      }
-    }
-    // Sides, in face, loop and coedge order: side 0 first.
-    for (int f = 0; f < body->FaceCount(); ++f) {
-      CFace* face = body->GetFace(f);
-      for (int l = 0; l < face->LoopCount(); ++l)
-        for (int k = 0; k < face->GetLoop(l)->CoedgeCount(); ++k) {
-          CEdge* e = body->GetEdge(face->GetCoedgeEx(l, k)->GetEdgeIndex());
-          if (!e) continue;
-          int side = e->IsSideEmpty(0) ? 0 : 1;
-          if (e->IsSideEmpty(side)) e->SetSide(side, f, l, k);
-        }
-    }
-    body->SetIsShell(!allClosedSolids);
-    // Sources and properties.
-    out.faceSources.assign(body->FaceCount(), {});
-    out.edgeSources.assign(body->EdgeCount(), {});
-    if (sources && sources->find) {
-      auto copy = [&](const TopoDS_Shape& sub, int preferred, ShapeBody::Source& src,
-                      CGeometry* target, bool isFace) {
-        int op = preferred, idx = -1;
-        if (!sources->find(sub, op, idx)) return;
-        src = {op, idx};
-        const CBrepBody* from = op >= 0 && op < static_cast<int>(sources->operands.size())
-                                    ? sources->operands[op]
-                                    : nullptr;
-        const CGeometry* g = nullptr;
-        if (from)
-          g = isFace ? static_cast<const CGeometry*>(from->GetFace(idx)) : from->GetEdge(idx);
-        if (g) target->CopyPropertiesFrom(*g);
-      };
-      for (int f = 0; f < body->FaceCount(); ++f)
-        copy(out.faces[f], -1, out.faceSources[f], body->GetFace(f), true);
-      // An edge that comes from both operands names the one its first face comes from.
-      for (int e = 0; e < body->EdgeCount(); ++e)
-        copy(out.edges[e], out.faceSources[edgeFirstFace[e]].operand, out.edgeSources[e],
-             body->GetEdge(e), false);
-    }
+    BodyOfShape b(sources, body, out);
+    b.CollectFaces(shape);
+    b.CollectEdges();
+    b.AddEdges(b.EdgeOrder());
+    b.AddFaces();
+    b.SetSides();
+    body->SetIsShell(!b.allClosedSolids);
+    b.CopySources();
     body->CalDisEpsilon();
     out.body = body;
     return out;

@@ -59,8 +59,13 @@ struct ShapeSources {
   std::function<bool(const TopoDS_Shape& sub, int& operand, int& index)> find;
   // Number the edges by source instead of by first use, lump by lump (the lump of the face
   // that first uses an edge): those of operand 0 by their index there, then those of operand
-  // 1, then the new ones; ties (the pieces and copies of one edge) by first use.
+  // 1 (then 2, 3, ...), then the new ones; ties (the pieces and copies of one edge) by first
+  // use.
   bool orderEdgesBySource = false;
+  // With orderEdgesBySource: a new edge comes right after the edges of the highest operand
+  // whose faces it bounds (before those of the next operand) instead of after all, as in a
+  // union of many bodies made one body at a time.
+  bool newEdgesAfterTheirOperands = false;
 };
 
 struct ShapeBody {

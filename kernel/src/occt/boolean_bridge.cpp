@@ -50,6 +50,14 @@ bool Boolean(BooleanKind kind, const Operand& a, const Operand& b, double fuzzy,
   return Run([&](auto& r) { return RunBoolean(kind, a, b, fuzzy, *r[0]); }, {&out});
 }
 
+bool FuseAll(const std::vector<const Operand*>& operands, double fuzzy, ResultPtr& out) {
+  return Run([&](auto& r) { return RunFuseAll(operands, fuzzy, *r[0]); }, {&out});
+}
+
+int FuseOnly(const std::vector<const Operand*>& operands, double fuzzy) {
+  return RunFuseOnly(operands, fuzzy);
+}
+
 bool PlaneSplit(const Operand& body, const CVec3<double>& origin, const CVec3<double>& normal,
                 double fuzzy, int positiveMode, int negativeMode, ResultPtr& positive,
                 ResultPtr& negative) {
@@ -83,7 +91,8 @@ bool Sew(const Operand& body, const Operand& shell, double tol, ResultPtr& out, 
 }
 
 CBrepBody* ToBody(const ResultPtr& part, const std::vector<const CBody*>& operands, bool isShell,
-                  std::vector<Source>& faceSources, std::vector<Source>& edgeSources) {
+                  std::vector<Source>& faceSources, std::vector<Source>& edgeSources,
+                  bool newEdgesAfterTheirOperands) {
   faceSources.clear();
   edgeSources.clear();
   if (!part || part->shape.IsNull()) return nullptr;
@@ -92,13 +101,19 @@ CBrepBody* ToBody(const ResultPtr& part, const std::vector<const CBody*>& operan
     src.operands.push_back(b && b->Type() == CBody::kBodyBrep ? static_cast<const CBrepBody*>(b)
                                                               : nullptr);
   src.orderEdgesBySource = true;
+  src.newEdgesAfterTheirOperands = newEdgesAfterTheirOperands;
   const Result& result = *part;
   src.find = [&result](const TopoDS_Shape& sub, int& operand, int& index) {
     const ShapeOrigin* o = result.origins.Seek(sub);
     if (!o || o->operand < 0) return false;
-    bool other = o->otherOperand >= 0 && o->otherOperand == operand && o->operand != operand;
-    index = other ? o->otherIndex : o->index;
-    operand = other ? o->otherOperand : o->operand;
+    // The preferred operand where it is among the sources, else the first source.
+    int preferred = o->IndexIn(operand);
+    if (preferred >= 0) {
+      index = preferred;
+      return true;
+    }
+    index = o->index;
+    operand = o->operand;
     return true;
   };
   ShapeBody sb = FromShape(result.shape, &src);

@@ -32,6 +32,12 @@ OperandPtr PrepareOperand(const CBody& body, int number);
 
 // The Boolean of operands 0 and 1 with the fuzzy value fuzzy (mm).
 bool Boolean(BooleanKind kind, const Operand& a, const Operand& b, double fuzzy, ResultPtr& out);
+// The union of two or more operands (numbered 0, 1, 2, ... in the history, in list order) in
+// one fuse, with the fuzzy value fuzzy (mm).
+bool FuseAll(const std::vector<const Operand*>& operands, double fuzzy, ResultPtr& out);
+// That fuse alone, with no history and no result body: the number of faces of its result, -1
+// when it fails. What a caller of Open CASCADE itself would run, for the benchmarks to compare.
+int FuseOnly(const std::vector<const Operand*>& operands, double fuzzy);
 // The parts on the two sides of the plane through origin with the unit normal (see
 // RunPlaneSplit in occt_boolean.h for the modes).
 bool PlaneSplit(const Operand& body, const CVec3<double>& origin, const CVec3<double>& normal,
@@ -50,8 +56,11 @@ bool Sew(const Operand& body, const Operand& shell, double tol, ResultPtr& out, 
 
 // The part as a new body of ours (null for an absent part or a failed conversion), with the
 // source of each face and edge; operands[number] gives the properties. isShell flags the body
-// as an open shell.
+// as an open shell. Edges are numbered by source (see ShapeSources in body_bridge.h); with
+// newEdgesAfterTheirOperands a new edge follows the edges of the highest operand whose faces
+// it bounds.
 CBrepBody* ToBody(const ResultPtr& part, const std::vector<const CBody*>& operands, bool isShell,
-                  std::vector<Source>& faceSources, std::vector<Source>& edgeSources);
+                  std::vector<Source>& faceSources, std::vector<Source>& edgeSources,
+                  bool newEdgesAfterTheirOperands = false);
 
 }  // namespace ormo::occt

@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace ormo::occt {
@@ -57,10 +58,14 @@ struct FaceKey {
   }
 };
 
+// Ranks of new faces, and of no face at all.
+constexpr int kNewRank = std::numeric_limits<int>::max() - 1;
+constexpr int kNoRank = std::numeric_limits<int>::max();
+
 FaceKey KeyOf(const TopoDS_Shape& face, const OriginMap& origins, int position) {
   const ShapeOrigin* o = origins.Seek(face);
-  if (!o || o->operand < 0) return {2, 0, position};
-  return {o->operand == 0 ? 0 : 1, o->index, position};
+  if (!o || o->operand < 0) return {kNewRank, 0, position};
+  return {o->operand, o->index, position};
 }
 
 // Records the origins of an operand's faces and edges in the result of a builder algorithm:
@@ -75,9 +80,13 @@ void CollectOrigins(BRepAlgoAPI_BuilderAlgo& algo, const Operand& op, OriginMap&
         ShapeOrigin* known = out.ChangeSeek(image);
         if (!known) {
           out.Bind(image, ShapeOrigin{op.number, index});
-        } else if (known->operand != op.number && known->otherOperand < 0) {
+        } else if (known->IndexIn(op.number) >= 0) {
+          // An earlier face or edge of the same operand has it already.
+        } else if (known->otherOperand < 0) {
           known->otherOperand = op.number;
           known->otherIndex = index;
+        } else {
+          known->more.push_back({op.number, index});
         }
       };
       const TopTools_ListOfShape& images = algo.Modified(s);
@@ -165,7 +174,7 @@ TopoDS_Shell ShellOf(std::vector<TopoDS_Shape> faces, const OriginMap& origins) 
 }
 
 FaceKey FirstKey(const TopoDS_Shape& s, const OriginMap& origins) {
-  FaceKey best{3, 0, 0};
+  FaceKey best{kNoRank, 0, 0};
   int pos = 0;
   for (TopExp_Explorer e(s, TopAbs_FACE); e.More(); e.Next(), ++pos) {
     FaceKey k = KeyOf(e.Current(), origins, pos);
@@ -347,6 +356,50 @@ bool RunBoolean(BooleanKind kind, const Operand& a, const Operand& b, double fuz
     return true;
   } catch (const Standard_Failure&) {
     return false;
+  }
+}
+
+namespace {
+
+// The one fuse of all operands, configured as the Booleans are.
+bool FuseAllInto(BRepAlgoAPI_Fuse& fuse, const std::vector<const Operand*>& operands,
+                 double fuzzy) {
+  if (operands.size() < 2) return false;
+  TopTools_ListOfShape args, tools;
+  for (size_t i = 0; i < operands.size(); ++i) (i == 0 ? args : tools).Append(operands[i]->shape);
+  fuse.SetArguments(args);
+  fuse.SetTools(tools);
+  Configure(fuse, fuzzy);
+  fuse.Build();
+  return Succeeded(fuse);
+}
+
+}  // namespace
+
+bool RunFuseAll(const std::vector<const Operand*>& operands, double fuzzy, Result& out) {
+  try {
+    BRepAlgoAPI_Fuse fuse;
+    if (!FuseAllInto(fuse, operands, fuzzy)) return false;
+    OriginMap origins;
+    for (const Operand* op : operands) CollectOrigins(fuse, *op, origins);
+    std::vector<TopoDS_Shape> solids, faces;
+    Split(fuse.Shape(), solids, faces);
+    MakeResult(solids, faces, origins, out);
+    return true;
+  } catch (const Standard_Failure&) {
+    return false;
+  }
+}
+
+int RunFuseOnly(const std::vector<const Operand*>& operands, double fuzzy) {
+  try {
+    BRepAlgoAPI_Fuse fuse;
+    if (!FuseAllInto(fuse, operands, fuzzy)) return -1;
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(fuse.Shape(), TopAbs_FACE, faces);
+    return faces.Extent();
+  } catch (const Standard_Failure&) {
+    return -1;
   }
 }
 

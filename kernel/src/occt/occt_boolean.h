@@ -15,6 +15,7 @@
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
 
+#include <utility>
 #include <vector>
 
 #include "occt/boolean_bridge.h"
@@ -22,12 +23,29 @@
 namespace ormo::occt {
 
 struct ShapeOrigin {
+  ShapeOrigin() = default;
+  ShapeOrigin(int op, int idx) : operand(op), index(idx) {}
+
   int operand = -1;
   int index = -1;
   // The other operand's face or edge when the sub-shape is the image of one of each (edges
   // where the operands touch); -1 otherwise.
   int otherOperand = -1;
   int otherIndex = -1;
+  // The (operand, index) pairs of further operands, when more than two give the sub-shape (an
+  // edge where several bodies of a union meet); in the order the operands were collected.
+  std::vector<std::pair<int, int>> more;
+
+  // The index of the face or edge of operand op that the sub-shape comes from; -1 when it comes
+  // from none of op's.
+  int IndexIn(int op) const {
+    if (op < 0) return -1;
+    if (operand == op) return index;
+    if (otherOperand == op) return otherIndex;
+    for (const auto& m : more)
+      if (m.first == op) return m.second;
+    return -1;
+  }
 };
 using OriginMap = NCollection_DataMap<TopoDS_Shape, ShapeOrigin, TopTools_ShapeMapHasher>;
 
@@ -45,6 +63,15 @@ struct Result {
 
 // The Boolean of two operands (numbers 0 and 1), fuzzy value fuzzy (mm).
 bool RunBoolean(BooleanKind kind, const Operand& a, const Operand& b, double fuzzy, Result& out);
+
+// The union of any number of operands in one fuse (the first as its argument, the others as its
+// tools), fuzzy value fuzzy (mm). The result's faces follow the order above with the operands
+// ranked by their numbers (operand 0, then 1, 2, ..., then new faces).
+bool RunFuseAll(const std::vector<const Operand*>& operands, double fuzzy, Result& out);
+
+// The same fuse and nothing else: no history, no order; the number of faces of its result, -1
+// when it fails. What a caller of Open CASCADE itself would run (the benchmarks compare with it).
+int RunFuseOnly(const std::vector<const Operand*>& operands, double fuzzy);
 
 // The parts of a body on the two sides of the plane through origin with the given normal (the
 // positive side is the normal's). Faces of the body lying in the plane go to a side by the

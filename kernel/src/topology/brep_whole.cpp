@@ -37,15 +37,6 @@ CMatrix4<double> RigidInverse(const CMatrix4<double>& m) {
   return r;
 }
 
-// The end of an edge that a coedge reaches first (start) or last (end) along its traversal in
-// pcurve direction.
-V3 CoedgeStart(const CEdge& e, const CCoedgeEx& c) {
-  return c.GetEdgeSameDir() ? e.Curve()->StartPoint() : e.Curve()->EndPoint();
-}
-V3 CoedgeEnd(const CEdge& e, const CCoedgeEx& c) {
-  return c.GetEdgeSameDir() ? e.Curve()->EndPoint() : e.Curve()->StartPoint();
-}
-
 }  // namespace
 
 namespace brep {
@@ -241,12 +232,44 @@ double CBrepBody::CalDisEpsilon() {
   auto note = [&](double d) {
     if (std::isfinite(d)) worst = std::max(worst, d);
   };
+  // The ends of every edge, found once: (start, end).
+  std::vector<std::pair<V3, V3>> ends(m_edges.size());
+  for (size_t e = 0; e < m_edges.size(); ++e)
+    if (const CCurve3d* c = m_edges[e]->Curve()) ends[e] = {c->StartPoint(), c->EndPoint()};
+  // The end of an edge that a coedge reaches first (start) or last (end).
+  auto first = [&](const CCoedgeEx& c) {
+    const auto& p = ends[c.GetEdgeIndex()];
+    return c.GetEdgeSameDir() ? p.first : p.second;
+  };
+  auto last = [&](const CCoedgeEx& c) {
+    const auto& p = ends[c.GetEdgeIndex()];
+    return c.GetEdgeSameDir() ? p.second : p.first;
+  };
+  struct Start {
+    CVec2<double> uv;
+    V3 image;
+    bool known = false;
+  };
+  std::vector<Start> starts;
   for (const auto& f : m_faces) {
     const CSurface* s = f->Surface();
     if (!s) continue;
     for (int l = 0; l < f->LoopCount(); ++l) {
       const CLoopEx* loop = f->GetLoopEx(l);
       int n = loop->CoedgeCount();
+      // The pcurves' starts and their images; an end where the next pcurve starts exactly has
+      // that start's image.
+      starts.assign(n, {});
+      for (int k = 0; k < n; ++k)
+        if (const CCurve2d* pc = loop->GetCoedgeEx(k)->Curve()) {
+          CVec2<double> uv = pc->StartPoint();
+          starts[k] = {uv, s->GetPoint(uv.x, uv.y), true};
+        }
+      auto endImage = [&](int k, const CCurve2d& pc) {
+        CVec2<double> uv = pc.EndPoint();
+        const Start& next = starts[(k + 1) % n];
+        return next.known && next.uv == uv ? next.image : s->GetPoint(uv.x, uv.y);
+      };
       for (int k = 0; k < n; ++k) {
         const CCoedgeEx* c = loop->GetCoedgeEx(k);
         const CEdge* e = GetEdge(c->GetEdgeIndex());
@@ -256,19 +279,26 @@ double CBrepBody::CalDisEpsilon() {
         // Image against the edge: the flagged ends and 23 samples between, as densely as Open
         // CASCADE's analyzer looks and among them the points of the validity check (0x0004,
         // every fourth), so that the body is valid within the tolerance computed here and a
-        // fitted pcurve's largest deviation is not missed.
-        note((brep::ImagePoint(*s, *pc, pc->StartT()) - CoedgeStart(*e, *c)).Length());
-        note((brep::ImagePoint(*s, *pc, pc->EndT()) - CoedgeEnd(*e, *c)).Length());
-        for (int i = 1; i <= 23; ++i) {
+        // fitted pcurve's largest deviation is not missed. A sample within the global tolerance
+        // of the curve cannot raise the result, so a point of the curve that near is enough,
+        // and none is needed where every point is that near: a straight coedge strays farthest
+        // at an end, and an image that lies on the edge by construction strays by rounding.
+        note((starts[k].image - first(*c)).Length());
+        note((endImage(k, *pc) - last(*c)).Length());
+        double bound = 0;
+        bool sampled =
+            !brep::IsStraightCoedge(*s, *pc, ec) &&
+            !(brep::ImageOnEdge(*s, *pc, ec, bound) && bound <= g_DistEpsilon) &&
+            !(brep::TurnsOnEdge(*s, *pc, ec, c->GetEdgeSameDir(), bound) && bound <= g_DistEpsilon);
+        for (int i = 1; i <= 23 && sampled; ++i) {
           V3 p = brep::ImagePoint(*s, *pc, pc->StartT() + (pc->EndT() - pc->StartT()) * i / 24);
-          double t = std::clamp(ec.GetNearestT(p, g_DistEpsilon), ec.StartT(), ec.EndT());
-          if (!std::isfinite(t)) t = ec.StartT();
-          note((ec.GetPoint(t) - p).Length());
+          note(brep::SampleDistance(ec, p, i / 24.0, c->GetEdgeSameDir(), g_DistEpsilon,
+                                    g_DistEpsilon));
         }
         // The joint with the next coedge, through the flags of both.
         const CCoedgeEx* next = loop->GetCoedgeEx((k + 1) % n);
         const CEdge* en = GetEdge(next->GetEdgeIndex());
-        if (en && en->Curve()) note((CoedgeEnd(*e, *c) - CoedgeStart(*en, *next)).Length());
+        if (en && en->Curve()) note((last(*c) - first(*next)).Length());
       }
     }
   }

@@ -11,13 +11,16 @@
 // and one dipping further crosses.
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 #include "classify/regions.h"
 #include "distance/nearest.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/intersect.h"
+#include "ormo/kernel/line2d.h"
 #include "ormo/kernel/polygon.h"
+#include "ormo/kernel/spiral2d.h"
 #include "topology/box_pairs.h"
 #include "topology/planar.h"
 
@@ -45,6 +48,14 @@ struct Element {
   Pt start;
   Pt end;
   CBox2<double> box;  // grown by half the tolerance
+  // A piece of a free-form curve: the unit axis of its tangent cone and the cone's half-angle
+  // (never too small); half < 0 for lines and arcs, and where the halving gave up.
+  Pt axis;
+  double half = -1;
+  // A convex polygon holding the element, in order: a line's two ends, or the parallelogram of
+  // a piece's cone (see ConeHull); none (0) for arcs and pieces without a cone.
+  Pt hull[4];
+  int hullSize = 0;
 };
 
 // Where a meeting lies on a chain: inside element elem at parameter t, or at the joint that
@@ -84,6 +95,8 @@ class CrossingTest {
   bool Consecutive(int e, int f) const { return Next(e) == f || Next(f) == e; }
   bool ApartAtJoint(int e) const;
   bool LinesApart(int e, int f) const;
+  bool CirclesApart(int e, int f) const;
+  bool HullsApart(int e, int f) const;
 
   Place PlaceOf(int e, double t, const Pt& p) const;
   bool IsJointAfter(const Place& p, int e) const { return p.joint && p.elem == e; }
@@ -103,25 +116,93 @@ class CrossingTest {
   std::vector<CRefPtr<CCurve2d>> m_pieces;  // the pieces cut from free-form curves
 };
 
+// The tangent cone of a piece: exact for a spiral (its tangent turns one way only, so the cone
+// spans the turn from the start tangent to the end one, slightly widened for rounding), the
+// curve's own bound otherwise.
+CurveCone ConeOf(const CCurve2d& piece) {
+  if (auto spiral = dynamic_cast<const CSpiralLine2d*>(&piece)) {
+    CSpiralLine2d::SpiralLine2dStru s = spiral->GetSpiralLine2dStru();
+    Pt t0 = piece.GetFirstDer(piece.StartT()), t1 = piece.GetFirstDer(piece.EndT());
+    // The sense of the turn: that of the angle, times the orientation of the frame's axes.
+    double sense = s.direction * s.xAxis.Cross(s.yAxis);
+    double turn = std::atan2(t0.Cross(t1), t0 * t1);
+    if (sense < 0) turn = -turn;
+    if (turn < 0) turn += 2 * kPi;
+    double l0 = t0.Length(), l1 = t1.Length();
+    if (s.startRadius > 0 && sense != 0 && l0 > 0 && l1 > 0 && std::isfinite(turn)) {
+      // The axis bisects the turn from the start tangent.
+      double a = std::atan2(t0.y, t0.x) + (sense > 0 ? 0.5 : -0.5) * turn;
+      CurveCone cone;
+      cone.x = std::cos(a);
+      cone.y = std::sin(a);
+      cone.angle = 0.5 * turn * (1 + 1e-9) + 1e-12;
+      return cone;
+    }
+  }
+  return piece.CalcCone(true);
+}
+
+// The parallelogram holding a piece of curve from start to end whose tangents all lie within
+// the cone (unit axis, half-angle below a right angle): the piece runs inside the
+// parallelogram of the cone's two edge directions d+ and d- from start to end (every chord
+// from start, and every chord to end, lies in the cone); its corners in order. False when the
+// chord falls outside the cone.
+bool ConeHull(const Pt& start, const Pt& end, const Pt& axis, double half, Pt hull[4]) {
+  Pt up = axis * std::cos(half) + axis.Perp() * std::sin(half);
+  Pt down = axis * std::cos(half) - axis.Perp() * std::sin(half);
+  Pt w = end - start;
+  double det = up.Cross(down);
+  double a = w.Cross(down) / det, b = up.Cross(w) / det;
+  if (!(a >= 0) || !(b >= 0) || !std::isfinite(a) || !std::isfinite(b)) return false;
+  hull[0] = start;
+  hull[1] = start + up * a;
+  hull[2] = end;
+  hull[3] = start + down * b;
+  for (int i = 0; i < 4; ++i)
+    if (!IsFinite(hull[i])) return false;
+  return true;
+}
+
 bool CrossingTest::AddCurve(const CCurve2d& curve) {
-  CBox2<double> box = curve.Box();
-  if (!IsFinite(curve.StartPoint()) || !IsFinite(curve.EndPoint()) || !IsFinite(box.min) ||
-      !IsFinite(box.max) || !std::isfinite(curve.StartT()) || !std::isfinite(curve.EndT()))
+  int type = curve.Type();
+  bool simple = type == kCurve2dLine || type == kCurve2dArc;
+  // Free-form curves are bounded piece by piece below.
+  CBox2<double> box = simple ? curve.Box() : CBox2<double>();
+  if (!IsFinite(curve.StartPoint()) || !IsFinite(curve.EndPoint()) ||
+      (simple && (!IsFinite(box.min) || !IsFinite(box.max))) || !std::isfinite(curve.StartT()) ||
+      !std::isfinite(curve.EndT()))
     return false;
-  if (!(curve.ApprLength() > m_tol)) return true;
-  auto add = [&](const CCurve2d* c, const CBox2<double>& b) {
+  // The length is at least the chord.
+  if (!((curve.EndPoint() - curve.StartPoint()).Length() > m_tol) && !(curve.ApprLength() > m_tol))
+    return true;
+  auto add = [&](const CCurve2d* c, const CBox2<double>& b, const CurveCone* cone, const Pt* hull) {
     Element e;
+    if (cone && cone->angle < kPieceCone) {
+      e.axis = Pt(cone->x, cone->y);
+      double l = e.axis.Length();
+      if (l > 0 && std::isfinite(l)) {
+        e.axis = e.axis / l;
+        e.half = cone->angle;
+      }
+    }
     e.curve = c;
     e.line = c->Type() == kCurve2dLine;
     e.start = c->StartPoint();
     e.end = c->EndPoint();
     e.box = b;
     e.box.Enlarge(0.5 * m_tol);
+    if (e.line) {
+      e.hull[0] = e.start;
+      e.hull[1] = e.end;
+      e.hullSize = 2;
+    } else if (hull) {
+      std::copy(hull, hull + 4, e.hull);
+      e.hullSize = 4;
+    }
     m_elems.push_back(e);
   };
-  int type = curve.Type();
-  if (type == kCurve2dLine || type == kCurve2dArc) {
-    add(&curve, box);
+  if (simple) {
+    add(&curve, box, nullptr, nullptr);
     return true;
   }
   // Halve each piece until its tangent cone is narrow enough, depth first so that the pieces
@@ -134,18 +215,33 @@ bool CrossingTest::AddCurve(const CCurve2d& curve) {
   while (!stack.empty()) {
     Span s = stack.back();
     stack.pop_back();
-    CRefPtr<CCurve2d> piece(curve.Clone());
-    piece->SetRange(s.a, s.b);
-    if (s.depth < kPieceDepth && !(piece->CalcCone(true).angle < kPieceCone)) {
+    // The whole curve is its own first piece; halves are copies over their ranges.
+    CRefPtr<CCurve2d> copy;
+    const CCurve2d* piece = &curve;
+    if (s.depth > 0) {
+      copy = CRefPtr<CCurve2d>(curve.Clone());
+      copy->SetRange(s.a, s.b);
+      piece = copy.Get();
+    }
+    CurveCone cone = ConeOf(*piece);
+    if (s.depth < kPieceDepth && !(cone.angle < kPieceCone)) {
       double m = 0.5 * (s.a + s.b);
       stack.push_back({m, s.b, s.depth + 1});
       stack.push_back({s.a, m, s.depth + 1});
       continue;
     }
-    CBox2<double> b = piece->Box();
+    CBox2<double> b;
+    Pt axis(cone.x, cone.y), hull[4];
+    double l = axis.Length();
+    bool hulled = cone.angle < kPieceCone && l > 0 &&
+                  ConeHull(piece->StartPoint(), piece->EndPoint(), axis / l, cone.angle, hull);
+    if (hulled)
+      for (const Pt& p : hull) b.Add(p);
+    else
+      b = piece->Box();
     if (!IsFinite(b.min) || !IsFinite(b.max)) return false;
-    add(piece.Get(), b);
-    m_pieces.push_back(piece);
+    add(piece, b, &cone, hulled ? hull : nullptr);
+    if (copy) m_pieces.push_back(copy);
   }
   return true;
 }
@@ -198,13 +294,21 @@ Pt CrossingTest::Tangent(int e, double t) const {
   return UnitOr(el.curve->GetFirstDer(t), UnitOr(el.end - el.start, Pt(1, 0)));
 }
 
-// The directions from the joint at the start (or end) of a line or an arc to its points: the
+// The directions from the joint at the start (or end) of an element to its points: the
 // direction of base (of any length) turned by offset (radians, counter-clockwise) is the middle
 // one, and they spread by half on either side of it. A line has one direction; seen from an
-// end, an arc's points lie turned from its tangent by half their sweep (the inscribed angle).
-// False for other curves.
+// end, an arc's points lie turned from its tangent by half their sweep (the inscribed angle); a
+// piece of a free-form curve runs within its tangent cone (narrower than a right angle), so the
+// chords from its start lie in that cone and those from its end in the opposite one. False for
+// a piece without its cone.
 bool Directions(const Element& el, bool atStart, Pt& base, double& offset, double& half) {
   const CCurve2d& c = *el.curve;
+  if (el.half >= 0) {
+    base = atStart ? el.axis : el.axis * -1.0;
+    offset = 0;
+    half = el.half;
+    return true;
+  }
   if (c.Type() == kCurve2dLine) {
     base = atStart ? el.end - el.start : el.start - el.end;
     offset = half = 0;
@@ -245,6 +349,60 @@ bool CrossingTest::LinesApart(int e, int f) const {
     return (s0 > m_tol && s1 > m_tol) || (s0 < -m_tol && s1 < -m_tol);
   };
   return oneSide(a, b) || oneSide(b, a);
+}
+
+// True when e and f are an arc and an arc or a line that keep farther apart than the tolerance
+// everywhere: circles apart or one inside the other with room to spare, a segment beyond the
+// circle or (both ends, so all of it) well inside it.
+bool CrossingTest::CirclesApart(int e, int f) const {
+  const Element& a = m_elems[e];
+  const Element& b = m_elems[f];
+  const CArc2d* ca = a.curve->Type() == kCurve2dArc ? static_cast<const CArc2d*>(a.curve) : nullptr;
+  const CArc2d* cb = b.curve->Type() == kCurve2dArc ? static_cast<const CArc2d*>(b.curve) : nullptr;
+  if (!ca && !cb) return false;
+  if (ca && cb) {
+    double d = (ca->CenterPt() - cb->CenterPt()).Length();
+    double r1 = ca->Radius(), r2 = cb->Radius();
+    return d > r1 + r2 + m_tol || d + std::min(r1, r2) + m_tol < std::max(r1, r2);
+  }
+  const CArc2d& arc = ca ? *ca : *cb;
+  const Element& line = ca ? b : a;
+  if (!line.line) return false;
+  Pt c = arc.CenterPt();
+  double r = arc.Radius();
+  Pt d = line.end - line.start;
+  double l2 = d.SquareLength();
+  double s = l2 > 0 ? std::clamp((c - line.start) * d / l2, 0.0, 1.0) : 0.0;
+  double nearest = (line.start + d * s - c).Length();
+  double farthest = std::max((line.start - c).Length(), (line.end - c).Length());
+  return nearest > r + m_tol || farthest + m_tol < r;
+}
+
+// True when the convex hulls of e and f (a piece of a free-form curve among them) lie farther
+// apart than the tolerance across one of their sides.
+bool CrossingTest::HullsApart(int e, int f) const {
+  const Element& a = m_elems[e];
+  const Element& b = m_elems[f];
+  if (!a.hullSize || !b.hullSize || (a.hullSize == 2 && b.hullSize == 2)) return false;
+  auto separated = [&](const Pt& d) {
+    double l = d.Length();
+    if (!(l > 0)) return false;
+    Pt n = d.Perp() / l;
+    double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+    for (int k = 0; k < 2; ++k) {
+      const Element& el = k ? b : a;
+      for (int i = 0; i < el.hullSize; ++i) {
+        double x = n * el.hull[i];
+        lo[k] = std::min(lo[k], x);
+        hi[k] = std::max(hi[k], x);
+      }
+    }
+    return lo[1] > hi[0] + m_tol || lo[0] > hi[1] + m_tol;
+  };
+  for (const Element* el : {&a, &b})
+    for (int i = 0; i + (el->hullSize == 2 ? 1 : 0) < el->hullSize; ++i)
+      if (separated(el->hull[(i + 1) % el->hullSize] - el->hull[i])) return true;
+  return false;
 }
 
 // Consecutive elements e (then f) meeting again at (t1, t2): the lobe between that meeting and
@@ -396,7 +554,7 @@ bool CrossingTest::PassesCross(const Place& a, const Place& b) const {
 bool CrossingTest::PairCrosses(int e, int f) {
   if (Consecutive(e, f)) {
     if ((Next(e) != f || ApartAtJoint(e)) && (Next(f) != e || ApartAtJoint(f))) return false;
-  } else if (LinesApart(e, f)) {
+  } else if (LinesApart(e, f) || CirclesApart(e, f) || HullsApart(e, f)) {
     return false;
   }
   CCurvCurvInt* list = nullptr;
@@ -441,11 +599,98 @@ bool CrossingTest::AnyCrossing() {
       [&](int e, int f) { return PairCrosses(e, f); });
 }
 
+// Loops of a few lines only (at most kFewLines that count), judged as CrossingTest judges them
+// where that is cheap, without building it: the same elements (lines longer than the
+// tolerance, boxes grown by half of it), and every pair whose boxes meet cleared as neighbours
+// leaving their joint apart or as lines beyond the tolerance on one side of each other.
+// kClear when every pair is clear, kCrossing for a line that is not finite, kUndecided when
+// some pair needs the intersector (or a curve is no line).
+enum class FewLines { kClear, kCrossing, kUndecided };
+constexpr int kFewLines = 16;
+
+FewLines JudgeFewLines(const std::vector<const CCoedgeList*>& loops, double tol) {
+  struct Line {
+    Pt start, end;
+    CBox2<double> box;
+    int first, last;
+  };
+  const CLine2d* curves[kFewLines];
+  int count = 0;
+  for (const CCoedgeList* loop : loops) {
+    if (!loop) continue;
+    for (int k = 0; k < loop->CoedgeCount(); ++k) {
+      const CCurve2d* c = loop->GetCurve(k);
+      if (!c) continue;
+      if (c->Type() != kCurve2dLine || count == kFewLines || typeid(*c) != typeid(CLine2d))
+        return FewLines::kUndecided;
+      curves[count++] = static_cast<const CLine2d*>(c);
+    }
+  }
+  // A line's points and box, as its own GetPoint and Box give them.
+  Line lines[kFewLines];
+  int n = 0, at = 0;
+  for (const CCoedgeList* loop : loops) {
+    if (!loop) continue;
+    int first = n;
+    for (int k = 0; k < loop->CoedgeCount(); ++k) {
+      if (!loop->GetCurve(k)) continue;
+      const CLine2d& c = *curves[at++];
+      CInterval<double> range = c.GetRange();
+      Pt a = c.Pos() + c.Dir() * range.low, b = c.Pos() + c.Dir() * range.high;
+      if (!IsFinite(a) || !IsFinite(b) || !std::isfinite(range.low) || !std::isfinite(range.high))
+        return FewLines::kCrossing;
+      if (!((b - a).Length() > tol) && !(c.ApprLength() > tol)) continue;
+      CBox2<double> box;
+      box.Add(a);
+      box.Add(b);
+      box.Enlarge(0.5 * tol);
+      lines[n++] = {a, b, box, first, 0};
+    }
+    for (int e = first; e < n; ++e) lines[e].last = n;
+  }
+  auto next = [&](int e) { return e + 1 < lines[e].last ? e + 1 : lines[e].first; };
+  // Neighbours apart at their joint: the direction back along e and the one along the next
+  // line do not fold onto each other (ApartAtJoint for two lines).
+  auto apart = [&](int e) {
+    const Line& a = lines[e];
+    const Line& b = lines[next(e)];
+    Pt b1 = a.start - a.end, b2 = b.end - b.start;
+    if (!(b1.SquareLength() > 0) || !(b2.SquareLength() > 0)) return false;
+    double cross = b1.Cross(b2), dot = b1 * b2;
+    return !(dot > 0 && std::fabs(cross) <= kApartAngle * dot);
+  };
+  // One line wholly beyond the tolerance on one side of the other's carrier (LinesApart).
+  auto oneSide = [&](const Line& u, const Line& v) {
+    Pt d = v.end - v.start;
+    double l = d.Length();
+    if (!(l > 0)) return false;
+    double s0 = d.Cross(u.start - v.start) / l, s1 = d.Cross(u.end - v.start) / l;
+    return (s0 > tol && s1 > tol) || (s0 < -tol && s1 < -tol);
+  };
+  for (int e = 0; e < n; ++e)
+    for (int f = e + 1; f < n; ++f) {
+      if (lines[e].box.IsEmpty() || lines[f].box.IsEmpty() ||
+          !lines[e].box.Intersects(lines[f].box))
+        continue;
+      bool eThenF = next(e) == f, fThenE = next(f) == e;
+      if (eThenF || fThenE) {
+        if ((!eThenF || apart(e)) && (!fThenE || apart(f))) continue;
+        return FewLines::kUndecided;
+      }
+      if (oneSide(lines[e], lines[f]) || oneSide(lines[f], lines[e])) continue;
+      return FewLines::kUndecided;
+    }
+  return FewLines::kClear;
+}
+
 }  // namespace
 
 bool LoopsCross(const std::vector<const CCoedgeList*>& loops, double tol) {
   if (!std::isfinite(tol)) return true;
-  CrossingTest test(tol > 0 ? tol : 1e-12);
+  double t = tol > 0 ? tol : 1e-12;
+  FewLines few = JudgeFewLines(loops, t);
+  if (few != FewLines::kUndecided) return few == FewLines::kCrossing;
+  CrossingTest test(t);
   if (!test.Build(loops)) return true;
   return test.AnyCrossing();
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/polygon.h"
+#include "ormo/kernel/spiral2d.h"
 #include "topology/face_integrals.h"
 
 namespace ormo::planar {
@@ -36,6 +38,35 @@ double SegmentDistance(const Pt& p, const Pt& a, const Pt& b) {
   return (a + ab * t - p).Length();
 }
 
+// The area terms of arcs and spirals in closed form: for P = c + r(t) D(phi(t)), with D turning
+// at the rate phi' and D x dD/dphi = X x Y (the cross product of the frame's axes),
+// integral of P x dP = c x (P1 - P0) + (X x Y) integral of r^2 phi' dt. False for other curves
+// and degenerate ones.
+bool ClosedAreaTerm(const CCurve2d& curve, double t0, double t1, double& term) {
+  const int type = curve.Type();
+  if (type != kCurve2dArc && type != kCurve2dSpiral) return false;
+  Pt a = curve.StartPoint();
+  Pt b = curve.EndPoint();
+  if (auto arc = type == kCurve2dArc ? dynamic_cast<const CArc2d*>(&curve) : nullptr) {
+    double r = arc->Radius();
+    if (!(r > 0) || !std::isfinite(r)) return false;
+    // phi' = s / r and r constant: r^2 phi' (t1 - t0) = s r (t1 - t0).
+    term = 0.5 * (arc->CenterPt().Cross(b - a) + arc->ClockSign() * r * (t1 - t0));
+    return std::isfinite(term);
+  }
+  if (auto spiral = type == kCurve2dSpiral ? dynamic_cast<const CSpiralLine2d*>(&curve) : nullptr) {
+    CSpiralLine2d::SpiralLine2dStru s = spiral->GetSpiralLine2dStru();
+    double r0 = s.startRadius, k = s.growth;
+    if (!(r0 > 0) || !std::isfinite(r0) || !std::isfinite(k)) return false;
+    // phi' = sense / r0, r = r0 + k t.
+    double squares = r0 * r0 * (t1 - t0) + r0 * k * (t1 * t1 - t0 * t0) +
+                     k * k * (t1 * t1 * t1 - t0 * t0 * t0) / 3;
+    term = 0.5 * (s.centre.Cross(b - a) + s.xAxis.Cross(s.yAxis) * (s.direction / r0) * squares);
+    return std::isfinite(term);
+  }
+  return false;
+}
+
 }  // namespace
 
 double CurveAreaTerm(const CCurve2d& curve) {
@@ -48,6 +79,8 @@ double CurveAreaTerm(const CCurve2d& curve) {
     return 0.5 * a.Cross(b);
   }
   if (t1 == t0) return 0.0;
+  double closed = 0;
+  if (ClosedAreaTerm(curve, t0, t1, closed)) return closed;
   // Piece by piece between the curve's knots (and eighths of a turn), where the integrand is
   // one smooth piece: across a knot of a C1 spline refining would converge slowly.
   std::vector<double> ends{t0};

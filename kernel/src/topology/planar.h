@@ -26,8 +26,9 @@ inline constexpr double kGaussWeights[10] = {
     0.2955242247147529, 0.2955242247147529, 0.2692667193099963, 0.2190863625159820,
     0.1494513491505806, 0.0666713443086881};
 
-// (1/2) * integral of x dy - y dx along the curve: exact for lines, Gauss-Legendre quadrature
-// refined until it settles (machine precision for arcs and ellipses) otherwise.
+// (1/2) * integral of x dy - y dx along the curve: exact for lines, arcs and spirals,
+// Gauss-Legendre quadrature refined until it settles (machine precision for ellipses)
+// otherwise.
 double CurveAreaTerm(const CCurve2d& curve);
 
 // Appends points along the curve from its start (included when withStart) to its end, close

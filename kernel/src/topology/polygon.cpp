@@ -333,8 +333,9 @@ bool CPolygon::CheckLoops(int mask, std::ostream* stream, bool strict, double to
     signs[i] = LoopSign(*m_loops[i]);
   }
   double eps = 1e-9 * planar::LoopsScale(loops);
-  std::vector<std::unique_ptr<planar::LoopRegion>> regions(n);
+  std::vector<std::unique_ptr<planar::LoopRegion>> regions;  // made when first asked
   auto inside = [&](int a, int b) {
+    if (regions.empty()) regions.resize(n);
     if (!regions[b]) regions[b] = std::make_unique<planar::LoopRegion>(*loops[b]);
     return regions[b]->Contains(*loops[a], eps);
   };

@@ -16,6 +16,7 @@
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/nurbs_curve2d.h"
 #include "ormo/kernel/polygon.h"
+#include "ormo/kernel/spiral2d.h"
 #include "polygon_shapes.h"
 
 namespace ormo {
@@ -362,23 +363,30 @@ TEST(LoopCrossing, RandomOutlinesAgreeWithEverySegmentPair) {
   EXPECT_GT(crossing, 60);
 }
 
+// n random corners in the square of 1000 mm, in the order of their angles about their centroid.
+std::vector<P> StarCorners(std::mt19937& random, int n) {
+  std::uniform_real_distribution<double> coord(0, 1000);
+  std::vector<P> pts(n);
+  for (P& q : pts) q = P(coord(random), coord(random));
+  P c(0, 0);
+  for (const P& q : pts) c = c + q / n;
+  std::sort(pts.begin(), pts.end(), [&](const P& a, const P& b) {
+    return std::atan2(a.y - c.y, a.x - c.x) < std::atan2(b.y - c.y, b.x - c.x);
+  });
+  return pts;
+}
+
 // Random star outlines whose sides bulge into arcs (a sagitta of up to 0.4 of the chord, to
 // either side) against a fine polyline of the arcs: 512 chords per arc, 1e-3 mm or closer to
 // the arcs, every pair of chords of different arcs tested (those of one arc never cross).
 TEST(LoopCrossing, RandomArcOutlinesAgreeWithFinePolylines) {
   std::mt19937 random(7);
-  std::uniform_real_distribution<double> coord(0, 1000), bulge(-0.4, 0.4);
+  std::uniform_real_distribution<double> bulge(-0.4, 0.4);
   auto orient = [](const P& a, const P& b, const P& c) { return (b - a).Cross(c - a); };
   int simple = 0, crossing = 0;
   for (int round = 0; round < 60; ++round) {
     int n = 4 + static_cast<int>(random() % 9);
-    std::vector<P> pts(n);
-    for (P& q : pts) q = P(coord(random), coord(random));
-    P c(0, 0);
-    for (const P& q : pts) c = c + q / n;
-    std::sort(pts.begin(), pts.end(), [&](const P& a, const P& b) {
-      return std::atan2(a.y - c.y, a.x - c.x) < std::atan2(b.y - c.y, b.x - c.x);
-    });
+    std::vector<P> pts = StarCorners(random, n);
     CLoop* loop = new CLoop();
     struct Chord {
       P a, b;
@@ -421,6 +429,76 @@ TEST(LoopCrossing, RandomArcOutlinesAgreeWithFinePolylines) {
   }
   EXPECT_GT(simple, 10);
   EXPECT_GT(crossing, 10);
+}
+
+// Random star outlines whose sides are free-form curves (cubics through the corners and two
+// wobbling points between, so that some turn back and cross themselves or their neighbours)
+// and spirals, against a fine polyline of the curves: 256 chords per side, every two chords
+// that are not neighbours tested. The free-form sides are cut into pieces by their tangent
+// cones, whose boxes and hulls decide most pairs without the intersector.
+TEST(LoopCrossing, RandomFreeFormOutlinesAgreeWithFinePolylines) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> wobble(-0.35, 0.35);
+  auto orient = [](const P& a, const P& b, const P& c) { return (b - a).Cross(c - a); };
+  int simple = 0, crossing = 0;
+  for (int round = 0; round < 40; ++round) {
+    int n = 3 + static_cast<int>(random() % 6);
+    std::vector<P> pts = StarCorners(random, n);
+    CLoop* loop = new CLoop();
+    struct Chord {
+      P a, b;
+      int index;  // along the whole loop
+    };
+    std::vector<Chord> chords;
+    const int m = 256;
+    for (int k = 0; k < n; ++k) {
+      P a = pts[k], b = pts[(k + 1) % n], d = b - a;
+      CCurve2d* curve = nullptr;
+      if (k % 3 == 2 && k + 1 < n) {
+        // A spiral from a about a centre on the chord's left, over the chord's angle seen from
+        // there, its radius growing or shrinking by up to half; it ends where the next side
+        // starts.
+        double r = 0.5 * d.Length() * (1 + std::fabs(wobble(random)));
+        P centre = a + d.Perp() / d.Length() * r;
+        P x = (a - centre) / r;
+        CCoord3<double> frame(CVec3<double>(centre.x, centre.y, 0), CVec3<double>(x.x, x.y, 0),
+                              CVec3<double>(-x.y, x.x, 0), CVec3<double>(0, 0, 1));
+        curve = new CSpiralLine2d(frame, r, r * (1 + wobble(random)), 1.2, 1);
+        pts[k + 1] = b = curve->EndPoint();
+      } else {
+        P q[4] = {a, a + d * 0.33 + d.Perp() * wobble(random),
+                  a + d * 0.67 + d.Perp() * wobble(random), b};
+        P tangents[4] = {P(0, 0), P(0, 0), P(0, 0), P(0, 0)};
+        double params[4] = {0, 1, 2, 3};
+        curve = new CNurbsCurve2d(4, q, tangents, params);
+      }
+      loop->AddCurve(curve, false);
+      for (int i = 0; i < m; ++i) {
+        double t0 = curve->StartT() + (curve->EndT() - curve->StartT()) * i / m;
+        double t1 = curve->StartT() + (curve->EndT() - curve->StartT()) * (i + 1) / m;
+        chords.push_back(
+            {i == 0 ? a : curve->GetPoint(t0), i == m - 1 ? b : curve->GetPoint(t1), k * m + i});
+      }
+    }
+    const int total = n * m;
+    bool expected = true;
+    for (size_t i = 0; i < chords.size() && expected; ++i)
+      for (size_t j = i + 1; j < chords.size() && expected; ++j) {
+        const Chord& u = chords[i];
+        const Chord& v = chords[j];
+        int gap = std::abs(u.index - v.index);
+        if (gap <= 1 || gap == total - 1) continue;
+        if (orient(u.a, u.b, v.a) * orient(u.a, u.b, v.b) < 0 &&
+            orient(v.a, v.b, u.a) * orient(v.a, v.b, u.b) < 0)
+          expected = false;
+      }
+    CPolygon* p = PolygonOf({loop});
+    EXPECT_EQ(p->IsValid(0x0010), expected) << "round " << round << ", " << n << " sides";
+    (expected ? simple : crossing)++;
+    p->Free();
+  }
+  EXPECT_GT(simple, 5);
+  EXPECT_GT(crossing, 5);
 }
 
 }  // namespace

@@ -93,10 +93,15 @@ using FaceTagMap = std::map<CBody*, std::vector<int>>;
 // DistEpsilon is its real gap size (CalDisEpsilon), so a caller can reject a poor offset.
 //
 // MergeBody and MergeBrepBody: the union of the list as one body, several lumps where the
-// bodies are apart (a body whose box keeps clear of the lumps so far is added without a
-// Boolean; any other is united); bodies that touch only along a line or at a point stay lumps
+// bodies are apart (when no two boxes meet, the bodies are added without a Boolean; otherwise
+// all are united in one Boolean); bodies that touch only along a line or at a point stay lumps
 // of their own, each with its own copy of the common edge, so that every edge has two faces;
-// null for an empty list or a failed union. The inputs stay the
+// null for an empty list or a failed union. Faces and edges are numbered by source as the
+// Boolean operations number them, with the list's bodies in list order as the operands: lump
+// by lump (lumps in the order of their first faces), within a lump the faces of the first body
+// in its index order (pieces of one face together), then those of the next body, and so on; the
+// edges likewise, a new edge (where bodies cross) right after those of the last body whose
+// faces it bounds. Faces and edges keep the properties of their sources. The inputs stay the
 // caller's. (CBrepBody::MergeBody, which copies faces in without a Boolean, is a different
 // operation.)
 class ORMO_KERNEL_API GBodyBuilder {
