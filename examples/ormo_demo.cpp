@@ -25,8 +25,8 @@
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/tolerance.h"
 #include "ormo/kernel/track.h"
-#include "ormo/pipe.h"
 #include "ormo/road.h"
+#include "ormo/pipe.h"
 
 namespace {
 
