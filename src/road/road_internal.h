@@ -45,7 +45,6 @@ namespace ormo {
 
 class CBrepBody;
 class CNurbsCurve3d;
-class CPolyhedronBody;
 
 using FaceMap = std::map<int, int>;
 using LoftFaceMap = std::map<int, CTopolTrackFaceCreated::StruTwoCoedges>;
