@@ -100,16 +100,21 @@ ormo::CCoord3<double> RoadFrame(const CVec3<double>& p, const CVec3<double>& t, 
   return ormo::CCoord3<double>(p, x, z ^ x, z);
 }
 
-// A road 3 m wide with a 300 mm deep pavement along the path, both sections skewed alike.
-ormo::CBrepBody* Road(const std::vector<ormo::CCurve3d*>& path, double skew) {
+// A road 3 m wide with a 300 mm deep pavement along the path, both sections skewed alike; the
+// end section turned by twist about the path, the body faceted when asked.
+ormo::CBrepBody* Road(const std::vector<ormo::CCurve3d*>& path, double skew, double twist = 0,
+                      bool faceted = false) {
   const CVec2<double> corners[4] = {{-1500, -150}, {1500, -150}, {1500, 150}, {-1500, 150}};
   ormo::CPolygon section(corners, 4);
   const ormo::CCurve3d* first = path.front();
   const ormo::CCurve3d* last = path.back();
+  ormo::CCoord3<double> endFrame = RoadFrame(last->EndPoint(), last->EndVt(), skew);
+  const CVec3<double> x = endFrame.X, y = endFrame.Y;
+  endFrame.X = x * std::cos(twist) + y * std::sin(twist);
+  endFrame.Y = y * std::cos(twist) - x * std::sin(twist);
   ormo::CBody* body = nullptr;
   ormo::BuildRoad(&section, &section, RoadFrame(first->StartPoint(), first->StartVt(), skew),
-                  RoadFrame(last->EndPoint(), last->EndVt(), skew), path, {}, &body, false,
-                  nullptr);
+                  endFrame, path, {}, &body, faceted, nullptr);
   for (ormo::CCurve3d* curve : path) curve->Free();
   return AsBrep(body);
 }
@@ -347,6 +352,10 @@ int main() {
   Report("bent road", Road({new ormo::CLine3d({0, 0, 0}, {600, 0, 0}), bendCurve,
                             new ormo::CLine3d(bendEnd, bendEnd + bendCurve->EndVt() * 8000)},
                            M_PI / 9));
+  // A straight road 10 m long whose end section is turned 10 degrees about the path, faceted:
+  // each twisted side face becomes two triangles.
+  Report("faceted twisted road",
+         Road({new ormo::CLine3d({0, 0, 0}, {10000, 0, 0})}, 0, M_PI / 18, true));
   // Pipe fittings on a horizontal run along x, the pipe ends 20 mm apart: a straight joint of
   // two 50 mm pipes, and a reducer from 100 mm to 50 mm.
   auto* pipe50 = new ormo::CPolygon();

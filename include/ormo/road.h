@@ -80,8 +80,10 @@ ORMO_API bool ProcessPath(const std::vector<CCurve3d*>& path, const RoadParams& 
 // IsValid(0x101F), a frame origin farther than g_DistEpsilon from its path end); otherwise it is
 // null on every failure.
 //
-// faceted asks for a faceted body; faceting is not available yet, so such a request fails
-// with 1.
+// faceted asks for the lofted body rebuilt from planar facets on the loft's own corner points:
+// one facet per end face, and per side face a triangle, a planar quadrilateral or two triangles
+// split along the diagonal from its lowest point (smallest x, then y, then z). A lofted body that
+// cannot be faceted so (a side face of more than four edges, say) fails with 1.
 //
 // With a track, one created-face record (type 0) is appended to it, mapping every face of the
 // result that comes from the loft to the two section coedges it was lofted between (caps:
@@ -93,8 +95,8 @@ ORMO_API LoftErrorCode BuildRoad(CPolygon* startSection, CPolygon* endSection,
                                  const std::vector<std::vector<CVec2<int>>>& loftIndexPairs,
                                  CBody** body, bool faceted, CTopolTrack* track);
 
-// BuildRoad without a record. A faceted request whose faceting fails falls back to the
-// unfaceted body.
+// BuildRoad without a record. A faceted request whose exact faceting fails falls back to a
+// tessellation of the lofted body, and when that fails too, to the unfaceted body.
 ORMO_API LoftErrorCode BuildRoadEx(CPolygon* startSection, CPolygon* endSection,
                                    const CCoord3<double>& startFrame,
                                    const CCoord3<double>& endFrame,

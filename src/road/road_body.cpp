@@ -6,6 +6,7 @@
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/track.h"
+#include "road/road_facet.h"
 #include "road/road_internal.h"
 
 namespace ormo {
@@ -43,27 +44,6 @@ bool Trim(const RoadRun& run, CBrepBody*& work, FaceMap* startTrimMap, FaceMap* 
   return true;
 }
 
-// The faceted B-rep of the lofted body (which is released), with the maps facet -> lofted face
-// and re-created face -> facet when asked; null when the faceting or the re-creation fails.
-CBrepBody* FacetedBody(CBrepBody*& lofted, FaceMap* facetMap, FaceMap* rebuiltMap) {
-  CPolyhedronBody* facets = nullptr;
-  const bool ok = FacetLoftBody(lofted, &facets, facetMap);
-  ReleaseAndForget(lofted);
-  ScopeGuard releaseFacets([&] { ReleaseObject(facets); });
-  if (!ok || !facets) return nullptr;
-  CTopolTrack conversion;
-  CBrepBody* rebuilt = facets->CreateBrepBody(rebuiltMap ? &conversion : nullptr);
-  if (!rebuilt || !rebuiltMap) return rebuilt;
-  const CTopolTrackBase* record = conversion.Back();
-  if (record && record->Type() == kTrackConversion) {
-    const std::vector<int>& sources =
-        static_cast<const CTopolTrackConversion*>(record)->GetFaceMap();
-    for (int face = 0; face < static_cast<int>(sources.size()); ++face)
-      if (sources[face] >= 0) (*rebuiltMap)[face] = sources[face];
-  }
-  return rebuilt;
-}
-
 LoftErrorCode BuildRoadBody(const RoadRun& run, bool faceted, CTopolTrack* track, CBrepBody** out) {
   CTopolTrack loftTrack;
   CBrepBody* work = nullptr;
@@ -75,7 +55,7 @@ LoftErrorCode BuildRoadBody(const RoadRun& run, bool faceted, CTopolTrack* track
   FaceMap facetMap, rebuiltMap, startTrimMap, endTrimMap;
   if (faceted) {
     CBrepBody* rebuilt =
-        FacetedBody(work, track ? &facetMap : nullptr, track ? &rebuiltMap : nullptr);
+        FacetRoadBody(work, track ? &facetMap : nullptr, track ? &rebuiltMap : nullptr);
     work = rebuilt;
     if (!work) return kLoftRoadFailure;
   }
@@ -100,19 +80,9 @@ LoftErrorCode BuildRoadBodyEx(const RoadRun& run, bool faceted, CBrepBody** out)
                    run.spine, run.loftIndexPairs, &work, nullptr);
   if (!work) return code;
   if (faceted) {
-    // A failed faceting falls back to the unfaceted body, kept aside as a clone.
-    CBrepBody* unfaceted = work->Clone();
-    ScopeGuard releaseUnfaceted([&] { ReleaseObject(unfaceted); });
-    CBody* facetedBody = nullptr;
-    const bool ok = FacetLoftBodyEx(work, &facetedBody);
-    work = nullptr;  // taken over by the faceting
-    if (ok && facetedBody && facetedBody->Type() == CBody::kBodyBrep) {
-      work = static_cast<CBrepBody*>(facetedBody);
-    } else {
-      ReleaseObject(facetedBody);
-      work = unfaceted;
-      unfaceted = nullptr;
-    }
+    // A failed faceting falls back to the unfaceted body.
+    CBrepBody* rebuilt = FacetRoadBodyEx(work);
+    work = rebuilt;
     if (!work) return kLoftRoadFailure;
   }
   if (!Trim(run, work, nullptr, nullptr)) return kLoftRoadFailure;

@@ -27,7 +27,8 @@
 //   path_curvature.cpp  SplitAtHighCurvature
 //   path_extend.cpp     ExtendEndSegments
 //   road_loft.cpp       LoftRoadBody
-//   road_facet.cpp      FacetLoftBody, FacetLoftBodyEx
+//   road_facet.cpp      FacetLoftBody and its stages (declared in road_facet.h)
+//   road_tessellate.cpp FacetLoftBodyEx, the tessellated fallback (road_facet.h)
 //   road_trim.cpp       TrimRoadBody, GetSpineExtensions, RecordBooleanFaceMap
 //   road_tracking.cpp   RecordCreatedFaces, ComposeFaceMaps, CheckCreatedFaces
 //   road_body.cpp       BuildRoad, BuildRoadEx and their workers
@@ -44,7 +45,6 @@ namespace ormo {
 
 class CBrepBody;
 class CNurbsCurve3d;
-class CPolyhedronBody;
 
 using FaceMap = std::map<int, int>;
 using LoftFaceMap = std::map<int, CTopolTrackFaceCreated::StruTwoCoedges>;
@@ -120,7 +120,7 @@ bool SplitAtHighCurvature(std::vector<CCurve3d*>& spine, double maxCurvature,
 bool ExtendEndSegments(std::vector<CCurve3d*>& spine, const RoadParams& params);
 
 // ---------------------------------------------------------------------------------------------
-// Body stages (road_loft.cpp, road_facet.cpp, road_trim.cpp, road_tracking.cpp)
+// Body stages (road_loft.cpp, road_trim.cpp, road_tracking.cpp; the faceting: road_facet.h)
 
 // The spine loft between the sections; with loftTrack the loft's created-face record is
 // appended to it. 0 with *out the body, the loft's own code with *out null, 1 for a null
@@ -130,14 +130,6 @@ LoftErrorCode LoftRoadBody(CPolygon* startSection, CPolygon* endSection,
                            const CCoord3<double>& endLoftFrame, const std::vector<CCurve3d*>& spine,
                            const std::vector<std::vector<CVec2<int>>>& loftIndexPairs,
                            CBrepBody** out, CTopolTrack* loftTrack);
-
-// The exact faceting of a lofted body; not available yet: always false with *out null. The
-// lofted body stays the caller's.
-bool FacetLoftBody(CBrepBody* loftBody, CPolyhedronBody** out, FaceMap* facetMap);
-
-// The faceting with its tessellated fallback, as a B-rep; not available yet: always false with
-// *out null. Releases the lofted body when the arguments are set.
-bool FacetLoftBodyEx(CBrepBody* loftBody, CBody** out);
 
 // The spine's end extensions: the unit direction from the spine's start to the path's start and
 // its length, and from the path's end to the spine's end (zero vector and 0 when within

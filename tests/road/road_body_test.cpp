@@ -22,19 +22,10 @@ using test::Owned;
 using test::OwnedPath;
 using test::RoadSection;
 using test::SectionFrame;
+using test::StraightRoad;
 using Vec3 = CVec3<double>;
 
 constexpr double kLength = 10000;
-
-// The straight road: a line of kLength along +X, sections across it at both ends.
-struct StraightRoad {
-  Owned<CPolygon> start = RoadSection();
-  Owned<CPolygon> end = RoadSection();
-  OwnedPath path;
-  CCoord3<double> startFrame = SectionFrame({0, 0, 0}, {1, 0, 0});
-  CCoord3<double> endFrame = SectionFrame({kLength, 0, 0}, {1, 0, 0});
-  StraightRoad() { test::AddPolyline(path, {{0, 0, 0}, {kLength, 0, 0}}); }
-};
 
 TEST(BuildRoad, StraightRoadIsABoxWithOneRecordOfItsFaces) {
   StraightRoad road;
@@ -213,23 +204,6 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  kLoftUnmatchedSections, false}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// Faceting is not available yet: BuildRoad fails, BuildRoadEx falls back to the unfaceted body.
-TEST(BuildRoad, FacetedRequestFailsUntilFacetingExists) {
-  StraightRoad road;
-  CTopolTrack track;
-  CBody* body = nullptr;
-  EXPECT_EQ(BuildRoad(road.start.get(), road.end.get(), road.startFrame, road.endFrame,
-                      road.path.curves, {}, &body, true, &track),
-            kLoftRoadFailure);
-  EXPECT_EQ(body, nullptr);
-  EXPECT_EQ(track.TrackStruCount(), 0);
-  EXPECT_EQ(BuildRoadEx(road.start.get(), road.end.get(), road.startFrame, road.endFrame,
-                        road.path.curves, {}, &body, true),
-            kLoftOk);
-  Owned<CBody> owned(body);
-  EXPECT_TRUE(test::IsSolid(body, {6, -1, kRoadWidth * kRoadHeight * kLength}));
-}
 
 // A trimmed road: BuildRoad without a track cuts the same body as BuildRoadEx.
 TEST(BuildRoad, WithoutATrackGivesTheBodyOfBuildRoadEx) {

@@ -51,6 +51,15 @@ CCurve3d* HorizontalArc(const CVec3<double>& centre, double r, double a0, double
   return new CArc3d(centre, {1, 0, 0}, {0, 1, 0}, &arc);
 }
 
+StraightRoad::StraightRoad(double length, double twist)
+    : startFrame(SectionFrame({0, 0, 0}, {1, 0, 0})),
+      endFrame(SectionFrame({length, 0, 0}, {1, 0, 0})) {
+  AddPolyline(path, {{0, 0, 0}, {length, 0, 0}});
+  const CVec3<double> x = endFrame.X, y = endFrame.Y;
+  endFrame.X = x * std::cos(twist) + y * std::sin(twist);
+  endFrame.Y = y * std::cos(twist) - x * std::sin(twist);
+}
+
 SpineHolder::~SpineHolder() {
   for (CCurve3d* c : curves)
     if (c) c->Free();

@@ -41,6 +41,18 @@ void AddPolyline(OwnedPath& path, const std::vector<CVec3<double>>& points);
 // when a1 > a0, clockwise otherwise), in the plane of the centre; new.
 CCurve3d* HorizontalArc(const CVec3<double>& centre, double r, double a0, double a1);
 
+// The straight road: a line of length along +X from the origin, both sections the rectangle
+// kRoadWidth x kRoadHeight, the frames at the line's ends (SectionFrame); the end frame turned
+// by twist (radians) about the path, counter-clockwise seen from the road's start.
+struct StraightRoad {
+  explicit StraightRoad(double length = 10000, double twist = 0);
+  Owned<CPolygon> start = RoadSection();
+  Owned<CPolygon> end = RoadSection();
+  OwnedPath path;
+  CCoord3<double> startFrame;
+  CCoord3<double> endFrame;
+};
+
 // Releases every curve of a spine.
 struct SpineHolder {
   ~SpineHolder();

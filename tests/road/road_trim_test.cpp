@@ -46,6 +46,7 @@ struct TrimCase {
   double skew;        // of both sections against the path's tangents, alike
   int trims;          // cut faces the record leaves out
   int faces;
+  bool faceted = false;  // the lofted body faceted before the trims (its faces planar quads)
 };
 
 class TrimTest : public ::testing::TestWithParam<TrimCase> {};
@@ -70,7 +71,7 @@ TEST_P(TrimTest, ExtensionsAreCutOffAtTheSectionPlanes) {
   CTopolTrack track;
   CBody* body = nullptr;
   ASSERT_EQ(BuildRoad(section.get(), section.get(), startFrame, endFrame, path.curves, {}, &body,
-                      false, &track),
+                      c.faceted, &track),
             kLoftOk);
   Owned<CBody> owned(body);
   EXPECT_TRUE(test::Snapshot(path.curves) == before);
@@ -102,9 +103,9 @@ TEST_P(TrimTest, ExtensionsAreCutOffAtTheSectionPlanes) {
   }
   // BuildRoadEx cuts the same body.
   CBody* ex = nullptr;
-  ASSERT_EQ(
-      BuildRoadEx(section.get(), section.get(), startFrame, endFrame, path.curves, {}, &ex, false),
-      kLoftOk);
+  ASSERT_EQ(BuildRoadEx(section.get(), section.get(), startFrame, endFrame, path.curves, {}, &ex,
+                        c.faceted),
+            kLoftOk);
   Owned<CBody> ownedEx(ex);
   EXPECT_TRUE(test::IsSolid(ex, {c.faces, -1, kRoadWidth * kRoadHeight * length, 1e-6}));
 }
@@ -131,6 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
         // and four sides along each line.
         TrimCase{"StartExtension", ShortFirst, 10000, kSkew, 1, 10},
         TrimCase{"BothExtensions", ShortBothEnds, 10000, kSkew, 2, 14},
+        // The same roads faceted: the record follows the trims back through the re-created
+        // faces and their facets to the loft's faces.
+        TrimCase{"StartExtensionFaceted", ShortFirst, 10000, kSkew, 1, 10, true},
+        TrimCase{"BothExtensionsFaceted", ShortBothEnds, 10000, kSkew, 2, 14, true},
         TrimCase{"StartExtensionSkewedRight", ShortFirst, 10000, -kSkew, 1, 10},
         TrimCase{"FarFromTheOrigin", ShortFirstFarAway, 10000, kSkew, 1, 10},
         // Skew 20 degrees: a need of 1500 sin(20) 1.5 = 770 > 600.

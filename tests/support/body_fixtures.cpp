@@ -186,8 +186,10 @@ CBrepBody* MakeZeroHeightStartWall() {
       {{{0, 4, 1}}, {{3, 2, 5}}, {{2, 1, 4, 5}}, {{0, 1, 2, 3}}, {{3, 5, 4, 0}}});
 }
 
-CBrepBody* MakeCylinder() {
-  const double r = 1, h = 2, c = 2 * M_PI * r;
+CBrepBody* MakeCylinder() { return MakeCylinder(1, 2); }
+
+CBrepBody* MakeCylinder(double r, double h) {
+  const double c = 2 * M_PI * r;
   CArc2d circle({0, 0}, r, 0.0, 2 * M_PI);
   CBrepBody* body = new CBrepBody();
   int side = body->AddFace(
@@ -197,13 +199,13 @@ CBrepBody* MakeCylinder() {
   loop->AddCurve(new CLine2d({c, 0}, {c, h}), 2, true, false);
   loop->AddCurve(new CLine2d({c, h}, {0, h}), 1, false, false);
   loop->AddCurve(new CLine2d({0, h}, {0, 0}), 2, false, false);
-  int bottom =
-      body->AddFace(new CPlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-2, 2}, {-2, 2}), false, false);
+  int bottom = body->AddFace(
+      new CPlane({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-2 * r, 2 * r}, {-2 * r, 2 * r}), false, false);
   body->GetFace(bottom)
       ->GetLoopEx(body->GetFace(bottom)->AddLoop())
       ->AddCurve(circle.Clone(), 0, true, false);
-  int top =
-      body->AddFace(new CPlane({0, 0, h}, {1, 0, 0}, {0, 1, 0}, {-2, 2}, {-2, 2}), true, false);
+  int top = body->AddFace(
+      new CPlane({0, 0, h}, {1, 0, 0}, {0, 1, 0}, {-2 * r, 2 * r}, {-2 * r, 2 * r}), true, false);
   body->GetFace(top)
       ->GetLoopEx(body->GetFace(top)->AddLoop())
       ->AddCurve(circle.Clone(), 1, true, false);

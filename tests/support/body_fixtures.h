@@ -44,10 +44,11 @@ CBrepBody* MakeTwoSquares();
 // faces (no start face), nine edges; the left and right faces are triangles.
 CBrepBody* MakeZeroHeightStartWall();
 
-// A cylinder r = 1, h = 2 about the Z axis with one seam at x = 1: faces lateral (on a
-// CCylinder over a counter-clockwise circle), bottom (sense false), top; edges bottom circle,
-// top circle, seam.
+// A cylinder of radius r and height h about the Z axis with one seam at x = r: faces lateral
+// (on a CCylinder over a counter-clockwise circle), bottom (sense false), top; edges bottom
+// circle, top circle, seam. Without arguments r = 1, h = 2.
 CBrepBody* MakeCylinder();
+CBrepBody* MakeCylinder(double r, double h);
 // A cone r = 1, h = 3 about the Z axis: faces lateral (a CBevel with its apex above) and base
 // (sense false); edges base circle, seam, and the zero-length apex edge, used by the apex line
 // of the lateral loop and by a zero-length pcurve after it.
