@@ -90,7 +90,8 @@ void SlopeEngine::PickCurveAbovePoint(const CSurface* S1, const CSurface* S2,
     const CCurve3d& c = *r->curve;
     const double t = c.GetNearestT(A, tol);
     if (!c.GetRange().Contains(t, 0.0) || !PointsNear(c.GetPoint(t), A, tol)) continue;
-    const bool risesToEnd = HeightInFrame(frame, c.EndPoint()) > HeightInFrame(frame, c.StartPoint());
+    const bool risesToEnd =
+        HeightInFrame(frame, c.EndPoint()) > HeightInFrame(frame, c.StartPoint());
     out.Set(c.Clone(), r->pcurve1->Clone(), r->pcurve2->Clone());
     CutCornerEdgeAtPoint(S1, S2, out, A, !risesToEnd);
     if (!risesToEnd) out.Reverse();

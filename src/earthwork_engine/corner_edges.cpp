@@ -172,8 +172,7 @@ void SlopeEngine::BuildBandCornerEdges(CoedgeStateMap& coedgeStates,
       } else if (v.edgeKind == kEdgeCircleChange) {
         BuildCornerAtCircleChange(k, sideSurfaces, cornerRecords, P, tol);
       } else if (v.edgeKind == kEdgeReversed) {
-        BuildCornerAtReversedEdge(k, sideSurfaces, extraSurfaces, cornerRecords, cornerPairs,
-                                  tol);
+        BuildCornerAtReversedEdge(k, sideSurfaces, extraSurfaces, cornerRecords, cornerPairs, tol);
       } else if (v.edgeKind == kEdgeSplit) {
         if (!touchPartners.count(k)) {
           BuildOrdinaryCornerEdge(bandBottomPolygon, k, sideSurfaces, cornerRecords, P, Q, tol);

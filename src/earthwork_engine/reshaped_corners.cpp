@@ -39,8 +39,8 @@ void FileCornerPair(CornerPairMap& pairs, const CoedgeKey& key, const CoedgeKey&
                     const CoedgeKey& keyB1, const CornerEdgeCurves& first, const CoedgeKey& keyA2,
                     const CoedgeKey& keyB2, const CornerEdgeCurves& second) {
   if (!first.IsComplete() || !second.IsComplete()) return;
-  pairs.emplace(key, std::make_pair(CornerRecord(keyA1, keyB1, first),
-                                    CornerRecord(keyA2, keyB2, second)));
+  pairs.emplace(
+      key, std::make_pair(CornerRecord(keyA1, keyB1, first), CornerRecord(keyA2, keyB2, second)));
 }
 
 }  // namespace
@@ -60,7 +60,8 @@ void SlopeEngine::BuildCornerAtReversedEdge(const CoedgeKey& key, const SurfaceT
   const CSurface* Scur = TableSurface(sideSurfaces, key);
   const CSurface* Snext = TableSurface(sideSurfaces, n);
   const CSurface* T = TableSurface(extraSurfaces, key);
-  const CVec3<double> P = bandFrameA.LocalToWorld(PolygonCurve(bandBottomPolygon, key)->StartPoint());
+  const CVec3<double> P =
+      bandFrameA.LocalToWorld(PolygonCurve(bandBottomPolygon, key)->StartPoint());
   const CCurve2d* top = PolygonCurve(bandTopPolygon, image);
   const CVec3<double> Qs = bandFrameB.LocalToWorld(top->StartPoint());
   const CVec3<double> Qe = bandFrameB.LocalToWorld(top->EndPoint());

@@ -617,8 +617,8 @@ class SlopeEngine {
   // key's start (or end) vertex runs into splitting coedge K: the corner edge (cut below K's
   // seam point at the start) and the cross edge with K's face above that point.
   void BuildCornerAtTouchingVertex(const CoedgeKey& key, const CoedgeStateMap& coedgeStates,
-                                   const SurfaceTable& sideSurfaces,
-                                   CornerRecordMap& cornerRecords, CrossRecordMap& crossRecords);
+                                   const SurfaceTable& sideSurfaces, CornerRecordMap& cornerRecords,
+                                   CrossRecordMap& crossRecords);
 
   // -------------------------------------------------------------------------------------------
   // Stages that later work provides (pending_steps.cpp, together with TrySkeletonBuilder and

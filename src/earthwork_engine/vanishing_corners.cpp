@@ -59,8 +59,7 @@ void FileCircleSeamRecord(CornerRecordMap& records, const CoedgeKey& k, const CS
 
 // Whether the corner edge stops below the top of S: its end and S's (StartU, EndV) point at
 // heights along frame.Z more than g_DistEpsilon apart.
-bool EndsBelowTop(const CCoord3<double>& frame, const CSurface* S,
-                  const CornerEdgeCurves& corner) {
+bool EndsBelowTop(const CCoord3<double>& frame, const CSurface* S, const CornerEdgeCurves& corner) {
   const CVec3<double> R = S->GetPoint(S->StartU(), S->EndV());
   return std::fabs(HeightInFrame(frame, corner.curve->EndPoint()) - HeightInFrame(frame, R)) >
          g_DistEpsilon;
@@ -74,11 +73,9 @@ void MakePointEdge(const CVec3<double>& T, const CVec2<double>& uv1, const CVec2
 
 }  // namespace
 
-void SlopeEngine::BuildCornerAtVanishingEdge(const CoedgeKey& key,
-                                             const SurfaceTable& sideSurfaces,
-                                             CornerRecordMap& cornerRecords,
-                                             const CVec3<double>& P, const CVec3<double>& X,
-                                             double tol) {
+void SlopeEngine::BuildCornerAtVanishingEdge(const CoedgeKey& key, const SurfaceTable& sideSurfaces,
+                                             CornerRecordMap& cornerRecords, const CVec3<double>& P,
+                                             const CVec3<double>& X, double tol) {
   const CoedgeKey p = PrevCoedge(bandBottomPolygon, key);
   const CoedgeKey n = NextCoedge(bandBottomPolygon, key);
   const CSurface* Sprev = TableSurface(sideSurfaces, p);
@@ -126,8 +123,7 @@ void SlopeEngine::BuildCornerAtVanishingEdge(const CoedgeKey& key,
     const CCurve2d* bottom = PolygonCurve(bandBottomPolygon, key);
     if (bottom && bottom->Type() == kCurve2dArc) {
       // An arc closing on its axis closes in the apex of its cone.
-      CVec3<double> d =
-          X - bandFrameA.LocalToWorld(static_cast<const CArc2d*>(bottom)->CenterPt());
+      CVec3<double> d = X - bandFrameA.LocalToWorld(static_cast<const CArc2d*>(bottom)->CenterPt());
       CVec3Normalize(d, kUnitLength);
       if (CVec3IsParallel(d, bandFrameA.Z, g_DistEpsilon))
         FileApexRecord(cornerRecords, p, key, Scur, c);
@@ -137,8 +133,8 @@ void SlopeEngine::BuildCornerAtVanishingEdge(const CoedgeKey& key,
 }
 
 void SlopeEngine::BuildCornerAtCircleChange(const CoedgeKey& key, const SurfaceTable& sideSurfaces,
-                                            CornerRecordMap& cornerRecords,
-                                            const CVec3<double>& P, double tol) {
+                                            CornerRecordMap& cornerRecords, const CVec3<double>& P,
+                                            double tol) {
   const CoedgeKey p = PrevCoedge(bandBottomPolygon, key);
   const CSurface* Sprev = TableSurface(sideSurfaces, p);
   const CSurface* Scur = TableSurface(sideSurfaces, key);
@@ -154,8 +150,7 @@ void SlopeEngine::BuildCornerAtCircleChange(const CoedgeKey& key, const SurfaceT
       // The faces touch at the seam point: the corner is that point.
       const CVec3<double>* X = FindSeamPoint(key);
       CVec2<double> uv;
-      if (X && ParamsOn(Sprev, *X, uv))
-        MakePointEdge(*X, uv, {Scur->StartU(), Scur->StartV()}, c);
+      if (X && ParamsOn(Sprev, *X, uv)) MakePointEdge(*X, uv, {Scur->StartU(), Scur->StartV()}, c);
     }
   }
   if (!c.IsComplete()) return;
@@ -163,8 +158,7 @@ void SlopeEngine::BuildCornerAtCircleChange(const CoedgeKey& key, const SurfaceT
   FileCornerRecord(cornerRecords, key, p, key, c);
 }
 
-void SlopeEngine::BuildCornerAfterCircleChange(const CPolygon* bottomPolygon,
-                                               const CoedgeKey& key,
+void SlopeEngine::BuildCornerAfterCircleChange(const CPolygon* bottomPolygon, const CoedgeKey& key,
                                                const SurfaceTable& sideSurfaces,
                                                CornerRecordMap& cornerRecords,
                                                const CVec3<double>& P) {
