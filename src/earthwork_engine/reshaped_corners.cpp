@@ -51,8 +51,9 @@ void SlopeEngine::BuildCornerAtReversedEdge(const CoedgeKey& key, const SurfaceT
                                             CornerPairMap& cornerPairs, double tol) {
   // The line shrinks to nothing at X, then grows again the other way up to its image.
   const CVec3<double>* seam = FindSeamPoint(key);
+  const CCurve2d* bottom = PolygonCurve(bandBottomPolygon, key);
   CoedgeKey image;
-  if (!seam || !BandImage(key, image)) return;
+  if (!seam || !bottom || !BandImage(key, image)) return;
   const CVec3<double> X = *seam;
   const CoedgeKey p = PrevCoedge(bandBottomPolygon, key);
   const CoedgeKey n = NextCoedge(bandBottomPolygon, key);
@@ -60,8 +61,7 @@ void SlopeEngine::BuildCornerAtReversedEdge(const CoedgeKey& key, const SurfaceT
   const CSurface* Scur = TableSurface(sideSurfaces, key);
   const CSurface* Snext = TableSurface(sideSurfaces, n);
   const CSurface* T = TableSurface(extraSurfaces, key);
-  const CVec3<double> P =
-      bandFrameA.LocalToWorld(PolygonCurve(bandBottomPolygon, key)->StartPoint());
+  const CVec3<double> P = bandFrameA.LocalToWorld(bottom->StartPoint());
   const CCurve2d* top = PolygonCurve(bandTopPolygon, image);
   const CVec3<double> Qs = bandFrameB.LocalToWorld(top->StartPoint());
   const CVec3<double> Qe = bandFrameB.LocalToWorld(top->EndPoint());
