@@ -90,18 +90,12 @@ void SlopeEngine::BuildCornerAtVanishingEdge(const CoedgeKey& key, const Surface
     SurfaceMeeting meeting(Sprev, Scur, tol);
     // Faces that only touch in points (whatever the angle between them there) get the
     // straight edge below, as do faces with no curve through P.
-    if (meeting.FirstKind() == 0 && meeting.TrimBounds()) {
-      for (const CSurfSurfInt* r = meeting.results; r; r = r->next) {
-        if (r->kind != 0 || !r->curve || !r->pcurve1 || !r->pcurve2) continue;
-        const bool starts = PointsNear(r->curve->StartPoint(), P, tol);
-        if (!starts && !PointsNear(r->curve->EndPoint(), P, tol)) continue;
-        // The chords of the curve and of its pcurves, from the end at P.
-        c.Set(new CLine3d(r->curve->StartPoint(), r->curve->EndPoint()),
-              new CLine2d(r->pcurve1->StartPoint(), r->pcurve1->EndPoint()),
-              new CLine2d(r->pcurve2->StartPoint(), r->pcurve2->EndPoint()));
-        if (!starts) c.Reverse();
-        break;
-      }
+    if (meeting.FirstKind() == 0 && meeting.TrimBounds() &&
+        PickCurveThroughPoint(meeting.results, P, tol, c)) {
+      // The chords of the curve and of its pcurves, from the end at P.
+      c.Set(new CLine3d(c.curve->StartPoint(), c.curve->EndPoint()),
+            new CLine2d(c.pcurve1->StartPoint(), c.pcurve1->EndPoint()),
+            new CLine2d(c.pcurve2->StartPoint(), c.pcurve2->EndPoint()));
     }
     if (!c.IsComplete()) {
       c.Reset();
