@@ -83,7 +83,12 @@ CoedgeKey NextCoedge(const CPolygon* polygon, const CoedgeKey& k) {
 }
 
 // -----------------------------------------------------------------------------------------------
-// Surface tables
+// Band tables
+
+BandCoedgeState StateOf(const CoedgeStateMap& states, const CoedgeKey& key) {
+  const auto it = states.find(key);
+  return it == states.end() ? BandCoedgeState() : it->second;
+}
 
 void StoreSurface(SurfaceTable& table, const CoedgeKey& k, CSurface* surface) {
   if (!surface) return;

@@ -16,12 +16,6 @@ namespace {
 // Below this length a normal counts as none.
 constexpr double kUnitLength = 2.220446049250313e-16;
 
-// The state of key without adding an entry (a missing key counts as (0, 0)).
-BandCoedgeState StateOf(const CoedgeStateMap& states, const CoedgeKey& key) {
-  const auto it = states.find(key);
-  return it == states.end() ? BandCoedgeState() : it->second;
-}
-
 // The highest point of the curve along direction; false when it cannot be found.
 bool HighestPoint(const CCurve3d* curve, const CVec3<double>& direction, ExtremalPoint& highest) {
   ExtremalPoint lowest;

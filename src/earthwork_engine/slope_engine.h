@@ -54,6 +54,11 @@
 //   band_side_surfaces.cpp  the side and extra surfaces of a band
 //   corner_seam_points.cpp  seam points at touching corners and circle changes
 //   vanishing_seam_points.cpp seam points of vanishing and reversed coedges
+//   corner_edges.h/.cpp     the corner edges of a band: dispatch, ordinary corners, circle
+//                           seams, and the intersection helpers the corner builders share
+//   corner_curve_tools.cpp  upward intersections, cuts, edges between and from points
+//   vanishing_corners.cpp   corners of vanishing and circle-changing coedges
+//   reshaped_corners.cpp    corners of reversed lines, inserted, split and touching coedges
 //   pending_steps.cpp       the builders and stages that later work provides; until then each
 //                           gives up
 
@@ -64,8 +69,11 @@
 #include <vector>
 
 #include "ormo/kernel/body_builder.h"
+#include "ormo/kernel/curve2d.h"
+#include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/curve_utils.h"
 #include "ormo/kernel/offset.h"
+#include "ormo/kernel/referenced.h"
 #include "ormo/kernel/value_types.h"
 
 namespace ormo {
@@ -81,6 +89,7 @@ class CPlane;
 class CPolygon;
 class CSurface;
 class CSurfSurfIntersector;
+struct CSurfSurfInt;
 
 // (loop index, coedge index within the loop), ordered by loop, then coedge.
 using CoedgeKey = std::pair<int, int>;
@@ -122,6 +131,58 @@ inline constexpr int kEdgeCircleChange = 6;  // exactly one of curve and image a
 // Surfaces of a band keyed by bottom coedge; the table owns them (StoreSurface,
 // ReleaseSurfaceTable).
 using SurfaceTable = std::map<CoedgeKey, CSurface*>;
+
+// The three curves of one corner edge between two surfaces S1 and S2: the space curve and its
+// parameter curves in the (u, v) of S1 and of S2. Counted references: the holder owns them,
+// copies share them, and whatever is not handed on is released with the holder.
+struct CornerEdgeCurves {
+  CRefPtr<CCurve3d> curve;
+  CRefPtr<CCurve2d> pcurve1;
+  CRefPtr<CCurve2d> pcurve2;
+
+  // All three present.
+  bool IsComplete() const { return curve && pcurve1 && pcurve2; }
+  // Reverses the three together (each runs the other way over the same points).
+  void Reverse();
+  // Takes new objects (the holder releases them).
+  void Set(CCurve3d* c, CCurve2d* p1, CCurve2d* p2);
+  void Reset();
+};
+
+// A corner edge of a band, filed under the bottom coedge at whose start vertex the corner lies:
+// its parameter curves on the face of keyA and on the face of keyB, and its space curve. At the
+// start of coedge k, keyA is the coedge before k and keyB is k; a seam of one surface has
+// keyA = keyB, pcurveA on u = EndU and pcurveB on u = StartU. The record owns its curves
+// (counted references, shared by copies).
+struct cornerEdgeInfo {
+  CRefPtr<CCurve2d> pcurveA;
+  CRefPtr<CCurve2d> pcurveB;
+  CoedgeKey keyA;
+  CoedgeKey keyB;
+  CRefPtr<CCurve3d> curve;
+};
+
+// An edge between the side face of the key's coedge and the side face of another coedge (one
+// that splits): tagA 0 when it starts at the key's start vertex, 2 at its end vertex, 3 when
+// the key's coedge splits itself; tagB 3 (the other coedge splits). pcurveA lies on the key's
+// side surface, pcurveB on the other's.
+struct crossEdgeInfo {
+  int tagA = 0;
+  int tagB = 0;
+  CRefPtr<CCurve2d> pcurveA;
+  CRefPtr<CCurve2d> pcurveB;
+  CRefPtr<CCurve3d> curve;
+};
+
+// The corner tables of a band. Records under one key keep their order of insertion, which is
+// part of what the face and edge step relies on.
+using CornerRecordMap = std::multimap<CoedgeKey, cornerEdgeInfo>;
+// The two edges that bound an extra face: first the one with the face before it, then the one
+// with the face after it.
+using CornerPairMap = std::multimap<CoedgeKey, std::pair<cornerEdgeInfo, cornerEdgeInfo>>;
+// (key, other coedge), ordered over the four ints.
+using CrossKey = std::pair<CoedgeKey, CoedgeKey>;
+using CrossRecordMap = std::multimap<CrossKey, crossEdgeInfo>;
 
 // A body is accepted from the band engine and the skeleton-based builder when its distance
 // tolerance is at most this (mm).
@@ -455,6 +516,111 @@ class SlopeEngine {
                              std::optional<CVec3<double>>& X) const;
 
   // -------------------------------------------------------------------------------------------
+  // Band corner edges (corner_edges.cpp: the dispatch, the ordinary corner, the seam of a
+  // circle; corner_curve_tools.cpp; vanishing_corners.cpp: faces that end inside the band;
+  // reshaped_corners.cpp: reversed lines, inserted, split and touching coedges)
+  //
+  // A corner edge is where two of the band's side or extra faces meet between its bottom and
+  // top polygon: a space curve with a parameter curve on each face. The corner at the start
+  // vertex of bottom coedge k lies between the face of the coedge before k and that of k.
+  // Points: P is the start of k's curve placed in bandFrameA, Q the start of its image's curve
+  // placed in bandFrameB, X a seam point (world coordinates). The corner tolerance is the
+  // larger DistEpsilon of the band's two polygons. Surfaces come from the band's tables; a
+  // corner whose surface is missing, or whose curves cannot be made, gets no record (the face
+  // and edge step fails the band there). Under one key the edge that closes a face (apex,
+  // seam, the edge between the neighbours of a vanished face) goes in before the corner edge.
+  // Intersection lists are released on every path, exceptions included.
+
+  // Every corner edge of the band, loop by loop and coedge by coedge, each corner handed to
+  // its builder by the states of the coedge and its neighbours. Stops, with ok cleared, when
+  // a split-edge corner fails; records filed so far stay.
+  void BuildBandCornerEdges(CoedgeStateMap& coedgeStates, const SurfaceTable& sideSurfaces,
+                            const SurfaceTable& extraSurfaces, CornerRecordMap& cornerRecords,
+                            CornerPairMap& cornerPairs, CrossRecordMap& crossRecords);
+  // The corner at the start of coedge key of the bottom polygon: the curve in which the faces
+  // of its previous coedge and of key meet that passes through P (oriented to start there),
+  // or the straight edge P -> Q when the faces do not meet in a curve. Q absent: no straight
+  // edge.
+  static void BuildOrdinaryCornerEdge(const CPolygon* bottomPolygon, const CoedgeKey& key,
+                                      const SurfaceTable& sideSurfaces,
+                                      CornerRecordMap& cornerRecords, const CVec3<double>& P,
+                                      const std::optional<CVec3<double>>& Q, double tol);
+  // The seam P -> Q of a loop that is one full circle at both ends of the band: used twice by
+  // its face, on u = EndU and on u = StartU of its surface.
+  static void BuildCircleSeamEdge(const CoedgeKey& key, const SurfaceTable& sideSurfaces,
+                                  CornerRecordMap& cornerRecords, const CVec3<double>& P,
+                                  const CVec3<double>& Q);
+
+  // Corner curve tools (corner_curve_tools.cpp). The outputs of each start empty.
+  // The curve where S1 and S2 meet that rises along frame.Z (the first kind-0 curve that does
+  // not start level, reversed when it starts downwards); where they meet in no curve, the
+  // start-U line of S2 from its V start to its V end. Empty when every curve starts level.
+  void IntersectSideSurfacesUpward(const CSurface* S1, const CSurface* S2,
+                                   CornerEdgeCurves& out) const;
+  // Cuts the three curves at the point nearest to X: keepStart keeps the part before X, else
+  // the part after it (the pcurves at X's parameters on S1 and S2). Empty curves stay empty.
+  static void CutCornerEdgeAtPoint(const CSurface* S1, const CSurface* S2, CornerEdgeCurves& edge,
+                                   const CVec3<double>& X, bool keepStart);
+  // The edge A -> B on S1 and S2: the line with projected pcurves when both are planes, else a
+  // curve where they meet that joins A and B (within tol), else the straight edge.
+  static void BuildCornerEdgeBetweenPoints(const CSurface* S1, const CSurface* S2,
+                                           CornerEdgeCurves& out, const CVec3<double>& A,
+                                           const CVec3<double>& B, double tol);
+  // Files under keyB the edge from A upward where the faces of keyA and keyB meet (the curve
+  // that starts or ends at A, else the part above A, along frame.Z, of a curve through A), or
+  // for keyA = keyB the seam of that surface from A to its top; at most one record.
+  void BuildCornerEdgeFromPoint(CoedgeKey keyA, const CoedgeKey& keyB,
+                                const SurfaceTable& sideSurfaces, CornerRecordMap& cornerRecords,
+                                const CVec3<double>& A, double tol) const;
+
+  // The piece above A, along frame.Z, of the first kind-0 curve of results that passes
+  // within tol of A, oriented to start at A (curves on S1 and S2).
+  void PickCurveAbovePoint(const CSurface* S1, const CSurface* S2, const CSurfSurfInt* results,
+                           const CVec3<double>& A, double tol, CornerEdgeCurves& out) const;
+
+  // Faces that end inside the band (vanishing_corners.cpp).
+  // Vanishing coedge key with seam point X: the corner edge P -> X; where the face closes below
+  // the band's top, the edge from X upward between its neighbours (under the next coedge); an
+  // apex record where the face is a cone that closes at its apex.
+  void BuildCornerAtVanishingEdge(const CoedgeKey& key, const SurfaceTable& sideSurfaces,
+                                  CornerRecordMap& cornerRecords, const CVec3<double>& P,
+                                  const CVec3<double>& X, double tol);
+  // Circle-changing coedge key: the corner edge through P (or the point where the faces
+  // touch), preceded by the seam of the circle where that edge stops below the surface's top.
+  // Nothing when both faces are planes.
+  void BuildCornerAtCircleChange(const CoedgeKey& key, const SurfaceTable& sideSurfaces,
+                                 CornerRecordMap& cornerRecords, const CVec3<double>& P,
+                                 double tol);
+  // The coedge after a circle-changing one: the corner edge through P, preceded, where the
+  // circle's face ends below the top, by the edge above it between the coedge before the
+  // circle and key.
+  void BuildCornerAfterCircleChange(const CPolygon* bottomPolygon, const CoedgeKey& key,
+                                    const SurfaceTable& sideSurfaces,
+                                    CornerRecordMap& cornerRecords, const CVec3<double>& P);
+
+  // Outlines that change more than by the offset (reshaped_corners.cpp).
+  // Reversed line key: the corner edge P -> X, and the pair of edges from X to the two ends of
+  // its image around its extra face.
+  void BuildCornerAtReversedEdge(const CoedgeKey& key, const SurfaceTable& sideSurfaces,
+                                 const SurfaceTable& extraSurfaces, CornerRecordMap& cornerRecords,
+                                 CornerPairMap& cornerPairs, double tol);
+  // A new top coedge begins at key's start vertex: the straight pair from P to its two ends.
+  void BuildCornerAtInsertedTopEdge(const CoedgeKey& key, const SurfaceTable& sideSurfaces,
+                                    const SurfaceTable& extraSurfaces, CornerPairMap& cornerPairs,
+                                    const CVec3<double>& P);
+  // Splitting coedge key touched by splitting coedge K: the upward corner edge, and the cross
+  // edge with K's face from its lowest point on. False, with ok cleared, when K does not split
+  // or that lowest point cannot be found.
+  bool BuildCornerAtSplitEdge(const CoedgeKey& key, const CoedgeStateMap& coedgeStates,
+                              const SurfaceTable& sideSurfaces, CornerRecordMap& cornerRecords,
+                              CrossRecordMap& crossRecords);
+  // key's start (or end) vertex runs into splitting coedge K: the corner edge (cut below K's
+  // seam point at the start) and the cross edge with K's face above that point.
+  void BuildCornerAtTouchingVertex(const CoedgeKey& key, const CoedgeStateMap& coedgeStates,
+                                   const SurfaceTable& sideSurfaces, CornerRecordMap& cornerRecords,
+                                   CrossRecordMap& crossRecords);
+
+  // -------------------------------------------------------------------------------------------
   // Stages that later work provides (pending_steps.cpp, together with TrySkeletonBuilder and
   // StepOffsetUnionFallback). Until then each gives up: no body, ok cleared, no plane.
   // Adds the faces and edges of every gap and band to body; success is ok afterwards.
@@ -522,6 +688,8 @@ CoedgeKey PrevCoedge(const CPolygon* polygon, const CoedgeKey& k);
 CoedgeKey NextCoedge(const CPolygon* polygon, const CoedgeKey& k);
 
 // Band tables
+// The state of key, (0, 0) when it has none (nothing is added).
+BandCoedgeState StateOf(const CoedgeStateMap& states, const CoedgeKey& key);
 // Stores surface under k, or releases it when k holds a surface already (the first stays).
 void StoreSurface(SurfaceTable& table, const CoedgeKey& k, CSurface* surface);
 // Releases every surface of the table and empties it.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "earthwork_engine/corner_edges.h"
 #include "earthwork_engine/side_surfaces.h"
 #include "earthwork_engine/slope_engine.h"
 #include "ormo/frame.h"
@@ -25,14 +26,6 @@ namespace {
 
 using OptionalPoint = std::optional<CVec3<double>>;
 
-double Height(const CCoord3<double>& frame, const CVec3<double>& p) {
-  return (p - frame.origin) * frame.Z;
-}
-
-bool Near(const CVec3<double>& a, const CVec3<double>& b, double tol) {
-  return (a - b).SquareLength() <= tol * tol;
-}
-
 // A surface made by one of the makers, released at the end of the scope.
 struct HeldSurface {
   CSurface* surface = nullptr;
@@ -40,19 +33,6 @@ struct HeldSurface {
   HeldSurface(const HeldSurface&) = delete;
   HeldSurface& operator=(const HeldSurface&) = delete;
   ~HeldSurface() { ReleaseObject(surface); }
-};
-
-// The results of one surface intersection, cleared at the end of the scope.
-struct SurfaceMeeting {
-  CSurfSurfIntersector intersector;
-  CSurfSurfInt* results = nullptr;
-  SurfaceMeeting(const CSurface* S1, const CSurface* S2, double tol) {
-    intersector.SetDistEpsilon(tol);
-    intersector.Intersect(S1, S2, &results);
-  }
-  SurfaceMeeting(const SurfaceMeeting&) = delete;
-  SurfaceMeeting& operator=(const SurfaceMeeting&) = delete;
-  ~SurfaceMeeting() { CSurfSurfIntersector::ClearSurfSurfInt(results); }
 };
 
 // The surface of the face of bottom coedge `neighbour` through the band, from its curve at s
@@ -185,8 +165,8 @@ void SlopeEngine::ArcBetweenNeighbours(const CoedgeKey& k, OptionalPoint& X) con
     if (r->kind != 0 || !r->curve) continue;
     const CVec3<double> start = r->curve->StartPoint();
     const CVec3<double> end = r->curve->EndPoint();
-    const double zS = Height(frame, start);
-    const double zE = Height(frame, end);
+    const double zS = HeightInFrame(frame, start);
+    const double zE = HeightInFrame(frame, end);
     if (std::fabs(zE - top) < g_DistEpsilon && zS > bottom + g_DistEpsilon) {
       X = start;
       return;
@@ -216,16 +196,14 @@ void SlopeEngine::LineInTwoCoedgeLoop(const CoedgeKey& k, const CCurve2d* below,
   const CVec3<double> P = E2->StartPoint();
 
   SurfaceMeeting meeting(Se.surface, Sn.surface, g_DistEpsilon);
-  if (!meeting.results || meeting.results->kind != 0 ||
-      !meeting.intersector.TrimBounds(Se.surface, Sn.surface, &meeting.results))
-    return;
+  if (!meeting.results || meeting.results->kind != 0 || !meeting.TrimBounds()) return;
   for (const CSurfSurfInt* r = meeting.results; r; r = r->next) {
     if (r->kind != 0 || !r->curve) continue;
-    if (Near(r->curve->StartPoint(), P, g_DistEpsilon)) {
+    if (PointsNear(r->curve->StartPoint(), P, g_DistEpsilon)) {
       X = r->curve->EndPoint();
       return;
     }
-    if (Near(r->curve->EndPoint(), P, g_DistEpsilon)) {
+    if (PointsNear(r->curve->EndPoint(), P, g_DistEpsilon)) {
       X = r->curve->StartPoint();
       return;
     }
@@ -297,7 +275,7 @@ void ExtendPlaneToHeight(const CCoord3<double>& F, CSurface** plane, double z) {
   const double span = std::fabs(range.high - range.low);
   const double slope = p->DirV() * F.Z;
   const double rise = span * slope;
-  const double z0 = Height(F, p->Pos());
+  const double z0 = HeightInFrame(F, p->Pos());
   // A plane level within the angle tolerance does not rise: rounding in a tilted frame would
   // otherwise stretch it without bound.
   if (z0 + rise < z && rise > 0 && slope > g_AngleEpsilon)
@@ -373,13 +351,13 @@ void CornerCurveThroughPoint(const CSurface* S1, const CSurface* S2, CCurve3d** 
     return;
   }
   for (const CSurfSurfInt* r = results; r; r = r->next) {
-    if (r->kind == 0 && r->curve && Near(r->curve->StartPoint(), P, tol)) {
+    if (r->kind == 0 && r->curve && PointsNear(r->curve->StartPoint(), P, tol)) {
       *out = r->curve->Clone();
       return;
     }
   }
   for (const CSurfSurfInt* r = results; r; r = r->next) {
-    if (r->kind == 0 && r->curve && Near(r->curve->EndPoint(), P, tol)) {
+    if (r->kind == 0 && r->curve && PointsNear(r->curve->EndPoint(), P, tol)) {
       CCurve3d* reversed = r->curve->Clone();
       reversed->Reverse();
       *out = reversed;
