@@ -23,6 +23,7 @@
 #include "ormo/kernel/polygon.h"
 #include "support/owned.h"
 #include "support/solid_checks.h"
+#include "support/tagged_body.h"
 
 namespace ormo {
 namespace {
@@ -75,14 +76,13 @@ TEST_P(ModelingRangeTest, SoundAtTheLimitsAndNullBeyond) {
   {
     GArchiBodyBuilder builder;
     CBody* body = c.call(builder, kSize, kFar);
+    test::TaggedBody releaseBody{builder, body};
     ASSERT_NE(body, nullptr);
     test::BrepOf brep(body);
     EXPECT_TRUE(brep->IsValid(0x101F));
     EXPECT_EQ(brep->IsShell(), c.shell);
     std::string report;
     EXPECT_TRUE(CheckWithOcct(*body, &report)) << report;
-    builder.EraseFaceTags(body);
-    body->Free();
   }
   GArchiBodyBuilder builder;
   EXPECT_EQ(c.call(builder, kTooLarge, kFar), nullptr) << "a size beyond the range";

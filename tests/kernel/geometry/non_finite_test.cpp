@@ -15,6 +15,7 @@
 #include "ormo/kernel/ruled_surface.h"
 #include "ormo/kernel/spiral2d.h"
 #include "ormo/kernel/spiral3d.h"
+#include "support/owned.h"
 
 namespace ormo {
 namespace {
@@ -45,9 +46,9 @@ class NonFiniteTest : public ::testing::TestWithParam<NonFiniteCase> {};
 
 TEST_P(NonFiniteTest, IsDegenerate) {
   CGeometry* g = GetParam().make();
+  test::Owned<CGeometry> releaseG(g);
   ASSERT_NE(g, nullptr);
   EXPECT_TRUE(Degenerate(g));
-  g->Free();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,6 +12,7 @@
 #include "ormo/kernel/tolerance.h"
 #include "polygon_shapes.h"
 #include "support/checks.h"
+#include "support/owned.h"
 #include "support/vec_checks.h"
 
 namespace ormo {
@@ -177,6 +178,7 @@ TEST(CoedgeList, CopyFlagClonesOrShares) {
 
 TEST(CoedgeList, DeletedCoedgeAndReplacedCurveStayAlive) {
   CLoop* loop = Square(0, 0, 1);
+  test::Owned<CLoop> releaseLoop(loop);
   CCoedge* gone = loop->GetCoedge(1);
   CCurve2d* old = loop->GetCoedge(0)->Curve();
   loop->GetCoedge(0)->SetCurve(new CLine2d({0, 0}, {2, 0}));
@@ -190,7 +192,6 @@ TEST(CoedgeList, DeletedCoedgeAndReplacedCurveStayAlive) {
   loop->GetCoedge(0)->SetCurve(now);
   EXPECT_EQ(loop->GetCoedge(0)->Curve(), now);
   EXPECT_EQ(loop->RetiredCount(), 2);
-  loop->Free();
 }
 
 TEST(CoedgeList, AddCoedgeListTakesTheList) {
@@ -225,8 +226,10 @@ TEST(CoedgeList, ClearEmptiesAndBoxesAreCached) {
 
 TEST(CoedgeList, CloneIsDeep) {
   CLoopEx* loop = new CLoopEx();
+  test::Owned<CLoopEx> releaseLoop(loop);
   loop->AddCurve(new CLine2d({0, 0}, {1, 0}), 4, false, false);
   CLoop* copy = loop->Clone();
+  test::Owned<CLoop> releaseCopy(copy);
   ASSERT_NE(dynamic_cast<CLoopEx*>(copy), nullptr);
   EXPECT_NE(copy->GetCurve(0), loop->GetCurve(0));
   auto c = dynamic_cast<CCoedgeEx*>(copy->GetCoedge(0));
@@ -235,8 +238,6 @@ TEST(CoedgeList, CloneIsDeep) {
   EXPECT_FALSE(c->GetEdgeSameDir());
   copy->GetCurve(0)->Move({5, 5});
   EXPECT_VEC_NEAR(loop->GetCurve(0)->StartPoint(), P(0, 0), 0);
-  copy->Free();
-  loop->Free();
 }
 
 // Polygons
@@ -432,6 +433,7 @@ TEST(Polygon, ConnectedPiecesKeepCurvesAndOrder) {
   CLoop* holeB = Square(11, 1, 1, false);
   CLoop* holeA = Square(1, 1, 1, false);
   CPolygon* p = PolygonOf({outerA, outerB, holeB, holeA});
+  test::Owned<CPolygon> releaseP(p);
   EXPECT_FALSE(p->IsConnectedPolygon());
   std::vector<CPolygon*> pieces;
   std::vector<std::vector<int>> lists;
@@ -451,11 +453,11 @@ TEST(Polygon, ConnectedPiecesKeepCurvesAndOrder) {
     EXPECT_TRUE(pieces[i]->IsConnectedPolygon());
     pieces[i]->Free();
   }
-  p->Free();
 }
 
 TEST(Polygon, ConnectedInputGivesOneCopyInInputOrder) {
   CPolygon* p = PolygonOf({Square(0, 0, 4), Square(2, 2, 1, false), Square(0.5, 0.5, 1, false)});
+  test::Owned<CPolygon> releaseP(p);
   std::vector<CPolygon*> pieces;
   std::vector<std::vector<int>> lists;
   ASSERT_TRUE(p->CreateConnectedPolygons(pieces, lists, false));
@@ -469,13 +471,13 @@ TEST(Polygon, ConnectedInputGivesOneCopyInInputOrder) {
   CPolygon empty;
   EXPECT_FALSE(empty.CreateConnectedPolygons(none, true));
   EXPECT_TRUE(none.empty());
-  p->Free();
 }
 
 // Maps
 
 TEST(Polygon, RotateMoveAndScale) {
   CPolygon* p = PolygonOf({Square(0, 0, 1)});
+  test::Owned<CPolygon> releaseP(p);
   p->Rotate({1, 1}, M_PI / 2);
   const P expected[4] = {{2, 0}, {2, 1}, {1, 1}, {1, 0}};
   for (int k = 0; k < 4; ++k) EXPECT_VEC_NEAR(p->GetCurve(k, 0)->StartPoint(), expected[k], 1e-15);
@@ -490,11 +492,11 @@ TEST(Polygon, RotateMoveAndScale) {
   singular(1, 1) = 0.0;
   EXPECT_FALSE(p->Transform(singular));
   EXPECT_NEAR(p->Area(), 3.0, 1e-13);
-  p->Free();
 }
 
 TEST(Polygon, ArcsUnderASimilarityStayArcs) {
   CPolygon* p = new CPolygon();
+  test::Owned<CPolygon> releaseP(p);
   p->AddLoop();
   p->AddCurve(new CArc2d({0, 0}, 1.0, 0.0, 2 * M_PI), 0, false);
   CMatrix3<double> mirror;
@@ -503,7 +505,6 @@ TEST(Polygon, ArcsUnderASimilarityStayArcs) {
   ASSERT_TRUE(p->Transform(mirror));
   EXPECT_EQ(p->GetCurve(0, 0)->Type(), kCurve2dArc);
   EXPECT_NEAR(p->Area(), -4 * M_PI, 1e-12);
-  p->Free();
 }
 
 TEST(Polygon, RectangleAndCircleTests) {
@@ -526,6 +527,7 @@ TEST(Polygon, RectangleAndCircleTests) {
 
 TEST(Polygon, ExtentAlongTheAxes) {
   CPolygon* p = new CPolygon();
+  test::Owned<CPolygon> releaseP(p);
   p->AddLoop();
   p->AddCurve(new CArc2d({2, 3}, 1.0, 0.3, 0.3 + 2 * M_PI), 0, false);
   CInterval<double> x, y;
@@ -538,17 +540,18 @@ TEST(Polygon, ExtentAlongTheAxes) {
   EXPECT_FALSE(ProjectPolygonToXAxis(nullptr, x));
   CPolygon empty;
   EXPECT_FALSE(ProjectPolygonToYAxis(&empty, y));
-  p->Free();
 }
 
 TEST(Polygon, ProjectionBetweenFrames) {
   CPolygon* p = new CPolygon();
+  test::Owned<CPolygon> releaseP(p);
   p->AddLoop();
   p->AddCurve(new CArc2d({0, 0}, 1.0, 0.0, 2 * M_PI), 0, false);
   CCoord3<double> horizontal;
   // A parallel frame, shifted and turned: the arc stays an arc.
   CCoord3<double> raised({5, 0, 7}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
   CPolygon* same = ProjectPolygon(raised, p, horizontal);
+  test::Owned<CPolygon> releaseSame(same);
   ASSERT_NE(same, nullptr);
   EXPECT_EQ(same->GetCurve(0, 0)->Type(), kCurve2dArc);
   EXPECT_NEAR(same->Area(), M_PI, 1e-12);
@@ -557,8 +560,6 @@ TEST(Polygon, ProjectionBetweenFrames) {
   CCoord3<double> vertical({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0});
   EXPECT_EQ(ProjectPolygon(vertical, p, horizontal), nullptr);
   EXPECT_EQ(ProjectPolygon(horizontal, nullptr, horizontal), nullptr);
-  same->Free();
-  p->Free();
 }
 
 }  // namespace
@@ -569,6 +570,7 @@ namespace {
 
 TEST(Polygon, ScaleTurnsArcsIntoNurbsOfTheSameShape) {
   CPolygon* p = new CPolygon();
+  test::Owned<CPolygon> releaseP(p);
   p->AddLoop();
   CArc2d* arc = new CArc2d({0, 0}, 1.0, 0.0, M_PI);
   CArc2d original(*arc);
@@ -594,11 +596,11 @@ TEST(Polygon, ScaleTurnsArcsIntoNurbsOfTheSameShape) {
   ASSERT_TRUE(p->Transform(scale));
   EXPECT_EQ(p->GetCurve(0, 0)->Type(), kCurve2dNurbs);
   EXPECT_NEAR(p->Area(), 9.0 * M_PI / 2, 1e-9);
-  p->Free();
 }
 
 TEST(Polygon, TiltedCircleProjectsToAnEllipse) {
   CPolygon* p = new CPolygon();
+  test::Owned<CPolygon> releaseP(p);
   p->AddLoop();
   p->AddCurve(new CArc2d({0, 0}, 1.0, 0.0, 2 * M_PI), 0, false);
   double a = M_PI / 3;
@@ -606,6 +608,7 @@ TEST(Polygon, TiltedCircleProjectsToAnEllipse) {
                          {0, -std::sin(a), std::cos(a)});
   CCoord3<double> horizontal;
   CPolygon* q = ProjectPolygon(tilted, p, horizontal);
+  test::Owned<CPolygon> releaseQ(q);
   ASSERT_NE(q, nullptr);
   const CCurve2d* c = q->GetCurve(0, 0);
   ASSERT_EQ(c->Type(), kCurve2dEllipse);
@@ -622,8 +625,6 @@ TEST(Polygon, TiltedCircleProjectsToAnEllipse) {
     CVec2<double> expected(x.x, x.y * std::cos(a));
     EXPECT_VEC_NEAR(c->GetPoint(c->StartT() + (c->EndT() - c->StartT()) * i / 8), expected, 1e-12);
   }
-  q->Free();
-  p->Free();
 }
 
 }  // namespace
