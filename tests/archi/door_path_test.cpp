@@ -18,8 +18,6 @@ using test::Owned;
 using V3 = CVec3<double>;
 using Door = GDoorPathBodyBuilder::CDoorInfo;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // A door at the origin, 1000 wide and 2000 high, closed along leaf.
 Door MakeDoor(const V3& leaf, int sense, double angle, const V3& origin = {0, 0, 0}) {
   return Door{origin, leaf, {0, 0, 2000}, sense, angle};

@@ -37,8 +37,6 @@ using test::Owned;
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // Four corners with (300, -300) twice bound no prism: code 2 and null, as corners that cross.
 TEST(ColumnGuards, RepeatedCornerBoundsNoPrism) {
   test::ErrorLog log;

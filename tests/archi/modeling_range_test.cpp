@@ -32,8 +32,6 @@ using test::Owned;
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // Just inside the limits, and beyond them: each call below makes its largest size (a length,
 // an extent, a radius) the size it is given and places itself the given distance from the
 // origin, its body reaching no farther than twice the largest size beyond that.

@@ -69,7 +69,7 @@ bool CanBuildArcWallSlopeTest(double innerRadius, double signedLean, double star
                               double startTop, double endBottom, double endTop) {
   if (signedLean <= 1e-12) return true;
   const double span = std::max(startTop, endTop) - std::min(startBottom, endBottom);
-  return !(span > std::tan(kWallPi / 2 - signedLean) * innerRadius - 1e-12);
+  return !(span > std::tan(kPi / 2 - signedLean) * innerRadius - 1e-12);
 }
 
 int ArcWallFaceRole(const CFace* face, const CVec2<double>& centre, int clockSign) {

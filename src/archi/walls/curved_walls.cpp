@@ -168,7 +168,7 @@ CNurbsCurve2d* GArchiBodyBuilder::MakeVariableOffsetPlanarCurve(CCurve2d* base, 
   if (!base || !offset) return nullptr;
   const double diagonal = offset->Box().Diagonal();
   const double chordTol = std::max(diagonal / 1000, m_distEpsilon);
-  const double angleTol = std::max(0.15707963267948966, m_parallelEpsilon);
+  const double angleTol = std::max(kPi / 20, m_parallelEpsilon);
   std::vector<CurvePoint2d> samples;
   if (!Curve2dDiscreteInfo(offset, samples, chordTol, angleTol, 2, true) || samples.size() < 2)
     return nullptr;

@@ -40,8 +40,8 @@ bool WallValuesAccepted(const CCurve2d* curve, double leftOffset, double thickne
       DoubleCompare(endBottom, endTop, g_DistEpsilon) == 1)
     return false;
   if (!(curveLength < -g_DistEpsilon || curveLength > g_DistEpsilon)) return false;
-  if (!(DoubleCompare(lean, kWallPi / 2, g_AngleEpsilon) == -1 &&
-        DoubleCompare(lean, -kWallPi / 2, g_AngleEpsilon) == 1))
+  if (!(DoubleCompare(lean, kPi / 2, g_AngleEpsilon) == -1 &&
+        DoubleCompare(lean, -kPi / 2, g_AngleEpsilon) == 1))
     return false;
   // The horizontal offsets, and how far the lean carries the faces over the wall's height,
   // stay within the range too.

@@ -22,8 +22,6 @@ namespace ormo {
 class CFace;
 class CPlane;
 
-constexpr double kWallPi = 3.14159265358979323846;
-
 // A wall's side offsets in the plan (mm): horizontal, across the wall's curve.
 struct HorizontalOffsets {
   double left;   // the left face's offset from the curve, positive to the left of its direction

@@ -17,8 +17,6 @@ namespace {
 
 using test::Owned;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // An arc wall: the base arc about centre (sweep signed, counter-clockwise positive) and the
 // wall values.
 struct ArcWall {

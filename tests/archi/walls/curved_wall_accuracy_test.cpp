@@ -23,8 +23,6 @@ namespace {
 
 using test::Owned;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // A C1 cubic through five points 10 m along, swinging 1.5 m to either side (type 3).
 CCurve2d* TenMetreCurve() {
   const CVec2<double> points[5] = {{0, 0}, {2500, 1500}, {5000, 0}, {7500, -1000}, {10000, 500}};

@@ -26,8 +26,6 @@ namespace {
 
 using test::Owned;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // A gentle S-curve through five points, free-form (type 3).
 CCurve2d* SCurve() {
   const CVec2<double> points[5] = {{0, 0}, {4, 1}, {8, 0}, {12, -1}, {16, 0}};

@@ -19,7 +19,6 @@ namespace {
 
 using test::Owned;
 
-constexpr double kPi = 3.14159265358979323846;
 const CVec3<double> kUp{0, 0, 1};
 const CVec3<double> kDown{0, 0, -1};
 

@@ -20,8 +20,6 @@ namespace {
 
 using test::Owned;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // The wall values of WallBody, in argument order.
 struct WallValues {
   double leftOffset, thickness, lean, startBottom, startTop, endBottom, endTop;

@@ -22,8 +22,6 @@ namespace {
 
 using test::Owned;
 
-constexpr double kPi = 3.14159265358979323846;
-
 const CCoord3<double> kFrame(CVec3<double>{10, 20, 30}, CVec3<double>{0, 1, 0},
                              CVec3<double>{-1, 0, 0}, CVec3<double>{0, 0, 1});
 const CVec3<double> kZ{0, 0, 1};

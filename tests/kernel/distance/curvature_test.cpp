@@ -14,7 +14,6 @@ namespace ormo {
 namespace {
 
 using V2 = CVec2<double>;
-constexpr double kPi = 3.14159265358979323846;
 
 std::vector<CurvatureExtremum> OfKind(const std::vector<CurvatureExtremum>& all, int kind) {
   std::vector<CurvatureExtremum> out;

@@ -11,8 +11,6 @@
 namespace ormo {
 namespace {
 
-constexpr double kPi = M_PI;
-
 void ExpectPoint(const CVec2<double>& a, const CVec2<double>& b, double tol = 1e-12) {
   EXPECT_NEAR(a.x, b.x, tol) << "x";
   EXPECT_NEAR(a.y, b.y, tol) << "y";

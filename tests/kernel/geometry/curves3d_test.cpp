@@ -24,7 +24,6 @@ namespace {
 
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
-constexpr double kPi = 3.14159265358979323846;
 
 // A tilted unit frame, so that no case leans on the world axes.
 CCoord3<double> TiltedFrame() {

@@ -22,7 +22,6 @@ namespace {
 
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
-constexpr double kPi = 3.14159265358979323846;
 const double kNaN = std::nan("");
 
 // A frame whose origin is not a number.

@@ -28,7 +28,6 @@ namespace {
 
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
-constexpr double kPi = 3.14159265358979323846;
 
 // A point of the surface at (u, v), by closed form.
 struct Sample {

@@ -156,14 +156,14 @@ INSTANTIATE_TEST_SUITE_P(
     Bodies, RoundTripTest,
     ::testing::Values(
         RoundTripCase{"Cube", [] { return test::MakeCube(); }, 6, 12, 1.0, 1e-9},
-        RoundTripCase{"Cylinder", test::MakeCylinder, 3, 3, 2 * M_PI, 1e-6},
-        RoundTripCase{"Cone", test::MakeCone, 2, 3, M_PI * 3 / 3, 1e-6},
+        RoundTripCase{"Cylinder", test::MakeCylinder, 3, 3, 2 * kPi, 1e-6},
+        RoundTripCase{"Cone", test::MakeCone, 2, 3, kPi * 3 / 3, 1e-6},
         RoundTripCase{"PlateWithHole", test::MakePlateWithHole, 10, 24, 15.0, 1e-9},
         RoundTripCase{"TwoCubes", test::MakeTwoCubes, 12, 24, 2.0, 1e-9},
         RoundTripCase{"OneFaceShell", OneFaceShell, 1, 4, 0.0, 1e-9},
         RoundTripCase{"MirroredCube", MirroredCube, 6, 12, 1.0, 1e-9},
-        RoundTripCase{"MirroredCylinder", Mirrored<test::MakeCylinder>, 3, 3, 2 * M_PI, 1e-6},
-        RoundTripCase{"MirroredCone", Mirrored<test::MakeCone>, 2, 3, M_PI * 3 / 3, 1e-6}),
+        RoundTripCase{"MirroredCylinder", Mirrored<test::MakeCylinder>, 3, 3, 2 * kPi, 1e-6},
+        RoundTripCase{"MirroredCone", Mirrored<test::MakeCone>, 2, 3, kPi * 3 / 3, 1e-6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PrimitiveCase {
@@ -195,10 +195,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PrimitiveCase{"Box", [] { return BRepPrimAPI_MakeBox(2, 2, 2).Shape(); }, 8.0},
         PrimitiveCase{"Cylinder", [] { return BRepPrimAPI_MakeCylinder(0.5, 2).Shape(); },
-                      M_PI * 0.25 * 2},
-        PrimitiveCase{"Cone", [] { return BRepPrimAPI_MakeCone(1, 0, 3).Shape(); }, M_PI * 3 / 3},
+                      kPi * 0.25 * 2},
+        PrimitiveCase{"Cone", [] { return BRepPrimAPI_MakeCone(1, 0, 3).Shape(); }, kPi * 3 / 3},
         PrimitiveCase{"Torus", [] { return BRepPrimAPI_MakeTorus(3, 1).Shape(); },
-                      2 * M_PI* M_PI * 3 * 1},
+                      2 * kPi* kPi * 3 * 1},
         PrimitiveCase{"BoxCutByCylinder",
                       [] {
                         TopoDS_Shape box = BRepPrimAPI_MakeBox(2, 2, 2).Shape();
@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                         TopoDS_Shape tool = BRepPrimAPI_MakeCylinder(axis, 0.5, 4).Shape();
                         return BRepAlgoAPI_Cut(box, tool).Shape();
                       },
-                      8.0 - 2 * M_PI * 0.25}),
+                      8.0 - 2 * kPi * 0.25}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BodyServices, MassProperties) {
@@ -287,7 +287,7 @@ TEST(BodyBridge, FusedCylindersMergeOnlyWhatContinues) {
     EXPECT_EQ(fused.body->FaceCount(), turned ? faces : faces - 1);
     EXPECT_EQ(fused.body->EdgeCount(), turned ? edges : edges - 1);
     EXPECT_TRUE(test::IsValidClosedSolid(*fused.body)) << "turned " << turned;
-    EXPECT_NEAR_REL(fused.body->Volume(), 2 * M_PI, 1e-6);
+    EXPECT_NEAR_REL(fused.body->Volume(), 2 * kPi, 1e-6);
   }
 }
 

@@ -176,7 +176,7 @@ TEST(ExtrudedBody, StraightAndTilted) {
   // The caller's section outlives the body.
   EXPECT_NEAR(section->Area(), 6.0, 1e-15);
   // A frame whose Z leans 60 degrees from the vertical, height 6 along it.
-  double a = M_PI / 3;
+  double a = kPi / 3;
   CCoord3<double> tilted({5, 5, 0}, {1, 0, 0}, {0, 1, 0}, {std::sin(a), 0, std::cos(a)});
   CExtrudedBody* leaning = new CExtrudedBody(tilted, 6.0, section, false);
   test::Owned<CExtrudedBody> releaseLeaning(leaning);  // releases the section it took over
@@ -253,7 +253,7 @@ TEST(PrimitiveBody, CylinderStaysABrep) {
   ASSERT_NE(primitive, nullptr);
   EXPECT_EQ(primitive->Type(), 1308);
   EXPECT_NE(primitive, cyl);
-  EXPECT_NEAR_REL(static_cast<CBrepBody*>(primitive)->Volume(), 2 * M_PI, 1e-9);
+  EXPECT_NEAR_REL(static_cast<CBrepBody*>(primitive)->Volume(), 2 * kPi, 1e-9);
 }
 
 // Vertex lookup by cubes: points within the tolerance merge across a cube's face, points

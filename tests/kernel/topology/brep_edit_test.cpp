@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
 // faces lower, upper, bottom (sense false), top; edges bottom, middle and top circles, lower
 // and upper seams.
 CBrepBody* StackedCylinder() {
-  const double c = 2 * M_PI;
+  const double c = 2 * kPi;
   CArc2d circle({0, 0}, 1.0, 0.0, c);
   CBrepBody* body = new CBrepBody();
   for (double z : {0.0, 1.0}) {
@@ -259,8 +259,8 @@ TEST(BrepEdit, CylinderPartsWithShiftedParametersMerge) {
   EXPECT_EQ(body->EdgeCount(), 4);
   EXPECT_EQ(body->GetFace(0)->GetLoop(0)->CoedgeCount(), 6);
   EXPECT_TRUE(test::IsValidClosedSolid(*body));
-  EXPECT_NEAR_REL(body->Volume(), M_PI * 1 * 1 * 2, 1e-9);
-  EXPECT_TRUE(test::HasVolume(*body, M_PI * 1 * 1 * 2, 1e-6));
+  EXPECT_NEAR_REL(body->Volume(), kPi * 1 * 1 * 2, 1e-9);
+  EXPECT_TRUE(test::HasVolume(*body, kPi * 1 * 1 * 2, 1e-6));
 }
 
 TEST(BrepEdit, TangentCylindersStayApart) {
@@ -268,8 +268,8 @@ TEST(BrepEdit, TangentCylindersStayApart) {
   // share a ruling, a point and a normal there, but not the surface.
   CPolygon* section = new CPolygon();
   section->AddLoop();
-  section->AddCurve(new CArc2d({0, 0}, 1.0, -M_PI / 2, 0.0), 0, false);
-  section->AddCurve(new CArc2d({-1, 0}, 2.0, 0.0, M_PI / 3), 0, false);
+  section->AddCurve(new CArc2d({0, 0}, 1.0, -kPi / 2, 0.0), 0, false);
+  section->AddCurve(new CArc2d({-1, 0}, 2.0, 0.0, kPi / 3), 0, false);
   CCurve2d* second = section->GetCurve(1, 0);
   section->AddCurve(new CLine2d(second->EndPoint(), {0, -1}), 0, false);
   CExtrudedBody prism(CCoord3<double>(), 2.0, section, false);
@@ -349,12 +349,12 @@ INSTANTIATE_TEST_SUITE_P(
     Faces, ShellTest,
     ::testing::Values(ShellCase{"CubeFace", Cube, 2, false, 4, 1.0},
                       ShellCase{"LooseCubeFace", Cube, 2, true, 4, 1.0},
-                      ShellCase{"CylinderSide", test::MakeCylinder, 0, false, 3, 2 * M_PI * 1 * 2},
+                      ShellCase{"CylinderSide", test::MakeCylinder, 0, false, 3, 2 * kPi * 1 * 2},
                       ShellCase{"LooseCylinderSide", test::MakeCylinder, 0, true, 3,
-                                2 * M_PI * 1 * 2},
-                      ShellCase{"LooseDisk", test::MakeCylinder, 1, true, 1, M_PI},
-                      ShellCase{"ConeSide", test::MakeCone, 0, false, 3, M_PI* std::sqrt(10.0)},
-                      ShellCase{"LooseConeSide", test::MakeCone, 0, true, 3, M_PI* std::sqrt(10.0)},
+                                2 * kPi * 1 * 2},
+                      ShellCase{"LooseDisk", test::MakeCylinder, 1, true, 1, kPi},
+                      ShellCase{"ConeSide", test::MakeCone, 0, false, 3, kPi* std::sqrt(10.0)},
+                      ShellCase{"LooseConeSide", test::MakeCone, 0, true, 3, kPi* std::sqrt(10.0)},
                       ShellCase{"LoosePlateBottom", test::MakePlateWithHole, 0, true, 8, 15.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -407,11 +407,10 @@ TEST_P(MirrorTest, VolumeAndValidityStay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, MirrorTest,
-    ::testing::Values(MirrorCase{"CylinderAcrossXY", test::MakeCylinder, AcrossXY, 2 * M_PI, 1e-6},
-                      MirrorCase{"CylinderTurned", test::MakeCylinder, TurnedMirror, 2 * M_PI,
-                                 1e-6},
-                      MirrorCase{"ConeAcrossXY", test::MakeCone, AcrossXY, M_PI * 3 / 3, 1e-6},
-                      MirrorCase{"ConeTurned", test::MakeCone, TurnedMirror, M_PI * 3 / 3, 1e-6},
+    ::testing::Values(MirrorCase{"CylinderAcrossXY", test::MakeCylinder, AcrossXY, 2 * kPi, 1e-6},
+                      MirrorCase{"CylinderTurned", test::MakeCylinder, TurnedMirror, 2 * kPi, 1e-6},
+                      MirrorCase{"ConeAcrossXY", test::MakeCone, AcrossXY, kPi * 3 / 3, 1e-6},
+                      MirrorCase{"ConeTurned", test::MakeCone, TurnedMirror, kPi * 3 / 3, 1e-6},
                       MirrorCase{"PlateTurned", test::MakePlateWithHole, TurnedMirror, 15.0, 1e-9},
                       MirrorCase{"TwoCubesAcrossXY", test::MakeTwoCubes, AcrossXY, 2.0, 1e-9}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -419,7 +418,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BrepEdit, OtherBodyKindsUnderAReflection) {
   CPolygon* disk = new CPolygon();
   disk->AddLoop();
-  disk->AddCurve(new CArc2d({1, 1}, 2.0, 0.0, 2 * M_PI), 0, false);
+  disk->AddCurve(new CArc2d({1, 1}, 2.0, 0.0, 2 * kPi), 0, false);
   const P2 ell[6] = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 2}, {0, 2}};
   const V3 bottom[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
   const V3 top[4] = {{0.5, 0.5, 3}, {1.5, 0.5, 3}, {1.5, 1.5, 3}, {0.5, 1.5, 3}};
@@ -429,7 +428,7 @@ TEST(BrepEdit, OtherBodyKindsUnderAReflection) {
   } kinds[] = {
       {new CCuboidBody(CCoord3<double>({1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}), V3(2, 3, 4)),
        24.0},
-      {new CExtrudedBody(CCoord3<double>(), 3.0, disk, false), M_PI * 4 * 3},
+      {new CExtrudedBody(CCoord3<double>(), 3.0, disk, false), kPi * 4 * 3},
       {new CExtrudedBody(CCoord3<double>(), -2.0, new CPolygon(ell, 6), false), 4.0 * 2},
       {new CPolyhedronBody(4, top, bottom), 3.0 / 3 * (4 + 1 + std::sqrt(4.0 * 1))},
   };

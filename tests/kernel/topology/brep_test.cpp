@@ -659,7 +659,7 @@ TEST(BrepCurved, VolumeFarFromTheOrigin) {
     move(3, 1) = offset.y;
     move(3, 2) = offset.z;
     ASSERT_TRUE(cyl->Transform(move));
-    EXPECT_NEAR_REL(cyl->Volume(), M_PI * 1 * 1 * 2, 1e-9);
+    EXPECT_NEAR_REL(cyl->Volume(), kPi * 1 * 1 * 2, 1e-9);
   }
 }
 
@@ -668,8 +668,8 @@ TEST(BrepCurved, CylinderWithOneSeam) {
   EXPECT_TRUE(test::IsValidClosedSolid(*cyl));
   EXPECT_EQ(cyl->FaceCount(), 3);
   EXPECT_EQ(cyl->EdgeCount(), 3);
-  EXPECT_NEAR_REL(cyl->Volume(), M_PI * 1 * 1 * 2, 1e-9);
-  EXPECT_NEAR_REL(cyl->SurfaceArea(), 2 * M_PI * 1 * 2 + 2 * M_PI, 1e-9);
+  EXPECT_NEAR_REL(cyl->Volume(), kPi * 1 * 1 * 2, 1e-9);
+  EXPECT_NEAR_REL(cyl->SurfaceArea(), 2 * kPi * 1 * 2 + 2 * kPi, 1e-9);
   CCoedgeEx* seam = cyl->GetFace(0)->GetCoedgeEx(0, 1);
   CCoedgeEx* twin = seam->GetTwinCoedge();
   EXPECT_EQ(twin, cyl->GetFace(0)->GetCoedgeEx(0, 3));
@@ -679,7 +679,7 @@ TEST(BrepCurved, CylinderWithOneSeam) {
   EXPECT_EQ(cyl->CalDisEpsilon(), g_DistEpsilon);
   cyl->ShrinkSurfaces();
   EXPECT_NEAR(cyl->GetFace(0)->Surface()->GetRangeV().high, 2.0, 0);
-  EXPECT_NEAR(cyl->GetFace(0)->Surface()->GetRangeU().high, 2 * M_PI, 1e-15);
+  EXPECT_NEAR(cyl->GetFace(0)->Surface()->GetRangeU().high, 2 * kPi, 1e-15);
   EXPECT_TRUE(test::IsValidClosedSolid(*cyl));
   cyl->Free();
 }
@@ -691,7 +691,7 @@ TEST(BrepCurved, ConeWithZeroLengthApexEdge) {
   EXPECT_EQ(cone->EdgeCount(), 3);
   EXPECT_NEAR(cone->GetEdge(2)->Curve()->Length(), 0.0, 0);
   double r = 1, h = 3;
-  EXPECT_NEAR_REL(cone->Volume(), M_PI * r * r * h / 3, 1e-9);
+  EXPECT_NEAR_REL(cone->Volume(), kPi * r * r * h / 3, 1e-9);
   EXPECT_NEAR(cone->Box().max.z, 3.0, 1e-12);
   EXPECT_EQ(cone->CalDisEpsilon(), g_DistEpsilon);
   cone->Free();
@@ -715,21 +715,21 @@ TEST(BrepCurved, ApexGapInParametersFailsClosureOnly) {
 TEST(BrepCurved, ExtrudedCircleAndArcs) {
   CPolygon* disk = new CPolygon();
   disk->AddLoop();
-  disk->AddCurve(new CArc2d({0, 0}, 2.0, 0.0, 2 * M_PI), 0, false);
+  disk->AddCurve(new CArc2d({0, 0}, 2.0, 0.0, 2 * kPi), 0, false);
   CExtrudedBody* column = new CExtrudedBody(CCoord3<double>(), 3.0, disk, false);
   test::Owned<CExtrudedBody> releaseColumn(column);
-  EXPECT_NEAR_REL(column->Volume(), M_PI * 4 * 3, 1e-12);
+  EXPECT_NEAR_REL(column->Volume(), kPi * 4 * 3, 1e-12);
   CBrepBody* brep = column->CreateBrepBody(false);
   test::Owned<CBrepBody> releaseBrep(brep);
   ASSERT_NE(brep, nullptr);
   EXPECT_EQ(brep->FaceCount(), 3);
   EXPECT_EQ(brep->EdgeCount(), 3);
   EXPECT_TRUE(test::IsValidClosedSolid(*brep));
-  EXPECT_NEAR_REL(brep->Volume(), M_PI * 4 * 3, 1e-9);
+  EXPECT_NEAR_REL(brep->Volume(), kPi * 4 * 3, 1e-9);
   // A D shape: half disk and its diameter.
   CPolygon* d = new CPolygon();
   d->AddLoop();
-  d->AddCurve(new CArc2d({0, 0}, 1.0, -M_PI / 2, M_PI / 2), 0, false);
+  d->AddCurve(new CArc2d({0, 0}, 1.0, -kPi / 2, kPi / 2), 0, false);
   d->AddCurve(new CLine2d({0, 1}, {0, -1}), 0, false);
   CExtrudedBody* slab = new CExtrudedBody(
       CCoord3<double>({1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}), 2.0, d, false);
@@ -738,7 +738,7 @@ TEST(BrepCurved, ExtrudedCircleAndArcs) {
   test::Owned<CBrepBody> releaseSb(sb);
   ASSERT_NE(sb, nullptr);
   EXPECT_TRUE(test::IsValidClosedSolid(*sb));
-  EXPECT_NEAR_REL(sb->Volume(), M_PI / 2 * 2, 1e-9);
+  EXPECT_NEAR_REL(sb->Volume(), kPi / 2 * 2, 1e-9);
 }
 
 }  // namespace
@@ -751,8 +751,8 @@ TEST(BrepMerge, SplitArcsOfAnExtrusionMerge) {
   // A D shape whose arc is split in two: its extrusion has two cylinder faces on one surface.
   CPolygon* d = new CPolygon();
   d->AddLoop();
-  d->AddCurve(new CArc2d({0, 0}, 1.0, -M_PI / 2, 0.0), 0, false);
-  d->AddCurve(new CArc2d({0, 0}, 1.0, 0.0, M_PI / 2), 0, false);
+  d->AddCurve(new CArc2d({0, 0}, 1.0, -kPi / 2, 0.0), 0, false);
+  d->AddCurve(new CArc2d({0, 0}, 1.0, 0.0, kPi / 2), 0, false);
   d->AddCurve(new CLine2d({0, 1}, {0, -1}), 0, false);
   CExtrudedBody* slab = new CExtrudedBody(CCoord3<double>(), 2.0, d, false);
   test::Owned<CExtrudedBody> releaseSlab(slab);
@@ -769,7 +769,7 @@ TEST(BrepMerge, SplitArcsOfAnExtrusionMerge) {
   ASSERT_TRUE(body->MergeEdges(g_DistEpsilon, g_AngleEpsilon));
   EXPECT_EQ(body->EdgeCount(), 6);
   EXPECT_TRUE(test::IsValidClosedSolid(*body));
-  EXPECT_NEAR_REL(body->Volume(), M_PI / 2 * 2, 1e-9);
+  EXPECT_NEAR_REL(body->Volume(), kPi / 2 * 2, 1e-9);
   EXPECT_EQ(body->GetFace(0)->GetLoop(0)->CoedgeCount(), 2);
 }
 
@@ -781,11 +781,11 @@ namespace {
 
 TEST(BrepBody, ShellOfALooseCurvedFace) {
   // A quarter of a cylinder face, not in a body: its edges are the images of its pcurves.
-  CArc2d circle({0, 0}, 1.0, 0.0, M_PI / 2);
+  CArc2d circle({0, 0}, 1.0, 0.0, kPi / 2);
   CFace* face =
       new CFace(new CCylinder({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, {0, 2}, &circle), false);
   test::Owned<CFace> releaseFace(face);
-  const double q = M_PI / 2;
+  const double q = kPi / 2;
   const CVec2<double> uv[4] = {{0, 0}, {q, 0}, {q, 2}, {0, 2}};
   CLoop* loop = new CLoop(uv, 4);
   face->AddLoop(loop, true);

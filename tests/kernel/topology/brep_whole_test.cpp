@@ -109,7 +109,7 @@ TEST(BrepWhole, RotationAndTranslationKeepVolume) {
   CBrepBody* cube = test::MakeCube();
   test::Owned<CBrepBody> releaseCube(cube);
   V3 axis = V3(1, 1, 1) / std::sqrt(3.0);
-  double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+  double c = std::cos(kPi / 6), s = std::sin(kPi / 6);
   // Rodrigues' rotation in the row-vector convention: row i is the image of axis i.
   CMatrix4<double> m;
   V3 basis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -361,7 +361,7 @@ TEST(BrepWhole, VolumeAndAreaOverARationalSurface) {
   // circle swept up: four knot spans along the seam-to-seam boundary lines.
   CBrepBody* cylinder = test::MakeCylinder();
   test::Owned<CBrepBody> releaseCylinder(cylinder);
-  const CArc2d circle({0, 0}, 1.0, 0.0, 2 * M_PI);
+  const CArc2d circle({0, 0}, 1.0, 0.0, 2 * kPi);
   CNurbsCurve2d* nurbs = circle.NurbsCurve();
   ASSERT_TRUE(nurbs);
   const int n = nurbs->CtrlPtCount();
@@ -378,8 +378,8 @@ TEST(BrepWhole, VolumeAndAreaOverARationalSurface) {
   nurbs->Free();
   cylinder->GetFace(0)->SetSurface(side);
   EXPECT_TRUE(cylinder->IsValid(0x101F));
-  EXPECT_NEAR_REL(cylinder->Volume(), 2 * M_PI, 1e-9);
-  EXPECT_NEAR_REL(cylinder->SurfaceArea(), 2 * M_PI * 2 + 2 * M_PI, 1e-9);
+  EXPECT_NEAR_REL(cylinder->Volume(), 2 * kPi, 1e-9);
+  EXPECT_NEAR_REL(cylinder->SurfaceArea(), 2 * kPi * 2 + 2 * kPi, 1e-9);
 }
 
 // The same cylinder with its lateral face on a rational quadratic circle of 64 spans: the
@@ -389,7 +389,7 @@ TEST(BrepWhole, VolumeAndAreaAcrossManyKnotSpans) {
   const int spans = 64;
   CBrepBody* cylinder = test::MakeCylinder();
   CNurbsSurface* side = new CNurbsSurface(2, 1, 2 * spans + 1, 2);
-  const double step = 2 * M_PI / spans, w = std::cos(step / 2);
+  const double step = 2 * kPi / spans, w = std::cos(step / 2);
   for (int i = 0; i <= 2 * spans; ++i) {
     const double a = step * (i / 2) + (i % 2 ? step / 2 : 0.0);
     const double radius = i % 2 ? r / w : r, weight = i % 2 ? w : 1.0;
@@ -399,14 +399,14 @@ TEST(BrepWhole, VolumeAndAreaAcrossManyKnotSpans) {
   int k = 0;
   for (int j = 0; j < 3; ++j) side->SetKnotU(k++, 0.0);
   for (int s = 1; s < spans; ++s)
-    for (int j = 0; j < 2; ++j) side->SetKnotU(k++, 2 * M_PI * s / spans);
-  for (int j = 0; j < 3; ++j) side->SetKnotU(k++, 2 * M_PI);
+    for (int j = 0; j < 2; ++j) side->SetKnotU(k++, 2 * kPi * s / spans);
+  for (int j = 0; j < 3; ++j) side->SetKnotU(k++, 2 * kPi);
   const double knotsV[4] = {0, 0, 2, 2};
   for (int i = 0; i < 4; ++i) side->SetKnotV(i, knotsV[i]);
   cylinder->GetFace(0)->SetSurface(side);
   EXPECT_TRUE(cylinder->IsValid(0x101F));
-  EXPECT_NEAR_REL(cylinder->Volume(), M_PI * r * r * h, 1e-10);
-  EXPECT_NEAR_REL(cylinder->SurfaceArea(), 2 * M_PI * r * h + 2 * M_PI * r * r, 1e-10);
+  EXPECT_NEAR_REL(cylinder->Volume(), kPi * r * r * h, 1e-10);
+  EXPECT_NEAR_REL(cylinder->SurfaceArea(), 2 * kPi * r * h + 2 * kPi * r * r, 1e-10);
   cylinder->Free();
 }
 

@@ -23,7 +23,6 @@ namespace ormo {
 namespace {
 
 using P = CVec2<double>;
-constexpr double kPi = 3.14159265358979323846;
 
 // The relative tolerance of the crossing checks: 1e-9 of the polygon's box diagonal.
 constexpr double kRelTol = 1e-9;
