@@ -24,8 +24,7 @@ using ormo::CBody;
 using ormo::CVec2;
 using ormo::CVec3;
 using ormo::GArchiBodyBuilder;
-
-constexpr double kPi = 3.14159265358979323846;
+using ormo::kPi;
 
 // The body's face count, or -1 when its boundary representation fails IsValid(0x101F).
 int CheckedFaceCount(const CBody* body) {

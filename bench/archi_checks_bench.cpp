@@ -19,14 +19,13 @@
 #include "ormo/kernel/polygon.h"
 
 namespace {
-// Apart from the other builder benchmarks of this file, whose helpers carry other names.
 namespace checks {
 
 using ormo::CVec2;
+using ormo::kPi;
 using ormo::CVec3;
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
-constexpr double kPi = 3.14159265358979323846;
 
 // Part 0 builds one body per iteration and releases it; part 1 builds one body and runs the
 // checks the builders run on what they return, CalDisEpsilon and IsValid(0x101F), once per

@@ -23,7 +23,7 @@ namespace {
 using ormo::CBox3;
 using ormo::CVec2;
 using ormo::CVec3;
-constexpr double kPi = 3.14159265358979323846;
+using ormo::kPi;
 
 // A wall 200 thick, 3000 high, 1500 long per opening, with n window openings.
 ormo::CBrepBody* WallWithOpenings(int n) {

@@ -37,7 +37,7 @@ std::vector<Pt> StarPoints(int n) {
   std::uniform_real_distribution<double> noise(-40, 40);
   std::vector<Pt> pts;
   for (int i = 0; i < n; ++i) {
-    double a = 2 * M_PI * i / n;
+    double a = 2 * kPi * i / n;
     double r = 4000 + 800 * std::sin(5 * a) + noise(rng);
     pts.push_back({r * std::cos(a), r * std::sin(a)});
   }

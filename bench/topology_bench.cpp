@@ -20,6 +20,7 @@
 namespace {
 
 using ormo::CVec3;
+using ormo::kPi;
 
 ormo::CBrepBody* Terrain(int n) {
   const double cell = 1000.0;  // mm
@@ -97,7 +98,7 @@ ormo::CBrepBody* CurvedBody(int which) {
   if (which == 0) return builder.TruncedConeBody({0, 0, 0}, 1000, {0, 0, 3000}, 2000);
   const ormo::CVec2<double> corners[4] = {{-200, -200}, {200, -200}, {200, 200}, {-200, 200}};
   ormo::CPolygon square(corners, 4);
-  return builder.SpiralBody(&square, ormo::CCoord3<double>(), 5000, 5000, 2 * M_PI, 3000, false,
+  return builder.SpiralBody(&square, ormo::CCoord3<double>(), 5000, 5000, 2 * kPi, 3000, false,
                             nullptr);
 }
 
@@ -118,7 +119,7 @@ void BM_CurvedVolume(benchmark::State& state) {
 ormo::CPolygon* ToothedRing(int teeth, bool arcs) {
   using ormo::CVec2;
   const double rOut = 10000.0, rIn = 9900.0;  // mm
-  const double pitch = 2 * M_PI / teeth;
+  const double pitch = 2 * kPi / teeth;
   auto at = [](double r, double a) { return CVec2<double>(r * std::cos(a), r * std::sin(a)); };
   ormo::CLoop* outer = new ormo::CLoop();
   for (int k = 0; k < teeth; ++k) {
@@ -137,7 +138,7 @@ ormo::CPolygon* ToothedRing(int teeth, bool arcs) {
   ormo::CPolygon* p = new ormo::CPolygon();
   p->AddLoop(outer, true);
   for (int h = 0; h < 8; ++h) {
-    CVec2<double> c = at(6000.0, h * M_PI / 4);
+    CVec2<double> c = at(6000.0, h * kPi / 4);
     std::vector<CVec2<double>> pts{{c.x - 500, c.y - 500},
                                    {c.x - 500, c.y + 500},
                                    {c.x + 500, c.y + 500},

@@ -57,6 +57,7 @@ namespace {
 using ormo::CBody;
 using ormo::CVec2;
 using ormo::CVec3;
+using ormo::kPi;
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
@@ -108,7 +109,7 @@ CBody* Terrain() {
 
 CBody* Spiral() {
   ormo::GArchiBodyBuilder builder;
-  const double riser = 175, treads = 3150, turn = 2 * M_PI;
+  const double riser = 175, treads = 3150, turn = 2 * kPi;
   return builder.SpiralFlight({0, 0}, 1200, 150, 800, 800, turn * treads / 16, 0, riser * treads,
                               false, static_cast<int>(riser), false, true);
 }
@@ -119,8 +120,7 @@ CBody* Spiral() {
 ormo::CCurve2d* WallCurve(int kind, int k) {
   const double x = 1000.0 * k;
   if (kind == 0) return new ormo::CLine2d({x, 0}, {x, 6000});
-  if (kind == 1)
-    return new ormo::CArc2d(CVec2<double>{x + 3000, 3000}, 3000.0, M_PI, 1.5 * M_PI, 1);
+  if (kind == 1) return new ormo::CArc2d(CVec2<double>{x + 3000, 3000}, 3000.0, kPi, 1.5 * kPi, 1);
   const CVec2<double> points[5] = {
       {x, 0}, {x + 300, 1500}, {x, 3000}, {x - 200, 4500}, {x + 100, 6000}};
   const CVec2<double> tangents[5] = {};

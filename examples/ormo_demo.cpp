@@ -32,6 +32,7 @@ namespace {
 
 using ormo::CVec2;
 using ormo::CVec3;
+using ormo::kPi;
 
 // A prism of a polygon, as a boundary-representation body.
 ormo::CBrepBody* Prism(ormo::CPolygon* section, double height) {
@@ -42,8 +43,8 @@ ormo::CBrepBody* Prism(ormo::CPolygon* section, double height) {
 // A right circular cone face by face: the lateral face with its seam and the zero-length apex
 // edge (used by the apex line and by a zero-length pcurve), and the base.
 ormo::CBrepBody* Cone(double r, double h) {
-  ormo::CArc2d circle({0, 0}, r, 0.0, 2 * M_PI);
-  double c = 2 * M_PI * r;
+  ormo::CArc2d circle({0, 0}, r, 0.0, 2 * kPi);
+  double c = 2 * kPi * r;
   auto* body = new ormo::CBrepBody();
   int side =
       body->AddFace(new ormo::CBevel(ormo::CCoord3<double>(), h, {0, h}, &circle), true, false);
@@ -203,7 +204,7 @@ int main() {
   Report("cube", Prism(new ormo::CPolygon(square, 4), 1000));
   auto* disk = new ormo::CPolygon();
   disk->AddLoop();
-  disk->AddCurve(new ormo::CArc2d({0, 0}, 500.0, 0.0, 2 * M_PI), 0, false);
+  disk->AddCurve(new ormo::CArc2d({0, 0}, 500.0, 0.0, 2 * kPi), 0, false);
   Report("cylinder", Prism(disk, 2000));
   Report("cone", Cone(500, 1500));
   // The same kinds of body from the kernel's builder: a column box from its corners, a round
@@ -215,14 +216,14 @@ int main() {
   Report("builder-cylinder", kernel.TruncedConeBody({0, 0, 0}, 250, {0, 0, 3000}, 250));
   const CVec2<double> beam[4] = {{-150, -200}, {150, -200}, {150, 200}, {-150, 200}};
   ormo::CPolygon section(beam, 4);
-  Report("builder-spiral", kernel.SpiralBody(&section, ormo::CCoord3<double>(), 5000, 5000,
-                                             M_PI / 2, 1500, false, nullptr));
+  Report("builder-spiral", kernel.SpiralBody(&section, ormo::CCoord3<double>(), 5000, 5000, kPi / 2,
+                                             1500, false, nullptr));
 
   // Walls 240 mm thick, their left faces 120 mm left of the base curve.
   ormo::GArchiBodyBuilder builder;
   ormo::CLine2d line({0, 0}, {6000, 0});
   Report("straight wall", AsBrep(builder.WallBody(&line, 120, 240, 0, 0, 3000, 0, 3000)));
-  ormo::CArc2d arc({0, 0}, 5000.0, 0.0, M_PI / 2);
+  ormo::CArc2d arc({0, 0}, 5000.0, 0.0, kPi / 2);
   Report("leaning arc wall", AsBrep(builder.WallBody(&arc, 120, 240, 0.05, 0, 3000, 500, 2800)));
   const CVec2<double> through[4] = {{0, 0}, {3000, 1200}, {6000, 0}, {9000, -1200}};
   const CVec2<double> along[4] = {{1, 0.4}, {1, 0}, {1, -0.4}, {1, 0}};
@@ -235,14 +236,14 @@ int main() {
                                              {0, 0.2, 1}, {0, 0, 1})));
 
   // A round column leaning 10 degrees, 300 mm across at its foot and 200 mm at 3 m.
-  const double lean = 10 * M_PI / 180;
+  const double lean = 10 * kPi / 180;
   const ormo::CCoord3<double> tilted({0, 0, 0}, {std::cos(lean), 0, -std::sin(lean)}, {0, 1, 0},
                                      {std::sin(lean), 0, std::cos(lean)});
   Report("tilted round column", AsBrep(builder.VariantCircleColumn(tilted, 150, 100, 3000)));
   // A window 900 x 1200 through the arc wall's faces, 900 mm above the floor.
   const CVec2<double> opening[4] = {{-450, 0}, {450, 0}, {450, 1200}, {-450, 1200}};
   auto* window = new ormo::CPolygon(opening, 4);
-  const double windowAngle = M_PI / 4;
+  const double windowAngle = kPi / 4;
   Report("arc wall window",
          AsBrep(builder.WindowBody(
              ormo::CCoord3<double>(), &arc, 120, 240, window,
@@ -251,7 +252,7 @@ int main() {
   // A roof slab 200 mm thick on a plane rising 30 degrees.
   const CVec2<double> plan[4] = {{0, 0}, {6000, 0}, {6000, 4000}, {0, 4000}};
   auto* outline = new ormo::CPolygon(plan, 4);
-  ormo::CPlane roof({0, 0, 3000}, {1, 0, 0}, {0, std::cos(M_PI / 6), std::sin(M_PI / 6)},
+  ormo::CPlane roof({0, 0, 3000}, {1, 0, 0}, {0, std::cos(kPi / 6), std::sin(kPi / 6)},
                     {-1e100, 1e100}, {-1e100, 1e100});
   double offsets[2] = {0, 200};
   Report("roof slab", AsBrep(builder.ThicknessBody({0, 0}, outline, &roof, offsets, nullptr)));
@@ -265,15 +266,15 @@ int main() {
   builder.EraseFaceTags(pile);
   Report("pile", AsBrep(pile));
   // A beam 300 x 500 along a quarter ellipse (10 m by 6 m), rising 1.2 m.
-  const ormo::CEllipse2d beamPath({0, 0}, {1, 0}, 10000, 6000, 0, M_PI / 2, 1);
+  const ormo::CEllipse2d beamPath({0, 0}, {1, 0}, 10000, 6000, 0, kPi / 2, 1);
   const CVec2<double> beamSection[4] = {{-150, -500}, {150, -500}, {150, 0}, {-150, 0}};
   auto* beamShape = new ormo::CPolygon(beamSection, 4);
   Report("elliptic beam", AsBrep(builder.EllipseBeam(beamShape, &beamPath, 3000, 4200)));
   beamShape->Free();
   // Two doors 900 wide and 2100 high, 1500 apart, swinging a quarter turn towards each other.
   ormo::GDoorPathBodyBuilder::CDoorInfo doors[2] = {
-      {{0, 0, 0}, {900, 0, 0}, {0, 0, 2100}, 1, M_PI / 2},
-      {{1500, 0, 0}, {-900, 0, 0}, {0, 0, 2100}, -1, M_PI / 2}};
+      {{0, 0, 0}, {900, 0, 0}, {0, 0, 2100}, 1, kPi / 2},
+      {{1500, 0, 0}, {-900, 0, 0}, {0, 0, 2100}, -1, kPi / 2}};
   Report("door swing", AsBrep(ormo::GDoorPathBodyBuilder::CreatePathBody(doors, 2)));
   // A straight flight over a trapezoid narrowing from 1.6 m to 1.1 m over its 3 m run: ten
   // risers of 175 mm on a 150 mm slab.
@@ -287,8 +288,8 @@ int main() {
   stairFootprint->Free();
   // A spiral flight 1.2 m wide round an 800 mm well, three quarters of a turn up to 3 m in 17
   // risers, with a foot block.
-  ormo::CBody* spiralFlight = builder.SpiralFlight({0, 0}, 1200, 150, 800, 800, 1.5 * M_PI, 0, 3000,
-                                                   false, 175, true, true);
+  ormo::CBody* spiralFlight =
+      builder.SpiralFlight({0, 0}, 1200, 150, 800, 800, 1.5 * kPi, 0, 3000, false, 175, true, true);
   builder.EraseFaceTags(spiralFlight);
   Report("spiral flight", AsBrep(spiralFlight));
   // A column cap on a 600 mm square column head widening to an octagon 1.4 m across, 400 mm
@@ -296,7 +297,7 @@ int main() {
   const CVec2<double> head[4] = {{-300, -300}, {300, -300}, {300, 300}, {-300, 300}};
   CVec2<double> octagon[8];
   for (int k = 0; k < 8; ++k)
-    octagon[k] = {700 * std::cos(M_PI / 8 + k * M_PI / 4), 700 * std::sin(M_PI / 8 + k * M_PI / 4)};
+    octagon[k] = {700 * std::cos(kPi / 8 + k * kPi / 4), 700 * std::sin(kPi / 8 + k * kPi / 4)};
   auto* capFoot = new ormo::CPolygon(head, 4);
   auto* capTop = new ormo::CPolygon(octagon, 8);
   ormo::GColumnCapBuilder::GLayer capLayers[2] = {{3000, capFoot}, {3400, capTop}};
@@ -318,7 +319,7 @@ int main() {
   siteOutline->Free();
   auto* mound = new ormo::CPolygon();
   mound->AddLoop();
-  mound->AddCurve(new ormo::CArc2d({0, 0}, 5000.0, 0.0, 2 * M_PI), 0, false);
+  mound->AddCurve(new ormo::CArc2d({0, 0}, 5000.0, 0.0, 2 * kPi), 0, false);
   Report("circle slope", builder.EarthworkSlope(ormo::CCoord3<double>(), mound, 2000, -3000.0));
   mound->Free();
   // A ditch 10 m long in the flat ground, 1 m deep, 3 m wide at the top and 1 m at the bottom.

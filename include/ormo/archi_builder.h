@@ -59,6 +59,7 @@ class COffsetCoedgeMap;
 class CPlane;
 class CPolygon;
 class CSurface;
+struct HorizontalOffsets;
 
 class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
  public:
@@ -174,8 +175,10 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // Z, origin). leftOffset: the left face's distance from the curve, perpendicular to the face,
   // positive to the left of the curve's direction; the right face lies at leftOffset -
   // thickness, and thickness must be a positive size (with a negative one the right face would
-  // lie left of the left face: null). lean: the faces' angle from the vertical in
-  // (-pi/2, pi/2), positive toward the left. Heights at the curve's start and end. The curve
+  // lie left of the left face: null). Both are measured perpendicular to the leaning faces: in
+  // the plan the faces lie at leftOffset / cos(lean) and thickness / cos(lean) apart. lean: the
+  // faces' angle from the vertical in (-pi/2, pi/2), positive toward the left. Heights at the
+  // curve's start and end. The curve
   // stays the caller's; null on any rejected value or failed step. Lines and upright level arcs
   // record face tags while the tag-suppression flag is clear; arc walls that lean or slope, curved
   // walls and cut arc walls always record theirs (left 0x44, right 0x84, start 0x14, end 0x24,
@@ -396,20 +399,24 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // body is released with its tags and the list emptied.
   CBrepBody* UniteConnectedEarthworkSlopeBodys(std::vector<CBrepBody*>& bodies);
 
+  // Walls below the entry points. The entry points check the values once (WallValuesAccepted)
+  // and turn the caller's perpendicular leftOffset and thickness into horizontal offsets
+  // (WallHorizontalOffsets, src/archi/walls/walls_internal.h); every member below takes those,
+  // or side arcs already at them.
+
   // Straight and extruded arc walls (src/archi/walls/walls.cpp)
   void GetLineWallPts(CLine2d* line, const CVec2<double>& startPoint, const CVec2<double>& endPoint,
                       double lean, double startBottom, double startTop, double endBottom,
                       double endTop, CVec3<double>* bottom, CVec3<double>* top);
-  CBody* StraightWallBody(CLine2d* line, double leftOffset, double thickness, double lean,
+  CBody* StraightWallBody(CLine2d* line, const HorizontalOffsets& offsets, double lean,
                           double startBottom, double startTop, double endBottom, double endTop);
-  CBody* ArcWallBody(CArc2d* arc, double leftOffset, double thickness, double lean,
-                     double startBottom, double startTop, double endBottom, double endTop);
+  CBody* ArcWallBody(CArc2d* arc, const HorizontalOffsets& offsets, double lean, double startBottom,
+                     double startTop, double endBottom, double endTop);
 
-  // Arc wall bodies (src/archi/walls/arc_walls.cpp)
-  CBrepBody* BuildBrepWallBody(CArc2d* left, CArc2d* right, double thickness, double lean,
-                               double startBottom, double startTop, double endBottom,
-                               double endTop);
-  CBrepBody* BuildClosedArcBrepWallBody(CArc2d* left, CArc2d* right, double thickness, double lean,
+  // Arc wall bodies (src/archi/walls/arc_walls.cpp), between the side arcs left and right.
+  CBrepBody* BuildBrepWallBody(CArc2d* left, CArc2d* right, double lean, double startBottom,
+                               double startTop, double endBottom, double endTop);
+  CBrepBody* BuildClosedArcBrepWallBody(CArc2d* left, CArc2d* right, double lean,
                                         double startBottom, double startTop, double endBottom,
                                         double endTop);
   // The union of the two halves of a full circle, with the halves' tags by face source.
@@ -419,12 +426,13 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
 
   // Curved walls (src/archi/walls/curved_walls.cpp). At a zero-height end both side faces'
   // rulings collapse to points: zero-length edges 9 and 10 after the layout's nine.
-  CBrepBody* CreateCurvedWallBody(CCurve2d* curve, double leftOffset, double thickness, double lean,
+  CBrepBody* CreateCurvedWallBody(CCurve2d* curve, const HorizontalOffsets& offsets, double lean,
                                   double startBottom, double startTop, double endBottom,
                                   double endTop);
+  // leftCurve and rightCurve: the curve's offsets by the horizontal offsets.
   CBrepBody* BuildBrepBodyForCurvedWall(CCurve2d* curve, CCurve2d* leftCurve, CCurve2d* rightCurve,
-                                        double thickness, double lean, double startBottom,
-                                        double startTop, double endBottom, double endTop);
+                                        double lean, double startBottom, double startTop,
+                                        double endBottom, double endTop);
   CBrepBody* BuildBrepBodyForClosedAndEndAlignedWall(CNurbsSurface** surfaces,
                                                      CNurbsCurve3d** curves,
                                                      CVec3<double>* corners);
@@ -434,11 +442,11 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   CNurbsSurface* CreateRuledSurface(CNurbsCurve3d* a, CNurbsCurve3d* b);
 
   // Cut walls (src/archi/walls/cut_walls.cpp, cut_arc_walls.cpp)
-  CBody* CutPolyWallBody(CLine2d* line, double leftOffset, double thickness, double lean,
+  CBody* CutPolyWallBody(CLine2d* line, const HorizontalOffsets& offsets, double lean,
                          double startBottom, double startTop, double endBottom, double endTop,
                          bool keepTop, bool keepBottom, const CVec3<double>& topNormal,
                          const CVec3<double>& bottomNormal);
-  CBody* CutBrepWallBody(CArc2d* arc, double leftOffset, double thickness, double lean,
+  CBody* CutBrepWallBody(CArc2d* arc, const HorizontalOffsets& offsets, double lean,
                          double startBottom, double startTop, double endBottom, double endTop,
                          bool keepTop, bool keepBottom, const CVec3<double>& topNormal,
                          const CVec3<double>& bottomNormal);

@@ -21,8 +21,6 @@ namespace ormo {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-
 // The axis counts as vertical when its z component is 1 within the angle tolerance.
 bool IsVerticalAxis(const CVec3<double>& z) { return DoubleIsEqual(z.z, 1.0, g_AngleEpsilon); }
 

@@ -13,10 +13,6 @@
 
 namespace ormo {
 
-namespace {
-constexpr double kTwoPi = 6.283185307179586;
-}  // namespace
-
 CBrepBody* GDoorPathBodyBuilder::CreateSingleDoorBody(CDoorInfo* door) {
   const double r = door->leaf.Length();
   const double h = door->height.Length();

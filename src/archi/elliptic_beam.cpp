@@ -18,9 +18,6 @@ namespace ormo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2 * kPi;
-
 // The angle brought into [0, 2 pi] with a slack of 1e-12 either side; an angle already within
 // the slack is left alone. Far angles are first reduced by whole turns, so the loops below run
 // at most once or twice.

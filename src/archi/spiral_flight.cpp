@@ -26,8 +26,6 @@ namespace ormo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 

@@ -77,18 +77,18 @@ void HelicoidCorners(const CSurface* surface, CVec2<double>* uv) {
 // The helicoid face under or over a sloped wall along one side arc: from the frame over the
 // arc's centre at height z, its X toward the plan point `from`, along the arc, its radius at
 // the frame height r', per unit of its parameter rising `rise` and growing `rate`; a wall
-// thicker than four times r' is carried on its middle line instead, the profile then running
-// from -thickness/2 to thickness/2 in the same direction. Tagged, its loop the corners of its
-// parameter ranges.
+// wider than four times r' (width horizontal, mm) is carried on its middle line instead, the
+// profile then running from -width/2 to width/2 in the same direction. Tagged, its loop the
+// corners of its parameter ranges.
 void AddSlopedCapFace(GBodyBuilder& builder, CBrepBody* body, const CArc2d* arc,
                       const CVec2<double>& from, double z, int sign, double radius,
-                      double heightChange, double radiusChange, double profileEnd, double thickness,
+                      double heightChange, double radiusChange, double profileEnd, double width,
                       int tag, const WallFaceLoop& loop) {
   double length = arc->RotateAngle() * radius;
   double rate = radiusChange / length;
   double profileStart = 0;
-  if (thickness > 4 * radius) {
-    const double middle = radius + thickness / 2;
+  if (width > 4 * radius) {
+    const double middle = radius + width / 2;
     length *= middle / radius;
     rate *= radius / middle;
     radius = middle;
@@ -149,7 +149,7 @@ void AddEndFace(GBodyBuilder& builder, CBrepBody* body, CVec3<double>* corners,
 }
 
 void AddBottomFace(GBodyBuilder& builder, CBrepBody* body, bool sloped, double tanLean,
-                   CArc2d* left, CArc2d* right, double thickness, CVec3<double>* corners,
+                   CArc2d* left, CArc2d* right, double width, CVec3<double>* corners,
                    double startBottom, double endBottom, bool startDegenerate, bool endDegenerate) {
   const WallFaceLoop loop = BottomFaceLoop(startDegenerate, endDegenerate);
   if (sloped) {
@@ -158,8 +158,8 @@ void AddBottomFace(GBodyBuilder& builder, CBrepBody* body, bool sloped, double t
     const int s = left->ClockSign();
     const double radius = left->Radius() - (endBottom - h0) * s * tanLean;
     AddSlopedCapFace(builder, body, left, left->EndPoint(), endBottom, -s, radius,
-                     startBottom - endBottom, (endBottom - startBottom) * s * tanLean, thickness,
-                     thickness, kFaceTagBottom, loop);
+                     startBottom - endBottom, (endBottom - startBottom) * s * tanLean, width, width,
+                     kFaceTagBottom, loop);
     return;
   }
   // The plane faces down: its second axis is -Y, so plan y reads as -v.
@@ -178,7 +178,7 @@ void AddBottomFace(GBodyBuilder& builder, CBrepBody* body, bool sloped, double t
 }
 
 void AddTopFace(GBodyBuilder& builder, CBrepBody* body, bool sloped, double tanLean,
-                CArc2d* leftTop, CArc2d* rightTop, double thickness, CVec3<double>* corners,
+                CArc2d* leftTop, CArc2d* rightTop, double width, CVec3<double>* corners,
                 double startTop, double endTop, bool startDegenerate, bool endDegenerate) {
   const WallFaceLoop loop = TopFaceLoop(startDegenerate, endDegenerate);
   if (sloped) {
@@ -187,7 +187,7 @@ void AddTopFace(GBodyBuilder& builder, CBrepBody* body, bool sloped, double tanL
     const int s = leftTop->ClockSign();
     const double radius = leftTop->Radius() - (startTop - h1) * s * tanLean;
     AddSlopedCapFace(builder, body, leftTop, leftTop->StartPoint(), startTop, s, radius,
-                     endTop - startTop, (startTop - endTop) * s * tanLean, -thickness, thickness,
+                     endTop - startTop, (startTop - endTop) * s * tanLean, -width, width,
                      kFaceTagTop, loop);
     return;
   }

@@ -16,8 +16,6 @@
 namespace ormo {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // One edge record: faces, loops, coedge positions, as in CEdge::EdgeStru.
 struct EdgeRecord {
   int face0, face1, loop0, loop1, coedge0, coedge1;

@@ -6,6 +6,10 @@
 // Coordinates are the wall's local ones: the plan is the XY plane, heights are Z (mm); angles in
 // radians. A wall runs along its base curve from its start to its end; left is the side to the
 // left of that direction, and a positive lean tilts the faces toward the left as they rise.
+// Offsets and widths here are horizontal, measured in the plan at one height: the side arcs lie
+// at the horizontal offsets of walls/walls_internal.h (HorizontalOffsets, the caller's
+// perpendicular ones divided by cos(lean)), and a width is the plan distance between the two
+// side arcs (SideArcsWidth), never the thickness perpendicular to leaning faces.
 //
 // Corners, in this order in an array of eight points:
 //   P0 left bottom start   P1 left bottom end   P2 right bottom end   P3 right bottom start
@@ -35,6 +39,7 @@
 // The caller's arcs are changed while a function runs (reversed, moved) and restored before it
 // returns. Nothing reports a failure: a failed step shows in the finished body's validity check.
 
+#include <cmath>
 #include <vector>
 
 #include "ormo/frame.h"
@@ -139,6 +144,11 @@ CSurface* CreateWallHelicoid(const CCoord3<double>& frame, double radius,
 // Faces (wall_faces.cpp). Each adds its face with AddFace(surface, true, false) and appends the
 // face's tag to the builder's face-tag map under body, whatever the builder's flags.
 
+// The horizontal distance between a wall's two side arcs, which share their centre (mm).
+inline double SideArcsWidth(const CArc2d* left, const CArc2d* right) {
+  return std::fabs(left->Radius() - right->Radius());
+}
+
 void AddLeftFace(GBodyBuilder& builder, CBrepBody* body, CArc2d* left, CSurface* surface,
                  const CCoord3<double>& frame, double startBottom, double startTop,
                  double endBottom, double endTop, bool startDegenerate, bool endDegenerate);
@@ -151,13 +161,14 @@ void AddStartFace(GBodyBuilder& builder, CBrepBody* body, CVec3<double>* corners
 // Nothing when endDegenerate.
 void AddEndFace(GBodyBuilder& builder, CBrepBody* body, CVec3<double>* corners,
                 bool startDegenerate, bool endDegenerate);
-// A helicoid when sloped, else a plane facing down.
+// A helicoid when sloped, its profile width (SideArcsWidth of the side arcs) across the wall,
+// else a plane facing down.
 void AddBottomFace(GBodyBuilder& builder, CBrepBody* body, bool sloped, double tanLean,
-                   CArc2d* left, CArc2d* right, double thickness, CVec3<double>* corners,
+                   CArc2d* left, CArc2d* right, double width, CVec3<double>* corners,
                    double startBottom, double endBottom, bool startDegenerate, bool endDegenerate);
-// A helicoid when sloped, else a plane facing up.
+// A helicoid when sloped, its profile width across the wall, else a plane facing up.
 void AddTopFace(GBodyBuilder& builder, CBrepBody* body, bool sloped, double tanLean,
-                CArc2d* leftTop, CArc2d* rightTop, double thickness, CVec3<double>* corners,
+                CArc2d* leftTop, CArc2d* rightTop, double width, CVec3<double>* corners,
                 double startTop, double endTop, bool startDegenerate, bool endDegenerate);
 
 // Loops (wall_faces.cpp)

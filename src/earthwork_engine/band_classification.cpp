@@ -17,7 +17,6 @@
 namespace ormo {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // A coedge and its image whose unit start tangents sum to at most this squared length run
 // nearly opposite ways (0.1 squared, as the threshold has always been written)...
 constexpr double kOppositeTangents = 0.010000000000000002;

@@ -18,7 +18,6 @@
 namespace ormo {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 
 // An arc whose parameter, an arc length, spans a full turn but for the angle tolerance.
 bool IsFullCircle(const CCurve2d* curve) {

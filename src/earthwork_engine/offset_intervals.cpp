@@ -10,7 +10,6 @@
 namespace ormo {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Step tolerances (fractions of the full height) of the stepped offset and of its retry.
 constexpr double kOffsetStep = 0.001;
 constexpr double kFinerOffsetStep = 0.0001;

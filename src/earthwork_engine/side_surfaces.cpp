@@ -22,9 +22,6 @@
 namespace ormo {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
-
 CVec3<double> Unit(CVec3<double> v) {
   CVec3Normalize(v, DBL_EPSILON);
   return v;

@@ -16,7 +16,6 @@ namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kQuarterPi = 0.7853981633974483;
-constexpr double kPi = 3.141592653589793;
 // pi/2 less 1e-12: a half-angle above it is a straight joint that needs no room.
 constexpr double kStraightJoint = 1.5707963267938965;
 constexpr double kMinTangent = 1e-12;

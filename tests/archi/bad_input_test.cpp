@@ -34,8 +34,6 @@ namespace {
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // How an object argument is spoiled.
 enum class Spoil { kNone, kNull, kEmpty, kCrossing };
 

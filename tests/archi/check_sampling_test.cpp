@@ -22,7 +22,6 @@ namespace {
 using test::Owned;
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
-constexpr double kPi = 3.14159265358979323846;
 
 struct RoundBody {
   const char* name;

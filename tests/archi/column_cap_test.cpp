@@ -35,8 +35,6 @@ using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 using Layer = GColumnCapBuilder::GLayer;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // The square of half side a about c, counter-clockwise from its lower left corner.
 CPolygon* Square(double a, V2 c = {0, 0}) {
   const V2 p[4] = {c + V2{-a, -a}, c + V2{a, -a}, c + V2{a, a}, c + V2{-a, a}};

@@ -19,8 +19,6 @@ using test::Owned;
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // A frame at o whose Z axis leans from the vertical by tilt towards +x.
 CCoord3<double> Tilted(const V3& o, double tilt) {
   return CCoord3<double>(o, {std::cos(tilt), 0, -std::sin(tilt)}, {0, 1, 0},

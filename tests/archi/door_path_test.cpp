@@ -18,8 +18,6 @@ using test::Owned;
 using V3 = CVec3<double>;
 using Door = GDoorPathBodyBuilder::CDoorInfo;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // A door at the origin, 1000 wide and 2000 high, closed along leaf.
 Door MakeDoor(const V3& leaf, int sense, double angle, const V3& origin = {0, 0, 0}) {
   return Door{origin, leaf, {0, 0, 2000}, sense, angle};
@@ -82,9 +80,9 @@ TEST(DoorPath, OverlappingDoorsMergeIntoOneBody) {
   Owned<CBrepBody> copy(merged->Clone());
   EXPECT_EQ(merged->DistEpsilon(), copy->CalDisEpsilon());
   std::vector<CBrepBody*> lumps;
+  test::OwnedAll<CBrepBody> releaseLumps{lumps};
   ASSERT_TRUE(CBrepBody::DecomposedIntoConnectedBodys(static_cast<CBrepBody*>(body.get()), lumps));
   EXPECT_EQ(lumps.size(), 1u);
-  for (CBrepBody* lump : lumps) lump->Free();
 }
 
 // Sets of doors merged into one valid body: its counts and volume, and its lumps (connected
@@ -113,12 +111,11 @@ TEST_P(DoorSet, MergedIntoLumpsOfOneValidBody) {
   // Valid and closed: every edge, a shared hinge's included, has exactly two faces.
   EXPECT_TRUE(test::IsSolid(body.get(), {c.faces, c.edges, c.volume}));
   std::vector<CBrepBody*> lumps;
+  test::OwnedAll<CBrepBody> releaseLumps{lumps};
   ASSERT_TRUE(CBrepBody::DecomposedIntoConnectedBodys(static_cast<CBrepBody*>(body.get()), lumps));
   ASSERT_EQ(lumps.size(), c.lumps.size());
-  for (size_t k = 0; k < lumps.size(); ++k) {
+  for (size_t k = 0; k < lumps.size(); ++k)
     EXPECT_TRUE(test::IsSolid(lumps[k], c.lumps[k])) << "lump " << k;
-    lumps[k]->Free();
-  }
 }
 
 // The first door of each set sweeps the first quadrant; a quarter cylinder has five faces and

@@ -31,7 +31,6 @@ using test::Owned;
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 
-constexpr double kPi = 3.14159265358979323846;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInfinity = std::numeric_limits<double>::infinity();
 

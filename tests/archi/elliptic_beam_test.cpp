@@ -22,8 +22,6 @@ using test::Owned;
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // ---------------------------------------------------------------------------------------------
 // The smallest radius of curvature of a plan arc
 

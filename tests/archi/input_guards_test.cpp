@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "archi/outline_fixtures.h"
-#include "archi/wall_checks.h"
 #include "ormo/archi_builder.h"
 #include "ormo/column_cap.h"
 #include "ormo/door_path.h"
@@ -28,6 +27,8 @@
 #include "support/closed_forms.h"
 #include "support/owned.h"
 #include "support/solid_checks.h"
+#include "support/tagged_body.h"
+#include "support/wall_checks.h"
 
 namespace ormo {
 namespace {
@@ -35,8 +36,6 @@ namespace {
 using test::Owned;
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Four corners with (300, -300) twice bound no prism: code 2 and null, as corners that cross.
 TEST(ColumnGuards, RepeatedCornerBoundsNoPrism) {
@@ -100,8 +99,8 @@ TEST_P(WallThickness, NotPositiveGivesNoWall) {
     EXPECT_TRUE(builder.FaceTags().empty());
   }
   CBody* wall = builder.WallBody(curve.get(), 120, 240, 0, 0, 3000, 0, 3000);
+  test::TaggedBody releaseWall{builder, wall};
   EXPECT_TRUE(test::IsSolid(wall, {6, 12, BodyVolume(*wall), 1e-9}));
-  test::ReleaseBody(builder, wall);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,18 +157,18 @@ TEST(FlightGuards, StartEdgesOutsideTheLoopBuildFromEdgeZero) {
   CPlane ground(V3{0, 0, 0}, V3{1, 0, 0}, V3{0, 1, 0}, {-1e100, 1e100}, {-1e100, 1e100});
   GArchiBodyBuilder builder;
   CBody* reference = builder.TrapezoidFlight(&footprint, &ground, 150, 175, 1750, 0, true, false);
+  test::TaggedBody releaseReference{builder, reference};
   ASSERT_TRUE(reference);
   const double volume = BodyVolume(*reference);
   const CBox3<double> box = reference->Box();
-  test::ReleaseBody(builder, reference);
   for (int startEdge : {-1, 1, 3, 4, INT_MAX, INT_MIN}) {
     CBody* flight =
         builder.TrapezoidFlight(&footprint, &ground, 150, 175, 1750, startEdge, true, false);
+    test::TaggedBody releaseFlight{builder, flight};
     ASSERT_TRUE(flight) << startEdge;
     EXPECT_NEAR(BodyVolume(*flight), volume, 1e-9 * volume) << startEdge;
     EXPECT_EQ(flight->Box().min, box.min) << startEdge;
     EXPECT_EQ(flight->Box().max, box.max) << startEdge;
-    test::ReleaseBody(builder, flight);
   }
 }
 

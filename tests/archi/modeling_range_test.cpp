@@ -23,6 +23,7 @@
 #include "ormo/kernel/polygon.h"
 #include "support/owned.h"
 #include "support/solid_checks.h"
+#include "support/tagged_body.h"
 
 namespace ormo {
 namespace {
@@ -30,8 +31,6 @@ namespace {
 using test::Owned;
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Just inside the limits, and beyond them: each call below makes its largest size (a length,
 // an extent, a radius) the size it is given and places itself the given distance from the
@@ -75,14 +74,13 @@ TEST_P(ModelingRangeTest, SoundAtTheLimitsAndNullBeyond) {
   {
     GArchiBodyBuilder builder;
     CBody* body = c.call(builder, kSize, kFar);
+    test::TaggedBody releaseBody{builder, body};
     ASSERT_NE(body, nullptr);
     test::BrepOf brep(body);
     EXPECT_TRUE(brep->IsValid(0x101F));
     EXPECT_EQ(brep->IsShell(), c.shell);
     std::string report;
     EXPECT_TRUE(CheckWithOcct(*body, &report)) << report;
-    builder.EraseFaceTags(body);
-    body->Free();
   }
   GArchiBodyBuilder builder;
   EXPECT_EQ(c.call(builder, kTooLarge, kFar), nullptr) << "a size beyond the range";

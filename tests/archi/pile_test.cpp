@@ -16,8 +16,6 @@ namespace {
 
 using V3 = CVec3<double>;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // The pile's volume: the stadium prism of height H + R less what the fillet cuts away, a
 // quarter-disc corner of area R^2 (1 - pi / 4) swept along the two straight sides and round the
 // two ends at the radius of its centroid, a - x_c from the ends' axes (Pappus).

@@ -20,8 +20,6 @@ namespace {
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // The arguments of SpiralFlight, in order.
 struct SpiralValues {
   V2 centre;

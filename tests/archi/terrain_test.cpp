@@ -20,8 +20,6 @@ namespace {
 using test::Owned;
 using V3 = CVec3<double>;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // A NURBS surface with the control net rows[j][i] (i along u, j along v), clamped uniform knots
 // on [0, 1] in both directions.
 Owned<CNurbsSurface> Surface(int du, int dv, const std::vector<std::vector<V3>>& rows) {

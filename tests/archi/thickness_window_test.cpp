@@ -20,8 +20,6 @@ using test::Owned;
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // The messages, in the GBK code page.
 const std::string kInvalidInput = "\xca\xe4\xc8\xeb\xb2\xce\xca\xfd\xce\xde\xd0\xa7";
 const std::string kArcOffsetFailed =

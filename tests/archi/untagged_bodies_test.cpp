@@ -22,8 +22,6 @@ using test::TaggedBody;
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 
-constexpr double kPi = 3.14159265358979323846;
-
 Owned<CPolygon> Box2(double x0, double y0, double x1, double y1) {
   const V2 corners[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
   return Owned<CPolygon>(new CPolygon(corners, 4));

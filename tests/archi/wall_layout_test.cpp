@@ -20,8 +20,6 @@ namespace {
 
 using test::Owned;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // A quarter arc of radius r about the origin, counter-clockwise (sign +1) or clockwise.
 CArc2d* QuarterArc(double r, int sign) {
   return new CArc2d(CVec2<double>{0, 0}, r, 0.0, sign * kPi / 2, sign);

@@ -135,8 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlacedStrip{"AlongX", 0, {0, 0, 0}, false},
                       PlacedStrip{"Reversed", 0, {0, 0, 0}, true},
                       PlacedStrip{"FarFromTheOrigin", 0, {4.0e6, -3.0e6, 0}, false},
-                      PlacedStrip{"Rotated30", M_PI / 6, {0, 0, 0}, false},
-                      PlacedStrip{"Rotated30Reversed", M_PI / 6, {1000, 2000, 0}, true}),
+                      PlacedStrip{"Rotated30", kPi / 6, {0, 0, 0}, false},
+                      PlacedStrip{"Rotated30Reversed", kPi / 6, {1000, 2000, 0}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Grounds whose edges do not lie on either long side: the slab alone, the ground's area times

@@ -226,10 +226,10 @@ TEST(WallPath, EdgesWithoutLengthAreLeftOut) {
 TEST(WallPath, ACurvedEdgeBecomesTwoChords) {
   // A half circle of radius 4000 standing in the plane y = 1500, from x = 8000 over its top at
   // (4000, 1500, 4000) to x = 0: it runs against the axis and is turned round.
-  const CArc2d arc({4000, 0}, 4000, 0, M_PI, 1);
+  const CArc2d arc({4000, 0}, 4000, 0, kPi, 1);
   CCurve3d* curved = new CArc3d({0, 1500, 0}, {1, 0, 0}, {0, 0, 1}, &arc);
   EXPECT_VEC_NEAR(curved->StartPoint(), Vec3(8000, 1500, 0), 1e-9);
-  const double L = 4000 * M_PI;
+  const double L = 4000 * kPi;
   // The chord from the start to the top, lengthened at its start by 5 L along itself, then the
   // chord from the top to the end.
   const Vec3 top{4000, 1500, 4000};

@@ -25,7 +25,6 @@ namespace {
 
 using test::Owned;
 
-constexpr double kPi = 3.14159265358979323846;
 
 // The number of faces of body whose outward normal is horizontal (a vertical side face).
 int VerticalFaceCount(const CBrepBody& body) {

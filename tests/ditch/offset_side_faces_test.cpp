@@ -20,7 +20,6 @@ namespace {
 
 using test::Owned;
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180;
 
 // A one-face shell of the polygon on the horizontal plane at height z, facing up or down.

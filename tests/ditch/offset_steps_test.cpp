@@ -19,7 +19,6 @@ namespace {
 
 using test::Owned;
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180;
 
 // A horizontal one-face shell on z = 0 over the counter-clockwise plan outline, facing up.

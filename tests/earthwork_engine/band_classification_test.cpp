@@ -28,7 +28,6 @@ using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 using States = std::map<CoedgeKey, std::pair<int, int>>;  // (cornerKind, edgeKind)
 
-constexpr double kPi = 3.14159265358979323846;
 
 std::string KeyText(const CoedgeKey& k) {
   return "(" + std::to_string(k.first) + "," + std::to_string(k.second) + ")";

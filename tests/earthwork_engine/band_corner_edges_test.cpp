@@ -473,7 +473,6 @@ class OneCoedgeLoop : public ::testing::TestWithParam<OneCircleCase> {};
 // gives the seam; the surface (the cone to the full circle) is there in every case.
 TEST_P(OneCoedgeLoop, SeamOnlyUnderAFullCircle) {
   const OneCircleCase& c = GetParam();
-  constexpr double kPi = 3.14159265358979323846;
   CPolygon* bottom = test::PolygonOf({test::CircleLoop({0, 0}, 5, 0)});
   CLoop* topLoop = new CLoop();
   topLoop->AddCurve(new CArc2d(V2{0, 0}, 4.0, 0.0, c.topSweep, 1), false);

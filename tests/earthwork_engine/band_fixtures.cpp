@@ -12,7 +12,6 @@ namespace ormo::test {
 namespace {
 
 using V2 = CVec2<double>;
-constexpr double kPi = 3.14159265358979323846;
 
 CLoop* Square(double size) { return LineLoop({{0, 0}, {size, 0}, {size, size}, {0, size}}); }
 

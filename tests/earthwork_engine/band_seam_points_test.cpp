@@ -30,7 +30,6 @@ using test::Owned;
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 
-constexpr double kPi = 3.14159265358979323846;
 
 // A horizontal plane at height z over [-10, 10]^2 (normal +Z), and vertical planes x = c and
 // y = c over [-10, 10] in the other coordinate and [-30, 30] in z.

@@ -27,7 +27,6 @@ using test::Owned;
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kTol = 1e-6;
 const double kRoot2 = std::sqrt(2.0);
 

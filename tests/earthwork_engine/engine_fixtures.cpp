@@ -59,7 +59,7 @@ COffsetInterval* SquareInterval(double s, double e) {
 
 CLoop* CircleLoop(const CVec2<double>& centre, double radius, double angle) {
   CLoop* loop = new CLoop();
-  loop->AddCurve(new CArc2d(centre, radius, angle, angle + 2.0 * 3.14159265358979323846, 1), false);
+  loop->AddCurve(new CArc2d(centre, radius, angle, angle + 2.0 * kPi, 1), false);
   return loop;
 }
 

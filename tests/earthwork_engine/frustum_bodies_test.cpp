@@ -31,8 +31,6 @@ using test::Owned;
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 
-constexpr double kPi = 3.14159265358979323846;
-
 CCoord3<double> Upright() { return CCoord3<double>(); }
 CCoord3<double> Tilted() { return test::TiltedFrame(); }
 

@@ -21,8 +21,6 @@ namespace {
 
 using test::Owned;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // Deletes the intervals and releases the offset polygon of an engine at the end of a test.
 struct OffsetResults {
   SlopeEngine& engine;

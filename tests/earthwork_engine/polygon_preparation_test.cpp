@@ -21,8 +21,6 @@ namespace {
 using test::Owned;
 using Points = std::vector<CVec2<double>>;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // An engine keeping the index map, over a polygon the test builds.
 class Preparation : public ::testing::Test {
  protected:

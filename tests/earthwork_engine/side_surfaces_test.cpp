@@ -30,8 +30,6 @@ using test::Owned;
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // The identity frame, and one far from the origin and tilted.
 CCoord3<double> Upright() { return CCoord3<double>(); }
 CCoord3<double> Tilted() { return test::TiltedFrame(); }

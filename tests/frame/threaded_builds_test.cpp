@@ -29,8 +29,6 @@ using test::Owned;
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // FNV-1a over the bytes of the values fed to it: equal digests mean equal bits.
 class Digest {
  public:

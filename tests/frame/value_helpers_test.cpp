@@ -139,8 +139,8 @@ TEST(Normalize, TryLeavesShortVectorsUnchanged) {
 }
 
 TEST(Angle, ClampedArcCosine) {
-  EXPECT_DOUBLE_EQ(CVec3Angle({1, 0, 0}, {0, 5, 0}), M_PI / 2);
-  EXPECT_DOUBLE_EQ(CVec3Angle({1, 1, 0}, {-2, -2, 0}), M_PI);
+  EXPECT_DOUBLE_EQ(CVec3Angle({1, 0, 0}, {0, 5, 0}), kPi / 2);
+  EXPECT_DOUBLE_EQ(CVec3Angle({1, 1, 0}, {-2, -2, 0}), kPi);
   // The quotient may round just past 1 for equal directions; it is clamped.
   const CVec3<double> a(0.1, 0.2, 0.3);
   const double angle = CVec3Angle(a, a * 3.0);

@@ -49,7 +49,7 @@ TEST(FlowSegment, OwnsFreshCopies) {
   section.reset();
   path.reset();
   EXPECT_VEC_NEAR(segment->m_pPath->EndPoint(), V3(0, 0, 500), 1e-12);
-  EXPECT_NEAR(segment->m_pSection->GetCurve(0, 0)->Length(), 2 * test::kPi * 25, 1e-12);
+  EXPECT_NEAR(segment->m_pSection->GetCurve(0, 0)->Length(), 2 * kPi * 25, 1e-12);
 
   std::unique_ptr<CPipeConstructParam> clone(segment->Clone());
   EXPECT_NE(clone->m_pSection, segment->m_pSection);

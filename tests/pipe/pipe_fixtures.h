@@ -14,7 +14,6 @@
 
 namespace ormo::test {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // A circle of radius r about centre as one loop of `pieces` equal counter-clockwise arcs, the
 // first starting at angle start (radians).

@@ -13,7 +13,6 @@ namespace {
 
 using test::CircleSection;
 using test::CoaxialPair;
-using test::kPi;
 using test::LinePath;
 using test::Owned;
 using test::RectangleSection;

@@ -18,7 +18,6 @@ namespace ormo {
 namespace {
 
 using test::CircleSection;
-using test::kPi;
 using test::LinePath;
 using test::Owned;
 using test::RectangleSection;

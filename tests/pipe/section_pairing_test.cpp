@@ -15,7 +15,6 @@ namespace {
 
 using test::CircleSection;
 using test::JointHeads;
-using test::kPi;
 using test::Owned;
 using test::RectangleSection;
 using V2 = CVec2<double>;

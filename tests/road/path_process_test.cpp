@@ -22,7 +22,6 @@ using test::SectionFrame;
 using test::SpineHolder;
 using Vec3 = CVec3<double>;
 
-constexpr double kPi = M_PI;
 
 struct PathCase {
   const char* name;

@@ -189,8 +189,8 @@ CBrepBody* MakeZeroHeightStartWall() {
 CBrepBody* MakeCylinder() { return MakeCylinder(1, 2); }
 
 CBrepBody* MakeCylinder(double r, double h) {
-  const double c = 2 * M_PI * r;
-  CArc2d circle({0, 0}, r, 0.0, 2 * M_PI);
+  const double c = 2 * kPi * r;
+  CArc2d circle({0, 0}, r, 0.0, 2 * kPi);
   CBrepBody* body = new CBrepBody();
   int side = body->AddFace(
       new CCylinder({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, {0, h}, &circle), true, false);
@@ -218,8 +218,8 @@ CBrepBody* MakeCylinder(double r, double h) {
 }
 
 CBrepBody* MakeCone() {
-  const double r = 1, h = 3, c = 2 * M_PI * r;
-  CArc2d circle({0, 0}, r, 0.0, 2 * M_PI);
+  const double r = 1, h = 3, c = 2 * kPi * r;
+  CArc2d circle({0, 0}, r, 0.0, 2 * kPi);
   CBrepBody* body = new CBrepBody();
   int side = body->AddFace(new CBevel(CCoord3<double>(), h, {0, h}, &circle), true, false);
   CLoopEx* loop = body->GetFace(side)->GetLoopEx(body->GetFace(side)->AddLoop());
@@ -255,7 +255,7 @@ CBrepBody* MakeNurbsFrustum(double r, double R, double h) {
   auto disc = [&](double z, double radius, bool sense, int edge) {
     CInterval<double> box(-radius, radius);
     int f = body->AddFace(new CPlane({0, 0, z}, {1, 0, 0}, {0, 1, 0}, box, box), sense, false);
-    CArc2d circle({0, 0}, radius, 0.0, 2 * M_PI);
+    CArc2d circle({0, 0}, radius, 0.0, 2 * kPi);
     body->GetFace(f)->GetLoopEx(body->GetFace(f)->AddLoop())->AddCurve(&circle, edge, true, true);
   };
   disc(0, r, false, 0);
@@ -267,7 +267,7 @@ CBrepBody* MakeNurbsFrustum(double r, double R, double h) {
   loop->AddCurve(new CLine2d({4, 0}, {4, 1}), 2, true, false);
   loop->AddCurve(new CLine2d({4, 1}, {0, 1}), 1, false, false);
   loop->AddCurve(new CLine2d({0, 1}, {0, 0}), 2, false, false);
-  CArc2d bottom({0, 0}, r, 0.0, 2 * M_PI), top({0, 0}, R, 0.0, 2 * M_PI);
+  CArc2d bottom({0, 0}, r, 0.0, 2 * kPi), top({0, 0}, R, 0.0, 2 * kPi);
   body->AddEdge(new CPlaneCurve3d({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, &bottom), 0, 0, 0, f, 0, 0,
                 false);
   body->AddEdge(new CPlaneCurve3d({0, 0, h}, {1, 0, 0}, {0, 1, 0}, &top), 1, 0, 0, f, 0, 2, false);

@@ -9,10 +9,10 @@ namespace ormo::test {
 // its volume (mm^3), its area with both end discs (mm^2) and its centroid's distance from the
 // r1 end (mm).
 inline double FrustumVolume(double r1, double r2, double h) {
-  return M_PI * h / 3 * (r1 * r1 + r1 * r2 + r2 * r2);
+  return kPi * h / 3 * (r1 * r1 + r1 * r2 + r2 * r2);
 }
 inline double FrustumArea(double r1, double r2, double h) {
-  return M_PI * (r1 * r1 + r2 * r2) + M_PI * (r1 + r2) * std::hypot(h, r2 - r1);
+  return kPi * (r1 * r1 + r2 * r2) + kPi * (r1 + r2) * std::hypot(h, r2 - r1);
 }
 inline double FrustumCentroid(double r1, double r2, double h) {
   return h / 4 * (r1 * r1 + 2 * r1 * r2 + 3 * r2 * r2) / (r1 * r1 + r1 * r2 + r2 * r2);

@@ -11,8 +11,6 @@
 namespace ormo::classify {
 
 using isect::Circle2;
-using isect::kPi;
-using isect::kTwoPi;
 
 namespace {
 

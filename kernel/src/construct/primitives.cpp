@@ -31,7 +31,7 @@ CCoord3<double> AxisFrame(const Vec3& origin, const Vec3& z) {
 }
 
 // The full counter-clockwise circle of radius r about the origin, parameterised by arc length.
-CArc2d Circle(double r) { return CArc2d({0, 0}, r, CInterval<double>(0, 2 * M_PI * r), 1); }
+CArc2d Circle(double r) { return CArc2d({0, 0}, r, CInterval<double>(0, 2 * kPi * r), 1); }
 
 // A disc of radius r on the plane of the frame's X and Y at centre, bounded by edge 'edge'.
 int AddDisc(CBrepBody* body, const CCoord3<double>& frame, const Vec3& centre, double r, bool sense,

@@ -124,7 +124,7 @@ bool SampleSpine(const std::vector<CCurve3d*>& spine, const std::vector<double>&
                  double total, double turnOfSections, bool dense, const Frame& f0,
                  std::vector<std::vector<Sample>>& samples) {
   samples.assign(spine.size(), {});
-  const double step = M_PI / 64;
+  const double step = kPi / 64;
   double before = 0;
   for (size_t k = 0; k < spine.size(); ++k) {
     const CCurve3d* c = spine[k];

@@ -93,7 +93,7 @@ CBrepBody* GBodyBuilder::SpiralBody(CPolygon* section, const CCoord3<double>& fr
       !std::isfinite(rise) || !IsFinite(frame.origin))
     return nullptr;
   const double tol = EffectiveTolerance(g_DistEpsilon, a);
-  if (!(a > tol) || !(b > tol) || !(sweep > g_AngleEpsilon) || sweep > 2 * M_PI + g_AngleEpsilon)
+  if (!(a > tol) || !(b > tol) || !(sweep > g_AngleEpsilon) || sweep > 2 * kPi + g_AngleEpsilon)
     return nullptr;
   Vec3 z = construct::Unit(frame.Z, 1e-300);
   Vec3 x = construct::Unit(frame.X - z * (frame.X * z), 1e-300);

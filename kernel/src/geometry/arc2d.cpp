@@ -8,9 +8,6 @@
 
 namespace ormo {
 
-using geom::kPi;
-using geom::kTwoPi;
-
 CArc2d::CArc2d() : CCurve2d(CInterval<double>(0, kTwoPi)) {}
 
 CArc2d::CArc2d(const CVec2<double>& centre, double radius, const CInterval<double>& range, int sign,

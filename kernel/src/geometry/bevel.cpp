@@ -41,7 +41,7 @@ CBevel* CBevel::Clone() const { return new CBevel(*this); }
 
 bool CBevel::IsDegenerate() const {
   if (CSweptSurface::IsDegenerate()) return true;
-  if (m_byAngle) return !(std::fabs(m_angle) < geom::kPi / 2);
+  if (m_byAngle) return !(std::fabs(m_angle) < kPi / 2);
   return !(m_height != 0 && std::isfinite(m_height));
 }
 

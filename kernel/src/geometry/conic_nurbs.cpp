@@ -28,8 +28,8 @@ CNurbsCurve2d* CLine2d::NurbsCurve(const CInterval<double>& range) const {
 CNurbsCurve2d* CArc2d::NurbsCurve(const CInterval<double>& range) const {
   if (IsDegenerate() || !(range.high > range.low)) return nullptr;
   double sweep = (range.high - range.low) / m_radius;
-  if (!std::isfinite(sweep) || sweep > 4096 * geom::kPi / 2) return nullptr;
-  int spans = std::max(1, static_cast<int>(std::ceil(sweep / (geom::kPi / 2) - 1e-9)));
+  if (!std::isfinite(sweep) || sweep > 4096 * kPi / 2) return nullptr;
+  int spans = std::max(1, static_cast<int>(std::ceil(sweep / (kPi / 2) - 1e-9)));
   double step = sweep / spans, w = std::cos(step / 2);
   std::vector<NurbsCtrlPt2d> pts;
   std::vector<double> knots(3, range.low);

@@ -180,7 +180,7 @@ CurveCone CCurve3d::CalcCone(bool cheap) const {
     if (i > 0 && tangents[i - 1].SquareLength() > 0)
       turn = std::max(turn, geom::AngleBetween(tangents[i - 1], tangents[i]));
   }
-  cone.angle = std::min(worst + turn / 2, geom::kPi);
+  cone.angle = std::min(worst + turn / 2, kPi);
   return cone;
 }
 

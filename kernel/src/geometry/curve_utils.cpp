@@ -124,8 +124,8 @@ bool CurveMerger::MergeCurves(const CCurve2d* first, const CCurve2d* second, CCu
     if (a->ClockSign() != b->ClockSign() || (a->CenterPt() - b->CenterPt()).Length() > dist ||
         std::fabs(a->Radius() - b->Radius()) > dist)
       return false;
-    double span = a->Length() + b->Length(), full = geom::kTwoPi * a->Radius();
-    if (span >= (geom::kTwoPi - ang) * a->Radius()) {
+    double span = a->Length() + b->Length(), full = kTwoPi * a->Radius();
+    if (span >= (kTwoPi - ang) * a->Radius()) {
       if (!m_option.allowClosed) return false;
       span = std::min(span, full);
     }

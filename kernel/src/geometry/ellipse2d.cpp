@@ -10,9 +10,6 @@
 
 namespace ormo {
 
-using geom::kPi;
-using geom::kTwoPi;
-
 CEllipse2d::CEllipse2d() : CCurve2d(CInterval<double>(0, kTwoPi)) {}
 
 CEllipse2d::CEllipse2d(const CVec2<double>& centre, const CVec2<double>& xAxis, double a, double b,

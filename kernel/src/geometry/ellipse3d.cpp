@@ -23,7 +23,7 @@ void OrthonormalAxes(const CVec3<double>& x, const CVec3<double>& y, CVec3<doubl
 
 }  // namespace
 
-CEllipse3d::CEllipse3d() : CCurve3d(CInterval<double>(0, geom::kTwoPi)) {}
+CEllipse3d::CEllipse3d() : CCurve3d(CInterval<double>(0, kTwoPi)) {}
 
 CEllipse3d::CEllipse3d(const CVec3<double>& centre, const CVec3<double>& xAxis,
                        const CVec3<double>& yAxis, double a, double b, double startAngle,
@@ -75,13 +75,13 @@ CVec3<double> CEllipse3d::GetSecondDer(double t) const {
 
 bool CEllipse3d::IsClosed() const {
   if (IsDegenerate()) return false;
-  return EndT() - StartT() >= (geom::kTwoPi - EffectiveTolerance(g_AngleEpsilon, 0.0)) * m_a;
+  return EndT() - StartT() >= (kTwoPi - EffectiveTolerance(g_AngleEpsilon, 0.0)) * m_a;
 }
 
 double CEllipse3d::GetNearestT(const CVec3<double>& p, double) const {
   if (IsDegenerate()) return StartT();
   if (IsClosed()) {
-    double mid = m_range.Middle(), half = geom::kPi * m_a;
+    double mid = m_range.Middle(), half = kPi * m_a;
     return geom::NearestParam(
         [this](double t) { return GetPoint(t); }, [this](double t) { return GetFirstDer(t); },
         [this](double t) { return GetSecondDer(t); }, p, mid - half, mid + half, 96);
@@ -96,7 +96,7 @@ void CEllipse3d::Reverse() {
 
 void CEllipse3d::Extend(double length, bool atEnd) {
   if (IsDegenerate() || !(length > 0) || IsClosed()) return;
-  double full = geom::kTwoPi * m_a, room = full - (EndT() - StartT());
+  double full = kTwoPi * m_a, room = full - (EndT() - StartT());
   if (!(room > 0)) return;
   double t = atEnd ? geom::ParamAtLength(*this, EndT(), length, true, room)
                    : geom::ParamAtLength(*this, StartT(), length, false, room);
@@ -132,10 +132,10 @@ CBox3<double> CEllipse3d::Box() const {
   for (int k = 0; k < 3; ++k) {
     double base = std::atan2(m_b * ys[k], m_a * xs[k]);
     for (int j = 0; j < 2; ++j) {
-      double phi = base + j * geom::kPi;
+      double phi = base + j * kPi;
       // The representative of phi at or above lo; a sweep of a full turn holds every extreme.
-      if (hi - lo < geom::kTwoPi) {
-        phi += geom::kTwoPi * std::ceil((lo - phi) / geom::kTwoPi);
+      if (hi - lo < kTwoPi) {
+        phi += kTwoPi * std::ceil((lo - phi) / kTwoPi);
         if (phi > hi) continue;
       }
       box.Add(m_centre + m_x * (m_a * std::cos(phi)) + m_y * (m_b * std::sin(phi)));

@@ -12,8 +12,6 @@
 
 namespace ormo::geom {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2 * kPi;
 // Ranges at or beyond this stand for an unbounded carrier.
 constexpr double kHuge = 1e50;
 

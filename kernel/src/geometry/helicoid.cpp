@@ -10,7 +10,7 @@
 
 namespace ormo {
 
-CHelicoid::CHelicoid() : CSweptSurface(CCoord3<double>(), true, {0, geom::kTwoPi}, nullptr) {
+CHelicoid::CHelicoid() : CSweptSurface(CCoord3<double>(), true, {0, kTwoPi}, nullptr) {
   CLine2d across(CVec2<double>(0, 0), CVec2<double>(1, 0));
   SetDirectrix(&across);
 }
@@ -62,7 +62,7 @@ bool CHelicoid::GetNearestUV(const CVec3<double>& p, double& u, double& v, doubl
   // The sheets of successive turns may lie closer together than a grid over the whole range
   // can tell apart. So the v range is cut into windows of one turn, each centred where the
   // section passes the point's angle about the axis, and each window is searched on its own.
-  double turn = geom::kTwoPi * m_radius;
+  double turn = kTwoPi * m_radius;
   double span = vr.high - vr.low;
   if (!(span > 0) || !std::isfinite(span) || !(span > turn))
     return geom::NearestUV(*this, p, u, v, whole, 32);

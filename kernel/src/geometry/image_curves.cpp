@@ -130,7 +130,7 @@ CCurve3d* SectionImage(const CSweptSurface& s, double u0, int sigma, double v0, 
   // Angle of the point at t: A + s' t / r, s' = s sigma; the section's arc length is |f| t.
   double angle = arc.GetAngle(u0);
   int sign = arc.ClockSign() * sigma;
-  if (f < 0) angle += geom::kPi;
+  if (f < 0) angle += kPi;
   double k = std::fabs(f);
   V3 origin = s.Place(centre.x, centre.y, v0);
   return CircleImage(origin, s.DirX(), s.DirY(), angle, r * k, sign, t0 * k, t1 * k);

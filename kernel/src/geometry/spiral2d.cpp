@@ -10,8 +10,6 @@
 
 namespace ormo {
 
-using geom::kPi;
-
 CSpiralLine2d::CSpiralLine2d() = default;
 
 CSpiralLine2d::CSpiralLine2d(const CCoord3<double>& frame, double rStart, double rEnd, double angle,

@@ -11,7 +11,7 @@
 
 namespace ormo {
 
-CSpiralLine::CSpiralLine() : CCurve3d(CInterval<double>(0, geom::kTwoPi)) {}
+CSpiralLine::CSpiralLine() : CCurve3d(CInterval<double>(0, kTwoPi)) {}
 
 CSpiralLine::CSpiralLine(const CCoord3<double>& frame, double radius,
                          const CInterval<double>& range, int sign, double rise, double radiusRate)
@@ -122,7 +122,7 @@ CNurbsCurve3d* CSpiralLine::NurbsCurve() const {
   if (IsDegenerate() || !(EndT() > StartT())) return nullptr;
   double tol = 1e-9 * std::max(Length(), 1e-3);
   double turn = (EndT() - StartT()) / m_radius;
-  int spans = std::max(4, static_cast<int>(std::ceil(turn / (geom::kPi / 8))));
+  int spans = std::max(4, static_cast<int>(std::ceil(turn / (kPi / 8))));
   bspline::Spline s;
   bool ok = geom::FitCubic(
       3,

@@ -11,9 +11,9 @@
 namespace ormo {
 
 CTorus::CTorus()
-    : CSweptSurface(CCoord3<double>(), false, CInterval<double>(0, 2 * geom::kTwoPi), nullptr),
+    : CSweptSurface(CCoord3<double>(), false, CInterval<double>(0, 2 * kTwoPi), nullptr),
       m_radius(2) {
-  CArc2d tube(CVec2<double>(0, 0), 1.0, 0.0, geom::kTwoPi, 1);
+  CArc2d tube(CVec2<double>(0, 0), 1.0, 0.0, kTwoPi, 1);
   SetDirectrix(&tube);
 }
 
@@ -34,7 +34,7 @@ CTorus::TorusStru CTorus::GetTorusStru() const {
 
 bool CTorus::IsClosedU() const {
   if (IsDegenerate()) return false;
-  return m_rangeU.Length() >= (geom::kTwoPi - EffectiveTolerance(g_AngleEpsilon, 0.0)) * m_radius;
+  return m_rangeU.Length() >= (kTwoPi - EffectiveTolerance(g_AngleEpsilon, 0.0)) * m_radius;
 }
 
 CVec3<double> CTorus::GetPoint(double u, double v) const {
@@ -61,7 +61,7 @@ bool CTorus::GetNearestUV(const CVec3<double>& p, double& u, double& v, double t
   CVec3<double> q = Local(p);
   // The angle of p, as the parameter nearest to the middle of the u range.
   double phi = std::atan2(q.y, q.x);
-  double mid = m_rangeU.Middle(), full = geom::kTwoPi * m_radius;
+  double mid = m_rangeU.Middle(), full = kTwoPi * m_radius;
   u = m_sense * phi * m_radius;
   u += full * std::round((mid - u) / full);
   double rho = std::hypot(q.x, q.y);
@@ -75,7 +75,7 @@ void CTorus::Flip() {
 }
 
 void CTorus::LimitExtension(CSweptSurface& copy, int option) const {
-  double full = geom::kTwoPi * m_radius;
+  double full = kTwoPi * m_radius;
   CInterval<double> u = copy.GetRangeU(), own = GetRangeU();
   if (IsClosedU() || u.Length() <= full) return;
   // The growth asked for on each side, within the rest of the turn: each side gets up to half

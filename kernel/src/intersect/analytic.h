@@ -15,8 +15,6 @@
 
 namespace ormo::isect {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
 // Ranges wider than this stand for an unbounded carrier.
 constexpr double kUnbounded = 1e50;
 

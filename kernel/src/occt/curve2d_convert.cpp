@@ -33,8 +33,6 @@ namespace ormo::occt {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 gp_Pnt2d Pnt(const CVec2<double>& p) { return gp_Pnt2d(p.x, p.y); }
 
 Handle(Geom2d_BSplineCurve) ToBSpline(const CNurbsCurve2d& c) {

@@ -95,7 +95,7 @@ bool SkewConic(const CPlaneCurve3d& pc, Curve3dToOcc& r) {
     V3 t = a;
     a = b;
     b = t * -1.0;
-    shift -= 1.57079632679489661923;
+    shift -= kPi / 2;
   }
   if (scale < 0) {  // OCCT runs the same way as we do: w -> -w
     b = b * -1.0;

@@ -15,11 +15,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ormo/kernel/vec.h"
+
 namespace ormo::occt {
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
 
 // One face round an edge: the angle of its direction into the face about the edge, and the
 // turning sense (+1 or -1) from it towards the material behind the face.

@@ -282,7 +282,7 @@ bool Cone(const CBevel& b, SurfaceToOcc& r) {
       circular = true;
     }
     double angle = std::atan(-radius / h);
-    if (circular && std::fabs(angle) > 1e-12 && std::fabs(angle) < geom::kPi / 2 - 1e-12) {
+    if (circular && std::fabs(angle) > 1e-12 && std::fabs(angle) < kPi / 2 - 1e-12) {
       // OCCT: P = C + (R + V sin(angle)) (cos U x + sin U y) + V cos(angle) z; ours is
       // R (1 - v / h) at height v, so V = v / cos(angle) and U = u / R.
       gp_Ax3 ax = CircularAxes(b, centre, arc);
@@ -593,7 +593,7 @@ CSurface* FromOcc(const Handle(Geom_Surface) & surface, double u0, double u1, do
       double a = t->MajorRadius(), r = t->MinorRadius();
       // Meridian (a - distance from the axis, height) = (-r cos V, r sin V): the circle of
       // radius r about the origin run clockwise from angle pi, by arc length r V.
-      CArc2d meridian(V2(0, 0), r, CInterval<double>(r * v0, r * v1), -1, geom::kPi);
+      CArc2d meridian(V2(0, 0), r, CInterval<double>(r * v0, r * v1), -1, kPi);
       CTorus::TorusStru ts{Vec(ax.Location()),
                            Vec(ax.XDirection()),
                            Vec(ax.YDirection()),

@@ -35,9 +35,6 @@ namespace wavefront {
 
 using Vec2 = CVec2<double>;
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2 * kPi;
-
 // One curve handed to or returned by the engine: a segment, an arc or a full circle.
 struct Piece {
   bool arc = false;

@@ -135,7 +135,7 @@ CCurve2d* JoinCurves(const CCurve2d& a, const CCurve2d& b, double dist, double a
         std::fabs(x.Radius() - y.Radius()) > dist)
       return nullptr;
     double sweep = x.RotateAngle() + y.RotateAngle();
-    if (sweep > 2 * M_PI + 1e-12) return nullptr;
+    if (sweep > 2 * kPi + 1e-12) return nullptr;
     CArc2d* joined = static_cast<CArc2d*>(x.Clone());
     joined->SetEndT(x.StartT() + sweep * x.Radius());
     return joined;

@@ -22,7 +22,7 @@
 namespace ormo::brep {
 namespace {
 
-constexpr double kEighthTurn = 0.7853981633974483;  // rad
+constexpr double kEighthTurn = kPi / 4;  // rad
 
 // No more pieces than this per curve or surface direction: past it the pieces grow longer.
 constexpr int kMaxSteps = 1 << 16;

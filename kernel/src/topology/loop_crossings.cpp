@@ -27,7 +27,6 @@
 namespace ormo::planar {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Pieces of a free-form curve have tangent cones narrower than this half-angle (radians).
 constexpr double kPieceCone = 1.4;
 // At most 2^8 pieces per curve.

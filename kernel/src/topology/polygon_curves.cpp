@@ -180,7 +180,7 @@ bool CLoop::IsCircle() const {
     if (std::fabs(arc->Radius() - first->Radius()) > g_DistEpsilon) return false;
     sweep += arc->RotateAngle();
   }
-  return std::fabs(sweep - 2 * M_PI) <= std::max(g_AngleEpsilon, 1e-12) * n;
+  return std::fabs(sweep - 2 * kPi) <= std::max(g_AngleEpsilon, 1e-12) * n;
 }
 
 bool CLoop::IsRectangle(double angleTol) const {
@@ -196,7 +196,7 @@ bool CLoop::IsRectangle(double angleTol) const {
     const Pt& a = dirs[k];
     const Pt& b = dirs[(k + 1) % 4];
     double angle = std::atan2(a.Cross(b), a * b);
-    if (std::fabs(std::fabs(angle) - M_PI / 2) > angleTol) return false;
+    if (std::fabs(std::fabs(angle) - kPi / 2) > angleTol) return false;
     int sign = angle > 0 ? 1 : -1;
     if (turn != 0 && sign != turn) return false;
     turn = sign;

@@ -26,7 +26,6 @@ namespace {
 using V3 = CVec3<double>;
 using V2 = CVec2<double>;
 
-constexpr double kPi = 3.14159265358979323846;
 // How far from unit and orthogonal the axes of a frame may be (their error is bounded in).
 constexpr double kFrameSlack = 1e-12;
 

@@ -69,7 +69,7 @@ bool CanBuildArcWallSlopeTest(double innerRadius, double signedLean, double star
                               double startTop, double endBottom, double endTop) {
   if (signedLean <= 1e-12) return true;
   const double span = std::max(startTop, endTop) - std::min(startBottom, endBottom);
-  return !(span > std::tan(kWallPi / 2 - signedLean) * innerRadius - 1e-12);
+  return !(span > std::tan(kPi / 2 - signedLean) * innerRadius - 1e-12);
 }
 
 int ArcWallFaceRole(const CFace* face, const CVec2<double>& centre, int clockSign) {
@@ -100,17 +100,18 @@ bool GArchiBodyBuilder::CanBuildArcWall(CArc2d* arc, double leftOffset, double t
                           endTop))
     return false;
   if (std::fabs(lean) > 1e-12) {
-    const double k = 1.0 / std::cos(lean);
+    // The inner side's radius as the builder's offset side arcs have it (CArc2d::Offset).
+    const HorizontalOffsets offsets = WallHorizontalOffsets(leftOffset, thickness, lean);
     const int s = arc->ClockSign();
     const double r = arc->Radius();
-    const double inner = s == 1 ? r - k * leftOffset : r - k * (thickness - leftOffset);
+    const double inner = std::min(r - s * offsets.left, r - s * offsets.right);
     return CanBuildArcWallSlopeTest(inner, s * lean, startBottom, startTop, endBottom, endTop);
   }
   return true;
 }
 
-CBrepBody* GArchiBodyBuilder::BuildBrepWallBody(CArc2d* left, CArc2d* right, double thickness,
-                                                double lean, double startBottom, double startTop,
+CBrepBody* GArchiBodyBuilder::BuildBrepWallBody(CArc2d* left, CArc2d* right, double lean,
+                                                double startBottom, double startTop,
                                                 double endBottom, double endTop) {
   ErrorCode error;
   auto equal = [](double a, double b) { return DoubleIsEqual(a, b, g_DistEpsilon); };
@@ -120,8 +121,8 @@ CBrepBody* GArchiBodyBuilder::BuildBrepWallBody(CArc2d* left, CArc2d* right, dou
     if (!CanBuildArcWallSlopeTest(rmin, s * lean, startBottom, startTop, endBottom, endTop))
       return RejectInput(error, 4);
     if (equal(startBottom, endBottom) && equal(startTop, endTop) && left->IsClosed())
-      return BuildClosedArcBrepWallBody(left, right, thickness, lean, startBottom, startTop,
-                                        endBottom, endTop);
+      return BuildClosedArcBrepWallBody(left, right, lean, startBottom, startTop, endBottom,
+                                        endTop);
   }
 
   const bool bottomSloped = !equal(startBottom, endBottom);
@@ -160,13 +161,12 @@ CBrepBody* GArchiBodyBuilder::BuildBrepWallBody(CArc2d* left, CArc2d* right, dou
       secondLeft->SetRadius(rL);
       secondRight->SetRadius(rR);
     }
-    CBrepBody* first =
-        BuildBrepWallBody(left, right, thickness, lean, startBottom, startTop, hm, hmt);
+    CBrepBody* first = BuildBrepWallBody(left, right, lean, startBottom, startTop, hm, hmt);
     if (!first) return nullptr;
     ScopeGuard releaseFirst([&] { ReleaseTaggedBody(FaceTags(), first); });
     const std::vector<int> firstTags = FaceTags()[first];
     CBrepBody* second =
-        BuildBrepWallBody(secondLeft, secondRight, thickness, lean, hm, hmt, endBottom, endTop);
+        BuildBrepWallBody(secondLeft, secondRight, lean, hm, hmt, endBottom, endTop);
     if (!second) return nullptr;
     ScopeGuard releaseSecond([&] { ReleaseTaggedBody(FaceTags(), second); });
     const std::vector<int> secondTags = FaceTags()[second];
@@ -196,10 +196,11 @@ CBrepBody* GArchiBodyBuilder::BuildBrepWallBody(CArc2d* left, CArc2d* right, dou
   AddRightFace(*this, body, right, rightSide.surface.Get(), rightSide.frame, startBottom, startTop,
                endBottom, endTop, startDegenerate, endDegenerate);
   AddEndFace(*this, body, corners, startDegenerate, endDegenerate);
-  AddBottomFace(*this, body, bottomSloped, tanLean, left, right, thickness, corners, startBottom,
+  const double width = SideArcsWidth(left, right);
+  AddBottomFace(*this, body, bottomSloped, tanLean, left, right, width, corners, startBottom,
                 endBottom, startDegenerate, endDegenerate);
-  AddTopFace(*this, body, topSloped, tanLean, leftTop, rightTop, thickness, corners, startTop,
-             endTop, startDegenerate, endDegenerate);
+  AddTopFace(*this, body, topSloped, tanLean, leftTop, rightTop, width, corners, startTop, endTop,
+             startDegenerate, endDegenerate);
   AddWallEdges(body, curves, corners, startDegenerate, endDegenerate);
   return CheckedWallBody(body);
 }
@@ -226,11 +227,9 @@ CBrepBody* GArchiBodyBuilder::UniteWallHalves(CBrepBody* first, const std::vecto
   return result;
 }
 
-CBrepBody* GArchiBodyBuilder::BuildClosedArcBrepWallBody(CArc2d* left, CArc2d* right,
-                                                         double thickness, double lean,
+CBrepBody* GArchiBodyBuilder::BuildClosedArcBrepWallBody(CArc2d* left, CArc2d* right, double lean,
                                                          double startBottom, double startTop,
                                                          double endBottom, double endTop) {
-  (void)thickness;
   // Clockwise arcs, the outer circle handled first as A.
   const bool swapped = left->ClockSign() == 1;
   CArc2d* a = left;

@@ -138,22 +138,19 @@ struct ShiftedSide {
 
 }  // namespace
 
-CBrepBody* GArchiBodyBuilder::CreateCurvedWallBody(CCurve2d* curve, double leftOffset,
-                                                   double thickness, double lean,
+CBrepBody* GArchiBodyBuilder::CreateCurvedWallBody(CCurve2d* curve,
+                                                   const HorizontalOffsets& offsets, double lean,
                                                    double startBottom, double startTop,
                                                    double endBottom, double endTop) {
   ErrorCode error;
-  // Not in the original checks: with the right side to the left of the left one every face
-  // would face into the wall, a body of negative volume.
-  if (!(thickness > 0)) return nullptr;
-  CCurve2d* leftCurve = Curve2dOffsetWithoutSelfIntersect(curve, leftOffset);
+  CCurve2d* leftCurve = Curve2dOffsetWithoutSelfIntersect(curve, offsets.left);
   ScopeGuard releaseLeft([&] { ReleaseObject(leftCurve); });
   if (!leftCurve) {
     error.code = 3;
     error.message = kMsgNoSelfIntersectFreeSweep;
     return nullptr;
   }
-  CCurve2d* rightCurve = Curve2dOffsetWithoutSelfIntersect(curve, leftOffset - thickness);
+  CCurve2d* rightCurve = Curve2dOffsetWithoutSelfIntersect(curve, offsets.right);
   ScopeGuard releaseRight([&] { ReleaseObject(rightCurve); });
   if (!rightCurve) {
     error.code = 3;
@@ -161,8 +158,8 @@ CBrepBody* GArchiBodyBuilder::CreateCurvedWallBody(CCurve2d* curve, double leftO
     return nullptr;
   }
   error.flag = true;
-  return BuildBrepBodyForCurvedWall(curve, leftCurve, rightCurve, thickness, lean, startBottom,
-                                    startTop, endBottom, endTop);
+  return BuildBrepBodyForCurvedWall(curve, leftCurve, rightCurve, lean, startBottom, startTop,
+                                    endBottom, endTop);
 }
 
 CNurbsCurve2d* GArchiBodyBuilder::MakeVariableOffsetPlanarCurve(CCurve2d* base, CCurve2d* offset,
@@ -171,7 +168,7 @@ CNurbsCurve2d* GArchiBodyBuilder::MakeVariableOffsetPlanarCurve(CCurve2d* base, 
   if (!base || !offset) return nullptr;
   const double diagonal = offset->Box().Diagonal();
   const double chordTol = std::max(diagonal / 1000, m_distEpsilon);
-  const double angleTol = std::max(0.15707963267948966, m_parallelEpsilon);
+  const double angleTol = std::max(kPi / 20, m_parallelEpsilon);
   std::vector<CurvePoint2d> samples;
   if (!Curve2dDiscreteInfo(offset, samples, chordTol, angleTol, 2, true) || samples.size() < 2)
     return nullptr;
@@ -239,11 +236,9 @@ CNurbsSurface* GArchiBodyBuilder::CreateRuledSurface(CNurbsCurve3d* a, CNurbsCur
 }
 
 CBrepBody* GArchiBodyBuilder::BuildBrepBodyForCurvedWall(CCurve2d* curve, CCurve2d* leftCurve,
-                                                         CCurve2d* rightCurve, double thickness,
-                                                         double lean, double startBottom,
-                                                         double startTop, double endBottom,
-                                                         double endTop) {
-  (void)thickness;  // the offset curves carry it
+                                                         CCurve2d* rightCurve, double lean,
+                                                         double startBottom, double startTop,
+                                                         double endBottom, double endTop) {
   ErrorCode error;
   if (!curve || !leftCurve || !rightCurve) return nullptr;
   const double refHeight = endBottom - startBottom <= 1e-12 ? endBottom : startBottom;

@@ -46,7 +46,7 @@ int AddJoinedFace(GBodyBuilder& builder, CBrepBody* body, CSurface* surface, int
 
 }  // namespace
 
-CBody* GArchiBodyBuilder::CutBrepWallBody(CArc2d* arc, double leftOffset, double thickness,
+CBody* GArchiBodyBuilder::CutBrepWallBody(CArc2d* arc, const HorizontalOffsets& offsets,
                                           double lean, double startBottom, double startTop,
                                           double endBottom, double endTop, bool keepTop,
                                           bool keepBottom, const CVec3<double>& topNormal,
@@ -59,7 +59,7 @@ CBody* GArchiBodyBuilder::CutBrepWallBody(CArc2d* arc, double leftOffset, double
     ReleaseObject(left);
     ReleaseObject(right);
   });
-  if (!left->Offset(leftOffset) || !right->Offset(leftOffset - thickness)) return nullptr;
+  if (!left->Offset(offsets.left) || !right->Offset(offsets.right)) return nullptr;
   CArc2d* c1 = static_cast<CArc2d*>(left);
   CArc2d* c2 = static_cast<CArc2d*>(right);
   const bool slopedBottom = !equal(startBottom, endBottom);
@@ -180,16 +180,16 @@ CBody* GArchiBodyBuilder::CutBrepWallBody(CArc2d* arc, double leftOffset, double
     AddJoinedFace(*this, body, bottomPlane.Get(), kFaceTagBottom, records[kBottomLeft]->pcurve1,
                   records[kBottomRight]->pcurve1, BottomFaceLoop(false, false));
   } else {
-    AddBottomFace(*this, body, slopedBottom, tanLean, c1, c2, thickness, corners, startBottom,
-                  endBottom, false, false);
+    AddBottomFace(*this, body, slopedBottom, tanLean, c1, c2, SideArcsWidth(c1, c2), corners,
+                  startBottom, endBottom, false, false);
   }
   if (topPlane) {
     records[kTopLeft]->pcurve1->Reverse();
     AddJoinedFace(*this, body, topPlane.Get(), kFaceTagTop, records[kTopLeft]->pcurve1,
                   records[kTopRight]->pcurve1, TopFaceLoop(false, false));
   } else {
-    AddTopFace(*this, body, slopedTop, tanLean, leftTop, rightTop, thickness, corners, startTop,
-               endTop, false, false);
+    AddTopFace(*this, body, slopedTop, tanLean, leftTop, rightTop, SideArcsWidth(c1, c2), corners,
+               startTop, endTop, false, false);
   }
   AddWallEdges(body, curves, corners, false, false);
   return CheckedWallBody(body);

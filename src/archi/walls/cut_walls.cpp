@@ -116,15 +116,13 @@ CBody* GArchiBodyBuilder::WallBody(const CCoord3<double>& frame, CCurve2d* curve
   if (plain) {
     body = WallBody(working, leftOffset, thickness, lean, 0, startHeight, endBottom, endTop);
   } else {
-    const double k = 1.0 / std::cos(lean);
+    const HorizontalOffsets offsets = WallHorizontalOffsets(leftOffset, thickness, lean);
     if (working->Type() == kCurve2dLine)
-      body = CutPolyWallBody(static_cast<CLine2d*>(working), leftOffset * k, thickness * k, lean, 0,
-                             startHeight, endBottom, endTop, keepTop, keepBottom, topNormal,
-                             bottomNormal);
+      body = CutPolyWallBody(static_cast<CLine2d*>(working), offsets, lean, 0, startHeight,
+                             endBottom, endTop, keepTop, keepBottom, topNormal, bottomNormal);
     else if (working->Type() == kCurve2dArc)
-      body = CutBrepWallBody(static_cast<CArc2d*>(working), leftOffset * k, thickness * k, lean, 0,
-                             startHeight, endBottom, endTop, keepTop, keepBottom, topNormal,
-                             bottomNormal);
+      body = CutBrepWallBody(static_cast<CArc2d*>(working), offsets, lean, 0, startHeight,
+                             endBottom, endTop, keepTop, keepBottom, topNormal, bottomNormal);
   }
   if (!body) return nullptr;
   if (!body->Transform(frame.ToWorldMatrix())) {
@@ -134,20 +132,19 @@ CBody* GArchiBodyBuilder::WallBody(const CCoord3<double>& frame, CCurve2d* curve
   return body;
 }
 
-CBody* GArchiBodyBuilder::CutPolyWallBody(CLine2d* line, double leftOffset, double thickness,
+CBody* GArchiBodyBuilder::CutPolyWallBody(CLine2d* line, const HorizontalOffsets& offsets,
                                           double lean, double startBottom, double startTop,
                                           double endBottom, double endTop, bool keepTop,
                                           bool keepBottom, const CVec3<double>& topNormal,
                                           const CVec3<double>& bottomNormal) {
-  if (!(std::fabs(thickness) > g_DistEpsilon)) return nullptr;
   const CVec2<double> dir = line->Dir();
   const CVec2<double> n{-dir.y, dir.x};
   const CVec2<double> s = line->StartPoint();
   const CVec2<double> e = line->EndPoint();
-  const CVec2<double> a = s + n * leftOffset;
-  const CVec2<double> b = e + n * leftOffset;
-  const CVec2<double> ar = a - n * thickness;
-  const CVec2<double> br = b - n * thickness;
+  const CVec2<double> a = s + n * offsets.left;
+  const CVec2<double> b = e + n * offsets.left;
+  const CVec2<double> ar = a - n * offsets.width;
+  const CVec2<double> br = b - n * offsets.width;
   CVec3<double> lb[2], lt[2], rb[2], rt[2], cb[2], ct[2];
   GetLineWallPts(line, a, b, lean, startBottom, startTop, endBottom, endTop, lb, lt);
   GetLineWallPts(line, ar, br, lean, startBottom, startTop, endBottom, endTop, rb, rt);

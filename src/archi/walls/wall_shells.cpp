@@ -217,8 +217,8 @@ CBody* GArchiBodyBuilder::WallShell(const CCurve2d* curve, double startBottom, d
     return nullptr;
   // A slope of a right angle or more lays the surface flat or turns it over: no bevel, as no
   // wall leans that far.
-  if (!(DoubleCompare(angle, kWallPi / 2, g_AngleEpsilon) == -1 &&
-        DoubleCompare(angle, -kWallPi / 2, g_AngleEpsilon) == 1))
+  if (!(DoubleCompare(angle, kPi / 2, g_AngleEpsilon) == -1 &&
+        DoubleCompare(angle, -kPi / 2, g_AngleEpsilon) == 1))
     return nullptr;
   // How far the slope carries the curve over the heights stays within the range.
   if (!IsModelLength(std::tan(angle) * (std::max({startBottom, endBottom, startTop, endTop}) -

@@ -40,15 +40,15 @@ bool WallValuesAccepted(const CCurve2d* curve, double leftOffset, double thickne
       DoubleCompare(endBottom, endTop, g_DistEpsilon) == 1)
     return false;
   if (!(curveLength < -g_DistEpsilon || curveLength > g_DistEpsilon)) return false;
-  if (!(DoubleCompare(lean, kWallPi / 2, g_AngleEpsilon) == -1 &&
-        DoubleCompare(lean, -kWallPi / 2, g_AngleEpsilon) == 1))
+  if (!(DoubleCompare(lean, kPi / 2, g_AngleEpsilon) == -1 &&
+        DoubleCompare(lean, -kPi / 2, g_AngleEpsilon) == 1))
     return false;
   // The horizontal offsets, and how far the lean carries the faces over the wall's height,
   // stay within the range too.
-  const double k = 1.0 / std::cos(lean);
+  const HorizontalOffsets offsets = WallHorizontalOffsets(leftOffset, thickness, lean);
   const double rise = std::max(std::fabs(startTop - startBottom), std::fabs(endTop - endBottom)) +
                       std::fabs(endBottom - startBottom);
-  return IsModelLength(k * leftOffset) && IsModelSize(k * thickness) &&
+  return IsModelLength(offsets.left) && IsModelSize(offsets.width) &&
          IsModelLength(std::tan(lean) * rise);
 }
 
@@ -58,19 +58,17 @@ CBody* GArchiBodyBuilder::WallBody(CCurve2d* curve, double leftOffset, double th
   if (!WallValuesAccepted(curve, leftOffset, thickness, lean, startBottom, startTop, endBottom,
                           endTop))
     return nullptr;
-  const double k = 1.0 / std::cos(lean);
-  const double d1 = k * leftOffset;
-  const double d2 = k * thickness;
+  const HorizontalOffsets offsets = WallHorizontalOffsets(leftOffset, thickness, lean);
   switch (curve->Type()) {
     case kCurve2dLine:
-      return StraightWallBody(static_cast<CLine2d*>(curve), d1, d2, lean, startBottom, startTop,
+      return StraightWallBody(static_cast<CLine2d*>(curve), offsets, lean, startBottom, startTop,
                               endBottom, endTop);
     case kCurve2dArc:
-      return ArcWallBody(static_cast<CArc2d*>(curve), d1, d2, lean, startBottom, startTop,
+      return ArcWallBody(static_cast<CArc2d*>(curve), offsets, lean, startBottom, startTop,
                          endBottom, endTop);
     case kCurve2dNurbs:
     case kCurve2dEllipse:
-      return CreateCurvedWallBody(curve, d1, d2, lean, startBottom, startTop, endBottom, endTop);
+      return CreateCurvedWallBody(curve, offsets, lean, startBottom, startTop, endBottom, endTop);
     default:
       return nullptr;
   }
@@ -115,15 +113,15 @@ void GArchiBodyBuilder::GetLineWallPts(CLine2d* line, const CVec2<double>& start
   }
 }
 
-CBody* GArchiBodyBuilder::StraightWallBody(CLine2d* line, double d1, double d2, double lean,
-                                           double startBottom, double startTop, double endBottom,
-                                           double endTop) {
+CBody* GArchiBodyBuilder::StraightWallBody(CLine2d* line, const HorizontalOffsets& offsets,
+                                           double lean, double startBottom, double startTop,
+                                           double endBottom, double endTop) {
   const CVec2<double> dir = line->Dir();
   const CVec2<double> n{-dir.y, dir.x};
-  const CVec2<double> ls = line->StartPoint() + n * d1;
-  const CVec2<double> le = line->EndPoint() + n * d1;
-  const CVec2<double> rs = ls - n * d2;
-  const CVec2<double> re = le - n * d2;
+  const CVec2<double> ls = line->StartPoint() + n * offsets.left;
+  const CVec2<double> le = line->EndPoint() + n * offsets.left;
+  const CVec2<double> rs = ls - n * offsets.width;
+  const CVec2<double> re = le - n * offsets.width;
   auto equal = [](double a, double b) { return DoubleIsEqual(a, b, g_DistEpsilon); };
   const bool upright = DoubleIsEqual(lean, 0.0, g_AngleEpsilon);
   const bool levelBottom = equal(startBottom, endBottom);
@@ -156,9 +154,9 @@ CBody* GArchiBodyBuilder::StraightWallBody(CLine2d* line, double d1, double d2, 
         plane.GetProjectivePoint(a), plane.GetProjectivePoint(b), plane.GetProjectivePoint(c),
         plane.GetProjectivePoint(d)};
     CPolygon* profile = new CPolygon(profilePoints, 4);
-    const CVec2<double> across = (rs - ls) * (1.0 / d2);
+    const CVec2<double> across = (rs - ls) * (1.0 / offsets.width);
     CCoord3<double> frame(plane.Pos(), plane.DirU(), plane.DirV(), Lifted(across, 0));
-    CBody* body = ExtrudeSingeBody(frame, profile, 0, d2);
+    CBody* body = ExtrudeSingeBody(frame, profile, 0, offsets.width);
     if (body && !IsTagSuppressed()) {
       // Base, cap, then one face per profile edge of non-zero length.
       FaceTags().clear();
@@ -192,20 +190,20 @@ CBody* GArchiBodyBuilder::StraightWallBody(CLine2d* line, double d1, double d2, 
   return HexahedronBody(top, bottom);
 }
 
-CBody* GArchiBodyBuilder::ArcWallBody(CArc2d* arc, double d1, double d2, double lean,
+CBody* GArchiBodyBuilder::ArcWallBody(CArc2d* arc, const HorizontalOffsets& offsets, double lean,
                                       double startBottom, double startTop, double endBottom,
                                       double endTop) {
   // The sides are held by reference: the profile shares them and is released by the extrusion.
   RefPtr<CCurve2d> left(arc->Clone());
   RefPtr<CCurve2d> right(arc->Clone());
-  if (!left->Offset(d1) || !right->Offset(d1 - d2)) return nullptr;
+  if (!left->Offset(offsets.left) || !right->Offset(offsets.right)) return nullptr;
   CArc2d* c1 = static_cast<CArc2d*>(left.Get());
   CArc2d* c2 = static_cast<CArc2d*>(right.Get());
 
   auto equal = [](double a, double b) { return DoubleIsEqual(a, b, g_DistEpsilon); };
   if (!(equal(startBottom, endBottom) && equal(startTop, endTop) &&
         DoubleIsEqual(lean, 0.0, g_AngleEpsilon)))
-    return BuildBrepWallBody(c1, c2, d2, lean, startBottom, startTop, endBottom, endTop);
+    return BuildBrepWallBody(c1, c2, lean, startBottom, startTop, endBottom, endTop);
 
   // Upright and level: the annulus sector between the two sides, extruded.
   c1->Reverse();

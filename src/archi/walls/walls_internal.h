@@ -1,6 +1,13 @@
 #pragma once
 
 // Helpers shared by the wall sources.
+//
+// Two kinds of offset. The creating methods take a wall's left offset and thickness as the
+// caller measures them: perpendicular to the leaning faces (leftOffset, thickness). The bodies
+// are built from horizontal ones, measured in the plan at one height across the wall's curve
+// (HorizontalOffsets), each the perpendicular one divided by cos(lean). WallHorizontalOffsets
+// is the one place where the first become the second; every builder below the entry points,
+// and the layout of wall_layout.h, works on horizontal offsets only.
 
 #include <cmath>
 #include <cstddef>
@@ -15,7 +22,21 @@ namespace ormo {
 class CFace;
 class CPlane;
 
-constexpr double kWallPi = 3.14159265358979323846;
+// A wall's side offsets in the plan (mm): horizontal, across the wall's curve.
+struct HorizontalOffsets {
+  double left;   // the left face's offset from the curve, positive to the left of its direction
+  double right;  // the right face's offset: left - width
+  double width;  // the distance between the two faces, positive
+};
+
+// The horizontal offsets of a wall whose faces lean by lean (radians from the vertical), from
+// the caller's leftOffset and thickness measured perpendicular to the faces.
+inline HorizontalOffsets WallHorizontalOffsets(double leftOffset, double thickness, double lean) {
+  const double k = 1.0 / std::cos(lean);
+  const double left = k * leftOffset;
+  const double width = k * thickness;
+  return {left, left - width, width};
+}
 
 // Fills the error record of rejected input (code 2 with a sub-code, or with a message) and gives
 // the null result.
@@ -50,9 +71,10 @@ bool CanBuildArcWallSlopeTest(double innerRadius, double signedLean, double star
 
 // The checks every wall shares before it is built, each a reason for a null result: a null
 // curve, values outside the modeling range (the curve, the offset, the thickness, which must be
-// positive, the heights, and the horizontal offsets and lean shift they give), no height at
-// either end, a bottom above its top, a curve of (approximately) zero length, a lean outside
-// (-pi/2, pi/2).
+// a positive size, the heights, and the horizontal offsets and lean shift they give), no height
+// at either end, a bottom above its top, a curve of (approximately) zero length, a lean outside
+// (-pi/2, pi/2). leftOffset and thickness are the caller's, perpendicular to the faces. The
+// only check of the thickness: the builders behind it take a positive horizontal width.
 bool WallValuesAccepted(const CCurve2d* curve, double leftOffset, double thickness, double lean,
                         double startBottom, double startTop, double endBottom, double endTop);
 

@@ -5,6 +5,7 @@
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/geometry.h"
 #include "ormo/kernel/line2d.h"
+#include "support/owned.h"
 
 namespace ormo {
 namespace {
@@ -59,14 +60,14 @@ TEST(Geometry, CopyPropertiesFromCopiesAllAndIsIndependent) {
 
 TEST(Geometry, CloneOfACurveKeepsItsPropertiesUnshared) {
   auto* arc = new CArc2d({0, 0}, 2.0, 0.0, 1.0);
+  test::Owned<CArc2d> releaseArc(arc);
   arc->CreateGeometryProperis()->Set(kKey, CVariant(std::string("arc")));
   CCurve2d* copy = arc->Clone();
+  test::Owned<CCurve2d> releaseCopy(copy);
   arc->GetGeometryProperis()->Set(kKey, CVariant(std::string("changed")));
   CVariant v;
   ASSERT_TRUE(copy->GetGeometryProperis()->Get(kKey, v));
   EXPECT_EQ(v.toString(), "arc");
-  arc->Free();
-  copy->Free();
 }
 
 TEST(Geometry, CountingOfACurve) {

@@ -23,7 +23,6 @@ namespace {
 
 using test::Owned;
 using V3 = CVec3<double>;
-constexpr double kPi = 3.14159265358979323846;
 const std::u16string kName = u"ROOF_TOPONAME";
 
 // A name property on a face or edge, and its reading ("" when there is none).

@@ -146,7 +146,7 @@ TEST(ExtrudeBody, CircleGivesCylinder) {
   Owned<CPolygon> disc = test::Disc(r);
   GBodyBuilder builder(true, true);
   Owned<CBrepBody> body(builder.ExtrudeBody(Identity(), disc.get(), {0, 0, 1}, 2000, nullptr));
-  EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(), M_PI * r * r * 2000, 1e-6));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(), kPi * r * r * 2000, 1e-6));
   ASSERT_TRUE(body);
   EXPECT_EQ(body->FaceCount(), 3);
   EXPECT_EQ(body->EdgeCount(), 3);
@@ -154,7 +154,7 @@ TEST(ExtrudeBody, CircleGivesCylinder) {
   // Along an oblique direction the side is an oblique cylinder: the same base, height 1000.
   Owned<CBrepBody> oblique(
       builder.ExtrudeBody(Identity(), disc.get(), {1, 0, 1}, 1000 * std::sqrt(2.0), nullptr));
-  EXPECT_TRUE(test::IsSolidCheckedByOcct(oblique.get(), M_PI * r * r * 1000, 1e-6));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(oblique.get(), kPi * r * r * 1000, 1e-6));
 }
 
 TEST(ExtrudeBody, PlanarFaceForm) {
@@ -292,7 +292,7 @@ TEST(ExtrudeStraight, RuledHelperBetweenPlanes) {
 // follow the arcs, not the chords between the corners.
 TEST(ExtrudeStraight, RuledHelperBetweenConcentricCylinders) {
   const CInterval<double> all(-1e100, 1e100);
-  const CArc2d inner({0, 0}, 4900, 0.0, 2 * M_PI, 1), outer({0, 0}, 5100, 0.0, 2 * M_PI, 1);
+  const CArc2d inner({0, 0}, 4900, 0.0, 2 * kPi, 1), outer({0, 0}, 5100, 0.0, 2 * kPi, 1);
   Owned<CCylinder> a(new CCylinder({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, all, &inner));
   Owned<CCylinder> b(new CCylinder({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, all, &outer));
   // 800 along the inner arc, the same angle on the outer one, 1200 high.
@@ -313,14 +313,14 @@ TEST(ExtrudeStraight, RuledHelperBetweenConcentricCylinders) {
 // arch is a fitted B-spline for Open CASCADE, whose volume must still agree.
 TEST(ExtrudeStraight, RuledHelperBetweenConcentricCylindersWithAnArch) {
   const CInterval<double> all(-1e100, 1e100);
-  const CArc2d inner({0, 0}, 4900, 0.0, 2 * M_PI, 1), outer({0, 0}, 5100, 0.0, 2 * M_PI, 1);
+  const CArc2d inner({0, 0}, 4900, 0.0, 2 * kPi, 1), outer({0, 0}, 5100, 0.0, 2 * kPi, 1);
   Owned<CCylinder> a(new CCylinder({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, all, &inner));
   Owned<CCylinder> b(new CCylinder({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, all, &outer));
   Owned<CPolygon> near(new CPolygon);
   CLoop* loop = near->GetLoop(near->AddLoop());
   loop->AddCurve(new CLine2d({1000, 300}, {1800, 300}), false);
   loop->AddCurve(new CLine2d({1800, 300}, {1800, 1500}), false);
-  const CArc2d arch({1400, 1500}, 400, {0, 400 * M_PI}, 1);
+  const CArc2d arch({1400, 1500}, 400, {0, 400 * kPi}, 1);
   loop->AddCurve(arch.NurbsCurve(), false);
   loop->AddCurve(new CLine2d({1000, 1500}, {1000, 300}), false);
   Owned<CPolygon> far(near->Clone());
@@ -331,7 +331,7 @@ TEST(ExtrudeStraight, RuledHelperBetweenConcentricCylindersWithAnArch) {
   GBodyBuilder builder(false, true);
   builder.SetHelper(&helper);
   Owned<CBrepBody> body(builder.ExtrudeStraight());
-  const double area = 800.0 * 1200 + M_PI * 400 * 400 / 2;  // in the inner surface's (u, v)
+  const double area = 800.0 * 1200 + kPi * 400 * 400 / 2;  // in the inner surface's (u, v)
   EXPECT_TRUE(
       test::IsSolidCheckedByOcct(body.get(), area / 4900 * (5100.0 * 5100 - 4900.0 * 4900) / 2));
 }

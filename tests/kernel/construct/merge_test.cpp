@@ -67,7 +67,6 @@ TEST(MergeBody, EmptyAndNullLists) {
 // The list forms against the union one body at a time
 
 using V3 = CVec3<double>;
-constexpr double kPi = 3.14159265358979323846;
 const std::u16string kSource = u"SOURCE";
 
 // An axis-aligned box from corner a to corner b (mm).

@@ -38,15 +38,15 @@ TEST(PolygonBuilder, LineBandIsOneCounterClockwiseLoop) {
 TEST(PolygonBuilder, FullCircleGivesOuterThenInnerLoop) {
   const double r = 5000;
   for (int sign : {1, -1}) {
-    CArc2d circle({0, 0}, r, CInterval<double>(0, 2 * M_PI * r), sign);
+    CArc2d circle({0, 0}, r, CInterval<double>(0, 2 * kPi * r), sign);
     PolygonPtr band(GPolygonBuilder::CreatePolygon(&circle, 1000, 2000));
     ASSERT_TRUE(band) << sign;
     ASSERT_EQ(band->LoopCount(), 2);
     // Left of a counter-clockwise circle is its inside; of a clockwise one, its outside.
     double outer = sign > 0 ? r + 2000 : r + 1000;
     double inner = sign > 0 ? r - 1000 : r - 2000;
-    EXPECT_NEAR_REL(band->GetLoop(0)->Area(), M_PI * outer * outer, 1e-12);
-    EXPECT_NEAR_REL(band->GetLoop(1)->Area(), -M_PI * inner * inner, 1e-12);
+    EXPECT_NEAR_REL(band->GetLoop(0)->Area(), kPi * outer * outer, 1e-12);
+    EXPECT_NEAR_REL(band->GetLoop(1)->Area(), -kPi * inner * inner, 1e-12);
     EXPECT_TRUE(band->IsValid(0x101F));
   }
 }
@@ -54,10 +54,10 @@ TEST(PolygonBuilder, FullCircleGivesOuterThenInnerLoop) {
 TEST(PolygonBuilder, ArcBandArea) {
   // A quarter arc of radius 5000, counter-clockwise: the annulus sector between 4000 and 7000.
   const double r = 5000;
-  CArc2d arc({0, 0}, r, CInterval<double>(0, 0.5 * M_PI * r), 1);
+  CArc2d arc({0, 0}, r, CInterval<double>(0, 0.5 * kPi * r), 1);
   PolygonPtr band(GPolygonBuilder::CreatePolygon(&arc, 1000, 2000));
   ASSERT_TRUE(band);
-  EXPECT_NEAR_REL(band->Area(), 0.25 * M_PI * (7000.0 * 7000.0 - 4000.0 * 4000.0), 1e-12);
+  EXPECT_NEAR_REL(band->Area(), 0.25 * kPi * (7000.0 * 7000.0 - 4000.0 * 4000.0), 1e-12);
   EXPECT_TRUE(band->IsValid(0x101F));
 }
 
@@ -68,7 +68,7 @@ TEST(PolygonBuilder, Failures) {
   EXPECT_EQ(GPolygonBuilder::CreatePolygon(&line, 1, -1), nullptr);
   EXPECT_EQ(GPolygonBuilder::CreatePolygon(&line, std::nan(""), 1), nullptr);
   // A counter-clockwise circle cannot be offset inwards past its centre.
-  CArc2d circle({0, 0}, 5000, CInterval<double>(0, 2 * M_PI * 5000), 1);
+  CArc2d circle({0, 0}, 5000, CInterval<double>(0, 2 * kPi * 5000), 1);
   EXPECT_EQ(GPolygonBuilder::CreatePolygon(&circle, 6000, 1000), nullptr);
 }
 

@@ -38,25 +38,25 @@ TEST(TruncedConeBody, TiltedAxisAndEqualRadii) {
   Owned<CBrepBody> tilted(builder.TruncedConeBody(a, 2000, b, 500));
   EXPECT_TRUE(test::IsSolidCheckedByOcct(tilted.get(), test::FrustumVolume(2000, 500, 3000), 1e-6));
   Owned<CBrepBody> cylinder(builder.TruncedConeBody(a, 700, b, 700));
-  EXPECT_TRUE(test::IsSolidCheckedByOcct(cylinder.get(), M_PI * 700 * 700 * 3000, 1e-6));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(cylinder.get(), kPi * 700 * 700 * 3000, 1e-6));
   ASSERT_TRUE(cylinder);
   EXPECT_EQ(cylinder->GetFace(2)->Surface()->Type(), kSurfaceCylinder);
   // A zero radius makes a cone.
   Owned<CBrepBody> cone(builder.TruncedConeBody(a, 1200, b, 0));
-  EXPECT_TRUE(test::IsSolidCheckedByOcct(cone.get(), M_PI * 1200 * 1200 * 3000 / 3, 1e-6));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(cone.get(), kPi * 1200 * 1200 * 3000 / 3, 1e-6));
 }
 
 TEST(ConeBody, VolumeAndApex) {
   GBodyBuilder builder(true, true);
   Owned<CBrepBody> cone(builder.ConeBody({0, 0, 0}, {0, 0, 3000}, 1000));
-  EXPECT_TRUE(test::IsSolidCheckedByOcct(cone.get(), M_PI * 1000 * 1000 * 3000 / 3, 1e-6));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(cone.get(), kPi * 1000 * 1000 * 3000 / 3, 1e-6));
   ASSERT_TRUE(cone);
   EXPECT_EQ(cone->FaceCount(), 2);
   EXPECT_EQ(cone->EdgeCount(), 3);
   EXPECT_NEAR(cone->GetEdge(2)->Curve()->Length(), 0, 1e-12);
   Owned<CBrepBody> hanging(builder.ConeBody({0, 0, 3000}, {500, 0, 0}, 1000));
   EXPECT_TRUE(test::IsSolidCheckedByOcct(hanging.get(),
-                                         M_PI * 1000 * 1000 * std::hypot(500.0, 3000.0) / 3, 1e-6));
+                                         kPi * 1000 * 1000 * std::hypot(500.0, 3000.0) / 3, 1e-6));
 }
 
 TEST(Cones, BadInput) {

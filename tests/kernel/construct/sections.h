@@ -19,7 +19,7 @@ inline Owned<CPolygon> Rectangle(double x0, double y0, double x1, double y1) {
 inline Owned<CPolygon> Disc(double r) {
   Owned<CPolygon> disc(new CPolygon);
   CLoop* loop = new CLoop;
-  loop->AddCurve(new CArc2d({0, 0}, r, CInterval<double>(0, 2 * M_PI * r), 1), false);
+  loop->AddCurve(new CArc2d({0, 0}, r, CInterval<double>(0, 2 * kPi * r), 1), false);
   disc->AddLoop(loop);
   return disc;
 }

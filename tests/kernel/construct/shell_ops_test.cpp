@@ -154,10 +154,10 @@ TEST(OffsetShell, OneFaceMovesIntoTheMaterial) {
 
 TEST(OffsetShell, CurvedFaceThroughTheKernel) {
   // A quarter of a cylinder wall of radius 1000, facing out: moved 100 inwards.
-  CArc2d quarter({0, 0}, 1000, CInterval<double>(0, 500 * M_PI), 1);
+  CArc2d quarter({0, 0}, 1000, CInterval<double>(0, 500 * kPi), 1);
   Owned<CCylinder> cylinder(new CCylinder({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0},
                                           CInterval<double>(0, 2000), &quarter));
-  Vec2 p[4] = {{0, 0}, {500 * M_PI, 0}, {500 * M_PI, 2000}, {0, 2000}};
+  Vec2 p[4] = {{0, 0}, {500 * kPi, 0}, {500 * kPi, 2000}, {0, 2000}};
   Owned<CPolygon> band(new CPolygon(p, 4));
   GBodyBuilder builder(true, true);
   CBrepBody* out = nullptr;
@@ -171,7 +171,7 @@ TEST(OffsetShell, CurvedFaceThroughTheKernel) {
   Vec3 n = test::FaceNormal(*inner, 0, &at);
   EXPECT_NEAR(std::hypot(at.x, at.y), 900, 1e-3);
   EXPECT_GT(n * Vec3(at.x, at.y, 0), 0);
-  EXPECT_NEAR_REL(inner->SurfaceArea(), 450 * M_PI * 2000, 1e-6);
+  EXPECT_NEAR_REL(inner->SurfaceArea(), 450 * kPi * 2000, 1e-6);
 }
 
 TEST(OffsetShell, GroundKeepsItsFaceOrder) {
@@ -198,7 +198,7 @@ TEST(CMeshParameter, BoxMeshIsClosedAndOutward) {
                      {0, 0, 3000}, {1000, 0, 3000}, {1000, 2000, 3000}, {0, 2000, 3000}};
   Owned<CBrepBody> box(builder.AxisAlignedBox(corners));
   ASSERT_TRUE(box);
-  CMeshParameter mesh(500.0, 0.7853981633974483, kDiscreteAbsolute);
+  CMeshParameter mesh(500.0, kPi / 4, kDiscreteAbsolute);
   std::vector<float> v, n;
   std::vector<int> t;
   ASSERT_TRUE(mesh.GetMeshAndLines(box.get(), v, n, t, nullptr, 0, nullptr));
@@ -234,7 +234,7 @@ TEST(CMeshParameter, BoxMeshIsClosedAndOutward) {
   }
   // Relative deflection: a fraction of the box's diagonal, here coarse enough for two triangles
   // per face.
-  CMeshParameter relative(0.5, 0.7853981633974483, kDiscreteRelative);
+  CMeshParameter relative(0.5, kPi / 4, kDiscreteRelative);
   ASSERT_TRUE(relative.GetMeshAndLines(box.get(), v, n, t, nullptr, 0, nullptr));
   EXPECT_EQ(t.size(), 6u * 2 * 3);
   EXPECT_FALSE(mesh.GetMeshAndLines(nullptr, v, n, t, nullptr, 0, nullptr));

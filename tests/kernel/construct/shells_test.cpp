@@ -53,8 +53,8 @@ TEST(ExtrudeShellBody, FacesOnCoedgesFacingRight) {
 TEST(ExtrudeShellBody, ClosedRingAndArcs) {
   const double r = 1000;
   Owned<CCoedgeList> ring(new CCoedgeList);
-  ring->AddCurve(new CArc2d({0, 0}, r, CInterval<double>(0, M_PI * r), 1), false);
-  ring->AddCurve(new CArc2d({0, 0}, r, CInterval<double>(M_PI * r, 2 * M_PI * r), 1), false);
+  ring->AddCurve(new CArc2d({0, 0}, r, CInterval<double>(0, kPi * r), 1), false);
+  ring->AddCurve(new CArc2d({0, 0}, r, CInterval<double>(kPi * r, 2 * kPi * r), 1), false);
   GBodyBuilder builder(true, true);
   Owned<CBrepBody> shell(builder.ExtrudeShellBody(CCoord3<double>(), ring.get(), {0, 0, 1}, 500));
   EXPECT_TRUE(test::IsShellCheckedByOcct(shell.get()));
@@ -64,7 +64,7 @@ TEST(ExtrudeShellBody, ClosedRingAndArcs) {
   Vec3 p;
   Vec3 n = test::FaceNormal(*shell, 0, &p);
   EXPECT_GT(n * Vec3(p.x, p.y, 0), 0);  // counter-clockwise ring faces out
-  EXPECT_NEAR_REL(shell->SurfaceArea(), 2 * M_PI * r * 500, 1e-6);
+  EXPECT_NEAR_REL(shell->SurfaceArea(), 2 * kPi * r * 500, 1e-6);
 }
 
 TEST(ExtrudeShellBody, BadInput) {
@@ -108,7 +108,7 @@ TEST(ExtrudeSingleShellStraight, TrimmedByFourHeights) {
 
 TEST(ExtrudeSingleShellStraight, ArcEndComesToAPoint) {
   const double r = 2000;
-  Owned<CArc2d> arc(new CArc2d({0, 0}, r, CInterval<double>(0, 0.5 * M_PI * r), 1));
+  Owned<CArc2d> arc(new CArc2d({0, 0}, r, CInterval<double>(0, 0.5 * kPi * r), 1));
   Owned<CCoedgeList> list(new CCoedgeList);
   list->AddCurve(arc.get(), true);
   GExtrudeHelper helper(CCoord3<double>(), list.get(), {0, 0, 1}, 1000);
@@ -120,7 +120,7 @@ TEST(ExtrudeSingleShellStraight, ArcEndComesToAPoint) {
   ASSERT_TRUE(shell);
   EXPECT_EQ(shell->GetFace(0)->Surface()->Type(), kSurfaceCylinder);
   EXPECT_EQ(shell->EdgeCount(), 3);
-  EXPECT_NEAR_REL(shell->SurfaceArea(), 0.5 * M_PI * r * 1000 / 2, 1e-6);
+  EXPECT_NEAR_REL(shell->SurfaceArea(), 0.5 * kPi * r * 1000 / 2, 1e-6);
 }
 
 TEST(CreateShell, BothSensesCallerKeepsItsObjects) {
@@ -159,10 +159,10 @@ TEST(CreateShellImpl, ClockwisePolygonAndSeam) {
   EXPECT_TRUE(test::IsShellCheckedByOcct(body.get()));
   EXPECT_LT(cw->Area(), 0);
   // A full turn of a cylinder: the two vertical sides are one seam edge.
-  CArc2d circle({0, 0}, 500, CInterval<double>(0, 2 * M_PI * 500), 1);
+  CArc2d circle({0, 0}, 500, CInterval<double>(0, 2 * kPi * 500), 1);
   Owned<CCylinder> cylinder(new CCylinder({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0},
                                           CInterval<double>(0, 1000), &circle));
-  const double U = 2 * M_PI * 500;
+  const double U = 2 * kPi * 500;
   Vec2 q[4] = {{0, 0}, {U, 0}, {U, 1000}, {0, 1000}};
   Owned<CPolygon> band(new CPolygon(q, 4));
   Owned<CBrepBody> tube(new CBrepBody);

@@ -72,7 +72,7 @@ TEST(CSpineLoft, SquareToTriangleWithARepeatedIndex) {
 
 TEST(CSpineLoft, QuarterArcByPappus) {
   const double r = 5000;
-  CArc2d quarter({0, 0}, r, CInterval<double>(0, 0.5 * M_PI * r), 1);
+  CArc2d quarter({0, 0}, r, CInterval<double>(0, 0.5 * kPi * r), 1);
   Owned<CArc3d> spine(new CArc3d({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, &quarter));
   Owned<CPolygon> a = Square(400), b = Square(400);
   CCoord3<double> f0 = Across(spine->StartPoint(), spine->StartVt());
@@ -81,7 +81,7 @@ TEST(CSpineLoft, QuarterArcByPappus) {
   Owned<CBrepBody> body(loft.CreateLoftBody());
   EXPECT_EQ(loft.GetErrorCode(), kLoftOk);
   // The square's centroid rides on the arc: area times the arc's length.
-  EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(), 400.0 * 400 * 0.5 * M_PI * r, 1e-6));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(), 400.0 * 400 * 0.5 * kPi * r, 1e-6));
 }
 
 TEST(CSpineLoft, TwistedEndFrame) {
@@ -128,7 +128,7 @@ TEST(CSpineLoft, EstimateReferenceV) {
   ASSERT_TRUE(CSpineLoft::EstimateReferenceV({road.get()}, ref));
   EXPECT_NEAR(ref.z, 1, 1e-12);
   // A vertical arc in the plane y = 200: the normal of that plane.
-  CArc2d half({0, 0}, 1000, CInterval<double>(0, M_PI * 1000), 1);
+  CArc2d half({0, 0}, 1000, CInterval<double>(0, kPi * 1000), 1);
   Owned<CArc3d> loop(new CArc3d({0, 200, 0}, {1, 0, 0}, {0, 0, 1}, &half));
   ASSERT_TRUE(CSpineLoft::EstimateReferenceV({loop.get()}, ref));
   EXPECT_NEAR(std::fabs(ref.y), 1, 1e-9);

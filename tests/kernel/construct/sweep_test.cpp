@@ -30,7 +30,7 @@ void ExpectSolid(const CBrepBody* body, double volume, double relTol) {
 }
 
 TEST(SpiralBody, QuarterTurnByPappus) {
-  const double a = 5000, theta = M_PI / 2;
+  const double a = 5000, theta = kPi / 2;
   GBodyBuilder builder(true, true);
   // Centred on the path: the centroid rides at radius a.
   Owned<CPolygon> centred = Rectangle(-500, -500, 500, 500);
@@ -57,7 +57,7 @@ TEST(SpiralBody, QuarterTurnByPappus) {
 }
 
 TEST(SpiralBody, RisingSpiral) {
-  const double a = 5000, theta = M_PI / 2, rise = 1500;
+  const double a = 5000, theta = kPi / 2, rise = 1500;
   GBodyBuilder builder(true, true);
   Owned<CPolygon> centred = Rectangle(-200, -200, 200, 200);
   Owned<CBrepBody> body(
@@ -80,13 +80,13 @@ TEST(SpiralBody, EllipticPath) {
   double length = 0;
   const int n = 20000;
   for (int i = 0; i < n; ++i) {
-    double t = (i + 0.5) * (M_PI / 2) / n;
-    length += std::hypot(a * std::sin(t), b * std::cos(t)) * (M_PI / 2) / n;
+    double t = (i + 0.5) * (kPi / 2) / n;
+    length += std::hypot(a * std::sin(t), b * std::cos(t)) * (kPi / 2) / n;
   }
   GBodyBuilder builder(true, true);
   Owned<CPolygon> centred = Rectangle(-200, -200, 200, 200);
   Owned<CBrepBody> body(
-      builder.SpiralBody(centred.get(), CCoord3<double>(), a, b, M_PI / 2, 0, false, nullptr));
+      builder.SpiralBody(centred.get(), CCoord3<double>(), a, b, kPi / 2, 0, false, nullptr));
   ExpectSolid(body.get(), 400.0 * 400 * length, 1e-5);
   ASSERT_TRUE(body);
   EXPECT_NEAR(body->Box().max.y, b + 200, 1);
@@ -159,16 +159,16 @@ TEST(SweepBody, PipeSectionAlongABend) {
   GBodyBuilder builder(true, true);
   Owned<CPolygon> disc = Disc(100);
   const double r = 2000;
-  CArc2d quarter({0, 0}, r, CInterval<double>(0, 0.5 * M_PI * r), 1);
+  CArc2d quarter({0, 0}, r, CInterval<double>(0, 0.5 * kPi * r), 1);
   Owned<CLine3d> lead(new CLine3d({r, -3000, 500}, {r, 0, 500}));
   Owned<CArc3d> bend(new CArc3d({0, 0, 500}, {1, 0, 0}, {0, 1, 0}, &quarter));
   Owned<CBrepBody> pipe(builder.SweepBody(disc.get(), {lead.get(), bend.get()}, nullptr));
   // A round section across the path: its area times the path's length.
-  ExpectSolid(pipe.get(), M_PI * 100 * 100 * (3000 + 0.5 * M_PI * r), 1e-6);
+  ExpectSolid(pipe.get(), kPi * 100 * 100 * (3000 + 0.5 * kPi * r), 1e-6);
   // The head frame form: the section in the frame's XY plane.
   CCoord3<double> head({r, -3000, 500}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0});
   Owned<CBrepBody> framed(builder.SweepBody(head, disc.get(), {lead.get()}, nullptr));
-  ExpectSolid(framed.get(), M_PI * 100 * 100 * 3000, 1e-6);
+  ExpectSolid(framed.get(), kPi * 100 * 100 * 3000, 1e-6);
 }
 
 TEST(SweepShellBody, WallRisingToTheLeft) {

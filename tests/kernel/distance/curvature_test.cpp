@@ -8,12 +8,12 @@
 #include "ormo/kernel/ellipse2d.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/nurbs_curve2d.h"
+#include "support/owned.h"
 
 namespace ormo {
 namespace {
 
 using V2 = CVec2<double>;
-constexpr double kPi = 3.14159265358979323846;
 
 std::vector<CurvatureExtremum> OfKind(const std::vector<CurvatureExtremum>& all, int kind) {
   std::vector<CurvatureExtremum> out;
@@ -64,15 +64,15 @@ TEST(CurvatureExtremals, SCurveInflectionAndJoint) {
   CArc2d first(V2(0, 1), 1, -kPi / 2, 0.0, 1);
   CArc2d second(V2(2, 1), 1, kPi, kPi / 2, -1);
   CNurbsCurve2d* s = first.NurbsCurve();
+  test::Owned<CNurbsCurve2d> releaseS(s);
   CNurbsCurve2d* t = second.NurbsCurve();
+  test::Owned<CNurbsCurve2d> releaseT(t);
   ASSERT_NE(s, nullptr);
   ASSERT_NE(t, nullptr);
   ASSERT_TRUE(s->MergeCurve_G1(t, 1e-6));
   std::vector<CurvatureExtremum> ex;
   ASSERT_TRUE(CurvatureExtremals(s, 1e-6, ex));
   EXPECT_EQ(OfKind(ex, kCurvatureJump).size(), 1u);
-  s->Free();
-  t->Free();
 }
 
 }  // namespace

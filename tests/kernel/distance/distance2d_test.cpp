@@ -10,7 +10,6 @@ namespace ormo {
 namespace {
 
 using V2 = CVec2<double>;
-constexpr double kPi = 3.14159265358979323846;
 
 struct NearCase {
   const char* name;

@@ -80,7 +80,7 @@ TEST(SurfaceMindist, BoundedPlane) {
 }
 
 TEST(Curve3dExtremalPoints, CircleAlongX) {
-  CArc2d arc(CVec2<double>(0, 0), 2, 0.0, 2 * 3.14159265358979323846, 1);
+  CArc2d arc(CVec2<double>(0, 0), 2, 0.0, 2 * kPi, 1);
   CPlaneCurve3d circle(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), &arc);
   ExtremalPoint first{V3(), 1e100}, second{V3(), -1e100};
   ASSERT_TRUE(Curve3dExtremalPoints(&circle, V3(1, 0, 0), first, second));
@@ -91,7 +91,7 @@ TEST(Curve3dExtremalPoints, CircleAlongX) {
 }
 
 TEST(Curve3dMindist, ArcInSpace) {
-  CArc2d arc(CVec2<double>(0, 0), 2, 0.0, 3.14159265358979323846 / 2, 1);
+  CArc2d arc(CVec2<double>(0, 0), 2, 0.0, kPi / 2, 1);
   CPlaneCurve3d quarter(V3(0, 0, 1), V3(1, 0, 0), V3(0, 1, 0), &arc);
   CCurve3dMindist md(&quarter, false);
   ASSERT_TRUE(md.SetQueryPoint(V3(3, 3, 1)));
@@ -102,7 +102,6 @@ TEST(Curve3dMindist, ArcInSpace) {
 
 TEST(SurfaceMindist, CylinderAndConeWithinTheirRanges) {
   // A half cylinder r = 2 over the angles [0, π], heights [0, 3].
-  const double kPi = 3.14159265358979323846;
   CArc2d half(CVec2<double>(0, 0), 2, 0.0, kPi, 1);
   CCylinder cyl(V3(1, 0, 0), V3(0, 1, 0), V3(0, 0, 1), V3(0, 0, 0), CInterval<double>(0, 3), &half);
   CSurfaceMindist md(&cyl, false);

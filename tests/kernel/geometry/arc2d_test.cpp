@@ -6,11 +6,10 @@
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/checks.h"
+#include "support/owned.h"
 
 namespace ormo {
 namespace {
-
-constexpr double kPi = M_PI;
 
 void ExpectPoint(const CVec2<double>& a, const CVec2<double>& b, double tol = 1e-12) {
   EXPECT_NEAR(a.x, b.x, tol) << "x";
@@ -310,12 +309,12 @@ TEST(Arc2d, SubdivideAndCanSubdivide) {
   EXPECT_FALSE(a.CanSubdivide(kPi));
   EXPECT_TRUE(a.CanSubdivide(1));
   CCurve2d* rest = a.Subdivide(1);
+  test::Owned<CCurve2d> releaseRest(rest);
   ASSERT_NE(rest, nullptr);
   EXPECT_EQ(rest->Type(), 2);
   EXPECT_EQ(a.EndT(), 1);
   EXPECT_EQ(rest->StartT(), 1);
   EXPECT_NEAR(rest->EndT(), kPi, 1e-15);
-  rest->Free();
 }
 
 }  // namespace

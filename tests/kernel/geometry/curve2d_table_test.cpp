@@ -16,8 +16,6 @@
 namespace ormo {
 namespace {
 
-constexpr double kPi = M_PI;
-
 using CurvePtr = test::Owned<CCurve2d>;
 
 struct CurveCase {

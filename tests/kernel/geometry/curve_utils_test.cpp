@@ -14,7 +14,6 @@
 namespace ormo {
 namespace {
 
-constexpr double kPi = M_PI;
 using CurvePtr = test::Owned<CCurve2d>;
 
 double Dist(const CVec2<double>& a, const CVec2<double>& b) { return (a - b).Length(); }

@@ -16,6 +16,7 @@
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/spiral3d.h"
 #include "support/checks.h"
+#include "support/owned.h"
 #include "support/vec_checks.h"
 
 namespace ormo {
@@ -23,7 +24,6 @@ namespace {
 
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
-constexpr double kPi = 3.14159265358979323846;
 
 // A tilted unit frame, so that no case leans on the world axes.
 CCoord3<double> TiltedFrame() {
@@ -139,12 +139,12 @@ TEST_P(Curve3dTest, BoxHoldsTheCurveAndCloneIsIndependent) {
   for (int i = 0; i <= 100; ++i)
     EXPECT_TRUE(box.Contains(m_curve->GetPoint(r.low + r.Length() * i / 100), 1e-9));
   CCurve3d* copy = m_curve->Clone();
+  test::Owned<CCurve3d> releaseCopy(copy);
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->Type(), m_curve->Type());
   EXPECT_EQ(copy->GetRange(), r);
   copy->Translate(V3(1, 2, 3));
   EXPECT_VEC_NEAR(copy->GetPoint(Mid()), m_curve->GetPoint(Mid()) + V3(1, 2, 3), 1e-12);
-  copy->Free();
 }
 
 TEST_P(Curve3dTest, RigidTransformKeepsParameters) {
@@ -187,11 +187,11 @@ TEST_P(Curve3dTest, UniformScaleScalesTheParameters) {
   CMatrix4<double> scale;
   scale.m[0] = scale.m[5] = scale.m[10] = 2;
   CCurve3d* copy = m_curve->Clone();
+  test::Owned<CCurve3d> releaseCopy(copy);
   ASSERT_TRUE(copy->Transform(scale));
   EXPECT_NEAR_REL(copy->Length(), 2 * m_curve->Length(), 1e-10);
   EXPECT_VEC_NEAR(copy->StartPoint(), m_curve->StartPoint() * 2.0, 1e-11);
   EXPECT_VEC_NEAR(copy->EndPoint(), m_curve->EndPoint() * 2.0, 1e-11);
-  copy->Free();
 }
 
 CCurve3d* TiltedPlaneCurve(const CCurve2d& base) {

@@ -8,8 +8,6 @@
 namespace ormo {
 namespace {
 
-constexpr double kPi = M_PI;
-
 TEST(Ellipse2d, ParameterIsTheEllipseAngleTimesA) {
   const double a = 3, b = 2;
   CEllipse2d e({1, 1}, {1, 0}, a, b, 0.0, 2 * kPi, 1);

@@ -32,7 +32,6 @@ namespace {
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 using test::Owned;
-constexpr double kPi = 3.14159265358979323846;
 
 // What an extension by `factor` times the curve's length (or by 1e100) gives.
 enum class Outcome {

@@ -29,7 +29,6 @@ namespace {
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 using test::Owned;
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kR = 3.0, kH = 6.0;
 
 Owned<CSurface> Cylinder() {

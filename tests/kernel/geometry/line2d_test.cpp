@@ -164,7 +164,7 @@ TEST(Line2d, TransformScalesParameters) {
 
 TEST(Line2d, RotateResetCoordinateAndOverTurn) {
   CLine2d l({1, 0}, {2, 0});
-  l.Rotate({0, 0}, M_PI / 2);
+  l.Rotate({0, 0}, kPi / 2);
   EXPECT_NEAR((l.StartPoint() - CVec2<double>(0, 1)).Length(), 0, 1e-15);
   EXPECT_NEAR((l.EndPoint() - CVec2<double>(0, 2)).Length(), 0, 1e-15);
   // The frame at (0, 1) with X = +Y: the start is its origin, the end (1, 0).

@@ -15,13 +15,13 @@
 #include "ormo/kernel/ruled_surface.h"
 #include "ormo/kernel/spiral2d.h"
 #include "ormo/kernel/spiral3d.h"
+#include "support/owned.h"
 
 namespace ormo {
 namespace {
 
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
-constexpr double kPi = 3.14159265358979323846;
 const double kNaN = std::nan("");
 
 // A frame whose origin is not a number.
@@ -45,9 +45,9 @@ class NonFiniteTest : public ::testing::TestWithParam<NonFiniteCase> {};
 
 TEST_P(NonFiniteTest, IsDegenerate) {
   CGeometry* g = GetParam().make();
+  test::Owned<CGeometry> releaseG(g);
   ASSERT_NE(g, nullptr);
   EXPECT_TRUE(Degenerate(g));
-  g->Free();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,8 +14,6 @@
 namespace ormo {
 namespace {
 
-constexpr double kPi = M_PI;
-
 using NurbsPtr = test::Owned<CNurbsCurve2d>;
 
 double Dist(const CVec2<double>& a, const CVec2<double>& b) { return (a - b).Length(); }

@@ -262,6 +262,7 @@ TEST_P(PlaneExtendTest, ExtendsTheChosenSidesAndKeepsTheParameterisation) {
   CPlane plane(V3(1, 2, 3), V3(0, 1, 0), V3(0, 0, 1), CInterval<double>(0, 1),
                CInterval<double>(0, 1));
   CSurface* big = plane.ExtendSurface(c.option, 2);
+  test::Owned<CSurface> releaseBig(big);
   ASSERT_NE(big, nullptr);
   EXPECT_EQ(big->Type(), 200);
   EXPECT_EQ(big->GetRangeU(), c.u);
@@ -269,7 +270,6 @@ TEST_P(PlaneExtendTest, ExtendsTheChosenSidesAndKeepsTheParameterisation) {
   for (double u : {0.0, 0.5, 1.0})
     for (double v : {0.0, 0.25, 1.0}) EXPECT_VEC_NEAR(big->GetPoint(u, v), plane.GetPoint(u, v), 0);
   EXPECT_EQ(plane.GetRangeU(), CInterval<double>(0, 1));  // the input is not changed
-  big->Free();
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, PlaneExtendTest,
@@ -289,10 +289,10 @@ TEST(Plane, ExtendSurfaceRefusesAnUnknownOption) {
   CPlane unit(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), CInterval<double>(0, 1),
               CInterval<double>(0, 1));
   CSurface* big = unit.ExtendSurface(5, 1e100);
+  test::Owned<CSurface> releaseBig(big);
   ASSERT_NE(big, nullptr);
   EXPECT_EQ(big->GetRangeU(), CInterval<double>(-1e100, 1 + 1e100));
   EXPECT_TRUE(std::isfinite(big->Box().Diagonal()));
-  big->Free();
 }
 
 TEST(Plane, SubdivideKeepSidesAndOffset) {
@@ -309,10 +309,10 @@ TEST(Plane, SubdivideKeepSidesAndOffset) {
   EXPECT_EQ(high.GetRangeV(), CInterval<double>(0, 4));
 
   CSurface* up = plane.Offset(2.5);
+  test::Owned<CSurface> releaseUp(up);
   ASSERT_NE(up, nullptr);
   EXPECT_VEC_NEAR(up->GetPoint(1, 1), V3(1, 1, 2.5), 0);
   EXPECT_EQ(up->GetRangeU(), plane.GetRangeU());
-  up->Free();
 }
 
 TEST(Plane, ParamBoxRunsCounterClockwiseFromTheBottom) {

@@ -21,7 +21,6 @@ namespace {
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 using test::Owned;
-constexpr double kPi = 3.14159265358979323846;
 
 CCurve3d* Arc(const V3& centre, double r, double a0, double a1) {
   CArc2d arc(V2(0, 0), r, a0, a1, 1);

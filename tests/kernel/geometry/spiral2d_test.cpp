@@ -8,8 +8,6 @@
 namespace ormo {
 namespace {
 
-constexpr double kPi = M_PI;
-
 TEST(SpiralLine2d, IntervalFormRunsFromTheCentreToRadiusA) {
   // r0 = a, I = [-a·θ, 0], rate a/|I|: from the centre to radius a on the X axis.
   const double a = 4, theta = 1.5;

@@ -28,7 +28,6 @@ namespace {
 
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
-constexpr double kPi = 3.14159265358979323846;
 
 // A point of the surface at (u, v), by closed form.
 struct Sample {
@@ -442,11 +441,11 @@ TEST(Cylinder, OffsetMovesAlongTheNormal) {
   CArc2d arc(V2(0, 0), 2, 0.0, kPi, 1);
   CCylinder cyl(V3(1, 0, 0), V3(0, 1, 0), V3(0, 0, 1), V3(0, 0, 0), CInterval<double>(0, 1), &arc);
   CSurface* out = cyl.Offset(0.5);
+  test::Owned<CSurface> releaseOut(out);
   ASSERT_NE(out, nullptr);
   // The same angles at radius 2.5; the parameter range scales with the radius.
   EXPECT_VEC_NEAR(out->GetPoint(out->StartU(), 0), V3(2.5, 0, 0), 1e-12);
   EXPECT_VEC_NEAR(out->GetPoint(out->EndU(), 1), V3(-2.5, 0, 1), 1e-12);
-  out->Free();
 }
 
 TEST(Bevel, AngleFormMatchesTheApexFormOverAnArcAboutTheOrigin) {
@@ -536,6 +535,7 @@ class DegenerateSurfaceTest : public ::testing::TestWithParam<DegenerateCase> {}
 
 TEST_P(DegenerateSurfaceTest, IsBuiltAndReportsItself) {
   CSurface* s = GetParam().make();
+  test::Owned<CSurface> releaseS(s);
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(s->IsDegenerate());
   // Evaluation stays finite and nothing crashes.
@@ -545,8 +545,7 @@ TEST_P(DegenerateSurfaceTest, IsBuiltAndReportsItself) {
   s->GetNearestUV(V3(1, 1, 1), u, v, 1e-6);
   s->Box();
   CSurface* c = s->Clone();
-  c->Free();
-  s->Free();
+  test::Owned<CSurface> releaseC(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -28,7 +28,6 @@ namespace {
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 using test::Owned;
-constexpr double kPi = 3.14159265358979323846;
 
 struct ZeroCase {
   const char* name;

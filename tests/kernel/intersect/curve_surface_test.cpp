@@ -104,8 +104,6 @@ TEST(CurveSurface, TolerancesDefaultToGlobals) {
   EXPECT_EQ(a.GetDistEpsilon(), 0.5);
 }
 
-constexpr double kPi = 3.14159265358979323846;
-
 CCylinder UnitCylinder() {
   CArc2d base(CVec2<double>(0, 0), 1, 0.0, 2 * kPi, 1);
   return CCylinder(V3(1, 0, 0), V3(0, 1, 0), V3(0, 0, 1), V3(0, 0, 0), CInterval<double>(0, 2),

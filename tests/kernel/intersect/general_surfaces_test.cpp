@@ -18,7 +18,6 @@ namespace {
 using test::SurfList;
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
-constexpr double kPi = 3.14159265358979323846;
 
 CCylinder CylinderAbout(const V3& origin, const V3& x, const V3& y, const V3& z, double r,
                         double v0, double v1) {

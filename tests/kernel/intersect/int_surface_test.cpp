@@ -16,7 +16,6 @@ namespace {
 
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
-constexpr double kPi = 3.14159265358979323846;
 
 TEST(IntSurface, PlaneSamplesAndBoundaries) {
   CPlane plane(V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), {0, 2}, {0, 1});

@@ -19,7 +19,6 @@ using test::SurfList;
 
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
-constexpr double kPi = 3.14159265358979323846;
 
 CPlane PlaneThrough(const V3& p, const V3& n) {
   CPlane plane;

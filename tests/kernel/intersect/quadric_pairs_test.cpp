@@ -17,7 +17,6 @@ using test::SurfList;
 
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
-constexpr double kPi = 3.14159265358979323846;
 
 CBevel ConeAt(const V3& origin, double r, double h, double v0, double v1) {
   CArc2d base(V2(0, 0), r, 0.0, 2 * kPi, 1);

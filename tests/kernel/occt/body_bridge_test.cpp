@@ -24,6 +24,7 @@
 #include "ormo/kernel/tolerance.h"
 #include "support/body_fixtures.h"
 #include "support/checks.h"
+#include "support/owned.h"
 
 namespace ormo::occt {
 namespace {
@@ -82,6 +83,7 @@ class RoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
 TEST_P(RoundTripTest, KeepsCountsGeometryAndNames) {
   const RoundTripCase& c = GetParam();
   CBrepBody* body = c.make();
+  test::Owned<CBrepBody> releaseBody(body);
   for (int f = 0; f < body->FaceCount(); ++f)
     body->GetFace(f)->CreateGeometryProperis()->Set(
         kName, CVariant(std::string("f\0\xff", 3) + std::to_string(f)));
@@ -99,6 +101,7 @@ TEST_P(RoundTripTest, KeepsCountsGeometryAndNames) {
   }
   ShapeSources sources = SourcesOf(*body, shape);
   ShapeBody back = FromShape(shape.shape, &sources);
+  test::Owned<CBrepBody> releaseBack(back.body);
   ASSERT_NE(back.body, nullptr);
   EXPECT_EQ(back.body->FaceCount(), c.faces);
   EXPECT_EQ(back.body->EdgeCount(), c.edges);
@@ -110,8 +113,9 @@ TEST_P(RoundTripTest, KeepsCountsGeometryAndNames) {
     body->GetEdge(e)->CreateGeometryProperis()->Set(
         kName, CVariant(std::string("e\xff") + std::to_string(e)));
   sources = SourcesOf(*body, shape);
-  back.body->Free();
+  releaseBack.reset();
   back = FromShape(shape.shape, &sources);
+  releaseBack.reset(back.body);
   ASSERT_NE(back.body, nullptr);
   for (int f = 0; f < c.faces; ++f) {
     EXPECT_EQ(back.faceSources[f].operand, 0);
@@ -146,22 +150,20 @@ TEST_P(RoundTripTest, KeepsCountsGeometryAndNames) {
     EXPECT_NEAR_REL(back.body->Volume(), c.volume, c.relTol);
   }
   EXPECT_TRUE(CheckWithOcct(*back.body, &report)) << report;
-  back.body->Free();
-  body->Free();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, RoundTripTest,
     ::testing::Values(
         RoundTripCase{"Cube", [] { return test::MakeCube(); }, 6, 12, 1.0, 1e-9},
-        RoundTripCase{"Cylinder", test::MakeCylinder, 3, 3, 2 * M_PI, 1e-6},
-        RoundTripCase{"Cone", test::MakeCone, 2, 3, M_PI * 3 / 3, 1e-6},
+        RoundTripCase{"Cylinder", test::MakeCylinder, 3, 3, 2 * kPi, 1e-6},
+        RoundTripCase{"Cone", test::MakeCone, 2, 3, kPi * 3 / 3, 1e-6},
         RoundTripCase{"PlateWithHole", test::MakePlateWithHole, 10, 24, 15.0, 1e-9},
         RoundTripCase{"TwoCubes", test::MakeTwoCubes, 12, 24, 2.0, 1e-9},
         RoundTripCase{"OneFaceShell", OneFaceShell, 1, 4, 0.0, 1e-9},
         RoundTripCase{"MirroredCube", MirroredCube, 6, 12, 1.0, 1e-9},
-        RoundTripCase{"MirroredCylinder", Mirrored<test::MakeCylinder>, 3, 3, 2 * M_PI, 1e-6},
-        RoundTripCase{"MirroredCone", Mirrored<test::MakeCone>, 2, 3, M_PI * 3 / 3, 1e-6}),
+        RoundTripCase{"MirroredCylinder", Mirrored<test::MakeCylinder>, 3, 3, 2 * kPi, 1e-6},
+        RoundTripCase{"MirroredCone", Mirrored<test::MakeCone>, 2, 3, kPi * 3 / 3, 1e-6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PrimitiveCase {
@@ -175,6 +177,7 @@ class FromShapeTest : public ::testing::TestWithParam<PrimitiveCase> {};
 TEST_P(FromShapeTest, OcctPrimitivesComeBackValid) {
   TopoDS_Shape s = GetParam().make();
   ShapeBody body = FromShape(s);
+  test::Owned<CBrepBody> releaseBody(body.body);
   ASSERT_NE(body.body, nullptr);
   std::ostringstream report;
   EXPECT_TRUE(body.body->IsValid(0x101F, &report)) << report.str();
@@ -185,7 +188,6 @@ TEST_P(FromShapeTest, OcctPrimitivesComeBackValid) {
   ASSERT_FALSE(again.IsNull());
   EXPECT_TRUE(BRepCheck_Analyzer(again.shape).IsValid());
   EXPECT_NEAR_REL(OcctVolume(again.shape), GetParam().volume, 1e-6);
-  body.body->Free();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,10 +195,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PrimitiveCase{"Box", [] { return BRepPrimAPI_MakeBox(2, 2, 2).Shape(); }, 8.0},
         PrimitiveCase{"Cylinder", [] { return BRepPrimAPI_MakeCylinder(0.5, 2).Shape(); },
-                      M_PI * 0.25 * 2},
-        PrimitiveCase{"Cone", [] { return BRepPrimAPI_MakeCone(1, 0, 3).Shape(); }, M_PI * 3 / 3},
+                      kPi * 0.25 * 2},
+        PrimitiveCase{"Cone", [] { return BRepPrimAPI_MakeCone(1, 0, 3).Shape(); }, kPi * 3 / 3},
         PrimitiveCase{"Torus", [] { return BRepPrimAPI_MakeTorus(3, 1).Shape(); },
-                      2 * M_PI* M_PI * 3 * 1},
+                      2 * kPi* kPi * 3 * 1},
         PrimitiveCase{"BoxCutByCylinder",
                       [] {
                         TopoDS_Shape box = BRepPrimAPI_MakeBox(2, 2, 2).Shape();
@@ -204,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                         TopoDS_Shape tool = BRepPrimAPI_MakeCylinder(axis, 0.5, 4).Shape();
                         return BRepAlgoAPI_Cut(box, tool).Shape();
                       },
-                      8.0 - 2 * M_PI * 0.25}),
+                      8.0 - 2 * kPi * 0.25}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BodyServices, MassProperties) {
@@ -212,6 +214,7 @@ TEST(BodyServices, MassProperties) {
   for (bool occt : {false, true}) {
     SCOPED_TRACE(occt ? "Open CASCADE" : "ours");
     CBrepBody* cube = test::MakeCube();
+    test::Owned<CBrepBody> releaseCube(cube);
     BodyMassProperties p;
     ASSERT_TRUE(occt ? ComputeMassPropertiesThroughOcct(*cube, p)
                      : ComputeMassProperties(*cube, p));
@@ -223,7 +226,7 @@ TEST(BodyServices, MassProperties) {
     for (int f = 0; f < 6; ++f) cube->GetFace(f)->Reverse();
     EXPECT_NEAR_REL(occt ? BodyVolumeThroughOcct(*cube) : BodyVolume(*cube), -1.0, 1e-9);
     EXPECT_FALSE(CheckWithOcct(*cube));
-    cube->Free();
+    releaseCube.reset();
     CBrepBody* plate = test::MakePlateWithHole();
     const double area = occt ? BodyAreaThroughOcct(*plate) : BodyArea(*plate);
     EXPECT_NEAR_REL(area, 2 * 15.0 + 16.0 + 4.0, 1e-9);
@@ -234,6 +237,7 @@ TEST(BodyServices, MassProperties) {
 
 TEST(BodyBridge, OrphanEdgesAreSkipped) {
   CBrepBody* cube = test::MakeCube();
+  test::Owned<CBrepBody> releaseCube(cube);
   int orphan = cube->AddEdge(new CLine3d({0, 0, 0}, {5, 5, 5}), false);
   cube->AddEdge(new CLine3d({0, 0, 0}, {0, 0, 1}), false);
   BodyShape shape = ToShape(*cube);
@@ -242,7 +246,6 @@ TEST(BodyBridge, OrphanEdgesAreSkipped) {
   EXPECT_EQ(CountOf(shape.shape, TopAbs_EDGE), 12);
   for (int e = 0; e < 12; ++e) EXPECT_FALSE(shape.edges[e].IsNull());
   EXPECT_TRUE(BRepCheck_Analyzer(shape.shape).IsValid());
-  cube->Free();
 }
 
 TEST(BodyBridge, BodiesWithoutGeometryGiveNullShapes) {
@@ -274,6 +277,7 @@ TEST(BodyBridge, FusedCylindersMergeOnlyWhatContinues) {
     gp_Ax2 axis(gp_Pnt(0, 0, 1), gp_Dir(0, 0, 1), turned ? gp_Dir(0, 1, 0) : gp_Dir(1, 0, 0));
     TopoDS_Shape upper = BRepPrimAPI_MakeCylinder(axis, 1, 1).Shape();
     ShapeBody fused = FromShape(BRepAlgoAPI_Fuse(lower, upper).Shape());
+    test::Owned<CBrepBody> releaseFused(fused.body);
     ASSERT_NE(fused.body, nullptr);
     ASSERT_TRUE(test::IsValidClosedSolid(*fused.body));
     int faces = fused.body->FaceCount();
@@ -283,8 +287,7 @@ TEST(BodyBridge, FusedCylindersMergeOnlyWhatContinues) {
     EXPECT_EQ(fused.body->FaceCount(), turned ? faces : faces - 1);
     EXPECT_EQ(fused.body->EdgeCount(), turned ? edges : edges - 1);
     EXPECT_TRUE(test::IsValidClosedSolid(*fused.body)) << "turned " << turned;
-    EXPECT_NEAR_REL(fused.body->Volume(), 2 * M_PI, 1e-6);
-    fused.body->Free();
+    EXPECT_NEAR_REL(fused.body->Volume(), 2 * kPi, 1e-6);
   }
 }
 
@@ -293,8 +296,10 @@ TEST(BodyBridge, SplitResultsDecomposeContiguously) {
   TopoDS_Shape slab = BRepPrimAPI_MakeBox(gp_Pnt(1.5, -1, -1), 1, 4, 4).Shape();
   TopoDS_Shape split = BRepAlgoAPI_Cut(box, slab).Shape();
   ShapeBody body = FromShape(split);
+  test::Owned<CBrepBody> releaseBody(body.body);
   ASSERT_NE(body.body, nullptr);
   std::vector<CBrepBody*> pieces;
+  test::OwnedAll<CBrepBody> releasePieces{pieces};
   std::vector<std::vector<int>> faces, edges;
   ASSERT_TRUE(CBrepBody::DecomposedIntoConnectedBodys(body.body, pieces, faces, edges));
   ASSERT_EQ(pieces.size(), 2u);
@@ -302,9 +307,7 @@ TEST(BodyBridge, SplitResultsDecomposeContiguously) {
   for (size_t p = 0; p < pieces.size(); ++p) {
     for (int f : faces[p]) EXPECT_EQ(f, next++);
     EXPECT_TRUE(test::IsValidClosedSolid(*pieces[p]));
-    pieces[p]->Free();
   }
-  body.body->Free();
 }
 
 TEST(BodyServices, BrepFileOfAnyBodyKind) {

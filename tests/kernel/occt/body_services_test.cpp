@@ -45,10 +45,10 @@ CBody* NurbsFrustum() { return test::MakeNurbsFrustum(300, 700, 900); }
 // The full ring swept by a disc of radius 500 round a circle of radius 5000 about Z.
 CBody* TorusRing() {
   CPolygon disc;
-  disc.AddCurve(new CArc2d({0, 0}, 500, CInterval<double>(0, 2 * M_PI * 500), 1), disc.AddLoop(),
+  disc.AddCurve(new CArc2d({0, 0}, 500, CInterval<double>(0, 2 * kPi * 500), 1), disc.AddLoop(),
                 false);
   return GBodyBuilder(true, true)
-      .SpiralBody(&disc, CCoord3<double>(), 5000, 5000, 2 * M_PI, 0, false, nullptr);
+      .SpiralBody(&disc, CCoord3<double>(), 5000, 5000, 2 * kPi, 0, false, nullptr);
 }
 
 // A wall 4000 long and 200 thick whose top is twisted: corner heights 2000, 3000, 1500 and 2500
@@ -143,14 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Far from the origin the integrands are taken about the body's own vertices.
         MassCase{"FarBox", FarBox, kBoxVolume, kBoxArea, V3{1e7 + 200, -2e7 + 150, 3e6 + 1400},
                  1e-9, 1e-9, 0},
-        MassCase{"TiltedCylinder", TiltedCylinder, M_PI * 700 * 700 * 3000,
-                 2 * M_PI * 700 * 700 + 2 * M_PI * 700 * 3000, V3{500, -1000, 1000}, 1e-9, 1e-9, 0},
+        MassCase{"TiltedCylinder", TiltedCylinder, kPi * 700 * 700 * 3000,
+                 2 * kPi * 700 * 700 + 2 * kPi * 700 * 3000, V3{500, -1000, 1000}, 1e-9, 1e-9, 0},
         MassCase{"ConeFrustum", ConeFrustum, FrustumVolume(1000, 2000, 3000),
                  FrustumArea(1000, 2000, 3000),
                  V3{100, 200, 300 + FrustumCentroid(1000, 2000, 3000)}, 1e-9, 1e-9, 0},
         // Pappus: the section's area times its centroid's path, the perimeter times the path.
-        MassCase{"TorusRing", TorusRing, M_PI * 500 * 500 * 2 * M_PI * 5000,
-                 2 * M_PI * 500 * 2 * M_PI * 5000, V3{0, 0, 0}, 1e-9, 1e-9, 0},
+        MassCase{"TorusRing", TorusRing, kPi * 500 * 500 * 2 * kPi * 5000,
+                 2 * kPi * 500 * 2 * kPi * 5000, V3{0, 0, 0}, 1e-9, 1e-9, 0},
         // A whole turn through four rational spans: the fixed rule reads it 0.8 % off.
         MassCase{"NurbsFrustum", NurbsFrustum, FrustumVolume(300, 700, 900),
                  FrustumArea(300, 700, 900), V3{0, 0, FrustumCentroid(300, 700, 900)}, 1e-7, 1e-7,

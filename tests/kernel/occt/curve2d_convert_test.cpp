@@ -24,7 +24,6 @@
 namespace ormo::occt {
 namespace {
 
-constexpr double kPi = M_PI;
 using CurvePtr = test::Owned<CCurve2d>;
 
 double Dist(const CVec2<double>& a, const gp_Pnt2d& b) {

@@ -44,7 +44,6 @@ namespace {
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 using test::Owned;
-constexpr double kPi = 3.14159265358979323846;
 
 double Dist(const V3& a, const gp_Pnt& b) {
   return std::hypot(a.x - b.X(), std::hypot(a.y - b.Y(), a.z - b.Z()));

@@ -46,7 +46,7 @@ double OcctOffsetArea(const std::vector<Pt>& pts, double value) {
 }
 
 std::vector<Pt> ConvexPolygon(std::mt19937& rng, int n) {
-  std::uniform_real_distribution<double> angle(0, 2 * M_PI), radius(500, 3000);
+  std::uniform_real_distribution<double> angle(0, 2 * kPi), radius(500, 3000);
   std::vector<double> a(n);
   for (double& x : a) x = angle(rng);
   std::sort(a.begin(), a.end());

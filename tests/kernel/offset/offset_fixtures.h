@@ -19,7 +19,6 @@
 namespace ormo::test {
 
 using Pt = CVec2<double>;
-constexpr double kPi = 3.14159265358979323846;
 
 // One loop of a test outline: lines between the points, or curves given directly.
 struct LoopOutline {

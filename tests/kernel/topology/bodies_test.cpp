@@ -12,6 +12,7 @@
 #include "ormo/kernel/tolerance.h"
 #include "support/body_fixtures.h"
 #include "support/checks.h"
+#include "support/owned.h"
 #include "support/vec_checks.h"
 
 namespace ormo {
@@ -44,6 +45,7 @@ CPolyhedronBody* PolyCube(int facets = 6) {
 
 TEST(PolyhedronBody, CubeFromVertices) {
   CPolyhedronBody* cube = PolyCube();
+  test::Owned<CPolyhedronBody> releaseCube(cube);
   EXPECT_EQ(cube->VertexCount(), 8);
   EXPECT_EQ(cube->Type(), 1301);
   CPolyhedralVertex* again = cube->AddVertex(V3(1, 1, 1) + V3(1e-6, 0, 0));
@@ -57,6 +59,7 @@ TEST(PolyhedronBody, CubeFromVertices) {
   EXPECT_NEAR(cube->GetFace(1)->GetPlaneCoef().d, -1.0, 1e-15);
   CTopolTrack track;
   CBrepBody* brep = cube->CreateBrepBody(&track);
+  test::Owned<CBrepBody> releaseBrep(brep);
   ASSERT_NE(brep, nullptr);
   EXPECT_EQ(brep->FaceCount(), 6);
   EXPECT_EQ(brep->EdgeCount(), 12);
@@ -70,12 +73,10 @@ TEST(PolyhedronBody, CubeFromVertices) {
   EXPECT_EQ(untracked->FaceCount(), 6);
   untracked->Free();
   CPolyhedronBody* copy = cube->Clone();
+  test::Owned<CPolyhedronBody> releaseCopy(copy);
   EXPECT_TRUE(copy->IsStrictlyValid());
   EXPECT_EQ(copy->GetFace(0)->GetLoop(0)->GetEdge(0)->GetTwinEdge()->GetTwinEdge(),
             copy->GetFace(0)->GetLoop(0)->GetEdge(0));
-  brep->Free();
-  copy->Free();
-  cube->Free();
 }
 
 TEST(PolyhedronBody, OpenPolyhedronIsNotStrictlyValid) {
@@ -90,26 +91,28 @@ TEST(PolyhedronBody, FrustumVolume) {
   const V3 bottom[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
   const V3 top[4] = {{0.5, 0.5, 3}, {1.5, 0.5, 3}, {1.5, 1.5, 3}, {0.5, 1.5, 3}};
   CPolyhedronBody* frustum = new CPolyhedronBody(4, top, bottom);
+  test::Owned<CPolyhedronBody> releaseFrustum(frustum);
   EXPECT_TRUE(frustum->IsStrictlyValid());
   CBrepBody* brep = frustum->CreateBrepBody(false);
+  test::Owned<CBrepBody> releaseBrep(brep);
   ASSERT_NE(brep, nullptr);
   double h = 3, a1 = 4, a2 = 1;
   EXPECT_NEAR_REL(brep->Volume(), h / 3 * (a1 + a2 + std::sqrt(a1 * a2)), 1e-12);
   EXPECT_EQ(brep->FaceCount(), 6);
   EXPECT_NEAR(brep->GetFace(0)->Surface()->GetNormal(0, 0).z, -1, 1e-15);
   EXPECT_TRUE(test::IsValidClosedSolid(*brep));
-  brep->Free();
-  frustum->Free();
 }
 
 TEST(CuboidBody, ThreeForms) {
   CCoord3<double> frame({1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
   CCuboidBody* box = new CCuboidBody(frame, V3(2, 3, 4));
+  test::Owned<CCuboidBody> releaseBox(box);
   EXPECT_EQ(box->Type(), 1302);
   EXPECT_NEAR_REL(box->Volume(), 24.0, 1e-15);
   EXPECT_TRUE(box->IsValid(0x101F));
   EXPECT_TRUE(box->IsStrictlyValid());
   CBrepBody* brep = box->CreateBrepBody(false);
+  test::Owned<CBrepBody> releaseBrep(brep);
   EXPECT_NEAR_REL(brep->Volume(), 2.0 * 3.0 * 4.0, 1e-12);
   EXPECT_TRUE(test::HasVolume(*box, 24.0, 1e-9));
   EXPECT_TRUE(test::IsOcctValid(*box));
@@ -125,26 +128,28 @@ TEST(CuboidBody, ThreeForms) {
   }
   EXPECT_VEC_NEAR(box->Box().min, V3(-2, 2, 3), 1e-15);
   EXPECT_VEC_NEAR(box->Box().max, V3(1, 4, 7), 1e-15);
-  brep->Free();
+  releaseBrep.reset();
   std::vector<V3> c = box->Corners();
   CCuboidBody* fromCorners = new CCuboidBody(c.data());
+  test::Owned<CCuboidBody> releaseFromCorners(fromCorners);
   EXPECT_NEAR_REL(fromCorners->Volume(), 24.0, 1e-12);
   EXPECT_TRUE(fromCorners->IsValid(0x101F));
   c[6] += V3(0.5, 0, 0);
   CCuboidBody* skewed = new CCuboidBody(c.data());
+  test::Owned<CCuboidBody> releaseSkewed(skewed);
   EXPECT_FALSE(skewed->IsValid(0x101F));
   CCuboidBody* aligned = new CCuboidBody(CBox3<double>({0, 0, 0}, {1, 2, 3}));
+  test::Owned<CCuboidBody> releaseAligned(aligned);
   EXPECT_NEAR_REL(aligned->Volume(), 6.0, 1e-15);
   CMatrix4<double> mirror;
   mirror(2, 2) = -1;
   ASSERT_TRUE(aligned->Transform(mirror));
   EXPECT_EQ(aligned->Type(), 1302);
   CBrepBody* mirrored = aligned->CreateBrepBody(false);
+  test::Owned<CBrepBody> releaseMirrored(mirrored);
   EXPECT_TRUE(test::IsValidClosedSolid(*mirrored));
   EXPECT_NEAR_REL(mirrored->Volume(), 6.0, 1e-12);
   EXPECT_NEAR(aligned->Box().min.z, -3, 1e-15);
-  mirrored->Free();
-  for (CBody* b : std::vector<CBody*>{box, fromCorners, skewed, aligned}) b->Free();
 }
 
 CPolygon* Rectangle(double w, double h) {
@@ -155,33 +160,35 @@ CPolygon* Rectangle(double w, double h) {
 TEST(ExtrudedBody, StraightAndTilted) {
   CPolygon* section = Rectangle(2, 3);
   CExtrudedBody* prism = new CExtrudedBody(CCoord3<double>(), 4.0, section, true);
+  test::Owned<CExtrudedBody> releasePrism(prism);
   EXPECT_EQ(prism->Type(), 1303);
   EXPECT_NEAR_REL(prism->Volume(), 2.0 * 3.0 * 4.0, 1e-15);
   CBrepBody* brep = prism->CreateBrepBody(false);
+  test::Owned<CBrepBody> releaseBrep(brep);
   ASSERT_NE(brep, nullptr);
   EXPECT_EQ(brep->FaceCount(), 6);
   EXPECT_EQ(brep->EdgeCount(), 12);
   EXPECT_FALSE(brep->GetFace(0)->GetSameDir());
   EXPECT_TRUE(test::IsValidClosedSolid(*brep));
   EXPECT_NEAR_REL(brep->Volume(), 24.0, 1e-12);
-  brep->Free();
-  prism->Free();
+  releaseBrep.reset();
+  releasePrism.reset();
   // The caller's section outlives the body.
   EXPECT_NEAR(section->Area(), 6.0, 1e-15);
   // A frame whose Z leans 60 degrees from the vertical, height 6 along it.
-  double a = M_PI / 3;
+  double a = kPi / 3;
   CCoord3<double> tilted({5, 5, 0}, {1, 0, 0}, {0, 1, 0}, {std::sin(a), 0, std::cos(a)});
   CExtrudedBody* leaning = new CExtrudedBody(tilted, 6.0, section, false);
+  test::Owned<CExtrudedBody> releaseLeaning(leaning);  // releases the section it took over
   EXPECT_NEAR_REL(leaning->Volume(), 6.0 * 3.0, 1e-12);
   EXPECT_TRUE(test::HasVolume(*leaning, 6.0 * 3.0, 1e-9));
   EXPECT_TRUE(test::IsOcctValid(*leaning));
   CBrepBody* lb = leaning->CreateBrepBody(false);
+  test::Owned<CBrepBody> releaseLb(lb);
   ASSERT_NE(lb, nullptr);
   EXPECT_TRUE(test::IsValidClosedSolid(*lb));
   EXPECT_NEAR_REL(lb->Volume(), 6.0 * 3.0, 1e-12);
   EXPECT_NEAR(leaning->Box().max.z, 3.0, 1e-12);
-  lb->Free();
-  leaning->Free();  // releases the section it took over
 }
 
 TEST(ExtrudedBody, DownwardAndWithHole) {
@@ -191,36 +198,37 @@ TEST(ExtrudedBody, DownwardAndWithHole) {
   for (int k = 0; k < 4; ++k) hole->AddCurve(new CLine2d(h[k], h[(k + 1) % 4]), false);
   section->AddLoop(hole, true);
   CExtrudedBody* down = new CExtrudedBody(CCoord3<double>(), -2.0, section, false);
+  test::Owned<CExtrudedBody> releaseDown(down);
   CBrepBody* brep = down->CreateBrepBody(false);
+  test::Owned<CBrepBody> releaseBrep(brep);
   ASSERT_NE(brep, nullptr);
   EXPECT_EQ(brep->FaceCount(), 10);
   EXPECT_TRUE(test::IsValidClosedSolid(*brep));
   EXPECT_NEAR_REL(brep->Volume(), 15.0 * 2.0, 1e-12);
   EXPECT_NEAR(down->Box().min.z, -2.0, 1e-15);
-  brep->Free();
-  down->Free();
 }
 
 TEST(PrimitiveBody, LShapedPrismBecomesAPolyhedron) {
   const CVec2<double> l[6] = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 2}, {0, 2}};
   CPolygon* section = new CPolygon(l, 6);
   CExtrudedBody* prism = new CExtrudedBody(CCoord3<double>(), 2.0, section, false);
+  test::Owned<CExtrudedBody> releasePrism(prism);
   CBrepBody* brep = prism->CreateBrepBody(false);
+  test::Owned<CBrepBody> releaseBrep(brep);
   CBody* primitive = brep->CreatePrimitiveBody();
+  test::Owned<CBody> releasePrimitive(primitive);
   ASSERT_NE(primitive, nullptr);
   EXPECT_EQ(primitive->Type(), 1301);
   EXPECT_TRUE(primitive->IsStrictlyValid());
   CBrepBody* back = primitive->CreateBrepBody(false);
+  test::Owned<CBrepBody> releaseBack(back);
   EXPECT_NEAR_REL(back->Volume(), 4.0 * 2.0, 1e-12);
   EXPECT_EQ(back->FaceCount(), 8);
-  back->Free();
-  primitive->Free();
-  brep->Free();
-  prism->Free();
 }
 
 TEST(Bodies, TransformsAreRigidOnly) {
   CPolyhedronBody* cube = PolyCube();
+  test::Owned<CPolyhedronBody> releaseCube(cube);
   CMatrix4<double> shear;
   shear(1, 0) = 1;
   EXPECT_FALSE(cube->Transform(shear));
@@ -229,7 +237,6 @@ TEST(Bodies, TransformsAreRigidOnly) {
   ASSERT_TRUE(cube->Transform(mirror));
   EXPECT_TRUE(cube->IsStrictlyValid());
   EXPECT_VEC_NEAR(cube->Box().min, V3(-1, 0, 0), 0);
-  cube->Free();
 }
 
 }  // namespace
@@ -240,13 +247,13 @@ namespace {
 
 TEST(PrimitiveBody, CylinderStaysABrep) {
   CBrepBody* cyl = test::MakeCylinder();
+  test::Owned<CBrepBody> releaseCyl(cyl);
   CBody* primitive = cyl->CreatePrimitiveBody();
+  test::Owned<CBody> releasePrimitive(primitive);
   ASSERT_NE(primitive, nullptr);
   EXPECT_EQ(primitive->Type(), 1308);
   EXPECT_NE(primitive, cyl);
-  EXPECT_NEAR_REL(static_cast<CBrepBody*>(primitive)->Volume(), 2 * M_PI, 1e-9);
-  primitive->Free();
-  cyl->Free();
+  EXPECT_NEAR_REL(static_cast<CBrepBody*>(primitive)->Volume(), 2 * kPi, 1e-9);
 }
 
 // Vertex lookup by cubes: points within the tolerance merge across a cube's face, points
@@ -339,6 +346,7 @@ TEST(PrimitiveBody, CylinderOverALineCountsAsFlat) {
   // The cube with its front face (y = 0) on the cylinder over a line that sweeps the same
   // plane with the same parameters and normal: it converts to a polyhedron all the same.
   CBrepBody* cube = test::MakeCube();
+  test::Owned<CBrepBody> releaseCube(cube);
   CFace* front = cube->GetFace(2);
   const CPlane* plane = static_cast<const CPlane*>(front->Surface());
   const CLine2d line(CVec2<double>{0, 0}, CVec2<double>{1, 0});
@@ -346,14 +354,13 @@ TEST(PrimitiveBody, CylinderOverALineCountsAsFlat) {
                                   plane->Pos(), {-1, 2}, &line));
   ASSERT_TRUE(test::IsValidClosedSolid(*cube));
   CBody* primitive = cube->CreatePrimitiveBody();
+  test::Owned<CBody> releasePrimitive(primitive);
   ASSERT_NE(primitive, nullptr);
   EXPECT_EQ(primitive->Type(), 1301);
   EXPECT_TRUE(primitive->IsStrictlyValid());
   CBrepBody* back = primitive->CreateBrepBody(false);
+  test::Owned<CBrepBody> releaseBack(back);
   EXPECT_NEAR_REL(back->Volume(), 1.0, 1e-12);
-  back->Free();
-  primitive->Free();
-  cube->Free();
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "ormo/kernel/tolerance.h"
 #include "support/body_fixtures.h"
 #include "support/checks.h"
+#include "support/owned.h"
 #include "topology/brep_internal.h"
 
 namespace ormo {
@@ -36,6 +37,7 @@ using P2 = CVec2<double>;
 TEST(BrepEdit, SetLoopInstallsTheOnlyLoopOfAnEmptiedFace) {
   const P2 square[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   CFace* face = new CFace(new CPlane(), false);
+  test::Owned<CFace> releaseFace(face);
   face->AddLoop(new CLoop(square, 4), true);
   ASSERT_TRUE(face->DeleteLoop(0));
   ASSERT_EQ(face->LoopCount(), 0);
@@ -47,10 +49,9 @@ TEST(BrepEdit, SetLoopInstallsTheOnlyLoopOfAnEmptiedFace) {
   EXPECT_TRUE(face->IsStrictlyValid());
   // Beyond the end there is nothing to replace or append to.
   CLoop* far = new CLoop(square, 4);
+  test::Owned<CLoop> releaseFar(far);
   EXPECT_FALSE(face->SetLoop(2, far));
   EXPECT_EQ(face->LoopCount(), 1);
-  far->Free();
-  face->Free();
 }
 
 // Coedges and loops moved within a body keep their edge sides
@@ -70,6 +71,7 @@ class MoveTest : public ::testing::TestWithParam<MoveCase> {};
 TEST_P(MoveTest, EdgeSidesFollow) {
   const MoveCase& m = GetParam();
   CBrepBody* body = m.fixture();
+  test::Owned<CBrepBody> releaseBody(body);
   CFace* face = body->GetFace(m.face);
   std::vector<CCoedgeEx*> moved;
   if (m.position >= 0) {
@@ -97,7 +99,6 @@ TEST_P(MoveTest, EdgeSidesFollow) {
   if (m.stillValid) {
     EXPECT_TRUE(test::IsValidClosedSolid(*body));
   }
-  body->Free();
 }
 
 CBrepBody* Cube() { return test::MakeCube(); }
@@ -172,6 +173,7 @@ class PlaneMergeTest : public ::testing::TestWithParam<PlaneMergeCase> {};
 
 TEST_P(PlaneMergeTest, TheTopHalvesMerge) {
   CBrepBody* body = test::MakeSplitTopCube();
+  test::Owned<CBrepBody> releaseBody(body);
   for (int f : GetParam().recast) RecastFace(*body, f, GetParam().plane());
   ASSERT_TRUE(test::IsValidClosedSolid(*body));
   const std::u16string key = u"ROOF_TOPONAME";
@@ -194,7 +196,6 @@ TEST_P(PlaneMergeTest, TheTopHalvesMerge) {
   EXPECT_EQ(body->GetFace(1)->GetLoop(0)->CoedgeCount(), 4);
   EXPECT_TRUE(test::IsValidClosedSolid(*body));
   EXPECT_NEAR_REL(body->Volume(), 1.0, 1e-12);
-  body->Free();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -220,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
 // faces lower, upper, bottom (sense false), top; edges bottom, middle and top circles, lower
 // and upper seams.
 CBrepBody* StackedCylinder() {
-  const double c = 2 * M_PI;
+  const double c = 2 * kPi;
   CArc2d circle({0, 0}, 1.0, 0.0, c);
   CBrepBody* body = new CBrepBody();
   for (double z : {0.0, 1.0}) {
@@ -251,15 +252,15 @@ CBrepBody* StackedCylinder() {
 
 TEST(BrepEdit, CylinderPartsWithShiftedParametersMerge) {
   CBrepBody* body = StackedCylinder();
+  test::Owned<CBrepBody> releaseBody(body);
   ASSERT_TRUE(test::IsValidClosedSolid(*body));
   ASSERT_TRUE(body->MergeFaces(g_DistEpsilon, g_AngleEpsilon));
   EXPECT_EQ(body->FaceCount(), 3);
   EXPECT_EQ(body->EdgeCount(), 4);
   EXPECT_EQ(body->GetFace(0)->GetLoop(0)->CoedgeCount(), 6);
   EXPECT_TRUE(test::IsValidClosedSolid(*body));
-  EXPECT_NEAR_REL(body->Volume(), M_PI * 1 * 1 * 2, 1e-9);
-  EXPECT_TRUE(test::HasVolume(*body, M_PI * 1 * 1 * 2, 1e-6));
-  body->Free();
+  EXPECT_NEAR_REL(body->Volume(), kPi * 1 * 1 * 2, 1e-9);
+  EXPECT_TRUE(test::HasVolume(*body, kPi * 1 * 1 * 2, 1e-6));
 }
 
 TEST(BrepEdit, TangentCylindersStayApart) {
@@ -267,18 +268,18 @@ TEST(BrepEdit, TangentCylindersStayApart) {
   // share a ruling, a point and a normal there, but not the surface.
   CPolygon* section = new CPolygon();
   section->AddLoop();
-  section->AddCurve(new CArc2d({0, 0}, 1.0, -M_PI / 2, 0.0), 0, false);
-  section->AddCurve(new CArc2d({-1, 0}, 2.0, 0.0, M_PI / 3), 0, false);
+  section->AddCurve(new CArc2d({0, 0}, 1.0, -kPi / 2, 0.0), 0, false);
+  section->AddCurve(new CArc2d({-1, 0}, 2.0, 0.0, kPi / 3), 0, false);
   CCurve2d* second = section->GetCurve(1, 0);
   section->AddCurve(new CLine2d(second->EndPoint(), {0, -1}), 0, false);
   CExtrudedBody prism(CCoord3<double>(), 2.0, section, false);
   CBrepBody* body = prism.CreateBrepBody(false);
+  test::Owned<CBrepBody> releaseBody(body);
   ASSERT_NE(body, nullptr);
   ASSERT_TRUE(test::IsValidClosedSolid(*body));
   int faces = body->FaceCount();
   EXPECT_FALSE(body->MergeFaces(g_DistEpsilon, g_AngleEpsilon));
   EXPECT_EQ(body->FaceCount(), faces);
-  body->Free();
 }
 
 TEST(BrepEdit, AChainOfCollinearEdgesBecomesOne) {
@@ -295,6 +296,7 @@ TEST(BrepEdit, AChainOfCollinearEdgesBecomesOne) {
                                               {{1, 2, 6, 5}},
                                               {{2, 3, 7, 6}},
                                               {{3, 0, 4, 7}}});
+  test::Owned<CBrepBody> releaseBody(body);
   ASSERT_TRUE(test::IsValidClosedSolid(*body));
   ASSERT_EQ(body->EdgeCount(), 14);
   CTopolTrack track;
@@ -308,7 +310,6 @@ TEST(BrepEdit, AChainOfCollinearEdgesBecomesOne) {
     longest = std::max(longest, static_cast<int>(edges.GetEdgeCandidates(e).size()));
   EXPECT_EQ(longest, 3);
   EXPECT_FALSE(body->MergeEdges(g_DistEpsilon, g_AngleEpsilon));
-  body->Free();
 }
 
 // One-face shells of faces in a body and of loose copies
@@ -327,8 +328,11 @@ class ShellTest : public ::testing::TestWithParam<ShellCase> {};
 TEST_P(ShellTest, OneFaceShell) {
   const ShellCase& c = GetParam();
   CBrepBody* body = c.fixture();
+  test::Owned<CBrepBody> releaseBody(body);
   CFace* face = c.loose ? body->GetFace(c.face)->Clone() : body->GetFace(c.face);
+  test::Owned<CFace> releaseLooseFace(c.loose ? face : nullptr);
   CBrepBody* shell = face->CreateShell(true);
+  test::Owned<CBrepBody> releaseShell(shell);
   ASSERT_NE(shell, nullptr);
   EXPECT_TRUE(shell->IsShell());
   EXPECT_EQ(shell->FaceCount(), 1);
@@ -339,21 +343,18 @@ TEST_P(ShellTest, OneFaceShell) {
   EXPECT_TRUE(test::IsOcctValid(*shell));
   EXPECT_NEAR_REL(shell->SurfaceArea(), c.area, 1e-9);
   EXPECT_NEAR_REL(BodyArea(*shell), c.area, 1e-6);
-  shell->Free();
-  if (c.loose) face->Free();
-  body->Free();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faces, ShellTest,
     ::testing::Values(ShellCase{"CubeFace", Cube, 2, false, 4, 1.0},
                       ShellCase{"LooseCubeFace", Cube, 2, true, 4, 1.0},
-                      ShellCase{"CylinderSide", test::MakeCylinder, 0, false, 3, 2 * M_PI * 1 * 2},
+                      ShellCase{"CylinderSide", test::MakeCylinder, 0, false, 3, 2 * kPi * 1 * 2},
                       ShellCase{"LooseCylinderSide", test::MakeCylinder, 0, true, 3,
-                                2 * M_PI * 1 * 2},
-                      ShellCase{"LooseDisk", test::MakeCylinder, 1, true, 1, M_PI},
-                      ShellCase{"ConeSide", test::MakeCone, 0, false, 3, M_PI* std::sqrt(10.0)},
-                      ShellCase{"LooseConeSide", test::MakeCone, 0, true, 3, M_PI* std::sqrt(10.0)},
+                                2 * kPi * 1 * 2},
+                      ShellCase{"LooseDisk", test::MakeCylinder, 1, true, 1, kPi},
+                      ShellCase{"ConeSide", test::MakeCone, 0, false, 3, kPi* std::sqrt(10.0)},
+                      ShellCase{"LooseConeSide", test::MakeCone, 0, true, 3, kPi* std::sqrt(10.0)},
                       ShellCase{"LoosePlateBottom", test::MakePlateWithHole, 0, true, 8, 15.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -391,6 +392,7 @@ CMatrix4<double> TurnedMirror() {
 TEST_P(MirrorTest, VolumeAndValidityStay) {
   const MirrorCase& c = GetParam();
   CBrepBody* body = c.fixture();
+  test::Owned<CBrepBody> releaseBody(body);
   std::vector<bool> senses;
   for (int f = 0; f < body->FaceCount(); ++f) senses.push_back(body->GetFace(f)->GetSameDir());
   CMatrix4<double> m = c.matrix();
@@ -401,16 +403,14 @@ TEST_P(MirrorTest, VolumeAndValidityStay) {
   EXPECT_TRUE(test::IsValidClosedSolid(*body));
   EXPECT_NEAR_REL(body->Volume(), c.volume, c.relTol);
   EXPECT_TRUE(test::HasVolume(*body, c.volume, c.relTol));
-  body->Free();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, MirrorTest,
-    ::testing::Values(MirrorCase{"CylinderAcrossXY", test::MakeCylinder, AcrossXY, 2 * M_PI, 1e-6},
-                      MirrorCase{"CylinderTurned", test::MakeCylinder, TurnedMirror, 2 * M_PI,
-                                 1e-6},
-                      MirrorCase{"ConeAcrossXY", test::MakeCone, AcrossXY, M_PI * 3 / 3, 1e-6},
-                      MirrorCase{"ConeTurned", test::MakeCone, TurnedMirror, M_PI * 3 / 3, 1e-6},
+    ::testing::Values(MirrorCase{"CylinderAcrossXY", test::MakeCylinder, AcrossXY, 2 * kPi, 1e-6},
+                      MirrorCase{"CylinderTurned", test::MakeCylinder, TurnedMirror, 2 * kPi, 1e-6},
+                      MirrorCase{"ConeAcrossXY", test::MakeCone, AcrossXY, kPi * 3 / 3, 1e-6},
+                      MirrorCase{"ConeTurned", test::MakeCone, TurnedMirror, kPi * 3 / 3, 1e-6},
                       MirrorCase{"PlateTurned", test::MakePlateWithHole, TurnedMirror, 15.0, 1e-9},
                       MirrorCase{"TwoCubesAcrossXY", test::MakeTwoCubes, AcrossXY, 2.0, 1e-9}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -418,7 +418,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BrepEdit, OtherBodyKindsUnderAReflection) {
   CPolygon* disk = new CPolygon();
   disk->AddLoop();
-  disk->AddCurve(new CArc2d({1, 1}, 2.0, 0.0, 2 * M_PI), 0, false);
+  disk->AddCurve(new CArc2d({1, 1}, 2.0, 0.0, 2 * kPi), 0, false);
   const P2 ell[6] = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 2}, {0, 2}};
   const V3 bottom[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
   const V3 top[4] = {{0.5, 0.5, 3}, {1.5, 0.5, 3}, {1.5, 1.5, 3}, {0.5, 1.5, 3}};
@@ -428,19 +428,20 @@ TEST(BrepEdit, OtherBodyKindsUnderAReflection) {
   } kinds[] = {
       {new CCuboidBody(CCoord3<double>({1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}), V3(2, 3, 4)),
        24.0},
-      {new CExtrudedBody(CCoord3<double>(), 3.0, disk, false), M_PI * 4 * 3},
+      {new CExtrudedBody(CCoord3<double>(), 3.0, disk, false), kPi * 4 * 3},
       {new CExtrudedBody(CCoord3<double>(), -2.0, new CPolygon(ell, 6), false), 4.0 * 2},
       {new CPolyhedronBody(4, top, bottom), 3.0 / 3 * (4 + 1 + std::sqrt(4.0 * 1))},
   };
+  std::vector<test::Owned<CBody>> releaseKinds;
+  for (Kind& k : kinds) releaseKinds.emplace_back(k.body);
   for (Kind& k : kinds) {
     ASSERT_TRUE(k.body->Transform(TurnedMirror()));
     CBrepBody* brep = k.body->CreateBrepBody(false);
+    test::Owned<CBrepBody> releaseBrep(brep);
     ASSERT_NE(brep, nullptr);
     EXPECT_TRUE(test::IsValidClosedSolid(*brep)) << k.body->Type();
     EXPECT_NEAR_REL(brep->Volume(), k.volume, 1e-9);
     EXPECT_TRUE(k.body->IsStrictlyValid()) << k.body->Type();
-    brep->Free();
-    k.body->Free();
   }
 }
 

@@ -15,6 +15,7 @@
 #include "ormo/kernel/tolerance.h"
 #include "support/body_fixtures.h"
 #include "support/checks.h"
+#include "support/owned.h"
 #include "support/vec_checks.h"
 
 namespace ormo {
@@ -113,6 +114,7 @@ TEST(BrepBody, BoxIsTight) {
 
 TEST(BrepBody, TwinsOfTheCube) {
   CBrepBody* cube = test::MakeCube();
+  test::Owned<CBrepBody> releaseCube(cube);
   for (int f = 0; f < cube->FaceCount(); ++f) {
     CFace* face = cube->GetFace(f);
     EXPECT_EQ(face->Body(), cube);
@@ -138,12 +140,13 @@ TEST(BrepBody, TwinsOfTheCube) {
   EXPECT_EQ(cube->GetFace(6), nullptr);
   EXPECT_EQ(cube->GetEdge(-1), nullptr);
   EXPECT_EQ(e->GetFace(2), nullptr);
-  cube->Free();
 }
 
 TEST(BrepBody, OneFaceShellHasNoTwins) {
   CBrepBody* cube = test::MakeCube();
+  test::Owned<CBrepBody> releaseCube(cube);
   CBrepBody* shell = cube->GetFace(2)->CreateShell(true);
+  test::Owned<CBrepBody> releaseShell(shell);
   ASSERT_NE(shell, nullptr);
   EXPECT_TRUE(shell->IsShell());
   EXPECT_EQ(shell->FaceCount(), 1);
@@ -153,8 +156,6 @@ TEST(BrepBody, OneFaceShellHasNoTwins) {
   EXPECT_FALSE(shell->IsClosed());
   for (int k = 0; k < 4; ++k)
     EXPECT_EQ(shell->GetFace(0)->GetCoedgeEx(0, k)->GetTwinCoedge(), nullptr);
-  shell->Free();
-  cube->Free();
 }
 
 TEST(BrepBody, FacePolygonIsACopy) {
@@ -171,6 +172,7 @@ TEST(BrepBody, FacePolygonIsACopy) {
 
 TEST(BrepBody, EraseFaceShiftsLaterFaces) {
   CBrepBody* cube = test::MakeCube();
+  test::Owned<CBrepBody> releaseCube(cube);
   CFace* faces[6];
   for (int f = 0; f < 6; ++f) faces[f] = cube->GetFace(f);
   std::vector<int> namedBefore(cube->EdgeCount());
@@ -203,11 +205,11 @@ TEST(BrepBody, EraseFaceShiftsLaterFaces) {
   EXPECT_TRUE(cube->IsStrictlyValid());
   EXPECT_FALSE(cube->EraseFace(5));
   EXPECT_FALSE(cube->EraseFace(-1));
-  cube->Free();
 }
 
 TEST(BrepBody, ErasingNeighboursLeavesAnOrphan) {
   CBrepBody* cube = test::MakeCube();
+  test::Owned<CBrepBody> releaseCube(cube);
   // The front face (2) and the right face (3) share one edge.
   int shared = -1;
   for (int e = 0; e < 12; ++e) {
@@ -226,11 +228,11 @@ TEST(BrepBody, ErasingNeighboursLeavesAnOrphan) {
   EXPECT_TRUE(cube->MergeEdges(g_DistEpsilon, g_AngleEpsilon));
   EXPECT_EQ(cube->EdgeCount(), 11);
   EXPECT_TRUE(cube->IsValid(0x101F));
-  cube->Free();
 }
 
 TEST(BrepBody, DeleteEdgeRemovesItsCoedges) {
   CBrepBody* body = test::MakeTwoSquares();
+  test::Owned<CBrepBody> releaseBody(body);
   ASSERT_TRUE(body->IsValid(0x101F));
   // Edge 1 is the shared one (x = 1), coedge 1 of face 0 and coedge 3 of face 1.
   CEdge* shared = body->GetEdge(1);
@@ -258,11 +260,11 @@ TEST(BrepBody, DeleteEdgeRemovesItsCoedges) {
     }
   EXPECT_TRUE(body->IsValid(0x0001));
   EXPECT_FALSE(body->DeleteEdge(6));
-  body->Free();
 }
 
 TEST(BrepBody, DeleteEdgeWithClearedSidesKeepsCoedges) {
   CBrepBody* body = test::MakeTwoSquares();
+  test::Owned<CBrepBody> releaseBody(body);
   CEdge* shared = body->GetEdge(1);
   shared->ClearSide(0);
   shared->ClearSide(1);
@@ -270,11 +272,11 @@ TEST(BrepBody, DeleteEdgeWithClearedSidesKeepsCoedges) {
   ASSERT_TRUE(body->DeleteEdge(1));
   EXPECT_EQ(body->GetFace(0)->GetLoop(0)->CoedgeCount(), 4);
   EXPECT_EQ(kept->GetEdgeIndex(), -1);
-  body->Free();
 }
 
 TEST(BrepBody, DeleteAndExamineTheSameIndexTerminates) {
   CBrepBody* cube = test::MakeCube();
+  test::Owned<CBrepBody> releaseCube(cube);
   // Delete every vertical edge (length 1 along z), re-examining the same index after a delete.
   int deleted = 0;
   for (int e = 0; e < cube->EdgeCount();) {
@@ -290,12 +292,12 @@ TEST(BrepBody, DeleteAndExamineTheSameIndexTerminates) {
   EXPECT_EQ(cube->EdgeCount(), 8);
   EXPECT_TRUE(cube->IsValid(0x0001));
   for (int f = 2; f < 6; ++f) EXPECT_EQ(cube->GetFace(f)->GetLoop(0)->CoedgeCount(), 2);
-  cube->Free();
 }
 
 TEST(BrepBody, CoedgeInsertShiftsSlots) {
   for (bool stale : {false, true}) {
     CBrepBody* cube = test::MakeCube();
+    test::Owned<CBrepBody> releaseCube(cube);
     CFace* face = cube->GetFace(2);
     CLoopEx* loop = face->GetLoopEx(0);
     std::vector<CCoedgeEx*> bound;
@@ -331,12 +333,12 @@ TEST(BrepBody, CoedgeInsertShiftsSlots) {
     ASSERT_TRUE(loop->DeleteCoedge(0));
     CEdge* e0 = cube->GetEdge(edges[0]);
     EXPECT_TRUE(e0->IsSideEmpty(0) || e0->IsSideEmpty(1));
-    cube->Free();
   }
 }
 
 TEST(BrepBody, DeleteLoopRenamesLaterLoops) {
   CBrepBody* plate = test::MakePlateWithHole();
+  test::Owned<CBrepBody> releasePlate(plate);
   CFace* bottom = plate->GetFace(0);
   int holeEdge = bottom->GetCoedgeEx(1, 2)->GetEdgeIndex();
   int outerEdge = bottom->GetCoedgeEx(0, 0)->GetEdgeIndex();
@@ -347,7 +349,6 @@ TEST(BrepBody, DeleteLoopRenamesLaterLoops) {
   EXPECT_EQ(e->GetCoedgeIndex(s), 2);
   CEdge* o = plate->GetEdge(outerEdge);
   EXPECT_TRUE(o->IsSideEmpty(0) || o->IsSideEmpty(1));
-  plate->Free();
 }
 
 TEST(BrepBody, ReversedLoopKeepsItsSlots) {
@@ -385,6 +386,7 @@ TEST(BrepBody, PlaceholdersAndForwardReferences) {
 
 TEST(BrepBody, DeferredDestructionKeepsReplacedObjects) {
   CBrepBody* cube = test::MakeCube();
+  test::Owned<CBrepBody> releaseCube(cube);
   CFace* face = cube->GetFace(1);
   CSurface* oldSurface = face->Surface();
   face->SetSurface(oldSurface->Clone());
@@ -413,11 +415,11 @@ TEST(BrepBody, DeferredDestructionKeepsReplacedObjects) {
   EXPECT_EQ(erased->Body(), nullptr);
   EXPECT_EQ(erasedLoop->Face(), erased);
   EXPECT_GE(cube->RetiredCount(), 6);
-  cube->Free();
 }
 
 TEST(BrepBody, PlainLoopsBecomeLoopExOnFaces) {
   CFace* face = new CFace(new CPlane(), false);
+  test::Owned<CFace> releaseFace(face);
   const CVec2<double> pts[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   CLoop* plain = new CLoop();
   plain->AddCoedge(new CCoedge(new CLine2d(pts[0], pts[1]), false));
@@ -438,10 +440,9 @@ TEST(BrepBody, PlainLoopsBecomeLoopExOnFaces) {
   EXPECT_FALSE(face->GetSameDir());
   EXPECT_EQ(face->GetLoop(0)->ClockSign(), 1);
   CFace* copy = face->Clone();
+  test::Owned<CFace> releaseCopy(copy);
   EXPECT_FALSE(copy->GetSameDir());
   EXPECT_NE(copy->Surface(), face->Surface());
-  copy->Free();
-  face->Free();
 }
 
 // Validity masks: one fixture per bit.
@@ -576,6 +577,7 @@ namespace {
 
 TEST(BrepMerge, SplitTopFacesAndEdgesMerge) {
   CBrepBody* body = test::MakeSplitTopCube();
+  test::Owned<CBrepBody> releaseBody(body);
   ASSERT_TRUE(test::IsValidClosedSolid(*body));
   ASSERT_EQ(body->FaceCount(), 7);
   ASSERT_EQ(body->EdgeCount(), 15);
@@ -616,7 +618,6 @@ TEST(BrepMerge, SplitTopFacesAndEdgesMerge) {
   EXPECT_EQ(joined, 2);
   EXPECT_FALSE(body->MergeEdges(g_DistEpsilon, g_AngleEpsilon));
   EXPECT_FALSE(body->MergeFaces(g_DistEpsilon, g_AngleEpsilon));
-  body->Free();
 }
 
 TEST(BrepMerge, CoplanarFacesWithoutSharedEdgeStayApart) {
@@ -629,6 +630,7 @@ TEST(BrepMerge, CoplanarFacesWithoutSharedEdgeStayApart) {
 
 TEST(BrepMerge, TwoSquaresBecomeOne) {
   CBrepBody* body = test::MakeTwoSquares();
+  test::Owned<CBrepBody> releaseBody(body);
   ASSERT_TRUE(body->MergeFaces(g_DistEpsilon, g_AngleEpsilon));
   EXPECT_EQ(body->FaceCount(), 1);
   EXPECT_EQ(body->EdgeCount(), 6);
@@ -638,7 +640,6 @@ TEST(BrepMerge, TwoSquaresBecomeOne) {
   EXPECT_TRUE(body->IsValid(0x101F));
   EXPECT_TRUE(body->IsStrictlyValid());
   EXPECT_NEAR(body->SurfaceArea(), 2.0, 1e-12);
-  body->Free();
 }
 
 }  // namespace
@@ -652,13 +653,13 @@ namespace {
 TEST(BrepCurved, VolumeFarFromTheOrigin) {
   for (const V3 offset : {V3{1e6, -2e6, 3e5}, V3{-4e7, 0, 0}}) {
     CBrepBody* cyl = test::MakeCylinder();
+    test::Owned<CBrepBody> releaseCyl(cyl);
     CMatrix4<double> move;
     move(3, 0) = offset.x;
     move(3, 1) = offset.y;
     move(3, 2) = offset.z;
     ASSERT_TRUE(cyl->Transform(move));
-    EXPECT_NEAR_REL(cyl->Volume(), M_PI * 1 * 1 * 2, 1e-9);
-    cyl->Free();
+    EXPECT_NEAR_REL(cyl->Volume(), kPi * 1 * 1 * 2, 1e-9);
   }
 }
 
@@ -667,8 +668,8 @@ TEST(BrepCurved, CylinderWithOneSeam) {
   EXPECT_TRUE(test::IsValidClosedSolid(*cyl));
   EXPECT_EQ(cyl->FaceCount(), 3);
   EXPECT_EQ(cyl->EdgeCount(), 3);
-  EXPECT_NEAR_REL(cyl->Volume(), M_PI * 1 * 1 * 2, 1e-9);
-  EXPECT_NEAR_REL(cyl->SurfaceArea(), 2 * M_PI * 1 * 2 + 2 * M_PI, 1e-9);
+  EXPECT_NEAR_REL(cyl->Volume(), kPi * 1 * 1 * 2, 1e-9);
+  EXPECT_NEAR_REL(cyl->SurfaceArea(), 2 * kPi * 1 * 2 + 2 * kPi, 1e-9);
   CCoedgeEx* seam = cyl->GetFace(0)->GetCoedgeEx(0, 1);
   CCoedgeEx* twin = seam->GetTwinCoedge();
   EXPECT_EQ(twin, cyl->GetFace(0)->GetCoedgeEx(0, 3));
@@ -678,7 +679,7 @@ TEST(BrepCurved, CylinderWithOneSeam) {
   EXPECT_EQ(cyl->CalDisEpsilon(), g_DistEpsilon);
   cyl->ShrinkSurfaces();
   EXPECT_NEAR(cyl->GetFace(0)->Surface()->GetRangeV().high, 2.0, 0);
-  EXPECT_NEAR(cyl->GetFace(0)->Surface()->GetRangeU().high, 2 * M_PI, 1e-15);
+  EXPECT_NEAR(cyl->GetFace(0)->Surface()->GetRangeU().high, 2 * kPi, 1e-15);
   EXPECT_TRUE(test::IsValidClosedSolid(*cyl));
   cyl->Free();
 }
@@ -690,7 +691,7 @@ TEST(BrepCurved, ConeWithZeroLengthApexEdge) {
   EXPECT_EQ(cone->EdgeCount(), 3);
   EXPECT_NEAR(cone->GetEdge(2)->Curve()->Length(), 0.0, 0);
   double r = 1, h = 3;
-  EXPECT_NEAR_REL(cone->Volume(), M_PI * r * r * h / 3, 1e-9);
+  EXPECT_NEAR_REL(cone->Volume(), kPi * r * r * h / 3, 1e-9);
   EXPECT_NEAR(cone->Box().max.z, 3.0, 1e-12);
   EXPECT_EQ(cone->CalDisEpsilon(), g_DistEpsilon);
   cone->Free();
@@ -700,6 +701,7 @@ TEST(BrepCurved, ApexGapInParametersFailsClosureOnly) {
   // The cone without its apex coedges: the loop jumps from (2 pi, 3) to (0, 3) in (u, v), one
   // point in space.
   CBrepBody* cone = test::MakeCone();
+  test::Owned<CBrepBody> releaseCone(cone);
   CLoopEx* loop = cone->GetFace(0)->GetLoopEx(0);
   cone->GetEdge(2)->ClearSide(0);
   cone->GetEdge(2)->ClearSide(1);
@@ -708,36 +710,35 @@ TEST(BrepCurved, ApexGapInParametersFailsClosureOnly) {
   loop->DeleteCoedge(2);
   EXPECT_EQ(FailingBits(*cone), 0x0002);
   EXPECT_FALSE(cone->IsStrictlyValid());
-  cone->Free();
 }
 
 TEST(BrepCurved, ExtrudedCircleAndArcs) {
   CPolygon* disk = new CPolygon();
   disk->AddLoop();
-  disk->AddCurve(new CArc2d({0, 0}, 2.0, 0.0, 2 * M_PI), 0, false);
+  disk->AddCurve(new CArc2d({0, 0}, 2.0, 0.0, 2 * kPi), 0, false);
   CExtrudedBody* column = new CExtrudedBody(CCoord3<double>(), 3.0, disk, false);
-  EXPECT_NEAR_REL(column->Volume(), M_PI * 4 * 3, 1e-12);
+  test::Owned<CExtrudedBody> releaseColumn(column);
+  EXPECT_NEAR_REL(column->Volume(), kPi * 4 * 3, 1e-12);
   CBrepBody* brep = column->CreateBrepBody(false);
+  test::Owned<CBrepBody> releaseBrep(brep);
   ASSERT_NE(brep, nullptr);
   EXPECT_EQ(brep->FaceCount(), 3);
   EXPECT_EQ(brep->EdgeCount(), 3);
   EXPECT_TRUE(test::IsValidClosedSolid(*brep));
-  EXPECT_NEAR_REL(brep->Volume(), M_PI * 4 * 3, 1e-9);
-  brep->Free();
-  column->Free();
+  EXPECT_NEAR_REL(brep->Volume(), kPi * 4 * 3, 1e-9);
   // A D shape: half disk and its diameter.
   CPolygon* d = new CPolygon();
   d->AddLoop();
-  d->AddCurve(new CArc2d({0, 0}, 1.0, -M_PI / 2, M_PI / 2), 0, false);
+  d->AddCurve(new CArc2d({0, 0}, 1.0, -kPi / 2, kPi / 2), 0, false);
   d->AddCurve(new CLine2d({0, 1}, {0, -1}), 0, false);
   CExtrudedBody* slab = new CExtrudedBody(
       CCoord3<double>({1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}), 2.0, d, false);
+  test::Owned<CExtrudedBody> releaseSlab(slab);
   CBrepBody* sb = slab->CreateBrepBody(false);
+  test::Owned<CBrepBody> releaseSb(sb);
   ASSERT_NE(sb, nullptr);
   EXPECT_TRUE(test::IsValidClosedSolid(*sb));
-  EXPECT_NEAR_REL(sb->Volume(), M_PI / 2 * 2, 1e-9);
-  sb->Free();
-  slab->Free();
+  EXPECT_NEAR_REL(sb->Volume(), kPi / 2 * 2, 1e-9);
 }
 
 }  // namespace
@@ -750,11 +751,13 @@ TEST(BrepMerge, SplitArcsOfAnExtrusionMerge) {
   // A D shape whose arc is split in two: its extrusion has two cylinder faces on one surface.
   CPolygon* d = new CPolygon();
   d->AddLoop();
-  d->AddCurve(new CArc2d({0, 0}, 1.0, -M_PI / 2, 0.0), 0, false);
-  d->AddCurve(new CArc2d({0, 0}, 1.0, 0.0, M_PI / 2), 0, false);
+  d->AddCurve(new CArc2d({0, 0}, 1.0, -kPi / 2, 0.0), 0, false);
+  d->AddCurve(new CArc2d({0, 0}, 1.0, 0.0, kPi / 2), 0, false);
   d->AddCurve(new CLine2d({0, 1}, {0, -1}), 0, false);
   CExtrudedBody* slab = new CExtrudedBody(CCoord3<double>(), 2.0, d, false);
+  test::Owned<CExtrudedBody> releaseSlab(slab);
   CBrepBody* body = slab->CreateBrepBody(false);
+  test::Owned<CBrepBody> releaseBody(body);
   ASSERT_NE(body, nullptr);
   ASSERT_EQ(body->FaceCount(), 5);
   ASSERT_EQ(body->EdgeCount(), 9);
@@ -766,10 +769,8 @@ TEST(BrepMerge, SplitArcsOfAnExtrusionMerge) {
   ASSERT_TRUE(body->MergeEdges(g_DistEpsilon, g_AngleEpsilon));
   EXPECT_EQ(body->EdgeCount(), 6);
   EXPECT_TRUE(test::IsValidClosedSolid(*body));
-  EXPECT_NEAR_REL(body->Volume(), M_PI / 2 * 2, 1e-9);
+  EXPECT_NEAR_REL(body->Volume(), kPi / 2 * 2, 1e-9);
   EXPECT_EQ(body->GetFace(0)->GetLoop(0)->CoedgeCount(), 2);
-  body->Free();
-  slab->Free();
 }
 
 }  // namespace
@@ -780,22 +781,22 @@ namespace {
 
 TEST(BrepBody, ShellOfALooseCurvedFace) {
   // A quarter of a cylinder face, not in a body: its edges are the images of its pcurves.
-  CArc2d circle({0, 0}, 1.0, 0.0, M_PI / 2);
+  CArc2d circle({0, 0}, 1.0, 0.0, kPi / 2);
   CFace* face =
       new CFace(new CCylinder({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, {0, 2}, &circle), false);
-  const double q = M_PI / 2;
+  test::Owned<CFace> releaseFace(face);
+  const double q = kPi / 2;
   const CVec2<double> uv[4] = {{0, 0}, {q, 0}, {q, 2}, {0, 2}};
   CLoop* loop = new CLoop(uv, 4);
   face->AddLoop(loop, true);
   CBrepBody* shell = face->CreateShell(false);
+  test::Owned<CBrepBody> releaseShell(shell);
   ASSERT_NE(shell, nullptr);
   EXPECT_EQ(shell->EdgeCount(), 4);
   EXPECT_EQ(shell->GetEdge(0)->Curve()->Type(), kCurve3dPlaneCurve);
   EXPECT_TRUE(shell->IsValid(0x101F));
   EXPECT_TRUE(shell->IsStrictlyValid());
   EXPECT_NEAR_REL(shell->SurfaceArea(), q * 2, 1e-9);
-  shell->Free();
-  face->Free();
 }
 
 }  // namespace

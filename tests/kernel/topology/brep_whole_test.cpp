@@ -15,6 +15,7 @@
 #include "ormo/kernel/tolerance.h"
 #include "support/body_fixtures.h"
 #include "support/checks.h"
+#include "support/owned.h"
 #include "support/vec_checks.h"
 
 namespace ormo {
@@ -41,9 +42,11 @@ std::string NameOf(const CGeometry& g) {
 
 TEST(BrepWhole, CloneKeepsEverythingAndIsIndependent) {
   CBrepBody* cube = test::MakeCube();
+  test::Owned<CBrepBody> releaseCube(cube);
   NameAll(*cube);
   cube->SetDistEpsilon(2e-6);
   CBrepBody* clone = cube->Clone();
+  test::Owned<CBrepBody> releaseClone(clone);
   CBrepBody copy(*cube);
   for (const CBrepBody* b : {clone, &copy}) {
     ASSERT_EQ(b->FaceCount(), 6);
@@ -77,13 +80,13 @@ TEST(BrepWhole, CloneKeepsEverythingAndIsIndependent) {
   EXPECT_EQ(cube->FaceCount(), 6);
   EXPECT_EQ(NameOf(*cube->GetFace(1)), NameOf(*copy.GetFace(1)));
   EXPECT_NE(NameOf(*cube->GetFace(1)), "");
-  clone->Free();
-  cube->Free();
 }
 
 TEST(BrepWhole, MergeBodyAppendsShiftedCopies) {
   CBrepBody* a = test::MakeCube();
+  test::Owned<CBrepBody> releaseA(a);
   CBrepBody* b = test::MakeCube(test::EdgeBinding::kAfterLoops, {5, 0, 0});
+  test::Owned<CBrepBody> releaseB(b);
   NameAll(*b);
   ASSERT_TRUE(a->MergeBody(b));
   EXPECT_EQ(a->FaceCount(), 12);
@@ -100,14 +103,13 @@ TEST(BrepWhole, MergeBodyAppendsShiftedCopies) {
     EXPECT_EQ(NameOf(*a->GetEdge(12 + j)), NameOf(*b->GetEdge(j)));
     EXPECT_EQ(a->GetEdge(12 + j)->GetFaceIndex(0), 6 + b->GetEdge(j)->GetFaceIndex(0));
   }
-  a->Free();
-  b->Free();
 }
 
 TEST(BrepWhole, RotationAndTranslationKeepVolume) {
   CBrepBody* cube = test::MakeCube();
+  test::Owned<CBrepBody> releaseCube(cube);
   V3 axis = V3(1, 1, 1) / std::sqrt(3.0);
-  double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+  double c = std::cos(kPi / 6), s = std::sin(kPi / 6);
   // Rodrigues' rotation in the row-vector convention: row i is the image of axis i.
   CMatrix4<double> m;
   V3 basis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -131,11 +133,11 @@ TEST(BrepWhole, RotationAndTranslationKeepVolume) {
   EXPECT_VEC_NEAR(cube->Box().max, expected.max, 1e-12);
   ASSERT_TRUE(cube->Translate({1, 2, 3}));
   EXPECT_VEC_NEAR(cube->Box().min, expected.min + V3(1, 2, 3), 1e-12);
-  cube->Free();
 }
 
 TEST(BrepWhole, MirrorTogglesSensesAndKeepsNames) {
   CBrepBody* cube = test::MakeCube(test::EdgeBinding::kAfterLoops, {0, 0, 3});
+  test::Owned<CBrepBody> releaseCube(cube);
   NameAll(*cube);
   double zmin = cube->Box().min.z;
   CMatrix4<double> mirror;
@@ -150,7 +152,6 @@ TEST(BrepWhole, MirrorTogglesSensesAndKeepsNames) {
   EXPECT_NEAR_REL(cube->Volume(), 1.0, 1e-12);
   EXPECT_NEAR(cube->Box().min.z, 2, 1e-15);
   EXPECT_NEAR(cube->Box().max.z, 3, 1e-15);
-  cube->Free();
 }
 
 TEST(BrepWhole, NonOrthogonalMatrixIsRefused) {
@@ -168,6 +169,7 @@ TEST(BrepWhole, NonOrthogonalMatrixIsRefused) {
 
 TEST(BrepWhole, DecompositionOfThreeCubes) {
   CBrepBody* body = test::MakeCube();
+  test::Owned<CBrepBody> releaseBody(body);
   for (double x : {3.0, 6.0}) {
     CBrepBody* c = test::MakeCube(test::EdgeBinding::kAfterLoops, {x, 0, 0});
     body->MergeBody(c);
@@ -175,6 +177,7 @@ TEST(BrepWhole, DecompositionOfThreeCubes) {
   }
   NameAll(*body);
   std::vector<CBrepBody*> pieces;
+  test::OwnedAll<CBrepBody> releasePieces{pieces};
   std::vector<std::vector<int>> faces, edges;
   ASSERT_TRUE(CBrepBody::DecomposedIntoConnectedBodys(body, pieces, faces, edges));
   ASSERT_EQ(pieces.size(), 3u);
@@ -189,21 +192,22 @@ TEST(BrepWhole, DecompositionOfThreeCubes) {
     }
     for (int e = 0; e < 12; ++e)
       EXPECT_EQ(NameOf(*pieces[p]->GetEdge(e)), NameOf(*body->GetEdge(edges[p][e])));
-    pieces[p]->Free();
   }
   std::vector<CBrepBody*> none;
   CBrepBody empty;
   EXPECT_TRUE(CBrepBody::DecomposedIntoConnectedBodys(&empty, none));
   EXPECT_TRUE(none.empty());
   EXPECT_FALSE(CBrepBody::DecomposedIntoConnectedBodys(nullptr, none));
-  body->Free();
 }
 
 TEST(BrepWhole, DecompositionOfInterleavedFaces) {
   // Faces alternate between two cubes: piece 0 holds faces 0, 2, 4, ... in their order.
   CBrepBody* a = test::MakeCube();
+  test::Owned<CBrepBody> releaseA(a);
   CBrepBody* b = test::MakeCube(test::EdgeBinding::kAfterLoops, {3, 0, 0});
+  test::Owned<CBrepBody> releaseB(b);
   CBrepBody* mixed = new CBrepBody();
+  test::Owned<CBrepBody> releaseMixed(mixed);
   for (int k = 0; k < 6; ++k) {
     for (CBrepBody* src : {a, b}) {
       CBrepBody* one = new CBrepBody();
@@ -225,18 +229,13 @@ TEST(BrepWhole, DecompositionOfInterleavedFaces) {
   }
   ASSERT_TRUE(mixed->IsValid(0x101F));
   std::vector<CBrepBody*> pieces;
+  test::OwnedAll<CBrepBody> releasePieces{pieces};
   std::vector<std::vector<int>> faces, edges;
   ASSERT_TRUE(CBrepBody::DecomposedIntoConnectedBodys(mixed, pieces, faces, edges));
   ASSERT_EQ(pieces.size(), 2u);
   EXPECT_EQ(faces[0], (std::vector<int>{0, 2, 4, 6, 8, 10}));
   EXPECT_EQ(faces[1], (std::vector<int>{1, 3, 5, 7, 9, 11}));
-  for (CBrepBody* p : pieces) {
-    EXPECT_TRUE(test::IsValidClosedSolid(*p));
-    p->Free();
-  }
-  a->Free();
-  b->Free();
-  mixed->Free();
+  for (CBrepBody* p : pieces) EXPECT_TRUE(test::IsValidClosedSolid(*p));
 }
 
 TEST(BrepWhole, DistanceTolerance) {
@@ -361,7 +360,8 @@ TEST(BrepWhole, VolumeAndAreaOverARationalSurface) {
   // The r = 1, h = 2 cylinder with its lateral face on the rational quadratic B-spline of the
   // circle swept up: four knot spans along the seam-to-seam boundary lines.
   CBrepBody* cylinder = test::MakeCylinder();
-  const CArc2d circle({0, 0}, 1.0, 0.0, 2 * M_PI);
+  test::Owned<CBrepBody> releaseCylinder(cylinder);
+  const CArc2d circle({0, 0}, 1.0, 0.0, 2 * kPi);
   CNurbsCurve2d* nurbs = circle.NurbsCurve();
   ASSERT_TRUE(nurbs);
   const int n = nurbs->CtrlPtCount();
@@ -378,9 +378,8 @@ TEST(BrepWhole, VolumeAndAreaOverARationalSurface) {
   nurbs->Free();
   cylinder->GetFace(0)->SetSurface(side);
   EXPECT_TRUE(cylinder->IsValid(0x101F));
-  EXPECT_NEAR_REL(cylinder->Volume(), 2 * M_PI, 1e-9);
-  EXPECT_NEAR_REL(cylinder->SurfaceArea(), 2 * M_PI * 2 + 2 * M_PI, 1e-9);
-  cylinder->Free();
+  EXPECT_NEAR_REL(cylinder->Volume(), 2 * kPi, 1e-9);
+  EXPECT_NEAR_REL(cylinder->SurfaceArea(), 2 * kPi * 2 + 2 * kPi, 1e-9);
 }
 
 // The same cylinder with its lateral face on a rational quadratic circle of 64 spans: the
@@ -390,7 +389,7 @@ TEST(BrepWhole, VolumeAndAreaAcrossManyKnotSpans) {
   const int spans = 64;
   CBrepBody* cylinder = test::MakeCylinder();
   CNurbsSurface* side = new CNurbsSurface(2, 1, 2 * spans + 1, 2);
-  const double step = 2 * M_PI / spans, w = std::cos(step / 2);
+  const double step = 2 * kPi / spans, w = std::cos(step / 2);
   for (int i = 0; i <= 2 * spans; ++i) {
     const double a = step * (i / 2) + (i % 2 ? step / 2 : 0.0);
     const double radius = i % 2 ? r / w : r, weight = i % 2 ? w : 1.0;
@@ -400,14 +399,14 @@ TEST(BrepWhole, VolumeAndAreaAcrossManyKnotSpans) {
   int k = 0;
   for (int j = 0; j < 3; ++j) side->SetKnotU(k++, 0.0);
   for (int s = 1; s < spans; ++s)
-    for (int j = 0; j < 2; ++j) side->SetKnotU(k++, 2 * M_PI * s / spans);
-  for (int j = 0; j < 3; ++j) side->SetKnotU(k++, 2 * M_PI);
+    for (int j = 0; j < 2; ++j) side->SetKnotU(k++, 2 * kPi * s / spans);
+  for (int j = 0; j < 3; ++j) side->SetKnotU(k++, 2 * kPi);
   const double knotsV[4] = {0, 0, 2, 2};
   for (int i = 0; i < 4; ++i) side->SetKnotV(i, knotsV[i]);
   cylinder->GetFace(0)->SetSurface(side);
   EXPECT_TRUE(cylinder->IsValid(0x101F));
-  EXPECT_NEAR_REL(cylinder->Volume(), M_PI * r * r * h, 1e-10);
-  EXPECT_NEAR_REL(cylinder->SurfaceArea(), 2 * M_PI * r * h + 2 * M_PI * r * r, 1e-10);
+  EXPECT_NEAR_REL(cylinder->Volume(), kPi * r * r * h, 1e-10);
+  EXPECT_NEAR_REL(cylinder->SurfaceArea(), 2 * kPi * r * h + 2 * kPi * r * r, 1e-10);
   cylinder->Free();
 }
 

@@ -26,7 +26,6 @@ namespace {
 
 using test::Owned;
 using V3 = CVec3<double>;
-constexpr double kPi = 3.14159265358979323846;
 
 CPolygon* Rectangle(double x0, double y0, double x1, double y1) {
   CVec2<double> corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};

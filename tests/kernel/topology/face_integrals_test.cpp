@@ -29,8 +29,6 @@ using test::Owned;
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // The C1 cubic through points at chord-length parameters, tangents estimated from the chords.
 CNurbsCurve2d* Through(const std::vector<V2>& points) {
   std::vector<V2> tangents(points.size());

@@ -18,12 +18,12 @@
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/spiral2d.h"
 #include "polygon_shapes.h"
+#include "support/owned.h"
 
 namespace ormo {
 namespace {
 
 using P = CVec2<double>;
-constexpr double kPi = 3.14159265358979323846;
 
 // The relative tolerance of the crossing checks: 1e-9 of the polygon's box diagonal.
 constexpr double kRelTol = 1e-9;
@@ -253,6 +253,7 @@ CPolygon* SliverWithHole() {
 
 TEST(Containment, HoleCloseUnderALargeArc) {
   CPolygon* p = SliverWithHole();
+  test::Owned<CPolygon> releaseP(p);
   std::ostringstream report;
   EXPECT_TRUE(p->IsValid(0x101F, &report)) << report.str();
   EXPECT_TRUE(p->IsStrictlyValid());
@@ -263,13 +264,13 @@ TEST(Containment, HoleCloseUnderALargeArc) {
   ASSERT_EQ(pieces.size(), 1u);
   EXPECT_EQ(loops[0], (std::vector<int>{0, 1}));
   for (CPolygon* piece : pieces) piece->Free();
-  p->Free();
 }
 
 TEST(Containment, HoleAndIslandUnderALargeArc) {
   // The same with a second outer loop (an island) beside the sliver: each becomes a piece of
   // its own, the hole with the sliver.
   CPolygon* p = SliverWithHole();
+  test::Owned<CPolygon> releaseP(p);
   p->AddLoop(Square(0, 2000, 500), true);
   EXPECT_TRUE(p->IsValid(0x101F));
   std::vector<CPolygon*> pieces;
@@ -279,7 +280,6 @@ TEST(Containment, HoleAndIslandUnderALargeArc) {
   EXPECT_EQ(loops[0], (std::vector<int>{0, 1}));
   EXPECT_EQ(loops[1], (std::vector<int>{2}));
   for (CPolygon* piece : pieces) piece->Free();
-  p->Free();
 }
 
 TEST(LoopCrossing, StrictLoopChecksUseTheCurves) {

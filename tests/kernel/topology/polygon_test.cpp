@@ -12,6 +12,7 @@
 #include "ormo/kernel/tolerance.h"
 #include "polygon_shapes.h"
 #include "support/checks.h"
+#include "support/owned.h"
 #include "support/vec_checks.h"
 
 namespace ormo {
@@ -57,27 +58,27 @@ INSTANTIATE_TEST_SUITE_P(
                       AreaCase{"FullCircle",
                                [] {
                                  CLoop* l = new CLoop();
-                                 l->AddCurve(new CArc2d({1, 1}, 2.0, 0.0, 2 * M_PI), false);
+                                 l->AddCurve(new CArc2d({1, 1}, 2.0, 0.0, 2 * kPi), false);
                                  return l;
                                },
-                               4 * M_PI, 1},
+                               4 * kPi, 1},
                       AreaCase{"SemicircleAndDiameter",
                                [] {
                                  CLoop* l = new CLoop();
-                                 l->AddCurve(new CArc2d({0, 0}, 2.0, 0.0, M_PI), false);
+                                 l->AddCurve(new CArc2d({0, 0}, 2.0, 0.0, kPi), false);
                                  l->AddCurve(new CLine2d({-2, 0}, {2, 0}), false);
                                  return l;
                                },
-                               2 * M_PI, 1},
+                               2 * kPi, 1},
                       AreaCase{"ClockwiseCircle",
                                [] {
                                  CLoop* l = new CLoop();
-                                 CArc2d* a = new CArc2d({0, 0}, 2.0, 0.0, 2 * M_PI);
+                                 CArc2d* a = new CArc2d({0, 0}, 2.0, 0.0, 2 * kPi);
                                  a->Reverse();
                                  l->AddCurve(a, false);
                                  return l;
                                },
-                               -4 * M_PI, -1},
+                               -4 * kPi, -1},
                       AreaCase{"OutAndBack",
                                [] {
                                  CLoop* l = new CLoop();
@@ -151,7 +152,7 @@ TEST(CoedgeList, BadInsertIndexLeavesCurveWithCaller) {
 
 TEST(CoedgeList, OneCoedgeLoopIsItsOwnSuccessor) {
   CLoop* loop = new CLoop();
-  loop->AddCurve(new CArc2d({0, 0}, 1.0, 0.0, 2 * M_PI), false);
+  loop->AddCurve(new CArc2d({0, 0}, 1.0, 0.0, 2 * kPi), false);
   CCoedge* c = loop->GetCoedge(0);
   EXPECT_EQ(c->GetNextCoedge(), c);
   EXPECT_EQ(c->GetPrevCoedge(), c);
@@ -177,6 +178,7 @@ TEST(CoedgeList, CopyFlagClonesOrShares) {
 
 TEST(CoedgeList, DeletedCoedgeAndReplacedCurveStayAlive) {
   CLoop* loop = Square(0, 0, 1);
+  test::Owned<CLoop> releaseLoop(loop);
   CCoedge* gone = loop->GetCoedge(1);
   CCurve2d* old = loop->GetCoedge(0)->Curve();
   loop->GetCoedge(0)->SetCurve(new CLine2d({0, 0}, {2, 0}));
@@ -190,7 +192,6 @@ TEST(CoedgeList, DeletedCoedgeAndReplacedCurveStayAlive) {
   loop->GetCoedge(0)->SetCurve(now);
   EXPECT_EQ(loop->GetCoedge(0)->Curve(), now);
   EXPECT_EQ(loop->RetiredCount(), 2);
-  loop->Free();
 }
 
 TEST(CoedgeList, AddCoedgeListTakesTheList) {
@@ -225,8 +226,10 @@ TEST(CoedgeList, ClearEmptiesAndBoxesAreCached) {
 
 TEST(CoedgeList, CloneIsDeep) {
   CLoopEx* loop = new CLoopEx();
+  test::Owned<CLoopEx> releaseLoop(loop);
   loop->AddCurve(new CLine2d({0, 0}, {1, 0}), 4, false, false);
   CLoop* copy = loop->Clone();
+  test::Owned<CLoop> releaseCopy(copy);
   ASSERT_NE(dynamic_cast<CLoopEx*>(copy), nullptr);
   EXPECT_NE(copy->GetCurve(0), loop->GetCurve(0));
   auto c = dynamic_cast<CCoedgeEx*>(copy->GetCoedge(0));
@@ -235,8 +238,6 @@ TEST(CoedgeList, CloneIsDeep) {
   EXPECT_FALSE(c->GetEdgeSameDir());
   copy->GetCurve(0)->Move({5, 5});
   EXPECT_VEC_NEAR(loop->GetCurve(0)->StartPoint(), P(0, 0), 0);
-  copy->Free();
-  loop->Free();
 }
 
 // Polygons
@@ -293,14 +294,14 @@ TEST(Polygon, CornerGapFailsClosureOnlyAndRepairCloses) {
 TEST(Polygon, RepairClosesArcJoints) {
   // An arc whose end falls short of the line that follows it.
   CLoop* loop = new CLoop();
-  loop->AddCurve(new CArc2d({0, 0}, 1.0, 0.0, M_PI / 2 - 1e-4), false);
+  loop->AddCurve(new CArc2d({0, 0}, 1.0, 0.0, kPi / 2 - 1e-4), false);
   loop->AddCurve(new CLine2d({0, 1}, {0, 0}), false);
   loop->AddCurve(new CLine2d({0, 0}, {1, 0}), false);
   EXPECT_FALSE(loop->IsClosed());
   EXPECT_TRUE(loop->Repair(0.0));
   EXPECT_EQ(loop->CoedgeCount(), 3);
   EXPECT_TRUE(loop->IsClosed());
-  EXPECT_NEAR(loop->Area(), M_PI / 4, 1e-9);
+  EXPECT_NEAR(loop->Area(), kPi / 4, 1e-9);
   loop->Free();
 }
 
@@ -432,6 +433,7 @@ TEST(Polygon, ConnectedPiecesKeepCurvesAndOrder) {
   CLoop* holeB = Square(11, 1, 1, false);
   CLoop* holeA = Square(1, 1, 1, false);
   CPolygon* p = PolygonOf({outerA, outerB, holeB, holeA});
+  test::Owned<CPolygon> releaseP(p);
   EXPECT_FALSE(p->IsConnectedPolygon());
   std::vector<CPolygon*> pieces;
   std::vector<std::vector<int>> lists;
@@ -451,11 +453,11 @@ TEST(Polygon, ConnectedPiecesKeepCurvesAndOrder) {
     EXPECT_TRUE(pieces[i]->IsConnectedPolygon());
     pieces[i]->Free();
   }
-  p->Free();
 }
 
 TEST(Polygon, ConnectedInputGivesOneCopyInInputOrder) {
   CPolygon* p = PolygonOf({Square(0, 0, 4), Square(2, 2, 1, false), Square(0.5, 0.5, 1, false)});
+  test::Owned<CPolygon> releaseP(p);
   std::vector<CPolygon*> pieces;
   std::vector<std::vector<int>> lists;
   ASSERT_TRUE(p->CreateConnectedPolygons(pieces, lists, false));
@@ -469,14 +471,14 @@ TEST(Polygon, ConnectedInputGivesOneCopyInInputOrder) {
   CPolygon empty;
   EXPECT_FALSE(empty.CreateConnectedPolygons(none, true));
   EXPECT_TRUE(none.empty());
-  p->Free();
 }
 
 // Maps
 
 TEST(Polygon, RotateMoveAndScale) {
   CPolygon* p = PolygonOf({Square(0, 0, 1)});
-  p->Rotate({1, 1}, M_PI / 2);
+  test::Owned<CPolygon> releaseP(p);
+  p->Rotate({1, 1}, kPi / 2);
   const P expected[4] = {{2, 0}, {2, 1}, {1, 1}, {1, 0}};
   for (int k = 0; k < 4; ++k) EXPECT_VEC_NEAR(p->GetCurve(k, 0)->StartPoint(), expected[k], 1e-15);
   p->Move({2, 0});
@@ -490,20 +492,19 @@ TEST(Polygon, RotateMoveAndScale) {
   singular(1, 1) = 0.0;
   EXPECT_FALSE(p->Transform(singular));
   EXPECT_NEAR(p->Area(), 3.0, 1e-13);
-  p->Free();
 }
 
 TEST(Polygon, ArcsUnderASimilarityStayArcs) {
   CPolygon* p = new CPolygon();
+  test::Owned<CPolygon> releaseP(p);
   p->AddLoop();
-  p->AddCurve(new CArc2d({0, 0}, 1.0, 0.0, 2 * M_PI), 0, false);
+  p->AddCurve(new CArc2d({0, 0}, 1.0, 0.0, 2 * kPi), 0, false);
   CMatrix3<double> mirror;
   mirror(0, 0) = -2.0;
   mirror(1, 1) = 2.0;
   ASSERT_TRUE(p->Transform(mirror));
   EXPECT_EQ(p->GetCurve(0, 0)->Type(), kCurve2dArc);
-  EXPECT_NEAR(p->Area(), -4 * M_PI, 1e-12);
-  p->Free();
+  EXPECT_NEAR(p->Area(), -4 * kPi, 1e-12);
 }
 
 TEST(Polygon, RectangleAndCircleTests) {
@@ -514,8 +515,8 @@ TEST(Polygon, RectangleAndCircleTests) {
   EXPECT_FALSE(para->IsRectangle(1e-9));
   EXPECT_FALSE(five->IsRectangle(1e-9));
   CLoop* circle = new CLoop();
-  circle->AddCurve(new CArc2d({1, 2}, 3.0, 0.0, M_PI), false);
-  circle->AddCurve(new CArc2d({1, 2}, 3.0, M_PI, 2 * M_PI), false);
+  circle->AddCurve(new CArc2d({1, 2}, 3.0, 0.0, kPi), false);
+  circle->AddCurve(new CArc2d({1, 2}, 3.0, kPi, 2 * kPi), false);
   EXPECT_TRUE(circle->IsCircle());
   EXPECT_FALSE(rect->GetLoop(0)->IsCircle());
   rect->Free();
@@ -526,8 +527,9 @@ TEST(Polygon, RectangleAndCircleTests) {
 
 TEST(Polygon, ExtentAlongTheAxes) {
   CPolygon* p = new CPolygon();
+  test::Owned<CPolygon> releaseP(p);
   p->AddLoop();
-  p->AddCurve(new CArc2d({2, 3}, 1.0, 0.3, 0.3 + 2 * M_PI), 0, false);
+  p->AddCurve(new CArc2d({2, 3}, 1.0, 0.3, 0.3 + 2 * kPi), 0, false);
   CInterval<double> x, y;
   ASSERT_TRUE(ProjectPolygonToXAxis(p, x));
   ASSERT_TRUE(ProjectPolygonToYAxis(p, y));
@@ -538,27 +540,26 @@ TEST(Polygon, ExtentAlongTheAxes) {
   EXPECT_FALSE(ProjectPolygonToXAxis(nullptr, x));
   CPolygon empty;
   EXPECT_FALSE(ProjectPolygonToYAxis(&empty, y));
-  p->Free();
 }
 
 TEST(Polygon, ProjectionBetweenFrames) {
   CPolygon* p = new CPolygon();
+  test::Owned<CPolygon> releaseP(p);
   p->AddLoop();
-  p->AddCurve(new CArc2d({0, 0}, 1.0, 0.0, 2 * M_PI), 0, false);
+  p->AddCurve(new CArc2d({0, 0}, 1.0, 0.0, 2 * kPi), 0, false);
   CCoord3<double> horizontal;
   // A parallel frame, shifted and turned: the arc stays an arc.
   CCoord3<double> raised({5, 0, 7}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
   CPolygon* same = ProjectPolygon(raised, p, horizontal);
+  test::Owned<CPolygon> releaseSame(same);
   ASSERT_NE(same, nullptr);
   EXPECT_EQ(same->GetCurve(0, 0)->Type(), kCurve2dArc);
-  EXPECT_NEAR(same->Area(), M_PI, 1e-12);
+  EXPECT_NEAR(same->Area(), kPi, 1e-12);
   EXPECT_VEC_NEAR(same->Box().Center(), P(5, 0), 1e-12);
   // A vertical source plane seen from above collapses.
   CCoord3<double> vertical({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0});
   EXPECT_EQ(ProjectPolygon(vertical, p, horizontal), nullptr);
   EXPECT_EQ(ProjectPolygon(horizontal, nullptr, horizontal), nullptr);
-  same->Free();
-  p->Free();
 }
 
 }  // namespace
@@ -569,8 +570,9 @@ namespace {
 
 TEST(Polygon, ScaleTurnsArcsIntoNurbsOfTheSameShape) {
   CPolygon* p = new CPolygon();
+  test::Owned<CPolygon> releaseP(p);
   p->AddLoop();
-  CArc2d* arc = new CArc2d({0, 0}, 1.0, 0.0, M_PI);
+  CArc2d* arc = new CArc2d({0, 0}, 1.0, 0.0, kPi);
   CArc2d original(*arc);
   p->AddCurve(arc, 0, false);
   p->AddCurve(new CLine2d({-1, 0}, {1, 0}), 0, false);
@@ -588,31 +590,32 @@ TEST(Polygon, ScaleTurnsArcsIntoNurbsOfTheSameShape) {
   EXPECT_VEC_NEAR(image->StartPoint(), P(3, 0), 1e-12);
   EXPECT_VEC_NEAR(image->EndPoint(), P(-3, 0), 1e-12);
   EXPECT_EQ(p->GetCurve(1, 0)->Type(), kCurve2dLine);
-  EXPECT_NEAR(p->Area(), 3.0 * M_PI / 2, 1e-10);
+  EXPECT_NEAR(p->Area(), 3.0 * kPi / 2, 1e-10);
   EXPECT_TRUE(p->IsValid(0x101F));
   // A NURBS maps exactly as well.
   ASSERT_TRUE(p->Transform(scale));
   EXPECT_EQ(p->GetCurve(0, 0)->Type(), kCurve2dNurbs);
-  EXPECT_NEAR(p->Area(), 9.0 * M_PI / 2, 1e-9);
-  p->Free();
+  EXPECT_NEAR(p->Area(), 9.0 * kPi / 2, 1e-9);
 }
 
 TEST(Polygon, TiltedCircleProjectsToAnEllipse) {
   CPolygon* p = new CPolygon();
+  test::Owned<CPolygon> releaseP(p);
   p->AddLoop();
-  p->AddCurve(new CArc2d({0, 0}, 1.0, 0.0, 2 * M_PI), 0, false);
-  double a = M_PI / 3;
+  p->AddCurve(new CArc2d({0, 0}, 1.0, 0.0, 2 * kPi), 0, false);
+  double a = kPi / 3;
   CCoord3<double> tilted({0, 0, 0}, {1, 0, 0}, {0, std::cos(a), std::sin(a)},
                          {0, -std::sin(a), std::cos(a)});
   CCoord3<double> horizontal;
   CPolygon* q = ProjectPolygon(tilted, p, horizontal);
+  test::Owned<CPolygon> releaseQ(q);
   ASSERT_NE(q, nullptr);
   const CCurve2d* c = q->GetCurve(0, 0);
   ASSERT_EQ(c->Type(), kCurve2dEllipse);
   auto e = static_cast<const CEllipse2d*>(c);
   EXPECT_NEAR(e->MajorRadius(), 1.0, 1e-12);
   EXPECT_NEAR(e->MinorRadius(), 0.5, 1e-12);
-  EXPECT_NEAR(q->Area(), M_PI / 2, 1e-12);
+  EXPECT_NEAR(q->Area(), kPi / 2, 1e-12);
   EXPECT_TRUE(q->IsValid(0x101F));
   // The same points: each point of the arc lands on the ellipse.
   const CCurve2d* arc = p->GetCurve(0, 0);
@@ -622,8 +625,6 @@ TEST(Polygon, TiltedCircleProjectsToAnEllipse) {
     CVec2<double> expected(x.x, x.y * std::cos(a));
     EXPECT_VEC_NEAR(c->GetPoint(c->StartT() + (c->EndT() - c->StartT()) * i / 8), expected, 1e-12);
   }
-  q->Free();
-  p->Free();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/body_fixtures.h"
+#include "support/owned.h"
 
 namespace ormo {
 namespace {
@@ -88,8 +89,10 @@ class SurvivalTest : public ::testing::TestWithParam<SurvivalCase> {};
 
 TEST_P(SurvivalTest, NamesFollowTheirEntities) {
   CBrepBody* source = GetParam().fixture();
+  test::Owned<CBrepBody> releaseSource(source);
   NameAll(*source);
   Outcome out = GetParam().apply(*source);
+  test::Owned<CBrepBody> releaseOutcome(out.body != source ? out.body : nullptr);
   ASSERT_NE(out.body, nullptr);
   ASSERT_EQ(out.body->FaceCount(), static_cast<int>(out.faceSource.size()));
   ASSERT_EQ(out.body->EdgeCount(), static_cast<int>(out.edgeSource.size()));
@@ -101,8 +104,6 @@ TEST_P(SurvivalTest, NamesFollowTheirEntities) {
     EXPECT_EQ(NameOf(out.body->GetEdge(e)),
               out.edgeSource[e] < 0 ? "" : EdgeName(out.edgeSource[e]))
         << "edge " << e;
-  if (out.body != source) out.body->Free();
-  source->Free();
 }
 
 INSTANTIATE_TEST_SUITE_P(

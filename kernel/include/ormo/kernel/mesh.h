@@ -23,7 +23,7 @@ enum EnDiscreteEpsilonType : int {
 // be positive.
 class ORMO_KERNEL_API CMeshParameter {
  public:
-  CMeshParameter(double linearDeflection = 500.0, double angularDeflection = 0.7853981633974483,
+  CMeshParameter(double linearDeflection = 500.0, double angularDeflection = kPi / 4,
                  EnDiscreteEpsilonType type = kDiscreteAbsolute);
 
   double LinearDeflection() const { return m_linear; }

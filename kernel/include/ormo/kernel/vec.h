@@ -5,6 +5,10 @@
 
 namespace ormo {
 
+// The library's one definition of pi (the nearest double) and of a full turn, in radians.
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2 * kPi;
+
 // Plain 2-D and 3-D vectors and points, fields in order x, y(, z). Lengths in mm.
 // They are structs with public fields so that records built by the host can hold them
 // by value; the helpers that need a tolerance live with the builder frame.

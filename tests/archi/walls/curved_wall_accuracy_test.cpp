@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "archi/wall_checks.h"
 #include "ormo/archi_builder.h"
 #include "ormo/kernel/body_services.h"
 #include "ormo/kernel/ellipse2d.h"
@@ -16,13 +15,13 @@
 #include "ormo/kernel/offset.h"
 #include "ormo/kernel/surface.h"
 #include "support/owned.h"
+#include "support/tagged_body.h"
+#include "support/wall_checks.h"
 
 namespace ormo {
 namespace {
 
 using test::Owned;
-
-constexpr double kPi = 3.14159265358979323846;
 
 // A C1 cubic through five points 10 m along, swinging 1.5 m to either side (type 3).
 CCurve2d* TenMetreCurve() {
@@ -66,6 +65,7 @@ TEST_P(CurvedWallAccuracyTest, SideFacesStandAtTheirOffsets) {
   GArchiBodyBuilder builder;
   CBody* body =
       builder.WallBody(curve.get(), c.leftOffset, c.thickness, c.lean, 0, kHeight, 0, kHeight);
+  test::TaggedBody releaseBody{builder, body};
   ASSERT_NE(body, nullptr);
   const double k = 1 / std::cos(c.lean), tau = std::tan(c.lean);
   const double d1 = c.leftOffset * k, d2 = c.thickness * k;
@@ -96,7 +96,6 @@ TEST_P(CurvedWallAccuracyTest, SideFacesStandAtTheirOffsets) {
       }
     EXPECT_LE(worst, tolerance) << (left ? "left" : "right") << " face " << face;
   }
-  test::ReleaseBody(builder, body);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,20 +3,19 @@
 #include <cmath>
 #include <vector>
 
-#include "archi/wall_checks.h"
 #include "archi/walls/walls_internal.h"
 #include "frame/messages.h"
 #include "ormo/archi_builder.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/owned.h"
+#include "support/tagged_body.h"
+#include "support/wall_checks.h"
 
 namespace ormo {
 namespace {
 
 using test::Owned;
-
-constexpr double kPi = 3.14159265358979323846;
 
 // An arc wall: the base arc about centre (sweep signed, counter-clockwise positive) and the
 // wall values.
@@ -78,6 +77,7 @@ TEST_P(ArcWallTest, BodyVolumeAndTags) {
   const ArcCase& c = GetParam();
   GArchiBodyBuilder builder;
   CBody* body = Build(builder, c.wall);
+  test::TaggedBody releaseBody{builder, body};
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(body->Type(), CBody::kBodyBrep);
   EXPECT_TRUE(test::IsSolid(body, {c.faces, c.edges, ArcWallVolume(c.wall), c.tolerance}));
@@ -89,7 +89,6 @@ TEST_P(ArcWallTest, BodyVolumeAndTags) {
   for (int i = 0; i < brep->FaceCount() && i < static_cast<int>(c.tags.size()); ++i)
     EXPECT_EQ(ArcWallFaceRole(brep->GetFace(i), {40, -25}, c.wall.sweep > 0 ? 1 : -1), c.tags[i])
         << "face " << i;
-  test::ReleaseBody(builder, body);
 }
 
 const std::vector<int> kSixTags = {0x44, 0x14, 0x84, 0x24, 1, 2};
@@ -153,11 +152,11 @@ TEST(ArcWall, NearlyLevelBottomIsLevel) {
   GArchiBodyBuilder builder;
   const ArcWall wall{5, kPi / 2, 0.1, 0.2, 0.1, 1, 3, 1 + 1e-13, 3};
   CBody* body = Build(builder, wall);
+  test::TaggedBody releaseBody{builder, body};
   ASSERT_NE(body, nullptr);
   test::BrepOf brep(body);
   EXPECT_EQ(brep->GetFace(4)->Surface()->Type(), kSurfacePlane);
   EXPECT_TRUE(test::IsSolid(body, {6, 12, ArcWallVolume(wall), 1e-7}));
-  test::ReleaseBody(builder, body);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -177,10 +176,10 @@ TEST_P(LeaningRingTest, FourFacesSixEdges) {
   GArchiBodyBuilder builder;
   const ArcWall wall{5, c.sign * 2 * kPi, 0.1, 0.2, c.lean, 0.5, 3, 0.5, 3};
   CBody* body = Build(builder, wall);
+  test::TaggedBody releaseBody{builder, body};
   ASSERT_NE(body, nullptr);
   EXPECT_TRUE(test::IsSolid(body, {4, 6, ArcWallVolume(wall), 1e-7}));
   EXPECT_TRUE(test::HasTags(builder, body, c.tags));
-  test::ReleaseBody(builder, body);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,11 +203,11 @@ class ArcWallHalvesTest : public ::testing::TestWithParam<HalvesCase> {};
 TEST_P(ArcWallHalvesTest, UnitedWithTheHalvesTags) {
   GArchiBodyBuilder builder;
   CBody* body = Build(builder, GetParam().wall);
+  test::TaggedBody releaseBody{builder, body};
   ASSERT_NE(body, nullptr);
   EXPECT_TRUE(test::IsSolid(body, {9, -1, ArcWallVolume(GetParam().wall), 1e-6}));
   EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x14, 0x84, 1, 2, 0x44, 0x84, 1, 2}));
   EXPECT_EQ(builder.FaceTags().size(), 1u);
-  test::ReleaseBody(builder, body);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -240,15 +239,15 @@ TEST(ArcWall, ApexWithinTheHeightIsRejected) {
                                                   apex + 1e-3));
   records.Clear();
   CBody* lower = builder.WallBody(arc.get(), 0.1, 0.2, lean, 0, apex - 0.1, 0, apex - 0.1);
+  test::TaggedBody releaseLower{builder, lower};
   EXPECT_NE(lower, nullptr);
   EXPECT_TRUE(records.Records().empty());
-  test::ReleaseBody(builder, lower);
   // Leaning the other way the same span is accepted.
   CBody* away = builder.WallBody(arc.get(), 0.1, 0.2, -lean, 0, apex + 1e-3, 0, apex + 1e-3);
+  test::TaggedBody releaseAway{builder, away};
   EXPECT_NE(away, nullptr);
   EXPECT_TRUE(GArchiBodyBuilder::CanBuildArcWall(arc.get(), 0.1, 0.2, -lean, 0, apex + 1e-3, 0,
                                                  apex + 1e-3));
-  test::ReleaseBody(builder, away);
 }
 
 // Heights exactly the tolerance apart pass the entry checks but count as zero in the arc wall.

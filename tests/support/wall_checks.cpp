@@ -1,4 +1,4 @@
-#include "archi/wall_checks.h"
+#include "support/wall_checks.h"
 
 #include <sstream>
 #include <string>
@@ -38,12 +38,6 @@ namespace ormo::test {
     return ::testing::AssertionFailure()
            << "tags " << print(it->second) << ", expected " << print(tags);
   return ::testing::AssertionSuccess();
-}
-
-void ReleaseBody(GArchiBodyBuilder& builder, CBody* body) {
-  if (!body) return;
-  builder.EraseFaceTags(body);
-  body->Free();
 }
 
 }  // namespace ormo::test

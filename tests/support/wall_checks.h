@@ -1,6 +1,7 @@
 #pragma once
 
-// Checkers of the wall suites beside the shared solid checkers: open shells, face-role tags.
+// Checkers of wall bodies and shells beside the shared solid checkers: open shells, face-role
+// tags.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -16,8 +17,5 @@ namespace ormo::test {
 // The tags the builder keeps for body, in face order.
 ::testing::AssertionResult HasTags(const GArchiBodyBuilder& builder, const CBody* body,
                                    const std::vector<int>& tags);
-
-// Releases a body and drops its tags from the builder's map.
-void ReleaseBody(GArchiBodyBuilder& builder, CBody* body);
 
 }  // namespace ormo::test

@@ -5,7 +5,6 @@
 #include <limits>
 #include <vector>
 
-#include "archi/wall_checks.h"
 #include "ormo/archi_builder.h"
 #include "ormo/frame.h"
 #include "ormo/kernel/arc2d.h"
@@ -13,13 +12,13 @@
 #include "ormo/kernel/spiral2d.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/owned.h"
+#include "support/tagged_body.h"
+#include "support/wall_checks.h"
 
 namespace ormo {
 namespace {
 
 using test::Owned;
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The wall values of WallBody, in argument order.
 struct WallValues {
@@ -110,12 +109,12 @@ TEST_P(StraightWallTest, BodyVolumeAndTags) {
   Owned<CLine2d> line(new CLine2d({1, 2}, {1 + 3.0, 2 + 4.0}));  // length 5
   GArchiBodyBuilder builder;
   CBody* body = Build(builder, line.get(), c.values);
+  test::TaggedBody releaseBody{builder, body};
   ASSERT_NE(body, nullptr);
   EXPECT_TRUE(test::IsSolid(body, c.solid));
   if (c.tagged) {
     EXPECT_TRUE(test::HasTags(builder, body, c.tags));
   }
-  test::ReleaseBody(builder, body);
 }
 
 const double kK2 = 1 / std::cos(0.2);
@@ -157,23 +156,23 @@ TEST(StraightWall, BoxLiesAcrossTheLine) {
   Owned<CLine2d> line(new CLine2d({0, 0}, {5, 0}));
   GArchiBodyBuilder builder;
   CBody* body = builder.WallBody(line.get(), 0.1, 0.2, 0, 0, 3, 0, 3);
+  test::TaggedBody releaseBody{builder, body};
   ASSERT_NE(body, nullptr);
   const CBox3<double> box = body->Box();
   EXPECT_NEAR(box.min.y, -0.1, 1e-12);
   EXPECT_NEAR(box.max.y, 0.1, 1e-12);
   EXPECT_NEAR(box.max.z, 3, 1e-12);
-  test::ReleaseBody(builder, body);
 }
 
 TEST(StraightWall, LeaningTopLiesToTheLeft) {
   Owned<CLine2d> line(new CLine2d({0, 0}, {5, 0}));
   GArchiBodyBuilder builder;
   CBody* body = builder.WallBody(line.get(), 0.1, 0.2, 0.2, 0, 3, 0, 3);
+  test::TaggedBody releaseBody{builder, body};
   ASSERT_NE(body, nullptr);
   const CBox3<double> box = body->Box();
   EXPECT_NEAR(box.max.y, 0.1 * kK2 + 3 * std::tan(0.2), 1e-9);
   EXPECT_NEAR(box.min.y, 0.1 * kK2 - 0.2 * kK2, 1e-9);
-  test::ReleaseBody(builder, body);
 }
 
 // Heights that change along a leaning wall with no height at its start: a wedge whose top edge
@@ -184,6 +183,7 @@ TEST(StraightWall, WedgeRisesToItsEnd) {
   GArchiBodyBuilder builder;
   const double lean = 0.3;
   CBody* body = builder.WallBody(line.get(), 0.1, 0.2, lean, 0, 0, 0.5, 2);
+  test::TaggedBody releaseBody{builder, body};
   ASSERT_NE(body, nullptr);
   test::BrepOf brep(body);
   int topEnds = 0;
@@ -201,7 +201,6 @@ TEST(StraightWall, WedgeRisesToItsEnd) {
   const CBox3<double> box = body->Box();
   EXPECT_NEAR(box.max.y, 0.1 / std::cos(lean) + 2 * std::tan(lean), 1e-12);
   EXPECT_NEAR(box.min.y, -0.1 / std::cos(lean), 1e-12);
-  test::ReleaseBody(builder, body);
 }
 
 // A lean within the angle tolerance of a quarter turn counts as one.
@@ -222,12 +221,12 @@ TEST(StraightWall, TagSuppressionLeavesTheMapAlone) {
   Owned<CLine2d> line(new CLine2d({0, 0}, {5, 0}));
   GArchiBodyBuilder builder(false);
   CBody* body = builder.WallBody(line.get(), 0.1, 0.2, 0.2, 0, 3, 0, 3);
+  test::TaggedBody releaseBody{builder, body};
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(builder.FaceTags().count(body), 0u);
-  test::ReleaseBody(builder, body);
   CBody* box = builder.WallBody(line.get(), 0.1, 0.2, 0, 0, 3, 0, 3);
+  test::TaggedBody releaseBox{builder, box};
   EXPECT_TRUE(test::IsSolid(box, {6, 12, 5 * 0.2 * 3}));
-  test::ReleaseBody(builder, box);
 }
 
 // Millimetre scale, far from the origin, rotated.
@@ -235,8 +234,8 @@ TEST(StraightWall, FarFromTheOrigin) {
   Owned<CLine2d> line(new CLine2d({1.0e6, -2.0e6}, {1.0e6 - 3600.0, -2.0e6 + 4800.0}));
   GArchiBodyBuilder builder;
   CBody* body = builder.WallBody(line.get(), 120, 240, 0.05, 0, 2800, 0, 2800);
+  test::TaggedBody releaseBody{builder, body};
   EXPECT_TRUE(test::IsSolid(body, {6, 12, 6000.0 * 2800 * 240 / std::cos(0.05), 1e-8}));
-  test::ReleaseBody(builder, body);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -260,6 +259,7 @@ TEST_P(ExtrudedArcWallTest, AnnulusSector) {
   Owned<CArc2d> arc(new CArc2d(CVec2<double>{-3, 7}, r, 0.4, 0.4 + c.sweep, s));
   GArchiBodyBuilder builder;
   CBody* body = Build(builder, arc.get(), c.values);
+  test::TaggedBody releaseBody{builder, body};
   ASSERT_NE(body, nullptr);
   const WallValues& v = c.values;
   const double left = r - s * v.leftOffset;
@@ -274,7 +274,6 @@ TEST_P(ExtrudedArcWallTest, AnnulusSector) {
               BandVolume(r * theta, c.sweep, v.leftOffset, v.leftOffset - v.thickness,
                          v.startTop - v.startBottom, v.startTop - v.startBottom),
               1e-9 * volume);
-  test::ReleaseBody(builder, body);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -312,6 +311,7 @@ TEST(WallInFrame, PlacesTheLocalWall) {
   const CCoord3<double> frame(CVec3<double>{1000, 2000, 300}, CVec3<double>{0, 1, 0},
                               CVec3<double>{-1, 0, 0}, CVec3<double>{0, 0, 1});
   CBody* body = builder.WallBody(frame, line.get(), 0.1, 0.2, 0.2, 0, 3, 0, 3);
+  test::TaggedBody releaseBody{builder, body};
   ASSERT_NE(body, nullptr);
   EXPECT_TRUE(test::IsSolid(body, {6, 12, 5 * 3 * 0.2 * kK2}));
   EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x84, 1, 0x24, 2, 0x14}));
@@ -319,7 +319,6 @@ TEST(WallInFrame, PlacesTheLocalWall) {
   EXPECT_NEAR(box.min.y, 2000, 1e-9);
   EXPECT_NEAR(box.max.y, 2005, 1e-9);
   EXPECT_NEAR(box.min.z, 300, 1e-9);
-  test::ReleaseBody(builder, body);
 }
 
 TEST(WallInFrame, RejectedWallIsNotPlaced) {

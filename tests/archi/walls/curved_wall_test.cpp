@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "archi/archi_test_access.h"
-#include "archi/wall_checks.h"
 #include "frame/messages.h"
 #include "ormo/archi_builder.h"
 #include "ormo/kernel/arc2d.h"
@@ -19,13 +18,13 @@
 #include "ormo/kernel/nurbs_surface.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/owned.h"
+#include "support/tagged_body.h"
+#include "support/wall_checks.h"
 
 namespace ormo {
 namespace {
 
 using test::Owned;
-
-constexpr double kPi = 3.14159265358979323846;
 
 // A gentle S-curve through five points, free-form (type 3).
 CCurve2d* SCurve() {
@@ -161,6 +160,7 @@ TEST_P(CurvedWallTest, BodyCountsAndTags) {
   GArchiBodyBuilder builder;
   CBody* body = builder.WallBody(curve.get(), c.leftOffset, c.thickness, c.lean, c.startBottom,
                                  c.startTop, c.endBottom, c.endTop);
+  test::TaggedBody releaseBody{builder, body};
   ASSERT_NE(body, nullptr);
   const double volume = c.level ? LevelVolume(curve.get(), c.leftOffset, c.leftOffset - c.thickness,
                                               c.startTop - c.startBottom)
@@ -168,7 +168,6 @@ TEST_P(CurvedWallTest, BodyCountsAndTags) {
                                               c.startBottom, c.startTop, c.endBottom, c.endTop);
   EXPECT_TRUE(test::IsSolid(body, {c.faces, c.edges, volume, c.volumeTolerance}));
   EXPECT_TRUE(test::HasTags(builder, body, c.tags));
-  test::ReleaseBody(builder, body);
 }
 
 const std::vector<int> kSixTags = {0x44, 0x14, 0x84, 0x24, 1, 2};
@@ -202,20 +201,20 @@ TEST(CurvedWall, FarFromTheOriginInAFrame) {
   Owned<CCurve2d> curve(HalfEllipse(1));
   GArchiBodyBuilder builder;
   CBody* local = builder.WallBody(curve.get(), 0.2, 0.3, 0, 0, 3, 0, 3);
+  test::TaggedBody releaseLocal{builder, local};
   ASSERT_NE(local, nullptr);
   const double volume = test::BrepOf(local)->Volume();
   EXPECT_NEAR(volume, LevelVolume(curve.get(), 0.2, -0.1, 3), 2e-3 * volume);
-  test::ReleaseBody(builder, local);
   const CCoord3<double> frame(CVec3<double>{2.5e6, -1.2e6, 4000}, CVec3<double>{0.6, 0.8, 0},
                               CVec3<double>{-0.8, 0.6, 0}, CVec3<double>{0, 0, 1});
   CBody* placed = builder.WallBody(frame, curve.get(), 0.2, 0.3, 0, 0, 3, 0, 3);
+  test::TaggedBody releasePlaced{builder, placed};
   ASSERT_NE(placed, nullptr);
   EXPECT_NEAR(test::BrepOf(placed)->Volume(), volume, 1e-9 * volume);
   // Open CASCADE integrates from the world origin: at millions of millimetres it reads these
   // fitted faces to about 1e-5.
   EXPECT_TRUE(test::IsSolid(placed, {6, 12, volume, 1e-4}));
   EXPECT_TRUE(test::HasTags(builder, placed, kSixTags));
-  test::ReleaseBody(builder, placed);
 }
 
 // A closed curve whose top slopes is no ring: the six faces of an open wall, its start and end
@@ -225,11 +224,11 @@ TEST(CurvedWall, ClosedCurveWithASlopingTopHasBothEnds) {
   Owned<CCurve2d> curve(FullEllipse());
   GArchiBodyBuilder builder;
   CBody* body = builder.WallBody(curve.get(), 0.1, 0.3, 0, 0, 3, 0, 2);
+  test::TaggedBody releaseBody{builder, body};
   ASSERT_NE(body, nullptr);
   const double volume = LevelVolume(curve.get(), 0.1, -0.2, 2.5);
   EXPECT_TRUE(test::IsSolid(body, {6, 12, volume, 2e-3}));
   EXPECT_TRUE(test::HasTags(builder, body, kSixTags));
-  test::ReleaseBody(builder, body);
 }
 
 // A free-form curve that runs straight along x: every refit is straight and every face plane,
@@ -253,6 +252,7 @@ TEST_P(StraightFreeFormWallTest, ShearedPrism) {
   GArchiBodyBuilder builder;
   CBody* body = builder.WallBody(line.get(), 0.1, 0.3, c.lean, c.startBottom, c.startTop,
                                  c.endBottom, c.endTop);
+  test::TaggedBody releaseBody{builder, body};
   ASSERT_NE(body, nullptr);
   const double k = 1 / std::cos(c.lean);
   const double height = (c.startTop - c.startBottom + c.endTop - c.endBottom) / 2;
@@ -266,7 +266,6 @@ TEST_P(StraightFreeFormWallTest, ShearedPrism) {
   const CBox3<double> box = test::BrepOf(body)->Box();
   EXPECT_NEAR(box.max.y, 0.1 * k + std::max(0.0, t * (top - h0)), 1e-6);
   EXPECT_NEAR(box.min.y, (0.1 - 0.3) * k + std::min(0.0, t * (top - h0)), 1e-6);
-  test::ReleaseBody(builder, body);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -301,11 +300,11 @@ TEST(CurvedWall, ZeroHeightStartKeepsTheSidesOnTheirEdges) {
   Owned<CCurve2d> curve(HalfEllipse(1));
   GArchiBodyBuilder builder;
   CBody* body = builder.WallBody(curve.get(), 0.15, 0.3, 0, 0, 0, 0, 2);
+  test::TaggedBody releaseBody{builder, body};
   ASSERT_NE(body, nullptr);
   const double volume = 0.3 * curve->Length() * 1.0;
   EXPECT_TRUE(test::IsSolid(body, {5, 11, volume, kEllipseFit}));
   EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x84, 0x24, 1, 2}));
-  test::ReleaseBody(builder, body);
 }
 
 // The sides' offsets against the curve's centres of curvature. A shift toward the inside of a
@@ -348,6 +347,7 @@ TEST_P(CurvatureTest, ReportedOrBuilt) {
   GArchiBodyBuilder builder;
   test::ErrorLog records;
   CBody* body = builder.WallBody(curve.get(), c.leftOffset, c.thickness, c.lean, 0, 3, 0, 3);
+  test::TaggedBody releaseBody{builder, body};
   if (c.reported) {
     EXPECT_EQ(body, nullptr);
     EXPECT_TRUE(ReportsNoSweep(records));
@@ -359,7 +359,6 @@ TEST_P(CurvatureTest, ReportedOrBuilt) {
   const double volume = SliceVolume(curve.get(), c.leftOffset, c.thickness, c.lean, 0, 3, 0, 3);
   EXPECT_TRUE(test::IsSolid(body, {6, 12, volume, c.volumeTolerance}));
   EXPECT_TRUE(test::HasTags(builder, body, kSixTags));
-  test::ReleaseBody(builder, body);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,7 +4,6 @@
 #include <functional>
 #include <string>
 
-#include "archi/wall_checks.h"
 #include "frame/messages.h"
 #include "ormo/archi_builder.h"
 #include "ormo/kernel/arc2d.h"
@@ -15,13 +14,13 @@
 #include "support/checks.h"
 #include "support/curve_measures.h"
 #include "support/owned.h"
+#include "support/tagged_body.h"
+#include "support/wall_checks.h"
 
 namespace ormo {
 namespace {
 
 using test::Owned;
-
-constexpr double kPi = 3.14159265358979323846;
 
 const CCoord3<double> kFrame(CVec3<double>{10, 20, 30}, CVec3<double>{0, 1, 0},
                              CVec3<double>{-1, 0, 0}, CVec3<double>{0, 0, 1});
@@ -157,21 +156,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WallShell, ChainGivesOneFacePerCurve) {
   GArchiBodyBuilder builder;
   CBody* body = ChainShell(builder, {{0, 0}, {4, 0}, {4, 3}, {1, 7}}, 0.5, 3, kZ);
+  test::TaggedBody releaseBody{builder, body};
   EXPECT_TRUE(test::IsExpectedShell(body, 3));
   EXPECT_NEAR_REL(AreaOf(body), (4 + 3 + 5) * 2.5, 1e-9);
-  test::ReleaseBody(builder, body);
 }
 
 // A direction of length 2 along Z is normalised; a backward sweep has the same area.
 TEST(WallShell, ChainDirectionIsNormalisedAndMaySweepBackwards) {
   GArchiBodyBuilder builder;
   CBody* body = ChainShell(builder, {{0, 0}, {4, 0}}, 3, 0.5, {0, 0, 2});
+  test::TaggedBody releaseBody{builder, body};
   EXPECT_TRUE(test::IsExpectedShell(body, 1));
   EXPECT_NEAR_REL(AreaOf(body), 4 * 2.5, 1e-9);
   const CBox3<double> box = body->Box();
   EXPECT_NEAR(box.min.z, 30.5, 1e-9);
   EXPECT_NEAR(box.max.z, 33, 1e-9);
-  test::ReleaseBody(builder, body);
 }
 
 struct CurveCase {
@@ -188,9 +187,9 @@ TEST_P(WallShellCurveTest, OneFaceOfLengthTimesHeight) {
   Owned<CCurve2d> curve(c.curve());
   GArchiBodyBuilder builder;
   CBody* body = builder.WallShell(curve.get(), c.h0, c.h1, kFrame);
+  test::TaggedBody releaseBody{builder, body};
   EXPECT_TRUE(test::IsExpectedShell(body, 1));
   EXPECT_NEAR_REL(AreaOf(body), c.area, 1e-7);
-  test::ReleaseBody(builder, body);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -228,11 +227,11 @@ TEST(WallShell, FreeFormFaceIsLengthTimesHeight) {
   Owned<CCurve2d> curve(new CNurbsCurve2d(5, points, tangents, params));
   GArchiBodyBuilder builder;
   CBody* body = builder.WallShell(curve.get(), 0, 3000, kFrame);
+  test::TaggedBody releaseBody{builder, body};
   EXPECT_TRUE(test::IsExpectedShell(body, 1));
   const double area = test::CurveLength(*curve) * 3000;
   EXPECT_NEAR_REL(BodyArea(*body), area, 1e-10);
   EXPECT_NEAR_REL(AreaOf(body), area, 1e-10);
-  test::ReleaseBody(builder, body);
 }
 
 struct FourHeightCase {
@@ -250,9 +249,9 @@ TEST_P(WallShellFourHeightTest, OneFaceBetweenTheHeights) {
   Owned<CCurve2d> curve(c.curve());
   GArchiBodyBuilder builder;
   CBody* body = builder.WallShell(curve.get(), c.sb, c.eb, c.st, c.et, c.dir, kFrame);
+  test::TaggedBody releaseBody{builder, body};
   EXPECT_TRUE(test::IsExpectedShell(body, 1));
   EXPECT_NEAR_REL(AreaOf(body), c.area, 1e-7);
-  test::ReleaseBody(builder, body);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -302,9 +301,9 @@ TEST(WallShell, BevelFaceBetweenTheHeights) {
   GArchiBodyBuilder builder;
   for (double sign : {1.0, -1.0}) {
     CBody* body = BevelShell(builder, 0, 0.5, sign * 3, 0.5 + sign * 2);
+    test::TaggedBody releaseBody{builder, body};
     EXPECT_TRUE(test::IsExpectedShell(body, 1));
     EXPECT_NEAR_REL(AreaOf(body), 4 * (3 + 2) / 2.0 / std::cos(0.2), 1e-7);
-    test::ReleaseBody(builder, body);
   }
 }
 
@@ -313,9 +312,9 @@ TEST(WallShell, ExtrusionSlotIsRestored) {
   GArchiBodyBuilder builder;
   Owned<CArc2d> arc(new CArc2d(CVec2<double>{0, 0}, 2.0, 0.0, 1.5, 1));
   CBody* body = builder.WallShell(arc.get(), 0, 3, kFrame);
+  test::TaggedBody releaseBody{builder, body};
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(builder.Helper(), nullptr);
-  test::ReleaseBody(builder, body);
 }
 
 }  // namespace

@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "archi/wall_checks.h"
 #include "ormo/archi_builder.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/ellipse2d.h"
 #include "ormo/kernel/line2d.h"
 #include "support/owned.h"
+#include "support/tagged_body.h"
+#include "support/wall_checks.h"
 
 namespace ormo {
 namespace {
 
 using test::Owned;
 
-constexpr double kPi = 3.14159265358979323846;
 const CVec3<double> kUp{0, 0, 1};
 const CVec3<double> kDown{0, 0, -1};
 
@@ -66,13 +66,14 @@ TEST_P(UncutWallTest, IsTheOrdinaryWall) {
             : new CLine2d({0, 0}, {5, 0}));
   GArchiBodyBuilder builder;
   CBody* plain = BuildPlain(builder, kFrame, curve.get(), c.values);
+  test::TaggedBody releasePlain{builder, plain};
   ASSERT_NE(plain, nullptr);
   const std::vector<int> plainTags = builder.FaceTags()[plain];
   const double volume = VolumeOf(plain);
   const int faces = test::BrepOf(plain)->FaceCount();
   const CBox3<double> box = plain->Box();
-  test::ReleaseBody(builder, plain);
   CBody* body = BuildCut(builder, kFrame, curve.get(), c.values);
+  test::TaggedBody releaseBody{builder, body};
   ASSERT_NE(body, nullptr);
   EXPECT_TRUE(test::IsSolid(body, {faces, -1, volume}));
   if (!plainTags.empty()) {
@@ -80,7 +81,6 @@ TEST_P(UncutWallTest, IsTheOrdinaryWall) {
   }
   EXPECT_NEAR((body->Box().min - box.min).Length(), 0, 1e-9);
   EXPECT_NEAR((body->Box().max - box.max).Length(), 0, 1e-9);
-  test::ReleaseBody(builder, body);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,10 +106,10 @@ TEST(CutWall, BottomTiltedAcrossTheWall) {
   const CVec3<double> normal{0, std::sin(alpha), std::cos(alpha)};
   const CutValues v{0.3, 0.4, 0, 3, 3, 0, true, false, kUp, normal};
   CBody* body = BuildCut(builder, kFrame, line.get(), v);
+  test::TaggedBody releaseBody{builder, body};
   const double a = 0.3, b = -0.1;
   EXPECT_TRUE(
       test::IsSolid(body, {6, 12, 5 * (3 * (a - b) + std::tan(alpha) * (a * a - b * b) / 2)}));
-  test::ReleaseBody(builder, body);
 }
 
 // Planes that slope along the wall with its bottom or top and tilt across it. A cutting plane
@@ -136,6 +136,7 @@ TEST_P(SlopedCutWallTest, VolumeOfTheTiltedPlanes) {
   CBody* body = BuildCut(builder, kFrame, line.get(),
                          {a, a - b, 0, c.startHeight, c.endHeight, c.endBottom, c.keepTop,
                           c.keepBottom, c.topNormal, c.bottomNormal});
+  test::TaggedBody releaseBody{builder, body};
   ASSERT_NE(body, nullptr);
   auto across = [&](double startZ, double endZ, const CVec3<double>& n, bool kept) {
     if (kept) return 0.0;
@@ -149,7 +150,6 @@ TEST_P(SlopedCutWallTest, VolumeOfTheTiltedPlanes) {
   const double volume = length * (a - b) * (c.startHeight + c.endHeight) / 2 +
                         length * (kBottom - kTop) * (a * a - b * b) / 2;
   EXPECT_TRUE(test::IsSolid(body, {6, 12, volume, 1e-9}));
-  test::ReleaseBody(builder, body);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,17 +170,17 @@ TEST(CutWall, EitherNormalOrientation) {
   GArchiBodyBuilder builder;
   const CVec3<double> n{0, 0.2, 1};
   CBody* up = BuildCut(builder, kFrame, line.get(), {0.1, 0.2, 0, 3, 3, 0, false, true, n, kUp});
+  test::TaggedBody releaseUp{builder, up};
   ASSERT_NE(up, nullptr);
   const double volume = VolumeOf(up);
-  test::ReleaseBody(builder, up);
   CBody* down =
       BuildCut(builder, kFrame, line.get(), {0.1, 0.2, 0, 3, 3, 0, false, true, n * -1.0, kUp});
+  test::TaggedBody releaseDown{builder, down};
   EXPECT_TRUE(test::IsSolid(down, {6, 12, volume}));
-  test::ReleaseBody(builder, down);
   CBody* level =
       BuildCut(builder, kFrame, line.get(), {0.1, 0.2, 0.1, 3, 3, 0, true, false, kUp, kDown});
+  test::TaggedBody releaseLevel{builder, level};
   EXPECT_TRUE(test::IsSolid(level, {6, 12, 5 * 3 * 0.2 / std::cos(0.1)}));
-  test::ReleaseBody(builder, level);
 }
 
 // A normal tilted along the wall only loses that component: the cut is level across the wall.
@@ -189,13 +189,13 @@ TEST(CutWall, NormalAlongTheWallIsDropped) {
   GArchiBodyBuilder builder;
   CBody* body =
       BuildCut(builder, kFrame, line.get(), {0.1, 0.2, 0, 3, 3, 0, true, false, kUp, {0.7, 0, 1}});
+  test::TaggedBody releaseBody{builder, body};
   EXPECT_TRUE(test::IsSolid(body, {6, 12, 5 * 3 * 0.2}));
-  test::ReleaseBody(builder, body);
   // A normal lying along the wall leaves no plane: that side stays uncut.
   CBody* along =
       BuildCut(builder, kFrame, line.get(), {0.1, 0.2, 0, 3, 3, 0, true, false, kUp, {1, 0, 0}});
+  test::TaggedBody releaseAlong{builder, along};
   EXPECT_TRUE(test::IsSolid(along, {6, 12, 5 * 3 * 0.2}));
-  test::ReleaseBody(builder, along);
 }
 
 struct CutNullCase {
@@ -249,16 +249,16 @@ TEST(CutWall, OtherCurvesAreNotCut) {
   EXPECT_TRUE(builder.FaceTags().empty());
   const CutValues kept{0.1, 0.2, 0, 3, 2, 0.5, true, true, {0, 0.2, 1}, kUp};
   CBody* plain = BuildPlain(builder, kFrame, ellipse.get(), kept);
+  test::TaggedBody releasePlain{builder, plain};
   ASSERT_NE(plain, nullptr);
   const double volume = VolumeOf(plain);
-  test::ReleaseBody(builder, plain);
   CBody* body = BuildCut(builder, kFrame, ellipse.get(), kept);
+  test::TaggedBody releaseBody{builder, body};
   ASSERT_NE(body, nullptr);
   EXPECT_NEAR(VolumeOf(body), volume, 1e-12 * volume);
   // Open CASCADE measures the fitted faces within about 4e-6 of our quadrature.
   EXPECT_TRUE(test::IsSolid(body, {6, 12, volume, 1e-5}));
   EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x14, 0x84, 0x24, 1, 2}));
-  test::ReleaseBody(builder, body);
 }
 
 TEST(CutWall, NullCurve) {
@@ -386,6 +386,7 @@ TEST_P(CutArcWallTest, SixFacesTwelveEdgesAndTags) {
       new CArc2d(c.arc.centre, c.arc.radius, c.arc.startAngle, c.arc.endAngle, c.arc.sense));
   GArchiBodyBuilder builder;
   CBody* body = BuildCut(builder, c.frame, arc.get(), c.values);
+  test::TaggedBody releaseBody{builder, body};
   ASSERT_NE(body, nullptr);
   EXPECT_TRUE(test::IsSolid(body, {6, 12, c.volume, c.tolerance}));
   EXPECT_TRUE(test::HasTags(builder, body, {0x44, 0x14, 0x84, 0x24, 1, 2}));
@@ -396,7 +397,6 @@ TEST_P(CutArcWallTest, SixFacesTwelveEdgesAndTags) {
   if (!c.values.keepTop) {
     EXPECT_EQ(brep->GetFace(5)->Surface()->Type(), kSurfacePlane);
   }
-  test::ReleaseBody(builder, body);
 }
 
 const ArcSpec kArc1{{0, 0}, 5.0, 0.0, 1.0, 1};
@@ -451,14 +451,14 @@ TEST(CutWall, LowerEndBottomMovesThePlan) {
   GArchiBodyBuilder builder;
   CBody* cut =
       BuildCut(builder, kFrame, line.get(), {0.1, 0.2, 0.1, 3, 3, -0.5, true, true, kUp, kUp});
+  test::TaggedBody releaseCut{builder, cut};
   ASSERT_NE(cut, nullptr);
   CBody* plain = builder.WallBody(kFrame, moved.get(), 0.1, 0.2, 0.1, 0, 3, -0.5, 2.5);
+  test::TaggedBody releasePlain{builder, plain};
   ASSERT_NE(plain, nullptr);
   EXPECT_TRUE(test::IsSolid(cut, {6, 12, VolumeOf(plain)}));
   EXPECT_NEAR((cut->Box().min - plain->Box().min).Length(), 0, 1e-9);
   EXPECT_NEAR((cut->Box().max - plain->Box().max).Length(), 0, 1e-9);
-  test::ReleaseBody(builder, plain);
-  test::ReleaseBody(builder, cut);
 }
 
 // A closed base curve cannot be cut where the wall slopes: its sloping top stays uncut, and the
@@ -468,10 +468,10 @@ TEST(CutArcWall, ClosedCurveKeepsItsSlopingTop) {
   GArchiBodyBuilder builder;
   CBody* body = BuildCut(builder, kFrame, circle.get(),
                          {0.1, 0.2, 0, 3, 2, 0, false, true, {0, 0.3, 1}, kUp});
+  test::TaggedBody releaseBody{builder, body};
   ASSERT_NE(body, nullptr);
   // Sides at radii 4.9 and 5.1; the height falls linearly from 3 to 2 round the circle.
   EXPECT_TRUE(test::IsSolid(body, {9, -1, kPi * (5.1 * 5.1 - 4.9 * 4.9) * 2.5, 1e-6}));
-  test::ReleaseBody(builder, body);
 }
 
 // A level full circle may be cut, but its ends meet: there is no direction along the wall for
