@@ -1,7 +1,7 @@
 #pragma once
 
-// Checkers of attachment results: where result faces and edges lie, and the record of the
-// target-covers-face case.
+// Checkers of attachment results: where result faces and edges lie, and the records of the
+// target-covers-face and face-covers-target cases.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -30,5 +30,21 @@ std::vector<double> Fingerprint(const CBrepBody& body);
 // (nothing is merged); solid edges lie on the edges they name, new edges on the target.
 void ExpectTargetCoverRecord(const CTopolTrack& track, const CBrepBody& solid, int attachFace,
                              const CBrepBody& target, const CBrepBody& result);
+
+// How many result faces an attachment record gives each source.
+struct CoverRecordShape {
+  int solidFaces;   // source 0
+  int targetFaces;  // source 1
+  int sideFaces;    // source 2, each naming the target boundary edge it was raised from
+};
+
+// The track holds one attachment record of the face-covers-target case for the result: one
+// entry per face and edge; solid faces lie on the solid's face they name, target faces on the
+// target's; every side face names a distinct boundary edge of the target that lies on it; solid
+// and target edges lie on the edges they name, the others are new (-1, -1); the faces of each
+// source are as many as shape says.
+void ExpectAttachCoverRecord(const CTopolTrack& track, const CBrepBody& solid,
+                             const CBrepBody& target, const CBrepBody& result,
+                             const CoverRecordShape& shape);
 
 }  // namespace ormo::test

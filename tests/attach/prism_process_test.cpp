@@ -1,0 +1,195 @@
+// Cover mode 2 end to end: the target's outline projects inside the attach face, so a prism is
+// raised on the face over that outline, cut by the target and united with the solid; every face
+// and edge of the result is traced back to the solid, the target, or the target boundary edge
+// a side wall was raised from.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "attach/attach_checks.h"
+#include "attach/attach_fixtures.h"
+#include "attach/attach_test_access.h"
+#include "ormo/attachment.h"
+#include "ormo/kernel/track.h"
+#include "support/solid_checks.h"
+
+namespace ormo::test {
+namespace {
+
+using Access = GAttachmentBuilderTestAccess;
+using V3 = CVec3<double>;
+
+// The solid of every case: 2000 x 2000 x 1000 on z = 0, attach face 1 (the top, z = 1000).
+CBrepBody* Block() { return MakeBox(0, 0, 0, 2000, 2000, 1000); }
+constexpr double kBlockVolume = 2000.0 * 2000.0 * 1000.0;
+constexpr double kTop = 1000;
+
+// The horizontal rectangle [x0, x1] x [y0, y1] at height z, facing down or up.
+CBrepBody* Flat(double x0, double y0, double x1, double y1, double z, bool up = false) {
+  return MakeSlopedPatch(x0, y0, x1, y1, 0, 0, z, up);
+}
+
+// Corners of a plan outline at height z, in the turn given (counter-clockwise faces up).
+std::vector<V3> AtHeight(const std::vector<CVec2<double>>& plan, double z, bool reverse) {
+  std::vector<V3> out;
+  for (const auto& p : plan) out.push_back({p.x, p.y, z});
+  if (reverse) std::reverse(out.begin(), out.end());
+  return out;
+}
+std::vector<CVec2<double>> Square(double x0, double y0, double side) {
+  return {{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
+}
+
+// A star of 2n corners about (1000, 1000), radii alternating R and r: area n R r sin(pi / n).
+constexpr int kStarPoints = 12;
+constexpr double kStarR = 700, kStarr = 350;
+std::vector<CVec2<double>> Star() {
+  std::vector<CVec2<double>> p;
+  for (int k = 0; k < 2 * kStarPoints; ++k) {
+    const double a = k * M_PI / kStarPoints, r = k % 2 ? kStarr : kStarR;
+    p.push_back({1000 + r * std::cos(a), 1000 + r * std::sin(a)});
+  }
+  return p;
+}
+const double kStarArea = kStarPoints * kStarR * kStarr * std::sin(M_PI / kStarPoints);
+
+struct PrismCase {
+  const char* name;
+  std::function<CBrepBody*()> target;
+  V3 dir;
+  V3 move;  // solid and target moved together
+  int faces;
+  int edges;
+  double volume;  // mm^3: the block plus the prism up to the target
+  CoverRecordShape record;
+};
+
+class PrismProcessTest : public ::testing::TestWithParam<PrismCase> {
+ protected:
+  void SetUp() override {
+    const PrismCase& c = GetParam();
+    solid.reset(Block());
+    target.reset(c.target());
+    solid->Translate(c.move);
+    target->Translate(c.move);
+  }
+
+  Body solid;
+  Body target;
+};
+
+TEST_P(PrismProcessTest, PrismReachesTheTarget) {
+  const PrismCase& c = GetParam();
+  GAttachmentBuilder builder(solid.get(), 1, target.get(), c.dir);
+  ASSERT_EQ(Access::Classify(builder), kCoverAttachCoversTarget);
+  GAttachmentBuilder run(solid.get(), 1, target.get(), c.dir);
+  CBrepBody* raw = nullptr;
+  CTopolTrack track;
+  ASSERT_EQ(run.CreateAttachment(&raw, &track), kAttachSuccess);
+  Body result(raw);
+  ASSERT_TRUE(IsSolid(result.get(), {c.faces, c.edges, c.volume}));
+  ExpectAttachCoverRecord(track, *solid, *target, *result, c.record);
+}
+
+TEST_P(PrismProcessTest, NullTrackGivesTheSameBody) {
+  const PrismCase& c = GetParam();
+  GAttachmentBuilder tracked(solid.get(), 1, target.get(), c.dir);
+  GAttachmentBuilder untracked(solid.get(), 1, target.get(), c.dir);
+  CBrepBody *a = nullptr, *b = nullptr;
+  CTopolTrack track;
+  ASSERT_EQ(tracked.CreateAttachment(&a, &track), kAttachSuccess);
+  ASSERT_EQ(untracked.CreateAttachment(&b, nullptr), kAttachSuccess);
+  Body withTrack(a), withoutTrack(b);
+  EXPECT_EQ(withoutTrack->FaceCount(), withTrack->FaceCount());
+  EXPECT_EQ(withoutTrack->EdgeCount(), withTrack->EdgeCount());
+  EXPECT_DOUBLE_EQ(withoutTrack->Volume(), withTrack->Volume());
+}
+
+const double kRectangle = 1000.0 * 500.0;
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, PrismProcessTest,
+    ::testing::Values(
+        PrismCase{"Rectangle",
+                  [] { return Flat(500, 750, 1500, 1250, 1300); },
+                  {0, 0, 1},
+                  {},
+                  11,
+                  24,
+                  kBlockVolume + kRectangle * (1300 - kTop),
+                  {6, 1, 4}},
+        // The same shell facing the other way is kept on the other side: the same body.
+        PrismCase{"RectangleFacingUp",
+                  [] { return Flat(500, 750, 1500, 1250, 1300, true); },
+                  {0, 0, 1},
+                  {},
+                  11,
+                  24,
+                  kBlockVolume + kRectangle * (1300 - kTop),
+                  {6, 1, 4}},
+        PrismCase{"RectangleFarFromOrigin",
+                  [] { return Flat(500, 750, 1500, 1250, 1300); },
+                  {0, 0, 1},
+                  {3.0e6, -2.0e6, 4.0e5},
+                  11,
+                  24,
+                  kBlockVolume + kRectangle * (1300 - kTop),
+                  {6, 1, 4}},
+        // The prism under a plane has the height of the plane at the outline's centroid.
+        PrismCase{"SlopedRectangle",
+                  [] { return MakeSlopedPatch(500, 750, 1500, 1250, 0.1, 0.05, 1200, false); },
+                  {0, 0, 1},
+                  {},
+                  11,
+                  24,
+                  kBlockVolume + kRectangle * (0.1 * 1000 + 0.05 * 1000 + 1200 - kTop),
+                  {6, 1, 4}},
+        // A slanting direction raises a slanting prism of the same base and height.
+        PrismCase{"SlantingDirection",
+                  [] { return Flat(500, 750, 1500, 1250, 1300); },
+                  {0.3, -0.2, 1},
+                  {},
+                  11,
+                  24,
+                  kBlockVolume + kRectangle * (1300 - kTop),
+                  {6, 1, 4}},
+        // The hole of the outline is a hole of the prism, its walls raised from the hole's
+        // edges; the top of the block shows inside it as a face of its own.
+        PrismCase{"FrameWithHole",
+                  [] {
+                    return MakePatchWithHoles(AtHeight(Square(500, 500, 1000), 1300, true),
+                                              {AtHeight(Square(800, 800, 400), 1300, false)});
+                  },
+                  {0, 0, 1},
+                  {},
+                  16,
+                  36,
+                  kBlockVolume + (1000.0 * 1000 - 400.0 * 400) * (1300 - kTop),
+                  {7, 1, 8}},
+        // A non-convex outline of 24 sides.
+        PrismCase{"Star",
+                  [] { return MakePatch(AtHeight(Star(), 1400, true)); },
+                  {0, 0, 1},
+                  {},
+                  6 + 2 * kStarPoints + 1,
+                  12 + 3 * 2 * kStarPoints,
+                  kBlockVolume + kStarArea * (1400 - kTop),
+                  {6, 1, 2 * kStarPoints}},
+        // The outline runs along two walls of the block: the prism's walls there merge into
+        // the block's, which keep their source.
+        PrismCase{"FlushWithTwoWalls",
+                  [] { return Flat(0, 0, 1000, 500, 1300); },
+                  {0, 0, 1},
+                  {},
+                  9,
+                  21,
+                  kBlockVolume + kRectangle * (1300 - kTop),
+                  {6, 1, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ormo::test
