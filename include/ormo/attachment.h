@@ -216,13 +216,15 @@ class ORMO_API GAttachmentBuilder {
   bool InitialSeparatedPartCoverProcess(CBrepBody** result, CTopolTrack* track);
   CBrepBody* SubtractByTarget(const CBrepBody* body, CTopolTrack** subtractTrack);
   bool CheckTargetShellDir();
-  CBrepBody* CreatTargetExtrudeBodyOnAttachFace(std::vector<CTopolTrack*>& extrudeTracks,
-                                                std::vector<std::map<int, CEdge*>>& sideFaceEdgeMaps);
+  CBrepBody* CreatTargetExtrudeBodyOnAttachFace(
+      std::vector<CTopolTrack*>& extrudeTracks,
+      std::vector<std::map<int, CEdge*>>& sideFaceEdgeMaps);
   CBrepBody* ConvertExtrudeToBrepBody(const CBody* extrusion,
                                       std::vector<CTopolTrack*>& extrudeTracks,
                                       std::vector<std::map<int, CEdge*>>& sideFaceEdgeMaps);
-  // A one-face shell on the attach face's plane, facing out of the solid.
-  CBrepBody* CreateAttachFaceShell();
+  // A one-face shell on the attach face's plane, facing out of the solid; with a box to cover,
+  // kept to the box's footprint (10 mm beyond it) within the plane's range.
+  CBrepBody* CreateAttachFaceShell(const CBox3<double>& cover = CBox3<double>());
   // parts gets, per non-null piece, its part in front of the attach face (null where none).
   bool GenAttachmentPartAboveAttachFace(std::vector<CBrepBody*>& pieces,
                                         std::vector<CBrepBody*>& parts);
@@ -244,14 +246,10 @@ class ORMO_API GAttachmentBuilder {
                                        CTopolTrackAttachment* record);
   bool FaceFromAdditionalBody(int resultIndex, int id, int step, CTopolTrackAttachment* record);
   bool EdgeFromAdditionalBody(int resultIndex, int id, int step, CTopolTrackAttachment* record);
-  bool FaceFromInsideBodysProcess(int resultIndex, int id, int step,
-                                  CTopolTrackAttachment* record);
-  bool EdgeFromInsideBodysProcess(int resultIndex, int id, int step,
-                                  CTopolTrackAttachment* record);
-  int GetOriFaceId_Unite(int id, const std::vector<CTopolTrack*>& tracks, int& operand,
-                         int& step);
-  int GetOriEdgeId_Unite(int id, const std::vector<CTopolTrack*>& tracks, int& operand,
-                         int& step);
+  bool FaceFromInsideBodysProcess(int resultIndex, int id, int step, CTopolTrackAttachment* record);
+  bool EdgeFromInsideBodysProcess(int resultIndex, int id, int step, CTopolTrackAttachment* record);
+  int GetOriFaceId_Unite(int id, const std::vector<CTopolTrack*>& tracks, int& operand, int& step);
+  int GetOriEdgeId_Unite(int id, const std::vector<CTopolTrack*>& tracks, int& operand, int& step);
   // The target-shell index of the boundary edge that prism face faceId was raised from; -1.
   int GetSourceEdgeInfoOfExtrudeSideFace(int faceId);
 

@@ -87,13 +87,11 @@ CTopolTrackAttachment* GAttachmentBuilder::RecordMergedSources(int faceCount, in
                                                                SourceRule faceRule,
                                                                SourceRule edgeRule) {
   const TopotrackInputs& in = m_topotrackInputs;
-  const auto* faceMerge =
-      FirstRecordOf<CTopolTrackMergeFaces>(in.mergeFaceTrack, kTrackMergeFaces);
+  const auto* faceMerge = FirstRecordOf<CTopolTrackMergeFaces>(in.mergeFaceTrack, kTrackMergeFaces);
   if (!track || !faceMerge || in.uniteTracks.empty() || in.subtractTracks.empty() ||
       faceCount != faceMerge->FaceCount() || edgeCount < 0)
     return nullptr;
-  const auto* edgeMerge =
-      FirstRecordOf<CTopolTrackMergeEdges>(in.mergeEdgeTrack, kTrackMergeEdges);
+  const auto* edgeMerge = FirstRecordOf<CTopolTrackMergeEdges>(in.mergeEdgeTrack, kTrackMergeEdges);
 
   auto* record = new CTopolTrackAttachment();
   track->AddTrackStru(record);
@@ -116,8 +114,7 @@ CTopolTrackAttachment* GAttachmentBuilder::RecordMergedSources(int faceCount, in
 
 void GAttachmentBuilder::BuildAttachCoverTargetTopolTrack(int faceCount, int edgeCount,
                                                           CTopolTrack* track) {
-  if (m_topotrackInputs.extrudeTracks.size() != m_topotrackInputs.sideFaceEdgeMaps.size())
-    return;
+  if (m_topotrackInputs.extrudeTracks.size() != m_topotrackInputs.sideFaceEdgeMaps.size()) return;
   RecordMergedSources(faceCount, edgeCount, track,
                       &GAttachmentBuilder::GetFaceSource_AttachCoverTarget,
                       &GAttachmentBuilder::GetEdgeSource_AttachCoverTarget);

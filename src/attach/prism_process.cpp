@@ -15,7 +15,8 @@
 namespace ormo {
 
 CBrepBody* GAttachmentBuilder::CreatTargetExtrudeBodyOnAttachFace(
-    std::vector<CTopolTrack*>& extrudeTracks, std::vector<std::map<int, CEdge*>>& sideFaceEdgeMaps) {
+    std::vector<CTopolTrack*>& extrudeTracks,
+    std::vector<std::map<int, CEdge*>>& sideFaceEdgeMaps) {
   if (!m_targetProjectBoundary || !m_attachFace) return nullptr;
   const CSurface* surface = m_attachFace->Surface();
   if (!surface || surface->Type() != kSurfacePlane) return nullptr;
@@ -23,8 +24,9 @@ CBrepBody* GAttachmentBuilder::CreatTargetExtrudeBodyOnAttachFace(
   // The projected boundary lives in the plane's own frame.
   CCoord3<double> frame;
   CCoord3FromOriginXY(frame, plane->Pos(), plane->DirU(), plane->DirV());
-  CBrepBody* prism = GBodyBuilder(true, true).ExtrudeBody(frame, m_targetProjectBoundary,
-                                                          m_attachDir, m_extrudeLen, nullptr);
+  CBrepBody* prism =
+      GBodyBuilder(true, true)
+          .ExtrudeBody(frame, m_targetProjectBoundary, m_attachDir, m_extrudeLen, nullptr);
   if (!prism) return nullptr;
   ScopeGuard releasePrism([&] { prism->Free(); });
   return ConvertExtrudeToBrepBody(prism, extrudeTracks, sideFaceEdgeMaps);
@@ -91,7 +93,8 @@ bool GAttachmentBuilder::AttachCoverTargetProcess(CBrepBody** result, CTopolTrac
 
   CBooleanOperate op(true, true, true, true);
   united = op.Unite(m_oriBody, cut, 0);
-  if (united && track) uniteTrack = CNamingTopologySupport::GetTopolTrackStruBooleanOperate(op, united);
+  if (united && track)
+    uniteTrack = CNamingTopologySupport::GetTopolTrackStruBooleanOperate(op, united);
 
   CTopolTrack mergeFaceTrack, mergeEdgeTrack;
   if (united) {

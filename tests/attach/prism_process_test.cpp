@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,9 @@
 #include "attach/attach_fixtures.h"
 #include "attach/attach_test_access.h"
 #include "ormo/attachment.h"
+#include "ormo/frame.h"
+#include "ormo/kernel/curve3d.h"
+#include "ormo/kernel/surface.h"
 #include "ormo/kernel/track.h"
 #include "support/solid_checks.h"
 
@@ -22,6 +27,7 @@ namespace {
 
 using Access = GAttachmentBuilderTestAccess;
 using V3 = CVec3<double>;
+using Pair = CTopolTrackBoolOperate::Source;
 
 // The solid of every case: 2000 x 2000 x 1000 on z = 0, attach face 1 (the top, z = 1000).
 CBrepBody* Block() { return MakeBox(0, 0, 0, 2000, 2000, 1000); }
@@ -56,6 +62,12 @@ std::vector<CVec2<double>> Star() {
   return p;
 }
 const double kStarArea = kStarPoints * kStarR * kStarr * std::sin(M_PI / kStarPoints);
+
+// The frame [500, 1500]^2 with the hole [800, 1200]^2 at z = 1300, facing down.
+CBrepBody* FrameTarget() {
+  return MakePatchWithHoles(AtHeight(Square(500, 500, 1000), 1300, true),
+                            {AtHeight(Square(800, 800, 400), 1300, false)});
+}
 
 struct PrismCase {
   const char* name;
@@ -120,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   11,
                   24,
-                  kBlockVolume + kRectangle * (1300 - kTop),
+                  kBlockVolume + kRectangle*(1300 - kTop),
                   {6, 1, 4}},
         // The same shell facing the other way is kept on the other side: the same body.
         PrismCase{"RectangleFacingUp",
@@ -129,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   11,
                   24,
-                  kBlockVolume + kRectangle * (1300 - kTop),
+                  kBlockVolume + kRectangle*(1300 - kTop),
                   {6, 1, 4}},
         PrismCase{"RectangleFarFromOrigin",
                   [] { return Flat(500, 750, 1500, 1250, 1300); },
@@ -137,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {3.0e6, -2.0e6, 4.0e5},
                   11,
                   24,
-                  kBlockVolume + kRectangle * (1300 - kTop),
+                  kBlockVolume + kRectangle*(1300 - kTop),
                   {6, 1, 4}},
         // The prism under a plane has the height of the plane at the outline's centroid.
         PrismCase{"SlopedRectangle",
@@ -146,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   11,
                   24,
-                  kBlockVolume + kRectangle * (0.1 * 1000 + 0.05 * 1000 + 1200 - kTop),
+                  kBlockVolume + kRectangle*(0.1 * 1000 + 0.05 * 1000 + 1200 - kTop),
                   {6, 1, 4}},
         // A slanting direction raises a slanting prism of the same base and height.
         PrismCase{"SlantingDirection",
@@ -155,15 +167,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   11,
                   24,
-                  kBlockVolume + kRectangle * (1300 - kTop),
+                  kBlockVolume + kRectangle*(1300 - kTop),
                   {6, 1, 4}},
         // The hole of the outline is a hole of the prism, its walls raised from the hole's
         // edges; the top of the block shows inside it as a face of its own.
         PrismCase{"FrameWithHole",
-                  [] {
-                    return MakePatchWithHoles(AtHeight(Square(500, 500, 1000), 1300, true),
-                                              {AtHeight(Square(800, 800, 400), 1300, false)});
-                  },
+                  FrameTarget,
                   {0, 0, 1},
                   {},
                   16,
@@ -177,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   6 + 2 * kStarPoints + 1,
                   12 + 3 * 2 * kStarPoints,
-                  kBlockVolume + kStarArea * (1400 - kTop),
+                  kBlockVolume + kStarArea*(1400 - kTop),
                   {6, 1, 2 * kStarPoints}},
         // The outline runs along two walls of the block: the prism's walls there merge into
         // the block's, which keep their source.
@@ -187,9 +196,116 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   9,
                   21,
-                  kBlockVolume + kRectangle * (1300 - kTop),
+                  kBlockVolume + kRectangle*(1300 - kTop),
                   {6, 1, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The prism's faces are the caps, then one side per projected coedge in order: the synthetic
+// track says so, and each side stands on the target edge its map names.
+TEST(PrismProcess, SideFacesStandOnTheirTargetEdges) {
+  struct Outline {
+    const char* name;
+    std::function<CBrepBody*()> target;
+    double area;
+  };
+  for (const Outline& o :
+       {Outline{"rectangle", [] { return Flat(500, 750, 1500, 1250, 1300); }, kRectangle},
+        Outline{"frame", FrameTarget, 1000.0 * 1000 - 400.0 * 400}}) {
+    SCOPED_TRACE(o.name);
+    Body solid(Block()), target(o.target());
+    GAttachmentBuilder builder(solid.get(), 1, target.get(), {0, 0, 1});
+    ASSERT_EQ(Access::Classify(builder), kCoverAttachCoversTarget);
+    std::vector<CTopolTrack*> tracks;
+    std::vector<std::map<int, CEdge*>> sides;
+    Body prism(Access::RaisePrism(builder, tracks, sides));
+    ScopeGuard releaseTracks([&] {
+      for (CTopolTrack* t : tracks) delete t;
+    });
+    const int sideCount = target->EdgeCount();
+    ASSERT_TRUE(
+        IsSolid(prism.get(), {2 + sideCount, 3 * sideCount, o.area * Access::ExtrudeLen(builder)}));
+    ASSERT_EQ(tracks.size(), 1u);
+    ASSERT_EQ(sides.size(), 1u);
+    ASSERT_EQ(static_cast<int>(sides[0].size()), sideCount);
+    std::set<const CEdge*> named;
+    for (int f = 0; f < prism->FaceCount(); ++f) {
+      SCOPED_TRACE("prism face " + std::to_string(f));
+      const Pair pair = TrackFacePair(tracks[0], f);
+      if (f < 2) {
+        EXPECT_EQ(pair, (Pair{1, 0}));
+        EXPECT_EQ(sides[0].count(f), 0u);
+        continue;
+      }
+      EXPECT_EQ(pair, (Pair{0, f}));
+      ASSERT_EQ(sides[0].count(f), 1u);
+      const CEdge* edge = sides[0][f];
+      ASSERT_EQ(edge->Body(), target.get());
+      EXPECT_TRUE(named.insert(edge).second);
+      // The edge lies in the side's plane: the wall was raised from it.
+      const CSurface* wall = prism->GetFace(f)->Surface();
+      for (double s : {0.0, 0.5, 1.0}) {
+        const CCurve3d* c = edge->Curve();
+        const V3 p = c->GetPoint(c->StartT() + s * (c->EndT() - c->StartT()));
+        EXPECT_LE((wall->GetPoint(wall->GetNearestUV(p, 1e-9)) - p).Length(), kOnTolerance);
+      }
+    }
+  }
+}
+
+// An extrusion that did not give every coedge a face of its own: the caps are recorded, the
+// sides name nothing rather than the wrong edges. A null extrusion adds nothing.
+TEST(PrismProcess, ConvertWithoutAFacePerCoedgeNamesNoSide) {
+  Body solid(Block()), target(Flat(500, 750, 1500, 1250, 1300));
+  GAttachmentBuilder builder(solid.get(), 1, target.get(), {0, 0, 1});
+  ASSERT_EQ(Access::Classify(builder), kCoverAttachCoversTarget);
+  std::vector<CTopolTrack*> tracks;
+  std::vector<std::map<int, CEdge*>> sides;
+  ScopeGuard releaseTracks([&] {
+    for (CTopolTrack* t : tracks) delete t;
+  });
+  EXPECT_EQ(Access::ConvertExtrude(builder, nullptr, tracks, sides), nullptr);
+  EXPECT_TRUE(tracks.empty());
+  EXPECT_TRUE(sides.empty());
+
+  std::vector<CVec2<double>> hexagon;
+  for (int k = 0; k < 6; ++k)
+    hexagon.push_back({1000 + 400 * std::cos(k * M_PI / 3), 1000 + 400 * std::sin(k * M_PI / 3)});
+  Body other(MakePrism(hexagon, 1000, 1200));
+  Body copy(Access::ConvertExtrude(builder, other.get(), tracks, sides));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy.get(), other.get());
+  EXPECT_EQ(copy->FaceCount(), 8);
+  ASSERT_EQ(tracks.size(), 1u);
+  ASSERT_EQ(sides.size(), 1u);
+  EXPECT_TRUE(sides[0].empty());
+  EXPECT_EQ(TrackFacePair(tracks[0], 1), (Pair{1, 0}));
+  for (int f = 2; f < 8; ++f) EXPECT_EQ(TrackFacePair(tracks[0], f), (Pair{-1, -1}));
+}
+
+// A process that ends without a body gives 51, leaves the caller's pointer alone and adds no
+// record: no prism (no length to raise it by), or a union with a solid that is not closed.
+TEST(PrismProcess, NoBodyNoResult) {
+  Body solid(Block()), target(Flat(500, 750, 1500, 1250, 1300));
+  Body open(Block());
+  open->EraseFace(0);
+  for (bool openSolid : {false, true}) {
+    SCOPED_TRACE(openSolid ? "open solid" : "no prism");
+    GAttachmentBuilder builder(solid.get(), 1, target.get(), {0, 0, 1});
+    ASSERT_EQ(Access::Classify(builder), kCoverAttachCoversTarget);
+    if (openSolid)
+      Access::SetSolid(builder, open.get());
+    else
+      Access::SetExtrudeLen(builder, 0);
+    static char sentinel;
+    CBrepBody* const untouched = reinterpret_cast<CBrepBody*>(&sentinel);
+    CBrepBody* raw = untouched;
+    CTopolTrack track;
+    EXPECT_FALSE(Access::RunAttachCover(builder, &raw, &track));
+    EXPECT_EQ(Access::ErrorCode(builder), kAttachProcessFailed);
+    EXPECT_EQ(raw, untouched);
+    EXPECT_EQ(track.TrackStruCount(), 0);
+  }
+}
 
 }  // namespace
 }  // namespace ormo::test
