@@ -196,6 +196,14 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return Flat(500, 250, 1500, 750, 1500); },
                  {0, 0, 1},
                  kAttachSuccess},
+        // The target's outline lies over the top but the target itself inside the solid: the
+        // prism raised on the top has nothing in front of the target.
+        CodeCase{"AttachFaceCoversTargetInsideTheSolid",
+                 Box,
+                 1,
+                 [] { return Flat(500, 250, 1500, 750, 900); },
+                 {0, 0, 1},
+                 kAttachProcessFailed},
         // Cases whose processes are not built yet end with 51, never with a silent 0.
         CodeCase{"PartialCover",
                  Box,

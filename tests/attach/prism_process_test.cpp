@@ -51,17 +51,16 @@ std::vector<CVec2<double>> Square(double x0, double y0, double side) {
 }
 
 // A star of 2n corners about (1000, 1000), radii alternating R and r: area n R r sin(pi / n).
-constexpr int kStarPoints = 12;
 constexpr double kStarR = 700, kStarr = 350;
-std::vector<CVec2<double>> Star() {
+std::vector<CVec2<double>> Star(int n) {
   std::vector<CVec2<double>> p;
-  for (int k = 0; k < 2 * kStarPoints; ++k) {
-    const double a = k * M_PI / kStarPoints, r = k % 2 ? kStarr : kStarR;
+  for (int k = 0; k < 2 * n; ++k) {
+    const double a = k * M_PI / n, r = k % 2 ? kStarr : kStarR;
     p.push_back({1000 + r * std::cos(a), 1000 + r * std::sin(a)});
   }
   return p;
 }
-const double kStarArea = kStarPoints * kStarR * kStarr * std::sin(M_PI / kStarPoints);
+double StarArea(int n) { return n * kStarR * kStarr * std::sin(M_PI / n); }
 
 // The frame [500, 1500]^2 with the hole [800, 1200]^2 at z = 1300, facing down.
 CBrepBody* FrameTarget() {
@@ -76,15 +75,16 @@ struct PrismCase {
   V3 move;  // solid and target moved together
   int faces;
   int edges;
-  double volume;  // mm^3: the block plus the prism up to the target
+  double volume;  // mm^3: the solid plus the prism up to the target
   CoverRecordShape record;
+  std::function<CBrepBody*()> solid = Block;
 };
 
 class PrismProcessTest : public ::testing::TestWithParam<PrismCase> {
  protected:
   void SetUp() override {
     const PrismCase& c = GetParam();
-    solid.reset(Block());
+    solid.reset(c.solid());
     target.reset(c.target());
     solid->Translate(c.move);
     target->Translate(c.move);
@@ -160,6 +160,32 @@ INSTANTIATE_TEST_SUITE_P(
                   24,
                   kBlockVolume + kRectangle*(0.1 * 1000 + 0.05 * 1000 + 1200 - kTop),
                   {6, 1, 4}},
+        // The target dips under the attach face: only the wedge in front of the face is kept,
+        // the wall raised from the target edge behind the face is cut away.
+        PrismCase{"TargetThroughTheAttachFace",
+                  [] { return MakeSlopedPatch(500, 750, 1500, 1250, 0.2, 0, kTop - 200, false); },
+                  {0, 0, 1},
+                  {},
+                  10,
+                  21,
+                  kBlockVolume + 500.0 * (0.2 * 500 * 500 / 2),
+                  {6, 1, 3}},
+        // Walls that lean share no direction: the classification of a solid that already
+        // meets the target extends it through the aided plane, and the prism stands on the top
+        // all the same.
+        PrismCase{
+            "LeaningWallsThroughTheTarget",
+            [] { return MakeSlopedPatch(500, 750, 1500, 1250, 0.2, 0, kTop - 200, false); },
+            {0, 0, 1},
+            {},
+            10,
+            21,
+            kTop / 3 * (2000.0 * 2000 + 1600.0 * 1600 + 2000.0 * 1600) +
+                500.0 * (0.2 * 500 * 500 / 2),
+            {6, 1, 3},
+            [] {
+              return MakePyramidFrustum({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, 0.8, 0, kTop);
+            }},
         // A slanting direction raises a slanting prism of the same base and height.
         PrismCase{"SlantingDirection",
                   [] { return Flat(500, 750, 1500, 1250, 1300); },
@@ -179,15 +205,23 @@ INSTANTIATE_TEST_SUITE_P(
                   36,
                   kBlockVolume + (1000.0 * 1000 - 400.0 * 400) * (1300 - kTop),
                   {7, 1, 8}},
-        // A non-convex outline of 24 sides.
-        PrismCase{"Star",
-                  [] { return MakePatch(AtHeight(Star(), 1400, true)); },
+        // Non-convex outlines of 24 and 70 sides.
+        PrismCase{"Star24",
+                  [] { return MakePatch(AtHeight(Star(12), 1400, true)); },
                   {0, 0, 1},
                   {},
-                  6 + 2 * kStarPoints + 1,
-                  12 + 3 * 2 * kStarPoints,
-                  kBlockVolume + kStarArea*(1400 - kTop),
-                  {6, 1, 2 * kStarPoints}},
+                  6 + 24 + 1,
+                  12 + 3 * 24,
+                  kBlockVolume + StarArea(12) * (1400 - kTop),
+                  {6, 1, 24}},
+        PrismCase{"Star70",
+                  [] { return MakePatch(AtHeight(Star(35), 1400, true)); },
+                  {0, 0, 1},
+                  {},
+                  6 + 70 + 1,
+                  12 + 3 * 70,
+                  kBlockVolume + StarArea(35) * (1400 - kTop),
+                  {6, 1, 70}},
         // The outline runs along two walls of the block: the prism's walls there merge into
         // the block's, which keep their source.
         PrismCase{"FlushWithTwoWalls",
