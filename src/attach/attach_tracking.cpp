@@ -27,6 +27,11 @@ const Record* FirstRecordOf(const CTopolTrack* track, int type) {
   return static_cast<const Record*>(front);
 }
 
+// Track k of a list, or null past its ends.
+const CTopolTrack* TrackAt(const std::vector<CTopolTrack*>& tracks, int k) {
+  return k >= 0 && k < static_cast<int>(tracks.size()) ? tracks[k] : nullptr;
+}
+
 const CTopolTrackBoolOperate* BoolRecord(const CTopolTrack* track) {
   return FirstRecordOf<CTopolTrackBoolOperate>(track, kTrackBoolOperate);
 }
@@ -130,9 +135,7 @@ bool GAttachmentBuilder::GetFaceSource_AttachCoverTarget(int resultIndex, int ca
     return true;
   }
   // A face of the cut prism: a piece of the target, or a face of the prism itself.
-  const CTopolTrack* cut =
-      step < static_cast<int>(in.subtractTracks.size()) ? in.subtractTracks[step] : nullptr;
-  const CTopolTrackBoolOperate::Source s = TrackFacePair(cut, id);
+  const CTopolTrackBoolOperate::Source s = TrackFacePair(TrackAt(in.subtractTracks, step), id);
   if (s.operand == 0) {
     record->RecordFace(resultIndex, kAttachFaceTarget, 0, s.index);
     return true;
@@ -151,9 +154,7 @@ bool GAttachmentBuilder::GetEdgeSource_AttachCoverTarget(int resultIndex, int ca
     return true;
   }
   if (operand == 1) {
-    const CTopolTrack* cut =
-        step < static_cast<int>(in.subtractTracks.size()) ? in.subtractTracks[step] : nullptr;
-    const CTopolTrackBoolOperate::Source s = TrackEdgePair(cut, id);
+    const CTopolTrackBoolOperate::Source s = TrackEdgePair(TrackAt(in.subtractTracks, step), id);
     if (s.operand == 0) {
       record->RecordEdge(resultIndex, kAttachEdgeTarget, 0, s.index);
       return true;
@@ -165,10 +166,8 @@ bool GAttachmentBuilder::GetEdgeSource_AttachCoverTarget(int resultIndex, int ca
 
 bool GAttachmentBuilder::FaceFromAdditionalBody(int resultIndex, int id, int step,
                                                 CTopolTrackAttachment* record) {
-  const std::vector<CTopolTrack*>& tracks = m_topotrackInputs.additionalBodyTracks;
-  const CTopolTrack* part =
-      step >= 0 && step < static_cast<int>(tracks.size()) ? tracks[step] : nullptr;
-  const CTopolTrackBoolOperate::Source s = TrackFacePair(part, id);
+  const CTopolTrackBoolOperate::Source s =
+      TrackFacePair(TrackAt(m_topotrackInputs.additionalBodyTracks, step), id);
   // Operand 0 is the attach-face shell: such a face is no face of the piece.
   if (s.operand != 1) return false;
   return FaceFromInsideBodysProcess(resultIndex, s.index, step, record);
@@ -176,10 +175,8 @@ bool GAttachmentBuilder::FaceFromAdditionalBody(int resultIndex, int id, int ste
 
 bool GAttachmentBuilder::EdgeFromAdditionalBody(int resultIndex, int id, int step,
                                                 CTopolTrackAttachment* record) {
-  const std::vector<CTopolTrack*>& tracks = m_topotrackInputs.additionalBodyTracks;
-  const CTopolTrack* part =
-      step >= 0 && step < static_cast<int>(tracks.size()) ? tracks[step] : nullptr;
-  const CTopolTrackBoolOperate::Source s = TrackEdgePair(part, id);
+  const CTopolTrackBoolOperate::Source s =
+      TrackEdgePair(TrackAt(m_topotrackInputs.additionalBodyTracks, step), id);
   if (s.operand != 1) {
     record->RecordEdge(resultIndex, kAttachEdgeNew, -1, -1);
     return false;

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "ormo/attachment.h"
 #include "ormo/kernel/curve2d.h"
 #include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/surface.h"
+#include "support/owned.h"
 
 namespace ormo::test {
 namespace {
@@ -149,6 +151,21 @@ void ExpectTargetCoverRecord(const CTopolTrack& track, const CBrepBody& solid, i
   }
 }
 
+void ExpectSameBodyWithoutTrack(const CBrepBody& solid, int attachFace, const CBrepBody& target,
+                                CVec3<double> dir) {
+  GAttachmentBuilder tracked(&solid, attachFace, &target, dir);
+  GAttachmentBuilder untracked(&solid, attachFace, &target, dir);
+  CBrepBody *a = nullptr, *b = nullptr;
+  CTopolTrack track;
+  ASSERT_EQ(tracked.CreateAttachment(&a, &track), kAttachSuccess);
+  ASSERT_EQ(untracked.CreateAttachment(&b, nullptr), kAttachSuccess);
+  Owned<CBrepBody> withTrack(a), withoutTrack(b);
+  EXPECT_EQ(track.TrackStruCount(), 1);
+  EXPECT_EQ(withoutTrack->FaceCount(), withTrack->FaceCount());
+  EXPECT_EQ(withoutTrack->EdgeCount(), withTrack->EdgeCount());
+  EXPECT_DOUBLE_EQ(withoutTrack->Volume(), withTrack->Volume());
+}
+
 void ExpectAttachCoverRecord(const CTopolTrack& track, const CBrepBody& solid,
                              const CBrepBody& target, const CBrepBody& result,
                              const CoverRecordShape& shape) {
@@ -166,17 +183,15 @@ void ExpectAttachCoverRecord(const CTopolTrack& track, const CBrepBody& solid,
     EXPECT_EQ(entry.reserved, 0);
     switch (entry.source) {
       case kAttachFaceSolid:
-        ++seen.solidFaces;
+      case kAttachFaceTarget: {
+        const bool fromSolid = entry.source == kAttachFaceSolid;
+        const CBrepBody& from = fromSolid ? solid : target;
+        ++(fromSolid ? seen.solidFaces : seen.targetFaces);
         ASSERT_GE(entry.id, 0);
-        ASSERT_LT(entry.id, solid.FaceCount());
-        EXPECT_TRUE(FaceLiesOn(result, i, solid.GetFace(entry.id)->Surface()));
+        ASSERT_LT(entry.id, from.FaceCount());
+        EXPECT_TRUE(FaceLiesOn(result, i, from.GetFace(entry.id)->Surface()));
         break;
-      case kAttachFaceTarget:
-        ++seen.targetFaces;
-        ASSERT_GE(entry.id, 0);
-        ASSERT_LT(entry.id, target.FaceCount());
-        EXPECT_TRUE(FaceLiesOn(result, i, target.GetFace(entry.id)->Surface()));
-        break;
+      }
       case kAttachFaceSide: {
         ++seen.sideFaces;
         ASSERT_GE(entry.id, 0);

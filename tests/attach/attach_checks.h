@@ -8,6 +8,7 @@
 
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/track.h"
+#include "ormo/kernel/value_types.h"
 
 namespace ormo::test {
 
@@ -30,6 +31,11 @@ std::vector<double> Fingerprint(const CBrepBody& body);
 // (nothing is merged); solid edges lie on the edges they name, new edges on the target.
 void ExpectTargetCoverRecord(const CTopolTrack& track, const CBrepBody& solid, int attachFace,
                              const CBrepBody& target, const CBrepBody& result);
+
+// Two builders on the same input, one given a track and one not, both succeed and give the
+// same body (counts and volume); only the tracked one adds a record.
+void ExpectSameBodyWithoutTrack(const CBrepBody& solid, int attachFace, const CBrepBody& target,
+                                CVec3<double> dir);
 
 // How many result faces an attachment record gives each source.
 struct CoverRecordShape {

@@ -108,17 +108,7 @@ TEST_P(PrismProcessTest, PrismReachesTheTarget) {
 }
 
 TEST_P(PrismProcessTest, NullTrackGivesTheSameBody) {
-  const PrismCase& c = GetParam();
-  GAttachmentBuilder tracked(solid.get(), 1, target.get(), c.dir);
-  GAttachmentBuilder untracked(solid.get(), 1, target.get(), c.dir);
-  CBrepBody *a = nullptr, *b = nullptr;
-  CTopolTrack track;
-  ASSERT_EQ(tracked.CreateAttachment(&a, &track), kAttachSuccess);
-  ASSERT_EQ(untracked.CreateAttachment(&b, nullptr), kAttachSuccess);
-  Body withTrack(a), withoutTrack(b);
-  EXPECT_EQ(withoutTrack->FaceCount(), withTrack->FaceCount());
-  EXPECT_EQ(withoutTrack->EdgeCount(), withTrack->EdgeCount());
-  EXPECT_DOUBLE_EQ(withoutTrack->Volume(), withTrack->Volume());
+  ExpectSameBodyWithoutTrack(*solid, 1, *target, GetParam().dir);
 }
 
 const double kRectangle = 1000.0 * 500.0;
