@@ -22,7 +22,8 @@ CBrepBody* GAttachmentBuilder::UniteOutsideBodyAndRealAttachs(CBrepBody* base,
   CBrepBody* acc = base;
   ScopeGuard releaseAcc([&] { ReleaseObject(acc); });
   for (CBrepBody* part : parts) {
-    // A union that gives nothing hands the null on: the next union's copy of its part goes on.
+    // A union that gives nothing hands on a null, and the next union then gives a copy of its
+    // part (the kernel's rule for a null operand).
     CBrepBody* next = op.Unite(acc, part, 0);
     // One track per union, a missing one included, so that the step of a walk stays the index
     // of its part.
