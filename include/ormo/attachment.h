@@ -37,6 +37,7 @@
 
 namespace ormo {
 
+class CBody;
 class CBrepBody;
 class CCoedge;
 class CCoedgeEx;
@@ -50,6 +51,7 @@ class CPlane;
 class CPolygon;
 class CSurface;
 class CTopolTrack;
+class CTopolTrackAttachment;
 
 // The result of CreateAttachment.
 enum EnAttachmentErrorCode : int {
@@ -204,16 +206,52 @@ class ORMO_API GAttachmentBuilder {
   bool UpdateSideFaceCoedge(CCoedge* before, CCoedge* target, CCoedge* after, CCurve2d** curve,
                             bool& retry);
 
-  // Geometry processes (cover_processes.cpp; those of later cases in process_stubs.cpp).
+  // Geometry processes: the cut by the target and cover mode 1 in cover_processes.cpp, the
+  // prism of cover mode 2 in prism_process.cpp, the unions and the part in front of the attach
+  // face in attach_unions.cpp; those of the partial covers in process_stubs.cpp. Bodies
+  // returned are new and the caller's.
   bool TargetCoverAttachProcess(CBrepBody** result, CTopolTrack* track);
   bool AttachCoverTargetProcess(CBrepBody** result, CTopolTrack* track);
   bool InitialIntersectPartCoverProcess(CBrepBody** result, CTopolTrack* track);
   bool InitialSeparatedPartCoverProcess(CBrepBody** result, CTopolTrack* track);
   CBrepBody* SubtractByTarget(const CBrepBody* body, CTopolTrack** subtractTrack);
   bool CheckTargetShellDir();
+  CBrepBody* CreatTargetExtrudeBodyOnAttachFace(
+      std::vector<CTopolTrack*>& extrudeTracks,
+      std::vector<std::map<int, CEdge*>>& sideFaceEdgeMaps);
+  CBrepBody* ConvertExtrudeToBrepBody(const CBody* extrusion,
+                                      std::vector<CTopolTrack*>& extrudeTracks,
+                                      std::vector<std::map<int, CEdge*>>& sideFaceEdgeMaps);
+  // A one-face shell on the attach face's plane, facing out of the solid; with a box to cover,
+  // kept to the box's footprint (10 mm beyond it) within the plane's range.
+  CBrepBody* CreateAttachFaceShell(const CBox3<double>& cover = CBox3<double>());
+  // parts gets, per non-null piece, its part in front of the attach face (null where none).
+  bool GenAttachmentPartAboveAttachFace(std::vector<CBrepBody*>& pieces,
+                                        std::vector<CBrepBody*>& parts);
+  // Takes base over (it is released); the parts stay the caller's.
+  CBrepBody* UniteOutsideBodyAndRealAttachs(CBrepBody* base, std::vector<CBrepBody*>& parts);
 
-  // Tracking (attach_tracking.cpp).
+  // Tracking (attach_tracking.cpp). The per-candidate rules return true when the source is
+  // settled; the walks return the id in the body where they stopped.
   void BuildTargetCoverAttachTopolTrack(CTopolTrack* track);
+  void BuildAttachCoverTargetTopolTrack(int faceCount, int edgeCount, CTopolTrack* track);
+  using SourceRule = bool (GAttachmentBuilder::*)(int, int, CTopolTrackAttachment*);
+  // The record of cover modes 2 to 4: every final face and edge through the merges, candidate
+  // by candidate, with the mode's rules. Null (nothing added) when a precondition fails.
+  CTopolTrackAttachment* RecordMergedSources(int faceCount, int edgeCount, CTopolTrack* track,
+                                             SourceRule faceRule, SourceRule edgeRule);
+  bool GetFaceSource_AttachCoverTarget(int resultIndex, int candidate,
+                                       CTopolTrackAttachment* record);
+  bool GetEdgeSource_AttachCoverTarget(int resultIndex, int candidate,
+                                       CTopolTrackAttachment* record);
+  bool FaceFromAdditionalBody(int resultIndex, int id, int step, CTopolTrackAttachment* record);
+  bool EdgeFromAdditionalBody(int resultIndex, int id, int step, CTopolTrackAttachment* record);
+  bool FaceFromInsideBodysProcess(int resultIndex, int id, int step, CTopolTrackAttachment* record);
+  bool EdgeFromInsideBodysProcess(int resultIndex, int id, int step, CTopolTrackAttachment* record);
+  int GetOriFaceId_Unite(int id, const std::vector<CTopolTrack*>& tracks, int& operand, int& step);
+  int GetOriEdgeId_Unite(int id, const std::vector<CTopolTrack*>& tracks, int& operand, int& step);
+  // The target-shell index of the boundary edge that prism face faceId was raised from; -1.
+  int GetSourceEdgeInfoOfExtrudeSideFace(int faceId);
 
   // The builder object (attach_builder.cpp).
   void TopotrackInputsClear();

@@ -33,8 +33,14 @@
 //   extend_curves.cpp    its curve work: trimming between neighbours, the closing-off test
 //                        that moves the aided plane, cuts by points, rebuilt edge curves
 //   cover_processes.cpp  SubtractByTarget, CheckTargetShellDir, TargetCoverAttachProcess
-//   attach_tracking.cpp  the record of the target-covers-face case
-//   process_stubs.cpp    the processes of cover modes 2 to 4, not written yet
+//   prism_process.cpp    cover mode 2: the prism raised on the attach face over the projected
+//                        target boundary, with its synthetic track, cut and united
+//   attach_unions.cpp    the union of the solid with its attached parts, and the part of a
+//                        piece in front of the attach face (the shell on the attach plane)
+//   attach_tracking.cpp  the records of the target-covers-face and face-covers-target cases:
+//                        the merges, the unite walk, the prism's side faces
+//   process_stubs.cpp    the processes of cover modes 3 and 4 and their inside-piece tracking
+//                        steps, not written yet
 //
 // A member that is not written yet sets m_errorCode to 51 and returns its failure value
 // (false, null, or the cover mode -1, which keeps the 51), so that a run that needs it ends
@@ -49,6 +55,7 @@
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/polygon.h"
+#include "ormo/kernel/track.h"
 
 namespace ormo {
 
@@ -71,6 +78,12 @@ void DestroyObjects(std::vector<T*>& objects) {
   }
   objects.clear();
 }
+
+// The (operand, source index) pair of face or edge id of result body 0 in the Boolean record
+// a track starts with; (-1, -1), as for an entity the operation made, when the track is null,
+// starts with another record, or has no such entry.
+CTopolTrackBoolOperate::Source TrackFacePair(const CTopolTrack* track, int id);
+CTopolTrackBoolOperate::Source TrackEdgePair(const CTopolTrack* track, int id);
 
 // A coedge of a face as the face's own kind (every coedge of a face is a CCoedgeEx).
 inline CCoedgeEx* AsCoedgeEx(CCoedge* coedge) { return static_cast<CCoedgeEx*>(coedge); }

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "ormo/attachment.h"
 #include "ormo/kernel/curve2d.h"
 #include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/surface.h"
+#include "support/owned.h"
 
 namespace ormo::test {
 namespace {
@@ -145,6 +147,85 @@ void ExpectTargetCoverRecord(const CTopolTrack& track, const CBrepBody& solid, i
       for (int f = 0; f < target.FaceCount(); ++f)
         nearest = std::min(nearest, OffSurface(target.GetFace(f)->Surface(), At(curve, 0.5)));
       EXPECT_LE(nearest, kOnTolerance);
+    }
+  }
+}
+
+void ExpectSameBodyWithoutTrack(const CBrepBody& solid, int attachFace, const CBrepBody& target,
+                                CVec3<double> dir) {
+  GAttachmentBuilder tracked(&solid, attachFace, &target, dir);
+  GAttachmentBuilder untracked(&solid, attachFace, &target, dir);
+  CBrepBody *a = nullptr, *b = nullptr;
+  CTopolTrack track;
+  ASSERT_EQ(tracked.CreateAttachment(&a, &track), kAttachSuccess);
+  ASSERT_EQ(untracked.CreateAttachment(&b, nullptr), kAttachSuccess);
+  Owned<CBrepBody> withTrack(a), withoutTrack(b);
+  EXPECT_EQ(track.TrackStruCount(), 1);
+  EXPECT_EQ(withoutTrack->FaceCount(), withTrack->FaceCount());
+  EXPECT_EQ(withoutTrack->EdgeCount(), withTrack->EdgeCount());
+  EXPECT_DOUBLE_EQ(withoutTrack->Volume(), withTrack->Volume());
+}
+
+void ExpectAttachCoverRecord(const CTopolTrack& track, const CBrepBody& solid,
+                             const CBrepBody& target, const CBrepBody& result,
+                             const CoverRecordShape& shape) {
+  ASSERT_EQ(track.TrackStruCount(), 1);
+  ASSERT_EQ(track.Front()->Type(), kTrackAttachment);
+  const auto* record = static_cast<const CTopolTrackAttachment*>(track.Front());
+  ASSERT_EQ(record->FaceCount(), result.FaceCount());
+  ASSERT_EQ(record->EdgeCount(), result.EdgeCount());
+
+  CoverRecordShape seen{0, 0, 0};
+  std::vector<int> raisedFrom(target.EdgeCount(), 0);
+  for (int i = 0; i < result.FaceCount(); ++i) {
+    const auto entry = record->GetFaceEntry(i);
+    SCOPED_TRACE("face " + std::to_string(i));
+    EXPECT_EQ(entry.reserved, 0);
+    switch (entry.source) {
+      case kAttachFaceSolid:
+      case kAttachFaceTarget: {
+        const bool fromSolid = entry.source == kAttachFaceSolid;
+        const CBrepBody& from = fromSolid ? solid : target;
+        ++(fromSolid ? seen.solidFaces : seen.targetFaces);
+        ASSERT_GE(entry.id, 0);
+        ASSERT_LT(entry.id, from.FaceCount());
+        EXPECT_TRUE(FaceLiesOn(result, i, from.GetFace(entry.id)->Surface()));
+        break;
+      }
+      case kAttachFaceSide: {
+        ++seen.sideFaces;
+        ASSERT_GE(entry.id, 0);
+        ASSERT_LT(entry.id, target.EdgeCount());
+        const CEdge* edge = target.GetEdge(entry.id);
+        EXPECT_NE(edge->IsSideEmpty(0), edge->IsSideEmpty(1)) << "not a boundary edge";
+        EXPECT_EQ(++raisedFrom[entry.id], 1) << "a second side from target edge " << entry.id;
+        for (double s : {0.0, 0.5, 1.0}) {
+          const double d = OffSurface(result.GetFace(i)->Surface(), At(edge->Curve(), s));
+          EXPECT_LE(d, kOnTolerance) << "target edge " << entry.id << " is off the side face";
+        }
+        break;
+      }
+      default:
+        ADD_FAILURE() << "source " << entry.source;
+    }
+  }
+  EXPECT_EQ(seen.solidFaces, shape.solidFaces);
+  EXPECT_EQ(seen.targetFaces, shape.targetFaces);
+  EXPECT_EQ(seen.sideFaces, shape.sideFaces);
+
+  for (int i = 0; i < result.EdgeCount(); ++i) {
+    const auto entry = record->GetEdgeEntry(i);
+    SCOPED_TRACE("edge " + std::to_string(i));
+    if (entry.source == kAttachEdgeSolid || entry.source == kAttachEdgeTarget) {
+      const CBrepBody& from = entry.source == kAttachEdgeSolid ? solid : target;
+      EXPECT_EQ(entry.a, 0);
+      ASSERT_GE(entry.id, 0);
+      ASSERT_LT(entry.id, from.EdgeCount());
+      EXPECT_TRUE(EdgeLiesOn(result, i, from.GetEdge(entry.id)->Curve()));
+    } else {
+      EXPECT_EQ(entry.source, kAttachEdgeNew);
+      EXPECT_EQ(entry.a, -1);
+      EXPECT_EQ(entry.id, -1);
     }
   }
 }

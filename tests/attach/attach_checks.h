@@ -1,13 +1,14 @@
 #pragma once
 
-// Checkers of attachment results: where result faces and edges lie, and the record of the
-// target-covers-face case.
+// Checkers of attachment results: where result faces and edges lie, and the records of the
+// target-covers-face and face-covers-target cases.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/track.h"
+#include "ormo/kernel/value_types.h"
 
 namespace ormo::test {
 
@@ -30,5 +31,26 @@ std::vector<double> Fingerprint(const CBrepBody& body);
 // (nothing is merged); solid edges lie on the edges they name, new edges on the target.
 void ExpectTargetCoverRecord(const CTopolTrack& track, const CBrepBody& solid, int attachFace,
                              const CBrepBody& target, const CBrepBody& result);
+
+// Two builders on the same input, one given a track and one not, both succeed and give the
+// same body (counts and volume); only the tracked one adds a record.
+void ExpectSameBodyWithoutTrack(const CBrepBody& solid, int attachFace, const CBrepBody& target,
+                                CVec3<double> dir);
+
+// How many result faces an attachment record gives each source.
+struct CoverRecordShape {
+  int solidFaces;   // source 0
+  int targetFaces;  // source 1
+  int sideFaces;    // source 2, each naming the target boundary edge it was raised from
+};
+
+// The track holds one attachment record of the face-covers-target case for the result: one
+// entry per face and edge; solid faces lie on the solid's face they name, target faces on the
+// target's; every side face names a distinct boundary edge of the target that lies on it; solid
+// and target edges lie on the edges they name, the others are new (-1, -1); the faces of each
+// source are as many as shape says.
+void ExpectAttachCoverRecord(const CTopolTrack& track, const CBrepBody& solid,
+                             const CBrepBody& target, const CBrepBody& result,
+                             const CoverRecordShape& shape);
 
 }  // namespace ormo::test

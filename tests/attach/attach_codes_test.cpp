@@ -189,13 +189,22 @@ INSTANTIATE_TEST_SUITE_P(
                  VerticalPatch,
                  {0, 0, 1},
                  kAttachTargetBoundaryUnusable},
-        // Cases whose processes are not built yet end with 51, never with a silent 0.
+        // A prism is raised on the top over the target's outline.
         CodeCase{"AttachFaceCoversTarget",
                  Box,
                  1,
                  [] { return Flat(500, 250, 1500, 750, 1500); },
                  {0, 0, 1},
+                 kAttachSuccess},
+        // The target's outline lies over the top but the target itself inside the solid: the
+        // prism raised on the top has nothing in front of the target.
+        CodeCase{"AttachFaceCoversTargetInsideTheSolid",
+                 Box,
+                 1,
+                 [] { return Flat(500, 250, 1500, 750, 900); },
+                 {0, 0, 1},
                  kAttachProcessFailed},
+        // Cases whose processes are not built yet end with 51, never with a silent 0.
         CodeCase{"PartialCover",
                  Box,
                  1,

@@ -255,9 +255,22 @@ CBrepBody* MakeRoundColumn(double cx, double cy, double r, double z0, double z1)
 }
 
 CBrepBody* MakePatch(const std::vector<CVec3<double>>& corners) {
-  std::vector<int> loop;
-  for (int k = 0; k < static_cast<int>(corners.size()); ++k) loop.push_back(k);
-  CBrepBody* body = BuildPlanarBody(corners, {{loop}});
+  return MakePatchWithHoles(corners, {});
+}
+
+CBrepBody* MakePatchWithHoles(const std::vector<CVec3<double>>& outer,
+                              const std::vector<std::vector<CVec3<double>>>& holes) {
+  std::vector<CVec3<double>> corners = outer;
+  std::vector<std::vector<int>> loops(1);
+  for (int k = 0; k < static_cast<int>(outer.size()); ++k) loops[0].push_back(k);
+  for (const auto& hole : holes) {
+    loops.emplace_back();
+    for (const auto& p : hole) {
+      loops.back().push_back(static_cast<int>(corners.size()));
+      corners.push_back(p);
+    }
+  }
+  CBrepBody* body = BuildPlanarBody(corners, {loops});
   body->SetIsShell(true);
   return body;
 }

@@ -78,6 +78,11 @@ CBrepBody* MakeRoundColumn(double cx, double cy, double r, double z0, double z1)
 // which they turn counter-clockwise), flagged as a shell.
 CBrepBody* MakePatch(const std::vector<CVec3<double>>& corners);
 
+// One planar face over the outer corners with holes, each hole's corners in the opposite turn
+// to the outer ones; flagged as a shell.
+CBrepBody* MakePatchWithHoles(const std::vector<CVec3<double>>& outer,
+                              const std::vector<std::vector<CVec3<double>>>& holes);
+
 // The patch of the plane z = gx x + gy y + c over the plan rectangle [x0, x1] x [y0, y1],
 // facing up (normalUp) or down.
 CBrepBody* MakeSlopedPatch(double x0, double y0, double x1, double y1, double gx, double gy,

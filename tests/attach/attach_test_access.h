@@ -121,6 +121,57 @@ struct GAttachmentBuilderTestAccess {
     return b.GetTwinFace(coedge, twin);
   }
 
+  // Cover mode 2 and the unions, on a builder whose checks and classification have run.
+  static TopotrackInputs& Inputs(B& b) { return b.m_topotrackInputs; }
+  static CBrepBody* RaisePrism(B& b, std::vector<CTopolTrack*>& tracks,
+                               std::vector<std::map<int, CEdge*>>& sideEdges) {
+    return b.CreatTargetExtrudeBodyOnAttachFace(tracks, sideEdges);
+  }
+  static CBrepBody* ConvertExtrude(B& b, const CBody* extrusion, std::vector<CTopolTrack*>& tracks,
+                                   std::vector<std::map<int, CEdge*>>& sideEdges) {
+    return b.ConvertExtrudeToBrepBody(extrusion, tracks, sideEdges);
+  }
+  static bool RunAttachCover(B& b, CBrepBody** result, CTopolTrack* track) {
+    return b.AttachCoverTargetProcess(result, track);
+  }
+  static void SetExtrudeLen(B& b, double len) { b.m_extrudeLen = len; }
+  static void SetSolid(B& b, const CBrepBody* solid) { b.m_oriBody = solid; }
+  static CBrepBody* AttachFaceShell(B& b, const CBox3<double>& cover = CBox3<double>()) {
+    return b.CreateAttachFaceShell(cover);
+  }
+  static bool PartsAbove(B& b, std::vector<CBrepBody*>& pieces, std::vector<CBrepBody*>& parts) {
+    return b.GenAttachmentPartAboveAttachFace(pieces, parts);
+  }
+  static CBrepBody* UniteParts(B& b, CBrepBody* base, std::vector<CBrepBody*>& parts) {
+    return b.UniteOutsideBodyAndRealAttachs(base, parts);
+  }
+
+  // Tracking steps on tracks of the test's making (in Inputs).
+  static int FaceUniteWalk(B& b, int id, int& operand, int& step) {
+    return b.GetOriFaceId_Unite(id, b.m_topotrackInputs.uniteTracks, operand, step);
+  }
+  static int EdgeUniteWalk(B& b, int id, int& operand, int& step) {
+    return b.GetOriEdgeId_Unite(id, b.m_topotrackInputs.uniteTracks, operand, step);
+  }
+  static int SideEdgeOf(B& b, int prismFace) {
+    return b.GetSourceEdgeInfoOfExtrudeSideFace(prismFace);
+  }
+  static bool CoverFaceRule(B& b, int i, int candidate, CTopolTrackAttachment* record) {
+    return b.GetFaceSource_AttachCoverTarget(i, candidate, record);
+  }
+  static bool CoverEdgeRule(B& b, int i, int candidate, CTopolTrackAttachment* record) {
+    return b.GetEdgeSource_AttachCoverTarget(i, candidate, record);
+  }
+  static bool FaceFromPart(B& b, int i, int id, int step, CTopolTrackAttachment* record) {
+    return b.FaceFromAdditionalBody(i, id, step, record);
+  }
+  static bool EdgeFromPart(B& b, int i, int id, int step, CTopolTrackAttachment* record) {
+    return b.EdgeFromAdditionalBody(i, id, step, record);
+  }
+  static void BuildCoverRecord(B& b, int faceCount, int edgeCount, CTopolTrack* track) {
+    b.BuildAttachCoverTargetTopolTrack(faceCount, edgeCount, track);
+  }
+
   // The extrusion.
   static bool IsExtrudable(const CFace* face, CVec3<double>& dir) {
     return IsNeighborFacesExtrudable(face, dir);

@@ -77,17 +77,7 @@ TEST_P(TargetCoverTest, ResultEndsOnTheTarget) {
 }
 
 TEST_P(TargetCoverTest, NullTrackGivesTheSameBody) {
-  const CoverCase& c = GetParam();
-  GAttachmentBuilder tracked(solid.get(), c.attachFace, roof.get(), {0, 0, 1});
-  GAttachmentBuilder untracked(solid.get(), c.attachFace, roof.get(), {0, 0, 1});
-  CBrepBody *a = nullptr, *b = nullptr;
-  CTopolTrack track;
-  ASSERT_EQ(tracked.CreateAttachment(&a, &track), kAttachSuccess);
-  ASSERT_EQ(untracked.CreateAttachment(&b, nullptr), kAttachSuccess);
-  Body withTrack(a), withoutTrack(b);
-  EXPECT_EQ(withoutTrack->FaceCount(), withTrack->FaceCount());
-  EXPECT_EQ(withoutTrack->EdgeCount(), withTrack->EdgeCount());
-  EXPECT_DOUBLE_EQ(withoutTrack->Volume(), withTrack->Volume());
+  ExpectSameBodyWithoutTrack(*solid, GetParam().attachFace, *roof, {0, 0, 1});
 }
 
 INSTANTIATE_TEST_SUITE_P(
