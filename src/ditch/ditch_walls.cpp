@@ -1,5 +1,6 @@
-// The side walls of the extrusion ditch: the ground edges on the strip's long sides, the swept
-// wall along them with its stretch retries, and the ruled wall between top and bottom edges.
+// The side walls of the extrusion and offset ditches: the ground edges on the strip's long
+// sides, the walls swept along them (along their own path or along chords), the extrusion
+// ditch's wall with its stretch retries, and the ruled wall between top and bottom edges.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -91,6 +92,26 @@ void SortEdgesAlongAxis(const CVec2<double>& start, const CVec2<double>& u, Side
             [&](const CEdge* a, const CEdge* b) { return key(a) < key(b); });
 }
 
+void CollectSortedSideEdges(const DitchWallContext& context, const CBrepBody& body, double width,
+                            SideEdgeList& left, SideEdgeList& right) {
+  CollectStripSideEdges(context.start, context.LeftNormal(), body, width, left, right);
+  SortEdgesAlongAxis(context.start, context.u, left);
+  SortEdgesAlongAxis(context.start, context.u, right);
+}
+
+DitchWallContext MakeDitchWallContext(const CVec2<double>& start, const CVec2<double>& end,
+                                      double depth, double coreWidth, double topMargin,
+                                      double bottomMargin) {
+  DitchWallContext context;
+  context.depth = depth;
+  context.start = start;
+  context.u = end - start;
+  CVec2Normalize(context.u, DBL_EPSILON);
+  context.topWidth = coreWidth + 2 * topMargin;
+  context.bottomWidth = coreWidth + 2 * bottomMargin;
+  return context;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Swept walls
 
@@ -160,38 +181,90 @@ void DitchWallPath(const DitchWallContext& context, const SideEdgeList& edges,
   }
 }
 
+void DitchWallChordPath(const DitchWallContext& context, const SideEdgeList& edges,
+                        double startExtension, double endExtension,
+                        std::vector<CCurve3d*>& path) {
+  CVec3<double> remembered;
+  for (size_t k = 0; k < edges.size(); ++k) {
+    CVec3<double> S, E;
+    EndsAlong(context.start, context.u, *edges[k]->Curve(), S, E);
+    if (k == 0) {
+      CVec3<double> d = E - S;
+      CVec3Normalize(d, DBL_EPSILON);
+      AddPathLine(path, S - d * startExtension, edges.size() == 1 ? E + d * endExtension : E);
+      remembered = E;
+    } else if (k + 1 == edges.size()) {
+      CVec3<double> d = E - remembered;
+      CVec3Normalize(d, DBL_EPSILON);
+      AddPathLine(path, remembered, E + d * endExtension);
+    } else {
+      AddPathLine(path, remembered, E);
+      remembered = E;
+    }
+  }
+}
+
+namespace {
+
+// The wall profile swept along path (which stays the caller's), or null when the path is empty
+// or the sweep fails.
+CBrepBody* SweepWallProfile(const DitchWallContext& context, bool side, int direction,
+                            double stretch, bool reversed, const std::vector<CCurve3d*>& path) {
+  if (path.empty()) return nullptr;
+  CCoedgeList* profile = DitchWallProfile(context, side, direction, stretch, reversed);
+  ScopeGuard releaseProfile([&] { ReleaseObject(profile); });
+  GBodyBuilder builder(true, true);
+  return builder.SweepShellBody(profile, path, kWorldUp, kSweepKeepReference, nullptr);
+}
+
+}  // namespace
+
 CBrepBody* SweepDitchWall(const DitchWallContext& context, const SideEdgeList& edges, bool side,
                           int direction, double stretch, bool reversed) {
   if (edges.empty()) return nullptr;
-  CCoedgeList* profile = DitchWallProfile(context, side, direction, stretch, reversed);
   std::vector<CCurve3d*> path;
-  ScopeGuard releaseProfileAndPath([&] {
-    ReleaseObject(profile);
-    ReleaseAll(path);
-  });
+  ScopeGuard releasePath([&] { ReleaseAll(path); });
   DitchWallPath(context, edges, path);
-  if (path.empty()) return nullptr;
-  GBodyBuilder builder(true, true);
-  return builder.SweepShellBody(profile, path, kWorldUp, kSweepKeepReference, nullptr);
+  return SweepWallProfile(context, side, direction, stretch, reversed, path);
+}
+
+CBrepBody* SweepDitchWallAlongChords(const DitchWallContext& context, const SideEdgeList& edges,
+                                     bool side, int direction, double stretch, bool reversed,
+                                     double startExtension, double endExtension) {
+  if (edges.empty()) return nullptr;
+  std::vector<CCurve3d*> path;
+  ScopeGuard releasePath([&] { ReleaseAll(path); });
+  DitchWallChordPath(context, edges, startExtension, endExtension, path);
+  return SweepWallProfile(context, side, direction, stretch, reversed, path);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Ruled walls
 
-CBrepBody* RuleDitchWall(const CVec2<double>& start, const CVec2<double>& u,
-                         const SideEdgeList& top, const SideEdgeList& bottom) {
+CBrepBody* RuleDitchWallPairs(const CVec2<double>& start, const CVec2<double>& u,
+                              const SideEdgeList& top, const SideEdgeList& bottom,
+                              const RuledWallForm& form) {
   if (top.size() != bottom.size() || top.empty()) return nullptr;
   std::vector<CBrepBody*> shells;
   ScopeGuard releaseShells([&] { ReleaseAll(shells); });
   const size_t count = top.size();
+  CVec3<double> previousTopEnd, previousBottomEnd;
   for (size_t k = 0; k < count; ++k) {
     CVec3<double> s1, e1, s2, e2;
     EndsAlong(start, u, *top[k]->Curve(), s1, e1);
     EndsAlong(start, u, *bottom[k]->Curve(), s2, e2);
-    // Both lines pushed apart by half their offset, so that the wall reaches beyond the slab's
-    // top and bottom.
-    const CVec3<double> ds = (s1 - s2) * 0.5;
-    const CVec3<double> de = (e1 - e2) * 0.5;
+    if (form.bridgeGaps && k > 0) {
+      // A line that starts more than 1 mm after the previous one ends starts at that end, so
+      // that neighbouring faces share their boundary line and stitch.
+      if ((s1 - previousTopEnd).SquareLength() > 1.0) s1 = previousTopEnd;
+      if ((s2 - previousBottomEnd).SquareLength() > 1.0) s2 = previousBottomEnd;
+    }
+    previousTopEnd = e1;
+    previousBottomEnd = e2;
+    // Both lines pushed apart by a part of their offset, so that the wall reaches beyond the
+    // slab's top and bottom.
+    const CVec3<double> ds = (s1 - s2) * form.push;
+    const CVec3<double> de = (e1 - e2) * form.push;
     CLine3d topLine(s1 + ds, e1 + de);
     CLine3d bottomLine(s2 - ds, e2 - de);
     if (topLine.GetFirstDer(0) * bottomLine.GetFirstDer(0) < 0) return nullptr;
@@ -212,6 +285,16 @@ CBrepBody* RuleDitchWall(const CVec2<double>& start, const CVec2<double>& u,
   for (size_t k = 1; k < shells.size(); ++k) StitchShells(wall, shells[k], 0.2, nullptr, true);
   shells.front() = nullptr;
   return wall;
+}
+
+CBrepBody* RuleDitchWall(const CVec2<double>& start, const CVec2<double>& u,
+                         const SideEdgeList& top, const SideEdgeList& bottom) {
+  return RuleDitchWallPairs(start, u, top, bottom, {0.5, false});
+}
+
+CBrepBody* RuleDitchWallBridgingGaps(const CVec2<double>& start, const CVec2<double>& u,
+                                     const SideEdgeList& top, const SideEdgeList& bottom) {
+  return RuleDitchWallPairs(start, u, top, bottom, {0.2, true});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -32,22 +32,6 @@ CBody* Extrude(CBrepBody* ground, const MainRoad& d) {
 // The main road's strip exactly: x in [0, 10000], y in [-1500, 1500].
 CBrepBody* StripGround() { return test::GridGround({0, 10000}, {-1500, 1500}); }
 
-// The points of a face that lie on its surface: the start of every coedge and the middle of its
-// parameter box.
-std::vector<CVec3<double>> FaceSamples(const CBrepBody& body, int face) {
-  std::vector<CVec3<double>> points;
-  const CFace* f = body.GetFace(face);
-  for (int l = 0; l < f->LoopCount(); ++l)
-    for (int k = 0; k < f->GetLoop(l)->CoedgeCount(); ++k) {
-      const CVec2<double> uv = f->GetLoop(l)->GetCurve(k)->StartPoint();
-      points.push_back(f->Surface()->GetPoint(uv.x, uv.y));
-    }
-  CVec3<double> middle;
-  test::FaceNormal(body, face, &middle);
-  points.push_back(middle);
-  return points;
-}
-
 // The cross-section of the main road's extrusion ditch under test::CylinderGround along the x
 // axis: under the ground, above the ground's depth below it and above the walls, which rise at 45
 // degrees from the bottom edges at |y| = 500. Its area (mm^2) by Simpson's rule.
@@ -108,7 +92,7 @@ TEST_P(FlatExtrusionDitch, IsTheTrapezoidalPrism) {
     ++walls;
     // Outwards and down at 45 degrees.
     EXPECT_NEAR(across.z, -std::sqrt(0.5), 1e-9);
-    for (const CVec3<double>& p : FaceSamples(*body, f)) {
+    for (const CVec3<double>& p : test::FaceSamples(*body, f)) {
       const CVec3<double> q = local.WorldToLocal(p);
       EXPECT_NEAR(std::fabs(q.y), 500 + (q.z + 1000), 1e-6);
       EXPECT_EQ(q.y > 0, across.y > 0);
@@ -292,7 +276,7 @@ TEST(ExtrusionDitch, FollowsACurvedGround) {
     if (std::fabs(normal.z) < 0.9) continue;
     (normal.z > 0 ? top : bottom) += 1;
     const double below = normal.z > 0 ? 0 : d.depth;
-    for (const CVec3<double>& p : FaceSamples(*body, f))
+    for (const CVec3<double>& p : test::FaceSamples(*body, f))
       EXPECT_NEAR(p.z, test::CylinderHeight(kRadius, p.y) - below, 1e-6) << p.x << ", " << p.y;
   }
   EXPECT_GE(top, 1);

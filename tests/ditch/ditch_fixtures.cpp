@@ -155,6 +155,43 @@ double RidgeSectionArea(double run1, double gamma1, double run2, double gamma2, 
   return std::fabs(ShoelaceArea({e1, {0, 0}, e2, e2Below, m, e1Below}));
 }
 
+DitchWallContext MainRoadWalls() {
+  const MainRoad d;
+  DitchWallContext context;
+  context.depth = d.depth;
+  context.start = d.start;
+  context.u = {1, 0};
+  context.topWidth = d.TopWidth();
+  context.bottomWidth = d.BottomWidth();
+  return context;
+}
+
+EdgeBody::EdgeBody(const std::vector<CCurve3d*>& curves) : m_body(new CBrepBody()) {
+  for (CCurve3d* c : curves) m_body->AddEdge(c, -1, -1, -1, -1, -1, -1, false);
+}
+
+SideEdgeList EdgeBody::Edges() const {
+  SideEdgeList edges;
+  for (int i = 0; i < m_body->EdgeCount(); ++i) edges.push_back(m_body->GetEdge(i));
+  return edges;
+}
+
+CCurve3d* Line(const CVec3<double>& p, const CVec3<double>& q) { return new CLine3d(p, q); }
+
+std::vector<CVec3<double>> FaceSamples(const CBrepBody& body, int face) {
+  std::vector<CVec3<double>> points;
+  const CFace* f = body.GetFace(face);
+  for (int l = 0; l < f->LoopCount(); ++l)
+    for (int k = 0; k < f->GetLoop(l)->CoedgeCount(); ++k) {
+      const CVec2<double> uv = f->GetLoop(l)->GetCurve(k)->StartPoint();
+      points.push_back(f->Surface()->GetPoint(uv.x, uv.y));
+    }
+  CVec3<double> middle;
+  FaceNormal(body, face, &middle);
+  points.push_back(middle);
+  return points;
+}
+
 DitchSectionRecord VerticalSection(const CVec3<double>& origin, CVec2<double> across) {
   DitchSectionRecord r;
   const double length = across.Length();

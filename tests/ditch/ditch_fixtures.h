@@ -10,6 +10,7 @@
 
 #include "ditch/ditch_internal.h"
 #include "ormo/kernel/brep.h"
+#include "support/owned.h"
 
 namespace ormo::test {
 
@@ -54,6 +55,29 @@ struct MainRoad {
     return DitchValues(start, end, depth, coreWidth, topMargin, bottomMargin, tolerance, ground);
   }
 };
+
+// The wall context of the main road along the x axis: 3000 wide at the top, 1000 at the bottom,
+// 1000 deep.
+DitchWallContext MainRoadWalls();
+
+// A body that holds free edges (no faces) on the given curves, which it takes over.
+class EdgeBody {
+ public:
+  explicit EdgeBody(const std::vector<CCurve3d*>& curves);
+  CBrepBody& Body() { return *m_body; }
+  // Its edges in their order.
+  SideEdgeList Edges() const;
+
+ private:
+  Owned<CBrepBody> m_body;
+};
+
+// A new line from p to q.
+CCurve3d* Line(const CVec3<double>& p, const CVec3<double>& q);
+
+// The points of a face that lie on its surface: the start of every coedge and the middle of its
+// parameter box.
+std::vector<CVec3<double>> FaceSamples(const CBrepBody& body, int face);
 
 // A vertical section of the main road standing at origin across the plan direction `across`
 // (its X axis, normalised here; Z = X x up then points along the ditch): 3000 wide at the top,
