@@ -409,6 +409,13 @@ CBrepBody* SweepDitchWallAlongChords(const DitchWallContext& context, const Side
                                      bool side, int direction, double stretch, bool reversed,
                                      double startExtension, double endExtension);
 
+// The face that joins, across a step of the ground, the end edge of one group's swept wall
+// (through end, its path running along tangent there) to the start edge of the next group's
+// (through start), both free edges of wall, oriented as the wall before it: a one-face shell, or
+// null when either edge is missing or they are in line.
+CBrepBody* BridgeDitchWallStep(const CBrepBody& wall, const CVec3<double>& end,
+                               const CVec3<double>& tangent, const CVec3<double>& start);
+
 // The chord sweep that the offset ditch's walls try (SweepDitchWallAlongChords; tests record the
 // attempts).
 using DitchChordSweep = std::function<CBrepBody*(

@@ -2,6 +2,7 @@
 // group by group with their stretch retries, the choice of wall for each side, and the offset
 // body cut by the walls.
 #include <algorithm>
+#include <cfloat>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,26 @@ bool IsStepBetween(const CVec3<double>& t1, const CVec3<double>& t2, const CVec3
 // The wall's lengthening at the chain's ends: ten lengths of its first and of its last edge.
 std::pair<double, double> ChainEndExtensions(const SideEdgeList& first, const SideEdgeList& last) {
   return {10 * EdgeLength(first.front()), 10 * EdgeLength(last.back())};
+}
+
+// Two group walls that stand apart across a step (parallel walls at two levels never meet in
+// their union) cut nothing: each ends where the step is, so that neither separates the body.
+// They are joined into one wall by the face across the step between the end of the first and
+// the start of the second (bridge holds it until it is sewn in). False when they cannot be.
+bool JoinAcrossStep(const DitchWallContext& context, const SideEdgeList& before,
+                    const SideEdgeList& after, CBrepBody* united, CBrepBody*& bridge) {
+  if (IsSingleConnectedBody(*united)) return true;
+  const CVec3<double> end = EdgeEndsAlongAxis(context.start, context.u, *before.back()).first;
+  const CVec3<double> from =
+      before.size() == 1 ? EdgeEndsAlongAxis(context.start, context.u, *before.front()).second
+                         : EdgeEndsAlongAxis(context.start, context.u, *before[before.size() - 2]).first;
+  const CVec3<double> start = EdgeEndsAlongAxis(context.start, context.u, *after.front()).second;
+  CVec3<double> tangent = end - from;
+  if (CVec3Normalize(tangent, DBL_EPSILON) == 0) return false;
+  bridge = BridgeDitchWallStep(*united, end, tangent, start);
+  const bool sewn = bridge && StitchShells(united, bridge, 0.2, nullptr, true);
+  ReleaseAndForget(bridge);
+  return sewn && IsSingleConnectedBody(*united);
 }
 
 }  // namespace
@@ -130,9 +151,11 @@ CBrepBody* SweepDitchWallByGroups(const DitchWallContext& context, const DitchSt
   const auto [e0, e1] = ChainEndExtensions(g.front(), g.back());
   CBrepBody* united = nullptr;
   CBrepBody* shell = nullptr;
+  CBrepBody* bridge = nullptr;
   ScopeGuard release([&] {
     ReleaseObject(united);
     ReleaseObject(shell);
+    ReleaseObject(bridge);
   });
   CShellShellBooleanOperate op(true, true, true, true);
   for (size_t k = 0; k < g.size(); ++k) {
@@ -151,6 +174,7 @@ CBrepBody* SweepDitchWallByGroups(const DitchWallContext& context, const DitchSt
     ReleaseAndForget(shell);
     ReleaseObject(united);
     united = joined;
+    if (!JoinAcrossStep(context, g[k - 1], g[k], united, bridge)) return nullptr;
   }
   CBrepBody* result = united;
   united = nullptr;
@@ -221,9 +245,12 @@ CBody* SplitBodyByDitchWalls(CBooleanOperate& op, const CBrepBody* left, const C
     for (const CBrepBody* piece : pieces) {
       CBrepBody* parts[2] = {nullptr, nullptr};
       const bool split = op.ShellSplitBody(piece, current, parts, mode);
+      // A piece of a wall in several pieces runs along part of the side only, and leaves the
+      // body whole unless the pieces meet: the body would come back untrimmed along that side.
+      const bool leftWhole = split && !parts[1 - keep];
       ReleaseAndForget(owned);
       ReleaseObject(parts[1 - keep]);
-      if (!split) {
+      if (!split || (leftWhole && pieces.size() > 1)) {
         ReleaseObject(parts[keep]);
         current = nullptr;
         return false;

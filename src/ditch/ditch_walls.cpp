@@ -47,8 +47,10 @@ void AddPathLine(std::vector<CCurve3d*>& path, const CVec3<double>& a, const CVe
   path.push_back(line);
 }
 
-// The wall of one pair of top and bottom lines, or null.
-CBrepBody* RuledWallFace(const CLine3d& bottom, const CLine3d& top) {
+// The face ruled from the bottom line to the top line, as a shell, or null. Its outward normal is
+// d/du x d/dv (u along the bottom line, v from it to the top line), turned over when sense is
+// false.
+CBrepBody* RuledWallFace(const CLine3d& bottom, const CLine3d& top, bool sense = true) {
   CPolygon* boundary = new CPolygon();
   ScopeGuard releaseBoundary([&] { ReleaseObject(boundary); });
   CSurface* surface = ormo::CreateRuledSurface(&bottom, &top, boundary, false);
@@ -56,8 +58,35 @@ CBrepBody* RuledWallFace(const CLine3d& bottom, const CLine3d& top) {
   if (!surface) return nullptr;
   CBrepBody* shell = nullptr;
   GBodyBuilder builder(true, true);
-  builder.CreateShell(shell, surface, boundary, true, true);
+  builder.CreateShell(shell, surface, boundary, sense, true);
   return shell;
+}
+
+// The tolerance within which the faces of a ruled wall are stitched together (mm).
+constexpr double kRuledWallStitch = 0.2;
+
+// How far a wall's end edge may lie from the path point it was swept through (mm).
+constexpr double kWallEndTolerance = 0.01;
+
+// The straight free edge of shell that passes within kWallEndTolerance of p: its end points
+// and its face. False when there is none.
+bool FreeEdgeThrough(const CBrepBody& shell, const CVec3<double>& p, CVec3<double>& a,
+                     CVec3<double>& b, const CFace*& face) {
+  for (int i = 0; i < shell.EdgeCount(); ++i) {
+    const CEdge* edge = shell.GetEdge(i);
+    const CCurve3d* curve = edge->Curve();
+    if (!curve || !IsStraightCurve(*curve) || (edge->IsSideEmpty(0) == edge->IsSideEmpty(1)))
+      continue;
+    a = curve->StartPoint();
+    b = curve->EndPoint();
+    const CVec3<double> ab = b - a;
+    const double t = ab.SquareLength() > 0 ? std::clamp((p - a) * ab / ab.SquareLength(), 0.0, 1.0)
+                                           : 0.0;
+    if ((a + ab * t - p).Length() > kWallEndTolerance) continue;
+    face = edge->GetFace(edge->IsSideEmpty(0) ? 1 : 0);
+    return face && face->Surface();
+  }
+  return false;
 }
 
 }  // namespace
@@ -235,7 +264,36 @@ CBrepBody* SweepDitchWallAlongChords(const DitchWallContext& context, const Side
   std::vector<CCurve3d*> path;
   ScopeGuard releasePath([&] { ReleaseAll(path); });
   DitchWallChordPath(context, edges, startExtension, endExtension, path);
+  // The profile stands across the path with its second coordinate vertical: a chord that does
+  // not run along the axis (one up a vertical step of the ground, or one back over an edge it
+  // already passed) gives the section no frame, or folds the wall back over itself.
+  const bool alongTheAxis = std::all_of(path.begin(), path.end(), [&](const CCurve3d* chord) {
+    return PlanAlong(context.start, context.u, chord->EndPoint()) -
+               PlanAlong(context.start, context.u, chord->StartPoint()) >
+           g_DistEpsilon;
+  });
+  if (!alongTheAxis) return nullptr;
   return SweepWallProfile(context, side, direction, stretch, reversed, path);
+}
+
+CBrepBody* BridgeDitchWallStep(const CBrepBody& wall, const CVec3<double>& end,
+                               const CVec3<double>& tangent, const CVec3<double>& start) {
+  CVec3<double> a0, a1, b0, b1;
+  const CFace* before = nullptr;
+  const CFace* after = nullptr;
+  if (!FreeEdgeThrough(wall, end, a0, a1, before) || !FreeEdgeThrough(wall, start, b0, b1, after))
+    return nullptr;
+  const CVec3<double> s = a1 - a0;
+  if ((b1 - b0) * s < 0) std::swap(b0, b1);
+  // The bridge continues the wall that ends at the step: across their common edge a face that
+  // lies behind it (along -tangent) and the bridge, which lies towards the next wall (along g),
+  // face the same way when their normals take opposite signs against s x (direction into each).
+  CVec3<double> normal = SurfaceCentreNormal(*before->Surface());
+  if (!before->GetSameDir()) normal = normal * -1.0;
+  const CVec3<double> g = (b0 + b1) * 0.5 - (a0 + a1) * 0.5;
+  if ((s ^ g).SquareLength() == 0) return nullptr;
+  const bool sense = normal * (s ^ (tangent * -1.0)) < 0;
+  return RuledWallFace(CLine3d(a0, a1), CLine3d(b0, b1), sense);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -254,10 +312,11 @@ CBrepBody* RuleDitchWallPairs(const CVec2<double>& start, const CVec2<double>& u
     EndsAlong(start, u, *top[k]->Curve(), s1, e1);
     EndsAlong(start, u, *bottom[k]->Curve(), s2, e2);
     if (form.bridgeGaps && k > 0) {
-      // A line that starts more than 1 mm after the previous one ends starts at that end, so
-      // that neighbouring faces share their boundary line and stitch.
-      if ((s1 - previousTopEnd).SquareLength() > 1.0) s1 = previousTopEnd;
-      if ((s2 - previousBottomEnd).SquareLength() > 1.0) s2 = previousBottomEnd;
+      // A line that starts further from the previous line's end than the stitch closes starts
+      // at that end, so that neighbouring faces share their boundary line.
+      const double gap = kRuledWallStitch * kRuledWallStitch;
+      if ((s1 - previousTopEnd).SquareLength() > gap) s1 = previousTopEnd;
+      if ((s2 - previousBottomEnd).SquareLength() > gap) s2 = previousBottomEnd;
     }
     previousTopEnd = e1;
     previousBottomEnd = e2;
@@ -281,8 +340,11 @@ CBrepBody* RuleDitchWallPairs(const CVec2<double>& start, const CVec2<double>& u
     if (CBrepBody* shell = RuledWallFace(bottomLine, topLine)) shells.push_back(shell);
   }
   if (shells.empty()) return nullptr;
+  // A face that does not stitch to the wall so far (a gap, or a pair that made no face) would
+  // leave the wall short of the slab's length, and a short wall cuts nothing.
   CBrepBody* wall = shells.front();
-  for (size_t k = 1; k < shells.size(); ++k) StitchShells(wall, shells[k], 0.2, nullptr, true);
+  for (size_t k = 1; k < shells.size(); ++k)
+    if (!StitchShells(wall, shells[k], kRuledWallStitch, nullptr, true)) return nullptr;
   shells.front() = nullptr;
   return wall;
 }

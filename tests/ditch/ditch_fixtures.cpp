@@ -155,6 +155,70 @@ double RidgeSectionArea(double run1, double gamma1, double run2, double gamma2, 
   return std::fabs(ShoelaceArea({e1, {0, 0}, e2, e2Below, m, e1Below}));
 }
 
+CCoord3<double> PlacedStrip::Frame() const {
+  return CCoord3<double>(offset, {std::cos(angle), std::sin(angle), 0},
+                         {-std::sin(angle), std::cos(angle), 0}, {0, 0, 1});
+}
+
+MainRoad PlacedStrip::Road() const {
+  const CCoord3<double> place = Frame();
+  auto inPlan = [&place](const CVec2<double>& p) {
+    const CVec3<double> q = place.LocalToWorld(CVec3<double>{p.x, p.y, 0});
+    return CVec2<double>{q.x, q.y};
+  };
+  MainRoad d;
+  d.start = inPlan(d.start);
+  d.end = inPlan(d.end);
+  if (reversed) std::swap(d.start, d.end);
+  return d;
+}
+
+std::vector<PlacedStrip> StripPlacements() {
+  return {PlacedStrip{"AlongX", 0, {0, 0, 0}, false},
+          PlacedStrip{"Reversed", 0, {0, 0, 0}, true},
+          PlacedStrip{"FarFromTheOrigin", 0, {4.0e6, -3.0e6, 0}, false},
+          PlacedStrip{"Rotated30", M_PI / 6, {0, 0, 0}, false},
+          PlacedStrip{"Rotated30Reversed", M_PI / 6, {1000, 2000, 0}, true}};
+}
+
+::testing::AssertionResult HasMainRoadWalls(const CBrepBody& ditch, const CCoord3<double>& place) {
+  int left = 0, right = 0;
+  for (int f = 0; f < ditch.FaceCount(); ++f) {
+    const CVec3<double> normal = FaceNormal(ditch, f);
+    const CVec3<double> across{normal * place.X, normal * place.Y, normal.z};
+    if (std::fabs(across.y) < 0.5) continue;  // top, bottom and ends
+    ++(across.y > 0 ? left : right);
+    if (!(std::fabs(across.z + std::sqrt(0.5)) <= 1e-9))
+      return ::testing::AssertionFailure() << "face " << f << " has the normal's z " << across.z;
+    for (const CVec3<double>& p : FaceSamples(ditch, f)) {
+      const CVec3<double> q = place.WorldToLocal(p);
+      if (!(std::fabs(std::fabs(q.y) - (500 + (q.z + 1000))) <= 1e-6) ||
+          (q.y > 0) != (across.y > 0))
+        return ::testing::AssertionFailure()
+               << "face " << f << " passes through (" << q.x << ", " << q.y << ", " << q.z
+               << ") across the ditch";
+    }
+  }
+  if (left == 0 || right == 0)
+    return ::testing::AssertionFailure() << left << " faces of the left wall, " << right
+                                         << " of the right wall";
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult IsUnchanged(const CBrepBody& body, const CBrepBody& before) {
+  if (body.FaceCount() != before.FaceCount() || body.EdgeCount() != before.EdgeCount())
+    return ::testing::AssertionFailure() << body.FaceCount() << " faces and " << body.EdgeCount()
+                                         << " edges, before " << before.FaceCount() << " and "
+                                         << before.EdgeCount();
+  for (int e = 0; e < body.EdgeCount(); ++e) {
+    const CCurve3d* now = body.GetEdge(e)->Curve();
+    const CCurve3d* then = before.GetEdge(e)->Curve();
+    if (now->StartPoint() != then->StartPoint() || now->EndPoint() != then->EndPoint())
+      return ::testing::AssertionFailure() << "edge " << e << " moved";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 DitchWallContext MainRoadWalls() {
   const MainRoad d;
   DitchWallContext context;

@@ -56,6 +56,28 @@ struct MainRoad {
   }
 };
 
+// The main road's ground and segment placed by a rigid motion in plan: a ditch must not change
+// with it.
+struct PlacedStrip {
+  const char* name;
+  double angle;          // radians, about the z axis
+  CVec3<double> offset;  // mm
+  bool reversed;         // the segment from end to start
+
+  // The placement: origin offset, axes turned by angle.
+  CCoord3<double> Frame() const;
+  // The main road with its segment placed.
+  MainRoad Road() const;
+};
+// Along x, reversed, far from the origin, rotated by 30 degrees, rotated and reversed.
+std::vector<PlacedStrip> StripPlacements();
+
+// The main road's two walls, in the frame place: faces on both sides whose outward normal points
+// outwards and down at 45 degrees, every point at |y| = 500 + (z + 1000) across the ditch.
+::testing::AssertionResult HasMainRoadWalls(const CBrepBody& ditch, const CCoord3<double>& place);
+// The same faces and edges as before, every edge with the same end points.
+::testing::AssertionResult IsUnchanged(const CBrepBody& body, const CBrepBody& before);
+
 // The wall context of the main road along the x axis: 3000 wide at the top, 1000 at the bottom,
 // 1000 deep.
 DitchWallContext MainRoadWalls();

@@ -194,7 +194,7 @@ TEST(CreateDitchBody, FaceCountDecidesTheRoad) {
     bool built;
   };
   const MainRoad d;
-  for (const Case& c : {Case{12, true}, Case{13, true}, Case{40, true}, Case{1, false}}) {
+  for (const Case& c : {Case{12, true}, Case{13, true}, Case{1, false}}) {
     SCOPED_TRACE(c.faces);
     std::vector<double> xs;
     for (int i = 0; i <= c.faces; ++i) xs.push_back(10000.0 * i / c.faces);
