@@ -349,6 +349,32 @@ TEST_F(SteppedFloorEdges, WallsAreJoinedAcrossTheSteps) {
   EXPECT_EQ(bridges, 2);
 }
 
+// The face across a step continues the wall before it: where the floor steps up along the
+// ditch the left wall's upper side (facing up into the ditch) turns to face back along the
+// axis, where it steps down forward.
+TEST_F(SteppedFloorEdges, TheBridgeFacesLikeTheWallBeforeIt) {
+  const DitchWallContext context = MainRoadWalls();
+  const std::vector<SideEdgeList>& g = groups.groups;
+  Owned<CBrepBody> walls(SweepDitchWallAlongChords(context, g[0], true, +1, 3.0, true, 30000, 0));
+  Owned<CBrepBody> middle(SweepDitchWallAlongChords(context, g[1], true, +1, 3.0, true, 0, 0));
+  Owned<CBrepBody> last(SweepDitchWallAlongChords(context, g[2], true, +1, 3.0, true, 0, 30000));
+  ASSERT_TRUE(walls && middle && last);
+  walls->MergeBody(middle.get());
+  walls->MergeBody(last.get());
+  Owned<CBrepBody> up(
+      BridgeDitchWallStep(*walls, {3000, 500, -1000}, {1, 0, 0}, {3000, 500, -998.5}));
+  ASSERT_TRUE(test::IsValidShell(up.get()));
+  EXPECT_VEC_NEAR(test::FaceNormal(*up, 0), Vec3(-1, 0, 0), 1e-9);
+  Owned<CBrepBody> down(
+      BridgeDitchWallStep(*walls, {7000, 500, -998.5}, {1, 0, 0}, {7000, 500, -1000.5}));
+  ASSERT_TRUE(test::IsValidShell(down.get()));
+  EXPECT_VEC_NEAR(test::FaceNormal(*down, 0), Vec3(1, 0, 0), 1e-9);
+  // No wall starts there.
+  EXPECT_EQ(Owned<CBrepBody>(
+                BridgeDitchWallStep(*walls, {3000, 500, -1000}, {1, 0, 0}, {3000, 900, -998.5})),
+            nullptr);
+}
+
 TEST_F(SteppedFloorEdges, AGroupWithoutWallLeavesNone) {
   // The second group's ten tries fail.
   RecordingSweep firstOnly({1});
