@@ -332,16 +332,20 @@ CBrepBody* SweepDitchWall(const DitchWallContext& context, const SideEdgeList& e
                           int direction, double stretch, bool reversed);
 // A wall of ruled faces between the paired top and bottom edges, lengthened by five lengths at
 // both ends of the chain and stitched into one shell; null for lists of different lengths, no
-// edges, or a pair whose pushed-apart lines run in opposite directions.
+// edges, a pair whose pushed-apart lines run in opposite directions, or a face that does not
+// stitch.
 CBrepBody* RuleDitchWall(const CVec2<double>& start, const CVec2<double>& u,
                          const SideEdgeList& top, const SideEdgeList& bottom);
 
 // How a ruled wall joins its pairs of lines.
 struct RuledWallForm {
-  double push = 0.5;        // both lines pushed apart by this part of their offset
-  bool bridgeGaps = false;  // a line starting over 1 mm after the previous one starts at its end
+  double push = 0.5;  // both lines pushed apart by this part of their offset
+  // A line starting further from the previous line's end than the faces' stitch (0.2 mm)
+  // closes starts at that end.
+  bool bridgeGaps = false;
 };
-// The ruled wall in the given form: RuleDitchWall is {0.5, false}.
+// The ruled wall in the given form: RuleDitchWall is {0.5, false}. Null as well when a face
+// does not stitch to the faces before it (the wall would stop short).
 CBrepBody* RuleDitchWallPairs(const CVec2<double>& start, const CVec2<double>& u,
                               const SideEdgeList& top, const SideEdgeList& bottom,
                               const RuledWallForm& form);
@@ -401,10 +405,11 @@ DitchStepGroups SplitEdgeChainAtSteps(const CVec2<double>& start, const CVec2<do
 void RemoveShortEdges(double depth, SideEdgeList& edges);
 
 // The ruled wall of two stepless chains: RuleDitchWallPairs with the lines pushed apart by 0.2
-// of their offset and gaps over 1 mm bridged.
+// of their offset and gaps bridged.
 CBrepBody* RuleDitchWallBridgingGaps(const CVec2<double>& start, const CVec2<double>& u,
                                      const SideEdgeList& top, const SideEdgeList& bottom);
-// One wall shell swept with the profile of SweepDitchWall along DitchWallChordPath, or null.
+// One wall shell swept with the profile of SweepDitchWall along DitchWallChordPath, or null;
+// null as well when a chord does not run along the axis (up a vertical step, or back).
 CBrepBody* SweepDitchWallAlongChords(const DitchWallContext& context, const SideEdgeList& edges,
                                      bool side, int direction, double stretch, bool reversed,
                                      double startExtension, double endExtension);
@@ -425,12 +430,12 @@ using DitchChordSweep = std::function<CBrepBody*(
 // The first wall that the sweep gives for the stretches 3.0 - 0.2 i, i = 0 ... 9; null after ten
 // failures.
 CBrepBody* SweepDitchWallWithRetries(const DitchWallContext& context, const SideEdgeList& edges,
-                                     bool side, int direction, bool reversed,
-                                     double startExtension, double endExtension,
-                                     const DitchChordSweep& sweep);
+                                     bool side, int direction, bool reversed, double startExtension,
+                                     double endExtension, const DitchChordSweep& sweep);
 // The wall of step groups: without steps the one group's wall, lengthened by ten lengths of its
 // first and last edges; with steps one wall per group, lengthened only at the chain's two ends,
-// the walls united as shells. Null for an empty group or when a group's wall or a union fails.
+// the walls united as shells and joined across each step (BridgeDitchWallStep) where they do
+// not meet. Null for an empty group or when a group's wall, a union or a join fails.
 CBrepBody* SweepDitchWallByGroups(const DitchWallContext& context, const DitchStepGroups& groups,
                                   bool side, int direction, bool reversed,
                                   const DitchChordSweep& sweep);
@@ -460,11 +465,12 @@ CBrepBody* TopOnlyDitchWall(const DitchWallContext& context, DitchSideChain& top
                             const DitchChordSweep& sweep);
 
 // The part of body between the walls that exist: each connected piece of the left wall splits
-// it in turn keeping the normal side (a piece that does not cut keeps it whole), then each piece
+// it in turn keeping the normal side (a wall that does not cut keeps it whole), then each piece
 // of the right wall keeping the other side. A clone of body when neither wall exists and neither
 // side had edges, or when no piece was applied. Null when a split fails (a split that left
-// nothing on the kept side makes the next one fail), or when neither wall exists but a side had
-// edges.
+// nothing on the kept side makes the next one fail), when a piece of a wall in several pieces
+// leaves the body whole (it runs along part of the side only), or when neither wall exists but
+// a side had edges.
 CBody* SplitBodyByDitchWalls(CBooleanOperate& op, const CBrepBody* left, const CBrepBody* right,
                              const CBody* body, bool leftFlag, bool rightFlag);
 
@@ -516,10 +522,10 @@ void UniteInto(CBooleanOperate& op, CBody*& accumulated, const CBody* piece);
 //
 // Orientation: the slab's cap on F faces along Nu and its moved cap along Nd (the other way
 // round for a negative distance, which moves F up), whatever the sense of F, and each side face
-// traverses its edges against the caps, so every slab faces outwards. When the plain offset cannot be used, the stepped offset builds the slab stage by
-// stage: a prism per interval of the kernel's stepped offset and a bridge across each gap
-// between intervals, at depths distance * t below F (t the fraction of the full offset) for
-// faces facing up and down alike.
+// traverses its edges against the caps, so every slab faces outwards. When the plain offset cannot
+// be used, the stepped offset builds the slab stage by stage: a prism per interval of the kernel's
+// stepped offset and a bridge across each gap between intervals, at depths distance * t below F (t
+// the fraction of the full offset) for faces facing up and down alike.
 //
 // A face counts as vertical when the z component of its unit normal is within g_AngleEpsilon
 // of zero (within that angle of a vertical plane): it has no downward normal, and the distances
@@ -598,8 +604,8 @@ CBrepBody* CloseOffsetSlab(const CBrepBody& nearCap, const CBrepBody& farCap,
 // polygon is not empty, a bridge from the last stage before each interval to its start polygon
 // and from the last interval to the final polygon, united in order. Null without intervals or
 // when a prism or bridge cannot be made.
-CBody* StepOffsetFacePiece(CPolygon* polygon, const std::vector<double>& distances,
-                           double distance, const CFace& face, double diag, OffsetMode mode);
+CBody* StepOffsetFacePiece(CPolygon* polygon, const std::vector<double>& distances, double distance,
+                           const CFace& face, double diag, OffsetMode mode);
 // The prism of one interval: its end polygon on surface moved down to distance * e, swept up by
 // distance * w along Nu; one lump per island when the offset has parted the polygon. Null when
 // a piece cannot be placed or swept.
@@ -610,7 +616,7 @@ CBody* CreateOffsetFaceShell(const COffsetInterval& interval, const CSurface& su
 // loop l of pa bridged to loop l of pb); one lump per island of pa. Null when the loop counts
 // differ, a cap or a side face cannot be made or a lump fails IsValid(0x101F).
 CBody* BuildOffsetStageBridge(CPolygon* pa, double ta, CPolygon* pb, double tb,
-                              const COffsetCoedgeMap* map, const CSurface& surface,
-                              double distance, const FaceNormals& normals, OffsetMode mode);
+                              const COffsetCoedgeMap* map, const CSurface& surface, double distance,
+                              const FaceNormals& normals, OffsetMode mode);
 
 }  // namespace ormo

@@ -92,8 +92,8 @@ CBrepBody* KeepDownwardFaces(const CBrepBody& body) {
   CBrepBody* floor = body.Clone();
   for (int i = floor->FaceCount() - 1; i >= 0; --i) {
     const CFace* face = floor->GetFace(i);
-    CVec3<double> normal = face->Surface() ? SurfaceCentreNormal(*face->Surface())
-                                           : CVec3<double>{};
+    CVec3<double> normal =
+        face->Surface() ? SurfaceCentreNormal(*face->Surface()) : CVec3<double>{};
     if (!face->GetSameDir()) normal = normal * -1.0;
     if (normal.z > 0 || -normal.z <= kDownwardSine) floor->EraseFace(i);
   }

@@ -53,8 +53,9 @@ bool JoinAcrossStep(const DitchWallContext& context, const SideEdgeList& before,
   if (IsSingleConnectedBody(*united)) return true;
   const CVec3<double> end = EdgeEndsAlongAxis(context.start, context.u, *before.back()).first;
   const CVec3<double> from =
-      before.size() == 1 ? EdgeEndsAlongAxis(context.start, context.u, *before.front()).second
-                         : EdgeEndsAlongAxis(context.start, context.u, *before[before.size() - 2]).first;
+      before.size() == 1
+          ? EdgeEndsAlongAxis(context.start, context.u, *before.front()).second
+          : EdgeEndsAlongAxis(context.start, context.u, *before[before.size() - 2]).first;
   const CVec3<double> start = EdgeEndsAlongAxis(context.start, context.u, *after.front()).second;
   CVec3<double> tangent = end - from;
   if (CVec3Normalize(tangent, DBL_EPSILON) == 0) return false;
@@ -74,7 +75,9 @@ std::pair<CVec3<double>, CVec3<double>> EdgeEndsAlongAxis(const CVec2<double>& s
                                                           const CEdge& edge) {
   const CVec3<double> S = edge.Curve()->StartPoint();
   const CVec3<double> E = edge.Curve()->EndPoint();
-  auto along = [&](const CVec3<double>& p) { return (p.x - start.x) * u.x + (p.y - start.y) * u.y; };
+  auto along = [&](const CVec3<double>& p) {
+    return (p.x - start.x) * u.x + (p.y - start.y) * u.y;
+  };
   if (along(S) > along(E)) return {S, E};
   return {E, S};
 }
@@ -125,13 +128,12 @@ DitchSideChain MakeDitchSideChain(const DitchWallContext& context, SideEdgeList 
 // Swept walls
 
 CBrepBody* SweepDitchWallWithRetries(const DitchWallContext& context, const SideEdgeList& edges,
-                                     bool side, int direction, bool reversed,
-                                     double startExtension, double endExtension,
-                                     const DitchChordSweep& sweep) {
+                                     bool side, int direction, bool reversed, double startExtension,
+                                     double endExtension, const DitchChordSweep& sweep) {
   for (int i = 0; i < 10; ++i) {
     const double stretch = 3.0 - 0.2 * i;
-    if (CBrepBody* wall = sweep(context, edges, side, direction, stretch, reversed,
-                                startExtension, endExtension))
+    if (CBrepBody* wall =
+            sweep(context, edges, side, direction, stretch, reversed, startExtension, endExtension))
       return wall;
   }
   return nullptr;
@@ -198,8 +200,8 @@ CBrepBody* SweepDitchWallWithoutShortEdges(const DitchWallContext& context, Side
 CBrepBody* PairedDitchWall(const DitchWallContext& context, DitchSideChain& top,
                            DitchSideChain& bottom, bool side, const DitchChordSweep& sweep) {
   if (top.groups.stepless && bottom.groups.stepless) {
-    if (CBrepBody* wall = RuleDitchWallBridgingGaps(context.start, context.u, top.edges,
-                                                    bottom.edges))
+    if (CBrepBody* wall =
+            RuleDitchWallBridgingGaps(context.start, context.u, top.edges, bottom.edges))
       return wall;
   }
   // A top profile runs down from the top edges (direction -1, as given), a bottom profile up

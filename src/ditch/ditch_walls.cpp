@@ -80,8 +80,8 @@ bool FreeEdgeThrough(const CBrepBody& shell, const CVec3<double>& p, CVec3<doubl
     a = curve->StartPoint();
     b = curve->EndPoint();
     const CVec3<double> ab = b - a;
-    const double t = ab.SquareLength() > 0 ? std::clamp((p - a) * ab / ab.SquareLength(), 0.0, 1.0)
-                                           : 0.0;
+    const double t =
+        ab.SquareLength() > 0 ? std::clamp((p - a) * ab / ab.SquareLength(), 0.0, 1.0) : 0.0;
     if ((a + ab * t - p).Length() > kWallEndTolerance) continue;
     face = edge->GetFace(edge->IsSideEmpty(0) ? 1 : 0);
     return face && face->Surface();
@@ -211,8 +211,7 @@ void DitchWallPath(const DitchWallContext& context, const SideEdgeList& edges,
 }
 
 void DitchWallChordPath(const DitchWallContext& context, const SideEdgeList& edges,
-                        double startExtension, double endExtension,
-                        std::vector<CCurve3d*>& path) {
+                        double startExtension, double endExtension, std::vector<CCurve3d*>& path) {
   CVec3<double> remembered;
   for (size_t k = 0; k < edges.size(); ++k) {
     CVec3<double> S, E;

@@ -174,8 +174,7 @@ MainRoad PlacedStrip::Road() const {
 }
 
 std::vector<PlacedStrip> StripPlacements() {
-  return {PlacedStrip{"AlongX", 0, {0, 0, 0}, false},
-          PlacedStrip{"Reversed", 0, {0, 0, 0}, true},
+  return {PlacedStrip{"AlongX", 0, {0, 0, 0}, false}, PlacedStrip{"Reversed", 0, {0, 0, 0}, true},
           PlacedStrip{"FarFromTheOrigin", 0, {4.0e6, -3.0e6, 0}, false},
           PlacedStrip{"Rotated30", M_PI / 6, {0, 0, 0}, false},
           PlacedStrip{"Rotated30Reversed", M_PI / 6, {1000, 2000, 0}, true}};
@@ -194,22 +193,21 @@ std::vector<PlacedStrip> StripPlacements() {
       const CVec3<double> q = place.WorldToLocal(p);
       if (!(std::fabs(std::fabs(q.y) - (500 + (q.z + 1000))) <= 1e-6) ||
           (q.y > 0) != (across.y > 0))
-        return ::testing::AssertionFailure()
-               << "face " << f << " passes through (" << q.x << ", " << q.y << ", " << q.z
-               << ") across the ditch";
+        return ::testing::AssertionFailure() << "face " << f << " passes through (" << q.x << ", "
+                                             << q.y << ", " << q.z << ") across the ditch";
     }
   }
   if (left == 0 || right == 0)
-    return ::testing::AssertionFailure() << left << " faces of the left wall, " << right
-                                         << " of the right wall";
+    return ::testing::AssertionFailure()
+           << left << " faces of the left wall, " << right << " of the right wall";
   return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult IsUnchanged(const CBrepBody& body, const CBrepBody& before) {
   if (body.FaceCount() != before.FaceCount() || body.EdgeCount() != before.EdgeCount())
-    return ::testing::AssertionFailure() << body.FaceCount() << " faces and " << body.EdgeCount()
-                                         << " edges, before " << before.FaceCount() << " and "
-                                         << before.EdgeCount();
+    return ::testing::AssertionFailure()
+           << body.FaceCount() << " faces and " << body.EdgeCount() << " edges, before "
+           << before.FaceCount() << " and " << before.EdgeCount();
   for (int e = 0; e < body.EdgeCount(); ++e) {
     const CCurve3d* now = body.GetEdge(e)->Curve();
     const CCurve3d* then = before.GetEdge(e)->Curve();

@@ -26,8 +26,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 CBody* ByOffset(CBrepBody* ground, const MainRoad& d) {
   GArchiBodyBuilder builder;
-  return builder.CreateDitchBodyByOffset(ground, d.start, d.end, d.depth, d.coreWidth,
-                                         d.topMargin, d.bottomMargin);
+  return builder.CreateDitchBodyByOffset(ground, d.start, d.end, d.depth, d.coreWidth, d.topMargin,
+                                         d.bottomMargin);
 }
 
 // The offset ditch with a sweep that counts its calls before sweeping.
@@ -61,13 +61,12 @@ CBrepBody* LeftSideSplitGround() {
 // ruled walls.
 CBrepBody* TGround(double xMin = 0, double xMax = 10000, double half = 1500,
                    const test::GroundHeight& height = test::FlatHeight) {
-  const std::vector<std::pair<double, double>> plan = {
-      {xMin, -half}, {5000, -half}, {xMax, -half}, {xMax, 0},  {xMax, half},
-      {5000, half},  {xMin, half},  {5000, 0}};
+  const std::vector<std::pair<double, double>> plan = {{xMin, -half}, {5000, -half}, {xMax, -half},
+                                                       {xMax, 0},     {xMax, half},  {5000, half},
+                                                       {xMin, half},  {5000, 0}};
   std::vector<Vec3> v;
   for (const auto& [x, y] : plan) v.push_back({x, y, height(x, y)});
-  CBrepBody* ground =
-      test::BuildPlanarBody(v, {{{0, 1, 7, 5, 6}}, {{1, 2, 3, 7}}, {{7, 3, 4, 5}}});
+  CBrepBody* ground = test::BuildPlanarBody(v, {{{0, 1, 7, 5, 6}}, {{1, 2, 3, 7}}, {{7, 3, 4, 5}}});
   ground->SetIsShell(true);
   return ground;
 }
@@ -91,9 +90,8 @@ CBrepBody* StepGround(double xs, double h, double half = 1500) {
 // The same two levels without the face between them: two grounds that meet in plan only.
 CBrepBody* StepApartGround(double xs, double h) {
   CBrepBody* ground = test::GridGround({0, xs}, {-1500, 1500});
-  Owned<CBrepBody> far(test::GridGround({xs, 10000}, {-1500, 1500}, [h](double, double) {
-    return h;
-  }));
+  Owned<CBrepBody> far(
+      test::GridGround({xs, 10000}, {-1500, 1500}, [h](double, double) { return h; }));
   ground->MergeBody(far.get());
   return ground;
 }
@@ -168,11 +166,11 @@ TEST_P(NoWallNeeded, GivesTheOffsetTopStrip) {
   EXPECT_EQ(sweeps, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Margins, NoWallNeeded,
-    ::testing::Values(NoWallCase{"Equal", 1100}, NoWallCase{"EqualWithinTolerance", 1100 - 1e-7},
-                      NoWallCase{"BottomWider", 1200}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Margins, NoWallNeeded,
+                         ::testing::Values(NoWallCase{"Equal", 1100},
+                                           NoWallCase{"EqualWithinTolerance", 1100 - 1e-7},
+                                           NoWallCase{"BottomWider", 1200}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A patch of ground inside the bottom strip has no side edges on either side: its offset body
 // uncut.
@@ -218,22 +216,24 @@ TEST_P(OffsetDitchInput, GivesNull) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OffsetDitchInput,
-    ::testing::Values(
-        NullCase{"NullGround", nullptr, {0, 0}, {10000, 0}, 1000},
-        NullCase{"EmptyGround", [] { return new CBrepBody(); }, {0, 0}, {10000, 0}, 1000},
-        // In the top strip, beside the core strip (|y| <= 400).
-        NullCase{"MissesTheCore",
-                 [] { return test::GridGround({0, 10000}, {600, 1400}); },
-                 {0, 0},
-                 {10000, 0},
-                 1000},
-        NullCase{"OutsideTheStrip", StripGround, {0, 9000}, {10000, 9000}, 1000},
-        NullCase{"NoSegment", StripGround, {5000, 0}, {5000, 0}, 1000},
-        NullCase{"NaNStart", StripGround, {kNaN, 0}, {10000, 0}, 1000},
-        NullCase{"NoDepth", StripGround, {0, 0}, {10000, 0}, 0},
-        NullCase{"NegativeDepth", StripGround, {0, 0}, {10000, 0}, -1000},
-        NullCase{"NaNDepth", StripGround, {0, 0}, {10000, 0}, kNaN},
-        NullCase{"InfiniteDepth", StripGround, {0, 0}, {10000, 0}, kInf}),
+    ::testing::Values(NullCase{"NullGround", nullptr, {0, 0}, {10000, 0}, 1000},
+                      NullCase{
+                          "EmptyGround", [] { return new CBrepBody(); }, {0, 0}, {10000, 0}, 1000},
+                      // In the top strip, beside the core strip (|y| <= 400).
+                      NullCase{"MissesTheCore",
+                               [] {
+                                 return test::GridGround({0, 10000}, {600, 1400});
+                               },
+                               {0, 0},
+                               {10000, 0},
+                               1000},
+                      NullCase{"OutsideTheStrip", StripGround, {0, 9000}, {10000, 9000}, 1000},
+                      NullCase{"NoSegment", StripGround, {5000, 0}, {5000, 0}, 1000},
+                      NullCase{"NaNStart", StripGround, {kNaN, 0}, {10000, 0}, 1000},
+                      NullCase{"NoDepth", StripGround, {0, 0}, {10000, 0}, 0},
+                      NullCase{"NegativeDepth", StripGround, {0, 0}, {10000, 0}, -1000},
+                      NullCase{"NaNDepth", StripGround, {0, 0}, {10000, 0}, kNaN},
+                      NullCase{"InfiniteDepth", StripGround, {0, 0}, {10000, 0}, kInf}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -287,8 +287,11 @@ TEST_P(SteppedGround, KeepsATrapezoidUnderEachLevel) {
     const Vec3 normal = test::FaceNormal(*body, f);
     if (normal.z > -0.9) continue;
     for (const Vec3& p : test::FaceSamples(*body, f))
-      EXPECT_NEAR(p.z, (p.x < 5000 - 1e-6 ? 0 : p.x > 5000 + 1e-6 ? c.height : p.z + d.depth) -
-                           d.depth,
+      EXPECT_NEAR(p.z,
+                  (p.x < 5000 - 1e-6   ? 0
+                   : p.x > 5000 + 1e-6 ? c.height
+                                       : p.z + d.depth) -
+                      d.depth,
                   1e-6)
           << p.x << ", " << p.y;
   }
@@ -439,8 +442,8 @@ TEST_F(WallSplit, AWallThatMissesKeepsTheBody) {
 // A wall in two pieces, each along half of the side, separates nothing: rather than the slab
 // untrimmed on that side, no body.
 TEST_F(WallSplit, AWallInPiecesThatLeaveTheBodyWholeGivesNothing) {
-  test::EdgeBody top({test::Line({0, 1500, 0}, {4000, 1500, 0}),
-                      test::Line({6000, 1500, 0}, {10000, 1500, 0})});
+  test::EdgeBody top(
+      {test::Line({0, 1500, 0}, {4000, 1500, 0}), test::Line({6000, 1500, 0}, {10000, 1500, 0})});
   test::EdgeBody bottom({test::Line({0, 500, -1000}, {4000, 500, -1000}),
                          test::Line({6000, 500, -1000}, {10000, 500, -1000})});
   const SideEdgeList t = top.Edges(), b = bottom.Edges();

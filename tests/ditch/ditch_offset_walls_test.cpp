@@ -25,8 +25,8 @@ using Vec3 = CVec3<double>;
 // Step groups
 
 TEST(EdgeEnds, FurtherAlongTheAxisFirst) {
-  EdgeBody edges({Line({0, 0, 0}, {100, 0, 0}), Line({100, 0, 0}, {0, 0, 0}),
-                  Line({50, 0, 0}, {50, 0, 10})});
+  EdgeBody edges(
+      {Line({0, 0, 0}, {100, 0, 0}), Line({100, 0, 0}, {0, 0, 0}), Line({50, 0, 0}, {50, 0, 10})});
   const SideEdgeList e = edges.Edges();
   using Ends = std::pair<Vec3, Vec3>;
   EXPECT_EQ(EdgeEndsAlongAxis({0, 0}, {1, 0}, *e[0]), Ends({100, 0, 0}, {0, 0, 0}));
@@ -162,12 +162,13 @@ TEST(ChordPath, LengthenedAtTheChainsEnds) {
                  Vec3(8000, 1500, 400) + Vec3(8000, 0, 400) * (200 / std::hypot(8000, 400))}});
   // Three edges: the first from its start moved back, chords between the ends, the last one
   // lengthened along itself.
-  ExpectChords(ChordsOf({Line({0, 1500, 0}, {2000, 1500, 0}), Line({2000, 1500, 10}, {3000, 1500, 0}),
-                         Line({3000, 1500, 0}, {4000, 1500, 0})},
-                        100, 200),
-               {{{-100, 1500, 0}, {2000, 1500, 0}},
-                {{2000, 1500, 0}, {3000, 1500, 0}},
-                {{3000, 1500, 0}, {4200, 1500, 0}}});
+  ExpectChords(
+      ChordsOf({Line({0, 1500, 0}, {2000, 1500, 0}), Line({2000, 1500, 10}, {3000, 1500, 0}),
+                Line({3000, 1500, 0}, {4000, 1500, 0})},
+               100, 200),
+      {{{-100, 1500, 0}, {2000, 1500, 0}},
+       {{2000, 1500, 0}, {3000, 1500, 0}},
+       {{3000, 1500, 0}, {4200, 1500, 0}}});
 }
 
 TEST(ChordSweep, OnlyAlongTheAxis) {
@@ -212,17 +213,17 @@ class RecordingSweep {
  public:
   explicit RecordingSweep(std::vector<int> succeedOn = {}) : m_succeedOn(std::move(succeedOn)) {}
   DitchChordSweep Sweep() {
-    return [this](const DitchWallContext& context, const SideEdgeList& edges, bool side,
-                  int direction, double stretch, bool reversed, double e0,
-                  double e1) -> CBrepBody* {
-      calls.push_back({edges, side, direction, stretch, reversed, e0, e1});
-      const int n = static_cast<int>(calls.size());
-      for (int k : m_succeedOn)
-        if (k == n)
-          return SweepDitchWallAlongChords(context, edges, side, direction, stretch, reversed, e0,
-                                           e1);
-      return nullptr;
-    };
+    return
+        [this](const DitchWallContext& context, const SideEdgeList& edges, bool side, int direction,
+               double stretch, bool reversed, double e0, double e1) -> CBrepBody* {
+          calls.push_back({edges, side, direction, stretch, reversed, e0, e1});
+          const int n = static_cast<int>(calls.size());
+          for (int k : m_succeedOn)
+            if (k == n)
+              return SweepDitchWallAlongChords(context, edges, side, direction, stretch, reversed,
+                                               e0, e1);
+          return nullptr;
+        };
   }
   std::vector<ChordSweepCall> calls;
 
@@ -249,8 +250,8 @@ TEST(ChordSweepRetries, TenStretchesFromThreeDownToOnePointTwo) {
   EXPECT_NEAR(failing.calls.back().stretch, 1.2, 1e-12);
 
   RecordingSweep third({3});
-  Owned<CBrepBody> wall(SweepDitchWallWithRetries(MainRoadWalls(), top.Edges(), true, -1, false,
-                                                  5, 7, third.Sweep()));
+  Owned<CBrepBody> wall(SweepDitchWallWithRetries(MainRoadWalls(), top.Edges(), true, -1, false, 5,
+                                                  7, third.Sweep()));
   EXPECT_TRUE(test::IsValidShell(wall.get()));
   EXPECT_EQ(third.calls.size(), 3u);
 }
@@ -309,16 +310,16 @@ TEST_F(SteppedFloorEdges, OnlyTheChainsEndsAreLengthened) {
 // normal (up into the ditch from the left side) and stand on their own level, each over its own
 // stretch.
 TEST_F(SteppedFloorEdges, WallsAreJoinedAcrossTheSteps) {
-  Owned<CBrepBody> wall(SweepDitchWallByGroups(MainRoadWalls(), groups, true, +1, true,
-                                               SweepDitchWallAlongChords));
+  Owned<CBrepBody> wall(
+      SweepDitchWallByGroups(MainRoadWalls(), groups, true, +1, true, SweepDitchWallAlongChords));
   ASSERT_TRUE(test::IsShellCheckedByOcct(wall.get()));
   EXPECT_TRUE(IsSingleConnectedBody(*wall));
   ASSERT_EQ(wall->FaceCount(), 5);
   struct Level {
     double x0, x1, z;  // the stretch and the floor's height
   };
-  const std::vector<Level> levels = {{-30000, 3000, -1000}, {3000, 7000, -998.5},
-                                     {7000, 40000, -1000.5}};
+  const std::vector<Level> levels = {
+      {-30000, 3000, -1000}, {3000, 7000, -998.5}, {7000, 40000, -1000.5}};
   int walls = 0, bridges = 0;
   for (int f = 0; f < wall->FaceCount(); ++f) {
     Vec3 point;
@@ -378,8 +379,8 @@ TEST_F(SteppedFloorEdges, TheBridgeFacesLikeTheWallBeforeIt) {
 TEST_F(SteppedFloorEdges, AGroupWithoutWallLeavesNone) {
   // The second group's ten tries fail.
   RecordingSweep firstOnly({1});
-  EXPECT_EQ(Owned<CBrepBody>(SweepDitchWallByGroups(MainRoadWalls(), groups, true, +1, true,
-                                                    firstOnly.Sweep())),
+  EXPECT_EQ(Owned<CBrepBody>(
+                SweepDitchWallByGroups(MainRoadWalls(), groups, true, +1, true, firstOnly.Sweep())),
             nullptr);
   EXPECT_EQ(firstOnly.calls.size(), 11u);
 }
@@ -412,8 +413,8 @@ TEST(ShortEdgeSweep, NothingLongEnoughGivesNoWall) {
   EXPECT_TRUE(edges.empty());
   EXPECT_TRUE(any.calls.empty());
   SideEdgeList none;
-  EXPECT_EQ(Owned<CBrepBody>(SweepDitchWallWithoutShortEdges(MainRoadWalls(), none, true, -1,
-                                                             false, any.Sweep())),
+  EXPECT_EQ(Owned<CBrepBody>(SweepDitchWallWithoutShortEdges(MainRoadWalls(), none, true, -1, false,
+                                                             any.Sweep())),
             nullptr);
   EXPECT_TRUE(any.calls.empty());
 }
@@ -524,17 +525,18 @@ TEST(WallCandidates, TopOnlyByGroupsThenWithoutShortEdges) {
 
 struct GapCase {
   const char* name;
-  double gap;         // along the side at x = 5000, on the top and the floor alike
-  bool bridgeGaps;    // the form of the wall
+  double gap;           // along the side at x = 5000, on the top and the floor alike
+  bool bridgeGaps;      // the form of the wall
   bool startsAtGapEnd;  // the second line starts at the first one's end
-  bool whole;         // one wall of two faces
+  bool whole;           // one wall of two faces
 };
 
 class RuledGaps : public ::testing::TestWithParam<GapCase> {};
 
 TEST_P(RuledGaps, AreBridgedWhereTheStitchCannotCloseThem) {
   const GapCase& c = GetParam();
-  EdgeBody top({Line({0, 1500, 0}, {5000, 1500, 0}), Line({5000 + c.gap, 1500, 0}, {10000, 1500, 0})});
+  EdgeBody top(
+      {Line({0, 1500, 0}, {5000, 1500, 0}), Line({5000 + c.gap, 1500, 0}, {10000, 1500, 0})});
   EdgeBody bottom({Line({0, 500, -1000}, {5000, 500, -1000}),
                    Line({5000 + c.gap, 500, -1000}, {10000, 500, -1000})});
   Owned<CBrepBody> wall(
@@ -549,8 +551,8 @@ TEST_P(RuledGaps, AreBridgedWhereTheStitchCannotCloseThem) {
   // Pushed apart by 0.2 of the offset (200 up and down), five lengths of the first and last
   // lines beyond the ends; a bridged second line starts at 5000, 5000 long.
   const double last = c.startsAtGapEnd ? 5000 : 5000 - c.gap;
-  EXPECT_TRUE(test::HasBox(wall.get(), {{-25000, 300, -1200}, {10000 + 5 * last, 1700, 200}},
-                           1e-6));
+  EXPECT_TRUE(
+      test::HasBox(wall.get(), {{-25000, 300, -1200}, {10000 + 5 * last, 1700, 200}}, 1e-6));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -58,9 +58,8 @@ TEST_F(SectionLoft, RowsThatDoNotSuitGoToTheFallback) {
   // Sections beside the ground: the loft misses the swept ground.
   DitchSectionRow beside = {Section(0, 0, {0, 1}, 9000), Section(5000, 0, {0, 1}, 9000),
                             Section(10000, 0, {0, 1}, 9000)};
-  EXPECT_TRUE(
-      test::IsDitchSolid(Owned<CBody>(piece.BuildDitchFromSections(beside, work.get())).get(),
-                         road.PrismVolume(), 6));
+  EXPECT_TRUE(test::IsDitchSolid(
+      Owned<CBody>(piece.BuildDitchFromSections(beside, work.get())).get(), road.PrismVolume(), 6));
   EXPECT_TRUE(test::IsDitchSolid(Owned<CBody>(piece.FallbackDitch(work.get())).get(),
                                  road.PrismVolume(), 6));
   // No row, no piece, or a piece of one face (for the face-by-face ditch, which gives nothing
