@@ -29,8 +29,7 @@ CBody* Extrude(CBrepBody* ground, const MainRoad& d) {
                                           d.bottomMargin);
 }
 
-// The main road's strip exactly: x in [0, 10000], y in [-1500, 1500].
-CBrepBody* StripGround() { return test::GridGround({0, 10000}, {-1500, 1500}); }
+using test::StripGround;
 
 // The cross-section of the main road's extrusion ditch under test::CylinderGround along the x
 // axis: under the ground, above the ground's depth below it and above the walls, which rise at 45
@@ -54,24 +53,7 @@ double CurvedDitchSection(double radius, const MainRoad& d) {
 class FlatExtrusionDitch : public ::testing::TestWithParam<test::PlacedStrip> {};
 
 TEST_P(FlatExtrusionDitch, IsTheTrapezoidalPrism) {
-  const test::PlacedStrip& c = GetParam();
-  const CCoord3<double> place = c.Frame();
-  Owned<CBrepBody> ground(StripGround());
-  ASSERT_TRUE(ground->Transform(place.ToWorldMatrix()));
-  Owned<CBrepBody> before(ground->Clone());
-  const MainRoad d = c.Road();
-  Owned<CBody> ditch(Extrude(ground.get(), d));
-  // (top + bottom) / 2 * depth * length; top, bottom, two walls and two ends.
-  ASSERT_TRUE(test::IsDitchSolid(ditch.get(), d.PrismVolume(), 6));
-  EXPECT_TRUE(test::HasMainRoadWalls(*static_cast<const CBrepBody*>(ditch.get()), place));
-  if (c.angle == 0) {
-    EXPECT_TRUE(test::HasBox(
-        ditch.get(),
-        {{c.offset.x, c.offset.y - 1500, -1000}, {c.offset.x + 10000, c.offset.y + 1500, 0}},
-        1e-6));
-  }
-  // The ground is read, never changed.
-  EXPECT_TRUE(test::IsUnchanged(*ground, *before));
+  EXPECT_TRUE(test::BuildsTheStripDitch(GetParam(), Extrude));
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, FlatExtrusionDitch,

@@ -160,15 +160,18 @@ CCoord3<double> PlacedStrip::Frame() const {
                          {-std::sin(angle), std::cos(angle), 0}, {0, 0, 1});
 }
 
+CVec2<double> PlanPoint(const CCoord3<double>& place, const CVec2<double>& p) {
+  const CVec3<double> q = place.LocalToWorld(CVec3<double>{p.x, p.y, 0});
+  return {q.x, q.y};
+}
+
+CBrepBody* StripGround() { return GridGround({0, 10000}, {-1500, 1500}); }
+
 MainRoad PlacedStrip::Road() const {
   const CCoord3<double> place = Frame();
-  auto inPlan = [&place](const CVec2<double>& p) {
-    const CVec3<double> q = place.LocalToWorld(CVec3<double>{p.x, p.y, 0});
-    return CVec2<double>{q.x, q.y};
-  };
   MainRoad d;
-  d.start = inPlan(d.start);
-  d.end = inPlan(d.end);
+  d.start = PlanPoint(place, d.start);
+  d.end = PlanPoint(place, d.end);
   if (reversed) std::swap(d.start, d.end);
   return d;
 }
@@ -178,6 +181,27 @@ std::vector<PlacedStrip> StripPlacements() {
           PlacedStrip{"FarFromTheOrigin", 0, {4.0e6, -3.0e6, 0}, false},
           PlacedStrip{"Rotated30", M_PI / 6, {0, 0, 0}, false},
           PlacedStrip{"Rotated30Reversed", M_PI / 6, {1000, 2000, 0}, true}};
+}
+
+::testing::AssertionResult BuildsTheStripDitch(const PlacedStrip& c, const MainRoadBuilder& build) {
+  const CCoord3<double> place = c.Frame();
+  Owned<CBrepBody> ground(StripGround());
+  if (!ground->Transform(place.ToWorldMatrix()))
+    return ::testing::AssertionFailure() << "the ground cannot be placed";
+  Owned<CBrepBody> before(ground->Clone());
+  const MainRoad d = c.Road();
+  Owned<CBody> ditch(build(ground.get(), d));
+  // (top + bottom) / 2 * depth * length; top, bottom, two walls and two ends.
+  ::testing::AssertionResult result = IsDitchSolid(ditch.get(), d.PrismVolume(), 6);
+  if (result) result = HasMainRoadWalls(*static_cast<const CBrepBody*>(ditch.get()), place);
+  if (result && c.angle == 0)
+    result = HasBox(
+        ditch.get(),
+        {c.offset + CVec3<double>{0, -1500, -1000}, c.offset + CVec3<double>{10000, 1500, 0}},
+        1e-6);
+  // The ground is read, never changed.
+  if (result) result = IsUnchanged(*ground, *before);
+  return result;
 }
 
 ::testing::AssertionResult HasMainRoadWalls(const CBrepBody& ditch, const CCoord3<double>& place) {

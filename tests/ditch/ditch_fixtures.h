@@ -72,6 +72,19 @@ struct PlacedStrip {
 // Along x, reversed, far from the origin, rotated by 30 degrees, rotated and reversed.
 std::vector<PlacedStrip> StripPlacements();
 
+// The plan point p placed by place.
+CVec2<double> PlanPoint(const CCoord3<double>& place, const CVec2<double>& p);
+
+// The main road's strip exactly, one face: x in [0, 10000], y in [-1500, 1500].
+CBrepBody* StripGround();
+
+// A builder of the main road's ditch under ground, which stays the caller's.
+using MainRoadBuilder = std::function<CBody*(CBrepBody* ground, const MainRoad& d)>;
+// The ditch that build makes under StripGround with it and the segment placed by c: the
+// trapezoidal prism (IsDitchSolid with 6 faces), the main road's walls, the strip's box when c
+// does not turn it, and the ground left unchanged.
+::testing::AssertionResult BuildsTheStripDitch(const PlacedStrip& c, const MainRoadBuilder& build);
+
 // The main road's two walls, in the frame place: faces on both sides whose outward normal points
 // outwards and down at 45 degrees, every point at |y| = 500 + (z + 1000) across the ditch.
 ::testing::AssertionResult HasMainRoadWalls(const CBrepBody& ditch, const CCoord3<double>& place);

@@ -42,8 +42,7 @@ CBody* ByOffsetCounting(CBrepBody* ground, const MainRoad& d, int& sweeps) {
                      d.bottomMargin, counting);
 }
 
-// The main road's strip exactly: x in [0, 10000], y in [-1500, 1500].
-CBrepBody* StripGround() { return test::GridGround({0, 10000}, {-1500, 1500}); }
+using test::StripGround;
 
 // The strip whose left side has a vertex at x = 5000: two top edges there against one floor
 // edge, so that the left wall cannot be ruled and is swept along the floor edge.
@@ -102,17 +101,7 @@ CBrepBody* StepApartGround(double xs, double h) {
 class FlatOffsetDitch : public ::testing::TestWithParam<test::PlacedStrip> {};
 
 TEST_P(FlatOffsetDitch, IsTheTrapezoidalPrism) {
-  const test::PlacedStrip& c = GetParam();
-  const CCoord3<double> place = c.Frame();
-  Owned<CBrepBody> ground(StripGround());
-  ASSERT_TRUE(ground->Transform(place.ToWorldMatrix()));
-  Owned<CBrepBody> before(ground->Clone());
-  const MainRoad d = c.Road();
-  Owned<CBody> ditch(ByOffset(ground.get(), d));
-  // (3000 + 1000) / 2 * 1000 * 10000; top, bottom, two walls and two ends.
-  ASSERT_TRUE(test::IsDitchSolid(ditch.get(), d.PrismVolume(), 6));
-  EXPECT_TRUE(test::HasMainRoadWalls(*static_cast<const CBrepBody*>(ditch.get()), place));
-  EXPECT_TRUE(test::IsUnchanged(*ground, *before));
+  EXPECT_TRUE(test::BuildsTheStripDitch(GetParam(), ByOffset));
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, FlatOffsetDitch, ::testing::ValuesIn(test::StripPlacements()),
