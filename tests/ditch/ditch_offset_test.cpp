@@ -253,6 +253,56 @@ TEST(OffsetDitch, FollowsAnInclinedPlaneAlongItsNormal) {
   EXPECT_GE(bottom, 1);
 }
 
+// Planar grounds whose faces all rise at one slope s (in whatever direction): every section
+// across the ditch is the trapezoid sheared onto the ground, depth sqrt(1 + s^2) deep
+// vertically, the mitres below ridges and valleys included.
+struct SlopedCase {
+  const char* name;
+  std::vector<double> xs, ys;  // the grid
+  test::GroundHeight height;
+  double slope;
+};
+
+class SlopedGrounds : public ::testing::TestWithParam<SlopedCase> {};
+
+TEST_P(SlopedGrounds, KeepTheTrapezoidAlongTheirNormals) {
+  const SlopedCase& c = GetParam();
+  Owned<CBrepBody> ground(test::GridGround(c.xs, c.ys, c.height));
+  const MainRoad d;
+  Owned<CBody> ditch(ByOffset(ground.get(), d));
+  EXPECT_TRUE(test::IsDitchSolid(ditch.get(), d.PrismVolume() * std::sqrt(1 + c.slope * c.slope),
+                                 -1, 1e-8));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Planes, SlopedGrounds,
+    ::testing::Values(SlopedCase{"ValleyAlong",
+                                 {-1000, 11000},
+                                 {-3000, 0, 3000},
+                                 [](double, double y) { return 0.1 * std::fabs(y); },
+                                 0.1},
+                      SlopedCase{"RidgeAlong",
+                                 {-1000, 11000},
+                                 {-3000, 0, 3000},
+                                 [](double, double y) { return -0.1 * std::fabs(y); },
+                                 0.1},
+                      SlopedCase{"RidgeAcross",
+                                 {-1000, 5000, 11000},
+                                 {-3000, 3000},
+                                 [](double x, double) { return -0.1 * std::fabs(x - 5000); },
+                                 0.1},
+                      SlopedCase{"SteepAcross",
+                                 {-1000, 11000},
+                                 {-3000, 3000},
+                                 [](double, double y) { return 0.8 * y; },
+                                 0.8},
+                      SlopedCase{"OnePlaneInNineFaces",
+                                 {-1000, 3000, 7000, 11000},
+                                 {-3000, -700, 800, 3000},
+                                 [](double x, double y) { return 0.01 * x + 0.03 * y; },
+                                 std::hypot(0.01, 0.03)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Ground that steps along the ditch: each level keeps its own trapezoid, so the ditch is the two
 // half prisms, each under its own level. The floor's side edges step, so the walls are swept
 // group by group and joined across the step.
