@@ -47,9 +47,9 @@ std::pair<double, double> ChainEndExtensions(const SideEdgeList& first, const Si
 // Two group walls that stand apart across a step (parallel walls at two levels never meet in
 // their union) cut nothing: each ends where the step is, so that neither separates the body.
 // They are joined into one wall by the face across the step between the end of the first and
-// the start of the second (bridge holds it until it is sewn in). False when they cannot be.
+// the start of the second. False when they cannot be.
 bool JoinAcrossStep(const DitchWallContext& context, const SideEdgeList& before,
-                    const SideEdgeList& after, CBrepBody* united, CBrepBody*& bridge) {
+                    const SideEdgeList& after, CBrepBody* united) {
   if (IsSingleConnectedBody(*united)) return true;
   const CVec3<double> end = EdgeEndsAlongAxis(context.start, context.u, *before.back()).first;
   const CVec3<double> from =
@@ -59,10 +59,10 @@ bool JoinAcrossStep(const DitchWallContext& context, const SideEdgeList& before,
   const CVec3<double> start = EdgeEndsAlongAxis(context.start, context.u, *after.front()).second;
   CVec3<double> tangent = end - from;
   if (CVec3Normalize(tangent, DBL_EPSILON) == 0) return false;
-  bridge = BridgeDitchWallStep(*united, end, tangent, start);
-  const bool sewn = bridge && StitchShells(united, bridge, 0.2, nullptr, true);
-  ReleaseAndForget(bridge);
-  return sewn && IsSingleConnectedBody(*united);
+  CBrepBody* bridge = BridgeDitchWallStep(*united, end, tangent, start);
+  ScopeGuard releaseBridge([&] { ReleaseObject(bridge); });
+  return bridge && StitchShells(united, bridge, 0.2, nullptr, true) &&
+         IsSingleConnectedBody(*united);
 }
 
 }  // namespace
@@ -153,11 +153,9 @@ CBrepBody* SweepDitchWallByGroups(const DitchWallContext& context, const DitchSt
   const auto [e0, e1] = ChainEndExtensions(g.front(), g.back());
   CBrepBody* united = nullptr;
   CBrepBody* shell = nullptr;
-  CBrepBody* bridge = nullptr;
   ScopeGuard release([&] {
     ReleaseObject(united);
     ReleaseObject(shell);
-    ReleaseObject(bridge);
   });
   CShellShellBooleanOperate op(true, true, true, true);
   for (size_t k = 0; k < g.size(); ++k) {
@@ -176,7 +174,7 @@ CBrepBody* SweepDitchWallByGroups(const DitchWallContext& context, const DitchSt
     ReleaseAndForget(shell);
     ReleaseObject(united);
     united = joined;
-    if (!JoinAcrossStep(context, g[k - 1], g[k], united, bridge)) return nullptr;
+    if (!JoinAcrossStep(context, g[k - 1], g[k], united)) return nullptr;
   }
   CBrepBody* result = united;
   united = nullptr;
