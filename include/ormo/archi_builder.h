@@ -348,10 +348,19 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   CBody* CreateDitchBodyByExtrude(CBrepBody* ground, const CVec2<double>& start,
                                   const CVec2<double>& end, double depth, double coreWidth,
                                   double topMargin, double bottomMargin);
-  // The fallback builders below are not written yet: each returns null.
+  // The ditch of a connected piece of clipped ground whose faces are all planar: the ground
+  // inside the top strip moved depth along its downward normals (CreateOffsetBody on this
+  // builder), so that the bottom keeps the ground's shape, cut by two side walls from the ground
+  // edges on the strip's long sides to the edges of the bottom strip's offset floor. A copy of
+  // that offset body when the margins are equal (within g_DistEpsilon), the bottom is the wider,
+  // or no side has edges. Null for a null or empty ground, a depth that is not positive, nothing
+  // of the ground inside the core, top or bottom strip, a top strip without offset body, or a
+  // side with edges whose wall cannot be built or does not split the body. ground is read, never
+  // changed.
   CBody* CreateDitchBodyByOffset(CBrepBody* ground, const CVec2<double>& start,
                                  const CVec2<double>& end, double depth, double coreWidth,
                                  double topMargin, double bottomMargin);
+  // Not written yet: returns null.
   CBody* CreateDitchByEachFace(CBrepBody* ground, const CVec2<double>& start,
                                const CVec2<double>& end, double depth, double coreWidth,
                                double topMargin, double bottomMargin, double tolerance);

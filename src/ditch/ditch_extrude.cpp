@@ -1,6 +1,4 @@
 // The extrusion ditch: the ground swept down by the depth into a slab, cut by the two side walls.
-#include <cfloat>
-
 #include "ditch/ditch_internal.h"
 #include "ormo/archi_builder.h"
 #include "ormo/frame.h"
@@ -17,15 +15,12 @@ struct DitchSideEdges {
   SideEdgeList bottomLeft, bottomRight, topLeft, topRight;
 };
 
-DitchSideEdges CollectDitchSideEdges(const DitchWallContext& context, const CVec2<double>& n,
-                                     const CBrepBody& bottomStrip, const CBrepBody& ground) {
+DitchSideEdges CollectDitchSideEdges(const DitchWallContext& context, const CBrepBody& bottomStrip,
+                                     const CBrepBody& ground) {
   DitchSideEdges sides;
-  CollectStripSideEdges(context.start, n, bottomStrip, context.bottomWidth, sides.bottomLeft,
-                        sides.bottomRight);
-  CollectStripSideEdges(context.start, n, ground, context.topWidth, sides.topLeft, sides.topRight);
-  for (SideEdgeList* list :
-       {&sides.bottomLeft, &sides.bottomRight, &sides.topLeft, &sides.topRight})
-    SortEdgesAlongAxis(context.start, context.u, *list);
+  CollectSortedSideEdges(context, bottomStrip, context.bottomWidth, sides.bottomLeft,
+                         sides.bottomRight);
+  CollectSortedSideEdges(context, ground, context.topWidth, sides.topLeft, sides.topRight);
   return sides;
 }
 
@@ -99,14 +94,8 @@ CBody* ExtrudeDitch(CBrepBody* ground, const CVec2<double>& start, const CVec2<d
                     double depth, double coreWidth, double topMargin, double bottomMargin,
                     const DitchWallSweep& sweep) {
   if (!ground || ground->IsEmpty()) return nullptr;
-  DitchWallContext context;
-  context.depth = depth;
-  context.start = start;
-  context.u = end - start;
-  CVec2Normalize(context.u, DBL_EPSILON);
-  context.topWidth = coreWidth + 2 * topMargin;
-  context.bottomWidth = coreWidth + 2 * bottomMargin;
-  const CVec2<double> n{-context.u.y, context.u.x};
+  const DitchWallContext context =
+      MakeDitchWallContext(start, end, depth, coreWidth, topMargin, bottomMargin);
 
   // The bottom edges come from a lowered copy of the ground clipped to the bottom width; the
   // caller's ground gives the top edges and the slab and is not changed.
@@ -114,7 +103,7 @@ CBody* ExtrudeDitch(CBrepBody* ground, const CVec2<double>& start, const CVec2<d
   ScopeGuard releaseBottomStrip([&] { ReleaseObject(bottomStrip); });
   if (!bottomStrip || bottomStrip->IsEmpty()) return nullptr;
   bottomStrip->Translate({0, 0, -depth});
-  const DitchSideEdges sides = CollectDitchSideEdges(context, n, *bottomStrip, *ground);
+  const DitchSideEdges sides = CollectDitchSideEdges(context, *bottomStrip, *ground);
 
   CBrepBody* left = BuildDitchWall(context, sides.topLeft, sides.bottomLeft, true, sweep);
   CBrepBody* right = BuildDitchWall(context, sides.topRight, sides.bottomRight, false, sweep);

@@ -26,9 +26,12 @@
 //                         the centre plane
 //   section_loft.cpp      DitchPiece: the loft of a row and the fallback chain
 //   ditch_body.cpp        GArchiBodyBuilder::CreateDitchBody
-//   ditch_walls.cpp       the strip's side edges and the side walls of the extrusion ditch
+//   ditch_walls.cpp       the strip's side edges, swept and ruled side walls
 //   ditch_extrude.cpp     GArchiBodyBuilder::CreateDitchBodyByExtrude: the slab cut by the walls
 //   ditch_entry.cpp       GArchiBodyBuilder::Ditch2, both Ditch overloads, the core-plane trim
+//   ditch_offset_walls.cpp the offset ditch's walls: step groups, their sweeps, the split
+//   ditch_offset.cpp      GArchiBodyBuilder::CreateDitchBodyByOffset: the floor, the walls of
+//                         each side, the offset top body cut by them
 //   ditch_stubs.cpp       the ditch builders that are not written yet (each returns null)
 //   offset_body.cpp       GArchiBodyBuilder::CreateOffsetBody, CreateOffsetBodyByFace: the
 //                         per-coedge distances and the offset route of one face
@@ -293,7 +296,17 @@ struct DitchWallContext {
   CVec2<double> start;
   CVec2<double> u;  // unit plan direction of the axis
   double topWidth = 0, bottomWidth = 0;
+
+  CVec2<double> LeftNormal() const { return {-u.y, u.x}; }
 };
+
+// The context of the ditch along start -> end (u zero for a segment shorter than DBL_EPSILON).
+DitchWallContext MakeDitchWallContext(const CVec2<double>& start, const CVec2<double>& end,
+                                      double depth, double coreWidth, double topMargin,
+                                      double bottomMargin);
+// CollectStripSideEdges about the context's axis, both lists then put in axis order.
+void CollectSortedSideEdges(const DitchWallContext& context, const CBrepBody& body, double width,
+                            SideEdgeList& left, SideEdgeList& right);
 
 // The wall profile: the open segment (run, rise) * [-stretch, 1 + stretch], run = direction *
 // (topWidth - bottomWidth) / 2 (negated for the right wall, side false), rise = direction *
@@ -308,14 +321,34 @@ CCoedgeList* DitchWallProfile(const DitchWallContext& context, bool side, int di
 // length are left out. The pieces are new curves owned by the caller.
 void DitchWallPath(const DitchWallContext& context, const SideEdgeList& edges,
                    std::vector<CCurve3d*>& path);
+// Appends to path the chords of the edges in list order, each run along u: the first from its
+// start moved back by startExtension along it to its end, then from each remembered end to the
+// next edge's end, the last lengthened by endExtension along its chord (a single edge: both
+// extensions). Chords without length are left out. New lines owned by the caller.
+void DitchWallChordPath(const DitchWallContext& context, const SideEdgeList& edges,
+                        double startExtension, double endExtension, std::vector<CCurve3d*>& path);
 // One swept wall shell, or null (no edges, a failed sweep).
 CBrepBody* SweepDitchWall(const DitchWallContext& context, const SideEdgeList& edges, bool side,
                           int direction, double stretch, bool reversed);
 // A wall of ruled faces between the paired top and bottom edges, lengthened by five lengths at
 // both ends of the chain and stitched into one shell; null for lists of different lengths, no
-// edges, or a pair whose pushed-apart lines run in opposite directions.
+// edges, a pair whose pushed-apart lines run in opposite directions, or a face that does not
+// stitch.
 CBrepBody* RuleDitchWall(const CVec2<double>& start, const CVec2<double>& u,
                          const SideEdgeList& top, const SideEdgeList& bottom);
+
+// How a ruled wall joins its pairs of lines.
+struct RuledWallForm {
+  double push = 0.5;  // both lines pushed apart by this part of their offset
+  // A line starting further from the previous line's end than the faces' stitch (0.2 mm)
+  // closes starts at that end.
+  bool bridgeGaps = false;
+};
+// The ruled wall in the given form: RuleDitchWall is {0.5, false}. Null as well when a face
+// does not stitch to the faces before it (the wall would stop short).
+CBrepBody* RuleDitchWallPairs(const CVec2<double>& start, const CVec2<double>& u,
+                              const SideEdgeList& top, const SideEdgeList& bottom,
+                              const RuledWallForm& form);
 
 // The sweep that the wall builder tries (SweepDitchWall; tests count the attempts).
 using DitchWallSweep =
@@ -339,6 +372,122 @@ CBody* ExtrudeDitch(CBrepBody* ground, const CVec2<double>& start, const CVec2<d
 // missing or does not fit its edges.
 CBrepBody* CutSlabByWalls(const CBrepBody& slab, const CBody* left, const CBody* right,
                           bool noSideEdges);
+
+// ---------------------------------------------------------------------------------------------
+// Ditch by offset body (ditch_offset_walls.cpp, ditch_offset.cpp; the bridging ruled wall and
+// the chord sweep in ditch_walls.cpp)
+//
+// On ground whose faces are all planar the slab is the top strip's offset body (each face moved
+// depth along its downward normal), so the ditch bottom keeps the ground's shape. Its walls join
+// the ground edges on a long side of the top strip to the edges on that side of the floor: the
+// downward faces of the offset body of the bottom strip. Walls are ruled between both chains,
+// or swept along the chords of one chain; the profiles and the side each wall keeps are those
+// of the extrusion ditch, and a wall that does not cut the body keeps it whole.
+
+// A side edge list split where the ground steps: a step lies after edge i - 1 when edge i is
+// parallel to it and starts more than 1 mm away from its end across the edges.
+struct DitchStepGroups {
+  bool stepless = true;
+  std::vector<SideEdgeList> groups;  // each in axis order; one group, the whole list, if stepless
+};
+
+// The end points of edge's curve, the one further along u (from start, in plan) first, the end
+// point on a tie.
+std::pair<CVec3<double>, CVec3<double>> EdgeEndsAlongAxis(const CVec2<double>& start,
+                                                          const CVec2<double>& u,
+                                                          const CEdge& edge);
+// The step groups of edges (in axis order). gapsWithinOne is set to false when two consecutive
+// edges lie more than 1 mm apart (and left as it is otherwise). Edges without length take no
+// part in the step test.
+DitchStepGroups SplitEdgeChainAtSteps(const CVec2<double>& start, const CVec2<double>& u,
+                                      const SideEdgeList& edges, bool& gapsWithinOne);
+// Removes the edges shorter than 2 depth; the others keep their order.
+void RemoveShortEdges(double depth, SideEdgeList& edges);
+
+// The ruled wall of two stepless chains: RuleDitchWallPairs with the lines pushed apart by 0.2
+// of their offset and gaps bridged.
+CBrepBody* RuleDitchWallBridgingGaps(const CVec2<double>& start, const CVec2<double>& u,
+                                     const SideEdgeList& top, const SideEdgeList& bottom);
+// One wall shell swept with the profile of SweepDitchWall along DitchWallChordPath, or null;
+// null as well when a chord does not run along the axis (up a vertical step, or back).
+CBrepBody* SweepDitchWallAlongChords(const DitchWallContext& context, const SideEdgeList& edges,
+                                     bool side, int direction, double stretch, bool reversed,
+                                     double startExtension, double endExtension);
+
+// The face that joins, across a step of the ground, the end edge of one group's swept wall
+// (through end, its path running along tangent there) to the start edge of the next group's
+// (through start), both free edges of wall, oriented as the wall before it: a one-face shell, or
+// null when either edge is missing or they are in line.
+CBrepBody* BridgeDitchWallStep(const CBrepBody& wall, const CVec3<double>& end,
+                               const CVec3<double>& tangent, const CVec3<double>& start);
+
+// The chord sweep that the offset ditch's walls try (SweepDitchWallAlongChords; tests record the
+// attempts).
+using DitchChordSweep = std::function<CBrepBody*(
+    const DitchWallContext& context, const SideEdgeList& edges, bool side, int direction,
+    double stretch, bool reversed, double startExtension, double endExtension)>;
+
+// The first wall that the sweep gives for the stretches 3.0 - 0.2 i, i = 0 ... 9; null after ten
+// failures.
+CBrepBody* SweepDitchWallWithRetries(const DitchWallContext& context, const SideEdgeList& edges,
+                                     bool side, int direction, bool reversed, double startExtension,
+                                     double endExtension, const DitchChordSweep& sweep);
+// The wall of step groups: without steps the one group's wall, lengthened by ten lengths of its
+// first and last edges; with steps one wall per group, lengthened only at the chain's two ends,
+// the walls united as shells and joined across each step (BridgeDitchWallStep) where they do
+// not meet. Null for an empty group or when a group's wall, a union or a join fails.
+CBrepBody* SweepDitchWallByGroups(const DitchWallContext& context, const DitchStepGroups& groups,
+                                  bool side, int direction, bool reversed,
+                                  const DitchChordSweep& sweep);
+// The wall of the edges at least 2 depth long (edges loses the others), lengthened by ten lengths
+// of its first and last edges; null when none is left.
+CBrepBody* SweepDitchWallWithoutShortEdges(const DitchWallContext& context, SideEdgeList& edges,
+                                           bool side, int direction, bool reversed,
+                                           const DitchChordSweep& sweep);
+
+// One side's edges (in axis order) with their step groups and gap flag.
+struct DitchSideChain {
+  SideEdgeList edges;
+  DitchStepGroups groups;
+  bool gapsWithinOne = true;
+};
+DitchSideChain MakeDitchSideChain(const DitchWallContext& context, SideEdgeList edges);
+
+// The wall of one side (true: left) from the top and floor chains: ruled when both are
+// stepless, otherwise the first of the sweeps by groups and without short edges, the top chain's
+// before the bottom one's when the top is stepless and the bottom is not, or when only the
+// bottom has a gap over 1 mm; the bottom chain's first in every other case. Null when all fail.
+// The chains' edge lists may lose their short edges.
+CBrepBody* PairedDitchWall(const DitchWallContext& context, DitchSideChain& top,
+                           DitchSideChain& bottom, bool side, const DitchChordSweep& sweep);
+// The wall of one side from the top chain alone: swept by groups, else without short edges.
+CBrepBody* TopOnlyDitchWall(const DitchWallContext& context, DitchSideChain& top, bool side,
+                            const DitchChordSweep& sweep);
+
+// The part of body between the walls that exist: each connected piece of the left wall splits
+// it in turn keeping the normal side (a wall that does not cut keeps it whole), then each piece
+// of the right wall keeping the other side. A clone of body when neither wall exists and neither
+// side had edges, or when no piece was applied. Null when a split fails (a split that left
+// nothing on the kept side makes the next one fail), when a piece of a wall in several pieces
+// leaves the body whole (it runs along part of the side only), or when neither wall exists but
+// a side had edges.
+CBody* SplitBodyByDitchWalls(CBooleanOperate& op, const CBrepBody* left, const CBrepBody* right,
+                             const CBody* body, bool leftFlag, bool rightFlag);
+
+// A clone of body without its faces that do not point down by more than 1 degree (the normal at
+// the centre of each face's surface range), nor the edges they leave unused; a shell.
+CBrepBody* KeepDownwardFaces(const CBrepBody& body);
+// Fewer than two connected pieces.
+bool IsSingleConnectedBody(const CBrepBody& body);
+// The floor of the bottom strip's offset body: its downward faces, reduced to the piece of
+// greatest area when they fall into pieces and that one has over 90 % of their area.
+CBrepBody* DitchFloor(const CBrepBody& bottomBody);
+
+// The offset ditch with the given chord sweep (CreateDitchBodyByOffset passes
+// SweepDitchWallAlongChords); builder makes the offset bodies. ground is read, never changed.
+CBody* OffsetDitch(GArchiBodyBuilder& builder, CBrepBody* ground, const CVec2<double>& start,
+                   const CVec2<double>& end, double depth, double coreWidth, double topMargin,
+                   double bottomMargin, const DitchChordSweep& sweep);
 
 // ---------------------------------------------------------------------------------------------
 // Core-plane trim (ditch_entry.cpp)
@@ -373,10 +522,10 @@ void UniteInto(CBooleanOperate& op, CBody*& accumulated, const CBody* piece);
 //
 // Orientation: the slab's cap on F faces along Nu and its moved cap along Nd (the other way
 // round for a negative distance, which moves F up), whatever the sense of F, and each side face
-// traverses its edges against the caps, so every slab faces outwards. When the plain offset cannot be used, the stepped offset builds the slab stage by
-// stage: a prism per interval of the kernel's stepped offset and a bridge across each gap
-// between intervals, at depths distance * t below F (t the fraction of the full offset) for
-// faces facing up and down alike.
+// traverses its edges against the caps, so every slab faces outwards. When the plain offset cannot
+// be used, the stepped offset builds the slab stage by stage: a prism per interval of the kernel's
+// stepped offset and a bridge across each gap between intervals, at depths distance * t below F (t
+// the fraction of the full offset) for faces facing up and down alike.
 //
 // A face counts as vertical when the z component of its unit normal is within g_AngleEpsilon
 // of zero (within that angle of a vertical plane): it has no downward normal, and the distances
@@ -455,8 +604,8 @@ CBrepBody* CloseOffsetSlab(const CBrepBody& nearCap, const CBrepBody& farCap,
 // polygon is not empty, a bridge from the last stage before each interval to its start polygon
 // and from the last interval to the final polygon, united in order. Null without intervals or
 // when a prism or bridge cannot be made.
-CBody* StepOffsetFacePiece(CPolygon* polygon, const std::vector<double>& distances,
-                           double distance, const CFace& face, double diag, OffsetMode mode);
+CBody* StepOffsetFacePiece(CPolygon* polygon, const std::vector<double>& distances, double distance,
+                           const CFace& face, double diag, OffsetMode mode);
 // The prism of one interval: its end polygon on surface moved down to distance * e, swept up by
 // distance * w along Nu; one lump per island when the offset has parted the polygon. Null when
 // a piece cannot be placed or swept.
@@ -467,7 +616,7 @@ CBody* CreateOffsetFaceShell(const COffsetInterval& interval, const CSurface& su
 // loop l of pa bridged to loop l of pb); one lump per island of pa. Null when the loop counts
 // differ, a cap or a side face cannot be made or a lump fails IsValid(0x101F).
 CBody* BuildOffsetStageBridge(CPolygon* pa, double ta, CPolygon* pb, double tb,
-                              const COffsetCoedgeMap* map, const CSurface& surface,
-                              double distance, const FaceNormals& normals, OffsetMode mode);
+                              const COffsetCoedgeMap* map, const CSurface& surface, double distance,
+                              const FaceNormals& normals, OffsetMode mode);
 
 }  // namespace ormo

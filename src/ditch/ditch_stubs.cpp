@@ -1,16 +1,8 @@
-// The ditch builders that the fallback chain calls and that are not written yet. Each returns
-// null, never a body, so that a chain reaching one of them simply gives no ditch.
+// The ditch builder that the fallback chain calls and that is not written yet. It returns
+// null, never a body, so that a chain reaching it simply gives no ditch.
 #include "ormo/archi_builder.h"
 
 namespace ormo {
-
-CBody* GArchiBodyBuilder::CreateDitchBodyByOffset(CBrepBody* /*ground*/,
-                                                  const CVec2<double>& /*start*/,
-                                                  const CVec2<double>& /*end*/, double /*depth*/,
-                                                  double /*coreWidth*/, double /*topMargin*/,
-                                                  double /*bottomMargin*/) {
-  return nullptr;
-}
 
 CBody* GArchiBodyBuilder::CreateDitchByEachFace(CBrepBody* /*ground*/,
                                                 const CVec2<double>& /*start*/,

@@ -1,5 +1,6 @@
-// The side walls of the extrusion ditch: the ground edges on the strip's long sides, the swept
-// wall along them with its stretch retries, and the ruled wall between top and bottom edges.
+// The side walls of the extrusion and offset ditches: the ground edges on the strip's long
+// sides, the walls swept along them (along their own path or along chords), the extrusion
+// ditch's wall with its stretch retries, and the ruled wall between top and bottom edges.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -46,8 +47,10 @@ void AddPathLine(std::vector<CCurve3d*>& path, const CVec3<double>& a, const CVe
   path.push_back(line);
 }
 
-// The wall of one pair of top and bottom lines, or null.
-CBrepBody* RuledWallFace(const CLine3d& bottom, const CLine3d& top) {
+// The face ruled from the bottom line to the top line, as a shell, or null. Its outward normal is
+// d/du x d/dv (u along the bottom line, v from it to the top line), turned over when sense is
+// false.
+CBrepBody* RuledWallFace(const CLine3d& bottom, const CLine3d& top, bool sense = true) {
   CPolygon* boundary = new CPolygon();
   ScopeGuard releaseBoundary([&] { ReleaseObject(boundary); });
   CSurface* surface = ormo::CreateRuledSurface(&bottom, &top, boundary, false);
@@ -55,8 +58,35 @@ CBrepBody* RuledWallFace(const CLine3d& bottom, const CLine3d& top) {
   if (!surface) return nullptr;
   CBrepBody* shell = nullptr;
   GBodyBuilder builder(true, true);
-  builder.CreateShell(shell, surface, boundary, true, true);
+  builder.CreateShell(shell, surface, boundary, sense, true);
   return shell;
+}
+
+// The tolerance within which the faces of a ruled wall are stitched together (mm).
+constexpr double kRuledWallStitch = 0.2;
+
+// How far a wall's end edge may lie from the path point it was swept through (mm).
+constexpr double kWallEndTolerance = 0.01;
+
+// The straight free edge of shell that passes within kWallEndTolerance of p: its end points
+// and its face. False when there is none.
+bool FreeEdgeThrough(const CBrepBody& shell, const CVec3<double>& p, CVec3<double>& a,
+                     CVec3<double>& b, const CFace*& face) {
+  for (int i = 0; i < shell.EdgeCount(); ++i) {
+    const CEdge* edge = shell.GetEdge(i);
+    const CCurve3d* curve = edge->Curve();
+    if (!curve || !IsStraightCurve(*curve) || (edge->IsSideEmpty(0) == edge->IsSideEmpty(1)))
+      continue;
+    a = curve->StartPoint();
+    b = curve->EndPoint();
+    const CVec3<double> ab = b - a;
+    const double t =
+        ab.SquareLength() > 0 ? std::clamp((p - a) * ab / ab.SquareLength(), 0.0, 1.0) : 0.0;
+    if ((a + ab * t - p).Length() > kWallEndTolerance) continue;
+    face = edge->GetFace(edge->IsSideEmpty(0) ? 1 : 0);
+    return face && face->Surface();
+  }
+  return false;
 }
 
 }  // namespace
@@ -89,6 +119,26 @@ void SortEdgesAlongAxis(const CVec2<double>& start, const CVec2<double>& u, Side
   };
   std::sort(edges.begin(), edges.end(),
             [&](const CEdge* a, const CEdge* b) { return key(a) < key(b); });
+}
+
+void CollectSortedSideEdges(const DitchWallContext& context, const CBrepBody& body, double width,
+                            SideEdgeList& left, SideEdgeList& right) {
+  CollectStripSideEdges(context.start, context.LeftNormal(), body, width, left, right);
+  SortEdgesAlongAxis(context.start, context.u, left);
+  SortEdgesAlongAxis(context.start, context.u, right);
+}
+
+DitchWallContext MakeDitchWallContext(const CVec2<double>& start, const CVec2<double>& end,
+                                      double depth, double coreWidth, double topMargin,
+                                      double bottomMargin) {
+  DitchWallContext context;
+  context.depth = depth;
+  context.start = start;
+  context.u = end - start;
+  CVec2Normalize(context.u, DBL_EPSILON);
+  context.topWidth = coreWidth + 2 * topMargin;
+  context.bottomWidth = coreWidth + 2 * bottomMargin;
+  return context;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -160,38 +210,119 @@ void DitchWallPath(const DitchWallContext& context, const SideEdgeList& edges,
   }
 }
 
+void DitchWallChordPath(const DitchWallContext& context, const SideEdgeList& edges,
+                        double startExtension, double endExtension, std::vector<CCurve3d*>& path) {
+  CVec3<double> remembered;
+  for (size_t k = 0; k < edges.size(); ++k) {
+    CVec3<double> S, E;
+    EndsAlong(context.start, context.u, *edges[k]->Curve(), S, E);
+    if (k == 0) {
+      CVec3<double> d = E - S;
+      CVec3Normalize(d, DBL_EPSILON);
+      AddPathLine(path, S - d * startExtension, edges.size() == 1 ? E + d * endExtension : E);
+      remembered = E;
+    } else if (k + 1 == edges.size()) {
+      CVec3<double> d = E - remembered;
+      CVec3Normalize(d, DBL_EPSILON);
+      AddPathLine(path, remembered, E + d * endExtension);
+    } else {
+      AddPathLine(path, remembered, E);
+      remembered = E;
+    }
+  }
+}
+
+namespace {
+
+// The wall profile swept along path (which stays the caller's), or null when the path is empty
+// or the sweep fails.
+CBrepBody* SweepWallProfile(const DitchWallContext& context, bool side, int direction,
+                            double stretch, bool reversed, const std::vector<CCurve3d*>& path) {
+  if (path.empty()) return nullptr;
+  CCoedgeList* profile = DitchWallProfile(context, side, direction, stretch, reversed);
+  ScopeGuard releaseProfile([&] { ReleaseObject(profile); });
+  GBodyBuilder builder(true, true);
+  return builder.SweepShellBody(profile, path, kWorldUp, kSweepKeepReference, nullptr);
+}
+
+}  // namespace
+
 CBrepBody* SweepDitchWall(const DitchWallContext& context, const SideEdgeList& edges, bool side,
                           int direction, double stretch, bool reversed) {
   if (edges.empty()) return nullptr;
-  CCoedgeList* profile = DitchWallProfile(context, side, direction, stretch, reversed);
   std::vector<CCurve3d*> path;
-  ScopeGuard releaseProfileAndPath([&] {
-    ReleaseObject(profile);
-    ReleaseAll(path);
-  });
+  ScopeGuard releasePath([&] { ReleaseAll(path); });
   DitchWallPath(context, edges, path);
-  if (path.empty()) return nullptr;
-  GBodyBuilder builder(true, true);
-  return builder.SweepShellBody(profile, path, kWorldUp, kSweepKeepReference, nullptr);
+  return SweepWallProfile(context, side, direction, stretch, reversed, path);
+}
+
+CBrepBody* SweepDitchWallAlongChords(const DitchWallContext& context, const SideEdgeList& edges,
+                                     bool side, int direction, double stretch, bool reversed,
+                                     double startExtension, double endExtension) {
+  if (edges.empty()) return nullptr;
+  std::vector<CCurve3d*> path;
+  ScopeGuard releasePath([&] { ReleaseAll(path); });
+  DitchWallChordPath(context, edges, startExtension, endExtension, path);
+  // The profile stands across the path with its second coordinate vertical: a chord that does
+  // not run along the axis (one up a vertical step of the ground, or one back over an edge it
+  // already passed) gives the section no frame, or folds the wall back over itself.
+  const bool alongTheAxis = std::all_of(path.begin(), path.end(), [&](const CCurve3d* chord) {
+    return PlanAlong(context.start, context.u, chord->EndPoint()) -
+               PlanAlong(context.start, context.u, chord->StartPoint()) >
+           g_DistEpsilon;
+  });
+  if (!alongTheAxis) return nullptr;
+  return SweepWallProfile(context, side, direction, stretch, reversed, path);
+}
+
+CBrepBody* BridgeDitchWallStep(const CBrepBody& wall, const CVec3<double>& end,
+                               const CVec3<double>& tangent, const CVec3<double>& start) {
+  CVec3<double> a0, a1, b0, b1;
+  const CFace* before = nullptr;
+  const CFace* after = nullptr;
+  if (!FreeEdgeThrough(wall, end, a0, a1, before) || !FreeEdgeThrough(wall, start, b0, b1, after))
+    return nullptr;
+  const CVec3<double> s = a1 - a0;
+  if ((b1 - b0) * s < 0) std::swap(b0, b1);
+  // The bridge continues the wall that ends at the step: across their common edge a face that
+  // lies behind it (along -tangent) and the bridge, which lies towards the next wall (along g),
+  // face the same way when their normals take opposite signs against s x (direction into each).
+  CVec3<double> normal = SurfaceCentreNormal(*before->Surface());
+  if (!before->GetSameDir()) normal = normal * -1.0;
+  const CVec3<double> g = (b0 + b1) * 0.5 - (a0 + a1) * 0.5;
+  if ((s ^ g).SquareLength() == 0) return nullptr;
+  const bool sense = normal * (s ^ (tangent * -1.0)) < 0;
+  return RuledWallFace(CLine3d(a0, a1), CLine3d(b0, b1), sense);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Ruled walls
 
-CBrepBody* RuleDitchWall(const CVec2<double>& start, const CVec2<double>& u,
-                         const SideEdgeList& top, const SideEdgeList& bottom) {
+CBrepBody* RuleDitchWallPairs(const CVec2<double>& start, const CVec2<double>& u,
+                              const SideEdgeList& top, const SideEdgeList& bottom,
+                              const RuledWallForm& form) {
   if (top.size() != bottom.size() || top.empty()) return nullptr;
   std::vector<CBrepBody*> shells;
   ScopeGuard releaseShells([&] { ReleaseAll(shells); });
   const size_t count = top.size();
+  CVec3<double> previousTopEnd, previousBottomEnd;
   for (size_t k = 0; k < count; ++k) {
     CVec3<double> s1, e1, s2, e2;
     EndsAlong(start, u, *top[k]->Curve(), s1, e1);
     EndsAlong(start, u, *bottom[k]->Curve(), s2, e2);
-    // Both lines pushed apart by half their offset, so that the wall reaches beyond the slab's
-    // top and bottom.
-    const CVec3<double> ds = (s1 - s2) * 0.5;
-    const CVec3<double> de = (e1 - e2) * 0.5;
+    if (form.bridgeGaps && k > 0) {
+      // A line that starts further from the previous line's end than the stitch closes starts
+      // at that end, so that neighbouring faces share their boundary line.
+      const double gap = kRuledWallStitch * kRuledWallStitch;
+      if ((s1 - previousTopEnd).SquareLength() > gap) s1 = previousTopEnd;
+      if ((s2 - previousBottomEnd).SquareLength() > gap) s2 = previousBottomEnd;
+    }
+    previousTopEnd = e1;
+    previousBottomEnd = e2;
+    // Both lines pushed apart by a part of their offset, so that the wall reaches beyond the
+    // slab's top and bottom.
+    const CVec3<double> ds = (s1 - s2) * form.push;
+    const CVec3<double> de = (e1 - e2) * form.push;
     CLine3d topLine(s1 + ds, e1 + de);
     CLine3d bottomLine(s2 - ds, e2 - de);
     if (topLine.GetFirstDer(0) * bottomLine.GetFirstDer(0) < 0) return nullptr;
@@ -208,10 +339,23 @@ CBrepBody* RuleDitchWall(const CVec2<double>& start, const CVec2<double>& u,
     if (CBrepBody* shell = RuledWallFace(bottomLine, topLine)) shells.push_back(shell);
   }
   if (shells.empty()) return nullptr;
+  // A face that does not stitch to the wall so far (a gap, or a pair that made no face) would
+  // leave the wall short of the slab's length, and a short wall cuts nothing.
   CBrepBody* wall = shells.front();
-  for (size_t k = 1; k < shells.size(); ++k) StitchShells(wall, shells[k], 0.2, nullptr, true);
+  for (size_t k = 1; k < shells.size(); ++k)
+    if (!StitchShells(wall, shells[k], kRuledWallStitch, nullptr, true)) return nullptr;
   shells.front() = nullptr;
   return wall;
+}
+
+CBrepBody* RuleDitchWall(const CVec2<double>& start, const CVec2<double>& u,
+                         const SideEdgeList& top, const SideEdgeList& bottom) {
+  return RuleDitchWallPairs(start, u, top, bottom, {0.5, false});
+}
+
+CBrepBody* RuleDitchWallBridgingGaps(const CVec2<double>& start, const CVec2<double>& u,
+                                     const SideEdgeList& top, const SideEdgeList& bottom) {
+  return RuleDitchWallPairs(start, u, top, bottom, {0.2, true});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -48,13 +48,9 @@ TEST_P(FlatDitch, IsTheTrapezoidalPrism) {
                         {-std::sin(c.angle), std::cos(c.angle), 0}, {0, 0, 1});
   Owned<CBrepBody> ground(test::TwoFaceGround());
   ASSERT_TRUE(ground->Transform(place.ToWorldMatrix()));
-  auto inPlan = [&place](const CVec2<double>& p) {
-    const CVec3<double> q = place.LocalToWorld(CVec3<double>{p.x, p.y, 0});
-    return CVec2<double>{q.x, q.y};
-  };
   MainRoad d;
-  d.start = inPlan(c.start);
-  d.end = inPlan(c.end);
+  d.start = test::PlanPoint(place, c.start);
+  d.end = test::PlanPoint(place, c.end);
   Owned<CBody> ditch(Ditch2(ground.get(), d));
   // (top + bottom) / 2 * depth * length, the sides and caps each one face.
   EXPECT_TRUE(test::IsDitchSolid(ditch.get(), d.PrismVolume(), 6));

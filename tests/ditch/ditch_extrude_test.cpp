@@ -29,24 +29,7 @@ CBody* Extrude(CBrepBody* ground, const MainRoad& d) {
                                           d.bottomMargin);
 }
 
-// The main road's strip exactly: x in [0, 10000], y in [-1500, 1500].
-CBrepBody* StripGround() { return test::GridGround({0, 10000}, {-1500, 1500}); }
-
-// The points of a face that lie on its surface: the start of every coedge and the middle of its
-// parameter box.
-std::vector<CVec3<double>> FaceSamples(const CBrepBody& body, int face) {
-  std::vector<CVec3<double>> points;
-  const CFace* f = body.GetFace(face);
-  for (int l = 0; l < f->LoopCount(); ++l)
-    for (int k = 0; k < f->GetLoop(l)->CoedgeCount(); ++k) {
-      const CVec2<double> uv = f->GetLoop(l)->GetCurve(k)->StartPoint();
-      points.push_back(f->Surface()->GetPoint(uv.x, uv.y));
-    }
-  CVec3<double> middle;
-  test::FaceNormal(body, face, &middle);
-  points.push_back(middle);
-  return points;
-}
+using test::StripGround;
 
 // The cross-section of the main road's extrusion ditch under test::CylinderGround along the x
 // axis: under the ground, above the ground's depth below it and above the walls, which rise at 45
@@ -67,77 +50,15 @@ double CurvedDitchSection(double radius, const MainRoad& d) {
 // ---------------------------------------------------------------------------------------------
 // Flat ground
 
-// The ground and the segment placed by a rigid motion in plan: the ditch must not change.
-struct PlacedStrip {
-  const char* name;
-  double angle;          // radians, about the z axis
-  CVec3<double> offset;  // mm
-  bool reversed;         // the segment from end to start
-};
-
-class FlatExtrusionDitch : public ::testing::TestWithParam<PlacedStrip> {};
+class FlatExtrusionDitch : public ::testing::TestWithParam<test::PlacedStrip> {};
 
 TEST_P(FlatExtrusionDitch, IsTheTrapezoidalPrism) {
-  const PlacedStrip& c = GetParam();
-  const CCoord3<double> place(c.offset, {std::cos(c.angle), std::sin(c.angle), 0},
-                              {-std::sin(c.angle), std::cos(c.angle), 0}, {0, 0, 1});
-  auto inPlan = [&place](const CVec2<double>& p) {
-    const CVec3<double> q = place.LocalToWorld(CVec3<double>{p.x, p.y, 0});
-    return CVec2<double>{q.x, q.y};
-  };
-  Owned<CBrepBody> ground(StripGround());
-  ASSERT_TRUE(ground->Transform(place.ToWorldMatrix()));
-  Owned<CBrepBody> before(ground->Clone());
-  MainRoad d;
-  d.start = inPlan({0, 0});
-  d.end = inPlan({10000, 0});
-  if (c.reversed) std::swap(d.start, d.end);
-  Owned<CBody> ditch(Extrude(ground.get(), d));
-  // (top + bottom) / 2 * depth * length; top, bottom, two walls and two ends.
-  ASSERT_TRUE(test::IsDitchSolid(ditch.get(), d.PrismVolume(), 6));
-
-  // The walls slope from the strip's sides at the ground to the bottom's sides at the depth:
-  // across the ditch every point of a wall lies at |y| = 500 + 1000 (z + 1000) / 1000.
-  const auto* body = static_cast<const CBrepBody*>(ditch.get());
-  const CCoord3<double> local(place.origin, place.X, place.Y, place.Z);
-  int walls = 0;
-  for (int f = 0; f < body->FaceCount(); ++f) {
-    const CVec3<double> normal = test::FaceNormal(*body, f);
-    const CVec3<double> across{normal * place.X, normal * place.Y, normal.z};
-    if (std::fabs(across.y) < 0.5) continue;  // top, bottom and ends
-    ++walls;
-    // Outwards and down at 45 degrees.
-    EXPECT_NEAR(across.z, -std::sqrt(0.5), 1e-9);
-    for (const CVec3<double>& p : FaceSamples(*body, f)) {
-      const CVec3<double> q = local.WorldToLocal(p);
-      EXPECT_NEAR(std::fabs(q.y), 500 + (q.z + 1000), 1e-6);
-      EXPECT_EQ(q.y > 0, across.y > 0);
-    }
-  }
-  EXPECT_EQ(walls, 2);
-  if (c.angle == 0) {
-    EXPECT_TRUE(test::HasBox(
-        ditch.get(),
-        {{c.offset.x, c.offset.y - 1500, -1000}, {c.offset.x + 10000, c.offset.y + 1500, 0}},
-        1e-6));
-  }
-  // The ground is read, never changed.
-  ASSERT_EQ(ground->FaceCount(), before->FaceCount());
-  ASSERT_EQ(ground->EdgeCount(), before->EdgeCount());
-  for (int e = 0; e < ground->EdgeCount(); ++e) {
-    EXPECT_EQ(ground->GetEdge(e)->Curve()->StartPoint(), before->GetEdge(e)->Curve()->StartPoint());
-    EXPECT_EQ(ground->GetEdge(e)->Curve()->EndPoint(), before->GetEdge(e)->Curve()->EndPoint());
-  }
+  EXPECT_TRUE(test::BuildsTheStripDitch(GetParam(), Extrude));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Placements, FlatExtrusionDitch,
-    ::testing::Values(PlacedStrip{"AlongX", 0, {0, 0, 0}, false},
-                      PlacedStrip{"Reversed", 0, {0, 0, 0}, true},
-                      PlacedStrip{"FarFromTheOrigin", 0, {4.0e6, -3.0e6, 0}, false},
-                      PlacedStrip{"Rotated30", kPi / 6, {0, 0, 0}, false},
-                      PlacedStrip{"Rotated30Reversed", kPi / 6, {1000, 2000, 0}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Placements, FlatExtrusionDitch,
+                         ::testing::ValuesIn(test::StripPlacements()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Grounds whose edges do not lie on either long side: the slab alone, the ground's area times
 // the depth.
@@ -292,7 +213,7 @@ TEST(ExtrusionDitch, FollowsACurvedGround) {
     if (std::fabs(normal.z) < 0.9) continue;
     (normal.z > 0 ? top : bottom) += 1;
     const double below = normal.z > 0 ? 0 : d.depth;
-    for (const CVec3<double>& p : FaceSamples(*body, f))
+    for (const CVec3<double>& p : test::FaceSamples(*body, f))
       EXPECT_NEAR(p.z, test::CylinderHeight(kRadius, p.y) - below, 1e-6) << p.x << ", " << p.y;
   }
   EXPECT_GE(top, 1);

@@ -155,6 +155,129 @@ double RidgeSectionArea(double run1, double gamma1, double run2, double gamma2, 
   return std::fabs(ShoelaceArea({e1, {0, 0}, e2, e2Below, m, e1Below}));
 }
 
+CCoord3<double> PlacedStrip::Frame() const {
+  return CCoord3<double>(offset, {std::cos(angle), std::sin(angle), 0},
+                         {-std::sin(angle), std::cos(angle), 0}, {0, 0, 1});
+}
+
+CVec2<double> PlanPoint(const CCoord3<double>& place, const CVec2<double>& p) {
+  const CVec3<double> q = place.LocalToWorld(CVec3<double>{p.x, p.y, 0});
+  return {q.x, q.y};
+}
+
+CBrepBody* StripGround() { return GridGround({0, 10000}, {-1500, 1500}); }
+
+MainRoad PlacedStrip::Road() const {
+  const CCoord3<double> place = Frame();
+  MainRoad d;
+  d.start = PlanPoint(place, d.start);
+  d.end = PlanPoint(place, d.end);
+  if (reversed) std::swap(d.start, d.end);
+  return d;
+}
+
+std::vector<PlacedStrip> StripPlacements() {
+  return {PlacedStrip{"AlongX", 0, {0, 0, 0}, false}, PlacedStrip{"Reversed", 0, {0, 0, 0}, true},
+          PlacedStrip{"FarFromTheOrigin", 0, {4.0e6, -3.0e6, 0}, false},
+          PlacedStrip{"Rotated30", kPi / 6, {0, 0, 0}, false},
+          PlacedStrip{"Rotated30Reversed", kPi / 6, {1000, 2000, 0}, true}};
+}
+
+::testing::AssertionResult BuildsTheStripDitch(const PlacedStrip& c, const MainRoadBuilder& build) {
+  const CCoord3<double> place = c.Frame();
+  Owned<CBrepBody> ground(StripGround());
+  if (!ground->Transform(place.ToWorldMatrix()))
+    return ::testing::AssertionFailure() << "the ground cannot be placed";
+  Owned<CBrepBody> before(ground->Clone());
+  const MainRoad d = c.Road();
+  Owned<CBody> ditch(build(ground.get(), d));
+  // (top + bottom) / 2 * depth * length; top, bottom, two walls and two ends.
+  ::testing::AssertionResult result = IsDitchSolid(ditch.get(), d.PrismVolume(), 6);
+  if (result) result = HasMainRoadWalls(*static_cast<const CBrepBody*>(ditch.get()), place);
+  if (result && c.angle == 0)
+    result = HasBox(
+        ditch.get(),
+        {c.offset + CVec3<double>{0, -1500, -1000}, c.offset + CVec3<double>{10000, 1500, 0}},
+        1e-6);
+  // The ground is read, never changed.
+  if (result) result = IsUnchanged(*ground, *before);
+  return result;
+}
+
+::testing::AssertionResult HasMainRoadWalls(const CBrepBody& ditch, const CCoord3<double>& place) {
+  int left = 0, right = 0;
+  for (int f = 0; f < ditch.FaceCount(); ++f) {
+    const CVec3<double> normal = FaceNormal(ditch, f);
+    const CVec3<double> across{normal * place.X, normal * place.Y, normal.z};
+    if (std::fabs(across.y) < 0.5) continue;  // top, bottom and ends
+    ++(across.y > 0 ? left : right);
+    if (!(std::fabs(across.z + std::sqrt(0.5)) <= 1e-9))
+      return ::testing::AssertionFailure() << "face " << f << " has the normal's z " << across.z;
+    for (const CVec3<double>& p : FaceSamples(ditch, f)) {
+      const CVec3<double> q = place.WorldToLocal(p);
+      if (!(std::fabs(std::fabs(q.y) - (500 + (q.z + 1000))) <= 1e-6) ||
+          (q.y > 0) != (across.y > 0))
+        return ::testing::AssertionFailure() << "face " << f << " passes through (" << q.x << ", "
+                                             << q.y << ", " << q.z << ") across the ditch";
+    }
+  }
+  if (left == 0 || right == 0)
+    return ::testing::AssertionFailure()
+           << left << " faces of the left wall, " << right << " of the right wall";
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult IsUnchanged(const CBrepBody& body, const CBrepBody& before) {
+  if (body.FaceCount() != before.FaceCount() || body.EdgeCount() != before.EdgeCount())
+    return ::testing::AssertionFailure()
+           << body.FaceCount() << " faces and " << body.EdgeCount() << " edges, before "
+           << before.FaceCount() << " and " << before.EdgeCount();
+  for (int e = 0; e < body.EdgeCount(); ++e) {
+    const CCurve3d* now = body.GetEdge(e)->Curve();
+    const CCurve3d* then = before.GetEdge(e)->Curve();
+    if (now->StartPoint() != then->StartPoint() || now->EndPoint() != then->EndPoint())
+      return ::testing::AssertionFailure() << "edge " << e << " moved";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+DitchWallContext MainRoadWalls() {
+  const MainRoad d;
+  DitchWallContext context;
+  context.depth = d.depth;
+  context.start = d.start;
+  context.u = {1, 0};
+  context.topWidth = d.TopWidth();
+  context.bottomWidth = d.BottomWidth();
+  return context;
+}
+
+EdgeBody::EdgeBody(const std::vector<CCurve3d*>& curves) : m_body(new CBrepBody()) {
+  for (CCurve3d* c : curves) m_body->AddEdge(c, -1, -1, -1, -1, -1, -1, false);
+}
+
+SideEdgeList EdgeBody::Edges() const {
+  SideEdgeList edges;
+  for (int i = 0; i < m_body->EdgeCount(); ++i) edges.push_back(m_body->GetEdge(i));
+  return edges;
+}
+
+CCurve3d* Line(const CVec3<double>& p, const CVec3<double>& q) { return new CLine3d(p, q); }
+
+std::vector<CVec3<double>> FaceSamples(const CBrepBody& body, int face) {
+  std::vector<CVec3<double>> points;
+  const CFace* f = body.GetFace(face);
+  for (int l = 0; l < f->LoopCount(); ++l)
+    for (int k = 0; k < f->GetLoop(l)->CoedgeCount(); ++k) {
+      const CVec2<double> uv = f->GetLoop(l)->GetCurve(k)->StartPoint();
+      points.push_back(f->Surface()->GetPoint(uv.x, uv.y));
+    }
+  CVec3<double> middle;
+  FaceNormal(body, face, &middle);
+  points.push_back(middle);
+  return points;
+}
+
 DitchSectionRecord VerticalSection(const CVec3<double>& origin, CVec2<double> across) {
   DitchSectionRecord r;
   const double length = across.Length();

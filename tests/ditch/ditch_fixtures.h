@@ -10,6 +10,7 @@
 
 #include "ditch/ditch_internal.h"
 #include "ormo/kernel/brep.h"
+#include "support/owned.h"
 
 namespace ormo::test {
 
@@ -54,6 +55,64 @@ struct MainRoad {
     return DitchValues(start, end, depth, coreWidth, topMargin, bottomMargin, tolerance, ground);
   }
 };
+
+// The main road's ground and segment placed by a rigid motion in plan: a ditch must not change
+// with it.
+struct PlacedStrip {
+  const char* name;
+  double angle;          // radians, about the z axis
+  CVec3<double> offset;  // mm
+  bool reversed;         // the segment from end to start
+
+  // The placement: origin offset, axes turned by angle.
+  CCoord3<double> Frame() const;
+  // The main road with its segment placed.
+  MainRoad Road() const;
+};
+// Along x, reversed, far from the origin, rotated by 30 degrees, rotated and reversed.
+std::vector<PlacedStrip> StripPlacements();
+
+// The plan point p placed by place.
+CVec2<double> PlanPoint(const CCoord3<double>& place, const CVec2<double>& p);
+
+// The main road's strip exactly, one face: x in [0, 10000], y in [-1500, 1500].
+CBrepBody* StripGround();
+
+// A builder of the main road's ditch under ground, which stays the caller's.
+using MainRoadBuilder = std::function<CBody*(CBrepBody* ground, const MainRoad& d)>;
+// The ditch that build makes under StripGround with it and the segment placed by c: the
+// trapezoidal prism (IsDitchSolid with 6 faces), the main road's walls, the strip's box when c
+// does not turn it, and the ground left unchanged.
+::testing::AssertionResult BuildsTheStripDitch(const PlacedStrip& c, const MainRoadBuilder& build);
+
+// The main road's two walls, in the frame place: faces on both sides whose outward normal points
+// outwards and down at 45 degrees, every point at |y| = 500 + (z + 1000) across the ditch.
+::testing::AssertionResult HasMainRoadWalls(const CBrepBody& ditch, const CCoord3<double>& place);
+// The same faces and edges as before, every edge with the same end points.
+::testing::AssertionResult IsUnchanged(const CBrepBody& body, const CBrepBody& before);
+
+// The wall context of the main road along the x axis: 3000 wide at the top, 1000 at the bottom,
+// 1000 deep.
+DitchWallContext MainRoadWalls();
+
+// A body that holds free edges (no faces) on the given curves, which it takes over.
+class EdgeBody {
+ public:
+  explicit EdgeBody(const std::vector<CCurve3d*>& curves);
+  CBrepBody& Body() { return *m_body; }
+  // Its edges in their order.
+  SideEdgeList Edges() const;
+
+ private:
+  Owned<CBrepBody> m_body;
+};
+
+// A new line from p to q.
+CCurve3d* Line(const CVec3<double>& p, const CVec3<double>& q);
+
+// The points of a face that lie on its surface: the start of every coedge and the middle of its
+// parameter box.
+std::vector<CVec3<double>> FaceSamples(const CBrepBody& body, int face);
 
 // A vertical section of the main road standing at origin across the plan direction `across`
 // (its X axis, normalised here; Z = X x up then points along the ditch): 3000 wide at the top,

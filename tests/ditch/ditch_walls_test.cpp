@@ -22,38 +22,9 @@ namespace {
 using test::MainRoad;
 using test::Owned;
 using Vec3 = CVec3<double>;
-
-// The wall context of the main road along the x axis: 3000 wide at the top, 1000 at the bottom,
-// 1000 deep.
-DitchWallContext MainRoadWalls() {
-  const MainRoad d;
-  DitchWallContext context;
-  context.depth = d.depth;
-  context.start = d.start;
-  context.u = {1, 0};
-  context.topWidth = d.TopWidth();
-  context.bottomWidth = d.BottomWidth();
-  return context;
-}
-
-// A body that holds free edges (no faces) on the given curves, which it takes over.
-class EdgeBody {
- public:
-  explicit EdgeBody(const std::vector<CCurve3d*>& curves) : m_body(new CBrepBody()) {
-    for (CCurve3d* c : curves) m_body->AddEdge(c, -1, -1, -1, -1, -1, -1, false);
-  }
-  CBrepBody& Body() { return *m_body; }
-  SideEdgeList Edges() const {
-    SideEdgeList edges;
-    for (int i = 0; i < m_body->EdgeCount(); ++i) edges.push_back(m_body->GetEdge(i));
-    return edges;
-  }
-
- private:
-  Owned<CBrepBody> m_body;
-};
-
-CCurve3d* Line(const Vec3& p, const Vec3& q) { return new CLine3d(p, q); }
+using test::EdgeBody;
+using test::Line;
+using test::MainRoadWalls;
 
 // ---------------------------------------------------------------------------------------------
 // Side edges

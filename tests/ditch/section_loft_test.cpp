@@ -44,24 +44,32 @@ TEST_F(SectionLoft, ThreeCleanSectionsLoftIntoTheDitch) {
   EXPECT_TRUE(test::IsDitchSolid(ditch.get(), road.PrismVolume(), 6));
 }
 
-// Each of these rows goes to the fallback chain, whose builders give nothing yet.
+// Each of these rows goes to the fallback chain, whose offset ditch builds the same body on this
+// all-planar piece.
 TEST_F(SectionLoft, RowsThatDoNotSuitGoToTheFallback) {
   DitchSectionRow two = {Section(0), Section(10000)};
-  EXPECT_EQ(Owned<CBody>(piece.BuildDitchFromSections(two, work.get())), nullptr);
+  EXPECT_TRUE(test::IsDitchSolid(Owned<CBody>(piece.BuildDitchFromSections(two, work.get())).get(),
+                                 road.PrismVolume(), 6));
   DitchSectionRow uncleanInside = {Section(0), Section(5000), Section(10000)};
   uncleanInside[1].split = false;
-  EXPECT_EQ(Owned<CBody>(piece.BuildDitchFromSections(uncleanInside, work.get())), nullptr);
+  EXPECT_TRUE(test::IsDitchSolid(
+      Owned<CBody>(piece.BuildDitchFromSections(uncleanInside, work.get())).get(),
+      road.PrismVolume(), 6));
   // Sections beside the ground: the loft misses the swept ground.
   DitchSectionRow beside = {Section(0, 0, {0, 1}, 9000), Section(5000, 0, {0, 1}, 9000),
                             Section(10000, 0, {0, 1}, 9000)};
-  EXPECT_EQ(Owned<CBody>(piece.BuildDitchFromSections(beside, work.get())), nullptr);
+  EXPECT_TRUE(test::IsDitchSolid(
+      Owned<CBody>(piece.BuildDitchFromSections(beside, work.get())).get(), road.PrismVolume(), 6));
+  EXPECT_TRUE(test::IsDitchSolid(Owned<CBody>(piece.FallbackDitch(work.get())).get(),
+                                 road.PrismVolume(), 6));
+  // No row, no piece, or a piece of one face (for the face-by-face ditch, which gives nothing
+  // yet).
   DitchSectionRow one = {Section(0)};
   EXPECT_EQ(Owned<CBody>(piece.BuildDitchFromSections(one, work.get())), nullptr);
   DitchSectionRow three = {Section(0), Section(5000), Section(10000)};
   EXPECT_EQ(Owned<CBody>(piece.BuildDitchFromSections(three, nullptr)), nullptr);
   Owned<CBrepBody> oneFace(test::GridGround({0, 10000}, {-1500, 1500}));
   EXPECT_EQ(Owned<CBody>(piece.BuildDitchFromSections(three, oneFace.get())), nullptr);
-  EXPECT_EQ(Owned<CBody>(piece.FallbackDitch(work.get())), nullptr);
 }
 
 TEST_F(SectionLoft, SectionsCloserThanTenAlongTheDitchAreUnusable) {
@@ -177,15 +185,15 @@ TEST_F(SectionLoft, EndSectionsAreSquaredToTheirNeighbours) {
 // Ground pieces through CreateDitchBody
 
 // Up to 12 faces the sections describe the ground; from 13 on the piece goes to the fallback
-// chain (which gives nothing yet). A single planar face goes to the face-by-face ditch (nothing
-// yet either).
+// chain, whose offset ditch builds the same body. A single planar face goes to the face-by-face
+// ditch (which gives nothing yet).
 TEST(CreateDitchBody, FaceCountDecidesTheRoad) {
   struct Case {
     int faces;
     bool built;
   };
   const MainRoad d;
-  for (const Case& c : {Case{12, true}, Case{13, false}, Case{1, false}}) {
+  for (const Case& c : {Case{12, true}, Case{13, true}, Case{1, false}}) {
     SCOPED_TRACE(c.faces);
     std::vector<double> xs;
     for (int i = 0; i <= c.faces; ++i) xs.push_back(10000.0 * i / c.faces);
