@@ -38,8 +38,8 @@ void AddBiArc(CCoedgeList* list, CArc2d* arc1, CArc2d* arc2) {
 
 // Two lines turning by sine s, joined by the arc tangent to both at half the shorter line's
 // length a from the corner J. The centre lies on the bisector of the turn, inside it, at
-// a / sin(theta / 2) from J for the turning angle theta (its radius is a tan(theta / 2)). Null
-// when the arc would be degenerate.
+// a / sin(theta / 2) from J for the turning angle theta (its radius is a / tan(theta / 2)).
+// Null when the arc would be degenerate.
 CCoedgeList* FilletTwoLines(const CCurve2d& c0, const CCurve2d& c1, double s) {
   const double a = 0.5 * (c1.Length() < c0.Length() ? c1.Length() : c0.Length());
   const CVec2<double> t0 = c0.GetPoint(c0.EndT() - a);

@@ -62,7 +62,7 @@ double ChainLength(const CCoedgeList& list) {
   return length;
 }
 
-void ExpectG1Except(const CCoedgeList& list, const std::vector<Vec2>& corners, double sineTol) {
+void ExpectG1Except(const CCoedgeList& list, const std::vector<Vec2>& corners, double limit) {
   const std::vector<JointReading> joints = ReadJoints(list);
   for (size_t i = 0; i < joints.size(); ++i) {
     const JointReading& j = joints[i];
@@ -71,10 +71,12 @@ void ExpectG1Except(const CCoedgeList& list, const std::vector<Vec2>& corners, d
     bool corner = false;
     for (const Vec2& c : corners) corner = corner || (c - j.at).Length() <= g_DistEpsilon;
     if (corner) {
-      EXPECT_GT(std::fabs(j.sine), sineTol) << "joint " << i << " lost its corner";
+      EXPECT_TRUE(j.cosine <= 0 || std::fabs(j.sine) > limit)
+          << "joint " << i << " at (" << j.at.x << ", " << j.at.y << ") is no corner: sine "
+          << j.sine;
     } else {
-      EXPECT_LE(std::fabs(j.sine), sineTol) << "joint " << i << " at (" << j.at.x << ", "
-                                            << j.at.y << ") turns by sine " << j.sine;
+      EXPECT_LE(std::fabs(j.sine), 1e-9) << "joint " << i << " at (" << j.at.x << ", "
+                                         << j.at.y << ") turns by sine " << j.sine;
       EXPECT_GT(j.cosine, 0) << "joint " << i << " turns back";
     }
   }

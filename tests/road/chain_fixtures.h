@@ -50,10 +50,10 @@ std::vector<int> CurveTypes(const CCoedgeList& list);
 double ChainLength(const CCoedgeList& list);
 
 // The chain is connected within g_DistEpsilon at every joint and tangent-continuous
-// (|sine| <= sineTol, cosine > 0) at every joint but those at the given points (which must turn
-// by more than sineTol). Fails the test with the joint's index and reading otherwise.
-void ExpectG1Except(const CCoedgeList& list, const std::vector<Vec2>& corners,
-                    double sineTol = 1e-9);
+// (|sine| <= 1e-9, cosine > 0) at every joint but those at the given points, which must turn by
+// more than the limit (a sine; a turn of 90 degrees or more always does). Fails the test with
+// the joint's index and reading otherwise.
+void ExpectG1Except(const CCoedgeList& list, const std::vector<Vec2>& corners, double limit);
 
 // Two chains with the same curves: types, ranges and ends within tol (mm).
 void ExpectSameChain(const CCoedgeList& a, const CCoedgeList& b, double tol = 1e-12);
