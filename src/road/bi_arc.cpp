@@ -137,8 +137,8 @@ bool FitBiArc(const CVec2<double>& p0, const CVec2<double>& t0, const CVec2<doub
   return true;
 }
 
-bool GPavement::BiArcFitting(CVec2<double> p0, CVec2<double> t0, CVec2<double> p1,
-                             CVec2<double> t1, CArc2d*& arc1, CArc2d*& arc2) {
+bool GPavement::BiArcFitting(CVec2<double> p0, CVec2<double> t0, CVec2<double> p1, CVec2<double> t1,
+                             CArc2d*& arc1, CArc2d*& arc2) {
   return FitBiArc(p0, t0, p1, t1, arc1, arc2);
 }
 

@@ -176,8 +176,7 @@ bool GPavement::CreatCoedgeListWithG1(CCoedgeList* in, CCoedgeList*& out) {
   return true;
 }
 
-bool CoedgeListSmoothG1(CCoedgeList* in, CCoedgeList*& out, double tolerance,
-                        double angleEpsilon) {
+bool CoedgeListSmoothG1(CCoedgeList* in, CCoedgeList*& out, double tolerance, double angleEpsilon) {
   if (!in) return false;
   GPavement pavement(in, 0, 0, tolerance);
   pavement.SetAngleEpsilon(angleEpsilon);

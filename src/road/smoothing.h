@@ -39,15 +39,15 @@ class CCoedgeList;
 class CCurve2d;
 
 // Fixed thresholds of the smoothing (sines unless said otherwise).
-constexpr double kSmoothAngleLimit = 0.08715574274765818;       // sin 5 degrees
-constexpr double kFilletLowerLimit = 0.0001745328365898309;     // two lines: below, left alone
+constexpr double kSmoothAngleLimit = 0.08715574274765818;      // sin 5 degrees
+constexpr double kFilletLowerLimit = 0.0001745328365898309;    // two lines: below, left alone
 constexpr double kAlreadySmoothLimit = 0.0017452406437283513;  // last but one joint: smooth
-constexpr double kTangentJointLimit = 0.01745240643728351;      // sin 1 degree: a G1 joint
-constexpr double kEqualTangentLimit = 1e-6;                     // |2(t0.t1 - 1)| of a bi-arc
-constexpr double kSmooth2DirectionLimit = 1e-8;                 // u.e of Smooth2's fillet test
-constexpr double kRayTolerance = 1e-12;                         // every IntersectTwoRays2d call
-constexpr double kShortVector = 2.220446049250313e-16;          // normalised to zero below
-constexpr double kSmooth2PieceFactor = 70.0;                    // Smooth2 splits beyond 70 x tol
+constexpr double kTangentJointLimit = 0.01745240643728351;     // sin 1 degree: a G1 joint
+constexpr double kEqualTangentLimit = 1e-6;                    // |2(t0.t1 - 1)| of a bi-arc
+constexpr double kSmooth2DirectionLimit = 1e-8;                // u.e of Smooth2's fillet test
+constexpr double kRayTolerance = 1e-12;                        // every IntersectTwoRays2d call
+constexpr double kShortVector = 2.220446049250313e-16;         // normalised to zero below
+constexpr double kSmooth2PieceFactor = 70.0;                   // Smooth2 splits beyond 70 x tol
 // Smooth2 stops splitting once its working copy holds this many curves, so that a tolerance
 // tiny against the chain cannot make it split without end.
 constexpr int kSmooth2MaxCurves = 1 << 12;

@@ -61,8 +61,7 @@ bool SplitLongCurve(CCoedgeList* copy, int i, double tolerance) {
 void FilletCorner(CCoedgeList* list, const SmoothJoint& joint, CCurve2d* cur,
                   const CVec2<double>& e) {
   CVec2<double> x;
-  const bool cross =
-      IntersectTwoRays2d(joint.a, joint.u, joint.b, e, x, kRayTolerance) == 1;
+  const bool cross = IntersectTwoRays2d(joint.a, joint.u, joint.b, e, x, kRayTolerance) == 1;
   const double toA = (x - joint.a).Length();
   const double toB = (x - joint.b).Length();
   const double r = std::min(toA, toB);

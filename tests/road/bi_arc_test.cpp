@@ -209,8 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BiArcCase{"SCurve", {0, 0}, 0, {1000, 200}, 0},
                       BiArcCase{"SmallKink", {0, 0}, 0, {3000, 60}, 0.04},
                       BiArcCase{"RightTurn", {500, 500}, 0.2, {4000, -1500}, -1.1},
-                      BiArcCase{"FarFromTheOrigin", {5e6, -3e6}, 2.0, {5e6 - 800, -3e6 + 2500},
-                                1.4}),
+                      BiArcCase{
+                          "FarFromTheOrigin", {5e6, -3e6}, 2.0, {5e6 - 800, -3e6 + 2500}, 1.4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BiArcFitting, NoJointGivesNoArcs) {

@@ -44,10 +44,16 @@ std::vector<JointReading> ReadJoints(const CCoedgeList& list) {
     const CCurve2d* a = list.GetCurve(i);
     const CCurve2d* b = list.GetCurve(i + 1);
     const Vec2 u = a->EndVt(), v = b->StartVt();
-    joints.push_back({(a->EndPoint() - b->StartPoint()).Length(), u.Cross(v), u * v,
-                      a->EndPoint()});
+    joints.push_back(
+        {(a->EndPoint() - b->StartPoint()).Length(), u.Cross(v), u * v, a->EndPoint()});
   }
   return joints;
+}
+
+std::vector<Vec2> JointPoints(const CCoedgeList& list, const std::vector<int>& after) {
+  std::vector<Vec2> points;
+  for (int i : after) points.push_back(list.GetCurve(i)->EndPoint());
+  return points;
 }
 
 std::vector<int> CurveTypes(const CCoedgeList& list) {
@@ -66,8 +72,8 @@ void ExpectG1Except(const CCoedgeList& list, const std::vector<Vec2>& corners, d
   const std::vector<JointReading> joints = ReadJoints(list);
   for (size_t i = 0; i < joints.size(); ++i) {
     const JointReading& j = joints[i];
-    EXPECT_LE(j.gap, g_DistEpsilon) << "joint " << i << " at (" << j.at.x << ", " << j.at.y
-                                    << ") is open";
+    EXPECT_LE(j.gap, g_DistEpsilon)
+        << "joint " << i << " at (" << j.at.x << ", " << j.at.y << ") is open";
     bool corner = false;
     for (const Vec2& c : corners) corner = corner || (c - j.at).Length() <= g_DistEpsilon;
     if (corner) {
@@ -75,8 +81,8 @@ void ExpectG1Except(const CCoedgeList& list, const std::vector<Vec2>& corners, d
           << "joint " << i << " at (" << j.at.x << ", " << j.at.y << ") is no corner: sine "
           << j.sine;
     } else {
-      EXPECT_LE(std::fabs(j.sine), 1e-9) << "joint " << i << " at (" << j.at.x << ", "
-                                         << j.at.y << ") turns by sine " << j.sine;
+      EXPECT_LE(std::fabs(j.sine), 1e-9)
+          << "joint " << i << " at (" << j.at.x << ", " << j.at.y << ") turns by sine " << j.sine;
       EXPECT_GT(j.cosine, 0) << "joint " << i << " turns back";
     }
   }

@@ -43,6 +43,9 @@ struct JointReading {
 };
 std::vector<JointReading> ReadJoints(const CCoedgeList& list);
 
+// The points of the joints after the given curves of a chain (curve i's end point).
+std::vector<Vec2> JointPoints(const CCoedgeList& list, const std::vector<int>& after);
+
 // The curve types of a chain, in order (1 line, 2 arc).
 std::vector<int> CurveTypes(const CCoedgeList& list);
 

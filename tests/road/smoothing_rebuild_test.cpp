@@ -60,8 +60,7 @@ TEST_P(StaticSmoothTest, CopiesRebuiltWithTheFixedLimit) {
   Owned<CCoedgeList> out = StaticSmoothed(in.get(), c.tolerance);
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(CurveTypes(*out), c.types);
-  std::vector<Vec2> corners;
-  for (int i : c.cornersAt) corners.push_back(before->GetCurve(i)->EndPoint());
+  const std::vector<Vec2> corners = test::JointPoints(*before, c.cornersAt);
   ExpectG1Except(*out, corners, kSmoothAngleLimit);
   EXPECT_NEAR((out->StartPoint() - kStart).Length(), 0, 1e-9);
   if (c.sameEnd) {
@@ -81,20 +80,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StaticCase{"OneCurve", [](ChainBuilder& b) { b.Arc(3000, 0.5); }, 1.0, {A}, {}, true},
         StaticCase{"SharpTurnKeepsItsCorner",
-                   [](ChainBuilder& b) { b.Line(1000).Line(800, 30 * kDeg); }, 1.0, {L, L}, {0},
+                   [](ChainBuilder& b) { b.Line(1000).Line(800, 30 * kDeg); },
+                   1.0,
+                   {L, L},
+                   {0},
                    true},
         StaticCase{"HairpinKeepsItsCorner",
-                   [](ChainBuilder& b) { b.Line(1000).Line(800, 178 * kDeg); }, 1.0, {L, L}, {0},
+                   [](ChainBuilder& b) { b.Line(1000).Line(800, 178 * kDeg); },
+                   1.0,
+                   {L, L},
+                   {0},
                    true},
         // 2 degrees over 1000 mm leaves the tangent line by 35 mm: an arc to the line's end.
         StaticCase{"InteriorTurnBeyondTheTolerance",
                    [](ChainBuilder& b) {
                      b.Line(1000).Line(1000, 2 * kDeg).Arc(4000, 0.3, 1 * kDeg).Line(500);
                    },
-                   1.0, {L, A, A, L}, {}, false},
+                   1.0,
+                   {L, A, A, L},
+                   {},
+                   false},
         StaticCase{"InteriorArcReplaced",
                    [](ChainBuilder& b) { b.Line(1000).Arc(2000, -0.3, -2 * kDeg).Arc(3000, 0.2); },
-                   1.0, {L, A, A}, {}, true}),
+                   1.0,
+                   {L, A, A},
+                   {},
+                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StaticSmooth, SmallTurnWithinTheToleranceContinuesStraight) {
@@ -112,11 +123,8 @@ TEST(StaticSmooth, LastLineContinuesStraightBeyondTheTolerance) {
   // The arc replacing the second line ends along 4 degrees; the last line (3 degrees, 17 mm
   // off that tangent over its 1000 mm) is replaced by the tangent's piece up to its end's
   // projection, 1000 cos(1 degree) long.
-  Owned<CCoedgeList> in = ChainBuilder(kStart, kHeading)
-                              .Line(1000)
-                              .Line(1000, 2 * kDeg)
-                              .Line(1000, 1 * kDeg)
-                              .Build();
+  Owned<CCoedgeList> in =
+      ChainBuilder(kStart, kHeading).Line(1000).Line(1000, 2 * kDeg).Line(1000, 1 * kDeg).Build();
   Owned<CCoedgeList> out = StaticSmoothed(in.get(), 1.0);
   ASSERT_EQ(CurveTypes(*out), (std::vector<int>{L, A, L}));
   ExpectG1Except(*out, {}, kSmoothAngleLimit);
@@ -160,8 +168,7 @@ TEST_P(Smooth2Test, TangentArcsOfBoundedLength) {
   Owned<CCoedgeList> out = Smoothed2(in.get(), c.tolerance);
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(CurveTypes(*out), c.types);
-  std::vector<Vec2> corners;
-  for (int i : c.cornersAt) corners.push_back(before->GetCurve(i)->EndPoint());
+  const std::vector<Vec2> corners = test::JointPoints(*before, c.cornersAt);
   ExpectG1Except(*out, corners, 0.0);
   EXPECT_NEAR((out->StartPoint() - kStart).Length(), 0, 1e-9);
   EXPECT_NEAR((out->EndPoint() - before->EndPoint()).Length(), 0, 1e-9);
@@ -176,23 +183,35 @@ TEST_P(Smooth2Test, TangentArcsOfBoundedLength) {
 INSTANTIATE_TEST_SUITE_P(
     Chains, Smooth2Test,
     ::testing::Values(
-        Smooth2Case{"CollinearLinesMerge", [](ChainBuilder& b) { b.Line(1000).Line(700); }, 5.0,
-                    {L}, {}},
+        Smooth2Case{
+            "CollinearLinesMerge", [](ChainBuilder& b) { b.Line(1000).Line(700); }, 5.0, {L}, {}},
         // 1000 mm with pieces of at most 350: halved twice, four arcs of 250.
         Smooth2Case{"LongLineBecomesFourArcs",
-                    [](ChainBuilder& b) { b.Line(1000).Line(1000, 2 * kDeg); }, 5.0,
-                    {L, A, A, A, A}, {}},
+                    [](ChainBuilder& b) { b.Line(1000).Line(1000, 2 * kDeg); },
+                    5.0,
+                    {L, A, A, A, A},
+                    {}},
         Smooth2Case{"ZeroToleranceDoesNotSplit",
-                    [](ChainBuilder& b) { b.Line(1000).Line(1000, 2 * kDeg); }, 0.0, {L, A}, {}},
+                    [](ChainBuilder& b) { b.Line(1000).Line(1000, 2 * kDeg); },
+                    0.0,
+                    {L, A},
+                    {}},
         Smooth2Case{"NotANumberDoesNotSplit",
-                    [](ChainBuilder& b) { b.Line(1000).Line(1000, 2 * kDeg); }, kNaN, {L, A}, {}},
+                    [](ChainBuilder& b) { b.Line(1000).Line(1000, 2 * kDeg); },
+                    kNaN,
+                    {L, A},
+                    {}},
         // A right angle between lines meets at the chain's end: no fillet fits, the corner stays.
         Smooth2Case{"RightAngleKeepsItsCorner",
-                    [](ChainBuilder& b) { b.Line(1000).Line(600, 90 * kDeg); }, 100.0, {L, L},
+                    [](ChainBuilder& b) { b.Line(1000).Line(600, 90 * kDeg); },
+                    100.0,
+                    {L, L},
                     {0}},
         // Straight back along itself: the lines coincide, no fillet; the corner stays.
         Smooth2Case{"ReversalKeepsItsCorner",
-                    [](ChainBuilder& b) { b.Line(1000).Line(600, 180 * kDeg); }, 100.0, {L, L},
+                    [](ChainBuilder& b) { b.Line(1000).Line(600, 180 * kDeg); },
+                    100.0,
+                    {L, L},
                     {0}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -163,18 +163,17 @@ TEST_P(TwoLineTest, FilletOrClone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Turns, TwoLineTest,
-    ::testing::Values(
-        TwoLineCase{"LeftTurnOfThreeDegrees", 4000, 3000, 3 * kDeg, true},
-        TwoLineCase{"RightTurnOfFourDegrees", 2000, 5000, -4 * kDeg, true},
-        TwoLineCase{"EqualLinesTakeTheFirstHalf", 2500, 2500, 1 * kDeg, true},
-        // 0.011 degrees: sine 1.92e-4, just above 0.0001745328365898309.
-        TwoLineCase{"JustAboveTheLowerLimit", 4000, 3000, 0.011 * kDeg, true},
-        // sin(0.009 degrees) = 1.57e-4 is below 0.0001745328365898309: left alone.
-        TwoLineCase{"BelowTheLowerLimit", 4000, 3000, 0.009 * kDeg, false},
-        TwoLineCase{"AboveTheLimit", 4000, 3000, 5.2 * kDeg, false},
-        // A hairpin: sin 178 degrees is small, but the lines turn back; a fillet from the small
-        // sine would be an arc that misses the second line.
-        TwoLineCase{"HairpinStaysACorner", 4000, 3000, 178 * kDeg, false}),
+    ::testing::Values(TwoLineCase{"LeftTurnOfThreeDegrees", 4000, 3000, 3 * kDeg, true},
+                      TwoLineCase{"RightTurnOfFourDegrees", 2000, 5000, -4 * kDeg, true},
+                      TwoLineCase{"EqualLinesTakeTheFirstHalf", 2500, 2500, 1 * kDeg, true},
+                      // 0.011 degrees: sine 1.92e-4, just above 0.0001745328365898309.
+                      TwoLineCase{"JustAboveTheLowerLimit", 4000, 3000, 0.011 * kDeg, true},
+                      // sin(0.009 degrees) = 1.57e-4 is below 0.0001745328365898309: left alone.
+                      TwoLineCase{"BelowTheLowerLimit", 4000, 3000, 0.009 * kDeg, false},
+                      TwoLineCase{"AboveTheLimit", 4000, 3000, 5.2 * kDeg, false},
+                      // A hairpin: sin 178 degrees is small, but the lines turn back; a fillet from
+                      // the small sine would be an arc that misses the second line.
+                      TwoLineCase{"HairpinStaysACorner", 4000, 3000, 178 * kDeg, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BiArcPairCase {
@@ -214,8 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
                       [](ChainBuilder& b) { b.Line(3000).Arc(5000, 0.2, 2 * kDeg); }, true},
         BiArcPairCase{"ArcThenLineTurningRight",
                       [](ChainBuilder& b) { b.Arc(4000, -0.3).Line(2000, -1.5 * kDeg); }, true},
-        BiArcPairCase{"TwoArcs", [](ChainBuilder& b) { b.Arc(4000, 0.3).Arc(6000, -0.2, 1 * kDeg); },
-                      true},
+        BiArcPairCase{"TwoArcs",
+                      [](ChainBuilder& b) { b.Arc(4000, 0.3).Arc(6000, -0.2, 1 * kDeg); }, true},
         // Tangent already: the bi-arc rebuilds the pair all the same.
         BiArcPairCase{"TangentLineAndArc", [](ChainBuilder& b) { b.Line(3000).Arc(5000, 0.2); },
                       true},
@@ -250,8 +249,7 @@ TEST_P(RebuildTest, TangentContinuousBelowTheLimitCornersAbove) {
   Owned<CCoedgeList> before(in->Clone());
   Owned<CCoedgeList> out = Smoothed(pavement, in.get());
   ASSERT_NE(out, nullptr);
-  std::vector<Vec2> corners;
-  for (int i : c.cornersAt) corners.push_back(before->GetCurve(i)->EndPoint());
+  const std::vector<Vec2> corners = test::JointPoints(*before, c.cornersAt);
   ExpectG1Except(*out, corners, kSmoothAngleLimit);
   // Corners keep their place: some joint of the output is there.
   for (const Vec2& corner : corners) {
@@ -273,38 +271,44 @@ INSTANTIATE_TEST_SUITE_P(
                       b.Line(1000).Line(1000, 2 * kDeg).Line(1000, 1.5 * kDeg);
                       b.Line(1000, 2.5 * kDeg).Line(1000, 1 * kDeg);
                     },
-                    1.0, {}},
+                    1.0,
+                    {}},
         RebuildCase{"SharpTurnKeepsItsCorner",
                     [](ChainBuilder& b) {
                       b.Line(1000).Line(1000, 2 * kDeg).Line(1000, -1 * kDeg);
                       b.Line(1000, 30 * kDeg).Line(1000, 2 * kDeg).Line(1000, 1 * kDeg);
                     },
-                    1.0, {2}},
+                    1.0,
+                    {2}},
         RebuildCase{"TwoSharpTurns",
                     [](ChainBuilder& b) {
                       b.Line(1000).Line(1000, -45 * kDeg).Line(1000, 2 * kDeg);
                       b.Line(1000, 60 * kDeg).Line(1000, 1 * kDeg).Line(1000, -1 * kDeg);
                     },
-                    1.0, {0, 2}},
+                    1.0,
+                    {0, 2}},
         // Turns of 2, -1.5 and 2.5 degrees: the second arc leaves the fourth line by 6 degrees.
         RebuildCase{"ZigzagMakesACorner",
                     [](ChainBuilder& b) {
                       b.Line(1000).Line(1000, 2 * kDeg).Line(1000, -1.5 * kDeg);
                       b.Line(1000, 2.5 * kDeg).Line(1000, 1 * kDeg).Line(1000, 1 * kDeg);
                     },
-                    1.0, {2}},
+                    1.0,
+                    {2}},
         RebuildCase{"HairpinKeepsItsCorner",
                     [](ChainBuilder& b) {
                       b.Line(3000).Line(1000, 2 * kDeg).Line(2000, 178 * kDeg);
                       b.Line(1000, 1 * kDeg).Line(1000, 1 * kDeg);
                     },
-                    1.0, {1}},
+                    1.0,
+                    {1}},
         RebuildCase{"LinesAndArcs",
                     [](ChainBuilder& b) {
                       b.Line(1500).Arc(3000, 0.4, 1 * kDeg).Line(800);
                       b.Arc(2500, -0.5, 1 * kDeg).Line(1200, 0.5 * kDeg);
                     },
-                    1.0, {}},
+                    1.0,
+                    {}},
         // The second line ends 0.35 mm off the first one's carrier, within the tolerance: the
         // first line is lengthened instead of an arc being made.
         RebuildCase{"StraightContinuation",
@@ -312,14 +316,16 @@ INSTANTIATE_TEST_SUITE_P(
                       b.Line(1000).Line(200, 0.1 * kDeg).Line(1000, 2 * kDeg);
                       b.Line(1000, 1 * kDeg).Line(1000, 1 * kDeg);
                     },
-                    1.0, {}},
+                    1.0,
+                    {}},
         // With tolerance 0 every small turn asks for an arc; a collinear line has none and is
         // copied.
         RebuildCase{"ZeroToleranceCollinearLine",
                     [](ChainBuilder& b) {
                       b.Line(1000).Line(1000).Line(1000, 1 * kDeg).Line(1000, -1 * kDeg);
                     },
-                    0.0, {}}),
+                    0.0,
+                    {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Centre lines of the sizes hosts draw: 48 lines and arcs with turns of up to 7 degrees either
@@ -482,8 +488,7 @@ TEST(CoedgeListSmoothG1, SmoothsWithTheGivenLimitAndComputesTheLoopTolerance) {
   CCoedgeList* filleted = nullptr;
   EXPECT_TRUE(CoedgeListSmoothG1(in.get(), filleted, 1.0, 0.6));
   Owned<CCoedgeList> ownFilleted(filleted);
-  EXPECT_EQ(CurveTypes(*filleted),
-            (std::vector<int>{kCurve2dLine, kCurve2dArc, kCurve2dLine}));
+  EXPECT_EQ(CurveTypes(*filleted), (std::vector<int>{kCurve2dLine, kCurve2dArc, kCurve2dLine}));
 }
 
 TEST(CoedgeListSmoothG1, CutsTheCallersThreeCurveList) {
