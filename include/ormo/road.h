@@ -149,7 +149,9 @@ class ORMO_API GPavement {
   // corner; after a smaller turn the next curve is replaced by an arc tangent to the chain and
   // ending where it ends, or by a straight continuation when that end lies within the tolerance
   // of the tangent line; the last but one curve becomes a bi-arc onto the last curve unless both
-  // its joints are smooth already. *out is a new list; a three-curve input may be cut (see
+  // its joints are smooth already. An arc replacing a curve leaves the next one by the turn it
+  // took, mirrored, so turns of alternating sense can add up to a corner; the last joint is
+  // smoothed only by that bi-arc. *out is a new list; a three-curve input may be cut (see
   // above). True unless a list pointer is null or a coedge has no curve.
   bool Smooth(CCoedgeList* in, CCoedgeList** out);
 

@@ -73,13 +73,14 @@ CCoedgeList* FilletTwoLines(const CCurve2d& c0, const CCurve2d& c1, double s) {
 CCoedgeList* SmoothTwoCurves(const CCoedgeList& in, double angleLimit) {
   const CCurve2d* c0 = in.GetCurve(0);
   const CCurve2d* c1 = in.GetCurve(1);
-  const double s = std::fabs(JointSine(c0->EndVt(), c1->StartVt()));
+  const double turn = JointSine(c0->EndVt(), c1->StartVt());
+  const double s = std::fabs(turn);
   const bool lines = c0->Type() == kCurve2dLine && c1->Type() == kCurve2dLine;
   const bool anArc = c0->Type() == kCurve2dArc || c1->Type() == kCurve2dArc;
   CCoedgeList* result = nullptr;
   ScopeGuard releaseResult([&] { ReleaseObject(result); });
   if (s < angleLimit && s > kFilletLowerLimit && lines) {
-    result = FilletTwoLines(*c0, *c1, JointSine(c0->EndVt(), c1->StartVt()));
+    result = FilletTwoLines(*c0, *c1, turn);
   } else if (s < angleLimit && anArc) {
     CArc2d *arc1 = nullptr, *arc2 = nullptr;
     if (FitBiArc(c0->StartPoint(), c0->StartVt(), c1->EndPoint(), c1->EndVt(), arc1, arc2)) {
