@@ -1,12 +1,15 @@
 #pragma once
 
-// Roads: road bodies lofted between two cross-sections along a path of space curves.
+// Roads: road bodies lofted between two cross-sections along a path of space curves, and
+// pavements along a planar centre line.
 //
 // Contents
-//   RoadParams    the numbers a road derives from its sections, frames and path
-//   ProcessPath   the host's path turned into a spine the loft can follow
-//   BuildRoad     the road body, with the record of the faces it created
-//   BuildRoadEx   the road body without a record
+//   RoadParams          the numbers a road derives from its sections, frames and path
+//   ProcessPath         the host's path turned into a spine the loft can follow
+//   BuildRoad           the road body, with the record of the faces it created
+//   BuildRoadEx         the road body without a record
+//   GPavement           a pavement along a planar centre line; its centre-line smoothing
+//   CoedgeListSmoothG1  a planar chain of lines and arcs made tangent-continuous at small turns
 //
 // Sections and frames. A section is a CPolygon of one loop of lines (the kernel's spine loft
 // takes no other) in the XY plane of its frame; the start frame's origin lies on the path's
@@ -27,7 +30,9 @@
 
 namespace ormo {
 
+class CArc2d;
 class CBody;
+class CCoedgeList;
 class CCurve3d;
 class CPolygon;
 class CTopolTrack;
@@ -103,5 +108,85 @@ ORMO_API LoftErrorCode BuildRoadEx(CPolygon* startSection, CPolygon* endSection,
                                    const std::vector<CCurve3d*>& path,
                                    const std::vector<std::vector<CVec2<int>>>& loftIndexPairs,
                                    CBody** body, bool faceted);
+
+// Pavements and centre-line smoothing.
+//
+// A centre line is a CCoedgeList of planar lines and arcs (mm). The turn at a joint is the sine
+// of the angle between the incoming and the outgoing unit tangent, counter-clockwise positive;
+// a joint that turns back (by 90 degrees or more) always counts as a sharp turn, whatever its
+// sine. Smoothing rebuilds a chain so that each joint turning by less than an angle limit
+// becomes tangent-continuous, with a fillet arc, a bi-arc (two arcs meeting tangentially), an
+// arc replacing the next curve or a straight continuation; joints turning by more stay corners.
+//
+// Ownership. A list written through an out-pointer is new and the caller's (released with
+// Free()); it may share some curves with the input list, as counted references, so either list
+// can be released first. The input list keeps its curves, with one stated exception: a list of
+// exactly three curves whose middle joint is smoothed has its third curve cut in place to its
+// second half (SetStartT at the middle of its parameter range), the output's bi-arc ending at
+// that middle. Null lists, and lists with a coedge that has no curve, give false.
+class ORMO_API GPavement {
+ public:
+  // A clone of path (the caller keeps its own; null stays null), the widths (mm, to the left
+  // and the right of the direction of travel) and the distance tolerance (mm) stored as given;
+  // the angle limit sin 5 degrees. Nothing is validated.
+  GPavement(CCoedgeList* path, double leftWidth, double rightWidth, double tolerance);
+  // Releases the clone of the path.
+  ~GPavement();
+  // The pavement owns its path: it is never copied.
+  GPavement(const GPavement&) = delete;
+  GPavement& operator=(const GPavement&) = delete;
+
+  // Stores the angle limit (a sine; default 0.08715574274765818, sin 5 degrees) and returns the
+  // former one. No range check.
+  double SetAngleEpsilon(double sine);
+
+  // The chain made tangent-continuous at the joints turning by less than the angle limit
+  // (smoothing.cpp). One curve is cloned. Two lines turning by a sine strictly between
+  // 0.0001745328365898309 and the limit get a fillet arc tangent to both at half the shorter
+  // line's length from the corner; a line or an arc with an arc turning by less than the limit
+  // become a bi-arc from the first start to the last end; any other pair is cloned. Three or
+  // more curves are rebuilt joint by joint: a joint turning by more than the limit keeps its
+  // corner; after a smaller turn the next curve is replaced by an arc tangent to the chain and
+  // ending where it ends, or by a straight continuation when that end lies within the tolerance
+  // of the tangent line; the last but one curve becomes a bi-arc onto the last curve unless both
+  // its joints are smooth already. An arc replacing a curve leaves the next one by the turn it
+  // took, mirrored, so turns of alternating sense can add up to a corner; the last joint is
+  // smoothed only by that bi-arc. *out is a new list; a three-curve input may be cut (see
+  // above). True unless a list pointer is null or a coedge has no curve.
+  bool Smooth(CCoedgeList* in, CCoedgeList** out);
+
+  // The chain rebuilt with the fixed limit sin 5 degrees (smoothing_rebuild.cpp): a joint
+  // turning by more keeps its corner; by less, the next curve is replaced by a straight
+  // continuation when its end lies within tolerance (mm) of the tangent line, otherwise by an
+  // arc tangent to the chain (a last line continues straight). *out is a new list; in is not
+  // changed. True unless a list pointer is null or a coedge has no curve.
+  static bool Smooth(CCoedgeList* in, CCoedgeList** out, double tolerance);
+
+ private:
+  friend struct GPavementTestAccess;
+
+  // The three-or-more-curve rebuild of the member Smooth, appended to out (smoothing.cpp).
+  bool CreatCoedgeListWithG1(CCoedgeList* in, CCoedgeList*& out);
+  // The two arcs from p0 (unit tangent t0) to p1 (unit tangent t1) meeting tangentially, new;
+  // false, both null, when either arc has no finite centre or radius (bi_arc.cpp).
+  bool BiArcFitting(CVec2<double> p0, CVec2<double> t0, CVec2<double> p1, CVec2<double> t1,
+                    CArc2d*& arc1, CArc2d*& arc2);
+  // A chain of tangent arcs no longer than 70 x tolerance (mm) each, with fillets at turns of
+  // 90 degrees or more (smoothing_rebuild.cpp). Not used by the pavement.
+  bool Smooth2(CCoedgeList* in, CCoedgeList** out, double tolerance);
+
+  CCoedgeList* m_path;    // clone of the centre line, owned
+  double m_leftWidth;     // mm, left of the direction of travel
+  double m_rightWidth;    // mm, right of it
+  double m_tolerance;     // mm; the tangent-line distance of the smoothing
+  double m_angleEpsilon;  // the smoothing's angle limit, a sine
+};
+
+// The member GPavement::Smooth with the given tolerance (mm) and angle limit (a sine), run on
+// in itself (a three-curve list may be cut, see above); the result's loop tolerance is then
+// computed (CalDistEpsilon). out receives a new list, the caller's; whatever it pointed to is
+// not released. False, out untouched, where the member Smooth refuses the list.
+ORMO_API bool CoedgeListSmoothG1(CCoedgeList* in, CCoedgeList*& out, double tolerance,
+                                 double angleEpsilon);
 
 }  // namespace ormo

@@ -32,6 +32,7 @@
 //   road_trim.cpp       TrimRoadBody, GetSpineExtensions, RecordBooleanFaceMap
 //   road_tracking.cpp   RecordCreatedFaces, ComposeFaceMaps, CheckCreatedFaces
 //   road_body.cpp       BuildRoad, BuildRoadEx and their workers
+//   bi_arc.cpp, smoothing*.cpp  GPavement's centre-line smoothing (declared in smoothing.h)
 
 #include <map>
 #include <vector>
