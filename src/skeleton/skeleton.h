@@ -34,6 +34,7 @@
 //   skeleton_candidates.cpp  weighted bisectors, edge and split candidates
 //   skeleton_split_search.cpp  the split trials that can decide a vertex's event
 //   skeleton_events.cpp      the event loop, edge and height-limit events
+//   skeleton_loop_splits.cpp  split candidates of the wavefront while the loop runs
 //   skeleton_split.cpp       split events
 //   skeleton_heights.cpp     the two runs, heights and 3-D placement
 //   skeleton_faces.cpp       output faces
@@ -42,6 +43,7 @@
 #include <limits>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -239,6 +241,29 @@ class ssSkeleton {
   // The event loop stops after this many events, so that no input can make it run forever.
   size_t EventBudget() const;
 
+  // skeleton_loop_splits.cpp
+  // P lies in the region that the wavefront edge e sweeps from its current ends on (within the
+  // tolerance): the test of the split trials, made on the edge as it stands.
+  bool PieceHolds(const ssEdge* e, const CVec2<double>& P) const;
+  // A reflex wavefront vertex's split candidates up to `horizon` against the lines of the
+  // wavefront's edges, lowest first, of which the lowest is queued; each is tried when it is
+  // popped and the next queued when it does not apply. Nothing for a convex vertex. With below,
+  // only those clearly below the horizon (the event the initial pass chose stands there).
+  void QueueSplitCandidates(ssVertex* v, double horizon, bool below = false);
+  // Queues the next of v's split candidates whose line is still in the wavefront; false when
+  // none is left.
+  bool QueueNextSplit(ssVertex* v);
+  // The state of a popped split event: one of v's listed candidates still standing, one that was
+  // replaced (nothing to do), or an event of the initial pass.
+  enum class SplitKind { kListed, kReplaced, kInitial };
+  SplitKind KindOfSplit(const ssVertex* s) const;
+  // QueueBetterCandidate, then the vertex's split candidates below the better edge candidate
+  // when it is reflex.
+  void QueueNextEvents(ssVertex* v, ssVertex*& c1, ssVertex*& c2);
+  // Queues a wavefront vertex's events again (its bisector kept), after an event of it was
+  // found to no longer apply.
+  void RequeueVertex(ssVertex* v);
+
   // skeleton_split.cpp
   void HandleSplitEvent(ssVertex* s);
   ssEdge* LocateSplitEdge(ssVertex* s);
@@ -315,8 +340,30 @@ class ssSkeleton {
   // What the split search reads while InitEvents runs (empty otherwise).
   std::unique_ptr<skeleton::SplitSearch> m_splitSearchData;
 
-  // Edges by their shared line, in m_edges order (FindActiveEdge, LocateSplitEdge).
-  std::unordered_map<const CLine2d*, std::vector<ssEdge*>> m_edgesByLine;
+  // The input edges' lines: each line's position among the input edges, and per position the
+  // edges on that line in m_edges order (FindActiveEdge, LocateSplitEdge, the loop's split
+  // candidates).
+  std::unordered_map<const CLine2d*, int> m_lineIndex;
+  std::vector<std::vector<ssEdge*>> m_lineEdges;
+  // The event loop ran out of its budget and stopped with events left.
+  bool m_budgetExhausted = false;
+  // The height of the event being applied (its queue key; 0 before the loop).
+  double m_now = 0;
+  // A split candidate of a wavefront vertex: where it meets an input edge's line, how high.
+  struct SplitChoice {
+    double height;
+    CVec2<double> point;
+    int line;
+  };
+  // A reflex vertex's split candidates, lowest first: the next one to queue and the one queued.
+  struct SplitList {
+    std::vector<SplitChoice> choices;
+    size_t next = 0;
+    const ssVertex* queued = nullptr;
+  };
+  std::unordered_map<const ssVertex*, SplitList> m_splitLists;
+  // The split events of the initial pass.
+  std::unordered_set<const ssVertex*> m_initialSplits;
   // Faces by their line (FaceOfLine): the first face of m_faces with that line.
   std::unordered_map<const CLine2d*, ssFace*> m_faceByLine;
 };

@@ -38,9 +38,11 @@ void ssSkeleton::ProcessEvents() {
     // A run that exceeds the budget stops with what it has.
     if (count >= budget) {
       m_events.clear();
+      m_budgetExhausted = true;
       break;
     }
     ssVertex* e = PopEvent();
+    if (e->height < DBL_MAX) m_now = std::max(m_now, e->height);
     switch (e->type) {
       case 1:
         HandleEdgeEvent(e);
@@ -157,17 +159,15 @@ void ssSkeleton::HandleEdgeEvent(ssVertex* e) {
   // queues such candidates, and applying one would join the wavefront at the origin.
   if (!(e->height < DBL_MAX)) return;
   if (!IsEdgeEventValid(e)) {
-    ssVertex* s = e->sourceVertex;
-    const ssEdge* edge = e->eventEdge;
-    bool edgeAlive =
-        (edge->start && !edge->start->processed) || (edge->end && !edge->end->processed);
-    if (s && !s->processed && edgeAlive) {
-      if (ssVertex* h = MakeHeightLimitEvent(s)) {
-        ApplyKeyBiases(h);
-        PushEvent(h);
-        m_vertices.push_back(h);
-      }
-    }
+    // The event no longer applies: its vertices still in the wavefront need their next events.
+    RequeueVertex(a);
+    RequeueVertex(b);
+    return;
+  }
+  if (!a->processed && !b->processed && (a->next != b || b->prev != a)) {
+    // Both ends are in the wavefront, but the edge between them was cut or replaced since.
+    RequeueVertex(a);
+    RequeueVertex(b);
     return;
   }
   if (CollapseTriangle(e) || HandleEdgeEventAtEndpoint(e)) return;
@@ -219,7 +219,7 @@ void ssSkeleton::ApplyEdgeEvent(ssVertex* e) {
   InsertActiveBefore(e, e->next);
   ssVertex* c1 = EdgeCandidate(e->prev, e, true);
   ssVertex* c2 = EdgeCandidate(e, e->next, false);
-  QueueBetterCandidate(c1, c2, e);
+  QueueNextEvents(e, c1, c2);
 }
 
 void ssSkeleton::CloseVertexPair(ssVertex* v, ssVertex*& c1, ssVertex*& c2) {
@@ -343,7 +343,7 @@ bool ssSkeleton::HandleEdgeEventAtEndpoint(ssVertex* e) {
     }
     ssVertex* c1 = EdgeCandidate(keep->prev, keep, true);
     ssVertex* c2 = EdgeCandidate(keep, keep->next, false);
-    QueueBetterCandidate(c1, c2, keep);
+    QueueNextEvents(keep, c1, c2);
     return true;
   }
   if (nearA && nearB) {

@@ -106,7 +106,8 @@ void ssSkeleton::FinishRing(size_t base, bool updateDiagonal) {
     ssEdge* e = m_edges[i];
     e->line = new CLine2d(e->start->point, e->end->point);
     e->range = e->line->GetRange();
-    m_edgesByLine[e->line].push_back(e);
+    m_lineIndex.emplace(e->line, static_cast<int>(i));
+    m_lineEdges.push_back({e});
   }
   for (size_t i = base; i < m_vertices.size(); ++i) {
     ssVertex* v = m_vertices[i];
@@ -218,13 +219,15 @@ void ssSkeleton::ReplaceActive(ssVertex* oldVertex, ssVertex* newVertex) {
 
 void ssSkeleton::AppendEdge(ssEdge* e) {
   m_edges.push_back(e);
-  m_edgesByLine[e->line].push_back(e);
+  // Every edge an event makes takes the line of an input edge.
+  auto it = m_lineIndex.find(e->line);
+  if (it != m_lineIndex.end()) m_lineEdges[it->second].push_back(e);
 }
 
 const std::vector<ssEdge*>& ssSkeleton::EdgesOnLine(const CLine2d* line) const {
   static const std::vector<ssEdge*> kNone;
-  auto it = m_edgesByLine.find(line);
-  return it == m_edgesByLine.end() ? kNone : it->second;
+  auto it = m_lineIndex.find(line);
+  return it == m_lineIndex.end() ? kNone : m_lineEdges[it->second];
 }
 
 void DestroyTLineVector(std::vector<tLine*>& ring) {

@@ -191,6 +191,7 @@ void ssSkeleton::InitEvents() {
   m_opposites.reserve(m_inputCount);
   for (int i = 0; i < m_inputCount; ++i) m_opposites.push_back(MakeOppositeLines(m_edges[i]));
   m_splitSearchData = MakeSplitSearch();
+  std::vector<double> horizons(m_inputCount, m_maxHeight);
   for (int i = 0; i < m_inputCount; ++i) {
     ssVertex* v = m_vertices[i];
     ssVertex* e = ComputeVertexEvent(v->prev, v, v->next);
@@ -202,12 +203,20 @@ void ssSkeleton::InitEvents() {
     }
     // With an infinite maximum height a vertex without candidates has no event at all.
     if (!e) continue;
+    horizons[i] = e->height;
+    if (e->type == 0) m_initialSplits.insert(e);
     ApplyKeyBiases(e);
     PushEvent(e);
     m_vertices.push_back(e);
   }
   std::vector<OppositeLines>().swap(m_opposites);
   m_splitSearchData.reset();
+  // The split candidates below a reflex vertex's event that the input edges' regions do not hold
+  // now: the regions can widen as the loop replaces their ends.
+  for (int i = 0; i < m_inputCount; ++i) {
+    ssVertex* v = m_vertices[i];
+    if (!v->convex) QueueSplitCandidates(v, horizons[i], true);
+  }
 }
 
 void ssSkeleton::QueueNewEvent(ssVertex* e) {
@@ -297,7 +306,7 @@ void ssSkeleton::RecomputeVertex(ssVertex* v) {
   UpdateBisector(v);
   ssVertex* c1 = EdgeCandidate(v->prev, v, true);
   ssVertex* c2 = EdgeCandidate(v, v->next, false);
-  QueueBetterCandidate(c1, c2, v);
+  QueueNextEvents(v, c1, c2);
 }
 
 }  // namespace ormo

@@ -1,0 +1,184 @@
+// Split candidates of the wavefront as the event loop leaves it, and the piece of an opposite
+// edge that holds a split point.
+//
+// The initial pass tries the input's reflex vertices against the input edges, with the regions
+// the edges sweep from their input ends. While the loop runs, reflex vertices are made by
+// events, opposite edges are cut into pieces and the pieces' ends are replaced, which can widen
+// the region a piece sweeps: whether a vertex's ray meets a piece at a given height is known
+// only when the loop gets there. So a reflex vertex keeps all its candidates below its next
+// edge event, one per line of the wavefront, lowest first; the lowest is queued, tried against
+// the pieces of its line when it is popped (LocateSplitEdge, with the ends as they are then),
+// and the next one queued when it does not apply.
+//
+// Along the bisector ray p + t·b of a vertex, its height over either of its edges' lines c rises
+// as k_c·(d_c(p) + t·s_c), with k = tan(slope angle), d the signed distance to the left of a
+// line and s_c = u_c × b the rate at which the ray leaves the line. The offset of an opposite
+// line o rises the same way over o, so the vertex reaches it where
+//   k_o·(d_o(p) + t·s_o) = h_p + t·k_c·s_c,   h_p = k_c·d_c(p) the vertex's present height,
+// provided the offset still lies ahead (k_o·d_o(p) >= h_p) and the ray closes in on it. The
+// edge c giving the ray the larger rate is used, as the better conditioned of the two.
+
+#include <algorithm>
+
+#include "skeleton/skeleton_internal.h"
+
+namespace ormo {
+
+using namespace skeleton;
+
+namespace {
+
+// The signed distance of P to the left of the line through base along the unit direction u.
+double LeftDistance(const CVec2<double>& u, const CVec2<double>& base, const CVec2<double>& P) {
+  return u.Cross(P - base);
+}
+
+bool AnyActive(const std::vector<ssEdge*>& pieces) {
+  for (const ssEdge* piece : pieces) {
+    if (piece->active) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ssSkeleton::PieceHolds(const ssEdge* e, const CVec2<double>& P) const {
+  if (!e || !e->active || !e->start || !e->end || !e->line || !e->source) return false;
+  // A piece whose ends have left the wavefront went with them (a loop closed around it).
+  if (e->start->processed || e->end->processed) return false;
+  // At the height of P over the piece's line, the piece runs between where its start and end
+  // vertices have got to along their bisectors; P lies on it when it lies between them along
+  // the line, within the tolerance. An end that slides along the line itself (its bisector
+  // parallel to it, between antiparallel edges) is where it stands.
+  const CVec2<double> u = e->line->Dir();
+  const CVec2<double> base = e->line->Pos();
+  const double k = std::tan(e->source->angle);
+  const double H = k * LeftDistance(u, base, P);
+  auto along = [&](const ssVertex* x) {
+    const double rate = k * u.Cross(x->bisector);
+    double s = u.Dot(x->point - base);
+    if (rate > 1e-9 * (1 + k)) {
+      const double h = k * LeftDistance(u, base, x->point);
+      s += u.Dot(x->bisector) * ((H - h) / rate);
+    }
+    return s;
+  };
+  const double at = u.Dot(P - base);
+  const double m = m_distEpsilon;
+  return along(e->start) - m <= at && at <= along(e->end) + m;
+}
+
+void ssSkeleton::QueueSplitCandidates(ssVertex* v, double horizon, bool below) {
+  // The candidates of v's former bisector are void from now on.
+  m_splitLists.erase(v);
+  if (!v || v->processed || v->type == 3 || !v->prev || !v->next) return;
+  const ssEdge* E1 = v->leftEdge;
+  const ssEdge* E2 = v->rightEdge;
+  if (!E1 || !E2 || !E1->line || !E2->line || !E1->source || !E2->source) return;
+  if (IsConvex(v)) return;
+  const CVec2<double>& b = v->bisector;
+  if (!(b.SquareLength() > 0.5) || !IsFinite(v->point)) return;
+  auto index1 = m_lineIndex.find(E1->line);
+  auto index2 = m_lineIndex.find(E2->line);
+  if (index1 == m_lineIndex.end() || index2 == m_lineIndex.end()) return;
+
+  // The height along the ray, over the edge of v that the ray leaves faster.
+  const CVec2<double>& p = v->point;
+  const double k1 = std::tan(E1->source->angle);
+  const double k2 = std::tan(E2->source->angle);
+  const double rate1 = k1 * E1->line->Dir().Cross(b);
+  const double rate2 = k2 * E2->line->Dir().Cross(b);
+  const bool useLeft = rate1 >= rate2;
+  const double rate = useLeft ? rate1 : rate2;
+  if (!(rate > 0) || !std::isfinite(rate)) return;
+  const CLine2d* lc = useLeft ? E1->line : E2->line;
+  const double hp = (useLeft ? k1 : k2) * LeftDistance(lc->Dir(), lc->Pos(), p);
+  // Candidates at or above the diagonal are dropped, as the initial trials drop them; above the
+  // maximum height the vertex stops first.
+  const double margin = m_distEpsilon + 1e-9 * std::fabs(horizon);
+  const double bound =
+      std::min({m_diagonal, m_maxHeight + m_distEpsilon, below ? horizon - margin : horizon + margin});
+
+  SplitList& list = m_splitLists[v];
+  list.choices.clear();
+  list.next = 0;
+  list.queued = nullptr;
+  for (int i = 0; i < m_inputCount; ++i) {
+    if (i == index1->second || i == index2->second) continue;
+    const std::vector<ssEdge*>& pieces = m_lineEdges[i];
+    if (!AnyActive(pieces)) continue;
+    const ssEdge* input = m_edges[i];
+    const CVec2<double> uo = input->line->Dir();
+    const double ko = std::tan(input->source->angle);
+    // How far the offset of o lies ahead of v, in height, and how fast the ray closes in.
+    const double ahead = ko * LeftDistance(uo, input->line->Pos(), p) - hp;
+    const double closing = rate - ko * uo.Cross(b);
+    if (!(ahead > -m_distEpsilon * (ko + rate)) || !(closing > 0)) continue;
+    const double t = std::max(ahead, 0.0) / closing;
+    const double height = hp + rate * t;
+    // A vertex queued again after a stale event reaches some lines in the past.
+    if (!(height < bound) || height < m_now - kQueueTolerance) continue;
+    list.choices.push_back({height, p + b * t, i});
+  }
+  if (list.choices.empty()) {
+    m_splitLists.erase(v);
+    return;
+  }
+  std::sort(list.choices.begin(), list.choices.end(),
+            [](const SplitChoice& a, const SplitChoice& c) {
+              return a.height < c.height || (a.height == c.height && a.line < c.line);
+            });
+  QueueNextSplit(v);
+}
+
+bool ssSkeleton::QueueNextSplit(ssVertex* v) {
+  auto it = m_splitLists.find(v);
+  if (it == m_splitLists.end()) return false;
+  SplitList& list = it->second;
+  list.queued = nullptr;
+  while (list.next < list.choices.size()) {
+    const SplitChoice& choice = list.choices[list.next++];
+    if (!AnyActive(m_lineEdges[choice.line])) continue;
+    ssVertex* s = new ssVertex;
+    s->prev = v->prev;
+    s->next = v->next;
+    s->leftEdge = v->leftEdge;
+    s->rightEdge = v->rightEdge;
+    s->eventEdge = m_edges[choice.line];
+    s->point = choice.point;
+    s->sourceVertex = v;
+    s->isNode = true;
+    s->height = choice.height;
+    s->type = 0;
+    list.queued = s;
+    QueueNewEvent(s);
+    return true;
+  }
+  m_splitLists.erase(it);
+  return false;
+}
+
+ssSkeleton::SplitKind ssSkeleton::KindOfSplit(const ssVertex* s) const {
+  if (m_initialSplits.count(s)) return SplitKind::kInitial;
+  auto it = m_splitLists.find(s->sourceVertex);
+  if (it != m_splitLists.end() && it->second.queued == s) return SplitKind::kListed;
+  return SplitKind::kReplaced;
+}
+
+void ssSkeleton::QueueNextEvents(ssVertex* v, ssVertex*& c1, ssVertex*& c2) {
+  double horizon = std::numeric_limits<double>::infinity();
+  if (c1) horizon = std::min(horizon, c1->height);
+  if (c2) horizon = std::min(horizon, c2->height);
+  QueueBetterCandidate(c1, c2, v);
+  QueueSplitCandidates(v, horizon);
+}
+
+void ssSkeleton::RequeueVertex(ssVertex* v) {
+  // A stopped vertex (type 3) stays where it stopped; a vertex out of the wavefront has no event.
+  if (!v || v->processed || v->type == 3 || !v->prev || !v->next) return;
+  ssVertex* c1 = EdgeCandidate(v->prev, v, true);
+  ssVertex* c2 = EdgeCandidate(v, v->next, false);
+  QueueNextEvents(v, c1, c2);
+}
+
+}  // namespace ormo
