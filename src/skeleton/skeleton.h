@@ -39,6 +39,7 @@
 //   skeleton_heights.cpp     the two runs, heights and 3-D placement
 //   skeleton_faces.cpp       output faces
 
+#include <array>
 #include <cfloat>
 #include <limits>
 #include <memory>
@@ -191,8 +192,12 @@ class ssSkeleton {
   // skeleton_queue.cpp
   static bool EventOrder(const ssVertex* a, const ssVertex* b);
   void PushEvent(ssVertex* e);
-  // Takes the first event out of the heap; null when it is empty.
+  // Takes the first event out of the queue; null when it is empty.
   ssVertex* PopEvent();
+  // Events are left in the queue (the heap or the events set aside).
+  bool EventsLeft() const;
+  // Notes the height of the event taken out (m_now) and returns it.
+  ssVertex* Popped(ssVertex* e);
   static void SortCandidates(std::vector<ssVertex*>& list);
   void ApplyKeyBiases(ssVertex* e);
   ssVertex* ComputeVertexEvent(ssVertex* prev, ssVertex* v, ssVertex* next);
@@ -201,6 +206,9 @@ class ssSkeleton {
   // in an order that does not change its choice: no two of them equal in height and angle.
   bool NearEqualOrderIsFixed(const ssVertex* v, const std::vector<ssVertex*>& list) const;
   void InitEvents();
+  // After InitEvents: the split candidates of the input's reflex vertices below their initial
+  // events, tried as the loop reaches them.
+  void QueueInitialSplitLists();
   void QueueNewEvent(ssVertex* e);
   void QueueBetterCandidate(ssVertex*& c1, ssVertex*& c2, ssVertex* v);
   void RecomputeVertex(ssVertex* v);
@@ -243,13 +251,19 @@ class ssSkeleton {
 
   // skeleton_loop_splits.cpp
   // P lies in the region that the wavefront edge e sweeps from its current ends on (within the
-  // tolerance): the test of the split trials, made on the edge as it stands.
-  bool PieceHolds(const ssEdge* e, const CVec2<double>& P) const;
+  // tolerance): the test of the split trials, made on the edge as it stands. atEnd, when given,
+  // names the end that reaches P at P's height (null when P lies inside).
+  bool PieceHolds(const ssEdge* e, const CVec2<double>& P,
+                  const ssVertex** atEnd = nullptr) const;
   // A reflex wavefront vertex's split candidates up to `horizon` against the lines of the
   // wavefront's edges, lowest first, of which the lowest is queued; each is tried when it is
   // popped and the next queued when it does not apply. Nothing for a convex vertex. With below,
   // only those clearly below the horizon (the event the initial pass chose stands there).
   void QueueSplitCandidates(ssVertex* v, double horizon, bool below = false);
+  // An active vertex other than v lies near P.
+  bool OtherVertexNear(const ssVertex* v, const CVec2<double>& P);
+  // The wavefront vertex x, travelling on, stands at the point of the event s at its height.
+  bool NeighbourArrives(const ssVertex* x, const ssVertex* s) const;
   // Queues the next of v's split candidates whose line is still in the wavefront; false when
   // none is left.
   bool QueueNextSplit(ssVertex* v);
@@ -263,6 +277,10 @@ class ssSkeleton {
   // Queues a wavefront vertex's events again (its bisector kept), after an event of it was
   // found to no longer apply.
   void RequeueVertex(ssVertex* v);
+  // QueueNewEvent into the events set aside.
+  void QueueAside(ssVertex* e);
+  // Queues v's events again when e, which no longer applies, was v's next event.
+  void RequeueIfNext(ssVertex* v, const ssVertex* e);
 
   // skeleton_split.cpp
   void HandleSplitEvent(ssVertex* s);
@@ -349,6 +367,14 @@ class ssSkeleton {
   bool m_budgetExhausted = false;
   // The height of the event being applied (its queue key; 0 before the loop).
   double m_now = 0;
+  // The events the initial pass and the handlers queue go to m_events; those that a vertex needs
+  // beyond them (the split candidates tried as the loop reaches them, the events of a vertex
+  // queued again) wait in a second heap, so that they leave the order among the others as it
+  // is. PushEvent puts an event there while m_queueAside is set.
+  std::vector<ssVertex*> m_asideEvents;
+  bool m_queueAside = false;
+  // The height of each input vertex's initial event (InitEvents).
+  std::vector<double> m_initialHorizons;
   // A split candidate of a wavefront vertex: where it meets an input edge's line, how high.
   struct SplitChoice {
     double height;
@@ -362,6 +388,8 @@ class ssSkeleton {
     const ssVertex* queued = nullptr;
   };
   std::unordered_map<const ssVertex*, SplitList> m_splitLists;
+  // The edge or height-limit events last queued as a vertex's next (one or two).
+  std::unordered_map<const ssVertex*, std::array<const ssVertex*, 2>> m_nextEvents;
   // The split events of the initial pass.
   std::unordered_set<const ssVertex*> m_initialSplits;
   // Faces by their line (FaceOfLine): the first face of m_faces with that line.

@@ -34,15 +34,15 @@ size_t ssSkeleton::EventBudget() const {
 
 void ssSkeleton::ProcessEvents() {
   size_t budget = EventBudget();
-  for (size_t count = 0; !m_events.empty(); ++count) {
+  for (size_t count = 0; EventsLeft(); ++count) {
     // A run that exceeds the budget stops with what it has.
     if (count >= budget) {
       m_events.clear();
+      m_asideEvents.clear();
       m_budgetExhausted = true;
       break;
     }
     ssVertex* e = PopEvent();
-    if (e->height < DBL_MAX) m_now = std::max(m_now, e->height);
     switch (e->type) {
       case 1:
         HandleEdgeEvent(e);
@@ -159,15 +159,16 @@ void ssSkeleton::HandleEdgeEvent(ssVertex* e) {
   // queues such candidates, and applying one would join the wavefront at the origin.
   if (!(e->height < DBL_MAX)) return;
   if (!IsEdgeEventValid(e)) {
-    // The event no longer applies: its vertices still in the wavefront need their next events.
-    RequeueVertex(a);
-    RequeueVertex(b);
+    // The event no longer applies: a vertex still in the wavefront whose next event it was
+    // needs another.
+    RequeueIfNext(a, e);
+    RequeueIfNext(b, e);
     return;
   }
   if (!a->processed && !b->processed && (a->next != b || b->prev != a)) {
     // Both ends are in the wavefront, but the edge between them was cut or replaced since.
-    RequeueVertex(a);
-    RequeueVertex(b);
+    RequeueIfNext(a, e);
+    RequeueIfNext(b, e);
     return;
   }
   if (CollapseTriangle(e) || HandleEdgeEventAtEndpoint(e)) return;

@@ -78,6 +78,7 @@ CVec3<double> NearestOnCurve(const CCurve3d* curve, const CVec3<double>& p) {
 bool ssSkeleton::ExtractSkeleton(double maxHeight) {
   m_maxHeight = maxHeight;
   InitEvents();
+  QueueInitialSplitLists();
   ProcessEvents();
   ComputeHeights();
   return BuildFaces();
@@ -86,6 +87,7 @@ bool ssSkeleton::ExtractSkeleton(double maxHeight) {
 bool ssSkeleton::ExtractSkeletonClipped(double maxHeight) {
   m_maxHeight = maxHeight;
   InitEvents();
+  QueueInitialSplitLists();
   ProcessEvents();
   if (!ComputeClippedHeights()) return false;
   if (!BuildClippedFaces()) return false;

@@ -42,7 +42,33 @@ bool AnyActive(const std::vector<ssEdge*>& pieces) {
 
 }  // namespace
 
-bool ssSkeleton::PieceHolds(const ssEdge* e, const CVec2<double>& P) const {
+bool ssSkeleton::OtherVertexNear(const ssVertex* v, const CVec2<double>& P) {
+  std::vector<ssVertex*> nearVertices;
+  FindActiveVerticesNear(P, nearVertices);
+  for (const ssVertex* w : nearVertices) {
+    if (w != v) return true;
+  }
+  return false;
+}
+
+bool ssSkeleton::NeighbourArrives(const ssVertex* x, const ssVertex* s) const {
+  if (!x || x->processed || !x->leftEdge || !x->leftEdge->line || !x->leftEdge->source) return false;
+  // x's height over its left edge's line rises along its bisector; where it reaches the
+  // event's height it stands at the event's point, or it does not arrive.
+  const CLine2d* line = x->leftEdge->line;
+  const CVec2<double> u = line->Dir();
+  const double k = std::tan(x->leftEdge->source->angle);
+  const double H = k * LeftDistance(u, line->Pos(), s->point);
+  const double h = k * LeftDistance(u, line->Pos(), x->point);
+  const double rate = k * u.Cross(x->bisector);
+  CVec2<double> at = x->point;
+  if (rate > 1e-9 * (1 + k)) at += x->bisector * ((H - h) / rate);
+  return Near2d(at, s->point, m_distEpsilon);
+}
+
+bool ssSkeleton::PieceHolds(const ssEdge* e, const CVec2<double>& P,
+                            const ssVertex** atEnd) const {
+  if (atEnd) *atEnd = nullptr;
   if (!e || !e->active || !e->start || !e->end || !e->line || !e->source) return false;
   // A piece whose ends have left the wavefront went with them (a loop closed around it).
   if (e->start->processed || e->end->processed) return false;
@@ -65,7 +91,12 @@ bool ssSkeleton::PieceHolds(const ssEdge* e, const CVec2<double>& P) const {
   };
   const double at = u.Dot(P - base);
   const double m = m_distEpsilon;
-  return along(e->start) - m <= at && at <= along(e->end) + m;
+  const double from = along(e->start);
+  const double to = along(e->end);
+  if (!(from - m <= at && at <= to + m)) return false;
+  if (atEnd && std::fabs(at - from) <= m) *atEnd = e->start;
+  if (atEnd && std::fabs(at - to) <= m) *atEnd = e->end;
+  return true;
 }
 
 void ssSkeleton::QueueSplitCandidates(ssVertex* v, double horizon, bool below) {
@@ -118,7 +149,11 @@ void ssSkeleton::QueueSplitCandidates(ssVertex* v, double horizon, bool below) {
     const double height = hp + rate * t;
     // A vertex queued again after a stale event reaches some lines in the past.
     if (!(height < bound) || height < m_now - kQueueTolerance) continue;
-    list.choices.push_back({height, p + b * t, i});
+    const CVec2<double> P = p + b * t;
+    // Where several vertices arrive together the edge events that made v stitch the wavefront;
+    // a split at the very point where v was made, on another vertex, is one of those.
+    if (t <= m_distEpsilon && OtherVertexNear(v, P)) continue;
+    list.choices.push_back({height, P, i});
   }
   if (list.choices.empty()) {
     m_splitLists.erase(v);
@@ -151,7 +186,7 @@ bool ssSkeleton::QueueNextSplit(ssVertex* v) {
     s->height = choice.height;
     s->type = 0;
     list.queued = s;
-    QueueNewEvent(s);
+    QueueAside(s);
     return true;
   }
   m_splitLists.erase(it);
@@ -173,12 +208,44 @@ void ssSkeleton::QueueNextEvents(ssVertex* v, ssVertex*& c1, ssVertex*& c2) {
   QueueSplitCandidates(v, horizon);
 }
 
+void ssSkeleton::QueueAside(ssVertex* e) {
+  const bool aside = m_queueAside;
+  m_queueAside = true;
+  QueueNewEvent(e);
+  m_queueAside = aside;
+}
+
 void ssSkeleton::RequeueVertex(ssVertex* v) {
   // A stopped vertex (type 3) stays where it stopped; a vertex out of the wavefront has no event.
   if (!v || v->processed || v->type == 3 || !v->prev || !v->next) return;
+  const bool aside = m_queueAside;
+  m_queueAside = true;
+  ScopeGuard restore([&] { m_queueAside = aside; });
   ssVertex* c1 = EdgeCandidate(v->prev, v, true);
   ssVertex* c2 = EdgeCandidate(v, v->next, false);
+  const double H = m_maxHeight;
+  if (H < DBL_MAX && v->prev != v->next && (!c1 || c1->height > H) && (!c2 || c2->height > H)) {
+    // No edge event below the maximum: v stops there, unless a split comes first. The stop is
+    // queued as the initial pass queues the stop of a vertex whose event no longer applies.
+    delete c1;
+    delete c2;
+    if (ssVertex* h = MakeHeightLimitEvent(v)) {
+      ApplyKeyBiases(h);
+      PushEvent(h);
+      m_vertices.push_back(h);
+      m_nextEvents[v] = {h, nullptr};
+    }
+    QueueSplitCandidates(v, H);
+    return;
+  }
   QueueNextEvents(v, c1, c2);
+}
+
+void ssSkeleton::RequeueIfNext(ssVertex* v, const ssVertex* e) {
+  if (!v || v->processed) return;
+  auto it = m_nextEvents.find(v);
+  if (it == m_nextEvents.end() || (it->second[0] != e && it->second[1] != e)) return;
+  RequeueVertex(v);
 }
 
 }  // namespace ormo

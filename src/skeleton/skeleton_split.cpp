@@ -59,8 +59,15 @@ void ssSkeleton::HandleSplitEvent(ssVertex* s) {
     for (const ssEdge* piece : EdgesOnLine(opposite->line)) alive = alive || piece->active;
   }
   if (alive) {
-    if (!LocateSplitEdge(s)) {
+    ssEdge* piece = LocateSplitEdge(s);
+    if (!piece) {
       // No piece of the opposite edge is where v arrives.
+      goOn();
+      return;
+    }
+    // Where v's own neighbour arrives at that moment, the edge between them collapses there,
+    // and their edge event stands for the split.
+    if (kind != SplitKind::kInitial && (NeighbourArrives(v->prev, s) || NeighbourArrives(v->next, s))) {
       goOn();
       return;
     }
