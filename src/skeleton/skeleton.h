@@ -21,8 +21,10 @@
 // destructor. Kernel objects are released through Free(), never deleted.
 //
 // Failure: the event loop reports nothing; an event that no longer applies is dropped and the run
-// goes on. ExtractSkeleton always returns true; ExtractSkeletonClipped returns false when a node
-// has no event edge or a face ends with no arcs (its faces stay readable all the same).
+// goes on. ExtractSkeleton returns false when the run leaves a vertex in the wavefront (other than
+// those stopped at a finite maximum height), a face whose arcs do not close into one loop, or a
+// node without a height; ExtractSkeletonClipped returns false when a node has no event edge or a
+// face ends with no arcs. Either way the faces stay readable; callers treat false as an error.
 //
 // Tolerances: nearness is a squared 2-D distance against m_distEpsilon squared (the kernel's
 // g_DistEpsilon when the engine is made); parallelism uses m_parallelEpsilon (1e-6, a sine).
@@ -154,7 +156,9 @@ class ssSkeleton {
   // 0 (default) or 1: with 1, a vertex between collinear edges next to a vertical face moves
   // perpendicular to them. Set before the run.
   void SetCollinearMode(int mode);
-  // Full run up to maxHeight (DBL_MAX: to the end); always true.
+  // Full run up to maxHeight (DBL_MAX: to the end); false when the run did not finish (a
+  // vertex left in the wavefront, a face that does not close, a node without a height), the
+  // faces readable all the same.
   bool ExtractSkeleton(double maxHeight);
   // Run with every height capped at maxHeight; false when a node has no event edge or a face
   // ends with no arcs.
@@ -306,6 +310,17 @@ class ssSkeleton {
   bool BuildFaces();
   bool BuildClippedFaces();
   ssFace* FaceOfLine(const CLine2d* line) const;
+  // The face's arcs chain into one loop from its input edge back to the edge's start, running
+  // counter-clockwise in plan.
+  bool FaceCloses(const ssFace& face) const;
+  // Every input edge's face closes.
+  bool FacesClose() const;
+  // How far the loop's corners lie above or below the face's slope plane (mm), and how far they
+  // may (the rounding of heights found over other edges' lines).
+  double PlaneOffset(const ssFace& face, const std::vector<CVec3<double>>& loop) const;
+  double PlaneTolerance(const std::vector<CVec3<double>>& loop) const;
+  // No vertex is left in the wavefront but those stopped at a finite maximum height.
+  bool WavefrontFinished() const;
 
  private:
   // Adds the ring's vertices and edges from position base on; false when the ring is rejected.

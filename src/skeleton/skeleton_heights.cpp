@@ -80,8 +80,9 @@ bool ssSkeleton::ExtractSkeleton(double maxHeight) {
   InitEvents();
   QueueInitialSplitLists();
   ProcessEvents();
-  ComputeHeights();
-  return BuildFaces();
+  const bool placed = ComputeHeights();
+  BuildFaces();
+  return placed && !m_budgetExhausted && WavefrontFinished() && FacesClose();
 }
 
 bool ssSkeleton::ExtractSkeletonClipped(double maxHeight) {

@@ -9,6 +9,18 @@ namespace ormo {
 
 using namespace skeleton;
 
+namespace {
+
+// The distance of p from the line through a and b (from a when they coincide).
+double DistanceToChord(const CVec2<double>& p, const CVec2<double>& a, const CVec2<double>& b) {
+  const CVec2<double> d = b - a;
+  const double length = d.Length();
+  if (!(length > 0)) return (p - a).Length();
+  return std::fabs(d.Cross(p - a)) / length;
+}
+
+}  // namespace
+
 ssSkeleton::ssSkeleton() : m_distEpsilon(g_DistEpsilon) {}
 
 ssSkeleton::~ssSkeleton() {
@@ -170,7 +182,15 @@ bool ssSkeleton::IsConvex(const ssVertex* v) const {
   CVec2<double> d2 = v->rightEdge->line->StartVt();
   double c = d1.Cross(d2);
   double tol = m_parallelEpsilon;
-  return c * c <= d1.SquareLength() * d2.SquareLength() * tol * tol || c > 0;
+  if (c > 0) return true;
+  if (c * c > d1.SquareLength() * d2.SquareLength() * tol * tol) return false;
+  // A turn too small to tell from a straight run. An input vertex that turns right by it but
+  // stands farther than the distance tolerance off the line through its neighbours bends the
+  // outline inward all the same: it stays reflex, so that its split is found, and the faces of
+  // its two edges meet the opposite side where the outline says. Closer to the line it counts as
+  // straight, as exactly collinear vertices do.
+  if (v->isNode || c == 0 || !v->prev || !v->next) return true;
+  return DistanceToChord(v->point, v->prev->point, v->next->point) <= m_distEpsilon;
 }
 
 bool ssSkeleton::IsLeft(const CVec2<double>& A, const CVec2<double>& B, const CVec2<double>& C) {
