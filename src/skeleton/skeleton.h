@@ -24,7 +24,8 @@
 // goes on. ExtractSkeleton returns false when the run leaves a vertex in the wavefront (other than
 // those stopped at a finite maximum height), a face whose arcs do not close into one loop, or a
 // node without a height; ExtractSkeletonClipped returns false when a node has no event edge or a
-// face ends with no arcs. Either way the faces stay readable; callers treat false as an error.
+// face ends with no arcs or does not close. Either way the faces stay readable; callers treat
+// false as an error.
 //
 // Tolerances: nearness is a squared 2-D distance against m_distEpsilon squared (the kernel's
 // g_DistEpsilon when the engine is made); parallelism uses m_parallelEpsilon (1e-6, a sine).
@@ -161,7 +162,7 @@ class ssSkeleton {
   // faces readable all the same.
   bool ExtractSkeleton(double maxHeight);
   // Run with every height capped at maxHeight; false when a node has no event edge or a face
-  // ends with no arcs.
+  // ends with no arcs or does not close.
   bool ExtractSkeletonClipped(double maxHeight);
 
   // ---- State (members in order; m_faces is read by the callers) ----
@@ -311,10 +312,10 @@ class ssSkeleton {
   bool BuildClippedFaces();
   ssFace* FaceOfLine(const CLine2d* line) const;
   // The face's arcs chain into one loop from its input edge back to the edge's start, running
-  // counter-clockwise in plan.
-  bool FaceCloses(const ssFace& face) const;
+  // counter-clockwise in plan, with its corners on the face's slope plane when onPlane is set.
+  bool FaceCloses(const ssFace& face, bool onPlane = true) const;
   // Every input edge's face closes.
-  bool FacesClose() const;
+  bool FacesClose(bool onPlane = true) const;
   // How far the loop's corners lie above or below the face's slope plane (mm), and how far they
   // may (the rounding of heights found over other edges' lines).
   double PlaneOffset(const ssFace& face, const std::vector<CVec3<double>>& loop) const;

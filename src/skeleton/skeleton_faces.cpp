@@ -249,7 +249,7 @@ bool ssSkeleton::BuildClippedFaces() {
   return true;
 }
 
-bool ssSkeleton::FaceCloses(const ssFace& face) const {
+bool ssSkeleton::FaceCloses(const ssFace& face, bool onPlane) const {
   const std::vector<ssArc>& arcs = face.arcs;
   if (arcs.empty()) return false;
   // Each arc's ends meet the next arc within a thousandth of its length (as the clean-up of
@@ -307,7 +307,7 @@ bool ssSkeleton::FaceCloses(const ssFace& face) const {
   if (!face.source || face.source->vertical || !face.line) return true;
   // Every corner lies on the face's slope plane, up to the rounding of heights found over other
   // edges' lines: a face divided wrongly between edges has corners far off it.
-  if (!(PlaneOffset(face, loop) <= PlaneTolerance(loop))) return false;
+  if (onPlane && !(PlaneOffset(face, loop) <= PlaneTolerance(loop))) return false;
   double area = 0;
   double perimeter = 0;
   for (size_t i = 0; i < loop.size(); ++i) {
@@ -336,10 +336,10 @@ double ssSkeleton::PlaneTolerance(const std::vector<CVec3<double>>& loop) const 
   return 1e-6 * (1 + top + m_diagonal);
 }
 
-bool ssSkeleton::FacesClose() const {
+bool ssSkeleton::FacesClose(bool onPlane) const {
   for (int i = 0; i < m_inputCount; ++i) {
     const ssFace* face = FaceOfLine(m_edges[i]->line);
-    if (!face || !FaceCloses(*face)) return false;
+    if (!face || !FaceCloses(*face, onPlane)) return false;
   }
   return true;
 }

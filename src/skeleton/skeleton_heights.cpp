@@ -92,7 +92,10 @@ bool ssSkeleton::ExtractSkeletonClipped(double maxHeight) {
   ProcessEvents();
   if (!ComputeClippedHeights()) return false;
   if (!BuildClippedFaces()) return false;
-  return PlaceVerticalFaceVertices();
+  if (!PlaceVerticalFaceVertices()) return false;
+  // The clipped faces close through their top segments; their corners next to vertical faces
+  // are placed by plane intersections, so the chain alone is judged.
+  return !m_budgetExhausted && FacesClose(false);
 }
 
 double ssSkeleton::HeightOverEdge(const ssVertex* v, const CVec2<double>& P) const {
