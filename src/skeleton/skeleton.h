@@ -379,6 +379,13 @@ class ssSkeleton {
   // candidates).
   std::unordered_map<const CLine2d*, int> m_lineIndex;
   std::vector<std::vector<ssEdge*>> m_lineEdges;
+  // Per input edge: its line's start point and unit direction, and tan of its slope angle.
+  struct LineFrame {
+    CVec2<double> base;
+    CVec2<double> dir;
+    double slope;
+  };
+  std::vector<LineFrame> m_lineFrames;
   // The event loop ran out of its budget and stopped with events left.
   bool m_budgetExhausted = false;
   // The height of the event being applied (its queue key; 0 before the loop).
@@ -397,13 +404,16 @@ class ssSkeleton {
     CVec2<double> point;
     int line;
   };
-  // A reflex vertex's split candidates, lowest first: the next one to queue and the one queued.
+  // A reflex vertex's split candidates not tried yet (a heap, the lowest on top) and the one
+  // queued.
   struct SplitList {
     std::vector<SplitChoice> choices;
-    size_t next = 0;
     const ssVertex* queued = nullptr;
   };
   std::unordered_map<const ssVertex*, SplitList> m_splitLists;
+  // The order of a vertex's split candidates: true when a comes after b (higher, or as high on a
+  // later line).
+  static bool HigherSplit(const SplitChoice& a, const SplitChoice& b);
   // The edge or height-limit events last queued as a vertex's next (one or two).
   std::unordered_map<const ssVertex*, std::array<const ssVertex*, 2>> m_nextEvents;
   // The split events of the initial pass.

@@ -42,6 +42,10 @@ bool AnyActive(const std::vector<ssEdge*>& pieces) {
 
 }  // namespace
 
+bool ssSkeleton::HigherSplit(const SplitChoice& a, const SplitChoice& b) {
+  return a.height > b.height || (a.height == b.height && a.line > b.line);
+}
+
 bool ssSkeleton::OtherVertexNear(const ssVertex* v, const CVec2<double>& P) {
   std::vector<ssVertex*> nearVertices;
   FindActiveVerticesNear(P, nearVertices);
@@ -115,15 +119,15 @@ void ssSkeleton::QueueSplitCandidates(ssVertex* v, double horizon, bool below) {
 
   // The height along the ray, over the edge of v that the ray leaves faster.
   const CVec2<double>& p = v->point;
-  const double k1 = std::tan(E1->source->angle);
-  const double k2 = std::tan(E2->source->angle);
-  const double rate1 = k1 * E1->line->Dir().Cross(b);
-  const double rate2 = k2 * E2->line->Dir().Cross(b);
+  const LineFrame& f1 = m_lineFrames[index1->second];
+  const LineFrame& f2 = m_lineFrames[index2->second];
+  const double rate1 = f1.slope * f1.dir.Cross(b);
+  const double rate2 = f2.slope * f2.dir.Cross(b);
   const bool useLeft = rate1 >= rate2;
   const double rate = useLeft ? rate1 : rate2;
   if (!(rate > 0) || !std::isfinite(rate)) return;
-  const CLine2d* lc = useLeft ? E1->line : E2->line;
-  const double hp = (useLeft ? k1 : k2) * LeftDistance(lc->Dir(), lc->Pos(), p);
+  const LineFrame& fc = useLeft ? f1 : f2;
+  const double hp = fc.slope * LeftDistance(fc.dir, fc.base, p);
   // Candidates at or above the diagonal are dropped, as the initial trials drop them; above the
   // maximum height the vertex stops first.
   const double margin = m_distEpsilon + 1e-9 * std::fabs(horizon);
@@ -132,37 +136,35 @@ void ssSkeleton::QueueSplitCandidates(ssVertex* v, double horizon, bool below) {
 
   SplitList& list = m_splitLists[v];
   list.choices.clear();
-  list.next = 0;
   list.queued = nullptr;
+  // Whether another vertex stands where v was made, found once.
+  int crowded = -1;
   for (int i = 0; i < m_inputCount; ++i) {
     if (i == index1->second || i == index2->second) continue;
-    const std::vector<ssEdge*>& pieces = m_lineEdges[i];
-    if (!AnyActive(pieces)) continue;
-    const ssEdge* input = m_edges[i];
-    const CVec2<double> uo = input->line->Dir();
-    const double ko = std::tan(input->source->angle);
+    const LineFrame& fo = m_lineFrames[i];
     // How far the offset of o lies ahead of v, in height, and how fast the ray closes in.
-    const double ahead = ko * LeftDistance(uo, input->line->Pos(), p) - hp;
-    const double closing = rate - ko * uo.Cross(b);
-    if (!(ahead > -m_distEpsilon * (ko + rate)) || !(closing > 0)) continue;
+    const double ahead = fo.slope * LeftDistance(fo.dir, fo.base, p) - hp;
+    const double closing = rate - fo.slope * fo.dir.Cross(b);
+    if (!(ahead > -m_distEpsilon * (fo.slope + rate)) || !(closing > 0)) continue;
     const double t = std::max(ahead, 0.0) / closing;
     const double height = hp + rate * t;
     // A vertex queued again after a stale event reaches some lines in the past.
     if (!(height < bound) || height < m_now - kQueueTolerance) continue;
-    const CVec2<double> P = p + b * t;
+    if (!AnyActive(m_lineEdges[i])) continue;
     // Where several vertices arrive together the edge events that made v stitch the wavefront;
     // a split at the very point where v was made, on another vertex, is one of those.
-    if (t <= m_distEpsilon && OtherVertexNear(v, P)) continue;
-    list.choices.push_back({height, P, i});
+    if (t <= m_distEpsilon) {
+      if (crowded < 0) crowded = OtherVertexNear(v, p) ? 1 : 0;
+      if (crowded) continue;
+    }
+    list.choices.push_back({height, p + b * t, i});
   }
   if (list.choices.empty()) {
     m_splitLists.erase(v);
     return;
   }
-  std::sort(list.choices.begin(), list.choices.end(),
-            [](const SplitChoice& a, const SplitChoice& c) {
-              return a.height < c.height || (a.height == c.height && a.line < c.line);
-            });
+  // A heap with the lowest on top: most vertices leave the wavefront after trying a few.
+  std::make_heap(list.choices.begin(), list.choices.end(), HigherSplit);
   QueueNextSplit(v);
 }
 
@@ -171,8 +173,10 @@ bool ssSkeleton::QueueNextSplit(ssVertex* v) {
   if (it == m_splitLists.end()) return false;
   SplitList& list = it->second;
   list.queued = nullptr;
-  while (list.next < list.choices.size()) {
-    const SplitChoice& choice = list.choices[list.next++];
+  while (!list.choices.empty()) {
+    std::pop_heap(list.choices.begin(), list.choices.end(), HigherSplit);
+    const SplitChoice choice = list.choices.back();
+    list.choices.pop_back();
     if (!AnyActive(m_lineEdges[choice.line])) continue;
     ssVertex* s = new ssVertex;
     s->prev = v->prev;
@@ -205,7 +209,9 @@ void ssSkeleton::QueueNextEvents(ssVertex* v, ssVertex*& c1, ssVertex*& c2) {
   if (c1) horizon = std::min(horizon, c1->height);
   if (c2) horizon = std::min(horizon, c2->height);
   QueueBetterCandidate(c1, c2, v);
-  QueueSplitCandidates(v, horizon);
+  // A split as high as the better edge event lies where that event does: the edge event, meeting
+  // the vertex there, stands for it.
+  QueueSplitCandidates(v, horizon, true);
 }
 
 void ssSkeleton::QueueAside(ssVertex* e) {
@@ -235,7 +241,7 @@ void ssSkeleton::RequeueVertex(ssVertex* v) {
       m_vertices.push_back(h);
       m_nextEvents[v] = {h, nullptr};
     }
-    QueueSplitCandidates(v, H);
+    QueueSplitCandidates(v, H, true);
     return;
   }
   QueueNextEvents(v, c1, c2);

@@ -120,6 +120,7 @@ void ssSkeleton::FinishRing(size_t base, bool updateDiagonal) {
     e->range = e->line->GetRange();
     m_lineIndex.emplace(e->line, static_cast<int>(i));
     m_lineEdges.push_back({e});
+    m_lineFrames.push_back({e->line->Pos(), e->line->Dir(), std::tan(e->source->angle)});
   }
   for (size_t i = base; i < m_vertices.size(); ++i) {
     ssVertex* v = m_vertices[i];
