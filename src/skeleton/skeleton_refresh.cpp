@@ -151,15 +151,22 @@ void ssSkeleton::RefreshPendingEvents(ssVertex* P1, ssVertex* P2) {
   std::vector<Item> items;
   items.reserve(n);
   bool coded = true;
+  // The void events serve as placeholders only when every other event comes before them; where
+  // some do not (a stop at the height DBL_MAX), the void events are coded like the others.
+  bool voidsLast = true;
+  for (size_t i = 0; i < n && voidsLast; ++i) {
+    const ssVertex* x = m_events[i];
+    voidsLast = IsVoidEvent(x) || EventKeysAfter(DBL_MAX, -1.0, 1, x->height, x->secondaryKey,
+                                                 x->type);
+  }
   for (size_t i = 0; i < n; ++i) {
     ssVertex* x = m_events[i];
-    if (IsVoidEvent(x)) {
+    if (voidsLast && IsVoidEvent(x)) {
       voids.push_back(x);
       continue;
     }
-    // Codes need every other event to come before the void ones, and no NaN key.
-    coded = coded && EventKeysAfter(DBL_MAX, -1.0, 1, x->height, x->secondaryKey, x->type) &&
-            !std::isnan(x->height) && !std::isnan(x->secondaryKey);
+    // Codes need no NaN key.
+    coded = coded && !std::isnan(x->height) && !std::isnan(x->secondaryKey);
     items.push_back({x->height, x->secondaryKey, x->type, static_cast<uint32_t>(i), 0});
   }
 
