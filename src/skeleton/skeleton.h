@@ -265,6 +265,20 @@ class ssSkeleton {
   // popped and the next queued when it does not apply. Nothing for a convex vertex. With below,
   // only those clearly below the horizon (the event the initial pass chose stands there).
   void QueueSplitCandidates(ssVertex* v, double horizon, bool below = false);
+  // A reflex vertex's bisector ray and its present height, as its split candidates read them.
+  struct SplitReach {
+    CVec2<double> point;
+    CVec2<double> bisector;
+    double rate = 0;    // height gained per unit along the ray
+    double height = 0;  // the vertex's height now (mm)
+    int line1 = -1;     // the lines of its own edges
+    int line2 = -1;
+  };
+  // false for a convex vertex or one that does not rise along its ray.
+  bool MakeSplitRay(const ssVertex* v, SplitReach& ray) const;
+  // Where the ray reaches the offset of input line i: ray parameter and height (false when it
+  // does not, or i is a line of the vertex's own).
+  bool ReachLine(const SplitReach& ray, int i, double& height, double& t) const;
   // An active vertex other than v lies near P.
   bool OtherVertexNear(const ssVertex* v, const CVec2<double>& P);
   // The wavefront vertex x, travelling on, stands at the point of the event s at its height.

@@ -103,36 +103,55 @@ bool ssSkeleton::PieceHolds(const ssEdge* e, const CVec2<double>& P,
   return true;
 }
 
+bool ssSkeleton::MakeSplitRay(const ssVertex* v, SplitReach& ray) const {
+  if (!v || v->processed || v->type == 3 || !v->prev || !v->next) return false;
+  const ssEdge* E1 = v->leftEdge;
+  const ssEdge* E2 = v->rightEdge;
+  if (!E1 || !E2 || !E1->line || !E2->line || !E1->source || !E2->source) return false;
+  if (IsConvex(v)) return false;
+  const CVec2<double>& b = v->bisector;
+  if (!(b.SquareLength() > 0.5) || !IsFinite(v->point)) return false;
+  auto index1 = m_lineIndex.find(E1->line);
+  auto index2 = m_lineIndex.find(E2->line);
+  if (index1 == m_lineIndex.end() || index2 == m_lineIndex.end()) return false;
+  ray.line1 = index1->second;
+  ray.line2 = index2->second;
+  // The height along the ray, over the edge of v that the ray leaves faster.
+  ray.point = v->point;
+  ray.bisector = b;
+  const LineFrame& f1 = m_lineFrames[ray.line1];
+  const LineFrame& f2 = m_lineFrames[ray.line2];
+  const double rate1 = f1.slope * f1.dir.Cross(b);
+  const double rate2 = f2.slope * f2.dir.Cross(b);
+  const LineFrame& fc = rate1 >= rate2 ? f1 : f2;
+  ray.rate = std::max(rate1, rate2);
+  if (!(ray.rate > 0) || !std::isfinite(ray.rate)) return false;
+  ray.height = fc.slope * LeftDistance(fc.dir, fc.base, ray.point);
+  return true;
+}
+
+bool ssSkeleton::ReachLine(const SplitReach& ray, int i, double& height, double& t) const {
+  if (i == ray.line1 || i == ray.line2) return false;
+  const LineFrame& fo = m_lineFrames[i];
+  // How far the offset of o lies ahead of v, in height, and how fast the ray closes in.
+  const double ahead = fo.slope * LeftDistance(fo.dir, fo.base, ray.point) - ray.height;
+  const double closing = ray.rate - fo.slope * fo.dir.Cross(ray.bisector);
+  if (!(ahead > -m_distEpsilon * (fo.slope + ray.rate)) || !(closing > 0)) return false;
+  t = std::max(ahead, 0.0) / closing;
+  height = ray.height + ray.rate * t;
+  return true;
+}
+
 void ssSkeleton::QueueSplitCandidates(ssVertex* v, double horizon, bool below) {
   // The candidates of v's former bisector are void from now on.
   m_splitLists.erase(v);
-  if (!v || v->processed || v->type == 3 || !v->prev || !v->next) return;
-  const ssEdge* E1 = v->leftEdge;
-  const ssEdge* E2 = v->rightEdge;
-  if (!E1 || !E2 || !E1->line || !E2->line || !E1->source || !E2->source) return;
-  if (IsConvex(v)) return;
-  const CVec2<double>& b = v->bisector;
-  if (!(b.SquareLength() > 0.5) || !IsFinite(v->point)) return;
-  auto index1 = m_lineIndex.find(E1->line);
-  auto index2 = m_lineIndex.find(E2->line);
-  if (index1 == m_lineIndex.end() || index2 == m_lineIndex.end()) return;
-
-  // The height along the ray, over the edge of v that the ray leaves faster.
-  const CVec2<double>& p = v->point;
-  const LineFrame& f1 = m_lineFrames[index1->second];
-  const LineFrame& f2 = m_lineFrames[index2->second];
-  const double rate1 = f1.slope * f1.dir.Cross(b);
-  const double rate2 = f2.slope * f2.dir.Cross(b);
-  const bool useLeft = rate1 >= rate2;
-  const double rate = useLeft ? rate1 : rate2;
-  if (!(rate > 0) || !std::isfinite(rate)) return;
-  const LineFrame& fc = useLeft ? f1 : f2;
-  const double hp = fc.slope * LeftDistance(fc.dir, fc.base, p);
+  SplitReach ray;
+  if (!MakeSplitRay(v, ray)) return;
   // Candidates at or above the diagonal are dropped, as the initial trials drop them; above the
   // maximum height the vertex stops first.
   const double margin = m_distEpsilon + 1e-9 * std::fabs(horizon);
-  const double bound =
-      std::min({m_diagonal, m_maxHeight + m_distEpsilon, below ? horizon - margin : horizon + margin});
+  const double bound = std::min(
+      {m_diagonal, m_maxHeight + m_distEpsilon, below ? horizon - margin : horizon + margin});
 
   SplitList& list = m_splitLists[v];
   list.choices.clear();
@@ -140,24 +159,19 @@ void ssSkeleton::QueueSplitCandidates(ssVertex* v, double horizon, bool below) {
   // Whether another vertex stands where v was made, found once.
   int crowded = -1;
   for (int i = 0; i < m_inputCount; ++i) {
-    if (i == index1->second || i == index2->second) continue;
-    const LineFrame& fo = m_lineFrames[i];
-    // How far the offset of o lies ahead of v, in height, and how fast the ray closes in.
-    const double ahead = fo.slope * LeftDistance(fo.dir, fo.base, p) - hp;
-    const double closing = rate - fo.slope * fo.dir.Cross(b);
-    if (!(ahead > -m_distEpsilon * (fo.slope + rate)) || !(closing > 0)) continue;
-    const double t = std::max(ahead, 0.0) / closing;
-    const double height = hp + rate * t;
+    double height = 0;
+    double t = 0;
+    if (!ReachLine(ray, i, height, t)) continue;
     // A vertex queued again after a stale event reaches some lines in the past.
     if (!(height < bound) || height < m_now - kQueueTolerance) continue;
     if (!AnyActive(m_lineEdges[i])) continue;
     // Where several vertices arrive together the edge events that made v stitch the wavefront;
     // a split at the very point where v was made, on another vertex, is one of those.
     if (t <= m_distEpsilon) {
-      if (crowded < 0) crowded = OtherVertexNear(v, p) ? 1 : 0;
+      if (crowded < 0) crowded = OtherVertexNear(v, ray.point) ? 1 : 0;
       if (crowded) continue;
     }
-    list.choices.push_back({height, p + b * t, i});
+    list.choices.push_back({height, ray.point + ray.bisector * t, i});
   }
   if (list.choices.empty()) {
     m_splitLists.erase(v);
