@@ -56,7 +56,8 @@ bool ssSkeleton::OtherVertexNear(const ssVertex* v, const CVec2<double>& P) {
 }
 
 bool ssSkeleton::NeighbourArrives(const ssVertex* x, const ssVertex* s) const {
-  if (!x || x->processed || !x->leftEdge || !x->leftEdge->line || !x->leftEdge->source) return false;
+  if (!x || x->processed || !x->leftEdge || !x->leftEdge->line || !x->leftEdge->source)
+    return false;
   // x's height over its left edge's line rises along its bisector; where it reaches the
   // event's height it stands at the event's point, or it does not arrive.
   const CLine2d* line = x->leftEdge->line;
@@ -70,8 +71,7 @@ bool ssSkeleton::NeighbourArrives(const ssVertex* x, const ssVertex* s) const {
   return Near2d(at, s->point, m_distEpsilon);
 }
 
-bool ssSkeleton::PieceHolds(const ssEdge* e, const CVec2<double>& P,
-                            const ssVertex** atEnd) const {
+bool ssSkeleton::PieceHolds(const ssEdge* e, const CVec2<double>& P, const ssVertex** atEnd) const {
   if (atEnd) *atEnd = nullptr;
   if (!e || !e->active || !e->start || !e->end || !e->line || !e->source) return false;
   // A piece whose ends have left the wavefront went with them (a loop closed around it).

@@ -164,8 +164,7 @@ void ssSkeleton::RefreshPendingEvents(ssVertex* P1, ssVertex* P2) {
       voidPlaces.push_back(item.place);
       continue;
     }
-    voidsLast =
-        voidsLast && EventKeysAfter(DBL_MAX, -1.0, 1, item.height, item.key, item.type);
+    voidsLast = voidsLast && EventKeysAfter(DBL_MAX, -1.0, 1, item.height, item.key, item.type);
     // Codes need no NaN key.
     coded = coded && !std::isnan(item.height) && !std::isnan(item.key);
     items.push_back(item);

@@ -67,7 +67,8 @@ void ssSkeleton::HandleSplitEvent(ssVertex* s) {
     }
     // Where v's own neighbour arrives at that moment, the edge between them collapses there,
     // and their edge event stands for the split.
-    if (kind != SplitKind::kInitial && (NeighbourArrives(v->prev, s) || NeighbourArrives(v->next, s))) {
+    if (kind != SplitKind::kInitial &&
+        (NeighbourArrives(v->prev, s) || NeighbourArrives(v->next, s))) {
       goOn();
       return;
     }

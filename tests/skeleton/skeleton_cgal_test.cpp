@@ -177,8 +177,7 @@ Shape UserStar(uint32_t seed) {
 
 const RandomFamily kFamilies[] = {
     {"UserStars", 320, UserStar},
-    {"SteppedFootprints", 120,
-     [](uint32_t s) { return SteppedFootprint(s, 2 + s % 10, s % 3); }},
+    {"SteppedFootprints", 120, [](uint32_t s) { return SteppedFootprint(s, 2 + s % 10, s % 3); }},
     {"LargeSimple", 60,
      [](uint32_t s) {
        return Shape{"simple seed " + std::to_string(s), RandomSimple(s, 20 + s % 61), {}};
@@ -191,8 +190,8 @@ const RandomFamily kFamilies[] = {
     {"Courtyards", 12,
      [](uint32_t s) {
        const int chords = 1 << (s % 6);
-       return Shape{"courtyard of " + std::to_string(chords) + " chords", ChordedCourtyard(chords),
-                    {}};
+       return Shape{
+           "courtyard of " + std::to_string(chords) + " chords", ChordedCourtyard(chords), {}};
      }},
     {"Stars", 100,
      [](uint32_t s) {

@@ -307,8 +307,8 @@ INSTANTIATE_TEST_SUITE_P(Positions, SkeletonNearCollinear,
 TEST(SkeletonNearCollinear, ReportedRings) {
   // Reflex by 2e-9 rad at the middle and by 1e-6 rad at x = 3000: below the parallel tolerance,
   // farther off the line than the distance tolerance.
-  for (const CVec2<double>& bend : {CVec2<double>(5000, 5.0000000000000004e-06),
-                                    CVec2<double>(3000, 0.0030000000000009997)}) {
+  for (const CVec2<double>& bend :
+       {CVec2<double>(5000, 5.0000000000000004e-06), CVec2<double>(3000, 0.0030000000000009997)}) {
     const Pts ring = {{0, 0}, bend, {10000, 0}, {10000, 6000}, {0, 6000}};
     SkeletonRun run;
     run.Outer(ring);

@@ -187,7 +187,8 @@ std::vector<Pts> RectangleHoles(uint32_t seed, int count, double r) {
     // Corners within 0.6 r of the origin.
     double cx = Uniform(random, -0.15, 0.15) * r;
     double cy = Uniform(random, -0.15, 0.15) * r;
-    holes.push_back(rectangle(cx, cy, Uniform(random, 0.1, 0.3) * r, Uniform(random, 0.1, 0.3) * r));
+    holes.push_back(
+        rectangle(cx, cy, Uniform(random, 0.1, 0.3) * r, Uniform(random, 0.1, 0.3) * r));
     return holes;
   }
   // Side by side along x, corners within 0.9 r of the origin and 0.1 r apart at least.
