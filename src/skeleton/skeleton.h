@@ -256,14 +256,13 @@ class ssSkeleton {
 
   // skeleton_loop_splits.cpp
   // P lies in the region that the wavefront edge e sweeps from its current ends on (within the
-  // tolerance): the test of the split trials, made on the edge as it stands. atEnd, when given,
-  // names the end that reaches P at P's height (null when P lies inside).
-  bool PieceHolds(const ssEdge* e, const CVec2<double>& P, const ssVertex** atEnd = nullptr) const;
-  // A reflex wavefront vertex's split candidates up to `horizon` against the lines of the
-  // wavefront's edges, lowest first, of which the lowest is queued; each is tried when it is
-  // popped and the next queued when it does not apply. Nothing for a convex vertex. With below,
-  // only those clearly below the horizon (the event the initial pass chose stands there).
-  void QueueSplitCandidates(ssVertex* v, double horizon, bool below = false);
+  // tolerance): the test of the split trials, made on the edge as it stands.
+  bool PieceHolds(const ssEdge* e, const CVec2<double>& P) const;
+  // A reflex wavefront vertex's split candidates clearly below `horizon` (the height of its
+  // next event) against the lines of the wavefront's edges, of which the lowest is queued; each
+  // is tried when it is popped and the next queued when it does not apply. Nothing for a convex
+  // vertex.
+  void QueueSplitCandidates(ssVertex* v, double horizon);
   // A reflex vertex's bisector ray and its present height, as its split candidates read them.
   struct SplitReach {
     CVec2<double> point;

@@ -71,8 +71,7 @@ bool ssSkeleton::NeighbourArrives(const ssVertex* x, const ssVertex* s) const {
   return Near2d(at, s->point, m_distEpsilon);
 }
 
-bool ssSkeleton::PieceHolds(const ssEdge* e, const CVec2<double>& P, const ssVertex** atEnd) const {
-  if (atEnd) *atEnd = nullptr;
+bool ssSkeleton::PieceHolds(const ssEdge* e, const CVec2<double>& P) const {
   if (!e || !e->active || !e->start || !e->end || !e->line || !e->source) return false;
   // A piece whose ends have left the wavefront went with them (a loop closed around it).
   if (e->start->processed || e->end->processed) return false;
@@ -95,12 +94,7 @@ bool ssSkeleton::PieceHolds(const ssEdge* e, const CVec2<double>& P, const ssVer
   };
   const double at = u.Dot(P - base);
   const double m = m_distEpsilon;
-  const double from = along(e->start);
-  const double to = along(e->end);
-  if (!(from - m <= at && at <= to + m)) return false;
-  if (atEnd && std::fabs(at - from) <= m) *atEnd = e->start;
-  if (atEnd && std::fabs(at - to) <= m) *atEnd = e->end;
-  return true;
+  return along(e->start) - m <= at && at <= along(e->end) + m;
 }
 
 bool ssSkeleton::MakeSplitRay(const ssVertex* v, SplitReach& ray) const {
@@ -142,16 +136,16 @@ bool ssSkeleton::ReachLine(const SplitReach& ray, int i, double& height, double&
   return true;
 }
 
-void ssSkeleton::QueueSplitCandidates(ssVertex* v, double horizon, bool below) {
+void ssSkeleton::QueueSplitCandidates(ssVertex* v, double horizon) {
   // The candidates of v's former bisector are void from now on.
   m_splitLists.erase(v);
   SplitReach ray;
   if (!MakeSplitRay(v, ray)) return;
   // Candidates at or above the diagonal are dropped, as the initial trials drop them; above the
-  // maximum height the vertex stops first.
+  // maximum height the vertex stops first. One as high as the horizon lies where the vertex's
+  // next event does: that event, meeting the vertex there, stands for it.
   const double margin = m_distEpsilon + 1e-9 * std::fabs(horizon);
-  const double bound = std::min(
-      {m_diagonal, m_maxHeight + m_distEpsilon, below ? horizon - margin : horizon + margin});
+  const double bound = std::min({m_diagonal, m_maxHeight + m_distEpsilon, horizon - margin});
 
   SplitList& list = m_splitLists[v];
   list.choices.clear();
@@ -223,9 +217,7 @@ void ssSkeleton::QueueNextEvents(ssVertex* v, ssVertex*& c1, ssVertex*& c2) {
   if (c1) horizon = std::min(horizon, c1->height);
   if (c2) horizon = std::min(horizon, c2->height);
   QueueBetterCandidate(c1, c2, v);
-  // A split as high as the better edge event lies where that event does: the edge event, meeting
-  // the vertex there, stands for it.
-  QueueSplitCandidates(v, horizon, true);
+  QueueSplitCandidates(v, horizon);
 }
 
 void ssSkeleton::QueueAside(ssVertex* e) {
@@ -255,7 +247,7 @@ void ssSkeleton::RequeueVertex(ssVertex* v) {
       m_vertices.push_back(h);
       m_nextEvents[v] = {h, nullptr};
     }
-    QueueSplitCandidates(v, H, true);
+    QueueSplitCandidates(v, H);
     return;
   }
   QueueNextEvents(v, c1, c2);

@@ -244,7 +244,7 @@ void ssSkeleton::QueueInitialSplitLists() {
   // vertex's event are kept and tried when the loop gets there.
   for (int i = 0; i < m_inputCount && i < static_cast<int>(m_initialHorizons.size()); ++i) {
     ssVertex* v = m_vertices[i];
-    if (!v->convex) QueueSplitCandidates(v, m_initialHorizons[i], true);
+    if (!v->convex) QueueSplitCandidates(v, m_initialHorizons[i]);
   }
 }
 
