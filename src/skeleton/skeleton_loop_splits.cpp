@@ -1,14 +1,19 @@
-// Split candidates of the wavefront as the event loop leaves it, and the piece of an opposite
-// edge that holds a split point.
+// Split candidates of the wavefront as the event loop leaves it, the piece of an opposite edge
+// that holds a split point, and the events a vertex needs when one of its events no longer
+// applies.
 //
 // The initial pass tries the input's reflex vertices against the input edges, with the regions
 // the edges sweep from their input ends. While the loop runs, reflex vertices are made by
 // events, opposite edges are cut into pieces and the pieces' ends are replaced, which can widen
 // the region a piece sweeps: whether a vertex's ray meets a piece at a given height is known
-// only when the loop gets there. So a reflex vertex keeps all its candidates below its next
-// edge event, one per line of the wavefront, lowest first; the lowest is queued, tried against
-// the pieces of its line when it is popped (LocateSplitEdge, with the ends as they are then),
-// and the next one queued when it does not apply.
+// only when the loop gets there. So a reflex vertex keeps its candidates below its next event,
+// one per line of the wavefront; the lowest is queued, tried against the pieces of its line when
+// it is popped (LocateSplitEdge, with the ends as they are then), and the next one queued when
+// it does not apply. A vertex whose next event no longer applies (its edge was cut, its
+// neighbour replaced, its split missed) is queued again.
+//
+// These events wait in a second heap (m_asideEvents): the events the initial pass and the
+// handlers queue keep the order among themselves, ties included, that they have without them.
 //
 // Along the bisector ray p + t·b of a vertex, its height over either of its edges' lines c rises
 // as k_c·(d_c(p) + t·s_c), with k = tan(slope angle), d the signed distance to the left of a

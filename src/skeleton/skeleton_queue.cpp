@@ -260,7 +260,7 @@ void ssSkeleton::QueueBetterCandidate(ssVertex*& c1, ssVertex*& c2, ssVertex* v)
     CloseVertexPair(v, c1, c2);
     return;
   }
-  // The events queued here are v's next ones (ValidEventsOf).
+  // The events queued here are v's next ones (RequeueIfNext reads them).
   std::array<const ssVertex*, 2>& mine = m_nextEvents[v];
   mine = {nullptr, nullptr};
   auto record = [&mine](const ssVertex* x) { (mine[0] ? mine[1] : mine[0]) = x; };
