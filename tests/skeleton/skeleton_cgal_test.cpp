@@ -149,6 +149,7 @@ struct RandomFamily {
   const char* name;
   uint32_t seeds;  // the CI sample
   std::function<Shape(uint32_t seed)> make;
+  bool sweeps = true;  // a local sweep runs more seeds
 };
 
 class SkeletonVersusCgal : public ::testing::TestWithParam<RandomFamily> {};
@@ -156,7 +157,8 @@ class SkeletonVersusCgal : public ::testing::TestWithParam<RandomFamily> {};
 TEST_P(SkeletonVersusCgal, EverySeedAgrees) {
   const RandomFamily& family = GetParam();
   int failures = 0;
-  for (uint32_t seed = 1; seed <= Seeds(family.seeds); ++seed) {
+  const uint32_t seeds = family.sweeps ? Seeds(family.seeds) : family.seeds;
+  for (uint32_t seed = 1; seed <= seeds; ++seed) {
     ::testing::AssertionResult agrees = AgreesWithCgal(family.make(seed));
     EXPECT_TRUE(agrees);
     if (!agrees && ++failures >= 5) break;
@@ -182,11 +184,13 @@ const RandomFamily kFamilies[] = {
      [](uint32_t s) {
        return Shape{"simple seed " + std::to_string(s), RandomSimple(s, 20 + s % 61), {}};
      }},
-    // The large random outlines whose faces the determinism test records.
+    // The large random outlines whose faces the determinism test records (their size grows with
+    // the seed, so a sweep leaves them as they are).
     {"RecordedLargeSimple", 6,
      [](uint32_t s) {
        return Shape{"simple seed " + std::to_string(s), RandomSimple(s, 40 + 20 * s), {}};
-     }},
+     },
+     false},
     {"Courtyards", 12,
      [](uint32_t s) {
        const int chords = 1 << (s % 6);
