@@ -21,8 +21,11 @@
 // destructor. Kernel objects are released through Free(), never deleted.
 //
 // Failure: the event loop reports nothing; an event that no longer applies is dropped and the run
-// goes on. ExtractSkeleton always returns true; ExtractSkeletonClipped returns false when a node
-// has no event edge or a face ends with no arcs (its faces stay readable all the same).
+// goes on. ExtractSkeleton returns false when the run leaves a vertex in the wavefront (other than
+// those stopped at a finite maximum height), a face whose arcs do not close into one loop, or a
+// node without a height; ExtractSkeletonClipped returns false when a node has no event edge or a
+// face ends with no arcs or does not close. Either way the faces stay readable; callers treat
+// false as an error.
 //
 // Tolerances: nearness is a squared 2-D distance against m_distEpsilon squared (the kernel's
 // g_DistEpsilon when the engine is made); parallelism uses m_parallelEpsilon (1e-6, a sine).
@@ -34,14 +37,17 @@
 //   skeleton_candidates.cpp  weighted bisectors, edge and split candidates
 //   skeleton_split_search.cpp  the split trials that can decide a vertex's event
 //   skeleton_events.cpp      the event loop, edge and height-limit events
+//   skeleton_loop_splits.cpp  split candidates of the wavefront while the loop runs
 //   skeleton_split.cpp       split events
 //   skeleton_heights.cpp     the two runs, heights and 3-D placement
 //   skeleton_faces.cpp       output faces
 
+#include <array>
 #include <cfloat>
 #include <limits>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -151,10 +157,12 @@ class ssSkeleton {
   // 0 (default) or 1: with 1, a vertex between collinear edges next to a vertical face moves
   // perpendicular to them. Set before the run.
   void SetCollinearMode(int mode);
-  // Full run up to maxHeight (DBL_MAX: to the end); always true.
+  // Full run up to maxHeight (DBL_MAX: to the end); false when the run did not finish (a
+  // vertex left in the wavefront, a face that does not close, a node without a height), the
+  // faces readable all the same.
   bool ExtractSkeleton(double maxHeight);
   // Run with every height capped at maxHeight; false when a node has no event edge or a face
-  // ends with no arcs.
+  // ends with no arcs or does not close.
   bool ExtractSkeletonClipped(double maxHeight);
 
   // ---- State (members in order; m_faces is read by the callers) ----
@@ -189,8 +197,12 @@ class ssSkeleton {
   // skeleton_queue.cpp
   static bool EventOrder(const ssVertex* a, const ssVertex* b);
   void PushEvent(ssVertex* e);
-  // Takes the first event out of the heap; null when it is empty.
+  // Takes the first event out of the queue; null when it is empty.
   ssVertex* PopEvent();
+  // Events are left in the queue (the heap or the events set aside).
+  bool EventsLeft() const;
+  // Notes the height of the event taken out (m_now) and returns it.
+  ssVertex* Popped(ssVertex* e);
   static void SortCandidates(std::vector<ssVertex*>& list);
   void ApplyKeyBiases(ssVertex* e);
   ssVertex* ComputeVertexEvent(ssVertex* prev, ssVertex* v, ssVertex* next);
@@ -199,6 +211,9 @@ class ssSkeleton {
   // in an order that does not change its choice: no two of them equal in height and angle.
   bool NearEqualOrderIsFixed(const ssVertex* v, const std::vector<ssVertex*>& list) const;
   void InitEvents();
+  // After InitEvents: the split candidates of the input's reflex vertices below their initial
+  // events, tried as the loop reaches them.
+  void QueueInitialSplitLists();
   void QueueNewEvent(ssVertex* e);
   void QueueBetterCandidate(ssVertex*& c1, ssVertex*& c2, ssVertex* v);
   void RecomputeVertex(ssVertex* v);
@@ -239,6 +254,51 @@ class ssSkeleton {
   // The event loop stops after this many events, so that no input can make it run forever.
   size_t EventBudget() const;
 
+  // skeleton_loop_splits.cpp
+  // P lies in the region that the wavefront edge e sweeps from its current ends on (within the
+  // tolerance): the test of the split trials, made on the edge as it stands.
+  bool PieceHolds(const ssEdge* e, const CVec2<double>& P) const;
+  // A reflex wavefront vertex's split candidates clearly below `horizon` (the height of its
+  // next event) against the lines of the wavefront's edges, of which the lowest is queued; each
+  // is tried when it is popped and the next queued when it does not apply. Nothing for a convex
+  // vertex.
+  void QueueSplitCandidates(ssVertex* v, double horizon);
+  // A reflex vertex's bisector ray and its present height, as its split candidates read them.
+  struct SplitReach {
+    CVec2<double> point;
+    CVec2<double> bisector;
+    double rate = 0;    // height gained per unit along the ray
+    double height = 0;  // the vertex's height now (mm)
+    int line1 = -1;     // the lines of its own edges
+    int line2 = -1;
+  };
+  // false for a convex vertex or one that does not rise along its ray.
+  bool MakeSplitRay(const ssVertex* v, SplitReach& ray) const;
+  // Where the ray reaches the offset of input line i: ray parameter and height (false when it
+  // does not, or i is a line of the vertex's own).
+  bool ReachLine(const SplitReach& ray, int i, double& height, double& t) const;
+  // An active vertex other than v lies near P.
+  bool OtherVertexNear(const ssVertex* v, const CVec2<double>& P);
+  // The wavefront vertex x, travelling on, stands at the point of the event s at its height.
+  bool NeighbourArrives(const ssVertex* x, const ssVertex* s) const;
+  // Queues the next of v's split candidates whose line is still in the wavefront; false when
+  // none is left.
+  bool QueueNextSplit(ssVertex* v);
+  // The state of a popped split event: one of v's listed candidates still standing, one that was
+  // replaced (nothing to do), or an event of the initial pass.
+  enum class SplitKind { kListed, kReplaced, kInitial };
+  SplitKind KindOfSplit(const ssVertex* s) const;
+  // QueueBetterCandidate, then the vertex's split candidates below the better edge candidate
+  // when it is reflex.
+  void QueueNextEvents(ssVertex* v, ssVertex*& c1, ssVertex*& c2);
+  // Queues a wavefront vertex's events again (its bisector kept), after an event of it was
+  // found to no longer apply.
+  void RequeueVertex(ssVertex* v);
+  // QueueNewEvent into the events set aside.
+  void QueueAside(ssVertex* e);
+  // Queues v's events again when e, which no longer applies, was v's next event.
+  void RequeueIfNext(ssVertex* v, const ssVertex* e);
+
   // skeleton_split.cpp
   void HandleSplitEvent(ssVertex* s);
   ssEdge* LocateSplitEdge(ssVertex* s);
@@ -263,6 +323,17 @@ class ssSkeleton {
   bool BuildFaces();
   bool BuildClippedFaces();
   ssFace* FaceOfLine(const CLine2d* line) const;
+  // The face's arcs chain into one loop from its input edge back to the edge's start, running
+  // counter-clockwise in plan, with its corners on the face's slope plane when onPlane is set.
+  bool FaceCloses(const ssFace& face, bool onPlane = true) const;
+  // Every input edge's face closes.
+  bool FacesClose(bool onPlane = true) const;
+  // How far the loop's corners lie above or below the face's slope plane (mm), and how far they
+  // may (the rounding of heights found over other edges' lines).
+  double PlaneOffset(const ssFace& face, const std::vector<CVec3<double>>& loop) const;
+  double PlaneTolerance(const std::vector<CVec3<double>>& loop) const;
+  // No vertex is left in the wavefront but those stopped at a finite maximum height.
+  bool WavefrontFinished() const;
 
  private:
   // Adds the ring's vertices and edges from position base on; false when the ring is rejected.
@@ -315,8 +386,50 @@ class ssSkeleton {
   // What the split search reads while InitEvents runs (empty otherwise).
   std::unique_ptr<skeleton::SplitSearch> m_splitSearchData;
 
-  // Edges by their shared line, in m_edges order (FindActiveEdge, LocateSplitEdge).
-  std::unordered_map<const CLine2d*, std::vector<ssEdge*>> m_edgesByLine;
+  // The input edges' lines: each line's position among the input edges, and per position the
+  // edges on that line in m_edges order (FindActiveEdge, LocateSplitEdge, the loop's split
+  // candidates).
+  std::unordered_map<const CLine2d*, int> m_lineIndex;
+  std::vector<std::vector<ssEdge*>> m_lineEdges;
+  // Per input edge: its line's start point and unit direction, and tan of its slope angle.
+  struct LineFrame {
+    CVec2<double> base;
+    CVec2<double> dir;
+    double slope;
+  };
+  std::vector<LineFrame> m_lineFrames;
+  // The event loop ran out of its budget and stopped with events left.
+  bool m_budgetExhausted = false;
+  // The height of the event being applied (its queue key; 0 before the loop).
+  double m_now = 0;
+  // The events the initial pass and the handlers queue go to m_events; those that a vertex needs
+  // beyond them (the split candidates tried as the loop reaches them, the events of a vertex
+  // queued again) wait in a second heap, so that they leave the order among the others as it
+  // is. PushEvent puts an event there while m_queueAside is set.
+  std::vector<ssVertex*> m_asideEvents;
+  bool m_queueAside = false;
+  // The height of each input vertex's initial event (InitEvents).
+  std::vector<double> m_initialHorizons;
+  // A split candidate of a wavefront vertex: where it meets an input edge's line, how high.
+  struct SplitChoice {
+    double height;
+    CVec2<double> point;
+    int line;
+  };
+  // A reflex vertex's split candidates not tried yet (a heap, the lowest on top) and the one
+  // queued.
+  struct SplitList {
+    std::vector<SplitChoice> choices;
+    const ssVertex* queued = nullptr;
+  };
+  std::unordered_map<const ssVertex*, SplitList> m_splitLists;
+  // The order of a vertex's split candidates: true when a comes after b (higher, or as high on a
+  // later line).
+  static bool HigherSplit(const SplitChoice& a, const SplitChoice& b);
+  // The edge or height-limit events last queued as a vertex's next (one or two).
+  std::unordered_map<const ssVertex*, std::array<const ssVertex*, 2>> m_nextEvents;
+  // The split events of the initial pass.
+  std::unordered_set<const ssVertex*> m_initialSplits;
   // Faces by their line (FaceOfLine): the first face of m_faces with that line.
   std::unordered_map<const CLine2d*, ssFace*> m_faceByLine;
 };

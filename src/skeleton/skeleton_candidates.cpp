@@ -31,9 +31,11 @@ bool IsArc(const ssEdge* e) {
 
 }  // namespace
 
-// The bisector at a proper corner, signed by where the two edges' lines meet: ahead of the
-// vertex (past the end of the left line or before the start of the right one) the bisector
-// points to the left of the left line, behind it to its right.
+// The bisector at a proper corner. Its direction is that of k1·d1 - k2·d2 (up to sign), along
+// which the heights over the two edges' lines stay equal. Its sign is the one along which the
+// vertex rises, that is leaves both lines to their left: the vertex moves away from where the
+// two lines meet, whether that is ahead of it along its edges (a corner an edge collapse made
+// convex) or behind it (a reflex corner made by an event).
 static CVec2<double> CornerBisector(const ssEdge* L, const ssEdge* R, const CVec2<double>& d1,
                                     const CVec2<double>& d2, double parallelEpsilon) {
   double a1 = L->source->angle;
@@ -45,22 +47,12 @@ static CVec2<double> CornerBisector(const ssEdge* L, const ssEdge* R, const CVec
     w = d2 * (std::tan(a2) / std::tan(a1)) - d1;
   }
   w = Unit(w);
-  CLine2d left(L->line->Pos(), L->line->Dir(), L->line->GetRange());
-  CLine2d right(R->line->Pos(), R->line->Dir(), R->line->GetRange());
-  left.DoubleExtend();
-  right.DoubleExtend();
-  CVec2<double> X;
-  double t1 = 0;
-  double t2 = 0;
-  // The lines were found not parallel, so they meet; should rounding say otherwise, the
-  // corner is taken as a reversal, as in the parallel case.
-  if (!FirstCrossing(&left, &right, g_DistEpsilon, &X, &t1, &t2)) return d2;
-  bool isLeft = ssSkeleton::IsLeft(L->line->StartPoint(), L->line->EndPoint(), X + w);
-  if (t1 > L->line->EndT() || R->line->StartT() > t2) {
-    if (!isLeft) w = -w;
-  } else if (L->line->StartT() > t1 || t2 > R->line->EndT()) {
-    if (isLeft) w = -w;
-  }
+  // The rate at which w leaves the two lines, each weighed by its slope; the lines are not
+  // parallel, so the larger of the two carries the sign.
+  double rise1 = std::tan(a1) * d1.Cross(w);
+  double rise2 = std::tan(a2) * d2.Cross(w);
+  double rise = std::fabs(rise1) >= std::fabs(rise2) ? rise1 : rise2;
+  if (rise < 0) w = -w;
   return w;
 }
 

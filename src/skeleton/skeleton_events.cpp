@@ -34,10 +34,12 @@ size_t ssSkeleton::EventBudget() const {
 
 void ssSkeleton::ProcessEvents() {
   size_t budget = EventBudget();
-  for (size_t count = 0; !m_events.empty(); ++count) {
+  for (size_t count = 0; EventsLeft(); ++count) {
     // A run that exceeds the budget stops with what it has.
     if (count >= budget) {
       m_events.clear();
+      m_asideEvents.clear();
+      m_budgetExhausted = true;
       break;
     }
     ssVertex* e = PopEvent();
@@ -157,17 +159,16 @@ void ssSkeleton::HandleEdgeEvent(ssVertex* e) {
   // queues such candidates, and applying one would join the wavefront at the origin.
   if (!(e->height < DBL_MAX)) return;
   if (!IsEdgeEventValid(e)) {
-    ssVertex* s = e->sourceVertex;
-    const ssEdge* edge = e->eventEdge;
-    bool edgeAlive =
-        (edge->start && !edge->start->processed) || (edge->end && !edge->end->processed);
-    if (s && !s->processed && edgeAlive) {
-      if (ssVertex* h = MakeHeightLimitEvent(s)) {
-        ApplyKeyBiases(h);
-        PushEvent(h);
-        m_vertices.push_back(h);
-      }
-    }
+    // The event no longer applies: a vertex still in the wavefront whose next event it was
+    // needs another.
+    RequeueIfNext(a, e);
+    RequeueIfNext(b, e);
+    return;
+  }
+  if (!a->processed && !b->processed && (a->next != b || b->prev != a)) {
+    // Both ends are in the wavefront, but the edge between them was cut or replaced since.
+    RequeueIfNext(a, e);
+    RequeueIfNext(b, e);
     return;
   }
   if (CollapseTriangle(e) || HandleEdgeEventAtEndpoint(e)) return;
@@ -219,7 +220,7 @@ void ssSkeleton::ApplyEdgeEvent(ssVertex* e) {
   InsertActiveBefore(e, e->next);
   ssVertex* c1 = EdgeCandidate(e->prev, e, true);
   ssVertex* c2 = EdgeCandidate(e, e->next, false);
-  QueueBetterCandidate(c1, c2, e);
+  QueueNextEvents(e, c1, c2);
 }
 
 void ssSkeleton::CloseVertexPair(ssVertex* v, ssVertex*& c1, ssVertex*& c2) {
@@ -343,7 +344,7 @@ bool ssSkeleton::HandleEdgeEventAtEndpoint(ssVertex* e) {
     }
     ssVertex* c1 = EdgeCandidate(keep->prev, keep, true);
     ssVertex* c2 = EdgeCandidate(keep, keep->next, false);
-    QueueBetterCandidate(c1, c2, keep);
+    QueueNextEvents(keep, c1, c2);
     return true;
   }
   if (nearA && nearB) {

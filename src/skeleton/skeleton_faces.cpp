@@ -2,6 +2,7 @@
 // arc end has its 3-D point, then cleaned of repeated, dangling and overlapping arcs.
 
 #include <algorithm>
+#include <limits>
 
 #include "ormo/kernel/line3d.h"
 #include "skeleton/skeleton_internal.h"
@@ -244,6 +245,109 @@ bool ssSkeleton::BuildClippedFaces() {
   const double tol = m_distEpsilon;
   for (size_t f = firstFace; f < m_faces.size(); ++f) {
     RemoveDanglingArcs(m_faces[f]->arcs, [tol](const ssArc&) { return tol; });
+  }
+  return true;
+}
+
+bool ssSkeleton::FaceCloses(const ssFace& face, bool onPlane) const {
+  const std::vector<ssArc>& arcs = face.arcs;
+  if (arcs.empty()) return false;
+  // Each arc's ends meet the next arc within a thousandth of its length (as the clean-up of
+  // dangling arcs judges them), or within the tolerance for a short arc. Arcs shorter than that
+  // join the chain nowhere; their ends must lie on it.
+  auto length = [](const ssArc& a) { return (a.first->point3d - a.second->point3d).Length(); };
+  auto tolOf = [&](const ssArc& a) { return std::max(0.001 * length(a), m_distEpsilon); };
+  std::vector<char> used(arcs.size(), 0);
+  size_t chained = 0;
+  for (size_t i = 0; i < arcs.size(); ++i) {
+    if (length(arcs[i]) <= m_distEpsilon) {
+      used[i] = 1;
+    } else {
+      ++chained;
+    }
+  }
+  if (used[0]) return false;
+  used[0] = 1;
+  const CVec3<double> start = arcs[0].first->point3d;
+  CVec3<double> at = arcs[0].second->point3d;
+  double tol = tolOf(arcs[0]);
+  std::vector<CVec3<double>> loop = {start};
+  for (size_t step = 1; step < chained; ++step) {
+    loop.push_back(at);
+    // The arc whose end lies nearest, when near enough.
+    size_t found = arcs.size();
+    bool fromFirst = true;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < arcs.size(); ++i) {
+      if (used[i]) continue;
+      const double d1 = (arcs[i].first->point3d - at).Length();
+      const double d2 = (arcs[i].second->point3d - at).Length();
+      const double d = std::min(d1, d2);
+      if (d < nearest && d <= std::max(tol, tolOf(arcs[i]))) {
+        nearest = d;
+        found = i;
+        fromFirst = d1 <= d2;
+      }
+    }
+    if (found == arcs.size()) return false;
+    at = fromFirst ? arcs[found].second->point3d : arcs[found].first->point3d;
+    used[found] = 1;
+    tol = tolOf(arcs[found]);
+  }
+  if (!Near3d(at, start, tol)) return false;
+  for (size_t i = 0; i < arcs.size(); ++i) {
+    if (length(arcs[i]) > m_distEpsilon) continue;
+    bool onLoop = false;
+    for (const CVec3<double>& p : loop) onLoop = onLoop || Near3d(p, arcs[i].first->point3d, tol);
+    if (!onLoop) return false;
+  }
+  // The face lies to the left of its input edge, so the loop, which starts along the edge, runs
+  // counter-clockwise in plan; a face folded back over the edge runs the other way. (A vertical
+  // face has no plan to speak of.)
+  if (!face.source || face.source->vertical || !face.line) return true;
+  // Every corner lies on the face's slope plane, up to the rounding of heights found over other
+  // edges' lines: a face divided wrongly between edges has corners far off it.
+  if (onPlane && !(PlaneOffset(face, loop) <= PlaneTolerance(loop))) return false;
+  double area = 0;
+  double perimeter = 0;
+  for (size_t i = 0; i < loop.size(); ++i) {
+    const CVec3<double>& p = loop[i];
+    const CVec3<double>& q = loop[(i + 1) % loop.size()];
+    area += p.x * q.y - q.x * p.y;
+    perimeter += (q.XY() - p.XY()).Length();
+  }
+  return area / 2 >= -1e-9 * perimeter * perimeter;
+}
+
+double ssSkeleton::PlaneOffset(const ssFace& face, const std::vector<CVec3<double>>& loop) const {
+  const CVec2<double> u = face.line->Dir();
+  const CVec2<double> base = face.line->Pos();
+  const double k = std::tan(face.source->angle);
+  double offset = 0;
+  for (const CVec3<double>& p : loop) {
+    offset = std::max(offset, std::fabs(p.z - k * u.Cross(p.XY() - base)));
+  }
+  return offset;
+}
+
+double ssSkeleton::PlaneTolerance(const std::vector<CVec3<double>>& loop) const {
+  double top = 0;
+  for (const CVec3<double>& p : loop) top = std::max(top, std::fabs(p.z));
+  return 1e-6 * (1 + top + m_diagonal);
+}
+
+bool ssSkeleton::FacesClose(bool onPlane) const {
+  for (int i = 0; i < m_inputCount; ++i) {
+    const ssFace* face = FaceOfLine(m_edges[i]->line);
+    if (!face || !FaceCloses(*face, onPlane)) return false;
+  }
+  return true;
+}
+
+bool ssSkeleton::WavefrontFinished() const {
+  // Only the vertices that stopped at a finite maximum height stay.
+  for (const ssVertex* v : m_active) {
+    if (m_maxHeight >= DBL_MAX || v->type != 3) return false;
   }
   return true;
 }

@@ -78,18 +78,24 @@ CVec3<double> NearestOnCurve(const CCurve3d* curve, const CVec3<double>& p) {
 bool ssSkeleton::ExtractSkeleton(double maxHeight) {
   m_maxHeight = maxHeight;
   InitEvents();
+  QueueInitialSplitLists();
   ProcessEvents();
-  ComputeHeights();
-  return BuildFaces();
+  const bool placed = ComputeHeights();
+  BuildFaces();
+  return placed && !m_budgetExhausted && WavefrontFinished() && FacesClose();
 }
 
 bool ssSkeleton::ExtractSkeletonClipped(double maxHeight) {
   m_maxHeight = maxHeight;
   InitEvents();
+  QueueInitialSplitLists();
   ProcessEvents();
   if (!ComputeClippedHeights()) return false;
   if (!BuildClippedFaces()) return false;
-  return PlaceVerticalFaceVertices();
+  if (!PlaceVerticalFaceVertices()) return false;
+  // The clipped faces close through their top segments; their corners next to vertical faces
+  // are placed by plane intersections, so the chain alone is judged.
+  return !m_budgetExhausted && FacesClose(false);
 }
 
 double ssSkeleton::HeightOverEdge(const ssVertex* v, const CVec2<double>& P) const {

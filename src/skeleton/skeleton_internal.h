@@ -40,8 +40,6 @@ constexpr double kAngleBiasStep = 0.1 * 1e-6;
 constexpr double kSplitBias = 5 * 1e-6;
 // The angle of a fresh tLine record, the reference of the slope term.
 constexpr double kReferenceAngle = 45.0;
-// Parameter margin of the piece of an opposite edge that holds a split point.
-constexpr double kSplitRangeMargin = 1e-12;
 
 // A normalised copy of v (CVec2Normalize with the engine's floor).
 inline CVec2<double> Unit(CVec2<double> v) {

@@ -9,6 +9,18 @@ namespace ormo {
 
 using namespace skeleton;
 
+namespace {
+
+// The distance of p from the line through a and b (from a when they coincide).
+double DistanceToChord(const CVec2<double>& p, const CVec2<double>& a, const CVec2<double>& b) {
+  const CVec2<double> d = b - a;
+  const double length = d.Length();
+  if (!(length > 0)) return (p - a).Length();
+  return std::fabs(d.Cross(p - a)) / length;
+}
+
+}  // namespace
+
 ssSkeleton::ssSkeleton() : m_distEpsilon(g_DistEpsilon) {}
 
 ssSkeleton::~ssSkeleton() {
@@ -106,7 +118,9 @@ void ssSkeleton::FinishRing(size_t base, bool updateDiagonal) {
     ssEdge* e = m_edges[i];
     e->line = new CLine2d(e->start->point, e->end->point);
     e->range = e->line->GetRange();
-    m_edgesByLine[e->line].push_back(e);
+    m_lineIndex.emplace(e->line, static_cast<int>(i));
+    m_lineEdges.push_back({e});
+    m_lineFrames.push_back({e->line->Pos(), e->line->Dir(), std::tan(e->source->angle)});
   }
   for (size_t i = base; i < m_vertices.size(); ++i) {
     ssVertex* v = m_vertices[i];
@@ -169,7 +183,15 @@ bool ssSkeleton::IsConvex(const ssVertex* v) const {
   CVec2<double> d2 = v->rightEdge->line->StartVt();
   double c = d1.Cross(d2);
   double tol = m_parallelEpsilon;
-  return c * c <= d1.SquareLength() * d2.SquareLength() * tol * tol || c > 0;
+  if (c > 0) return true;
+  if (c * c > d1.SquareLength() * d2.SquareLength() * tol * tol) return false;
+  // A turn too small to tell from a straight run. An input vertex that turns right by it but
+  // stands farther than the distance tolerance off the line through its neighbours bends the
+  // outline inward all the same: it stays reflex, so that its split is found, and the faces of
+  // its two edges meet the opposite side where the outline says. Closer to the line it counts as
+  // straight, as exactly collinear vertices do.
+  if (v->isNode || c == 0 || !v->prev || !v->next) return true;
+  return DistanceToChord(v->point, v->prev->point, v->next->point) <= m_distEpsilon;
 }
 
 bool ssSkeleton::IsLeft(const CVec2<double>& A, const CVec2<double>& B, const CVec2<double>& C) {
@@ -218,13 +240,15 @@ void ssSkeleton::ReplaceActive(ssVertex* oldVertex, ssVertex* newVertex) {
 
 void ssSkeleton::AppendEdge(ssEdge* e) {
   m_edges.push_back(e);
-  m_edgesByLine[e->line].push_back(e);
+  // Every edge an event makes takes the line of an input edge.
+  auto it = m_lineIndex.find(e->line);
+  if (it != m_lineIndex.end()) m_lineEdges[it->second].push_back(e);
 }
 
 const std::vector<ssEdge*>& ssSkeleton::EdgesOnLine(const CLine2d* line) const {
   static const std::vector<ssEdge*> kNone;
-  auto it = m_edgesByLine.find(line);
-  return it == m_edgesByLine.end() ? kNone : it->second;
+  auto it = m_lineIndex.find(line);
+  return it == m_lineIndex.end() ? kNone : m_lineEdges[it->second];
 }
 
 void DestroyTLineVector(std::vector<tLine*>& ring) {

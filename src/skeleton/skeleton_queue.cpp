@@ -2,6 +2,7 @@
 // input vertex and the choice between the two edge candidates of a changed vertex.
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "ormo/kernel/arc2d.h"
@@ -24,12 +25,35 @@ bool ssSkeleton::EventOrder(const ssVertex* a, const ssVertex* b) {
   return EventKeysAfter(a->height, a->secondaryKey, a->type, b->height, b->secondaryKey, b->type);
 }
 
-void ssSkeleton::PushEvent(ssVertex* e) { HeapPush(m_events, e, EventOrder); }
+void ssSkeleton::PushEvent(ssVertex* e) {
+  HeapPush(m_queueAside ? m_asideEvents : m_events, e, EventOrder);
+}
 
 ssVertex* ssSkeleton::PopEvent() {
+  // The queue of the events set aside leaves first only what comes before the main queue's
+  // first event: among events that compare equal, the main queue's go first, as they would
+  // without the events set aside.
+  if (!m_asideEvents.empty() &&
+      (m_events.empty() || EventOrder(m_events.front(), m_asideEvents.front()))) {
+    ssVertex* e = HeapPop(m_asideEvents, EventOrder);
+    // Its links are its vertex's as they are now.
+    const ssVertex* v = e->sourceVertex;
+    if ((e->type == 0 || e->type == 3) && v && !v->processed) {
+      e->prev = v->prev;
+      e->next = v->next;
+    }
+    return Popped(e);
+  }
   if (m_events.empty()) return nullptr;
-  return HeapPop(m_events, EventOrder);
+  return Popped(HeapPop(m_events, EventOrder));
 }
+
+ssVertex* ssSkeleton::Popped(ssVertex* e) {
+  if (e->height < DBL_MAX) m_now = std::max(m_now, e->height);
+  return e;
+}
+
+bool ssSkeleton::EventsLeft() const { return !m_events.empty() || !m_asideEvents.empty(); }
 
 void ssSkeleton::SortCandidates(std::vector<ssVertex*>& list) {
   std::sort(list.begin(), list.end(),
@@ -191,6 +215,7 @@ void ssSkeleton::InitEvents() {
   m_opposites.reserve(m_inputCount);
   for (int i = 0; i < m_inputCount; ++i) m_opposites.push_back(MakeOppositeLines(m_edges[i]));
   m_splitSearchData = MakeSplitSearch();
+  m_initialHorizons.assign(m_inputCount, m_maxHeight);
   for (int i = 0; i < m_inputCount; ++i) {
     ssVertex* v = m_vertices[i];
     ssVertex* e = ComputeVertexEvent(v->prev, v, v->next);
@@ -202,12 +227,25 @@ void ssSkeleton::InitEvents() {
     }
     // With an infinite maximum height a vertex without candidates has no event at all.
     if (!e) continue;
+    m_initialHorizons[i] = e->height;
+    if (e->type == 0) m_initialSplits.insert(e);
+    m_nextEvents[v] = {e, nullptr};
     ApplyKeyBiases(e);
     PushEvent(e);
     m_vertices.push_back(e);
   }
   std::vector<OppositeLines>().swap(m_opposites);
   m_splitSearchData.reset();
+}
+
+void ssSkeleton::QueueInitialSplitLists() {
+  // The initial pass weighs each split of a reflex vertex against the region its opposite edge
+  // sweeps from its input ends; the loop can widen that region, so the candidates below the
+  // vertex's event are kept and tried when the loop gets there.
+  for (int i = 0; i < m_inputCount && i < static_cast<int>(m_initialHorizons.size()); ++i) {
+    ssVertex* v = m_vertices[i];
+    if (!v->convex) QueueSplitCandidates(v, m_initialHorizons[i]);
+  }
 }
 
 void ssSkeleton::QueueNewEvent(ssVertex* e) {
@@ -222,15 +260,26 @@ void ssSkeleton::QueueBetterCandidate(ssVertex*& c1, ssVertex*& c2, ssVertex* v)
     CloseVertexPair(v, c1, c2);
     return;
   }
+  // The events queued here are v's next ones (RequeueIfNext reads them).
+  std::array<const ssVertex*, 2>& mine = m_nextEvents[v];
+  mine = {nullptr, nullptr};
+  auto record = [&mine](const ssVertex* x) { (mine[0] ? mine[1] : mine[0]) = x; };
+  auto queueHeightLimit = [&]() {
+    if (ssVertex* h = MakeHeightLimitEvent(v)) {
+      QueueNewEvent(h);
+      record(h);
+    }
+  };
   // A missing candidate (a vertex without a neighbour) counts as no event.
   if (!c1 || !c2) {
     ssVertex*& kept = c1 ? c1 : c2;
     if (kept && kept->height <= m_maxHeight) {
       QueueNewEvent(kept);
+      record(kept);
       kept = nullptr;
     } else {
       DeleteCandidate(kept);
-      if (ssVertex* h = MakeHeightLimitEvent(v)) QueueNewEvent(h);
+      queueHeightLimit();
     }
     return;
   }
@@ -238,8 +287,9 @@ void ssSkeleton::QueueBetterCandidate(ssVertex*& c1, ssVertex*& c2, ssVertex* v)
   const double eps = m_distEpsilon;
   double k1 = c1->height;
   double k2 = c2->height;
-  auto queue = [this](ssVertex*& c) {
+  auto queue = [this, &record](ssVertex*& c) {
     QueueNewEvent(c);
+    record(c);
     c = nullptr;
   };
   // True when an input vertex is still in the wavefront at the candidate's point.
@@ -254,7 +304,7 @@ void ssSkeleton::QueueBetterCandidate(ssVertex*& c1, ssVertex*& c2, ssVertex* v)
   if (k1 > H && k2 > H) {
     DeleteCandidate(c1);
     DeleteCandidate(c2);
-    if (ssVertex* h = MakeHeightLimitEvent(v)) QueueNewEvent(h);
+    queueHeightLimit();
   } else if (k1 <= H && k2 > H) {
     DeleteCandidate(c2);
     queue(c1);
@@ -297,7 +347,7 @@ void ssSkeleton::RecomputeVertex(ssVertex* v) {
   UpdateBisector(v);
   ssVertex* c1 = EdgeCandidate(v->prev, v, true);
   ssVertex* c2 = EdgeCandidate(v, v->next, false);
-  QueueBetterCandidate(c1, c2, v);
+  QueueNextEvents(v, c1, c2);
 }
 
 }  // namespace ormo

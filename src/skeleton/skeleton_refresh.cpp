@@ -37,10 +37,6 @@ namespace {
 
 constexpr uint64_t kPlaceholder = ~uint64_t(0);
 
-bool IsVoidEvent(const ssVertex* x) {
-  return x->type == 1 && x->height == DBL_MAX && x->secondaryKey == -1.0;
-}
-
 bool Tight(double lo, double hi) { return !(hi - lo > kQueueTolerance); }
 
 // A queued event: its keys, its place in the queue and its code.
@@ -51,6 +47,11 @@ struct Item {
   uint32_t place;
   uint32_t code;
 };
+
+// An edge event without an event: height DBL_MAX, key -1, type 1.
+bool IsVoid(const Item& item) {
+  return item.type == 1 && item.height == DBL_MAX && item.key == -1.0;
+}
 
 // Pops every word of a heap in heap order, as HeapPop would, until the top is a placeholder.
 // Placeholders come after every other word and a placeholder's subtree holds placeholders only,
@@ -151,16 +152,29 @@ void ssSkeleton::RefreshPendingEvents(ssVertex* P1, ssVertex* P2) {
   std::vector<Item> items;
   items.reserve(n);
   bool coded = true;
+  // The void events serve as placeholders only when every other event comes before them; where
+  // some do not (a stop at the height DBL_MAX), the void events are coded like the others. The
+  // records are read once.
+  bool voidsLast = true;
+  std::vector<uint32_t> voidPlaces;
   for (size_t i = 0; i < n; ++i) {
-    ssVertex* x = m_events[i];
-    if (IsVoidEvent(x)) {
-      voids.push_back(x);
+    const ssVertex* x = m_events[i];
+    const Item item{x->height, x->secondaryKey, x->type, static_cast<uint32_t>(i), 0};
+    if (IsVoid(item)) {
+      voidPlaces.push_back(item.place);
       continue;
     }
-    // Codes need every other event to come before the void ones, and no NaN key.
-    coded = coded && EventKeysAfter(DBL_MAX, -1.0, 1, x->height, x->secondaryKey, x->type) &&
-            !std::isnan(x->height) && !std::isnan(x->secondaryKey);
-    items.push_back({x->height, x->secondaryKey, x->type, static_cast<uint32_t>(i), 0});
+    voidsLast = voidsLast && EventKeysAfter(DBL_MAX, -1.0, 1, item.height, item.key, item.type);
+    // Codes need no NaN key.
+    coded = coded && !std::isnan(item.height) && !std::isnan(item.key);
+    items.push_back(item);
+  }
+  for (uint32_t place : voidPlaces) {
+    if (voidsLast) {
+      voids.push_back(m_events[place]);
+    } else {
+      items.push_back({DBL_MAX, -1.0, 1, place, 0});
+    }
   }
 
   // The pop order and the queue that pushing in that order makes, as places before the refresh.

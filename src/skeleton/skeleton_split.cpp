@@ -28,6 +28,28 @@ ssVertex* ssSkeleton::NewSplitVertex(const ssVertex* s, ssVertex* v) const {
 void ssSkeleton::HandleSplitEvent(ssVertex* s) {
   ssVertex* v = s->sourceVertex;
   if (!v || v->processed || !s->eventEdge) return;
+  // A candidate replaced by those of a new bisector, or made for edges v no longer has: v's
+  // events were queued again when that happened.
+  const SplitKind kind = KindOfSplit(s);
+  if (kind == SplitKind::kReplaced) return;
+  // A split cuts the edges of the vertices next to it into new pieces on the same lines, which
+  // leaves their bisectors as they were.
+  auto sameLine = [](const ssEdge* a, const ssEdge* b) { return a && b && a->line == b->line; };
+  if (!sameLine(s->leftEdge, v->leftEdge) || !sameLine(s->rightEdge, v->rightEdge)) return;
+  // When the event does not apply, v goes on to its next event: the next of its listed
+  // candidates, or, after an initial event, which was its only one, all its events anew.
+  auto goOn = [this, kind, v]() {
+    if (kind == SplitKind::kListed) {
+      QueueNextSplit(v);
+    } else {
+      RequeueVertex(v);
+    }
+  };
+  // The event's links and edges are v's as they are now.
+  s->prev = v->prev;
+  s->next = v->next;
+  s->leftEdge = v->leftEdge;
+  s->rightEdge = v->rightEdge;
   const ssEdge* opposite = s->eventEdge;
   bool alive = (opposite->start && !opposite->start->processed) ||
                (opposite->end && !opposite->end->processed);
@@ -37,7 +59,19 @@ void ssSkeleton::HandleSplitEvent(ssVertex* s) {
     for (const ssEdge* piece : EdgesOnLine(opposite->line)) alive = alive || piece->active;
   }
   if (alive) {
-    if (!LocateSplitEdge(s)) return;
+    ssEdge* piece = LocateSplitEdge(s);
+    if (!piece) {
+      // No piece of the opposite edge is where v arrives.
+      goOn();
+      return;
+    }
+    // Where v's own neighbour arrives at that moment, the edge between them collapses there,
+    // and their edge event stands for the split.
+    if (kind != SplitKind::kInitial &&
+        (NeighbourArrives(v->prev, s) || NeighbourArrives(v->next, s))) {
+      goOn();
+      return;
+    }
     if (CollapseTriangle(s)) return;
     std::vector<ssVertex*> nearVertices;
     FindActiveVerticesNear(s->point, nearVertices);
@@ -48,29 +82,15 @@ void ssSkeleton::HandleSplitEvent(ssVertex* s) {
     }
     return;
   }
-  // The opposite edge is gone entirely: v stops at the maximum height instead.
-  if (ssVertex* h = MakeHeightLimitEvent(v)) {
-    ApplyKeyBiases(h);
-    PushEvent(h);
-    m_vertices.push_back(h);
-  }
+  // The opposite edge is gone entirely.
+  goOn();
 }
 
 ssEdge* ssSkeleton::LocateSplitEdge(ssVertex* s) {
   if (!s || !s->eventEdge) return nullptr;
-  std::vector<ssEdge*> pieces;
+  // The split point lies on the piece whose ends, as they stand at the event, enclose it.
   for (ssEdge* edge : EdgesOnLine(s->eventEdge->line)) {
-    if (edge->active) pieces.push_back(edge);
-  }
-  if (pieces.size() == 1) return pieces[0];
-  for (ssEdge* edge : pieces) {
-    CLine2d piece(edge->line->Pos(), edge->line->Dir(), edge->range);
-    CVec2<double> foot(0, 0);
-    piece.GetPerpPt(s->point, foot, g_DistEpsilon);
-    double u = piece.GetNearestT(foot, g_DistEpsilon);
-    if (edge->range.low - kSplitRangeMargin < u && u < edge->range.high + kSplitRangeMargin) {
-      return edge;
-    }
+    if (PieceHolds(edge, s->point)) return edge;
   }
   return nullptr;
 }
@@ -146,7 +166,7 @@ void ssSkeleton::ApplySplitEvent(ssVertex* s) {
     UpdateBisector(P);
     ssVertex* c1 = EdgeCandidate(P->prev, P, true);
     ssVertex* c2 = EdgeCandidate(P, P->next, false);
-    QueueBetterCandidate(c1, c2, P);
+    QueueNextEvents(P, c1, c2);
   }
 
   RefreshPendingEvents(P1, P2);

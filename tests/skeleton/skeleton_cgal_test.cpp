@@ -2,6 +2,9 @@
 // must give the same face for every input edge (plan area and highest point). Degenerate input
 // may split one CGAL node into several coincident nodes of ours, so faces are compared, not
 // node lists.
+//
+// The seeded samples run in CI. ORMO_SKELETON_SWEEP=<seeds> runs each family with that many
+// seeds instead (a local sweep; minutes for thousands).
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -26,7 +31,7 @@ using PolygonWithHoles = CGAL::Polygon_with_holes_2<K>;
 
 // One face per input edge, in input order (the outer ring, then each hole).
 struct FaceSummary {
-  double area = -1;  // plan area, mm^2; -1 when the face does not close
+  double area = -1;  // plan area, mm^2 (signed for ours: counter-clockwise positive); -1 open
   double top = 0;    // height of its highest point, mm
 };
 
@@ -76,178 +81,157 @@ std::vector<FaceSummary> CgalFaces(const Shape& shape) {
   return faces;
 }
 
-std::vector<FaceSummary> OurFaces(const Shape& shape, std::string* problems) {
+// What the faces cover: the rings' signed areas summed, the footprint less its holes (a ring
+// given counter-clockwise among the holes, as the wheels' are, is swept as an island and covered
+// twice).
+double Footprint(const Shape& shape) {
+  double area = PlanArea(shape.outer);
+  for (const Pts& hole : shape.holes) area += PlanArea(hole);
+  return area;
+}
+
+// Per input edge: plan area within 1e-6 of CGAL's (relative; slivers within 1e-11 of the
+// footprint, the rounding of their corners) and highest point within 1e-4 mm; every face closed
+// and counter-clockwise; face areas summing to the footprint within 1e-9; the run reporting
+// success.
+::testing::AssertionResult AgreesWithCgal(const Shape& shape) {
   SkeletonRun run;
   run.Outer(shape.outer);
   for (const Pts& hole : shape.holes) run.Inner(hole);
-  run.Full();
+  const bool finished = run.Full();
   const ssSkeleton& e = *run.engine;
-  ::testing::AssertionResult sound = FacesAreSound(e, 1e-6 * 1000);
-  if (!sound) *problems += sound.message();
-  std::vector<FaceSummary> faces;
-  for (const ssFace* face : e.m_faces) {
-    FaceSummary summary;
-    std::vector<CVec3<double>> loop = FaceLoop(*face, 1e-6 * 1000);
-    if (!loop.empty()) summary.area = std::fabs(PlanArea(loop));
-    for (const ssArc& arc : face->arcs) {
-      summary.top = std::max({summary.top, arc.first->point3d.z, arc.second->point3d.z});
-    }
-    faces.push_back(summary);
-  }
-  return faces;
-}
-
-struct Comparison {
-  bool agree = false;
-  std::string message;
-  // Our run missed an event (see MissedEvent).
-  bool missedEvent = false;
-};
-
-// Signs that the engine missed an event, which leaves its wavefront inconsistent: an event
-// popped below one popped before it (its vertices crossed an edge unnoticed), a node outside
-// the input's box or above the highest node of the true skeleton, or vertices left in the
-// wavefront at the end of the full run. The engine computes split candidates only for the
-// input's reflex vertices and only at the start, and keeps one event per vertex, so a reflex
-// vertex whose opposite edge changes, a reflex vertex made by an event, or a vertex whose only
-// event was the dropped one of two near-equal candidates goes without the event it needs.
-bool MissedEvent(const Shape& shape, double trueTop) {
-  SkeletonRun run;
-  run.Outer(shape.outer);
-  for (const Pts& hole : shape.holes) run.Inner(hole);
-  ssSkeleton& e = *run.engine;
-  e.InitEvents();
-  const double diagonal = BoxDiagonal(shape.outer);
-  double lo[2] = {1e300, 1e300};
-  double hi[2] = {-1e300, -1e300};
-  for (const CVec2<double>& p : shape.outer) {
-    lo[0] = std::min(lo[0], p.x);
-    lo[1] = std::min(lo[1], p.y);
-    hi[0] = std::max(hi[0], p.x);
-    hi[1] = std::max(hi[1], p.y);
-  }
-  double highest = -1;
-  bool missed = false;
-  while (ssVertex* event = e.PopEvent()) {
-    bool live = event->height < DBL_MAX &&
-                !(event->prev && event->prev->processed && event->next && event->next->processed);
-    if (live) {
-      missed = missed || event->height < highest - 1e-3;
-      missed = missed || event->height > trueTop + 1e-7 * diagonal;
-      missed = missed || event->point.x < lo[0] - 1e-6 || event->point.x > hi[0] + 1e-6 ||
-               event->point.y < lo[1] - 1e-6 || event->point.y > hi[1] + 1e-6;
-      highest = std::max(highest, event->height);
-    }
-    if (event->type == 1) e.HandleEdgeEvent(event);
-    if (event->type == 0) e.HandleSplitEvent(event);
-    if (event->type == 3) e.HandleHeightLimitEvent(event);
-  }
-  return missed || !e.m_active.empty();
-}
-
-// Agreement within 1e-7 of the polygon's area (plan areas) and of its diagonal (heights).
-Comparison CompareWithCgal(const Shape& shape) {
-  Comparison result;
-  std::string problems;
-  std::vector<FaceSummary> ours = OurFaces(shape, &problems);
   std::vector<FaceSummary> theirs = CgalFaces(shape);
   std::ostringstream out;
   out.precision(12);
-  if (ours.size() != theirs.size()) {
-    out << ours.size() << " faces, CGAL " << theirs.size() << "; ";
-  }
-  double area = std::fabs(PlanArea(shape.outer));
-  for (const Pts& hole : shape.holes) area -= std::fabs(PlanArea(hole));
-  double diagonal = BoxDiagonal(shape.outer);
-  double trueTop = 0;
-  for (const FaceSummary& f : theirs) trueTop = std::max(trueTop, f.top);
   int bad = 0;
-  for (size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i) {
-    bool areaOk = ours[i].area >= 0 && std::fabs(ours[i].area - theirs[i].area) <= 1e-7 * area;
-    bool topOk = std::fabs(ours[i].top - theirs[i].top) <= 1e-7 * diagonal;
-    if (areaOk && topOk) continue;
-    if (++bad > 4) continue;
-    out << "edge " << i << ": area " << ours[i].area << " vs " << theirs[i].area << ", top "
-        << ours[i].top << " vs " << theirs[i].top << "; ";
-  }
-  if (!problems.empty()) {
-    out << problems;
+  if (!finished) {
+    out << "the run reports failure; ";
     ++bad;
   }
-  result.agree = bad == 0 && ours.size() == theirs.size();
-  if (!result.agree) {
-    result.missedEvent = MissedEvent(shape, trueTop);
-    result.message = shape.name + ": " + out.str();
+  if (theirs.size() != e.m_faces.size()) {
+    out << e.m_faces.size() << " faces, CGAL " << theirs.size() << "; ";
+    ++bad;
   }
-  return result;
-}
-
-// One random family: every seed agrees with CGAL except the known differences listed, each of
-// which must show a missed event. Returns the number of agreeing seeds.
-int CheckFamily(const char* family, uint32_t seeds, const std::vector<uint32_t>& known,
-                Shape (*make)(uint32_t seed)) {
-  int agreeing = 0;
-  for (uint32_t seed = 1; seed <= seeds; ++seed) {
-    Shape shape = make(seed);
-    Comparison c = CompareWithCgal(shape);
-    bool listed = std::find(known.begin(), known.end(), seed) != known.end();
-    if (c.agree) {
-      ++agreeing;
-      EXPECT_FALSE(listed) << family << " seed " << seed << " now agrees with CGAL";
-    } else {
-      EXPECT_TRUE(listed) << family << " seed " << seed << " differs: " << c.message;
-      EXPECT_TRUE(c.missedEvent) << family << " seed " << seed
-                                 << " differs without a missed event: " << c.message;
+  const double footprint = Footprint(shape);
+  double sum = 0;
+  for (size_t i = 0; i < std::min(e.m_faces.size(), theirs.size()); ++i) {
+    FaceSummary ours;
+    std::vector<CVec3<double>> loop = FaceLoop(*e.m_faces[i], 1e-6);
+    if (!loop.empty()) ours.area = PlanArea(loop);
+    for (const ssArc& arc : e.m_faces[i]->arcs) {
+      ours.top = std::max({ours.top, arc.first->point3d.z, arc.second->point3d.z});
     }
+    sum += std::max(ours.area, 0.0);
+    const double areaTol = std::max(1e-6 * theirs[i].area, 1e-11 * footprint);
+    const bool areaOk = ours.area >= 0 && std::fabs(ours.area - theirs[i].area) <= areaTol;
+    const bool topOk = std::fabs(ours.top - theirs[i].top) <= 1e-4;
+    if (areaOk && topOk) continue;
+    if (++bad > 4) continue;
+    out << "edge " << i << ": area " << ours.area << " vs " << theirs[i].area << ", top "
+        << ours.top << " vs " << theirs[i].top << "; ";
   }
-  return agreeing;
+  if (!(std::fabs(sum - footprint) <= 1e-9 * footprint)) {
+    out << "face areas sum to " << sum << " for " << footprint << "; ";
+    ++bad;
+  }
+  if (bad) return ::testing::AssertionFailure() << shape.name << ": " << out.str();
+  return ::testing::AssertionSuccess();
 }
 
-Shape StarCase(uint32_t seed) {
-  return {"star seed " + std::to_string(seed), RandomStar(seed, 5 + seed % 12), {}};
+// Seeds of one family: the CI sample, or ORMO_SKELETON_SWEEP of them.
+uint32_t Seeds(uint32_t sample) {
+  const char* sweep = std::getenv("ORMO_SKELETON_SWEEP");
+  if (sweep && std::atoi(sweep) > 0) return static_cast<uint32_t>(std::atoi(sweep));
+  return sample;
 }
 
-Shape HoledStarCase(uint32_t seed) {
-  Pts outer = RandomStar(seed + 1000, 6 + seed % 8);
-  double r = InscribedRadius(outer, {0, 0});
-  return {"holed star seed " + std::to_string(seed), outer,
-          RandomHoles(seed, 1 + seed % 3, {0, 0}, r)};
+struct RandomFamily {
+  const char* name;
+  uint32_t seeds;  // the CI sample
+  std::function<Shape(uint32_t seed)> make;
+  bool sweeps = true;  // a local sweep runs more seeds
+};
+
+class SkeletonVersusCgal : public ::testing::TestWithParam<RandomFamily> {};
+
+TEST_P(SkeletonVersusCgal, EverySeedAgrees) {
+  const RandomFamily& family = GetParam();
+  int failures = 0;
+  const uint32_t seeds = family.sweeps ? Seeds(family.seeds) : family.seeds;
+  for (uint32_t seed = 1; seed <= seeds; ++seed) {
+    ::testing::AssertionResult agrees = AgreesWithCgal(family.make(seed));
+    EXPECT_TRUE(agrees);
+    if (!agrees && ++failures >= 5) break;
+  }
 }
 
-Shape CombCase(uint32_t seed) {
-  return {"comb seed " + std::to_string(seed), RandomComb(seed, 2 + seed % 12), {}};
+// Star footprints as users draw them: 8 to 128 vertices at equal angles, radii 5 to 10 m, every
+// fourth with one or two rectangular courtyards.
+Shape UserStar(uint32_t seed) {
+  Shape shape;
+  shape.name = "user star seed " + std::to_string(seed);
+  shape.outer = RadialStar(seed, 8 + seed % 121);
+  if (seed % 4 == 0) {
+    shape.holes = RectangleHoles(seed, 1 + (seed / 4) % 2, InscribedRadius(shape.outer, {0, 0}));
+  }
+  return shape;
 }
 
-Shape SimpleCase(uint32_t seed) {
-  return {"simple seed " + std::to_string(seed), RandomSimple(seed, 5 + seed % 10), {}};
-}
+const RandomFamily kFamilies[] = {
+    {"UserStars", 320, UserStar},
+    {"SteppedFootprints", 120, [](uint32_t s) { return SteppedFootprint(s, 2 + s % 10, s % 3); }},
+    {"LargeSimple", 60,
+     [](uint32_t s) {
+       return Shape{"simple seed " + std::to_string(s), RandomSimple(s, 20 + s % 61), {}};
+     }},
+    // The large random outlines whose faces the determinism test records (their size grows with
+    // the seed, so a sweep leaves them as they are).
+    {"RecordedLargeSimple", 6,
+     [](uint32_t s) {
+       return Shape{"simple seed " + std::to_string(s), RandomSimple(s, 40 + 20 * s), {}};
+     },
+     false},
+    {"Courtyards", 12,
+     [](uint32_t s) {
+       const int chords = 1 << (s % 6);
+       return Shape{
+           "courtyard of " + std::to_string(chords) + " chords", ChordedCourtyard(chords), {}};
+     }},
+    {"Stars", 100,
+     [](uint32_t s) {
+       return Shape{"star seed " + std::to_string(s), RandomStar(s, 5 + s % 12), {}};
+     }},
+    {"HoledStars", 40,
+     [](uint32_t s) {
+       Pts outer = RandomStar(s + 1000, 6 + s % 8);
+       double r = InscribedRadius(outer, {0, 0});
+       return Shape{"holed star seed " + std::to_string(s), outer,
+                    RandomHoles(s, 1 + s % 3, {0, 0}, r)};
+     }},
+    {"Combs", 40,
+     [](uint32_t s) {
+       return Shape{"comb seed " + std::to_string(s), RandomComb(s, 2 + s % 12), {}};
+     }},
+    {"Simple", 40,
+     [](uint32_t s) {
+       return Shape{"simple seed " + std::to_string(s), RandomSimple(s, 5 + s % 10), {}};
+     }},
+};
 
-TEST(SkeletonVersusCgal, RandomPolygons) {
-  int agreeing = 0;
-  // The known differences are missed events (see MissedEvent); each pops an event below the
-  // height of an earlier one. Simple 6, traced: the reflex vertex (-46.8, -72.2) would split
-  // the edge that ends at (233.7, -416.1), but that end's first bisector does not enclose the
-  // split point, so the split was never a candidate; the end itself leaves the wavefront at
-  // height 2.6, long before the split would happen at 185.4.
-  agreeing += CheckFamily("star", 100, {81}, StarCase);
-  agreeing += CheckFamily("holed star", 40, {38}, HoledStarCase);
-  agreeing += CheckFamily("comb", 40, {}, CombCase);
-  agreeing += CheckFamily("simple", 40, {6, 15}, SimpleCase);
-  EXPECT_GE(agreeing, 200);
-}
+INSTANTIATE_TEST_SUITE_P(Families, SkeletonVersusCgal, ::testing::ValuesIn(kFamilies),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class SkeletonDegenerateVersusCgal : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(SkeletonDegenerateVersusCgal, SameFaces) {
   const Shape& shape = GetParam();
-  Comparison c = CompareWithCgal(shape);
   if (shape.name == "Star3") {
     // A three-pointed star at ratio 0.5 is a triangle with its edge midpoints as vertices:
     // all six vertices reach the incentre at once. CGAL's inexact constructions give faces of
     // unequal areas; the closed form is six equal faces reaching the inradius.
     SkeletonRun run;
     run.Outer(shape.outer);
-    run.Full();
+    EXPECT_TRUE(run.Full());
     const double side = 1000 * std::sqrt(3.0);
     const double triangle = std::sqrt(3.0) / 4 * side * side;
     for (const ssFace* face : run.engine->m_faces) {
@@ -256,15 +240,17 @@ TEST_P(SkeletonDegenerateVersusCgal, SameFaces) {
     return;
   }
   if (shape.name == "NearlyCollinear1em05") {
-    // Turns of 1e-7 rad, below the engine's parallel tolerance, with offsets of 1e-5 mm, above
-    // its distance tolerance: at each diagonal three vertices arrive together at heights 1e-5
-    // apart; the diagonal vertex keeps only the lower of its two candidates, and the vertex
-    // between nearly collinear edges, which has no event of its own, is never consumed there.
-    EXPECT_FALSE(c.agree);
-    EXPECT_TRUE(c.missedEvent) << c.message;
+    // Each side of the square bends in and out by 1e-5 mm at four points, so the eight vertices
+    // that bend inward stay reflex, and all twenty reach the centre within 2e-5 mm of height of
+    // one another, their order there decided by rounding. The engine does not resolve that
+    // meeting; the run says so.
+    SkeletonRun run;
+    run.Outer(shape.outer);
+    EXPECT_FALSE(run.Full());
+    EXPECT_EQ(run.engine->m_faces.size(), shape.outer.size());
     return;
   }
-  EXPECT_TRUE(c.agree) << c.message;
+  EXPECT_TRUE(AgreesWithCgal(shape));
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, SkeletonDegenerateVersusCgal,

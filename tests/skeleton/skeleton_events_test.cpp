@@ -108,13 +108,15 @@ TEST(SkeletonEvents, EventWithoutAPointIsDropped) {
 
 TEST(SkeletonEvents, RepeatedRetryEndsWithinTheBudget) {
   // An edge event whose point lies on its own left end (within the tolerance, and within it
-  // of a right end that has left the active list) is pushed again a little higher each time.
+  // of a right end that has left the wavefront) is pushed again a little higher each time.
   SkeletonRun run;
   run.Outer({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
   ssSkeleton& e = *run.engine;
   ssVertex* a = e.m_vertices[0];
   ssVertex* b = e.m_vertices[2];
   b->point = {1.5e-6, 0};
+  b->isNode = true;
+  b->processed = true;
   e.RemoveActive(b);
   ssVertex* event = new ssVertex;
   event->prev = a;
@@ -132,7 +134,7 @@ TEST(SkeletonEvents, RepeatedRetryEndsWithinTheBudget) {
 
 TEST(SkeletonEvents, ZeroToleranceLeavesTiedVerticesWithoutEvents) {
   // With a tolerance of 0 the choice among candidates of equal height finds none: the vertex
-  // gets no event instead of a missing one.
+  // gets no event instead of a missing one, and the run, left with its vertices, says so.
   SkeletonRun run;
   run.Outer({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
   ssSkeleton& e = *run.engine;
@@ -144,8 +146,9 @@ TEST(SkeletonEvents, ZeroToleranceLeavesTiedVerticesWithoutEvents) {
   delete c1;
   delete c2;
   EXPECT_EQ(e.ComputeVertexEvent(v->prev, v, v->next), nullptr);
-  EXPECT_TRUE(e.ExtractSkeleton(DBL_MAX));
+  EXPECT_FALSE(e.ExtractSkeleton(DBL_MAX));
   EXPECT_EQ(e.m_faces.size(), 4u);
+  EXPECT_EQ(e.m_active.size(), 4u);
 }
 
 TEST(SkeletonEvents, NodeWithoutEventEdgeEndsTheHeightPass) {
@@ -169,7 +172,8 @@ TEST(SkeletonEvents, NodeWithoutEventEdgeEndsTheHeightPass) {
   EXPECT_FALSE(e.ComputeClippedHeights());
 }
 
-// Outlines the callers should not hand in; the runs must still end, one face per edge.
+// Outlines the callers should not hand in; the runs must still end, one face per edge, and the
+// full run must report that it did not finish. (Clipped, a clockwise ring is an outward band.)
 struct BadOutlineCase {
   const char* name;
   Pts outline;
@@ -180,7 +184,7 @@ class SkeletonBadOutline : public ::testing::TestWithParam<BadOutlineCase> {};
 TEST_P(SkeletonBadOutline, RunEnds) {
   SkeletonRun run;
   run.Outer(GetParam().outline);
-  EXPECT_TRUE(run.Full());
+  EXPECT_FALSE(run.Full());
   EXPECT_EQ(run.engine->m_faces.size(), GetParam().outline.size());
   SkeletonRun clipped;
   clipped.Outer(GetParam().outline);
@@ -216,6 +220,48 @@ TEST(SkeletonEvents, SplitOfAPieceAfterTheOppositeEdgeLostBothEnds) {
   double sum = 0;
   for (const ssFace* f : run.engine->m_faces) sum += PlanArea(FaceLoop(*f, 1e-3));
   EXPECT_NEAR(sum, PlanArea(outline), 1e-6 * PlanArea(outline));
+}
+
+// The full run reports a run that did not finish; its faces stay readable.
+TEST(SkeletonRunReport, FaceLeftOpenIsReported) {
+  // The L-shape's reflex corner given no bisector does not move and finds no split: the faces
+  // around the corner stay open.
+  const Pts L = {{0, 0}, {8, 0}, {8, 2}, {3, 2}, {3, 8}, {0, 8}};
+  SkeletonRun run;
+  run.Outer(L);
+  ssSkeleton& e = *run.engine;
+  e.m_vertices[3]->bisector = {0, 0};
+  EXPECT_FALSE(e.ExtractSkeleton(DBL_MAX));
+  EXPECT_FALSE(e.FacesClose());
+  ASSERT_EQ(e.m_faces.size(), L.size());
+  for (size_t i = 0; i < L.size(); ++i) {
+    EXPECT_EQ(e.m_faces[i]->arcs[0].first, e.m_vertices[i]);
+    EXPECT_EQ(e.m_faces[i]->arcs[0].second, e.m_vertices[(i + 1) % L.size()]);
+  }
+  // Untouched, the same outline finishes.
+  SkeletonRun sound;
+  sound.Outer(L);
+  EXPECT_TRUE(sound.Full());
+}
+
+TEST(SkeletonRunReport, FaceFoldedOverItsEdgeIsReported) {
+  // A square whose last face is given an arc that takes it back across its input edge: the
+  // arcs still chain, but clockwise.
+  SkeletonRun run;
+  run.Outer({{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+  ASSERT_TRUE(run.Full());
+  ssSkeleton& e = *run.engine;
+  ssFace& face = *e.m_faces[3];
+  ASSERT_TRUE(e.FaceCloses(face));
+  ssVertex* apex = face.arcs[1].first->isNode ? face.arcs[1].first : face.arcs[1].second;
+  ssVertex* mirrored = ssSkeleton::CopyVertex(apex);
+  e.m_vertices.push_back(mirrored);
+  mirrored->point3d = {-1, 1, 1};
+  for (ssArc& arc : face.arcs) {
+    if (arc.first == apex) arc.first = mirrored;
+    if (arc.second == apex) arc.second = mirrored;
+  }
+  EXPECT_FALSE(e.FaceCloses(face));
 }
 
 }  // namespace

@@ -165,6 +165,114 @@ double InscribedRadius(const Pts& outer, const CVec2<double>& c) {
   return r;
 }
 
+Pts RadialStar(uint32_t seed, int n, double rMin, double rMax) {
+  std::mt19937 random(seed);
+  Pts pts;
+  for (int i = 0; i < n; ++i) {
+    double angle = 2 * kPi * i / n;
+    double r = Uniform(random, rMin, rMax);
+    pts.push_back({r * std::cos(angle), r * std::sin(angle)});
+  }
+  return pts;
+}
+
+std::vector<Pts> RectangleHoles(uint32_t seed, int count, double r) {
+  std::mt19937 random(seed * 7919u + 11u);
+  auto rectangle = [](double cx, double cy, double hw, double hh) {
+    // Clockwise.
+    return Pts{{cx - hw, cy - hh}, {cx - hw, cy + hh}, {cx + hw, cy + hh}, {cx + hw, cy - hh}};
+  };
+  std::vector<Pts> holes;
+  if (count <= 1) {
+    // Corners within 0.6 r of the origin.
+    double cx = Uniform(random, -0.15, 0.15) * r;
+    double cy = Uniform(random, -0.15, 0.15) * r;
+    holes.push_back(
+        rectangle(cx, cy, Uniform(random, 0.1, 0.3) * r, Uniform(random, 0.1, 0.3) * r));
+    return holes;
+  }
+  // Side by side along x, corners within 0.9 r of the origin and 0.1 r apart at least.
+  for (double side : {-1.0, 1.0}) {
+    double cx = side * 0.42 * r;
+    holes.push_back(rectangle(cx, Uniform(random, -0.1, 0.1) * r, Uniform(random, 0.1, 0.3) * r,
+                              Uniform(random, 0.1, 0.35) * r));
+  }
+  return holes;
+}
+
+Shape SteppedFootprint(uint32_t seed, int columns, int holes) {
+  std::mt19937 random(seed * 104729u + 3u);
+  auto grid = [&](double lo, double hi) { return 10 * std::round(Uniform(random, lo, hi) / 10); };
+  // Column i spans [x[i], x[i + 1]], from bottom[i] up to top[i].
+  std::vector<double> x = {0};
+  for (int i = 0; i < columns; ++i) x.push_back(x.back() + grid(2000, 6000));
+  std::vector<double> bottom;
+  std::vector<double> top;
+  for (int i = 0; i < columns; ++i) {
+    bottom.push_back(grid(0, 3000));
+    top.push_back(grid(9000, 12000));
+  }
+  Shape shape;
+  shape.name = "stepped seed " + std::to_string(seed);
+  Pts& pts = shape.outer;
+  // Counter-clockwise: along the bottom steps left to right, back along the top steps.
+  for (int i = 0; i < columns; ++i) {
+    if (i == 0 || bottom[i] != bottom[i - 1]) pts.push_back({x[i], bottom[i]});
+    if (i + 1 == columns || bottom[i] != bottom[i + 1]) pts.push_back({x[i + 1], bottom[i]});
+  }
+  for (int i = columns - 1; i >= 0; --i) {
+    if (i + 1 == columns || top[i] != top[i + 1]) pts.push_back({x[i + 1], top[i]});
+    if (i == 0 || top[i] != top[i - 1]) pts.push_back({x[i], top[i]});
+  }
+  // Courtyards in the band 4000 to 8000 that every column spans, in slots along x.
+  const double width = x.back();
+  for (int k = 0; k < holes; ++k) {
+    double lo = width * (k + 0.15) / holes;
+    double hi = width * (k + 0.85) / holes;
+    double x0 = grid(lo, (lo + hi) / 2 - 300);
+    double x1 = grid((lo + hi) / 2 + 300, hi);
+    double y0 = grid(4000, 5500);
+    double y1 = grid(6500, 8000);
+    shape.holes.push_back({{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}});
+  }
+  return shape;
+}
+
+Pts NearCollinearRing(double x, double turn) {
+  // The bottom edge runs from (0, 0) to (10000, 0); the vertex sits above the chord by
+  // the height that makes its turn `turn`: the two half edges each rise or fall by turn / 2
+  // against the chord, so y = tan(turn / 2) * x * (10000 - x) / 10000 to first order. The
+  // exact turn follows from the two slopes.
+  double y = 0;
+  if (turn != 0) {
+    // Solve atan(y / x) + atan(y / (10000 - x)) = turn for y by bisection (monotone in y).
+    double lo = 0;
+    double hi = std::fabs(turn) * 10000;
+    for (int k = 0; k < 200; ++k) {
+      double mid = (lo + hi) / 2;
+      double t = std::atan(mid / x) + std::atan(mid / (10000 - x));
+      (t < std::fabs(turn) ? lo : hi) = mid;
+    }
+    y = turn > 0 ? (lo + hi) / 2 : -(lo + hi) / 2;
+  }
+  return {{0, 0}, {x, y}, {10000, 0}, {10000, 6000}, {0, 6000}};
+}
+
+Pts ChordedCourtyard(int chords, double r, double R, double sweep) {
+  // Counter-clockwise: the outer arc from angle 0 to sweep, then the inner arc back.
+  Pts pts;
+  double a0 = 0.5 * kPi - sweep / 2;
+  for (int i = 0; i <= chords; ++i) {
+    double a = a0 + sweep * i / chords;
+    pts.push_back({R * std::cos(a), R * std::sin(a)});
+  }
+  for (int i = chords; i >= 0; --i) {
+    double a = a0 + sweep * i / chords;
+    pts.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  return pts;
+}
+
 std::vector<Shape> DegenerateShapes() {
   std::vector<Shape> shapes;
   for (int n : {3, 4, 5, 6, 7, 8, 12, 16, 32, 64, 100}) {

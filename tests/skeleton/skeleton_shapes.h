@@ -46,6 +46,23 @@ Shape Wheel(int spokes, double radius = 1000);
 // The largest radius of a circle about c inside the polygon (distance to its nearest edge).
 double InscribedRadius(const Pts& outer, const CVec2<double>& c);
 
+// Star-shaped footprints as users draw them: n vertices at the angles 2*pi*i/n about the origin
+// with radii uniform in [rMin, rMax] (mm).
+Pts RadialStar(uint32_t seed, int n, double rMin = 5000, double rMax = 10000);
+// count (1 or 2) axis-parallel rectangular holes (clockwise) inside the circle of radius r
+// about the origin.
+std::vector<Pts> RectangleHoles(uint32_t seed, int count, double r);
+// An orthogonal stepped footprint: `columns` columns side by side, each with its own bottom
+// and top step (on a 10 mm grid, so steps of equal height recur), and `holes` rectangular
+// courtyards in the band that every column spans.
+Shape SteppedFootprint(uint32_t seed, int columns, int holes);
+// The five-point ring (0,0) (x,y) (10000,0) (10000,6000) (0,6000) whose bottom vertex (x, y)
+// turns by `turn` rad from the bottom edge's line: reflex for turn > 0, convex for turn < 0.
+Pts NearCollinearRing(double x, double turn);
+// A courtyard: the annulus sector between radii r and R over `sweep` rad whose inner arc, which
+// the wavefront meets concave, is cut into `chords` chords (the outer arc into as many).
+Pts ChordedCourtyard(int chords, double r = 8000, double R = 20000, double sweep = 2.0);
+
 // The degenerate families: regular polygons, symmetric stars, wheels, nearly collinear
 // vertices, parallel edges, pseudo-split and double-split shapes.
 std::vector<Shape> DegenerateShapes();
