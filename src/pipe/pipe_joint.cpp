@@ -33,13 +33,14 @@ bool SectionsFace(const CPlane& mainPlane, const CPlane& branchPlane) {
          mainPlane.GetNormal() * u >= -g_DistEpsilon;
 }
 
-// Between parallel sections a ruled joint is a solid only when the branch section stands
-// ahead of the main one along the common normal; otherwise it would be turned inside out
-// (given shrink distances that cross the sections, with the facing test skipped).
+// Between parallel sections that face the same way a joint is a solid only when the branch
+// section stands ahead of the main one along the common normal; otherwise it would be turned
+// inside out (given shrink distances that cross the sections, with the facing test skipped).
+// Sections facing opposite ways (a U-bend) turn round through the cubic transition.
 bool RunsForward(const CPlane& mainPlane, const CPlane& branchPlane) {
   const CVec3<double> nM = mainPlane.GetNormal(), nB = branchPlane.GetNormal();
-  if (!CVec3IsParallel(nM, nB, g_ParallelEpsilon)) return true;
-  return nM * nB > 0 && nM * (branchPlane.Pos() - mainPlane.Pos()) > g_DistEpsilon;
+  if (!CVec3IsParallel(nM, nB, g_ParallelEpsilon) || nM * nB < 0) return true;
+  return nM * (branchPlane.Pos() - mainPlane.Pos()) > g_DistEpsilon;
 }
 
 // The curves of consecutive pairs follow each other round the section: every side face
@@ -71,8 +72,6 @@ bool GPipeJointHelper::CreateJointBody(CBrepBody*& out, bool skipFacingTest) {
   if (!m_pMainHead || !m_pBranchHead) return false;
   GPipeHead& main = *m_pMainHead;
   GPipeHead& branch = *m_pBranchHead;
-  // Pipes that turn need the stepping search and turned sections, which are not built yet.
-  if (!IsStraight()) return false;
 
   // 1. Shrink distances: computed unless both heads carry given ones.
   double mainDis = main.m_shrinkDis, branchDis = branch.m_shrinkDis;
@@ -91,12 +90,27 @@ bool GPipeJointHelper::CreateJointBody(CBrepBody*& out, bool skipFacingTest) {
   if (!skipFacingTest && !SectionsFace(mainPlane, branchPlane)) return false;
   if (!RunsForward(mainPlane, branchPlane)) return false;
 
-  // 5. Surfaces, then the body.
+  // 5. and 6. One tube, or two side by side for a twin branch, copied into one body.
+  CBrepBody* body = nullptr;
+  ScopeGuard releaseBody([&] { ReleaseObject(body); });
+  if (!CreateTubeBody(body, 0)) return false;
+  if (m_isTwin) {
+    CBrepBody* second = nullptr;
+    ScopeGuard releaseSecond([&] { ReleaseObject(second); });
+    if (!CreateTubeBody(second, 1) || !body->MergeBody(second)) return false;
+  }
+  releaseBody.Dismiss();
+  out = body;
+  return true;
+}
+
+bool GPipeJointHelper::CreateTubeBody(CBrepBody*& out, int twinIndex) {
   SurfaceList surfaces;
   CurveList mainCurves, branchCurves;
-  if (!CreateTransitionSurfaces(surfaces, mainCurves, branchCurves, 0)) return false;
+  if (!CreateTransitionSurfaces(surfaces, mainCurves, branchCurves, twinIndex)) return false;
   if (!RunInStep(mainCurves) || !RunInStep(branchCurves)) return false;
-  return MakeJointBrep(out, &mainPlane, &branchPlane, mainCurves, branchCurves, surfaces);
+  return MakeJointBrep(out, m_pMainHead->m_pSectionPlane.Get(),
+                       m_pBranchHead->m_pSectionPlane.Get(), mainCurves, branchCurves, surfaces);
 }
 
 }  // namespace ormo
