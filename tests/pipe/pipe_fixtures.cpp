@@ -28,7 +28,7 @@ Owned<CCurve3d> LinePath(const CVec3<double>& p, const CVec3<double>& q) {
 
 void Add(GPipeBodyBuilder& builder, const Segment& s) {
   builder.AddFlowSegment(s.section, s.anchor, s.path, s.refDir, s.connectType, s.shrinkDis,
-                         s.scaleBySize);
+                         s.lengthFactor, s.scaleBySize);
 }
 
 CoaxialPair::CoaxialPair(double gap)

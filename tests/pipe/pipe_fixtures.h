@@ -34,6 +34,7 @@ struct Segment {
   CVec2<double> anchor{0, 0};
   double shrinkDis = 0;
   bool scaleBySize = true;
+  double lengthFactor = 1;  // joint length = factor x section size
 };
 
 void Add(GPipeBodyBuilder& builder, const Segment& s);

@@ -265,10 +265,17 @@ double CBrepBody::CalDisEpsilon() {
           if (!std::isfinite(t)) t = ec.StartT();
           note((ec.GetPoint(t) - p).Length());
         }
-        // The joint with the next coedge, through the flags of both.
+        // The joint with the next coedge, through the flags of both, and in (u, v) as the
+        // face closure check maps it (a Boolean's fitted pcurves may meet less closely there
+        // than their edges do).
         const CCoedgeEx* next = loop->GetCoedgeEx((k + 1) % n);
         const CEdge* en = GetEdge(next->GetEdgeIndex());
         if (en && en->Curve()) note((CoedgeEnd(*e, *c) - CoedgeStart(*en, *next)).Length());
+        if (next->Curve()) {
+          const CVec2<double> b = next->StartPoint();
+          const double m = std::max(s->GetDerU(b.x, b.y).Length(), s->GetDerV(b.x, b.y).Length());
+          note((c->EndPoint() - b).Length() * m);
+        }
       }
     }
   }
