@@ -245,8 +245,8 @@ class GPipeJointHelper {
   bool CreateTubeBody(CBrepBody*& out, int twinIndex);
 };
 
-// p lies strictly left, or strictly right, of the directed line (its start point and start
-// direction).
+// p lies left, or right, of the directed line (its start point and start direction) by more
+// than the distance tolerance.
 bool LeftOfLine(const CLine2d* line, const CVec2<double>& p);
 bool RightOfLine(const CLine2d* line, const CVec2<double>& p);
 

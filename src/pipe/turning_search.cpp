@@ -82,18 +82,24 @@ bool PlaneOfPath(const CCurve3d& path, CVec3<double>& x, CVec3<double>& y) {
   return true;
 }
 
+// The signed distance of p from the directed line (t is a unit vector), positive on its left.
+// Points within the distance tolerance count as on the line: sections that stand on one
+// carrier (a U-bend's, side by side in one plane) would otherwise be told apart by the
+// rounding of a rotation.
+double SideDistance(const CLine2d* line, const CVec2<double>& p) {
+  const CVec2<double> s = line->StartPoint();
+  const CVec2<double> t = line->StartVt();
+  return (p.y - s.y) * t.x - (p.x - s.x) * t.y;
+}
+
 }  // namespace
 
 bool LeftOfLine(const CLine2d* line, const CVec2<double>& p) {
-  const CVec2<double> s = line->StartPoint();
-  const CVec2<double> t = line->StartVt();
-  return (p.y - s.y) * t.x - (p.x - s.x) * t.y > 0;
+  return SideDistance(line, p) > g_DistEpsilon;
 }
 
 bool RightOfLine(const CLine2d* line, const CVec2<double>& p) {
-  const CVec2<double> s = line->StartPoint();
-  const CVec2<double> t = line->StartVt();
-  return (p.y - s.y) * t.x - (p.x - s.x) * t.y < 0;
+  return SideDistance(line, p) < -g_DistEpsilon;
 }
 
 int GPipeJointHelper::StepDecision(const CLine2d* mainLine, const CLine2d* branchLine,

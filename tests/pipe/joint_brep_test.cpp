@@ -6,6 +6,7 @@
 
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/intersect.h"
+#include "ormo/kernel/nurbs_surface.h"
 #include "ormo/kernel/ruled_surface.h"
 #include "pipe/pipe_fixtures.h"
 #include "pipe/pipe_internal.h"
@@ -65,9 +66,9 @@ TEST(TransitionSurfaces, RuledSidesAsTheJointReadsThem) {
   }
 }
 
-// Sections in one plane take the cubic transition even when ruled ones are asked for; curved
-// transitions are not built yet, so no surface is made (and MakeJointBrep refuses the lists).
-TEST(TransitionSurfaces, CoplanarOrCurvedMakeNoRuledSurface) {
+// Sections in one plane take the cubic transition even when ruled ones are asked for, and so
+// do curved transitions: one NURBS surface per pair (degree 3 across the pair).
+TEST(TransitionSurfaces, CoplanarOrCurvedTakeTheCubic) {
   Owned<CPolygon> circle = CircleSection(25);
   for (int transition : {0, 1}) {
     JointHeads heads(circle.get(), circle.get(), 20);
@@ -77,13 +78,10 @@ TEST(TransitionSurfaces, CoplanarOrCurvedMakeNoRuledSurface) {
     SurfaceList surfaces;
     CurveList mainCurves, branchCurves;
     ASSERT_TRUE(heads.helper.CreateTransitionSurfaces(surfaces, mainCurves, branchCurves, 0));
-    EXPECT_TRUE(surfaces.empty());
+    ASSERT_EQ(surfaces.size(), 1u);
     EXPECT_EQ(mainCurves.size(), 1u);
-    CBrepBody* body = nullptr;
-    EXPECT_FALSE(heads.helper.MakeJointBrep(body, heads.main->m_pSectionPlane.Get(),
-                                            heads.branch->m_pSectionPlane.Get(), mainCurves,
-                                            branchCurves, surfaces));
-    EXPECT_EQ(body, nullptr);
+    ASSERT_EQ(surfaces[0]->Type(), kSurfaceNurbs);
+    EXPECT_EQ(static_cast<const CNurbsSurface*>(surfaces[0].Get())->DegreeV(), 3);
   }
 }
 
