@@ -226,5 +226,41 @@ TEST(JointExceptions, EveryEvaluationMayThrow) {
   EXPECT_GT(failed, 50) << failed;
 }
 
+// The same through a turning joint with the cubic transition: the search, the turned
+// sections, the NURBS forms of the arcs and the cubic rows. Joint lengths 50 on a right angle:
+// both sections step back by 40 (the main one to 25, clear, the branch one to 25, then both
+// until 40 sqrt 2 > 50); the body's slices give 61/80 (40 + 40) pi r^2.
+TEST(JointExceptions, EveryEvaluationMayThrowInACubicElbow) {
+  Owned<CPolygon> section = ThrowingCircle(25, 0);
+  Owned<CCurve3d> mainPath = test::LinePath({0, 0, -500}, {0, 0, 0});
+  Owned<CCurve3d> branchPath = test::LinePath({0, 0, 0}, {500, 0, 0});
+  int failed = 0;
+  bool built = false;
+  for (int k = 1; k < 5000 && !built; ++k) {
+    g_arcEvaluationsLeft = 0;
+    std::unique_ptr<GPipeHead> main = test::Head(section.get(), mainPath.get(), 1);
+    std::unique_ptr<GPipeHead> branch = test::Head(section.get(), branchPath.get(), 0);
+    ASSERT_TRUE(main && branch);
+    GPipeJointHelper helper;
+    helper.m_transitionType = 1;
+    helper.m_pMainHead = main.get();
+    helper.m_pBranchHead = branch.get();
+    g_arcEvaluationsLeft = k;
+    CBrepBody* body = nullptr;
+    EXPECT_NO_THROW(body = helper.CreateJointBodySafe(false));
+    built = g_arcEvaluationsLeft != 0;
+    g_arcEvaluationsLeft = 0;
+    Owned<CBrepBody> joint(body);
+    if (built) {
+      EXPECT_TRUE(test::IsSolid(joint.get(), {3, 3, 61.0 / 80 * 80 * kPi * 25 * 25, 1e-7}));
+    } else {
+      EXPECT_EQ(body, nullptr) << k;
+      ++failed;
+    }
+  }
+  EXPECT_TRUE(built);
+  EXPECT_GT(failed, 5) << failed;
+}
+
 }  // namespace
 }  // namespace ormo
