@@ -21,14 +21,6 @@ CSurface* RuledTransition(const CPlane& mainPlane, const CCurve2d* mainCurve,
   return surface;
 }
 
-// Sections in one plane: parallel normals, and the centres coincide or lie in one plane.
-bool AreCoplanar(const CPlane& a, const CPlane& b) {
-  const CVec3<double> na = a.GetNormal(), nb = b.GetNormal();
-  return CVec3IsParallel(na, nb, g_ParallelEpsilon) &&
-         (CVec3IsEqual(a.Pos(), b.Pos(), g_DistEpsilon) ||
-          DoubleIsEqual(na * (a.Pos() - b.Pos()), 0, g_DistEpsilon));
-}
-
 // A twin joint's pair twinIndex: copies of circle twinIndex of both heads; false when either
 // head has no such circle (a twin head joined to a plain one).
 bool TwinPair(const GPipeHead& main, const GPipeHead& branch, int twinIndex,
@@ -42,6 +34,13 @@ bool TwinPair(const GPipeHead& main, const GPipeHead& branch, int twinIndex,
 }
 
 }  // namespace
+
+bool SectionsInOnePlane(const CPlane& a, const CPlane& b) {
+  const CVec3<double> na = a.GetNormal(), nb = b.GetNormal();
+  return CVec3IsParallel(na, nb, g_ParallelEpsilon) &&
+         (CVec3IsEqual(a.Pos(), b.Pos(), g_DistEpsilon) ||
+          DoubleIsEqual(na * (a.Pos() - b.Pos()), 0, g_DistEpsilon));
+}
 
 bool GPipeJointHelper::CreateTransitionSurfaces(SurfaceList& surfaces, CurveList& mainCurves,
                                                 CurveList& branchCurves, int twinIndex) {
@@ -59,7 +58,7 @@ bool GPipeJointHelper::CreateTransitionSurfaces(SurfaceList& surfaces, CurveList
   const CPlane& mainPlane = *main.m_pSectionPlane;
   const CPlane& branchPlane = *branch.m_pSectionPlane;
   // Sections in one plane have no ruled joint: they take the cubic one.
-  const bool ruled = m_transitionType == 0 && !AreCoplanar(mainPlane, branchPlane);
+  const bool ruled = m_transitionType == 0 && !SectionsInOnePlane(mainPlane, branchPlane);
   for (const CurvePair& pair : pairs) {
     const RefPtr<CSurface> surface(
         ruled ? RuledTransition(mainPlane, pair.main.Get(), branchPlane, pair.branch.Get())

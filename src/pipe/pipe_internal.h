@@ -245,6 +245,10 @@ class GPipeJointHelper {
   bool CreateTubeBody(CBrepBody*& out, int twinIndex);
 };
 
+// Section planes in one plane: parallel normals, and the origins coincide or lie in one plane
+// (joint_surfaces.cpp).
+bool SectionsInOnePlane(const CPlane& a, const CPlane& b);
+
 // p lies left, or right, of the directed line (its start point and start direction) by more
 // than the distance tolerance.
 bool LeftOfLine(const CLine2d* line, const CVec2<double>& p);

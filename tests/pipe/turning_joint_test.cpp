@@ -383,6 +383,41 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedSearchCase{"BeyondTheMainStart", 20, 500, 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A U-bend's sections stand side by side in one plane and never move (a U-turn needs no room):
+// sections that overlap or touch there would give a transition through itself, so there is
+// no joint. Plain circles of radius 25 at centres G apart, and twin sections (25 wide along
+// the offset). A U-bend that is built has the volume of its arches (see ElbowTest): 4/5 G
+// pi r^2 for a centred circle, 4/5 (G -+ 15) pi 5^2 for the twin tubes at -+7.5.
+TEST(UBend, SectionsMustLieApart) {
+  Owned<CPolygon> circle = CircleSection(25);
+  Owned<CCurve3d> mainPath = LinePath({0, 0, -500}, {0, 0, 0});
+  const double tube = kPi * 5 * 5;
+  struct Case {
+    double gap;
+    bool twin;
+    double volume;  // 0: no joint
+  };
+  for (const Case& c : {Case{40, false, 0}, Case{50, false, 0}, Case{60, false, 0.8 * 60 * kArea},
+                        Case{20, true, 0}, Case{30, true, 0.8 * (45 + 15) * tube}}) {
+    Owned<CCurve3d> branchPath = LinePath({c.gap, 0, 0}, {c.gap, 0, -500});
+    GPipeBodyBuilder builder;
+    if (c.twin) {
+      builder.AddRefrigerantFlowSegment({0, 0}, mainPath.get(), {0, 1, 0}, 1, 0);
+      builder.AddRefrigerantFlowSegment({0, 0}, branchPath.get(), {0, 1, 0}, 0, 0);
+    } else {
+      test::Add(builder, {circle.get(), mainPath.get(), {0, 1, 0}, 1});
+      test::Add(builder, {circle.get(), branchPath.get(), {0, 1, 0}, 0});
+    }
+    Owned<CBody> body(builder.CreatFlowFitting(0, false));
+    if (c.volume == 0) {
+      EXPECT_EQ(body, nullptr) << c.gap << (c.twin ? " twin" : "");
+    } else {
+      EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, c.volume, 1e-7}))
+          << c.gap << (c.twin ? " twin" : "");
+    }
+  }
+}
+
 // A turning joint with given distances (types 3 and 2) takes them as they are: a ruled elbow
 // between the caps at z = -60 and x = 50 (slices of area (a + b) w).
 TEST(GivenDistances, TurningJoint) {
