@@ -138,8 +138,8 @@ class ORMO_API GPipeBodyBuilder {
   std::array<double, kMaxHeads> m_shrinkDis{};
   std::array<std::unique_ptr<GPipeHead>, kMaxHeads> m_heads;
   bool m_isRefrigerant = false;  // set by the first refrigerant segment
-  double m_minShrinkDis;  // smallest main shrink distance over the joints; +infinity
-  double m_maxShrinkDis;  // largest main shrink distance over the joints; -infinity
+  double m_minShrinkDis;         // smallest main shrink distance over the joints; +infinity
+  double m_maxShrinkDis;         // largest main shrink distance over the joints; -infinity
 };
 
 }  // namespace ormo

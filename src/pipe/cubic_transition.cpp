@@ -26,9 +26,7 @@ constexpr int kCubic = 3;
 
 CVec3<double> Point(const NurbsCtrlPt3d& p) { return {p.x, p.y, p.z}; }
 
-NurbsCtrlPt3d WithWeight(const CVec3<double>& p, double weight) {
-  return {p.x, p.y, p.z, weight};
-}
+NurbsCtrlPt3d WithWeight(const CVec3<double>& p, double weight) { return {p.x, p.y, p.z, weight}; }
 
 // Control point j of the section curve placed on its plane, with its weight.
 NurbsCtrlPt3d Placed(const CPlane& plane, const NurbsCtrlPt2d& p) {

@@ -23,13 +23,12 @@ CSurface* RuledTransition(const CPlane& mainPlane, const CCurve2d* mainCurve,
 
 // A twin joint's pair twinIndex: copies of circle twinIndex of both heads; false when either
 // head has no such circle (a twin head joined to a plain one).
-bool TwinPair(const GPipeHead& main, const GPipeHead& branch, int twinIndex,
-              CurvePairList& pairs) {
+bool TwinPair(const GPipeHead& main, const GPipeHead& branch, int twinIndex, CurvePairList& pairs) {
   const CurveList& mainLoop = twinIndex == 0 ? main.m_twinLoop0 : main.m_twinLoop1;
   const CurveList& branchLoop = twinIndex == 0 ? branch.m_twinLoop0 : branch.m_twinLoop1;
   if (mainLoop.empty() || branchLoop.empty()) return false;
-  pairs.push_back({RefPtr<CCurve2d>(mainLoop.front()->Clone()),
-                   RefPtr<CCurve2d>(branchLoop.front()->Clone())});
+  pairs.push_back(
+      {RefPtr<CCurve2d>(mainLoop.front()->Clone()), RefPtr<CCurve2d>(branchLoop.front()->Clone())});
   return true;
 }
 

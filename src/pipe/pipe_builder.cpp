@@ -48,8 +48,7 @@ void GPipeBodyBuilder::AddFlowSegment(const CPolygon* section, const CVec2<doubl
   AddFlowSegment(section, anchor, path, refDir, connectType, shrinkDis, 1.0, scaleBySize);
 }
 
-void GPipeBodyBuilder::AddRefrigerantFlowSegment(const CVec2<double>& anchor,
-                                                 const CCurve3d* path,
+void GPipeBodyBuilder::AddRefrigerantFlowSegment(const CVec2<double>& anchor, const CCurve3d* path,
                                                  const CVec3<double>& refDir, int connectType,
                                                  double shrinkDis) {
   if (m_headCount >= kMaxHeads || (m_headCount > 0 && !m_isRefrigerant)) return;

@@ -156,8 +156,8 @@ class GPipeHead {
   RefPtr<CCurve3d> m_pPath;    // the segment's path
   CurveList m_sectionCurves;   // loop 0 of the section, centred on the origin
 
-  static constexpr double kTwinSize = 25;          // mm, size and joint length of a twin head
-  static constexpr double kTwinRadius = 5;         // mm
+  static constexpr double kTwinSize = 25;           // mm, size and joint length of a twin head
+  static constexpr double kTwinRadius = 5;          // mm
   static constexpr double kTwinCentreOffset = 7.5;  // mm, the circles' centres at (-+7.5, 0)
 
  private:
@@ -192,8 +192,8 @@ class GPipeJointHelper {
   // the branch pipe), 3 both (clear, but nearer than (k + 1) x the larger joint length, k the
   // cosine of the turn). The parameters are not read; mainMayMove and branchMayMove say
   // whether a section has not yet passed the middle of its path.
-  int StepDecision(const CLine2d* mainLine, const CLine2d* branchLine, double mainT,
-                   double branchT, bool mainMayMove, bool branchMayMove) const;
+  int StepDecision(const CLine2d* mainLine, const CLine2d* branchLine, double mainT, double branchT,
+                   bool mainMayMove, bool branchMayMove) const;
   // The plane of the search, a new plane owned by the caller: through the middle of the two
   // section centres, spanned by the main normal and the turning direction (with parallel
   // normals: the offset across them, else the plane of a planar centre path, else a plane

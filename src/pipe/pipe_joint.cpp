@@ -76,9 +76,8 @@ RefPtr<CPolygon> SectionIn(const GPipeHead& head, const CPlane& plane) {
     }
     return true;
   };
-  const bool mapped = head.m_isTwin
-                          ? addLoop(head.m_twinLoop0, 1) && addLoop(head.m_twinLoop1, 1)
-                          : addLoop(head.m_sectionCurves, head.m_sectionCurves.size());
+  const bool mapped = head.m_isTwin ? addLoop(head.m_twinLoop0, 1) && addLoop(head.m_twinLoop1, 1)
+                                    : addLoop(head.m_sectionCurves, head.m_sectionCurves.size());
   return mapped ? polygon : RefPtr<CPolygon>();
 }
 

@@ -99,11 +99,12 @@ TEST_P(TeeTest, JointsMergedAndFilled) {
   Owned<CCurve3d> branchPath = LinePath({0, 0, 0}, {500, 0, 0});
   GPipeBodyBuilder builder;
   const double f = c.lengthFactor;
-  test::Add(builder, {circle.get(), mainPath.get(), {0, 1, 0}, c.mainType, {0, 0}, c.mainGiven,
-                      true, f});
+  test::Add(builder,
+            {circle.get(), mainPath.get(), {0, 1, 0}, c.mainType, {0, 0}, c.mainGiven, true, f});
   test::Add(builder, {circle.get(), runPath.get(), {0, 1, 0}, 0, {0, 0}, 0, true, f});
-  test::Add(builder, {circle.get(), branchPath.get(), {0, 1, 0}, c.branchType, {0, 0},
-                      c.branchGiven, true, f});
+  test::Add(
+      builder,
+      {circle.get(), branchPath.get(), {0, 1, 0}, c.branchType, {0, 0}, c.branchGiven, true, f});
   Owned<CBody> body(builder.CreatFlowFitting(0, false));
   ASSERT_TRUE(body);
   // The main pipe is shortened by the larger of its two joints' distances.
@@ -116,15 +117,14 @@ TEST_P(TeeTest, JointsMergedAndFilled) {
   EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, volume, 1e-7}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fittings, TeeTest,
-    ::testing::Values(
-        // The joints shorten the main pipe by 40 (the run) and 60 (given to the branch): the
-        // filler from 40 to 60.
-        TeeCase{"GivenBranch", 3, 60, 2, 50, 1, 60, 50},
-        // All computed, joint lengths 60: the branch's search gives 48 and 48.
-        TeeCase{"ComputedBranch", 1, 0, 0, 0, 1.2, 48, 48}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fittings, TeeTest,
+                         ::testing::Values(
+                             // The joints shorten the main pipe by 40 (the run) and 60 (given to
+                             // the branch): the filler from 40 to 60.
+                             TeeCase{"GivenBranch", 3, 60, 2, 50, 1, 60, 50},
+                             // All computed, joint lengths 60: the branch's search gives 48 and 48.
+                             TeeCase{"ComputedBranch", 1, 0, 0, 0, 1.2, 48, 48}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A joint that cannot be built leaves no fitting (the joints made before it are released); the
 // distances recorded for the joints before it stay.
@@ -186,8 +186,8 @@ TEST_P(LineFiller, ExtrudedSection) {
   Owned<CBrepBody> filler(CreateMainFiller(*head, false, c.minDis, c.maxDis));
   const double area = c.rectangle ? 60.0 * 40 : kArea;
   const int sides = c.rectangle ? 4 : 1;
-  ASSERT_TRUE(test::IsSolid(filler.get(),
-                            {2 + sides, 3 * sides, area * (c.maxDis - c.minDis), 1e-9}));
+  ASSERT_TRUE(
+      test::IsSolid(filler.get(), {2 + sides, 3 * sides, area * (c.maxDis - c.minDis), 1e-9}));
   const CBox3<double> box = filler->Box();
   EXPECT_NEAR(box.max.z, -c.minDis, 1e-9);
   EXPECT_NEAR(box.min.z, -c.maxDis, 1e-9);
@@ -241,8 +241,8 @@ TEST(PlanarFiller, SweptAlongTheCutPath) {
     ASSERT_TRUE(test::IsSolid(filler.get(), {-1, -1, area * (c.maxDis - c.minDis), 1e-7}));
     // The centre path itself now runs over the filled piece.
     EXPECT_NEAR(head->m_pCenterPath->Length(), c.maxDis - c.minDis, 1e-9);
-    EXPECT_VEC_NEAR(head->m_pCenterPath->StartPoint(),
-                    uncut->GetPoint(uncut->StartT() + c.minDis), 1e-9);
+    EXPECT_VEC_NEAR(head->m_pCenterPath->StartPoint(), uncut->GetPoint(uncut->StartT() + c.minDis),
+                    1e-9);
     if (!c.rectangle) continue;
     // The caps' corners where the joints' caps put them.
     for (const auto& [face, dis] : {std::pair<int, double>{0, c.minDis}, {1, c.maxDis}}) {

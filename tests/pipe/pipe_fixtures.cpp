@@ -35,6 +35,10 @@ CoaxialPair::CoaxialPair(double gap)
     : mainPath(LinePath({0, 0, -500}, {0, 0, 0})),
       branchPath(LinePath({0, 0, gap}, {0, 0, gap + 500})) {}
 
+const CPlane* Cap(const CBody* body, int face) {
+  return static_cast<const CPlane*>(static_cast<const CBrepBody*>(body)->GetFace(face)->Surface());
+}
+
 std::unique_ptr<GPipeHead> Head(const CPolygon* section, const CCurve3d* path, int connectType,
                                 const CVec3<double>& refDir, const CVec2<double>& anchor) {
   return GPipeHead::CreatePlainHead(section, anchor, path, refDir, connectType, 0, 1, true);

@@ -39,6 +39,9 @@ struct Segment {
 
 void Add(GPipeBodyBuilder& builder, const Segment& s);
 
+// The caps of a joint body: face 0 on the main section plane, face 1 on the branch one.
+const CPlane* Cap(const CBody* body, int face);
+
 // A plain head of the section on the path: shrink distance 0, length factor 1, scaling by size.
 std::unique_ptr<GPipeHead> Head(const CPolygon* section, const CCurve3d* path, int connectType,
                                 const CVec3<double>& refDir = {0, 1, 0},

@@ -20,6 +20,7 @@
 namespace ormo {
 namespace {
 
+using test::Cap;
 using test::CircleSection;
 using test::JointHeads;
 using test::kPi;
@@ -29,9 +30,6 @@ using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 
 const CBrepBody* Brep(const CBody* body) { return static_cast<const CBrepBody*>(body); }
-const CPlane* Cap(const CBody* body, int face) {
-  return static_cast<const CPlane*>(Brep(body)->GetFace(face)->Surface());
-}
 
 // A rigid motion: p -> R p + t, with R the rotation by angle about a unit axis (Rodrigues).
 struct Motion {
@@ -86,8 +84,7 @@ TEST_P(StepDecisionTest, WhatTheLinesAskFor) {
   // turned to the left.
   const CLine2d mainLine(V2(0, 0), V2(0, 1), {-25, 25});
   const CLine2d branchLine(c.branchAt, V2(-c.branchDir.y, c.branchDir.x), {-25, 25});
-  EXPECT_EQ(heads.helper.StepDecision(&mainLine, &branchLine, 0, 0, c.mainMayMove,
-                                      c.branchMayMove),
+  EXPECT_EQ(heads.helper.StepDecision(&mainLine, &branchLine, 0, 0, c.mainMayMove, c.branchMayMove),
             c.decision);
 }
 
@@ -116,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct JointPlaneCase {
   const char* name;
-  V3 mainEnd, mainDir;      // the main path ends at mainEnd running along mainDir
+  V3 mainEnd, mainDir;  // the main path ends at mainEnd running along mainDir
   V3 branchStart, branchDir;
   bool planarMain;  // the main centre path is a planar curve (an arc in the plane x, z)
   V3 x, y;          // the plane's axes
@@ -154,19 +151,43 @@ INSTANTIATE_TEST_SUITE_P(
     Pipes, JointPlaneTest,
     ::testing::Values(
         // A right-angled turn from +z to +x: X = nM, Y = unit(nM x nB) x nM.
-        JointPlaneCase{"Turn", {0, 0, 0}, {0, 0, 1}, {0, 0, 0}, {1, 0, 0}, false, {0, 0, 1},
-                       {1, 0, 0}},
+        JointPlaneCase{
+            "Turn", {0, 0, 0}, {0, 0, 1}, {0, 0, 0}, {1, 0, 0}, false, {0, 0, 1}, {1, 0, 0}},
         // Parallel normals, centres side by side: Y along the offset across them.
-        JointPlaneCase{"SideBySide", {0, 0, 0}, {0, 0, 1}, {0, 30, 20}, {0, 0, 1}, false,
-                       {0, 0, 1}, {0, 1, 0}},
+        JointPlaneCase{"SideBySide",
+                       {0, 0, 0},
+                       {0, 0, 1},
+                       {0, 30, 20},
+                       {0, 0, 1},
+                       false,
+                       {0, 0, 1},
+                       {0, 1, 0}},
         // In one line: the plane of the planar main path ...
-        JointPlaneCase{"InLinePlanarPath", {0, 0, 0}, {0, 0, 1}, {0, 0, 20}, {0, 0, 1}, true,
-                       {1, 0, 0}, {0, 0, 1}},
+        JointPlaneCase{"InLinePlanarPath",
+                       {0, 0, 0},
+                       {0, 0, 1},
+                       {0, 0, 20},
+                       {0, 0, 1},
+                       true,
+                       {1, 0, 0},
+                       {0, 0, 1}},
         // ... else (0, 0, 1) x nM, or (1, 0, 0) x nM when nM is vertical.
-        JointPlaneCase{"InLineAlongX", {0, 0, 0}, {1, 0, 0}, {20, 0, 0}, {1, 0, 0}, false,
-                       {1, 0, 0}, {0, 1, 0}},
-        JointPlaneCase{"InLineVertical", {0, 0, 0}, {0, 0, 1}, {0, 0, 20}, {0, 0, 1}, false,
-                       {0, 0, 1}, {0, -1, 0}}),
+        JointPlaneCase{"InLineAlongX",
+                       {0, 0, 0},
+                       {1, 0, 0},
+                       {20, 0, 0},
+                       {1, 0, 0},
+                       false,
+                       {1, 0, 0},
+                       {0, 1, 0}},
+        JointPlaneCase{"InLineVertical",
+                       {0, 0, 0},
+                       {0, 0, 1},
+                       {0, 0, 20},
+                       {0, 0, 1},
+                       false,
+                       {0, 0, 1},
+                       {0, -1, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -228,19 +249,59 @@ INSTANTIATE_TEST_SUITE_P(
         // Joint lengths 1.2 x 50 = 60, steps of 6: the main section steps back to x = -30,
         // clear of the branch line's end at -25, then the branch section on to 30; 30 sqrt 2
         // is nearer than 60, so both step on together until 48 sqrt 2 > 60: a = b = 48.
-        ElbowCase{"Ruled", {0, 0, 0}, {1, 0, 0}, 0, 1.2, 48, 48, {0, 0, -48}, {48, 0, 0},
+        ElbowCase{"Ruled",
+                  {0, 0, 0},
+                  {1, 0, 0},
+                  0,
+                  1.2,
+                  48,
+                  48,
+                  {0, 0, -48},
+                  {48, 0, 0},
                   (48 + 48) * kArea / 2},
-        ElbowCase{"Cubic", {0, 0, 0}, {1, 0, 0}, 1, 1.2, 48, 48, {0, 0, -48}, {48, 0, 0},
+        ElbowCase{"Cubic",
+                  {0, 0, 0},
+                  {1, 0, 0},
+                  1,
+                  1.2,
+                  48,
+                  48,
+                  {0, 0, -48},
+                  {48, 0, 0},
                   61.0 / 80 * (48 + 48) * kArea},
         // Section lines clear of each other at the path ends and 100 sqrt 2 > (0 + 1) x 50
         // apart: neither moves. Seen from the branch cap moved down to z = 0, a = b = 100.
-        ElbowCase{"AlreadyClear", {100, 0, 100}, {1, 0, 0}, 0, 1, 0, 0, {0, 0, 0}, {100, 0, 100},
+        ElbowCase{"AlreadyClear",
+                  {100, 0, 100},
+                  {1, 0, 0},
+                  0,
+                  1,
+                  0,
+                  0,
+                  {0, 0, 0},
+                  {100, 0, 100},
                   (100 + 100) * kArea / 2},
-        ElbowCase{"AlreadyClearCubic", {100, 0, 100}, {1, 0, 0}, 1, 1, 0, 0, {0, 0, 0},
-                  {100, 0, 100}, 61.0 / 80 * (100 + 100) * kArea},
+        ElbowCase{"AlreadyClearCubic",
+                  {100, 0, 100},
+                  {1, 0, 0},
+                  1,
+                  1,
+                  0,
+                  0,
+                  {0, 0, 0},
+                  {100, 0, 100},
+                  61.0 / 80 * (100 + 100) * kArea},
         // A U-bend: the sections side by side in one plane (G = 100) take the cubic even
         // with ruled transitions asked for; opposite normals (k = -1) need no room.
-        ElbowCase{"UBend", {100, 0, 0}, {0, 0, -1}, 0, 1, 0, 0, {0, 0, 0}, {100, 0, 0},
+        ElbowCase{"UBend",
+                  {100, 0, 0},
+                  {0, 0, -1},
+                  0,
+                  1,
+                  0,
+                  0,
+                  {0, 0, 0},
+                  {100, 0, 0},
                   4.0 / 5 * 100 * kArea}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -298,8 +359,8 @@ TEST(CubicTransition, StraightJointIsTheCylinder) {
 TEST(TransitionCurve, HalfWayToTheCornerOfTheTangents) {
   // From A = (0, 0, 0) up along z to B = (10, 0, 10) arriving along x: the tangents meet at
   // (0, 0, 10), 10 from each end; the inner points stand 5 along each.
-  Owned<CNurbsCurve3d> c(ConstructTransitionCurve({0, 0, 0, 1}, {10, 0, 10, 2}, {0, 0, 1},
-                                                  {1, 0, 0}));
+  Owned<CNurbsCurve3d> c(
+      ConstructTransitionCurve({0, 0, 0, 1}, {10, 0, 10, 2}, {0, 0, 1}, {1, 0, 0}));
   ASSERT_TRUE(c);
   ASSERT_EQ(c->Degree(), 3);
   ASSERT_EQ(c->CtrlPtCount(), 4);
@@ -319,8 +380,8 @@ TEST(TransitionCurve, HalfWayToTheCornerOfTheTangents) {
 TEST(TransitionCurve, ParallelNormalsTakeThirds) {
   // Same and opposite normals: the inner points a third of the chord along each normal.
   for (double sense : {1.0, -1.0}) {
-    Owned<CNurbsCurve3d> c(ConstructTransitionCurve({0, 0, 0, 1}, {30, 0, 0, 1}, {0, 0, 1},
-                                                    {0, 0, sense}));
+    Owned<CNurbsCurve3d> c(
+        ConstructTransitionCurve({0, 0, 0, 1}, {30, 0, 0, 1}, {0, 0, 1}, {0, 0, sense}));
     ASSERT_TRUE(c);
     const NurbsCtrlPt3d p1 = c->GetCtrlPt(1), p2 = c->GetCtrlPt(2);
     EXPECT_VEC_NEAR(V3(p1.x, p1.y, p1.z), V3(0, 0, 10), 1e-12);
@@ -330,13 +391,13 @@ TEST(TransitionCurve, ParallelNormalsTakeThirds) {
 }
 
 TEST(TransitionCurve, CoincidentPointsDoubleTheEnds) {
-  Owned<CNurbsCurve3d> c(ConstructTransitionCurve({5, 5, 5, 1}, {5, 5, 5 + 1e-7, 1}, {0, 0, 1},
-                                                  {1, 0, 0}));
+  Owned<CNurbsCurve3d> c(
+      ConstructTransitionCurve({5, 5, 5, 1}, {5, 5, 5 + 1e-7, 1}, {0, 0, 1}, {1, 0, 0}));
   ASSERT_TRUE(c);
   EXPECT_EQ(c->Knots(), (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
   EXPECT_VEC_NEAR(V3(c->GetCtrlPt(1).x, c->GetCtrlPt(1).y, c->GetCtrlPt(1).z), V3(5, 5, 5), 0);
-  EXPECT_VEC_NEAR(V3(c->GetCtrlPt(2).x, c->GetCtrlPt(2).y, c->GetCtrlPt(2).z),
-                  V3(5, 5, 5 + 1e-7), 0);
+  EXPECT_VEC_NEAR(V3(c->GetCtrlPt(2).x, c->GetCtrlPt(2).y, c->GetCtrlPt(2).z), V3(5, 5, 5 + 1e-7),
+                  0);
 }
 
 // ---------------------------------------------------------------------------------------------
