@@ -200,9 +200,9 @@ class GPipeJointHelper {
   // through the main normal); ranges [-10000, 10000].
   CPlane* GetJointPlane() const;
 
-  // Pairs the sections and spans one surface per pair (joint_surfaces.cpp): the lists hold,
-  // index for index, the surfaces made and the curves of every pair. False when the sections
-  // cannot be paired.
+  // Pairs the sections (a twin joint: circle twinIndex of each head) and spans one surface
+  // per pair (joint_surfaces.cpp): the lists hold, index for index, the surfaces made and the
+  // curves of every pair. False when the sections cannot be paired.
   bool CreateTransitionSurfaces(SurfaceList& surfaces, CurveList& mainCurves,
                                 CurveList& branchCurves, int twinIndex);
   // Both sections rectangles: main side u with branch side (j - k + u) mod 4, where k is the

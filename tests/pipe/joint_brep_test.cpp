@@ -30,39 +30,43 @@ using V3 = CVec3<double>;
 
 // The joint reads the sides of a transition surface by the kernel's boundary numbering: 0 the
 // main curve (v = vmin), 1 the ruling at u = umin (shared with the previous side face), 2 the
-// branch curve (v = vmax), each running with u or v increasing; 3 the ruling at u = umax.
-TEST(TransitionSurfaces, RuledSidesAsTheJointReadsThem) {
+// branch curve (v = vmax), each running with u or v increasing; 3 the ruling at u = umax. The
+// same for ruled transitions (type 0) and cubic ones (type 1, NURBS surfaces).
+TEST(TransitionSurfaces, SidesAsTheJointReadsThem) {
   Owned<CPolygon> rectangle = RectangleSection(60, 40);
-  JointHeads heads(rectangle.get(), rectangle.get(), 20);
-  ASSERT_TRUE(heads.ok());
-  SurfaceList surfaces;
-  CurveList mainCurves, branchCurves;
-  ASSERT_TRUE(heads.helper.CreateTransitionSurfaces(surfaces, mainCurves, branchCurves, 0));
-  ASSERT_EQ(surfaces.size(), 4u);
-  ASSERT_EQ(mainCurves.size(), 4u);
-  ASSERT_EQ(branchCurves.size(), 4u);
-  // The sections stand at the path ends: main at z = 0, branch at z = 20, axes x and y.
-  const CPlane& mainPlane = *heads.main->m_pSectionPlane;
-  const CPlane& branchPlane = *heads.branch->m_pSectionPlane;
-  for (size_t i = 0; i < 4; ++i) {
-    ASSERT_EQ(surfaces[i]->Type(), kSurfaceRuled);
-    const V3 mainStart = mainPlane.GetPoint(mainCurves[i]->StartPoint());
-    const V3 mainEnd = mainPlane.GetPoint(mainCurves[i]->EndPoint());
-    const V3 branchStart = branchPlane.GetPoint(branchCurves[i]->StartPoint());
-    const V3 branchEnd = branchPlane.GetPoint(branchCurves[i]->EndPoint());
-    EXPECT_VEC_NEAR(branchStart, mainStart + V3(0, 0, 20), 1e-12);
-    CIntSurface* wrapper = buildIntSurface(surfaces[i].Get());
-    struct Side {
-      int k;
-      V3 from, to;
-    };
-    for (const Side& s : {Side{0, mainStart, mainEnd}, Side{1, mainStart, branchStart},
-                          Side{2, branchStart, branchEnd}, Side{3, mainEnd, branchEnd}}) {
-      const CCurve3d* c = wrapper->BoundaryCurve(s.k)->GetCurve();
-      EXPECT_VEC_NEAR(c->StartPoint(), s.from, 1e-9) << i << " side " << s.k;
-      EXPECT_VEC_NEAR(c->EndPoint(), s.to, 1e-9) << i << " side " << s.k;
+  for (int transition : {0, 1}) {
+    JointHeads heads(rectangle.get(), rectangle.get(), 20);
+    ASSERT_TRUE(heads.ok());
+    heads.helper.m_transitionType = transition;
+    SurfaceList surfaces;
+    CurveList mainCurves, branchCurves;
+    ASSERT_TRUE(heads.helper.CreateTransitionSurfaces(surfaces, mainCurves, branchCurves, 0));
+    ASSERT_EQ(surfaces.size(), 4u);
+    ASSERT_EQ(mainCurves.size(), 4u);
+    ASSERT_EQ(branchCurves.size(), 4u);
+    // The sections stand at the path ends: main at z = 0, branch at z = 20, axes x and y.
+    const CPlane& mainPlane = *heads.main->m_pSectionPlane;
+    const CPlane& branchPlane = *heads.branch->m_pSectionPlane;
+    for (size_t i = 0; i < 4; ++i) {
+      ASSERT_EQ(surfaces[i]->Type(), transition == 0 ? kSurfaceRuled : kSurfaceNurbs);
+      const V3 mainStart = mainPlane.GetPoint(mainCurves[i]->StartPoint());
+      const V3 mainEnd = mainPlane.GetPoint(mainCurves[i]->EndPoint());
+      const V3 branchStart = branchPlane.GetPoint(branchCurves[i]->StartPoint());
+      const V3 branchEnd = branchPlane.GetPoint(branchCurves[i]->EndPoint());
+      EXPECT_VEC_NEAR(branchStart, mainStart + V3(0, 0, 20), 1e-12);
+      CIntSurface* wrapper = buildIntSurface(surfaces[i].Get());
+      struct Side {
+        int k;
+        V3 from, to;
+      };
+      for (const Side& s : {Side{0, mainStart, mainEnd}, Side{1, mainStart, branchStart},
+                            Side{2, branchStart, branchEnd}, Side{3, mainEnd, branchEnd}}) {
+        const CCurve3d* c = wrapper->BoundaryCurve(s.k)->GetCurve();
+        EXPECT_VEC_NEAR(c->StartPoint(), s.from, 1e-9) << transition << " " << i << " " << s.k;
+        EXPECT_VEC_NEAR(c->EndPoint(), s.to, 1e-9) << transition << " " << i << " " << s.k;
+      }
+      wrapper->Release(1);
     }
-    wrapper->Release(1);
   }
 }
 

@@ -475,6 +475,8 @@ TEST(UBend, SectionsMustLieApart) {
     } else {
       EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, c.volume, 1e-7}))
           << c.gap << (c.twin ? " twin" : "");
+      // The cubic transition, ruled ones having been asked for.
+      EXPECT_EQ(Brep(body.get())->GetFace(2)->Surface()->Type(), kSurfaceNurbs);
     }
   }
 }
