@@ -66,7 +66,7 @@ CBrepBody* CreateMainFiller(GPipeHead& head, bool twin, double minDis, double ma
     CCoord3FromOriginXY(frame, plane.Pos() + n * minDis, plane.DirU(), plane.DirV());
     for (const RefPtr<CPolygon>& section : sections)
       pieces.push_back(builder.ExtrudeBody(frame, section.Get(), n, maxDis - minDis, nullptr));
-  } else if (path.Type() == kCurve3dPlaneCurve) {
+  } else if (AsPlanarCurve(path)) {
     TrimToFiller(path, minDis, maxDis);
     // The section stands across the trimmed path's start as the joint's cap stands there.
     const RefPtr<CPlane> start(plane.Clone());

@@ -61,6 +61,7 @@
 #include "ormo/kernel/nurbs_ctrl_pt.h"
 #include "ormo/kernel/nurbs_curve3d.h"
 #include "ormo/kernel/plane.h"
+#include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/surface.h"
 #include "ormo/kernel/value_types.h"
@@ -244,6 +245,10 @@ class GPipeJointHelper {
   // body (pipe_joint.cpp).
   bool CreateTubeBody(CBrepBody*& out, int twinIndex);
 };
+
+// The curve as a planar curve placed on a plane (type 102, and the arcs in space, type 106,
+// which are such curves too), or null.
+const CPlaneCurve3d* AsPlanarCurve(const CCurve3d& curve);
 
 // Section planes in one plane: parallel normals, and the origins coincide or lie in one plane
 // (joint_surfaces.cpp).

@@ -14,7 +14,6 @@
 
 #include "ormo/frame.h"
 #include "ormo/kernel/curve3d_utils.h"
-#include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/tolerance.h"
 #include "pipe/pipe_internal.h"
 
@@ -75,10 +74,10 @@ bool StepLimit(const CCurve2d& mainPath, double mainStep, const CCurve2d& branch
 
 // The U and V axes of the plane a planar centre path lies on.
 bool PlaneOfPath(const CCurve3d& path, CVec3<double>& x, CVec3<double>& y) {
-  if (path.Type() != kCurve3dPlaneCurve) return false;
-  const auto& planar = static_cast<const CPlaneCurve3d&>(path);
-  x = planar.XAxis();
-  y = planar.YAxis();
+  const CPlaneCurve3d* planar = AsPlanarCurve(path);
+  if (!planar) return false;
+  x = planar->XAxis();
+  y = planar->YAxis();
   return true;
 }
 
@@ -93,6 +92,12 @@ double SideDistance(const CLine2d* line, const CVec2<double>& p) {
 }
 
 }  // namespace
+
+const CPlaneCurve3d* AsPlanarCurve(const CCurve3d& curve) {
+  const int type = curve.Type();
+  if (type != kCurve3dPlaneCurve && type != kCurve3dArc) return nullptr;
+  return static_cast<const CPlaneCurve3d*>(&curve);
+}
 
 bool LeftOfLine(const CLine2d* line, const CVec2<double>& p) {
   return SideDistance(line, p) > g_DistEpsilon;

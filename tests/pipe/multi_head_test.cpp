@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/arc3d.h"
 #include "ormo/kernel/body_services.h"
 #include "ormo/kernel/curve3d_utils.h"
 #include "ormo/kernel/nurbs_curve3d.h"
@@ -224,12 +225,17 @@ bool HasCorner(const std::vector<V3>& corners, const V3& p) {
 // path where the joint's cap would, its V axis carried as the joints carry it.
 TEST(PlanarFiller, SweptAlongTheCutPath) {
   const CArc2d arc({-500, 0}, 500, CInterval<double>(-500 * kPi / 2, 0), 1);
-  const CPlaneCurve3d path({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, &arc);
+  const CPlaneCurve3d planar({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, &arc);
+  // The same arc as an arc in space (a planar curve of its own type).
+  const CArc3d arcInSpace({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, &arc);
   struct Case {
+    const CCurve3d& path;
     double minDis, maxDis;
     bool rectangle;
   };
-  for (const Case& c : {Case{40, 60, false}, Case{40, 60, true}, Case{-25, 40, true}}) {
+  for (const Case& c : {Case{planar, 40, 60, false}, Case{planar, 40, 60, true},
+                        Case{planar, -25, 40, true}, Case{arcInSpace, 40, 60, true}}) {
+    const CCurve3d& path = c.path;
     Owned<CPolygon> section = c.rectangle ? RectangleSection(60, 40) : CircleSection(kRadius);
     // The section's y axis lies in the plane of the bend.
     std::unique_ptr<GPipeHead> head = TurnedMain(section.get(), &path, {1, 0, 0});
