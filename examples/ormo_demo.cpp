@@ -376,6 +376,20 @@ int main() {
   reducer.AddFlowSegment(pipe100, {0, 0}, &incoming, up, 1, 0, true);
   reducer.AddFlowSegment(pipe50, {0, 0}, &outgoing, up, 0, 0, true);
   Report("pipe reducer", AsBrep(reducer.CreatFlowFitting(0, false)));
+  // An elbow turning the run up into +z with a curved transition (joint lengths 1.2 x 50: both
+  // pipes shortened by 48), and a tee: the run continued 20 mm on and a branch leaving along
+  // +y at the run's end, the main pipe filled between its two joints' ends.
+  ormo::CLine3d rising({0, 0, 500}, {0, 0, 1500});
+  ormo::GPipeBodyBuilder elbow;
+  elbow.AddFlowSegment(pipe50, {0, 0}, &incoming, up, 1, 0, 1.2, true);
+  elbow.AddFlowSegment(pipe50, {0, 0}, &rising, {0, -1, 0}, 0, 0, 1.2, true);
+  Report("pipe elbow", AsBrep(elbow.CreatFlowFitting(1, false)));
+  ormo::CLine3d side({0, 0, 500}, {0, 1000, 500});
+  ormo::GPipeBodyBuilder tee;
+  tee.AddFlowSegment(pipe50, {0, 0}, &incoming, up, 1, 0, 1.2, true);
+  tee.AddFlowSegment(pipe50, {0, 0}, &outgoing, up, 0, 0, 1.2, true);
+  tee.AddFlowSegment(pipe50, {0, 0}, &side, up, 0, 0, 1.2, true);
+  Report("pipe tee", AsBrep(tee.CreatFlowFitting(0, false)));
   pipe50->Free();
   pipe100->Free();
   std::printf("(distance tolerance %g mm)\n", ormo::g_DistEpsilon);

@@ -17,13 +17,24 @@
 // common axis, pairs their curves and spans one transition surface across each pair: the body
 // has the main section as one cap, the branch section as the other and one side face per pair.
 //
-// What is built. Two heads on one straight line (the end tangent of one path is the start
-// tangent of the next) with circular or rectangular sections and ruled transitions
-// (transitionType 0). Two pipes that continue in one line shrink by half of a common length
+// Shrink distances. Two pipes that continue in one line shrink by half of a common length
 // less half of the gap between them: half = (1.5 |size difference| + base) / 2, base = twice
 // the larger section size, or 200 mm for a fitting of two plain heads whose branch segment has
-// scaleBySize false. Turning joints, curved transitions, other sections and fittings of three
-// or more heads give a null fitting.
+// scaleBySize false. Pipes that turn are stepped back in the plane of their paths, each by a
+// tenth of the other's joint length (length factor x section size) at a time, until their
+// sections are clear of each other and stand (1 + cos turn) x the larger joint length apart;
+// a joint length of 0 (length factor 0) gives them no step, and the fitting is null.
+//
+// Sections and transitions. Any two sections are paired curve by curve (rectangles side by
+// side). transitionType 0 spans ruled surfaces; any other value, and any two sections in one
+// plane (a U-bend), a cubic transition that leaves the main section along its normal and
+// arrives along the branch normal.
+//
+// Fittings of three or more heads merge the joints of head 0 with every other head and fill
+// the main pipe between the smallest and the largest main shrink distance; GetShrinkDis(0) is
+// the largest. A refrigerant (twin) segment is a pair of tubes of radius 5 mm, centred 7.5 mm
+// either side of its path, with size and joint length 25 mm; a fitting of twin heads is two
+// tube fittings side by side (one body of two lumps).
 //
 // Units: mm. Ownership: the builder and the segments clone what they are given; a fitting is a
 // new body owned by the caller (released with Free()). Failure is a null body; nothing is
@@ -38,6 +49,7 @@
 namespace ormo {
 
 class CBody;
+class CBrepBody;
 class CCurve3d;
 class CPolygon;
 class GPipeHead;
@@ -94,11 +106,20 @@ class ORMO_API GPipeBodyBuilder {
   void AddFlowSegment(const CPolygon* section, const CVec2<double>& anchor, const CCurve3d* path,
                       const CVec3<double>& refDir, int connectType, double shrinkDis,
                       bool scaleBySize);
+  // Appends a twin head (a refrigerant segment: two tubes, section x along refDir x tangent).
+  // Ignored when the builder already holds plain heads, and for the path, refDir, connection
+  // type, anchor or shrink distance that make no plain head. Plain segments added after twin
+  // ones are kept; a fitting that mixes the two has no joint between them and is null.
+  void AddRefrigerantFlowSegment(const CVec2<double>& anchor, const CCurve3d* path,
+                                 const CVec3<double>& refDir, int connectType, double shrinkDis);
 
   // The fitting body, a new valid closed solid owned by the caller, or null (fewer than two
   // heads, a joint that cannot be built, an exception inside a joint). transitionType 0 asks
   // for ruled transitions; skipFacingTest builds a joint whose sections do not face each other.
   // Records the shrink distances of the heads (kept on failure for the joints built before).
+  // Not idempotent: the smallest and largest main distances accumulate over calls, and the
+  // filler of a fitting of three or more heads turns head 0 round and trims its centre path,
+  // so a second call starts from that state.
   CBody* CreatFlowFitting(int transitionType, bool skipFacingTest);
 
   // The shrink distance recorded for head i (mm); 0 for i outside 0 ... 9 and before a fitting.
@@ -107,12 +128,18 @@ class ORMO_API GPipeBodyBuilder {
  private:
   // Records the distances of one joint (main's and branch's shrink distances as applied).
   void RecordShrinkDis(const GPipeHead& main, const GPipeHead& branch, int i);
+  // The joint of head 0 with head i (on copies of both), or null.
+  CBrepBody* CreateJoint(int i, int transitionType, bool skipFacingTest);
+  // The filler of the main pipe between the two main distances into out (left as it is when
+  // none is made); turns head 0 to meet the fitting at the start of its paths.
+  void CreateShrinkBody(CBrepBody*& out, double minDis, double maxDis);
 
   int m_headCount = 0;
   std::array<double, kMaxHeads> m_shrinkDis{};
   std::array<std::unique_ptr<GPipeHead>, kMaxHeads> m_heads;
-  double m_minShrinkDis;  // smallest main shrink distance over the joints; +infinity
-  double m_maxShrinkDis;  // largest main shrink distance over the joints; -infinity
+  bool m_isRefrigerant = false;  // set by the first refrigerant segment
+  double m_minShrinkDis;         // smallest main shrink distance over the joints; +infinity
+  double m_maxShrinkDis;         // largest main shrink distance over the joints; -infinity
 };
 
 }  // namespace ormo

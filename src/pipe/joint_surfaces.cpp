@@ -21,37 +21,43 @@ CSurface* RuledTransition(const CPlane& mainPlane, const CCurve2d* mainCurve,
   return surface;
 }
 
-// Sections in one plane: parallel normals, and the centres coincide or lie in one plane.
-bool AreCoplanar(const CPlane& a, const CPlane& b) {
+// A twin joint's pair twinIndex: copies of circle twinIndex of both heads; false when either
+// head has no such circle (a twin head joined to a plain one).
+bool TwinPair(const GPipeHead& main, const GPipeHead& branch, int twinIndex, CurvePairList& pairs) {
+  const CurveList& mainLoop = twinIndex == 0 ? main.m_twinLoop0 : main.m_twinLoop1;
+  const CurveList& branchLoop = twinIndex == 0 ? branch.m_twinLoop0 : branch.m_twinLoop1;
+  if (mainLoop.empty() || branchLoop.empty()) return false;
+  pairs.push_back(
+      {RefPtr<CCurve2d>(mainLoop.front()->Clone()), RefPtr<CCurve2d>(branchLoop.front()->Clone())});
+  return true;
+}
+
+}  // namespace
+
+bool SectionsInOnePlane(const CPlane& a, const CPlane& b) {
   const CVec3<double> na = a.GetNormal(), nb = b.GetNormal();
   return CVec3IsParallel(na, nb, g_ParallelEpsilon) &&
          (CVec3IsEqual(a.Pos(), b.Pos(), g_DistEpsilon) ||
           DoubleIsEqual(na * (a.Pos() - b.Pos()), 0, g_DistEpsilon));
 }
 
-}  // namespace
-
 bool GPipeJointHelper::CreateTransitionSurfaces(SurfaceList& surfaces, CurveList& mainCurves,
-                                                CurveList& branchCurves, int /*twinIndex*/) {
+                                                CurveList& branchCurves, int twinIndex) {
   GPipeHead& main = *m_pMainHead;
   GPipeHead& branch = *m_pBranchHead;
-  // Twin heads pair one circle of each head per twin index; they are not built yet.
-  if (m_isTwin) return false;
   CurvePairList pairs;
-  if (main.IsRectangle() && branch.IsRectangle()) {
+  if (m_isTwin) {
+    if (!TwinPair(main, branch, twinIndex, pairs)) return false;
+  } else if (main.IsRectangle() && branch.IsRectangle()) {
     if (!MatchRectangleCurves(pairs)) return false;
-  } else if (main.IsCircle() && branch.IsCircle()) {
-    if (!MatchSectionCurves(pairs)) return false;
-  } else {
-    // Other sections (and a circle with a rectangle) are paired the same way, but the pairing
-    // of arbitrary outlines is not built yet.
+  } else if (!MatchSectionCurves(pairs)) {
     return false;
   }
 
   const CPlane& mainPlane = *main.m_pSectionPlane;
   const CPlane& branchPlane = *branch.m_pSectionPlane;
   // Sections in one plane have no ruled joint: they take the cubic one.
-  const bool ruled = m_transitionType == 0 && !AreCoplanar(mainPlane, branchPlane);
+  const bool ruled = m_transitionType == 0 && !SectionsInOnePlane(mainPlane, branchPlane);
   for (const CurvePair& pair : pairs) {
     const RefPtr<CSurface> surface(
         ruled ? RuledTransition(mainPlane, pair.main.Get(), branchPlane, pair.branch.Get())

@@ -33,6 +33,15 @@ bool AllOfType(const CurveList& curves, int type) {
                      [type](const RefPtr<CCurve2d>& c) { return c->Type() == type; });
 }
 
+// The values every head needs: a path in the modeling range, a connection type 0 ... 3, an
+// anchor and a shrink distance in the modeling range.
+bool IsPipeEnd(const CCurve3d* path, int connectType, const CVec2<double>& anchor,
+               double shrinkDis) {
+  if (!path || connectType < 0 || connectType > 3) return false;
+  if (!IsModelPoint(anchor) || !IsModelLength(shrinkDis)) return false;
+  return !path->IsDegenerate() && IsModelBox(path->Box()) && IsModelSize(path->ApprLength());
+}
+
 void CloneInto(const CurveList& from, CurveList& to) {
   to.reserve(from.size());
   for (const RefPtr<CCurve2d>& c : from) to.emplace_back(c->Clone());
@@ -46,14 +55,10 @@ std::unique_ptr<GPipeHead> GPipeHead::CreatePlainHead(const CPolygon* section,
                                                       const CVec3<double>& refDir, int connectType,
                                                       double shrinkDis, double lengthFactor,
                                                       bool scaleBySize) {
-  if (!section || !path || section->LoopCount() < 1) return nullptr;
-  if (connectType < 0 || connectType > 3) return nullptr;
-  if (!IsModelPoint(anchor) || !IsModelLength(shrinkDis) || !std::isfinite(lengthFactor))
-    return nullptr;
+  if (!section || section->LoopCount() < 1 || !std::isfinite(lengthFactor)) return nullptr;
+  if (!IsPipeEnd(path, connectType, anchor, shrinkDis)) return nullptr;
   const CLoop* loop = section->GetLoop(0);
   if (!IsSectionLoop(loop)) return nullptr;
-  if (path->IsDegenerate() || !IsModelBox(path->Box()) || !IsModelSize(path->ApprLength()))
-    return nullptr;
 
   std::unique_ptr<GPipeHead> head(new GPipeHead());
   head->m_scaleBySize = scaleBySize;
@@ -75,6 +80,34 @@ std::unique_ptr<GPipeHead> GPipeHead::CreatePlainHead(const CPolygon* section,
   head->m_jointLength = lengthFactor * head->m_sectionSize;
   head->m_shrinkDis = shrinkDis;
   return head;
+}
+
+std::unique_ptr<GPipeHead> GPipeHead::CreateTwinHead(const CVec2<double>& anchor,
+                                                     const CCurve3d* path,
+                                                     const CVec3<double>& refDir, int connectType,
+                                                     double shrinkDis) {
+  if (!IsPipeEnd(path, connectType, anchor, shrinkDis)) return nullptr;
+  std::unique_ptr<GPipeHead> head(new GPipeHead());
+  head->m_scaleBySize = false;
+  head->m_isTwin = true;
+  head->CreateRefrigerantSection();
+  head->m_pPath.Assign(path->Clone());
+  head->m_connectType = connectType;
+  // The box of both circles; the plane's ranges, twice it, are [-25, 25] x [-10, 10].
+  const double reach = kTwinCentreOffset + kTwinRadius;
+  head->m_sectionBox = CBox2<double>({-reach, -kTwinRadius}, {reach, kTwinRadius});
+  // The section's centre is the origin of its coordinates.
+  if (!head->PlaceSection({0, 0}, anchor, refDir)) return nullptr;
+  head->m_sectionSize = kTwinSize;
+  head->m_jointLength = kTwinSize;
+  head->m_shrinkDis = shrinkDis;
+  return head;
+}
+
+void GPipeHead::CreateRefrigerantSection() {
+  // Each a full counter-clockwise turn from angle 0 (equal start and end angles).
+  m_twinLoop0.emplace_back(new CArc2d({-kTwinCentreOffset, 0}, kTwinRadius, 0.0, 0.0, 1));
+  m_twinLoop1.emplace_back(new CArc2d({kTwinCentreOffset, 0}, kTwinRadius, 0.0, 0.0, 1));
 }
 
 bool GPipeHead::PlaceSection(const CVec2<double>& centre, const CVec2<double>& anchor,

@@ -11,29 +11,41 @@
 // branch head at the start of its centre path (its normal points out of the joint).
 //
 // A joint (CreateJointBody):
-//   1. shrink distances: both section planes move back along the centre paths;
-//   2. common axis: both sections are turned so that their V axes agree;
+//   1. shrink distances: both section planes move back along the centre paths, by half a
+//      common length when the pipes continue in one line, else by the stepping search in the
+//      plane of the two paths, which moves each section back until their section lines are
+//      clear of each other;
+//   2. common axis: both sections are turned so that their V axes lie along nM x nB, the line
+//      the two section planes meet in (the main V axis when they are parallel);
 //   3. pairing: the main and branch curves are split at each other's start directions and
-//      paired (circles), or paired side by side (rectangles);
+//      paired by the rays through their middles (any sections), or paired side by side
+//      (rectangles); a twin joint pairs circle k of one head with circle k of the other;
 //   4. one transition surface per pair, the main curve at v = vmin and the branch curve at
-//      v = vmax, u running along the pair;
+//      v = vmax, u running along the pair: ruled, or (curved transitions, and sections in one
+//      plane) a cubic sweep whose v curves leave the main cap along its normal nM and reach
+//      the branch cap along nB;
 //   5. the body: face 0 the main cap, face 1 the branch cap, face 2 + i the side of pair i;
 //      edge i the main curve of pair i, n + i its branch curve, 2n + i the ruling at the start
-//      of pair i (shared with side face 1 + i, the previous one).
-// What is not built yet (turning joints, curved transitions, other sections, twin heads) makes
-// the joint fail: the fitting is null.
+//      of pair i (shared with side face 1 + i, the previous one). A twin joint is two such
+//      bodies copied into one (two lumps).
+// A fitting of three or more heads merges its joints and fills the main pipe between the
+// smallest and the largest main shrink distance (CreateMainFiller).
 //
 // Files:
 //   construct_param.cpp   CPipeConstructParam
-//   pipe_head.cpp         GPipeHead: the plain head, its copy, Reverse, the section tests
-//   shrink_distance.cpp   ProcessShrinkDis (straight pipes), SetShrinkDis
+//   pipe_head.cpp         GPipeHead: the plain and the twin head, its copy, Reverse, the
+//                         section tests
+//   shrink_distance.cpp   ProcessShrinkDis (pipes in one line), SetShrinkDis
+//   turning_search.cpp    the stepping search of pipes that turn: StepDecision,
+//                         GetJointPlane, LeftOfLine, RightOfLine
 //   section_pairing.cpp   ResetSectionDir, LocateCurveByRay, SplitSection, SameDirection and
 //                         the pairings MatchRectangleCurves, MatchSectionCurves
 //   joint_surfaces.cpp    CreateTransitionSurfaces
+//   cubic_transition.cpp  CreateNurbsSurface, ConstructTransitionCurve
 //   joint_brep.cpp        MakeJointBrep
 //   pipe_joint.cpp        CreateJointBody, CreateJointBodySafe
+//   main_filler.cpp       CreateMainFiller
 //   pipe_builder.cpp      GPipeBodyBuilder
-//   pipe_stubs.cpp        the stages that are not built yet (each fails)
 //
 // Ownership: a head owns its curves, plane and paths (held by RefPtr); curves moved into a
 // pairing or a list are held there. Every body returned is new and owned by the caller.
@@ -45,7 +57,11 @@
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/curve2d.h"
 #include "ormo/kernel/curve3d.h"
+#include "ormo/kernel/line2d.h"
+#include "ormo/kernel/nurbs_ctrl_pt.h"
+#include "ormo/kernel/nurbs_curve3d.h"
 #include "ormo/kernel/plane.h"
+#include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/surface.h"
 #include "ormo/kernel/value_types.h"
@@ -73,6 +89,13 @@ class GPipeHead {
                                                     const CVec3<double>& refDir, int connectType,
                                                     double shrinkDis, double lengthFactor,
                                                     bool scaleBySize);
+  // A twin (refrigerant) head: two circles of radius 5 about (-7.5, 0) and (7.5, 0), size and
+  // joint length 25, no scaling by size; null for the values that make no plain head (path,
+  // refDir, connection type, shrink distance, anchor).
+  static std::unique_ptr<GPipeHead> CreateTwinHead(const CVec2<double>& anchor,
+                                                   const CCurve3d* path,
+                                                   const CVec3<double>& refDir, int connectType,
+                                                   double shrinkDis);
 
   // The deep copy: every curve, the plane and both paths cloned.
   GPipeHead(const GPipeHead& other);
@@ -82,7 +105,9 @@ class GPipeHead {
   // The head seen from the other end of its path: connection type 0 <-> 1, 2 <-> 3, the
   // centre path reversed, the plane's U axis (and so its normal) negated, the section curves
   // mirrored into the new plane coordinates and their order reversed, so that the section
-  // stays in place in space and runs counter-clockwise in the plane.
+  // stays in place in space and runs counter-clockwise in the plane. The twin loops are left
+  // as they are: each circle keeps its coordinates, so the two change sides in space (the
+  // pair is symmetric, and circle k still meets circle k of a head that faces it).
   void Reverse();
 
   // Section tests (pipe_head.cpp).
@@ -100,6 +125,10 @@ class GPipeHead {
   // Shrink distance (shrink_distance.cpp): the plane moves to the point of the centre path
   // dis from the connection end, across the path there, its V axis kept as close as possible.
   void SetShrinkDis(double dis);
+  // The same for any plane and path parameter t: origin the path point, normal the tangent,
+  // V the old V made square to it; false where the path has no tangent there or the old V
+  // runs along it (the plane is set all the same).
+  static bool StandAcrossPath(CPlane& plane, const CCurve3d& path, double t);
 
   // Section turning and splitting (section_pairing.cpp).
   // The plane's V axis becomes dir (a unit vector in the plane); the curves are re-expressed
@@ -128,8 +157,14 @@ class GPipeHead {
   RefPtr<CCurve3d> m_pPath;    // the segment's path
   CurveList m_sectionCurves;   // loop 0 of the section, centred on the origin
 
+  static constexpr double kTwinSize = 25;           // mm, size and joint length of a twin head
+  static constexpr double kTwinRadius = 5;          // mm
+  static constexpr double kTwinCentreOffset = 7.5;  // mm, the circles' centres at (-+7.5, 0)
+
  private:
   GPipeHead() = default;
+  // The twin head's two circles (pipe_head.cpp).
+  void CreateRefrigerantSection();
   // Moves the plain head's plane to the connection and builds its centre path; false when the
   // path has no tangent there or refDir none across it.
   bool PlaceSection(const CVec2<double>& centre, const CVec2<double>& anchor,
@@ -152,9 +187,23 @@ class GPipeJointHelper {
   // Both shrink distances (shrink_distance.cpp); false when they cannot be found.
   bool ProcessShrinkDis(double& mainDis, double& branchDis);
 
-  // Pairs the sections and spans one surface per pair (joint_surfaces.cpp): the lists hold,
-  // index for index, the surfaces made and the curves of every pair. False when the sections
-  // cannot be paired.
+  // The stepping search of pipes that turn (turning_search.cpp).
+  // What the two section lines ask for: 0 they are clear, 1 the main section moves back (the
+  // branch line reaches behind it), 2 the branch section moves on (the main line reaches into
+  // the branch pipe), 3 both (clear, but nearer than (k + 1) x the larger joint length, k the
+  // cosine of the turn). The parameters are not read; mainMayMove and branchMayMove say
+  // whether a section has not yet passed the middle of its path.
+  int StepDecision(const CLine2d* mainLine, const CLine2d* branchLine, double mainT, double branchT,
+                   bool mainMayMove, bool branchMayMove) const;
+  // The plane of the search, a new plane owned by the caller: through the middle of the two
+  // section centres, spanned by the main normal and the turning direction (with parallel
+  // normals: the offset across them, else the plane of a planar centre path, else a plane
+  // through the main normal); ranges [-10000, 10000].
+  CPlane* GetJointPlane() const;
+
+  // Pairs the sections (a twin joint: circle twinIndex of each head) and spans one surface
+  // per pair (joint_surfaces.cpp): the lists hold, index for index, the surfaces made and the
+  // curves of every pair. False when the sections cannot be paired.
   bool CreateTransitionSurfaces(SurfaceList& surfaces, CurveList& mainCurves,
                                 CurveList& branchCurves, int twinIndex);
   // Both sections rectangles: main side u with branch side (j - k + u) mod 4, where k is the
@@ -165,6 +214,13 @@ class GPipeJointHelper {
   // branch curve that the ray through its middle meets. Empties the main list; false when a
   // ray meets no branch curve or a branch curve is left unpaired.
   bool MatchSectionCurves(CurvePairList& pairs);
+
+  // The cubic transition of one pair (cubic_transition.cpp): a new NURBS surface of degree
+  // (the pair's, 3), u along the pair, row j the cubic ConstructTransitionCurve from control
+  // point j of the main curve on the main plane to control point j of the branch curve on the
+  // branch plane, all over the v range [0, the longest of those spans]; null when the pair
+  // has no NURBS form.
+  CSurface* CreateNurbsSurface(const CCurve2d* mainCurve, const CCurve2d* branchCurve) const;
 
   // The body from the two planes and n pairs with one surface each (joint_brep.cpp); false
   // (out null) for no pair, lists of different lengths, a missing surface or boundary curve.
@@ -182,11 +238,41 @@ class GPipeJointHelper {
   int m_rowCount = 1;   // surfaces per pair, set by MakeJointBrep
 
  private:
-  // Not built yet (pipe_stubs.cpp): each fails.
-  // The shrink distances of two pipes that turn: the stepping search in their common plane.
-  bool TurningShrinkDis(double& mainDis, double& branchDis);
-  // The curved (cubic) transition surface of one pair.
-  CSurface* CreateNurbsSurface(const CCurve2d* mainCurve, const CCurve2d* branchCurve);
+  // The shrink distances of two pipes that turn: the stepping search in their common plane
+  // (turning_search.cpp).
+  bool TurningShrinkDis(double& mainDis, double& branchDis) const;
+  // One tube of the joint: the surfaces of the pairs (twin index for a twin joint) and their
+  // body (pipe_joint.cpp).
+  bool CreateTubeBody(CBrepBody*& out, int twinIndex);
 };
+
+// The curve as a planar curve placed on a plane (type 102, and the arcs in space, type 106,
+// which are such curves too), or null.
+const CPlaneCurve3d* AsPlanarCurve(const CCurve3d& curve);
+
+// Section planes in one plane: parallel normals, and the origins coincide or lie in one plane
+// (joint_surfaces.cpp).
+bool SectionsInOnePlane(const CPlane& a, const CPlane& b);
+
+// p lies left, or right, of the directed line (its start point and start direction) by more
+// than the distance tolerance.
+bool LeftOfLine(const CLine2d* line, const CVec2<double>& p);
+bool RightOfLine(const CLine2d* line, const CVec2<double>& p);
+
+// The cubic from A to B that leaves A along nA and arrives at B along nB (unit normals), a new
+// curve (cubic_transition.cpp): control points A, A + lA nA, B - lB nB, B, with lA and lB half
+// the distances from A and B to where the two tangent lines meet (d / 3 each for parallel
+// normals), weights running from A's to B's in thirds, knots 0, 0, 0, 0, d, d, d, d for
+// d = |B - A|; between points closer than the distance tolerance, A, A, B, B over [0, 1].
+CNurbsCurve3d* ConstructTransitionCurve(const NurbsCtrlPt3d& a, const NurbsCtrlPt3d& b,
+                                        const CVec3<double>& nA, const CVec3<double>& nB);
+
+// The filler piece of a fitting's main pipe between the main shrink distances minDis and
+// maxDis (main_filler.cpp), a new body or null. head is the builder's head 0 turned to meet
+// the fitting at the start of its paths (its plane normal points into the main pipe); twin
+// fills both circles of a twin head. A straight centre path gives the section extruded along
+// the normal from minDis to maxDis; a planar curve is trimmed in place to [start + minDis,
+// start + maxDis] and the section swept along it; any other path gives none.
+CBrepBody* CreateMainFiller(GPipeHead& head, bool twin, double minDis, double maxDis);
 
 }  // namespace ormo

@@ -1,6 +1,7 @@
 #include <cfloat>
 
 #include "ormo/frame.h"
+#include "ormo/kernel/position.h"
 #include "ormo/kernel/tolerance.h"
 #include "pipe/pipe_internal.h"
 
@@ -33,13 +34,62 @@ bool SectionsFace(const CPlane& mainPlane, const CPlane& branchPlane) {
          mainPlane.GetNormal() * u >= -g_DistEpsilon;
 }
 
-// Between parallel sections a ruled joint is a solid only when the branch section stands
-// ahead of the main one along the common normal; otherwise it would be turned inside out
-// (given shrink distances that cross the sections, with the facing test skipped).
+// Between parallel sections that face the same way a joint is a solid only when the branch
+// section stands ahead of the main one along the common normal; otherwise it would be turned
+// inside out (given shrink distances that cross the sections, with the facing test skipped).
+// Sections facing opposite ways (a U-bend) turn round through the cubic transition.
 bool RunsForward(const CPlane& mainPlane, const CPlane& branchPlane) {
   const CVec3<double> nM = mainPlane.GetNormal(), nB = branchPlane.GetNormal();
-  if (!CVec3IsParallel(nM, nB, g_ParallelEpsilon)) return true;
-  return nM * nB > 0 && nM * (branchPlane.Pos() - mainPlane.Pos()) > g_DistEpsilon;
+  if (!CVec3IsParallel(nM, nB, g_ParallelEpsilon) || nM * nB < 0) return true;
+  return nM * (branchPlane.Pos() - mainPlane.Pos()) > g_DistEpsilon;
+}
+
+// A head's section as a polygon in the coordinates of a plane parallel to its own: its section
+// curves, or the two circles of a twin head, each loop its own. The map between the parallel
+// planes is taken as the rigid motion it is (turn or reflection, then shift), so that the arcs
+// carry over within the angle tolerance of the planes.
+RefPtr<CPolygon> SectionIn(const GPipeHead& head, const CPlane& plane) {
+  const CPlane& own = *head.m_pSectionPlane;
+  CVec2<double> x(own.DirU() * plane.DirU(), own.DirU() * plane.DirV());
+  CVec2<double> y(own.DirV() * plane.DirU(), own.DirV() * plane.DirV());
+  const double turn = x.x * y.y - x.y * y.x;
+  CVec2TryNormalize(x);
+  y = turn < 0 ? CVec2<double>(x.y, -x.x) : CVec2<double>(-x.y, x.x);
+  const CVec3<double> shift = own.Pos() - plane.Pos();
+  CMatrix3<double> map;
+  map(0, 0) = x.x;
+  map(0, 1) = x.y;
+  map(1, 0) = y.x;
+  map(1, 1) = y.y;
+  map(2, 0) = shift * plane.DirU();
+  map(2, 1) = shift * plane.DirV();
+
+  RefPtr<CPolygon> polygon(new CPolygon());
+  auto addLoop = [&](const CurveList& curves, size_t count) {
+    const int loop = polygon->AddLoop();
+    for (size_t i = 0; i < count && i < curves.size(); ++i) {
+      CCurve2d* curve = curves[i]->Clone();
+      ScopeGuard releaseCurve([&] { ReleaseObject(curve); });
+      if (!curve->Transform(map)) return false;
+      polygon->AddCurve(curve, loop, false);
+      releaseCurve.Dismiss();
+    }
+    return true;
+  };
+  const bool mapped = head.m_isTwin ? addLoop(head.m_twinLoop0, 1) && addLoop(head.m_twinLoop1, 1)
+                                    : addLoop(head.m_sectionCurves, head.m_sectionCurves.size());
+  return mapped ? polygon : RefPtr<CPolygon>();
+}
+
+// Sections in one plane (a U-bend) must lie apart: where they overlap or touch, the cubic
+// transition would pass through itself.
+bool SectionsApart(const GPipeHead& main, const GPipeHead& branch) {
+  const CPlane& plane = *main.m_pSectionPlane;
+  const RefPtr<CPolygon> mainSection = SectionIn(main, plane);
+  const RefPtr<CPolygon> branchSection = SectionIn(branch, plane);
+  if (!mainSection || !branchSection) return false;
+  return CPositionJudge().GetPolygonPosition(mainSection.Get(), branchSection.Get()) ==
+         kPolygonsDisjoint;
 }
 
 // The curves of consecutive pairs follow each other round the section: every side face
@@ -71,8 +121,6 @@ bool GPipeJointHelper::CreateJointBody(CBrepBody*& out, bool skipFacingTest) {
   if (!m_pMainHead || !m_pBranchHead) return false;
   GPipeHead& main = *m_pMainHead;
   GPipeHead& branch = *m_pBranchHead;
-  // Pipes that turn need the stepping search and turned sections, which are not built yet.
-  if (!IsStraight()) return false;
 
   // 1. Shrink distances: computed unless both heads carry given ones.
   double mainDis = main.m_shrinkDis, branchDis = branch.m_shrinkDis;
@@ -90,13 +138,29 @@ bool GPipeJointHelper::CreateJointBody(CBrepBody*& out, bool skipFacingTest) {
   if ((branchPlane.Pos() - mainPlane.Pos()).SquareLength() <= 1) return false;
   if (!skipFacingTest && !SectionsFace(mainPlane, branchPlane)) return false;
   if (!RunsForward(mainPlane, branchPlane)) return false;
+  if (SectionsInOnePlane(mainPlane, branchPlane) && !SectionsApart(main, branch)) return false;
 
-  // 5. Surfaces, then the body.
+  // 5. and 6. One tube, or two side by side for a twin branch, copied into one body.
+  CBrepBody* body = nullptr;
+  ScopeGuard releaseBody([&] { ReleaseObject(body); });
+  if (!CreateTubeBody(body, 0)) return false;
+  if (m_isTwin) {
+    CBrepBody* second = nullptr;
+    ScopeGuard releaseSecond([&] { ReleaseObject(second); });
+    if (!CreateTubeBody(second, 1) || !body->MergeBody(second)) return false;
+  }
+  releaseBody.Dismiss();
+  out = body;
+  return true;
+}
+
+bool GPipeJointHelper::CreateTubeBody(CBrepBody*& out, int twinIndex) {
   SurfaceList surfaces;
   CurveList mainCurves, branchCurves;
-  if (!CreateTransitionSurfaces(surfaces, mainCurves, branchCurves, 0)) return false;
+  if (!CreateTransitionSurfaces(surfaces, mainCurves, branchCurves, twinIndex)) return false;
   if (!RunInStep(mainCurves) || !RunInStep(branchCurves)) return false;
-  return MakeJointBrep(out, &mainPlane, &branchPlane, mainCurves, branchCurves, surfaces);
+  return MakeJointBrep(out, m_pMainHead->m_pSectionPlane.Get(),
+                       m_pBranchHead->m_pSectionPlane.Get(), mainCurves, branchCurves, surfaces);
 }
 
 }  // namespace ormo

@@ -39,16 +39,20 @@ void GPipeHead::SetShrinkDis(double dis) {
   const CCurve3d& path = *m_pCenterPath;
   const double t =
       (m_connectType == 1 || m_connectType == 3) ? path.EndT() - dis : path.StartT() + dis;
+  StandAcrossPath(*m_pSectionPlane, path, t);
+}
+
+bool GPipeHead::StandAcrossPath(CPlane& plane, const CCurve3d& path, double t) {
   const CVec3<double> p = path.GetPoint(t);
   CVec3<double> d = path.GetFirstDer(t);
-  CVec3TryNormalize(d, 1e-12);
+  const bool tangent = CVec3TryNormalize(d, 1e-12);
   // The plane stands across the path at p; its V axis is the old one made square to the path.
-  CVec3<double> u = m_pSectionPlane->DirV() ^ d;
-  CVec3TryNormalize(u, 1e-12);
-  const CVec3<double> v = d ^ u;
-  m_pSectionPlane->SetPos(p);
-  m_pSectionPlane->SetDirU(u);
-  m_pSectionPlane->SetDirV(v);
+  CVec3<double> u = plane.DirV() ^ d;
+  const bool across = CVec3TryNormalize(u, 1e-12);
+  plane.SetPos(p);
+  plane.SetDirU(u);
+  plane.SetDirV(d ^ u);
+  return tangent && across;
 }
 
 }  // namespace ormo

@@ -6,6 +6,7 @@
 
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/intersect.h"
+#include "ormo/kernel/nurbs_surface.h"
 #include "ormo/kernel/ruled_surface.h"
 #include "pipe/pipe_fixtures.h"
 #include "pipe/pipe_internal.h"
@@ -28,45 +29,49 @@ using V3 = CVec3<double>;
 
 // The joint reads the sides of a transition surface by the kernel's boundary numbering: 0 the
 // main curve (v = vmin), 1 the ruling at u = umin (shared with the previous side face), 2 the
-// branch curve (v = vmax), each running with u or v increasing; 3 the ruling at u = umax.
-TEST(TransitionSurfaces, RuledSidesAsTheJointReadsThem) {
+// branch curve (v = vmax), each running with u or v increasing; 3 the ruling at u = umax. The
+// same for ruled transitions (type 0) and cubic ones (type 1, NURBS surfaces).
+TEST(TransitionSurfaces, SidesAsTheJointReadsThem) {
   Owned<CPolygon> rectangle = RectangleSection(60, 40);
-  JointHeads heads(rectangle.get(), rectangle.get(), 20);
-  ASSERT_TRUE(heads.ok());
-  SurfaceList surfaces;
-  CurveList mainCurves, branchCurves;
-  ASSERT_TRUE(heads.helper.CreateTransitionSurfaces(surfaces, mainCurves, branchCurves, 0));
-  ASSERT_EQ(surfaces.size(), 4u);
-  ASSERT_EQ(mainCurves.size(), 4u);
-  ASSERT_EQ(branchCurves.size(), 4u);
-  // The sections stand at the path ends: main at z = 0, branch at z = 20, axes x and y.
-  const CPlane& mainPlane = *heads.main->m_pSectionPlane;
-  const CPlane& branchPlane = *heads.branch->m_pSectionPlane;
-  for (size_t i = 0; i < 4; ++i) {
-    ASSERT_EQ(surfaces[i]->Type(), kSurfaceRuled);
-    const V3 mainStart = mainPlane.GetPoint(mainCurves[i]->StartPoint());
-    const V3 mainEnd = mainPlane.GetPoint(mainCurves[i]->EndPoint());
-    const V3 branchStart = branchPlane.GetPoint(branchCurves[i]->StartPoint());
-    const V3 branchEnd = branchPlane.GetPoint(branchCurves[i]->EndPoint());
-    EXPECT_VEC_NEAR(branchStart, mainStart + V3(0, 0, 20), 1e-12);
-    CIntSurface* wrapper = buildIntSurface(surfaces[i].Get());
-    struct Side {
-      int k;
-      V3 from, to;
-    };
-    for (const Side& s : {Side{0, mainStart, mainEnd}, Side{1, mainStart, branchStart},
-                          Side{2, branchStart, branchEnd}, Side{3, mainEnd, branchEnd}}) {
-      const CCurve3d* c = wrapper->BoundaryCurve(s.k)->GetCurve();
-      EXPECT_VEC_NEAR(c->StartPoint(), s.from, 1e-9) << i << " side " << s.k;
-      EXPECT_VEC_NEAR(c->EndPoint(), s.to, 1e-9) << i << " side " << s.k;
+  for (int transition : {0, 1}) {
+    JointHeads heads(rectangle.get(), rectangle.get(), 20);
+    ASSERT_TRUE(heads.ok());
+    heads.helper.m_transitionType = transition;
+    SurfaceList surfaces;
+    CurveList mainCurves, branchCurves;
+    ASSERT_TRUE(heads.helper.CreateTransitionSurfaces(surfaces, mainCurves, branchCurves, 0));
+    ASSERT_EQ(surfaces.size(), 4u);
+    ASSERT_EQ(mainCurves.size(), 4u);
+    ASSERT_EQ(branchCurves.size(), 4u);
+    // The sections stand at the path ends: main at z = 0, branch at z = 20, axes x and y.
+    const CPlane& mainPlane = *heads.main->m_pSectionPlane;
+    const CPlane& branchPlane = *heads.branch->m_pSectionPlane;
+    for (size_t i = 0; i < 4; ++i) {
+      ASSERT_EQ(surfaces[i]->Type(), transition == 0 ? kSurfaceRuled : kSurfaceNurbs);
+      const V3 mainStart = mainPlane.GetPoint(mainCurves[i]->StartPoint());
+      const V3 mainEnd = mainPlane.GetPoint(mainCurves[i]->EndPoint());
+      const V3 branchStart = branchPlane.GetPoint(branchCurves[i]->StartPoint());
+      const V3 branchEnd = branchPlane.GetPoint(branchCurves[i]->EndPoint());
+      EXPECT_VEC_NEAR(branchStart, mainStart + V3(0, 0, 20), 1e-12);
+      CIntSurface* wrapper = buildIntSurface(surfaces[i].Get());
+      struct Side {
+        int k;
+        V3 from, to;
+      };
+      for (const Side& s : {Side{0, mainStart, mainEnd}, Side{1, mainStart, branchStart},
+                            Side{2, branchStart, branchEnd}, Side{3, mainEnd, branchEnd}}) {
+        const CCurve3d* c = wrapper->BoundaryCurve(s.k)->GetCurve();
+        EXPECT_VEC_NEAR(c->StartPoint(), s.from, 1e-9) << transition << " " << i << " " << s.k;
+        EXPECT_VEC_NEAR(c->EndPoint(), s.to, 1e-9) << transition << " " << i << " " << s.k;
+      }
+      wrapper->Release(1);
     }
-    wrapper->Release(1);
   }
 }
 
-// Sections in one plane take the cubic transition even when ruled ones are asked for; curved
-// transitions are not built yet, so no surface is made (and MakeJointBrep refuses the lists).
-TEST(TransitionSurfaces, CoplanarOrCurvedMakeNoRuledSurface) {
+// Sections in one plane take the cubic transition even when ruled ones are asked for, and so
+// do curved transitions: one NURBS surface per pair (degree 3 across the pair).
+TEST(TransitionSurfaces, CoplanarOrCurvedTakeTheCubic) {
   Owned<CPolygon> circle = CircleSection(25);
   for (int transition : {0, 1}) {
     JointHeads heads(circle.get(), circle.get(), 20);
@@ -76,13 +81,10 @@ TEST(TransitionSurfaces, CoplanarOrCurvedMakeNoRuledSurface) {
     SurfaceList surfaces;
     CurveList mainCurves, branchCurves;
     ASSERT_TRUE(heads.helper.CreateTransitionSurfaces(surfaces, mainCurves, branchCurves, 0));
-    EXPECT_TRUE(surfaces.empty());
+    ASSERT_EQ(surfaces.size(), 1u);
     EXPECT_EQ(mainCurves.size(), 1u);
-    CBrepBody* body = nullptr;
-    EXPECT_FALSE(heads.helper.MakeJointBrep(body, heads.main->m_pSectionPlane.Get(),
-                                            heads.branch->m_pSectionPlane.Get(), mainCurves,
-                                            branchCurves, surfaces));
-    EXPECT_EQ(body, nullptr);
+    ASSERT_EQ(surfaces[0]->Type(), kSurfaceNurbs);
+    EXPECT_EQ(static_cast<const CNurbsSurface*>(surfaces[0].Get())->DegreeV(), 3);
   }
 }
 
@@ -225,6 +227,42 @@ TEST(JointExceptions, EveryEvaluationMayThrow) {
   }
   EXPECT_TRUE(built);
   EXPECT_GT(failed, 50) << failed;
+}
+
+// The same through a turning joint with the cubic transition: the search, the turned
+// sections, the NURBS forms of the arcs and the cubic rows. Joint lengths 50 on a right angle:
+// both sections step back by 40 (the main one to 25, clear, the branch one to 25, then both
+// until 40 sqrt 2 > 50); the body's slices give 61/80 (40 + 40) pi r^2.
+TEST(JointExceptions, EveryEvaluationMayThrowInACubicElbow) {
+  Owned<CPolygon> section = ThrowingCircle(25, 0);
+  Owned<CCurve3d> mainPath = test::LinePath({0, 0, -500}, {0, 0, 0});
+  Owned<CCurve3d> branchPath = test::LinePath({0, 0, 0}, {500, 0, 0});
+  int failed = 0;
+  bool built = false;
+  for (int k = 1; k < 5000 && !built; ++k) {
+    g_arcEvaluationsLeft = 0;
+    std::unique_ptr<GPipeHead> main = test::Head(section.get(), mainPath.get(), 1);
+    std::unique_ptr<GPipeHead> branch = test::Head(section.get(), branchPath.get(), 0);
+    ASSERT_TRUE(main && branch);
+    GPipeJointHelper helper;
+    helper.m_transitionType = 1;
+    helper.m_pMainHead = main.get();
+    helper.m_pBranchHead = branch.get();
+    g_arcEvaluationsLeft = k;
+    CBrepBody* body = nullptr;
+    EXPECT_NO_THROW(body = helper.CreateJointBodySafe(false));
+    built = g_arcEvaluationsLeft != 0;
+    g_arcEvaluationsLeft = 0;
+    Owned<CBrepBody> joint(body);
+    if (built) {
+      EXPECT_TRUE(test::IsSolid(joint.get(), {3, 3, 61.0 / 80 * 80 * kPi * 25 * 25, 1e-7}));
+    } else {
+      EXPECT_EQ(body, nullptr) << k;
+      ++failed;
+    }
+  }
+  EXPECT_TRUE(built);
+  EXPECT_GT(failed, 5) << failed;
 }
 
 }  // namespace

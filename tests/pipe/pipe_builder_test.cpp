@@ -17,6 +17,7 @@
 namespace ormo {
 namespace {
 
+using test::Cap;
 using test::CircleSection;
 using test::CoaxialPair;
 using test::LinePath;
@@ -24,11 +25,6 @@ using test::Owned;
 using test::RectangleSection;
 using test::Segment;
 using V3 = CVec3<double>;
-
-// The caps of a joint: face 0 on the main section plane, face 1 on the branch one.
-const CPlane* Cap(const CBody* body, int face) {
-  return static_cast<const CPlane*>(static_cast<const CBrepBody*>(body)->GetFace(face)->Surface());
-}
 
 // ---------------------------------------------------------------------------------------------
 // Two pipes in one line
@@ -162,7 +158,33 @@ INSTANTIATE_TEST_SUITE_P(
                      [] { return RectangleSection(60, 40); },
                      {1, 0, 0},
                      4,
-                     120.0 / 6 * (60.0 * 40 + 40.0 * 60 + 4 * 50.0 * 50)}),
+                     120.0 / 6 * (60.0 * 40 + 40.0 * 60 + 4 * 50.0 * 50)},
+        // A circle of radius r = 25 in four arcs from 45 deg, to the 2b = 40 square: the
+        // arcs' ends lie towards the corners, so neither is split and each arc pairs with
+        // the side it faces. Sizes 50 and 40: half = (1.5 * 10 + 100) / 2, caps h = 115
+        // apart. Between parallel caps the ruled body is a prismatoid, h / 6 (A1 + A2 + 4 Am),
+        // with Am the area of the curve halfway, (A1 + A2 + M) / 4, and M the mixed area
+        // sum over the pairs of the integral of (a x b' + b x a') / 2 over the pair,
+        // 4 sqrt(2) r b / pi for each of the four.
+        TopologyCase{
+            "CircleToSquare",
+            [] {
+              return CircleSection(25, kPi / 4, {0, 0}, 4);
+            },
+            [] { return RectangleSection(40, 40); },
+            {0, 1, 0},
+            4,
+            115.0 / 6 * (2 * kPi * 25 * 25 + 8 * 20.0 * 20 + 16 * std::sqrt(2.0) * 25 * 20 / kPi)},
+        // The same the other way round (a square main section).
+        TopologyCase{
+            "SquareToCircle",
+            [] { return RectangleSection(40, 40); },
+            [] {
+              return CircleSection(25, kPi / 4, {0, 0}, 4);
+            },
+            {0, 1, 0},
+            4,
+            115.0 / 6 * (2 * kPi * 25 * 25 + 8 * 20.0 * 20 + 16 * std::sqrt(2.0) * 25 * 20 / kPi)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The same coaxial joint however it is placed: far from the origin along a slanted axis, the

@@ -28,12 +28,16 @@ Owned<CCurve3d> LinePath(const CVec3<double>& p, const CVec3<double>& q) {
 
 void Add(GPipeBodyBuilder& builder, const Segment& s) {
   builder.AddFlowSegment(s.section, s.anchor, s.path, s.refDir, s.connectType, s.shrinkDis,
-                         s.scaleBySize);
+                         s.lengthFactor, s.scaleBySize);
 }
 
 CoaxialPair::CoaxialPair(double gap)
     : mainPath(LinePath({0, 0, -500}, {0, 0, 0})),
       branchPath(LinePath({0, 0, gap}, {0, 0, gap + 500})) {}
+
+const CPlane* Cap(const CBody* body, int face) {
+  return static_cast<const CPlane*>(static_cast<const CBrepBody*>(body)->GetFace(face)->Surface());
+}
 
 std::unique_ptr<GPipeHead> Head(const CPolygon* section, const CCurve3d* path, int connectType,
                                 const CVec3<double>& refDir, const CVec2<double>& anchor) {

@@ -33,9 +33,13 @@ struct Segment {
   CVec2<double> anchor{0, 0};
   double shrinkDis = 0;
   bool scaleBySize = true;
+  double lengthFactor = 1;  // joint length = factor x section size
 };
 
 void Add(GPipeBodyBuilder& builder, const Segment& s);
+
+// The caps of a joint body: face 0 on the main section plane, face 1 on the branch one.
+const CPlane* Cap(const CBody* body, int face);
 
 // A plain head of the section on the path: shrink distance 0, length factor 1, scaling by size.
 std::unique_ptr<GPipeHead> Head(const CPolygon* section, const CCurve3d* path, int connectType,

@@ -19,7 +19,9 @@ using test::RectangleSection;
 using V3 = CVec3<double>;
 
 // Ten heads at most: an eleventh segment makes no head, and GetShrinkDis answers 0 outside
-// 0 ... 9 (and before any fitting).
+// 0 ... 9 (and before any fitting). All eleven lie on one pipe: head 0, turned to meet the
+// others, runs back along the same axis into them (a pipe joined to itself), so its first
+// joint already fails and the fitting is null.
 TEST(PipeGuards, ElevenSegments) {
   Owned<CPolygon> section = CircleSection(25);
   CoaxialPair paths(20);
@@ -29,7 +31,6 @@ TEST(PipeGuards, ElevenSegments) {
   EXPECT_EQ(builder.GetShrinkDis(10), 0);
   EXPECT_EQ(builder.GetShrinkDis(-1), 0);
   EXPECT_EQ(builder.GetShrinkDis(9), 0);
-  // Ten heads: three or more heads are not built yet.
   EXPECT_EQ(builder.CreatFlowFitting(0, false), nullptr);
   EXPECT_EQ(builder.GetShrinkDis(10), 0);
 }
@@ -45,38 +46,6 @@ TEST(PipeGuards, FewerThanTwoHeads) {
   test::Add(one, {section.get(), nullptr, {0, 1, 0}, 0});
   EXPECT_EQ(one.CreatFlowFitting(0, false), nullptr);
   EXPECT_EQ(one.GetShrinkDis(0), 0);
-}
-
-// What is not built yet gives a null fitting: pipes that turn (with computed or given
-// distances), curved transitions, a third head, a circle joined to a rectangle.
-TEST(PipeGuards, NotBuiltYet) {
-  Owned<CPolygon> circle = CircleSection(25);
-  Owned<CPolygon> rectangle = RectangleSection(60, 40);
-  CoaxialPair paths(20);
-  Owned<CCurve3d> elbowBranch = LinePath({20, 0, 20}, {520, 0, 20});
-  for (int given : {0, 2}) {
-    GPipeBodyBuilder elbow;
-    test::Add(elbow, {circle.get(), paths.mainPath.get(), {0, 1, 0}, 1 + given, {0, 0}, 50});
-    test::Add(elbow, {circle.get(), elbowBranch.get(), {0, 1, 0}, given, {0, 0}, 50});
-    EXPECT_EQ(elbow.CreatFlowFitting(0, false), nullptr) << given;
-    EXPECT_EQ(elbow.CreatFlowFitting(0, true), nullptr) << given;
-  }
-  GPipeBodyBuilder curved;
-  test::Add(curved, {circle.get(), paths.mainPath.get(), {0, 1, 0}, 1});
-  test::Add(curved, {circle.get(), paths.branchPath.get(), {0, 1, 0}, 0});
-  EXPECT_EQ(curved.CreatFlowFitting(1, false), nullptr);
-  // The same builder still makes the ruled joint.
-  Owned<CBody> ruled(curved.CreatFlowFitting(0, false));
-  EXPECT_TRUE(test::IsSolid(ruled.get(), {3, 3, kPi * 25 * 25 * 100, 1e-9}));
-
-  GPipeBodyBuilder tee;
-  for (int i = 0; i < 3; ++i) test::Add(tee, {circle.get(), paths.branchPath.get(), {0, 1, 0}, 0});
-  EXPECT_EQ(tee.CreatFlowFitting(0, false), nullptr);
-
-  GPipeBodyBuilder mixed;
-  test::Add(mixed, {circle.get(), paths.mainPath.get(), {0, 1, 0}, 1});
-  test::Add(mixed, {rectangle.get(), paths.branchPath.get(), {0, 1, 0}, 0});
-  EXPECT_EQ(mixed.CreatFlowFitting(0, false), nullptr);
 }
 
 // Given distances that leave the sections within 1 mm, or put the branch section behind the

@@ -77,6 +77,12 @@ double SampledTolerance(const CBrepBody& b) {
         const CCoedgeEx& next = *loop.GetCoedgeEx((k + 1) % loop.CoedgeCount());
         const CEdge* en = b.GetEdge(next.GetEdgeIndex());
         if (en && en->Curve()) note((End(e, c) - Start(*en, next)).Length());
+        // The joint in (u, v), mapped through the longer derivative as the closure check maps it.
+        if (const CCurve2d* npc = next.Curve()) {
+          const CVec2<double> q = npc->StartPoint();
+          const double m = std::max(s.GetDerU(q.x, q.y).Length(), s.GetDerV(q.x, q.y).Length());
+          note((pc.EndPoint() - q).Length() * m);
+        }
       });
   return std::max(g_DistEpsilon, worst);
 }

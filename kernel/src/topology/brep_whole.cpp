@@ -295,10 +295,17 @@ double CBrepBody::CalDisEpsilon() {
           note(brep::SampleDistance(ec, p, i / 24.0, c->GetEdgeSameDir(), g_DistEpsilon,
                                     g_DistEpsilon));
         }
-        // The joint with the next coedge, through the flags of both.
+        // The joint with the next coedge, through the flags of both, and in (u, v) as the
+        // face closure check maps it (a Boolean's fitted pcurves may meet less closely there
+        // than their edges do).
         const CCoedgeEx* next = loop->GetCoedgeEx((k + 1) % n);
         const CEdge* en = GetEdge(next->GetEdgeIndex());
         if (en && en->Curve()) note((last(*c) - first(*next)).Length());
+        if (next->Curve()) {
+          const CVec2<double> b = next->StartPoint();
+          const double m = std::max(s->GetDerU(b.x, b.y).Length(), s->GetDerV(b.x, b.y).Length());
+          note((c->EndPoint() - b).Length() * m);
+        }
       }
     }
   }

@@ -7,6 +7,7 @@
 
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/brep.h"
+#include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/nurbs_curve2d.h"
 #include "ormo/kernel/nurbs_curve3d.h"
@@ -296,6 +297,31 @@ TEST(BrepWhole, DistanceToleranceFollowsTheLargestDeviation) {
   CBrepBody* cube = CubeWithBumpedEdge({0, 1.0 / 8, 1.0 / 6, 2.0 / 6, 3.0 / 6, 4.0 / 6, 5.0 / 6, 1},
                                        {1.0 / 8}, bump);
   EXPECT_NEAR(cube->CalDisEpsilon(), bump, 1e-6);
+  EXPECT_TRUE(cube->IsValid(0x101F));
+  cube->Free();
+}
+
+// Consecutive pcurves that meet less closely in (u, v) than their edges do in space, on a
+// face whose u axis is stretched: the closure check maps the (u, v) gap through the longer
+// derivative, and the tolerance must cover that too (a Boolean's fitted pcurves leave such
+// gaps). Face 0's plane gets DirU twice as long and its pcurves half the u, the same face;
+// then the end of coedge 0 is moved by delta along v, which misses the next coedge by delta
+// in space but by 2 delta as the closure check reads it.
+TEST(BrepWhole, DistanceToleranceCoversThePcurveJoints) {
+  const double delta = 1e-4;
+  CBrepBody* cube = test::MakeCube();
+  CFace* face = cube->GetFace(0);
+  auto* plane = static_cast<CPlane*>(face->Surface());
+  plane->SetDirU(plane->DirU() * 2);
+  CMatrix3<double> halfU;
+  halfU(0, 0) = 0.5;
+  for (int k = 0; k < face->GetLoop(0)->CoedgeCount(); ++k)
+    ASSERT_TRUE(face->GetLoop(0)->GetCoedge(k)->Curve()->Transform(halfU));
+  EXPECT_EQ(cube->CalDisEpsilon(), g_DistEpsilon);
+  CCoedge* first = face->GetLoop(0)->GetCoedge(0);
+  const CVec2<double> start = first->StartPoint(), end = first->EndPoint();
+  first->SetCurve(new CLine2d(start, end + CVec2<double>(0, delta)));
+  EXPECT_NEAR(cube->CalDisEpsilon(), 2 * delta, 1e-9);
   EXPECT_TRUE(cube->IsValid(0x101F));
   cube->Free();
 }
