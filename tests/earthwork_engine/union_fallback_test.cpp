@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,12 +14,14 @@
 #include "earthwork_engine/engine_fixtures.h"
 #include "earthwork_engine/slope_engine.h"
 #include "ormo/earthwork_engine.h"
+#include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/offset.h"
 #include "ormo/kernel/polygon.h"
 #include "support/body_checks.h"
 #include "support/owned.h"
+#include "support/slope_fixtures.h"
 
 namespace ormo {
 namespace {
@@ -199,6 +202,49 @@ TEST(UnionFallback, CircleMergingIntoTheOutlineThroughTheDriver) {
   // Above the event the cone of the arc meets the planes of the sides in curved lateral edges,
   // whose faces both volume integrations take to about 1e-8.
   EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(), expected, 1e-7));
+}
+
+TEST(UnionFallback, CircleMergingIntoTheOutlineWithOutputs) {
+  // F8 with outputs: the union's body, its top face as the top polygon, and the map of every
+  // input coedge to the top coedge that comes from it.
+  const test::BandFixture& f8 = test::GetBandFixture(8);
+  Owned<CPolygon> polygon(f8.polygon());
+  EarthworkSlopeContext context(nullptr);
+  test::SlopeOutputs out;
+  Owned<CBrepBody> body(context.BuildSlopeWithCoedgeMap(CCoord3<double>(), polygon.get(),
+                                                        f8.values, f8.height, &out.top, &out.map));
+  EXPECT_TRUE(test::IsSolidWithVolume(body.get(), 115.94262, 1e-6));
+
+  // The square [2,8]^2 less the part of the disc of radius 2.5 about (3,5) right of x = 2.
+  const double r = 2.5, d = 1;
+  const double cap = r * r * std::acos(d / r) - d * std::sqrt(r * r - d * d);
+  ASSERT_NE(out.top, nullptr);
+  EXPECT_NEAR(std::fabs(out.top->Area()), 36 - (kPi * r * r - cap), 1e-9);
+
+  // The top polygon's numbering is the kernel's offset's.
+  CPolygon* top = nullptr;
+  std::unique_ptr<COffsetCoedgeMap> chained(
+      PolygonOffset(polygon.get(), top, f8.values, kOffsetConnectSharp, 0));
+  Owned<CPolygon> releaseTop(top);
+  ASSERT_NE(chained, nullptr);
+  ASSERT_NE(out.map, nullptr);
+  const test::CoedgeRecords records = test::InitialRecords(*out.map);
+  EXPECT_EQ(records, test::InitialRecords(*chained));
+  ASSERT_EQ(records.size(), 2u);
+  // The circle became the open arc of loop 0.
+  const auto [arcLoop, arcIndex] = records[1][0];
+  EXPECT_EQ(arcLoop, 0);
+  const CCurve2d* arc = top->GetCurve(arcIndex, arcLoop);
+  ASSERT_NE(arc, nullptr);
+  ASSERT_EQ(arc->Type(), kCurve2dArc);
+  EXPECT_NEAR(static_cast<const CArc2d*>(arc)->Radius(), r, 1e-9);
+  // The left side, running down from (0, 10), maps to its upper piece on x = 2.
+  const auto [leftLoop, leftIndex] = records[0][3];
+  const CCurve2d* left = top->GetCurve(leftIndex, leftLoop);
+  ASSERT_NE(left, nullptr);
+  EXPECT_NEAR(left->StartPoint().x, 2, 1e-9);
+  EXPECT_NEAR(left->StartPoint().y, 8, 1e-9);
+  EXPECT_NEAR(left->EndPoint().y, 5 + std::sqrt(r * r - d * d), 1e-9);
 }
 
 // The square [0,10]^2 grown by t on every side.
