@@ -34,8 +34,9 @@ constexpr double kSameDirectionSquared = 0.0001;
 // Half-extent of the parameter range that stands for a line's unbounded carrier.
 constexpr double kUnboundedRange = 1e100;
 
+// A point of a polygon placed in the frame.
 CVec3<double> Place(const CCoord3<double>& f, const CVec2<double>& p) {
-  return f.origin + f.X * p.x + f.Y * p.y;
+  return PointToFrameGlobal({p.x, p.y, 0}, f);
 }
 
 // A bottom line whose top curve runs against it (the reversed line of an offset).

@@ -68,8 +68,8 @@ class FrustumStack {
   // Adds the frustum from bottom, placed at base·H, to top at top·H. False, the stack being
   // lost, when the frustum cannot be built whole or the union fails.
   bool Add(CPolygon* bottom, CPolygon* top, double base, double topParam) {
-    CBrepBody* frustum = m_engine.BuildCompleteFrusta(RaiseFrame(m_frame, base * m_height),
-                                                      bottom, top, (topParam - base) * m_height);
+    CBrepBody* frustum = m_engine.BuildCompleteFrusta(RaiseFrame(m_frame, base * m_height), bottom,
+                                                      top, (topParam - base) * m_height);
     ScopeGuard releaseFrustum([&] { m_engine.ReleaseBody(frustum); });
     if (!frustum) {
       m_engine.ReleaseBody(m_union);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,24 +47,57 @@ CCurve2d* Segment(V2 a, V2 b) { return new CLine2d(a, b); }
 INSTANTIATE_TEST_SUITE_P(
     Curves, CurveSide,
     ::testing::Values(
-        SideCase{"LeftSegment", [] { return Segment({0, 1}, {10, 2}); }, kCurveSideLeft},
-        SideCase{"RightSegment", [] { return Segment({0, -1}, {5, -3}); }, kCurveSideRight},
-        SideCase{"OnTheLine", [] { return Segment({2, 0}, {5, 0}); }, kCurveSideOn},
-        SideCase{"OnTheCarrierBeyondTheLine", [] { return Segment({20, 0}, {30, 0}); },
-                 kCurveSideOn},
-        SideCase{"Crossing", [] { return Segment({5, -1}, {5, 1}); }, kCurveSideCrossing},
-        // A neighbour touches the line at the corner they share: it counts as its side.
-        SideCase{"TouchingAtItsStartLeft", [] { return Segment({10, 0}, {10, 5}); },
+        SideCase{"LeftSegment",
+                 [] {
+                   return Segment({0, 1}, {10, 2});
+                 },
                  kCurveSideLeft},
-        SideCase{"TouchingAtItsEndLeft", [] { return Segment({3, 4}, {0, 0}); }, kCurveSideLeft},
-        SideCase{"TouchingAtItsStartRight", [] { return Segment({10, 0}, {12, -3}); },
+        SideCase{"RightSegment",
+                 [] {
+                   return Segment({0, -1}, {5, -3});
+                 },
+                 kCurveSideRight},
+        SideCase{"OnTheLine",
+                 [] {
+                   return Segment({2, 0}, {5, 0});
+                 },
+                 kCurveSideOn},
+        SideCase{"OnTheCarrierBeyondTheLine",
+                 [] {
+                   return Segment({20, 0}, {30, 0});
+                 },
+                 kCurveSideOn},
+        SideCase{"Crossing",
+                 [] {
+                   return Segment({5, -1}, {5, 1});
+                 },
+                 kCurveSideCrossing},
+        // A neighbour touches the line at the corner they share: it counts as its side.
+        SideCase{"TouchingAtItsStartLeft",
+                 [] {
+                   return Segment({10, 0}, {10, 5});
+                 },
+                 kCurveSideLeft},
+        SideCase{"TouchingAtItsEndLeft",
+                 [] {
+                   return Segment({3, 4}, {0, 0});
+                 },
+                 kCurveSideLeft},
+        SideCase{"TouchingAtItsStartRight",
+                 [] {
+                   return Segment({10, 0}, {12, -3});
+                 },
                  kCurveSideRight},
         // Below the line between its two crossings.
         SideCase{"ArcCrossingTwice",
-                 [] { return static_cast<CCurve2d*>(new CArc2d({5, 0.5}, 1, kPi, 2 * kPi, 1)); },
+                 [] {
+                   return static_cast<CCurve2d*>(new CArc2d({5, 0.5}, 1, kPi, 2 * kPi, 1));
+                 },
                  kCurveSideCrossing},
         SideCase{"ArcTangentFromAbove",
-                 [] { return static_cast<CCurve2d*>(new CArc2d({5, 1}, 1, kPi, 2 * kPi, 1)); },
+                 [] {
+                   return static_cast<CCurve2d*>(new CArc2d({5, 1}, 1, kPi, 2 * kPi, 1));
+                 },
                  kCurveSideLeft},
         // From (9, 0) below the line and back up across it at (11, 0).
         SideCase{"ArcStartingOnTheLineDippingBelow",
@@ -168,9 +202,9 @@ class HandPlanes : public ::testing::TestWithParam<HandCase> {
   static test::BandRun* Run(CPolygon* working, CPolygon* end, const test::CoedgeRecords& images,
                             const CCoord3<double>& frame, double height) {
     CPolygon* offset = end->Clone();
-    auto* run = new test::BandRun(working,
-                                  {test::HandInterval(0.4, 0.6, working->Clone(), end, images)},
-                                  height, frame, offset);
+    auto* run =
+        new test::BandRun(working, {test::HandInterval(0.4, 0.6, working->Clone(), end, images)},
+                          height, frame, offset);
     run->engine.slopes.assign(working->CoedgeCount(), -1);
     return run;
   }
@@ -193,44 +227,50 @@ class HandPlanes : public ::testing::TestWithParam<HandCase> {
   }
 };
 
-TEST_P(HandPlanes, ArcNeighbourCrossingTheTopLine) {
-  const CCoord3<double> frame = GetParam().frame();
-  std::unique_ptr<test::BandRun> run(Run(SquareOutline(), test::PolygonOf({CrossingTopLoop()}),
-                                         {{{0, 0}, {0, 1}, {0, 2}, {0, 3}}}, frame, 4));
-  SlopeEngine& engine = run->engine;
-  engine.CollectCutPlanes();
-  // Only the bottom side: the left side's top neighbours stay on its left, the right side rises
-  // to an arc and the back side to a line of another direction.
-  ASSERT_EQ(engine.cutPlanes.size(), 1u);
-  ExpectPlaneThrough(engine.cutPlanes[0], frame, {0, 0}, {10, 0}, {1, 1}, {9, 1}, 4, {5, 5});
-  engine.ReleaseCutPlanes();
-}
+// The top polygons over the square, with the records of its coedges.
+struct TopLayout {
+  const char* name;
+  CPolygon* (*top)();
+  test::CoedgeRecords images;
+};
 
-TEST_P(HandPlanes, TopLineInAnotherLoop) {
-  // The outer loop splits: the bottom side's top line is coedge 0 of loop 1, while loop 0 holds
-  // a line of the same direction elsewhere. The plane goes through the top line itself.
+TEST_P(HandPlanes, ArcNeighbourCrossingTheTopLine) {
+  // Only the bottom side gets a plane: the left side's top neighbours stay on its left, the
+  // right side rises to an arc and the back side to a line of another direction. Where the
+  // outer loop splits, the bottom side's top line is coedge 0 of loop 1, while loop 0 holds a
+  // line of the same direction elsewhere: the plane goes through the top line itself.
+  const std::vector<TopLayout> layouts = {
+      {"OneLoop",
+       [] { return test::PolygonOf({CrossingTopLoop()}); },
+       {{{0, 0}, {0, 1}, {0, 2}, {0, 3}}}},
+      {"TopLineInAnotherLoop",
+       [] {
+         return test::PolygonOf({DecoyLoop(), CrossingTopLoop()});
+       },
+       {{{1, 0}, {1, 1}, {1, 2}, {1, 3}}}},
+  };
   const CCoord3<double> frame = GetParam().frame();
-  std::unique_ptr<test::BandRun> run(
-      Run(SquareOutline(), test::PolygonOf({DecoyLoop(), CrossingTopLoop()}),
-          {{{1, 0}, {1, 1}, {1, 2}, {1, 3}}}, frame, 4));
-  SlopeEngine& engine = run->engine;
-  engine.CollectCutPlanes();
-  ASSERT_EQ(engine.cutPlanes.size(), 1u);
-  ExpectPlaneThrough(engine.cutPlanes[0], frame, {0, 0}, {10, 0}, {1, 1}, {9, 1}, 4, {5, 5});
-  engine.ReleaseCutPlanes();
+  for (const TopLayout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    std::unique_ptr<test::BandRun> run(Run(SquareOutline(), layout.top(), layout.images, frame, 4));
+    SlopeEngine& engine = run->engine;
+    engine.CollectCutPlanes();
+    ASSERT_EQ(engine.cutPlanes.size(), 1u);
+    ExpectPlaneThrough(engine.cutPlanes[0], frame, {0, 0}, {10, 0}, {1, 1}, {9, 1}, 4, {5, 5});
+    engine.ReleaseCutPlanes();
+  }
 }
 
 TEST_P(HandPlanes, InnerLoopsNeverGivePlanes) {
   // The crossing configuration as loop 1 (a second outline beside a plain square): nothing.
   const CCoord3<double> frame = GetParam().frame();
-  CPolygon* working = test::PolygonOf(
-      {test::LineLoop({{-30, 0}, {-20, 0}, {-20, 10}, {-30, 10}}),
-       test::LineLoop({{0, 0}, {10, 0}, {10, 10}, {0, 10}})});
+  CPolygon* working = test::PolygonOf({test::LineLoop({{-30, 0}, {-20, 0}, {-20, 10}, {-30, 10}}),
+                                       test::LineLoop({{0, 0}, {10, 0}, {10, 10}, {0, 10}})});
   CPolygon* end = test::PolygonOf(
       {test::LineLoop({{-29, 1}, {-21, 1}, {-21, 9}, {-29, 9}}), CrossingTopLoop()});
   std::unique_ptr<test::BandRun> run(
-      Run(working, end, {{{0, 0}, {0, 1}, {0, 2}, {0, 3}}, {{1, 0}, {1, 1}, {1, 2}, {1, 3}}},
-          frame, 4));
+      Run(working, end, {{{0, 0}, {0, 1}, {0, 2}, {0, 3}}, {{1, 0}, {1, 1}, {1, 2}, {1, 3}}}, frame,
+          4));
   run->engine.CollectCutPlanes();
   EXPECT_TRUE(run->engine.cutPlanes.empty());
 }
@@ -248,8 +288,8 @@ TEST(CheckCutCorner, LevelEdgeBeforeAWideningOneWhoseSuccessorMovedOn) {
   CPolygon* top = test::LinePolygon({{0, 0}, {10, 0}, {10.5, 0.5}, {10.5, 10}, {0, 10}});
   std::unique_ptr<test::BandRun> run(new test::BandRun(
       SquareOutline(),
-      {test::HandInterval(0.4, 0.6, SquareOutline(), top, {{{0, 0}, {0, 2}, {0, 3}, {0, 4}}})},
-      4, CCoord3<double>(), top->Clone()));
+      {test::HandInterval(0.4, 0.6, SquareOutline(), top, {{{0, 0}, {0, 2}, {0, 3}, {0, 4}}})}, 4,
+      CCoord3<double>(), top->Clone()));
   SlopeEngine& engine = run->engine;
   engine.slopes = {0, -1, 0, 0};
   bool neighboursOnLeft = false;
@@ -258,21 +298,21 @@ TEST(CheckCutCorner, LevelEdgeBeforeAWideningOneWhoseSuccessorMovedOn) {
   engine.slopes = {0, 0, 0, 0};
   EXPECT_TRUE(engine.CheckCutCorner({0, 0}, neighboursOnLeft));
   // With the successor in its place it passes too.
-  std::unique_ptr<test::BandRun> kept(new test::BandRun(
-      SquareOutline(),
-      {test::HandInterval(0.4, 0.6, SquareOutline(), SquareOutline(),
-                          {{{0, 0}, {0, 1}, {0, 2}, {0, 3}}})},
-      4, CCoord3<double>(), SquareOutline()));
+  std::unique_ptr<test::BandRun> kept(
+      new test::BandRun(SquareOutline(),
+                        {test::HandInterval(0.4, 0.6, SquareOutline(), SquareOutline(),
+                                            {{{0, 0}, {0, 1}, {0, 2}, {0, 3}}})},
+                        4, CCoord3<double>(), SquareOutline()));
   kept->engine.slopes = {0, -1, 0, 0};
   EXPECT_TRUE(kept->engine.CheckCutCorner({0, 0}, neighboursOnLeft));
 }
 
 TEST(CheckCutCorner, CoedgeWithoutCounterpart) {
-  std::unique_ptr<test::BandRun> run(new test::BandRun(
-      SquareOutline(),
-      {test::HandInterval(0.4, 0.6, SquareOutline(), SquareOutline(),
-                          {{{0, 0}, {-1, -1}, {0, 2}, {0, 3}}})},
-      4, CCoord3<double>(), SquareOutline()));
+  std::unique_ptr<test::BandRun> run(
+      new test::BandRun(SquareOutline(),
+                        {test::HandInterval(0.4, 0.6, SquareOutline(), SquareOutline(),
+                                            {{{0, 0}, {-1, -1}, {0, 2}, {0, 3}}})},
+                        4, CCoord3<double>(), SquareOutline()));
   run->engine.slopes = {1, 1, 1, 1};
   bool neighboursOnLeft = false;
   // Coedge 1 is the successor of 0 and the predecessor of 2.

@@ -33,7 +33,8 @@ const std::vector<CVec2<double>> kRectangle = {{0, 0}, {1000, 0}, {1000, 600}, {
 const std::vector<double> kRectangleSlopes = {-200, -200, -200, -200};
 constexpr double kRectangleArea = 1000.0 * 600.0;
 // The slope over it at 50 mm: the frustum up to the 1400 x 1000 rectangle (prismatoid rule).
-constexpr double kRectangleSlopeVolume = 50.0 / 6 * (kRectangleArea + 4 * 1200.0 * 800 + 1400.0 * 1000);
+constexpr double kRectangleSlopeVolume =
+    50.0 / 6 * (kRectangleArea + 4 * 1200.0 * 800 + 1400.0 * 1000);
 // Values that shrink it by 400 mm on every side: its short sides vanish on the way up.
 const std::vector<double> kShrinkingSlopes = {400, 400, 400, 400};
 
@@ -237,12 +238,26 @@ CPlane* CrossPlane(const SlopeEngine& engine, double at) {
   return plane;
 }
 
-TEST_F(SlopeDriver, PlanesCutOnlyTheirOwnPolygon) {
-  // The first polygon's attempt collects a plane through its middle; the second collects none.
+struct TwoPolygonCase {
+  const char* name;
+  double firstTolerance;  // of the band engine's body for the first polygon, mm
+  double firstVolume;     // what the driver returns for it, cut (mm^3)
+  double uncutVolume;     // what the driver with outputs returns for it
+};
+
+class TwoPolygonRequest : public SlopeDriver,
+                          public ::testing::WithParamInterface<TwoPolygonCase> {};
+
+TEST_P(TwoPolygonRequest, PlanesCutOnlyTheirOwnPolygon) {
+  // The first polygon's attempt collects a plane through its middle; its body is accepted, or
+  // rejected and replaced by the union's frustum, cut there all the same. The second polygon
+  // collects none, and its body never meets the first's plane.
+  const TwoPolygonCase& c = GetParam();
   int calls = 0;
-  SetBodyStep([&calls](SlopeEngine& engine) {
-    if (calls++ == 0) engine.cutPlanes.push_back(CrossPlane(engine, 500));
-    return Prism(engine, 1e-6);
+  SetBodyStep([&calls, &c](SlopeEngine& engine) {
+    if (calls++ > 0) return Prism(engine, 1e-6);
+    engine.cutPlanes.push_back(CrossPlane(engine, 500));
+    return Prism(engine, c.firstTolerance);
   });
   const CCoord3<double> frame = Tilted();
   Owned<CBrepBody> first(
@@ -253,9 +268,25 @@ TEST_F(SlopeDriver, PlanesCutOnlyTheirOwnPolygon) {
       m_context.BuildSlopeWithFallbacks(frame, second.get(), kRectangleSlopes, 50));
   ExpectNothingLeft();
   // The negative side of the plane is kept.
-  EXPECT_TRUE(test::IsSolidWithVolume(first.get(), 500.0 * 600 * 50, 1e-6));
+  EXPECT_TRUE(test::IsSolidWithVolume(first.get(), c.firstVolume, 1e-6));
   EXPECT_TRUE(test::IsSolidWithVolume(secondBody.get(), 200.0 * 200 * 50, 1e-9));
+
+  // The driver with outputs makes no cut.
+  calls = 0;
+  Outputs out;
+  Owned<CBrepBody> uncut(m_context.BuildSlopeWithCoedgeMap(
+      frame, m_rectangle.get(), kRectangleSlopes, 50, &out.top, &out.map));
+  EXPECT_TRUE(test::IsSolidWithVolume(uncut.get(), c.uncutVolume, 1e-9));
+  ExpectNothingLeft();
 }
+
+// The union's frustum is symmetric about x = 500: its negative side is half of it.
+INSTANTIATE_TEST_SUITE_P(
+    FirstBody, TwoPolygonRequest,
+    ::testing::Values(TwoPolygonCase{"Accepted", 1e-6, 500.0 * 600 * 50, kRectangleArea * 50},
+                      TwoPolygonCase{"RejectedForTheUnion", 25, kRectangleSlopeVolume / 2,
+                                     kRectangleSlopeVolume}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SlopeDriver, PlaneMissingTheBodyLeavesIt) {
   // The negative side of x = -100 (normal +X) holds nothing of the body: no part, no cut.
@@ -360,35 +391,35 @@ TEST_F(SlopeDriver, WithoutABodyTheMapStaysOneToOne) {
   ExpectNothingLeft();
 }
 
-TEST_F(SlopeDriver, RejectedBodyGivesWayToTheUnionCutByItsPlanes) {
-  // The first polygon's attempt collects a plane through its middle and makes a body over
-  // tolerance: the union's frustum replaces it and is cut there. The second polygon's body is
-  // accepted and never meets that plane.
-  int calls = 0;
-  SetBodyStep([&calls](SlopeEngine& engine) {
-    if (calls++ > 0) return Prism(engine, 1e-6);
-    engine.cutPlanes.push_back(CrossPlane(engine, 500));
-    return Prism(engine, 25);
-  });
-  const CCoord3<double> frame = Tilted();
-  Owned<CBrepBody> first(
-      m_context.BuildSlopeWithFallbacks(frame, m_rectangle.get(), kRectangleSlopes, 50));
-  ExpectNothingLeft();
-  Owned<CPolygon> second(test::LinePolygon({{2000, 0}, {2200, 0}, {2200, 200}, {2000, 200}}));
-  Owned<CBrepBody> secondBody(
-      m_context.BuildSlopeWithFallbacks(frame, second.get(), kRectangleSlopes, 50));
-  ExpectNothingLeft();
-  // The frustum is symmetric about x = 500: its negative side is half of it.
-  EXPECT_TRUE(test::IsSolidWithVolume(first.get(), kRectangleSlopeVolume / 2, 1e-9));
-  EXPECT_TRUE(test::IsSolidWithVolume(secondBody.get(), 200.0 * 200 * 50, 1e-9));
+// The kernel's stepped offset, throwing after its results are made from the second call on.
+CPolygon* OffsetOnceThenThrow(CPolygon* polygon, const std::vector<double>& distances,
+                              std::vector<COffsetInterval*>& intervals, double tolerance) {
+  CPolygon* offset = StepOffset_A(polygon, distances, intervals, tolerance);
+  if (g_offsetCalls++ == 0) return offset;
+  // The intervals are in the caller's list; the offset is lost with the exception.
+  if (offset) offset->Free();
+  throw std::runtime_error("offset failed");
+}
 
-  // The driver with outputs makes no cut.
-  calls = 0;
-  Outputs out;
-  Owned<CBrepBody> uncut(m_context.BuildSlopeWithCoedgeMap(frame, m_rectangle.get(),
-                                                           kRectangleSlopes, 50, &out.top, &out.map));
-  EXPECT_TRUE(test::IsSolidWithVolume(uncut.get(), kRectangleSlopeVolume, 1e-9));
-  ExpectNothingLeft();
+TEST_F(SlopeDriver, ExceptionInTheUnionReleasesItsIntervals) {
+  // The band engine gives up on the shrinking rectangle; the union's offset throws with its
+  // interval in the union's own list (the sanitizer build reports anything left).
+  for (const bool outputs : {false, true}) {
+    g_offsetCalls = 0;
+    SlopeEngineTestAccess::SetStepOffset(Engine(), &OffsetOnceThenThrow);
+    Outputs out;
+    if (outputs)
+      EXPECT_THROW(m_context.BuildSlopeWithCoedgeMap(UprightAt({0, 0, 0}), m_rectangle.get(),
+                                                     kShrinkingSlopes, 50, &out.top, &out.map),
+                   std::runtime_error);
+    else
+      EXPECT_THROW(m_context.BuildSlopeWithFallbacks(UprightAt({0, 0, 0}), m_rectangle.get(),
+                                                     kShrinkingSlopes, 50),
+                   std::runtime_error);
+    EXPECT_EQ(g_offsetCalls, 2);
+    EXPECT_EQ(out.map, nullptr);
+    ExpectNothingLeft();
+  }
 }
 
 TEST_F(SlopeDriver, BadInputGivesNoBody) {

@@ -26,10 +26,17 @@
 namespace ormo {
 namespace {
 
-using test::Owned;
 using test::OffsetFrustumVolume;
+using test::Owned;
 using V2 = CVec2<double>;
 using Span = std::pair<double, double>;
+
+std::vector<Span> SpansOf(const std::vector<COffsetInterval*>& intervals) {
+  std::vector<Span> spans;
+  for (const COffsetInterval* interval : intervals)
+    spans.emplace_back(interval->Start(), interval->End());
+  return spans;
+}
 
 // The kernel's stepped offset of a polygon at the fallback's step, held for the test.
 struct SteppedOffset {
@@ -40,12 +47,7 @@ struct SteppedOffset {
   ~SteppedOffset() { CleanupOffsetIntervals(intervals, top); }
 
   const COffsetInterval& operator[](size_t i) const { return *intervals.at(i); }
-  std::vector<Span> Spans() const {
-    std::vector<Span> spans;
-    for (const COffsetInterval* interval : intervals)
-      spans.emplace_back(interval->Start(), interval->End());
-    return spans;
-  }
+  std::vector<Span> Spans() const { return SpansOf(intervals); }
 
   std::vector<COffsetInterval*> intervals;
   CPolygon* top;
@@ -120,57 +122,89 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UnionStack,
     ::testing::Values(
         // No event: the frustum from the square to its offset, 10/6 (4·100^2 + 2·102^2 + 400).
-        StackCase{"NoInterval", Square100, {-1, -1, -1, -1}, 10, {},
+        StackCase{"NoInterval",
+                  Square100,
+                  {-1, -1, -1, -1},
+                  10,
+                  {},
                   [](const CPolygon& p, const SteppedOffset& o, double H) {
                     return OffsetFrustumVolume(p, *o.top, H);
                   },
-                  102013.33, 0.005},
+                  102013.33,
+                  0.005},
         // The hole collapses at 1/2: the frustum up to the interval's start polygon placed at
         // H·e0, then the one from its end polygon to the offset (the exact slope 101,986.67).
-        StackCase{"HoleCollapsing", F6, test::GetBandFixture(6).values, 10, {{0.4995, 0.5005}},
+        StackCase{"HoleCollapsing",
+                  F6,
+                  test::GetBandFixture(6).values,
+                  10,
+                  {{0.4995, 0.5005}},
                   [](const CPolygon& p, const SteppedOffset& o, double H) {
                     const double e0 = o[0].End();
                     return OffsetFrustumVolume(p, *o[0].StartPolygon(), H * e0) +
                            OffsetFrustumVolume(*o[0].EndPolygon(), *o.top, H * (1 - e0));
                   },
-                  101985.61, 0.005},
+                  101985.61,
+                  0.005},
         // A connector from 0+: one frustum from the interval's end polygon on the base to the
         // offset, 190 - 10·e0 (the exact slope less the sliver below the end polygon).
-        StackCase{"ConnectorAtTheBase", F5, test::GetBandFixture(5).values, 2, {{0, 0.0005}},
+        StackCase{"ConnectorAtTheBase",
+                  F5,
+                  test::GetBandFixture(5).values,
+                  2,
+                  {{0, 0.0005}},
                   [](const CPolygon&, const SteppedOffset& o, double H) {
                     return OffsetFrustumVolume(*o[0].EndPolygon(), *o.top, H);
                   },
-                  189.995, 0.0005},
+                  189.995,
+                  0.0005},
         // F1 with values and height 1.7078: the chamfer vanishes at 0.99959, in an interval
         // that ends at the top: one frustum from the polygon to its start polygon over H (the
         // exact slope is 118.80511).
-        StackCase{"EventAtTheTop", F1, std::vector<double>(5, 1.7078), 1.7078,
+        StackCase{"EventAtTheTop",
+                  F1,
+                  std::vector<double>(5, 1.7078),
+                  1.7078,
                   {{(1 + std::sqrt(2.0) / 2) / 1.7078 - 0.0005, 1.0}},
                   [](const CPolygon& p, const SteppedOffset& o, double H) {
                     return OffsetFrustumVolume(p, *o[0].StartPolygon(), H);
                   },
-                  118.8457, 0.00005},
+                  118.8457,
+                  0.00005},
         // Everything vanishes at 1/2 (the top is empty): one frustum from the square to the
         // 0.01 x 0.01 start polygon at H·e0 = 5.005 (the pyramid is 166.67).
-        StackCase{"Pyramid", Square10, {10, 10, 10, 10}, 10, {{0.4995, 0.5005}},
+        StackCase{"Pyramid",
+                  Square10,
+                  {10, 10, 10, 10},
+                  10,
+                  {{0.4995, 0.5005}},
                   [](const CPolygon& p, const SteppedOffset& o, double H) {
                     return OffsetFrustumVolume(p, *o[0].StartPolygon(), H * o[0].End());
                   },
-                  167.0003, 0.00005, 0.5005},
+                  167.0003,
+                  0.00005,
+                  0.5005},
         // Two holes collapsing at 1/2 and 3/4; at H = 8 no interior step is tall enough
         // (d·H <= 10): the last frustum starts at the first interval's end (the exact slope,
         // 8/6·61208 less the holes' pyramids 16·4/3 and 36·6/3, is 81,517.33).
-        StackCase{"LowStepsAreSkipped", TwoHoles, kTwoHolesValues, 8,
+        StackCase{"LowStepsAreSkipped",
+                  TwoHoles,
+                  kTwoHolesValues,
+                  8,
                   {{0.4995, 0.5005}, {0.7495, 0.7505}},
                   [](const CPolygon& p, const SteppedOffset& o, double H) {
                     const double e0 = o[0].End();
                     return OffsetFrustumVolume(p, *o[0].StartPolygon(), H * e0) +
                            OffsetFrustumVolume(*o[1].EndPolygon(), *o.top, H * (1 - e0));
                   },
-                  81721.83, 0.005},
+                  81721.83,
+                  0.005},
         // At H = 80 the step between the events is 20 mm: three frusta (the exact slope is
         // 815,173.33).
-        StackCase{"TallStepIsBuilt", TwoHoles, kTwoHolesValues, 80,
+        StackCase{"TallStepIsBuilt",
+                  TwoHoles,
+                  kTwoHolesValues,
+                  80,
                   {{0.4995, 0.5005}, {0.7495, 0.7505}},
                   [](const CPolygon& p, const SteppedOffset& o, double H) {
                     const double e0 = o[0].End();
@@ -180,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                H * (e1 - e0)) +
                            OffsetFrustumVolume(*o[1].EndPolygon(), *o.top, H * (1 - e1));
                   },
-                  815159.62, 0.005}),
+                  815159.62,
+                  0.005}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UnionFallback, CircleMergingIntoTheOutlineThroughTheDriver) {
@@ -211,8 +246,8 @@ TEST(UnionFallback, CircleMergingIntoTheOutlineWithOutputs) {
   Owned<CPolygon> polygon(f8.polygon());
   EarthworkSlopeContext context(nullptr);
   test::SlopeOutputs out;
-  Owned<CBrepBody> body(context.BuildSlopeWithCoedgeMap(CCoord3<double>(), polygon.get(),
-                                                        f8.values, f8.height, &out.top, &out.map));
+  Owned<CBrepBody> body(context.BuildSlopeWithCoedgeMap(CCoord3<double>(), polygon.get(), f8.values,
+                                                        f8.height, &out.top, &out.map));
   EXPECT_TRUE(test::IsSolidWithVolume(body.get(), 115.94262, 1e-6));
 
   // The square [2,8]^2 less the part of the disc of radius 2.5 about (3,5) right of x = 2.
@@ -360,12 +395,7 @@ struct IntervalList {
   IntervalList(const IntervalList&) = delete;
   IntervalList& operator=(const IntervalList&) = delete;
   ~IntervalList() { CleanupOffsetIntervals(list, nullptr); }
-  std::vector<Span> Spans() const {
-    std::vector<Span> spans;
-    for (const COffsetInterval* interval : list)
-      spans.emplace_back(interval->Start(), interval->End());
-    return spans;
-  }
+  std::vector<Span> Spans() const { return SpansOf(list); }
 };
 
 TEST(MergeCloseIntervals, GapBelowATauMerges) {
@@ -417,9 +447,7 @@ TEST(MergeCloseIntervals, MergedIntervalIsNotComparedAgain) {
 }
 
 // The square of side 10 with its bottom side split at x = 4 (five coedges).
-CPolygon* SplitSquare() {
-  return test::LinePolygon({{0, 0}, {4, 0}, {10, 0}, {10, 10}, {0, 10}});
-}
+CPolygon* SplitSquare() { return test::LinePolygon({{0, 0}, {4, 0}, {10, 0}, {10, 10}, {0, 10}}); }
 Owned<CPolygon> SplitSquareOwned() { return Owned<CPolygon>(SplitSquare()); }
 
 TEST(MergeCloseIntervals, CurvesContinuingOnBothSidesOfAGapBecomeOne) {
@@ -427,10 +455,12 @@ TEST(MergeCloseIntervals, CurvesContinuingOnBothSidesOfAGapBecomeOne) {
   // Across the gap between the intervals both polygons have the split side: it becomes one line
   // on both. Where only one side continues (the second gap), nothing merges.
   CPolygon* bent = test::LinePolygon({{0, 0}, {4, 1}, {10, 0}, {10, 10}, {0, 10}});
-  IntervalList intervals{
-      test::HandInterval(0.1, 0.2, SplitSquare(), SplitSquare(), test::OneToOneRecords(*SplitSquareOwned())),
-      test::HandInterval(0.4, 0.5, SplitSquare(), SplitSquare(), test::OneToOneRecords(*SplitSquareOwned())),
-      test::HandInterval(0.7, 0.8, bent, SplitSquare(), test::OneToOneRecords(*SplitSquareOwned()))};
+  IntervalList intervals{test::HandInterval(0.1, 0.2, SplitSquare(), SplitSquare(),
+                                            test::OneToOneRecords(*SplitSquareOwned())),
+                         test::HandInterval(0.4, 0.5, SplitSquare(), SplitSquare(),
+                                            test::OneToOneRecords(*SplitSquareOwned())),
+                         test::HandInterval(0.7, 0.8, bent, SplitSquare(),
+                                            test::OneToOneRecords(*SplitSquareOwned()))};
   engine.MergeCloseIntervals(intervals.list);
   ASSERT_EQ(intervals.list.size(), 3u);
   EXPECT_EQ(intervals.list[0]->StartPolygon()->CoedgeCount(), 5);
@@ -446,8 +476,9 @@ TEST(MergeCloseIntervals, CurvesContinuingOnBothSidesOfAGapBecomeOne) {
 TEST(MergeCloseIntervals, LoopsBeyondTheLowerPolygonAreLeftAlone) {
   // The polygon above the gap has a second loop that the one below lacks.
   SlopeEngine engine(nullptr);
-  CPolygon* twoLoops = test::PolygonOf({test::LineLoop({{0, 0}, {4, 0}, {10, 0}, {10, 10}, {0, 10}}),
-                                        test::LineLoop({{5, 2}, {5, 3}, {6, 3}, {6, 2}})});
+  CPolygon* twoLoops =
+      test::PolygonOf({test::LineLoop({{0, 0}, {4, 0}, {10, 0}, {10, 10}, {0, 10}}),
+                       test::LineLoop({{5, 2}, {5, 3}, {6, 3}, {6, 2}})});
   IntervalList intervals{test::HandInterval(0.1, 0.2, SplitSquare(), SplitSquare(),
                                             test::OneToOneRecords(*SplitSquareOwned())),
                          test::HandInterval(0.4, 0.5, twoLoops, SplitSquare(), {})};
