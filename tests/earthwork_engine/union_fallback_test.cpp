@@ -4,8 +4,11 @@
 // stack, the guards against a stack with a piece missing, and the merge of close intervals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "earthwork_engine/slope_engine.h"
 #include "ormo/earthwork_engine.h"
 #include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/body_services.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/offset.h"
@@ -80,6 +84,19 @@ CPolygon* TwoHoles() {
 }
 const std::vector<double> kTwoHolesValues = {-1, -1, -1, -1, -4, -4, -4, -4, -4, -4, -4, -4};
 
+// The lowest and highest height above the frame's XY plane of the ends of the body's edges.
+Span HeightRange(const CBrepBody& body, const CCoord3<double>& frame) {
+  Span range{1e300, -1e300};
+  for (int e = 0; e < body.EdgeCount(); ++e) {
+    const CCurve3d* curve = body.GetEdge(e)->Curve();
+    for (const CVec3<double>& p : {curve->StartPoint(), curve->EndPoint()}) {
+      const double z = frame.WorldToLocal(p).z;
+      range = {std::min(range.first, z), std::max(range.second, z)};
+    }
+  }
+  return range;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Stacks over the kernel's intervals
 
@@ -109,13 +126,17 @@ TEST_P(UnionStack, VolumeIsTheSumOfItsFrusta) {
   const double expected = c.expected(*polygon, offset, c.height);
   EXPECT_NEAR(expected, c.figure, c.figureTol);
 
-  SlopeEngine engine(nullptr);
-  Owned<CBrepBody> body(
-      engine.StepOffsetUnionFallback(CCoord3<double>(), polygon.get(), c.values, c.height));
-  EXPECT_TRUE(test::IsSolidWithVolume(body.get(), expected, 1e-9));
-  ASSERT_NE(body, nullptr);
-  EXPECT_NEAR(body->Box().min.z, 0.0, 1e-9);
-  EXPECT_NEAR(body->Box().max.z, c.top * c.height, 1e-9);
+  // The stack rises along the frame's Z from its XY plane, also in a frame tilted far from the
+  // origin.
+  for (const CCoord3<double>& frame : {CCoord3<double>(), test::TiltedFrame()}) {
+    SlopeEngine engine(nullptr);
+    Owned<CBrepBody> body(engine.StepOffsetUnionFallback(frame, polygon.get(), c.values, c.height));
+    EXPECT_TRUE(test::IsSolidWithVolume(body.get(), expected, 1e-9));
+    ASSERT_NE(body, nullptr);
+    const auto [low, high] = HeightRange(*body, frame);
+    EXPECT_NEAR(low, 0.0, 1e-9);
+    EXPECT_NEAR(high, c.top * c.height, 1e-9);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -280,6 +301,96 @@ TEST(UnionFallback, CircleMergingIntoTheOutlineWithOutputs) {
   EXPECT_NEAR(left->StartPoint().x, 2, 1e-9);
   EXPECT_NEAR(left->StartPoint().y, 8, 1e-9);
   EXPECT_NEAR(left->EndPoint().y, 5 + std::sqrt(r * r - d * d), 1e-9);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Random outlines through the driver
+
+// The exact slope's volume: the integral over the height of the area of the kernel's offset at
+// each level, by Simpson's rule over 200 steps (the area is piecewise quadratic and C1).
+double SlopeVolumeBySimpson(CPolygon* polygon, const std::vector<double>& values, double H) {
+  const int steps = 200;
+  double sum = 0;
+  for (int i = 0; i <= steps; ++i) {
+    std::vector<double> level = values;
+    for (double& d : level) d *= static_cast<double>(i) / steps;
+    CPolygon* offset = nullptr;
+    delete PolygonOffset(polygon, offset, level, kOffsetConnectSharp, 0);
+    Owned<CPolygon> releaseOffset(offset);
+    if (!offset) return -1;
+    sum += (i == 0 || i == steps ? 1 : i % 2 ? 4 : 2) * offset->Area();
+  }
+  return H * sum / (3.0 * steps);
+}
+
+// A star-shaped outline of n vertices about (50, 50), radii in [15, 50].
+CPolygon* RandomStar(std::mt19937& random, int n) {
+  std::uniform_real_distribution<double> angle(0, kTwoPi), radius(15, 50);
+  std::vector<double> angles(n);
+  for (double& a : angles) a = angle(random);
+  std::sort(angles.begin(), angles.end());
+  std::vector<V2> points;
+  for (const double a : angles) {
+    const double r = radius(random);
+    points.push_back({50 + r * std::cos(a), 50 + r * std::sin(a)});
+  }
+  return test::LinePolygon(points);
+}
+
+// A comb of `teeth` teeth 8 wide, 6 apart and 20 to 40 high on a base 10 high, its ends running
+// straight up from the base.
+CPolygon* RandomComb(std::mt19937& random, int teeth) {
+  std::uniform_real_distribution<double> height(20, 40);
+  const double width = 8, gap = 6, length = teeth * width + (teeth - 1) * gap;
+  std::vector<V2> points = {{0, 0}, {length, 0}};
+  for (int k = teeth - 1; k >= 0; --k) {
+    const double x0 = k * (width + gap), top = 10 + height(random);
+    points.push_back({x0 + width, top});
+    points.push_back({x0, top});
+    if (k > 0) {
+      points.push_back({x0, 10});
+      points.push_back({x0 - gap, 10});
+    }
+  }
+  return test::LinePolygon(points);
+}
+
+TEST(UnionFallback, EveryRandomOutlineGetsABody) {
+  // Stars of 8 to 32 vertices shrinking and growing by 3 mm and combs whose teeth vanish or whose
+  // gaps close (5 mm), 1 m high: every one gets a valid closed body from the driver, within
+  // 1e-6 of the exact slope when the band engine built it and 5e-3 when the union did. (The
+  // union builds no step of 10 mm or less: at a height of 10 mm it is one frustum below the
+  // first event and one above the last, and off by several percent where events spread.)
+  std::mt19937 random(20250);
+  std::uniform_int_distribution<int> vertices(8, 32), teeth(3, 6);
+  const double H = 1000;
+  int byBandEngine = 0, byUnion = 0;
+  for (int k = 0; k < 10; ++k) {
+    const bool star = k < 7;
+    Owned<CPolygon> polygon(star ? RandomStar(random, vertices(random))
+                                 : RandomComb(random, teeth(random)));
+    const double v = (star ? 3.0 : 5.0) * (k % 2 ? -1 : 1);
+    const std::vector<double> values(polygon->CoedgeCount(), v);
+    SCOPED_TRACE("outline " + std::to_string(k) + ", " + std::to_string(polygon->CoedgeCount()) +
+                 " coedges, value " + std::to_string(v));
+    SlopeEngine band(nullptr);
+    Owned<CBrepBody> bandBody(band.TryBandEngine(CCoord3<double>(), polygon.get(), values, H));
+    const bool fromBand = bandBody != nullptr;
+    (fromBand ? byBandEngine : byUnion)++;
+
+    EarthworkSlopeContext context(nullptr);
+    Owned<CBrepBody> body(
+        context.BuildSlopeWithFallbacks(CCoord3<double>(), polygon.get(), values, H));
+    const double exact = SlopeVolumeBySimpson(polygon.get(), values, H);
+    EXPECT_TRUE(test::IsSolidWithVolume(body.get(), exact, fromBand ? 1e-6 : 5e-3))
+        << (fromBand ? "band engine" : "union");
+    if (body)
+      std::printf("outline %d (%d coedges, value %g): %s, volume off by %.1e\n", k,
+                  polygon->CoedgeCount(), v, fromBand ? "band engine" : "union",
+                  (BodyVolume(*body) - exact) / exact);
+  }
+  std::printf("random outlines: %d by the band engine, %d by the union\n", byBandEngine, byUnion);
+  EXPECT_GT(byUnion, 0);
 }
 
 // The square [0,10]^2 grown by t on every side.
