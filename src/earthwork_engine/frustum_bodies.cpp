@@ -169,7 +169,9 @@ bool OffsetDistance(const CCurve2d* bottom, const CCurve2d* top, double& distanc
 // Pieces and frusta
 
 CBrepBody* SlopeEngine::BuildFrustumBodies(const CCoord3<double>& requestFrame, CPolygon* bottom,
-                                           CPolygon* top, double h, bool simplifySmallArcs) {
+                                           CPolygon* top, double h, bool simplifySmallArcs,
+                                           bool* complete) {
+  if (complete) *complete = true;
   if (!bottom || !top) return nullptr;
   std::vector<CPolygon*> bottomPieces;
   std::vector<CPolygon*> topPieces;
@@ -203,7 +205,10 @@ CBrepBody* SlopeEngine::BuildFrustumBodies(const CCoord3<double>& requestFrame, 
   for (size_t i = 0; i < bottomPieces.size(); ++i) {
     CBrepBody* body = BuildFrustumBody(requestFrame, bottomPieces[i], topPieces[i], h);
     ScopeGuard releaseBody([&] { ReleaseBody(body); });
-    if (!body) continue;
+    if (!body) {
+      if (complete) *complete = false;
+      continue;
+    }
     bodies.push_back(body);
     body = nullptr;
   }

@@ -49,6 +49,8 @@
 //   side_surfaces.h/.cpp    planes, cones and cylinders through edge curves (free functions)
 //   frustum_bodies.cpp      frusta over event-free offsets: caps, edges, small corner arcs
 //   frustum_side_faces.cpp  the side faces of a frustum and their surfaces
+//   cut_planes.cpp          trimming planes at straight corners of the outer loop
+//   union_fallback.cpp      the union of stepped frusta, the last builder of the chain
 //   band_context.cpp        the current band: frames, images, band maps, surface tables
 //   band_classification.cpp the events of a band's coedges, circle seams of a band
 //   band_side_surfaces.cpp  the side and extra surfaces of a band
@@ -225,8 +227,8 @@ class SlopeEngine {
   std::vector<CPlane*> cutPlanes;                 // trimming planes, owned until used
 
   // -------------------------------------------------------------------------------------------
-  // Drivers (slope_driver.cpp; TrySkeletonBuilder and StepOffsetUnionFallback in
-  // pending_steps.cpp until those builders are built)
+  // Drivers (slope_driver.cpp; StepOffsetUnionFallback in union_fallback.cpp, TrySkeletonBuilder
+  // in pending_steps.cpp until that builder is built)
 
   CBrepBody* BuildSlopeWithFallbacks(const CCoord3<double>& frame, CPolygon* polygon,
                                      std::vector<double> slopes, double height);
@@ -243,9 +245,8 @@ class SlopeEngine {
   CBrepBody* TrySkeletonBuilder(const CCoord3<double>& frame, CPolygon* polygon,
                                 const std::vector<double>& slopes, double height,
                                 CPolygon** topPolygon, COffsetCoedgeMap** indexMapOut);
-  // The union of stepped frusta over the caller's polygon; refills indexMap with buildMap.
-  CBrepBody* StepOffsetUnionFallback(const CCoord3<double>& frame, CPolygon* polygon,
-                                     std::vector<double> slopes, double height);
+  // StepOffsetUnionFallback, the union of stepped frusta over the caller's polygon (refilling
+  // indexMap with buildMap), is declared with its stages below.
 
   // Tolerance at most kAcceptedBodyTolerance (a NaN tolerance is not accepted).
   static bool IsAcceptedBody(const CBrepBody* body);
@@ -346,9 +347,10 @@ class SlopeEngine {
   // The union of the frusta of the connected pieces of bottom and top (the kernel's pieces,
   // paired by order), top lying at height; with simplifySmallArcs, small corner arcs of the
   // bottom become chords first. Pieces whose frustum fails are left out; null when none is
-  // made. The inputs are not changed; the pieces' tags go with the pieces.
+  // made. The inputs are not changed; the pieces' tags go with the pieces. *complete (when
+  // given) tells whether every piece's frustum was built.
   CBrepBody* BuildFrustumBodies(const CCoord3<double>& frame, CPolygon* bottom, CPolygon* top,
-                                double height, bool simplifySmallArcs);
+                                double height, bool simplifySmallArcs, bool* complete = nullptr);
   // One frustum, checked (IsValid 0x101F after the surfaces are shrunk); null when the
   // polygons do not correspond, a side surface cannot be made or the body is invalid.
   CBrepBody* BuildFrustumBody(const CCoord3<double>& frame, CPolygon* bottom, CPolygon* top,
@@ -401,6 +403,49 @@ class SlopeEngine {
   // numbered as the side face of (loop, coedge).
   void AddSideFaceQuadLoop(CFace* face, const CVec2<double> corners[4], int loop, int coedge,
                            CPolygon* bottom);
+
+  // -------------------------------------------------------------------------------------------
+  // Trimming planes (cut_planes.cpp)
+  //
+  // The chained counterpart of a working-polygon coedge is the coedge of the offset polygon
+  // reached by passing it through the end map of every interval in list order; the chain stops
+  // at the first step that has no partner.
+
+  // Appends to cutPlanes the slope plane of each supporting line of the outer loop (through its
+  // bottom line and its top counterpart) whose top line is a line running the same way and has
+  // a top neighbour reaching across its carrier. Nothing without intervals.
+  void CollectCutPlanes();
+  // Whether the corner data of outer-loop coedge key (its neighbours and their counterparts)
+  // exist and pass the checks: no counterpart runs against its bottom line, and no level edge
+  // before a widening one has a successor that moved on in the top loop. neighboursOnLeft
+  // (set false by the caller) tells, for a top line, whether both top neighbours lie wholly on
+  // its left or on it.
+  bool CheckCutCorner(const CoedgeKey& key, bool& neighboursOnLeft);
+  // The chained counterpart of k; false (counterpart (-1, -1)) without one.
+  bool ChainedCounterpart(const CoedgeKey& k, CoedgeKey& counterpart) const;
+
+  // -------------------------------------------------------------------------------------------
+  // Union of stepped frusta (union_fallback.cpp)
+
+  // The stack over the stepped offset of the caller's polygon with the caller's values (step
+  // 0.001, no retry): StackOffsetFrusta on its results, which are released on every path. Null
+  // when the polygon and values do not match or the result fails IsValid(0x101F).
+  CBrepBody* StepOffsetUnionFallback(const CCoord3<double>& frame, CPolygon* polygon,
+                                     std::vector<double> slopes, double height);
+  // The stack on given offset results (list and offset stay the caller's; the list is merged in
+  // place): one frustum over the whole height without intervals; otherwise, with buildMap,
+  // indexMap advanced through every end map, the close intervals merged and the frusta stacked
+  // between the intervals. Null when a frustum cannot be built whole or a union fails.
+  CBrepBody* StackOffsetFrusta(const CCoord3<double>& frame, CPolygon* polygon, CPolygon* offset,
+                               std::vector<COffsetInterval*>& list, double height);
+  // BuildFrustumBodies with small arcs simplified, or null unless every piece was built.
+  CBrepBody* BuildCompleteFrusta(const CCoord3<double>& frame, CPolygon* bottom, CPolygon* top,
+                                 double height);
+  // Merges each interval with the next when the gap between them is below 0.001 or a polygon
+  // facing the gap is empty: [a.s, b.e] over copies of a's start and b's end polygon, with a's
+  // maps copied. Then neighbours that continue each other in the polygons on both sides of a
+  // gap become one curve on both. The list's intervals are deleted or moved into the new list.
+  void MergeCloseIntervals(std::vector<COffsetInterval*>& list);
 
   // -------------------------------------------------------------------------------------------
   // The current band (band_context.cpp)
@@ -621,12 +666,10 @@ class SlopeEngine {
                                    CrossRecordMap& crossRecords);
 
   // -------------------------------------------------------------------------------------------
-  // Stages that later work provides (pending_steps.cpp, together with TrySkeletonBuilder and
-  // StepOffsetUnionFallback). Until then each gives up: no body, ok cleared, no plane.
+  // Stages that later work provides (pending_steps.cpp, together with TrySkeletonBuilder).
+  // Until then each gives up: no body, ok cleared.
   // Adds the faces and edges of every gap and band to body; success is ok afterwards.
   void AssembleBands(CBrepBody* body);
-  // Appends the trimming planes of the outer loop's straight corners to cutPlanes.
-  void CollectCutPlanes();
 
  private:
   friend struct SlopeEngineTestAccess;
@@ -733,6 +776,16 @@ void ExtendPlaneToHeight(const CCoord3<double>& frame, CSurface** plane, double 
 // to both; the straight line P -> Q when they meet in no curve; null when no curve touches P.
 void CornerCurveThroughPoint(const CSurface* S1, const CSurface* S2, CCurve3d** out,
                              const CVec3<double>& P, const CVec3<double>& Q, double tol);
+
+// Side codes of a curve against a line (ClassifyCurveSide).
+inline constexpr int kCurveSideUnknown = -1;  // the position of a point could not be judged
+inline constexpr int kCurveSideCrossing = 0;  // parts on both sides
+inline constexpr int kCurveSideLeft = 1;      // on the left of the line's direction (or on it)
+inline constexpr int kCurveSideRight = 2;     // on the right (or on it)
+inline constexpr int kCurveSideOn = 3;        // on the line
+// Where curve a lies against the carrier of line b: its pieces between the points where it
+// crosses the carrier, judged at their middles (touching and overlapping count for no side).
+int ClassifyCurveSide(const CCurve2d* a, const CLine2d* b);
 
 // The indices, increasing, of the loop's straight edges with left turns (above g_DistEpsilon)
 // at both ends that lie on the loop's bounding box (axis-parallel lines) or have the whole loop

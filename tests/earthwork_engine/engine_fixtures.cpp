@@ -4,6 +4,7 @@
 
 #include "ormo/frame.h"
 #include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/line2d.h"
 #include "ormo/kernel/offset.h"
 #include "support/body_fixtures.h"
 
@@ -61,6 +62,72 @@ CLoop* CircleLoop(const CVec2<double>& centre, double radius, double angle) {
   CLoop* loop = new CLoop();
   loop->AddCurve(new CArc2d(centre, radius, angle, angle + 2.0 * kPi, 1), false);
   return loop;
+}
+
+namespace {
+
+// The distance by which each coedge of bottom moves to its left to reach top's coedge.
+std::vector<double> MeasuredOffsets(const CPolygon& bottom, const CPolygon& top) {
+  std::vector<double> distances;
+  for (int l = 0; l < bottom.LoopCount(); ++l)
+    for (int c = 0; c < bottom.GetLoop(l)->CoedgeCount(); ++c) {
+      const CCurve2d* b = bottom.GetCurve(c, l);
+      const CCurve2d* t = top.GetCurve(c, l);
+      double moved = 0;
+      if (b && t && b->Type() == kCurve2dLine) {
+        moved = b->StartVt().Cross(t->StartPoint() - b->StartPoint());
+      } else if (b && t && b->Type() == kCurve2dArc && t->Type() == kCurve2dArc) {
+        const CArc2d* ab = static_cast<const CArc2d*>(b);
+        const CArc2d* at = static_cast<const CArc2d*>(t);
+        moved = ab->ClockSign() * (ab->Radius() - at->Radius());
+      }
+      distances.push_back(moved);
+    }
+  return distances;
+}
+
+// The n-point Gauss-Legendre nodes and weights on [-1, 1]: the roots of the Legendre polynomial
+// P_n by Newton's method from the Chebyshev estimates, w = 2 / ((1 - x^2) P_n'(x)^2).
+void GaussLegendre(int n, std::vector<double>& x, std::vector<double>& w) {
+  x.assign(n, 0);
+  w.assign(n, 0);
+  for (int i = 0; i < n; ++i) {
+    double z = std::cos(kPi * (i + 0.75) / (n + 0.5));
+    double derivative = 0;
+    for (int iteration = 0; iteration < 100; ++iteration) {
+      double p0 = 1, p1 = 0;
+      for (int j = 1; j <= n; ++j) {
+        const double p2 = p1;
+        p1 = p0;
+        p0 = ((2 * j - 1) * z * p1 - (j - 1) * p2) / j;
+      }
+      derivative = n * (z * p0 - p1) / (z * z - 1);
+      const double step = p0 / derivative;
+      z -= step;
+      if (std::fabs(step) < 1e-16) break;
+    }
+    x[i] = z;
+    w[i] = 2 / ((1 - z * z) * derivative * derivative);
+  }
+}
+
+}  // namespace
+
+double OffsetFrustumVolume(const CPolygon& bottom, const CPolygon& top, double h) {
+  const std::vector<double> distances = MeasuredOffsets(bottom, top);
+  std::vector<double> x, w;
+  GaussLegendre(64, x, w);
+  double mean = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    std::vector<double> scaled = distances;
+    for (double& d : scaled) d *= (x[i] + 1) / 2;
+    CPolygon* level = nullptr;
+    delete PolygonOffset(const_cast<CPolygon*>(&bottom), level, scaled, kOffsetConnectSharp, 0);
+    if (!level) return -1;
+    mean += w[i] / 2 * level->Area();
+    level->Free();
+  }
+  return h * mean;
 }
 
 }  // namespace ormo::test

@@ -33,4 +33,14 @@ COffsetInterval* IntervalOf(double s, double e, CPolygon* start, CPolygon* end,
 // A loop of one full circle about centre starting at angle (radians), counter-clockwise.
 CLoop* CircleLoop(const CVec2<double>& centre, double radius, double angle);
 
+// The volume of the frustum from bottom up to top over height h, top being an offset of bottom
+// without topology events (coedge by coedge a line over a line, an arc over a concentric arc):
+// the integral of the section area, the kernel's offset of bottom by the fraction z / h of the
+// distances measured between the two polygons (a line's start from the other's carrier, the
+// change of an arc's radius), by 64-point Gauss-Legendre quadrature: exact for the quadratic
+// areas of line outlines; with arcs the area is smooth, though where a line has just begun to
+// cut a circle it grows like the power 3/2 of a height just below the bottom, which the many
+// points are for (about 1e-10 relative there). -1 when an offset fails.
+double OffsetFrustumVolume(const CPolygon& bottom, const CPolygon& top, double h);
+
 }  // namespace ormo::test

@@ -32,6 +32,9 @@ using Records = std::vector<std::vector<std::pair<int, int>>>;
 const std::vector<CVec2<double>> kRectangle = {{0, 0}, {1000, 0}, {1000, 600}, {0, 600}};
 const std::vector<double> kRectangleSlopes = {-200, -200, -200, -200};
 constexpr double kRectangleArea = 1000.0 * 600.0;
+// The slope over it at 50 mm: the frustum up to the 1400 x 1000 rectangle (prismatoid rule).
+constexpr double kRectangleSlopeVolume =
+    50.0 / 6 * (kRectangleArea + 4 * 1200.0 * 800 + 1400.0 * 1000);
 // Values that shrink it by 400 mm on every side: its short sides vanish on the way up.
 const std::vector<double> kShrinkingSlopes = {400, 400, 400, 400};
 
@@ -112,9 +115,10 @@ TEST_P(SlopeDriverAcceptance, BodyToleranceAtMostOne) {
     EXPECT_EQ(body.get(), m_built);
     EXPECT_TRUE(test::IsSolidWithVolume(body.get(), kRectangleArea * 50));
   } else {
-    // No fallback builds yet: the rejected body is released with its tags.
-    EXPECT_EQ(body.get(), nullptr);
+    // The rejected body is released with its tags; the union of stepped frusta takes over (one
+    // frustum: the offset has no event; it may reuse the released body's address).
     EXPECT_EQ(m_tags.count(m_built), 0u);
+    EXPECT_TRUE(test::IsSolidWithVolume(body.get(), kRectangleSlopeVolume, 1e-9));
   }
   ExpectNothingLeft();
 }
@@ -125,8 +129,11 @@ TEST_P(SlopeDriverAcceptance, SameTestWithOutputs) {
   Outputs out;
   Owned<CBrepBody> body(m_context.BuildSlopeWithCoedgeMap(
       UprightAt({0, 0, 0}), m_rectangle.get(), kRectangleSlopes, 50, &out.top, &out.map));
-  EXPECT_EQ(body != nullptr, c.accepted);
-  EXPECT_EQ(out.top != nullptr, c.accepted);
+  // A rejected body gives way to the union's, whose top face is the top polygon.
+  EXPECT_TRUE(test::IsSolidWithVolume(body.get(),
+                                      c.accepted ? kRectangleArea * 50 : kRectangleSlopeVolume));
+  ASSERT_NE(out.top, nullptr);
+  EXPECT_NEAR(std::fabs(out.top->Area()), c.accepted ? kRectangleArea : 1400.0 * 1000, 1e-6);
   ASSERT_NE(out.map, nullptr);
   EXPECT_EQ(test::InitialRecords(*out.map), OneToOne(*m_rectangle));
   ExpectNothingLeft();
@@ -231,12 +238,26 @@ CPlane* CrossPlane(const SlopeEngine& engine, double at) {
   return plane;
 }
 
-TEST_F(SlopeDriver, PlanesCutOnlyTheirOwnPolygon) {
-  // The first polygon's attempt collects a plane through its middle; the second collects none.
+struct TwoPolygonCase {
+  const char* name;
+  double firstTolerance;  // of the band engine's body for the first polygon, mm
+  double firstVolume;     // what the driver returns for it, cut (mm^3)
+  double uncutVolume;     // what the driver with outputs returns for it
+};
+
+class TwoPolygonRequest : public SlopeDriver,
+                          public ::testing::WithParamInterface<TwoPolygonCase> {};
+
+TEST_P(TwoPolygonRequest, PlanesCutOnlyTheirOwnPolygon) {
+  // The first polygon's attempt collects a plane through its middle; its body is accepted, or
+  // rejected and replaced by the union's frustum, cut there all the same. The second polygon
+  // collects none, and its body never meets the first's plane.
+  const TwoPolygonCase& c = GetParam();
   int calls = 0;
-  SetBodyStep([&calls](SlopeEngine& engine) {
-    if (calls++ == 0) engine.cutPlanes.push_back(CrossPlane(engine, 500));
-    return Prism(engine, 1e-6);
+  SetBodyStep([&calls, &c](SlopeEngine& engine) {
+    if (calls++ > 0) return Prism(engine, 1e-6);
+    engine.cutPlanes.push_back(CrossPlane(engine, 500));
+    return Prism(engine, c.firstTolerance);
   });
   const CCoord3<double> frame = Tilted();
   Owned<CBrepBody> first(
@@ -247,9 +268,25 @@ TEST_F(SlopeDriver, PlanesCutOnlyTheirOwnPolygon) {
       m_context.BuildSlopeWithFallbacks(frame, second.get(), kRectangleSlopes, 50));
   ExpectNothingLeft();
   // The negative side of the plane is kept.
-  EXPECT_TRUE(test::IsSolidWithVolume(first.get(), 500.0 * 600 * 50, 1e-6));
+  EXPECT_TRUE(test::IsSolidWithVolume(first.get(), c.firstVolume, 1e-6));
   EXPECT_TRUE(test::IsSolidWithVolume(secondBody.get(), 200.0 * 200 * 50, 1e-9));
+
+  // The driver with outputs makes no cut.
+  calls = 0;
+  Outputs out;
+  Owned<CBrepBody> uncut(m_context.BuildSlopeWithCoedgeMap(
+      frame, m_rectangle.get(), kRectangleSlopes, 50, &out.top, &out.map));
+  EXPECT_TRUE(test::IsSolidWithVolume(uncut.get(), c.uncutVolume, 1e-9));
+  ExpectNothingLeft();
 }
+
+// The union's frustum is symmetric about x = 500: its negative side is half of it.
+INSTANTIATE_TEST_SUITE_P(
+    FirstBody, TwoPolygonRequest,
+    ::testing::Values(TwoPolygonCase{"Accepted", 1e-6, 500.0 * 600 * 50, kRectangleArea * 50},
+                      TwoPolygonCase{"RejectedForTheUnion", 25, kRectangleSlopeVolume / 2,
+                                     kRectangleSlopeVolume}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SlopeDriver, PlaneMissingTheBodyLeavesIt) {
   // The negative side of x = -100 (normal +X) holds nothing of the body: no part, no cut.
@@ -308,27 +345,81 @@ TEST_F(SlopeDriver, ExceptionReleasesEverything) {
   ExpectNothingLeft();
 }
 
-TEST_F(SlopeDriver, WithoutBuildersNoBody) {
-  // The short sides vanish at three quarters of the height: an offset event, so the band
-  // assembly would be needed.
+TEST_F(SlopeDriver, BandEngineGivingUpFallsBackToTheUnion) {
+  // The short sides vanish at three quarters of the height and the whole outline with them: the
+  // band engine has nothing to assemble, and the union's one frustum runs from the rectangle to
+  // the stepped offset's last polygon, placed at the end of its interval.
   Owned<CBrepBody> body(m_context.BuildSlopeWithFallbacks(UprightAt({0, 0, 0}), m_rectangle.get(),
                                                           kShrinkingSlopes, 50));
-  EXPECT_EQ(body.get(), nullptr);
+  std::vector<COffsetInterval*> intervals;
+  CPolygon* offset = StepOffset_A(m_rectangle.get(), kShrinkingSlopes, intervals, 0.001);
+  ScopeGuard release([&] { CleanupOffsetIntervals(intervals, offset); });
+  ASSERT_EQ(intervals.size(), 1u);
+  const double e0 = intervals[0]->End();
+  EXPECT_NEAR(e0, 0.7505, 1e-9);
+  EXPECT_TRUE(test::IsSolidWithVolume(
+      body.get(), test::OffsetFrustumVolume(*m_rectangle, *intervals[0]->StartPolygon(), 50 * e0)));
+  ASSERT_NE(body, nullptr);
+  EXPECT_NEAR(body->Box().max.z, 50 * e0, 1e-9);
   ExpectNothingLeft();
 }
 
-TEST_F(SlopeDriver, WithoutBuildersTheMapStaysOneToOne) {
-  // The split bottom side merges in the band engine's preparation before it gives up; the map
-  // handed back still names the caller's coedges one to one.
+// The kernel's stepped offset for its first call (the band engine's), a failing one afterwards
+// (the union's).
+int g_offsetCalls = 0;
+CPolygon* OffsetOnceThenFail(CPolygon* polygon, const std::vector<double>& distances,
+                             std::vector<COffsetInterval*>& intervals, double tolerance) {
+  if (g_offsetCalls++ > 0) return nullptr;
+  return StepOffset_A(polygon, distances, intervals, tolerance);
+}
+
+TEST_F(SlopeDriver, WithoutABodyTheMapStaysOneToOne) {
+  // The split bottom side merges in the band engine's preparation, which writes its map before
+  // it gives up; the union cannot offset. The map handed back still names the caller's coedges
+  // one to one.
+  g_offsetCalls = 0;
+  SlopeEngineTestAccess::SetStepOffset(Engine(), &OffsetOnceThenFail);
   Owned<CPolygon> split(test::LinePolygon({{0, 0}, {500, 0}, {1000, 0}, {1000, 600}, {0, 600}}));
   Outputs out;
   Owned<CBrepBody> body(m_context.BuildSlopeWithCoedgeMap(
       UprightAt({0, 0, 0}), split.get(), {400, 400, 400, 400, 400}, 50, &out.top, &out.map));
+  EXPECT_EQ(g_offsetCalls, 2);
   EXPECT_EQ(body.get(), nullptr);
   EXPECT_EQ(out.top, nullptr);
   ASSERT_NE(out.map, nullptr);
   EXPECT_EQ(test::InitialRecords(*out.map), OneToOne(*split));
   ExpectNothingLeft();
+}
+
+// The kernel's stepped offset, throwing after its results are made from the second call on.
+CPolygon* OffsetOnceThenThrow(CPolygon* polygon, const std::vector<double>& distances,
+                              std::vector<COffsetInterval*>& intervals, double tolerance) {
+  CPolygon* offset = StepOffset_A(polygon, distances, intervals, tolerance);
+  if (g_offsetCalls++ == 0) return offset;
+  // The intervals are in the caller's list; the offset is lost with the exception.
+  if (offset) offset->Free();
+  throw std::runtime_error("offset failed");
+}
+
+TEST_F(SlopeDriver, ExceptionInTheUnionReleasesItsIntervals) {
+  // The band engine gives up on the shrinking rectangle; the union's offset throws with its
+  // interval in the union's own list (the sanitizer build reports anything left).
+  for (const bool outputs : {false, true}) {
+    g_offsetCalls = 0;
+    SlopeEngineTestAccess::SetStepOffset(Engine(), &OffsetOnceThenThrow);
+    Outputs out;
+    if (outputs)
+      EXPECT_THROW(m_context.BuildSlopeWithCoedgeMap(UprightAt({0, 0, 0}), m_rectangle.get(),
+                                                     kShrinkingSlopes, 50, &out.top, &out.map),
+                   std::runtime_error);
+    else
+      EXPECT_THROW(m_context.BuildSlopeWithFallbacks(UprightAt({0, 0, 0}), m_rectangle.get(),
+                                                     kShrinkingSlopes, 50),
+                   std::runtime_error);
+    EXPECT_EQ(g_offsetCalls, 2);
+    EXPECT_EQ(out.map, nullptr);
+    ExpectNothingLeft();
+  }
 }
 
 TEST_F(SlopeDriver, BadInputGivesNoBody) {
