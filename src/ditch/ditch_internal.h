@@ -49,6 +49,7 @@
 #include <utility>
 #include <vector>
 
+#include "ditch/point_buckets.h"
 #include "ormo/archi_builder.h"
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
@@ -61,6 +62,31 @@ namespace ormo {
 
 // ---------------------------------------------------------------------------------------------
 // The strip (strip.cpp)
+
+// The four vertical side planes of the strip of the given width about start -> end, in the
+// order start side (through the strip's corners left and right of start), right side, end side,
+// left side; right and left looking from start to end from above. Each plane's normal points
+// out of the strip, its origin is the middle of its side at the height of the box's centre, and
+// its ranges reach past every corner of the box.
+class StripPlanes {
+ public:
+  static constexpr int kStart = 0, kRight = 1, kEnd = 2, kLeft = 3, kSideCount = 4;
+
+  StripPlanes(const CVec2<double>& start, const CVec2<double>& end, const CBox3<double>& box,
+              double width);
+  ~StripPlanes();
+  StripPlanes(const StripPlanes&) = delete;
+  StripPlanes& operator=(const StripPlanes&) = delete;
+
+  const CPlane& Side(int k) const { return *m_planes[k]; }
+  // The part of body behind all four planes: one SplitNegativeShell per plane in side order,
+  // mode kKeepOnPlaneAlong, the first cut that leaves nothing ending the clip with its result
+  // (null or an empty body, which the caller then owns). Consumes body.
+  CBrepBody* Cut(CBrepBody* body) const;
+
+ private:
+  CPlane* m_planes[kSideCount] = {};
+};
 
 // The part of body inside the strip of the given width about start -> end, or null. Consumes
 // body: it is released in every case. One cut per side of the rectangle (the start side, the
@@ -120,14 +146,15 @@ class SectionPointBuckets {
   int64_t Key(const CVec2<double>& p) const;
   bool IsNear(const SectionBucketEntry& entry, const CVec2<double>& p) const;
 
-  void Insert(int64_t key, const SectionBucketEntry& entry) { m_buckets[key].push_back(entry); }
+  void Insert(int64_t key, const SectionBucketEntry& entry) { m_buckets.Insert(key, entry); }
   // The entries under key (null when there are none).
-  std::vector<SectionBucketEntry>* Bucket(int64_t key);
-  // The keys key - 1, key and key + 1 that exist in the 64-bit range, in that order.
-  static std::vector<int64_t> Neighbourhood(int64_t key);
+  std::vector<SectionBucketEntry>* Bucket(int64_t key) { return m_buckets.Bucket(key); }
+  // The entries near p in the buckets key - 1, key and key + 1, in that order (each bucket in
+  // insertion order); none when the buckets are not usable.
+  std::vector<SectionBucketEntry> NearEntries(int64_t key, const CVec2<double>& p) const;
 
  private:
-  std::unordered_map<int64_t, std::vector<SectionBucketEntry>> m_buckets;
+  PointBucketMap<SectionBucketEntry> m_buckets;
   double m_tolerance;
   double m_invCell = 0.0;
 };
