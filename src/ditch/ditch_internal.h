@@ -622,6 +622,11 @@ BandSenseRule BoxCentreSenseRule(const CVec3<double>& centre);
 CBrepBody* BuildRuledSideBand(GBodyBuilder& builder, const BoundaryLoop& topLoop,
                               const BoundaryLoop& bottomLoop, const BandSenseRule& sense);
 
+// Sews the clipped top and bottom shells onto the bands in result (within 0.1 mm) and makes it a
+// solid; false when that is no valid closed body of positive volume (a band that does not meet
+// a shell's boundary leaves it open).
+bool StitchDitchBody(CBrepBody& result, const CBrepBody& top, const CBrepBody& bottom);
+
 // Corner matching for the planar loft: which vertex of the top face joins which of the bottom.
 // V[i] is the start of coedge i of loop 0 of the face. For each strip side i the vertices are
 // ranked by their distance to side plane i, and the two nearest are ordered so that the second

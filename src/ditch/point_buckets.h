@@ -53,10 +53,9 @@ template <class Entry, class SquareDistance>
 bool NearestEntry(const std::vector<Entry>& entries, const SquareDistance& squareDistance,
                   Entry& nearest) {
   if (entries.empty()) return false;
-  nearest = *std::min_element(entries.begin(), entries.end(),
-                              [&](const Entry& a, const Entry& b) {
-                                return squareDistance(a) < squareDistance(b);
-                              });
+  nearest = *std::min_element(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    return squareDistance(a) < squareDistance(b);
+  });
   return true;
 }
 

@@ -104,8 +104,7 @@ bool AddBandFace(GBodyBuilder& builder, CBrepBody& band, const std::pair<CCurve3
   CSurface* surface = ormo::CreateRuledSurface(cB, cT, CInterval<double>(0, 1), true, boundary);
   if (!surface) return false;
   const CVec2<double> mid = surface->GetRangeUV().Center();
-  const bool outward =
-      sense(surface->GetPoint(mid.x, mid.y), surface->GetNormal(mid.x, mid.y));
+  const bool outward = sense(surface->GetPoint(mid.x, mid.y), surface->GetNormal(mid.x, mid.y));
   const int f = band.AddFace(surface, outward, false);
   AddBandEdges(band, *cB, *cT, j, m);
   // Bottom curve, end connector, top curve (against it), start connector (down it).
@@ -132,8 +131,7 @@ struct ClippedDitchShell {
     ReleaseAll(pieces);
   }
   // Consumes shell.
-  bool Clip(const CVec2<double>& start, const CVec2<double>& end, CBrepBody* shell,
-            double width) {
+  bool Clip(const CVec2<double>& start, const CVec2<double>& end, CBrepBody* shell, double width) {
     body = ClipAndClassifyDitchSides(start, end, shell, width, loops, pieces, sideCounters);
     return body != nullptr;
   }
@@ -177,17 +175,6 @@ BandsOutcome AddSideBands(GBodyBuilder& builder, const ClippedDitchShell& top,
     band->Free();
   }
   return BandsOutcome::kBuilt;
-}
-
-// The bands stitched to both shells and made a solid; false when that is no valid closed body
-// of positive volume (a band that does not meet a shell's boundary leaves it open, and band
-// faces that do not agree on a side can be sewn into a solid turned inside out).
-bool CloseDitchBody(CBrepBody& result, const ClippedDitchShell& top,
-                    const ClippedDitchShell& bottom) {
-  StitchShells(&result, top.body, kShellStitch, nullptr, true);
-  StitchShells(&result, bottom.body, kShellStitch, nullptr, true);
-  result.SetIsShell(false);
-  return result.IsStrictlyValid();
 }
 
 // The values a ditch shell needs within the modeling range.
@@ -237,6 +224,15 @@ CBox3<double> BoxOfEdgeEndPoints(const CBrepBody* body) {
     box.Add(curve->EndPoint());
   }
   return box;
+}
+
+bool StitchDitchBody(CBrepBody& result, const CBrepBody& top, const CBrepBody& bottom) {
+  StitchShells(&result, &top, kShellStitch, nullptr, true);
+  StitchShells(&result, &bottom, kShellStitch, nullptr, true);
+  result.SetIsShell(false);
+  // Band faces that do not agree on their side can be sewn into a closed body turned inside
+  // out, which passes every test of the topology.
+  return result.IsStrictlyValid();
 }
 
 BandSenseRule CentreLineSenseRule(const CVec2<double>& start, const CVec2<double>& end,
@@ -304,10 +300,9 @@ CBrepBody* OffsetShellDitch(GBodyBuilder& builder, CBrepBody* ground, const CVec
 
   CBrepBody* merged = MergedShells(top, bottom);
   ScopeGuard releaseMerged([&] { ReleaseObject(merged); });
-  const BandSenseRule sense =
-      CentreLineSenseRule(start, end, BoxOfEdgeEndPoints(merged).Center());
+  const BandSenseRule sense = CentreLineSenseRule(start, end, BoxOfEdgeEndPoints(merged).Center());
   if (AddSideBands(builder, top, bottom, sense, result.Body()) != BandsOutcome::kBuilt ||
-      !CloseDitchBody(result.Body(), top, bottom))
+      !StitchDitchBody(result.Body(), *top.body, *bottom.body))
     result.Clear();
   return result.Take();
 }
@@ -316,8 +311,7 @@ CBrepBody* SingleShellDitch(GBodyBuilder& builder, CBrepBody* shell, const CVec2
                             const CVec2<double>& end, double depth, double topWidth,
                             double bottomWidth, int& status, const DitchShellOffset& offset) {
   DitchResult result;
-  if (!DitchShellInputUsable(shell, start, end, depth, topWidth, bottomWidth))
-    return result.Take();
+  if (!DitchShellInputUsable(shell, start, end, depth, topWidth, bottomWidth)) return result.Take();
   CBrepBody* copy = shell->Clone();
   ScopeGuard releaseCopy([&] { ReleaseObject(copy); });
   ClippedDitchShell top, bottom;
@@ -347,10 +341,9 @@ CBrepBody* SingleShellDitch(GBodyBuilder& builder, CBrepBody* shell, const CVec2
   CBrepBody* merged = MergedShells(top, bottom);
   ScopeGuard releaseMerged([&] { ReleaseObject(merged); });
   const BandsOutcome outcome =
-      AddSideBands(builder, top, bottom, BoxCentreSenseRule(merged->Box().Center()),
-                   result.Body());
+      AddSideBands(builder, top, bottom, BoxCentreSenseRule(merged->Box().Center()), result.Body());
   if (outcome == BandsOutcome::kLengthsDiffer) status = 10;
-  if (outcome != BandsOutcome::kBuilt || !CloseDitchBody(result.Body(), top, bottom))
+  if (outcome != BandsOutcome::kBuilt || !StitchDitchBody(result.Body(), *top.body, *bottom.body))
     result.Clear();
   return result.Take();
 }
