@@ -649,16 +649,19 @@ bool FaceLoopVertices(const CBrepBody& body, int faceIndex, std::vector<CVec3<do
 
 // The trench of two planar faces that differ by one corner (DitchSingle's loft branch): face 0
 // of top (the clipped ground, corners ranked on the topWidth strip) lofted to face 0 of bottom
-// (the clipped offset, on the bottomWidth strip) through the matched corners, the strips' planes
-// sized to shell's box. The loft is merged into result; status becomes 10 when face 0 of either
+// (the clipped offset, ranked on the bottomWidth strip) through the matched corners, the strips'
+// planes sized to shell's box. DitchSingle ranks the bottom on the strip it clipped the bottom
+// to, the top width's. The loft is merged into result; status becomes 10 when face 0 of either
 // is not on a plane or the loft cannot be made.
 void LoftPlanarDitchFaces(const CVec2<double>& start, const CVec2<double>& end, double topWidth,
                           double bottomWidth, const CBrepBody& shell, const CBrepBody& top,
                           const CBrepBody& bottom, CBrepBody& result, int& status);
 
-// The members' work on builder (OffsetShell, AddRectangleOutloop). Both read ground (shell)
-// only and return a new body, never null: the ditch, or an empty body on failure. offset
-// replaces the kernel's OffsetShell (tests give shells of chosen tolerance).
+// CreateDitchByOffset and DitchSingle on builder (AddRectangleOutloop), with offset in place of
+// the builder's OffsetShell (tests give offsets of chosen tolerance). Both read ground (shell)
+// only and return a new body, never null: the ditch, or an empty body on failure (including
+// input outside the modeling range and a depth that is not positive). SingleShellDitch sets
+// status to 10 when it aborts (see DitchSingle).
 using DitchShellOffset = std::function<CBrepBody*(CBrepBody* shell, double distance)>;
 CBrepBody* OffsetShellDitch(GBodyBuilder& builder, CBrepBody* ground, const CVec2<double>& start,
                             const CVec2<double>& end, double depth, double topWidth,
