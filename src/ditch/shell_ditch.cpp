@@ -146,6 +146,20 @@ CBrepBody* CheckedOffset(const DitchShellOffset& offset, CBrepBody* copy, double
   return moved;
 }
 
+// A copy of ground clipped to the topWidth strip into top, and its offset by depth clipped to
+// the bottomWidth strip into bottom. False when either clip leaves nothing or there is no
+// usable offset (a bottom that the strip misses has no loop).
+bool ClipGroundAndOffset(const CBrepBody& ground, const CVec2<double>& start,
+                         const CVec2<double>& end, double depth, double topWidth,
+                         double bottomWidth, const DitchShellOffset& offset, ClippedDitchShell& top,
+                         ClippedDitchShell& bottom) {
+  CBrepBody* copy = ground.Clone();
+  ScopeGuard releaseCopy([&] { ReleaseObject(copy); });
+  if (!top.Clip(start, end, copy->Clone(), topWidth)) return false;
+  CBrepBody* moved = CheckedOffset(offset, copy, depth);
+  return moved && bottom.Clip(start, end, moved, bottomWidth);
+}
+
 // A copy of the clipped top with the clipped bottom's faces copied in.
 CBrepBody* MergedShells(const ClippedDitchShell& top, const ClippedDitchShell& bottom) {
   CBrepBody* merged = top.body->Clone();
@@ -288,15 +302,11 @@ CBrepBody* OffsetShellDitch(GBodyBuilder& builder, CBrepBody* ground, const CVec
   DitchResult result;
   if (!DitchShellInputUsable(ground, start, end, depth, topWidth, bottomWidth))
     return result.Take();
-  CBrepBody* copy = ground->Clone();
-  ScopeGuard releaseCopy([&] { ReleaseObject(copy); });
   ClippedDitchShell top, bottom;
-  if (!top.Clip(start, end, copy->Clone(), topWidth)) return result.Take();
-  CBrepBody* moved = CheckedOffset(offset, copy, depth);
-  if (!moved) return result.Take();
-  bottom.Clip(start, end, moved, bottomWidth);
-  // A bottom that the strip misses has no loop.
-  if (!bottom.body || top.loops.size() != bottom.loops.size()) return result.Take();
+  if (!ClipGroundAndOffset(*ground, start, end, depth, topWidth, bottomWidth, offset, top,
+                           bottom) ||
+      top.loops.size() != bottom.loops.size())
+    return result.Take();
 
   CBrepBody* merged = MergedShells(top, bottom);
   ScopeGuard releaseMerged([&] { ReleaseObject(merged); });
@@ -312,14 +322,10 @@ CBrepBody* SingleShellDitch(GBodyBuilder& builder, CBrepBody* shell, const CVec2
                             double bottomWidth, int& status, const DitchShellOffset& offset) {
   DitchResult result;
   if (!DitchShellInputUsable(shell, start, end, depth, topWidth, bottomWidth)) return result.Take();
-  CBrepBody* copy = shell->Clone();
-  ScopeGuard releaseCopy([&] { ReleaseObject(copy); });
   ClippedDitchShell top, bottom;
-  if (!top.Clip(start, end, copy->Clone(), topWidth)) return result.Take();
-  CBrepBody* moved = CheckedOffset(offset, copy, depth);
-  if (!moved) return result.Take();
   // The offset is clipped to the top width as well: the side faces stand vertically.
-  if (!bottom.Clip(start, end, moved, topWidth)) return result.Take();
+  if (!ClipGroundAndOffset(*shell, start, end, depth, topWidth, topWidth, offset, top, bottom))
+    return result.Take();
 
   // Clipped shells whose edges number 5 and 4, or 4 and 3 (either way round): two planar faces
   // that differ by one corner, which the band cannot join. Both faces are ranked on the strip

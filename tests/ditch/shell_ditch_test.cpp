@@ -266,6 +266,50 @@ INSTANTIATE_TEST_SUITE_P(
         EmptyCase{"RightSidesDisagree", InsetBelowTheRightSide, 1600, 1600, 1000}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Flat ground with a square pond inside the strip: the clipped shells' boundaries are two loops
+// each, and the walk from the right side only goes round the outer one, so the band has no
+// faces round the pond and the sewn body would be open. Both members give an empty body
+// rather than one that fails its own check.
+CBrepBody* GroundWithAPond() {
+  CBrepBody* ground = test::BuildPlanarBody({{-1000, -3000, 0},
+                                             {11000, -3000, 0},
+                                             {11000, 3000, 0},
+                                             {-1000, 3000, 0},
+                                             {4000, -300, 0},
+                                             {4000, 300, 0},
+                                             {6000, 300, 0},
+                                             {6000, -300, 0}},
+                                            {{{0, 1, 2, 3}, {4, 5, 6, 7}}});
+  ground->SetIsShell(true);
+  return ground;
+}
+
+TEST(ShellDitch, APieceWithAHoleGivesNoOpenBody) {
+  Owned<CBrepBody> ground(GroundWithAPond());
+  {
+    // The clipped ground's boundary: four sides and the pond; its loop: the four sides.
+    const MainRoad d;
+    std::vector<BoundaryLoop> loops;
+    std::vector<CBrepBody*> pieces;
+    test::OwnedAll<CBrepBody> releasePieces{pieces};
+    std::vector<int> counters(4, 0);
+    Owned<CBrepBody> clipped(ClipAndClassifyDitchSides(d.start, d.end, ground->Clone(),
+                                                       d.TopWidth(), loops, pieces, counters));
+    ASSERT_TRUE(clipped);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0]->EdgeCount(), 8);
+    ASSERT_EQ(loops.size(), 1u);
+    EXPECT_EQ(loops[0].size(), 4u);
+  }
+  Owned<CBody> ditch(ByOffsetShell(ground.get(), MainRoad()));
+  ASSERT_NE(ditch, nullptr);
+  EXPECT_TRUE(ditch->IsEmpty());
+  int status = 0;
+  Owned<CBrepBody> single(Single(ground.get(), 4000, 2000, status));
+  ASSERT_NE(single, nullptr);
+  EXPECT_TRUE(single->IsEmpty());
+}
+
 // An offset whose tolerance is exactly 10000 times the ground copy's is accepted; one above is
 // refused.
 TEST(ShellDitch, RefusesAnOffsetLooserThanTenThousandTimesTheGround) {
