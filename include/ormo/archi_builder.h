@@ -360,6 +360,16 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   CBody* CreateDitchBodyByOffset(CBrepBody* ground, const CVec2<double>& start,
                                  const CVec2<double>& end, double depth, double coreWidth,
                                  double topMargin, double bottomMargin);
+  // The ditch under a ground shell (of any surfaces) without a Boolean on solids: the ground
+  // inside the top strip is its top, the ground moved depth along its normals (OffsetShell on
+  // this builder) and clipped to the bottom strip its bottom, joined by ruled side faces between
+  // their boundaries. Never null: an empty body (IsEmpty) when the ditch cannot be built (the
+  // strip misses the ground, the offset fails or is looser than 10000 times the ground's
+  // tolerance, the two boundaries do not match, or input outside the modeling range or a depth
+  // that is not positive). tolerance is not read. ground is read, never changed.
+  CBody* CreateDitchByOffset(CBrepBody* ground, const CVec2<double>& start,
+                             const CVec2<double>& end, double depth, double coreWidth,
+                             double topMargin, double bottomMargin, double tolerance);
   // Not written yet: returns null.
   CBody* CreateDitchByEachFace(CBrepBody* ground, const CVec2<double>& start,
                                const CVec2<double>& end, double depth, double coreWidth,
@@ -466,6 +476,16 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // coedge is neither a line nor an arc. Null for a null body, a bad index, a vertical face or
   // when the slab fails. tolerance is not read.
   CBody* CreateOffsetBodyByFace(CBrepBody* body, int faceIndex, double distance, double tolerance);
+
+  // Ditches (src/ditch/shell_ditch.cpp). The ditch of one face shell of the ground, as
+  // CreateDitchByOffset, with the ground and its offset both clipped to the top width (vertical
+  // sides); two planar clipped faces that differ by one corner are lofted instead, their corners
+  // matched on the top width's strip (bottomWidth is only checked). Never null: an empty body on
+  // failure, and status set to 10 (never to anything else, never reset) when the ditch aborts:
+  // the loft fails, or the boundaries fall into different numbers of loops or loops of
+  // different lengths. shell is read, never changed.
+  CBody* DitchSingle(CBrepBody* shell, const CVec2<double>& start, const CVec2<double>& end,
+                     double depth, double topWidth, double bottomWidth, int& status);
 
   double m_distEpsilon;      // mm; g_DistEpsilon at construction
   double m_parallelEpsilon;  // sine of an angle; g_ParallelEpsilon at construction

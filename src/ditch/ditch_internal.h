@@ -18,7 +18,7 @@
 // one section to corner k of the next; that order makes its faces face outwards.
 //
 // Files:
-//   strip.cpp             ClipBodyToStrip, ExtendSurfaceAllSides
+//   strip.cpp             StripPlanes, ClipBodyToStrip, ExtendSurfaceAllSides
 //   section_records.cpp   DitchSectionRecord, SectionPointBuckets and the plan-position search,
 //                         SectionOutlinesOverlap, VectorCosine
 //   section_assembly.cpp  BuildBodyFromSectionRecords
@@ -38,6 +38,11 @@
 //   offset_side_faces.cpp BuildOffsetSideFaces, CloseOffsetSlab: the side faces between a face
 //                         and its moved copy, the slab closed by them
 //   offset_steps.cpp      StepOffsetFacePiece: the slab of one face over the stepped offset
+//   shell_loops.cpp       ClipAndClassifyDitchSides: ditch shells clipped, their boundary loops
+//   planar_loft.cpp       LoftPlanarDitchFaces: two planar faces lofted through matched corners
+//   shell_ditch.cpp       GArchiBodyBuilder::CreateDitchByOffset, DitchSingle: the ruled side
+//                         band between the clipped ground and its clipped offset
+//   point_buckets.h/.cpp  the point-bucket maps of the plan positions and of the vertices
 //
 // Ownership: every function that returns a body or surface returns a new object owned by the
 // caller (released with Free()), or null; arguments stay the caller's unless a function says
@@ -49,6 +54,7 @@
 #include <utility>
 #include <vector>
 
+#include "ditch/point_buckets.h"
 #include "ormo/archi_builder.h"
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
@@ -61,6 +67,31 @@ namespace ormo {
 
 // ---------------------------------------------------------------------------------------------
 // The strip (strip.cpp)
+
+// The four vertical side planes of the strip of the given width about start -> end, in the
+// order start side (through the strip's corners left and right of start), right side, end side,
+// left side; right and left looking from start to end from above. Each plane's normal points
+// out of the strip, its origin is the middle of its side at the height of the box's centre, and
+// its ranges reach past every corner of the box.
+class StripPlanes {
+ public:
+  static constexpr int kStart = 0, kRight = 1, kEnd = 2, kLeft = 3, kSideCount = 4;
+
+  StripPlanes(const CVec2<double>& start, const CVec2<double>& end, const CBox3<double>& box,
+              double width);
+  ~StripPlanes();
+  StripPlanes(const StripPlanes&) = delete;
+  StripPlanes& operator=(const StripPlanes&) = delete;
+
+  const CPlane& Side(int k) const { return *m_planes[k]; }
+  // The part of body behind all four planes: one SplitNegativeShell per plane in side order,
+  // mode kKeepOnPlaneAlong, the first cut that leaves nothing ending the clip with its result
+  // (null or an empty body, which the caller then owns). Consumes body.
+  CBrepBody* Cut(CBrepBody* body) const;
+
+ private:
+  CPlane* m_planes[kSideCount] = {};
+};
 
 // The part of body inside the strip of the given width about start -> end, or null. Consumes
 // body: it is released in every case. One cut per side of the rectangle (the start side, the
@@ -120,14 +151,15 @@ class SectionPointBuckets {
   int64_t Key(const CVec2<double>& p) const;
   bool IsNear(const SectionBucketEntry& entry, const CVec2<double>& p) const;
 
-  void Insert(int64_t key, const SectionBucketEntry& entry) { m_buckets[key].push_back(entry); }
+  void Insert(int64_t key, const SectionBucketEntry& entry) { m_buckets.Insert(key, entry); }
   // The entries under key (null when there are none).
-  std::vector<SectionBucketEntry>* Bucket(int64_t key);
-  // The keys key - 1, key and key + 1 that exist in the 64-bit range, in that order.
-  static std::vector<int64_t> Neighbourhood(int64_t key);
+  std::vector<SectionBucketEntry>* Bucket(int64_t key) { return m_buckets.Bucket(key); }
+  // The entries near p in the buckets key - 1, key and key + 1, in that order (each bucket in
+  // insertion order); none when the buckets are not usable.
+  std::vector<SectionBucketEntry> NearEntries(int64_t key, const CVec2<double>& p) const;
 
  private:
-  std::unordered_map<int64_t, std::vector<SectionBucketEntry>> m_buckets;
+  PointBucketMap<SectionBucketEntry> m_buckets;
   double m_tolerance;
   double m_invCell = 0.0;
 };
@@ -488,6 +520,155 @@ CBrepBody* DitchFloor(const CBrepBody& bottomBody);
 CBody* OffsetDitch(GArchiBodyBuilder& builder, CBrepBody* ground, const CVec2<double>& start,
                    const CVec2<double>& end, double depth, double coreWidth, double topMargin,
                    double bottomMargin, const DitchChordSweep& sweep);
+
+// ---------------------------------------------------------------------------------------------
+// Ditch by offset shell (shell_loops.cpp, planar_loft.cpp, shell_ditch.cpp)
+//
+// No Boolean on solids: the ground shell inside the top strip is the ditch's top, the kernel's
+// offset of the ground (OffsetShell by depth) inside a strip is its bottom, and a ruled side
+// band closes the space between them. The band pairs the boundaries curve by curve, so both
+// clipped shells have their free boundary curves ordered into loops anchored at the same place:
+// the curve in the strip's right side plane that reaches furthest back towards start (on ground
+// that does not reach that plane, the curve nearest to it). The loop leaves the anchor at its
+// other end, follows the boundary and ends with the anchor, so that the i-th curves of the top
+// and bottom loops face each other. End points within 0.1 mm of each other are one vertex.
+
+// A piece's boundary curve with the vertex ids of its start and end points.
+struct BoundaryCurveRecord {
+  CCurve3d* curve = nullptr;  // an edge curve of the piece; not owned
+  int startId = 0;
+  int endId = 0;
+};
+
+// A boundary loop: curves in walking order, each with true when the loop runs along it from its
+// start point to its end point. The curves belong to the piece's edges.
+using BoundaryLoop = std::vector<std::pair<CCurve3d*, bool>>;
+
+// Boundary end points by position in space: the key of p is floor((x + y + z) / (sqrt(3) 0.1)),
+// so every point within 0.1 of p (squared distance below 0.01) has the key of p or a neighbour.
+struct VertexBucketEntry {
+  int id = 0;
+  CVec3<double> point;
+};
+using VertexBuckets3d = PointBucketMap<VertexBucketEntry>;
+int64_t VertexBucketKey(const CVec3<double>& p);
+// The id of the entry nearest to p among those within 0.1 of it in the buckets key - 1, key and
+// key + 1 (the first of equal distances); false, id unchanged, when there is none.
+bool FindPointNearInBuckets3d(const VertexBuckets3d& buckets, int64_t key, const CVec3<double>& p,
+                              int& id);
+
+// The boundary curves of a piece by vertex id: each record is entered under its start id, then
+// under its end id (a closed curve twice under one id); entries of one id keep their order.
+class BoundaryCurveLinks {
+ public:
+  void Add(const BoundaryCurveRecord& record);
+  // The records entered under id (null when there are none).
+  const std::vector<BoundaryCurveRecord>* At(int id) const;
+  // Two per record.
+  size_t EntryCount() const { return m_entries; }
+
+ private:
+  std::unordered_map<int, std::vector<BoundaryCurveRecord>> m_links;
+  size_t m_entries = 0;
+};
+
+// The curve that follows current on the boundary, leaving it at its end (forward) or its start:
+// the first record entered under that vertex other than current (and its duplicates, the
+// records with both ids of current), with true when it starts there; (null, false) for none.
+// The record lives in links.
+std::pair<const BoundaryCurveRecord*, bool> NextBoundaryCurve(const BoundaryCurveLinks& links,
+                                                              const BoundaryCurveRecord& current,
+                                                              bool forward);
+// The loop walked from start in the direction forward until the walk comes back to start's
+// curve (which it then ends with) or the chain ends; a walk longer than the links' entry count
+// gives up. An empty walk gives the single pair (start's curve, forward).
+BoundaryLoop WalkBoundaryLoop(const BoundaryCurveLinks& links, const BoundaryCurveRecord& start,
+                              bool forward);
+
+// The part of body inside the strip of the given width (StripPlanes::Cut), or null when a cut
+// leaves nothing (no body, or one without faces); consumes body. Appends the clipped body's
+// connected pieces to pieces (the caller's, to release) and one loop per piece to loops, and
+// adds to sideCounters[1] the number of piece edges that lie in the right side plane
+// (sideCounters counts start, right, end, left; it is lengthened to four when shorter). On a
+// null result nothing is appended.
+CBrepBody* ClipAndClassifyDitchSides(const CVec2<double>& start, const CVec2<double>& end,
+                                     CBrepBody* body, double width,
+                                     std::vector<BoundaryLoop>& loops,
+                                     std::vector<CBrepBody*>& pieces,
+                                     std::vector<int>& sideCounters);
+
+// The box of the start and end points of every edge curve of body; the inverted box (minimum
+// +inf, maximum -inf) for a body without edges.
+CBox3<double> BoxOfEdgeEndPoints(const CBrepBody* body);
+
+// Whether a band face whose surface has the normal N at the point P (both at the centre of its
+// parameter box) takes the surface's normal as its outward normal.
+using BandSenseRule = std::function<bool(const CVec3<double>& P, const CVec3<double>& N)>;
+// CreateDitchByOffset's rule: true when N points away from the ditch's centre line in plan;
+// across the centre line (N perpendicular to that direction within g_DistEpsilon, as at the
+// ditch's ends) when N points away from boxCentre.
+BandSenseRule CentreLineSenseRule(const CVec2<double>& start, const CVec2<double>& end,
+                                  const CVec3<double>& boxCentre);
+// DitchSingle's rule: true when N points away from centre.
+BandSenseRule BoxCentreSenseRule(const CVec3<double>& centre);
+
+// The side faces between a top and a bottom loop of equal length m: face j ruled from bottom
+// curve j to top curve j (each taken along its loop), coedges 0 the bottom curve (edge 3j + 1),
+// 1 the end connector (edge (3j + 3) mod 3m), 2 the top curve (edge 3j + 2) and 3 the start
+// connector (edge 3j), the connectors lines from bottom to top. The curve edges keep one free
+// side each, to be stitched to the shells. Null for loops of different lengths or none, a pair
+// without a curve, or a face whose surface cannot be made. builder adds the loops of faces on
+// ruled surfaces.
+CBrepBody* BuildRuledSideBand(GBodyBuilder& builder, const BoundaryLoop& topLoop,
+                              const BoundaryLoop& bottomLoop, const BandSenseRule& sense);
+
+// Sews the clipped top and bottom shells onto the bands in result (within 0.1 mm) and makes it a
+// solid; false when that is no valid closed body of positive volume (a band that does not meet
+// a shell's boundary leaves it open).
+bool StitchDitchBody(CBrepBody& result, const CBrepBody& top, const CBrepBody& bottom);
+
+// Corner matching for the planar loft: which vertex of the top face joins which of the bottom.
+// V[i] is the start of coedge i of loop 0 of the face. For each strip side i the vertices are
+// ranked by their distance to side plane i, and the two nearest are ordered so that the second
+// is the nearer to side i + 1 (mod 4): it is the vertex at the corner between sides i and i + 1.
+// tolerance is the difference of distances to side i + 1 by which the second must be farther
+// than the first to be swapped in front of it (0 on the top face, 1e-8 on the bottom).
+using SideRanking = std::vector<std::vector<int>>;  // four lists of vertex indices
+SideRanking RankVerticesBySide(const std::vector<CVec3<double>>& vertices,
+                               const StripPlanes& planes, double tolerance);
+// The corner pairs (x a top vertex, y a bottom vertex) of the rankings: per corner between sides
+// i - 1 and i (i = 1 ... 4) one pair, or two where one face has two vertices at the corner, or
+// none where both have.
+std::vector<CVec2<int>> MatchDitchCorners(const SideRanking& top, const SideRanking& bottom);
+// Reverses the pairs at the first place where a top index other than 0 is followed (cyclically)
+// by a smaller one; pairs without such a place are left as they are.
+void OrientCornerPairs(std::vector<CVec2<int>>& pairs);
+// The vertices of loop 0 of face faceIndex of body: the start of each coedge along its edge.
+// False when the face, its loop, an edge or a curve is missing.
+bool FaceLoopVertices(const CBrepBody& body, int faceIndex, std::vector<CVec3<double>>& vertices);
+
+// The trench of two planar faces that differ by one corner (DitchSingle's loft branch): face 0
+// of top (the clipped ground, corners ranked on the topWidth strip) lofted to face 0 of bottom
+// (the clipped offset, ranked on the bottomWidth strip) through the matched corners, the strips'
+// planes sized to shell's box. DitchSingle ranks the bottom on the strip it clipped the bottom
+// to, the top width's. The loft is merged into result; status becomes 10 when face 0 of either
+// is not on a plane or the loft cannot be made.
+void LoftPlanarDitchFaces(const CVec2<double>& start, const CVec2<double>& end, double topWidth,
+                          double bottomWidth, const CBrepBody& shell, const CBrepBody& top,
+                          const CBrepBody& bottom, CBrepBody& result, int& status);
+
+// CreateDitchByOffset and DitchSingle on builder (AddRectangleOutloop), with offset in place of
+// the builder's OffsetShell (tests give offsets of chosen tolerance). Both read ground (shell)
+// only and return a new body, never null: the ditch, or an empty body on failure (including
+// input outside the modeling range and a depth that is not positive). SingleShellDitch sets
+// status to 10 when it aborts (see DitchSingle).
+using DitchShellOffset = std::function<CBrepBody*(CBrepBody* shell, double distance)>;
+CBrepBody* OffsetShellDitch(GBodyBuilder& builder, CBrepBody* ground, const CVec2<double>& start,
+                            const CVec2<double>& end, double depth, double topWidth,
+                            double bottomWidth, const DitchShellOffset& offset);
+CBrepBody* SingleShellDitch(GBodyBuilder& builder, CBrepBody* shell, const CVec2<double>& start,
+                            const CVec2<double>& end, double depth, double topWidth,
+                            double bottomWidth, int& status, const DitchShellOffset& offset);
 
 // ---------------------------------------------------------------------------------------------
 // Core-plane trim (ditch_entry.cpp)

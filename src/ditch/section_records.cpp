@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "ditch/ditch_internal.h"
 #include "ormo/frame.h"
@@ -39,63 +38,36 @@ bool SectionPointBuckets::IsUsableTolerance(double tolerance) {
 }
 
 int64_t SectionPointBuckets::Key(const CVec2<double>& p) const {
-  const double band = std::floor((p.x + p.y) * m_invCell);
-  // 2^63 as a double; beyond it (and for NaN) the conversion would be undefined.
-  constexpr double kLimit = 9223372036854775808.0;
-  if (!(band < kLimit)) return band > 0 ? std::numeric_limits<int64_t>::max() : 0;
-  if (!(band >= -kLimit)) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(band);
+  return BucketKey(p.x + p.y, m_invCell);
 }
 
 bool SectionPointBuckets::IsNear(const SectionBucketEntry& entry, const CVec2<double>& p) const {
   return SquarePlanDistance(entry, p) < m_tolerance;
 }
 
-std::vector<SectionBucketEntry>* SectionPointBuckets::Bucket(int64_t key) {
-  auto found = m_buckets.find(key);
-  return found == m_buckets.end() ? nullptr : &found->second;
-}
-
-std::vector<int64_t> SectionPointBuckets::Neighbourhood(int64_t key) {
-  std::vector<int64_t> keys;
-  if (key > std::numeric_limits<int64_t>::min()) keys.push_back(key - 1);
-  keys.push_back(key);
-  if (key < std::numeric_limits<int64_t>::max()) keys.push_back(key + 1);
-  return keys;
+std::vector<SectionBucketEntry> SectionPointBuckets::NearEntries(int64_t key,
+                                                                 const CVec2<double>& p) const {
+  if (!Usable()) return {};
+  return m_buckets.NearEntries(key, [&](const SectionBucketEntry& e) { return IsNear(e, p); });
 }
 
 bool FindPointsNearInBuckets(SectionPointBuckets& buckets, int64_t key, const CVec2<double>& p,
                              int& nearest) {
-  if (!buckets.Usable()) return false;
-  std::vector<SectionBucketEntry> near;
-  for (int64_t k : SectionPointBuckets::Neighbourhood(key)) {
-    const std::vector<SectionBucketEntry>* bucket = buckets.Bucket(k);
-    if (!bucket) continue;
-    for (const SectionBucketEntry& entry : *bucket)
-      if (buckets.IsNear(entry, p)) near.push_back(entry);
-  }
-  if (near.empty()) return false;
-  std::stable_sort(near.begin(), near.end(),
-                   [&p](const SectionBucketEntry& a, const SectionBucketEntry& b) {
-                     return SquarePlanDistance(a, p) < SquarePlanDistance(b, p);
-                   });
-  nearest = near.front().index;
+  SectionBucketEntry found;
+  if (!NearestEntry(
+          buckets.NearEntries(key, p),
+          [&p](const SectionBucketEntry& e) { return SquarePlanDistance(e, p); }, found))
+    return false;
+  nearest = found.index;
   return true;
 }
 
 bool FindFirstPointNearInBuckets(SectionPointBuckets& buckets, const CVec2<double>& p,
                                  SectionBucketEntry& found) {
-  if (!buckets.Usable()) return false;
-  for (int64_t k : SectionPointBuckets::Neighbourhood(buckets.Key(p))) {
-    const std::vector<SectionBucketEntry>* bucket = buckets.Bucket(k);
-    if (!bucket) continue;
-    for (const SectionBucketEntry& entry : *bucket) {
-      if (!buckets.IsNear(entry, p)) continue;
-      found = entry;
-      return true;
-    }
-  }
-  return false;
+  const std::vector<SectionBucketEntry> near = buckets.NearEntries(buckets.Key(p), p);
+  if (near.empty()) return false;
+  found = near.front();
+  return true;
 }
 
 bool EraseBucketEntry(SectionPointBuckets& buckets, int index, const CVec2<double>& p) {

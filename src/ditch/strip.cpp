@@ -7,12 +7,8 @@
 
 namespace ormo {
 
-CBrepBody* ClipBodyToStrip(const CVec2<double>& start, const CVec2<double>& end, CBrepBody* body,
-                           double width) {
-  if (!body) return nullptr;
-  CBrepBody* current = body;
-  ScopeGuard releaseCurrent([&] { ReleaseObject(current); });
-
+StripPlanes::StripPlanes(const CVec2<double>& start, const CVec2<double>& end,
+                         const CBox3<double>& box, double width) {
   CVec2<double> u = end - start;
   CVec2Normalize(u, DBL_EPSILON);
   const CVec2<double> o = CVec2<double>{-u.y, u.x} * (width / 2);
@@ -20,18 +16,13 @@ CBrepBody* ClipBodyToStrip(const CVec2<double>& start, const CVec2<double>& end,
   // left of the start.
   const CVec2<double> q[4] = {start - o, end - o, end + o, start + o};
 
-  const CBox3<double> box = body->Box();
   const CVec3<double> c = box.Center();
   const CVec3<double> a = box.max - c;
-
-  CBooleanOperate op(true, true, true, true);
-  std::vector<CPlane*> planes;
-  ScopeGuard releasePlanes([&] { ReleaseAll(planes); });
   // The start side, the right side, the end side, the left side.
   static constexpr int kSides[4][2] = {{3, 0}, {0, 1}, {1, 2}, {2, 3}};
-  for (const auto& side : kSides) {
-    const CVec2<double>& p = q[side[0]];
-    const CVec2<double>& r = q[side[1]];
+  for (int k = 0; k < kSideCount; ++k) {
+    const CVec2<double>& p = q[kSides[k][0]];
+    const CVec2<double>& r = q[kSides[k][1]];
     CVec3<double> x{r.x - p.x, r.y - p.y, 0};
     CVec3Normalize(x, DBL_EPSILON);
     const CVec3<double> origin{(p.x + r.x) / 2, (p.y + r.y) / 2, c.z};
@@ -42,9 +33,22 @@ CBrepBody* ClipBodyToStrip(const CVec2<double>& start, const CVec2<double>& end,
         std::sqrt(a.SquareLength() + b.SquareLength() +
                   2 * (std::fabs(a.x * b.x) + std::fabs(a.y * b.y) + std::fabs(a.z * b.z)));
     // Normal x X up: out of the strip, so the part behind the plane is the part inside.
-    planes.push_back(new CPlane(origin, x, kWorldUp, {-half, half}, {-half, half}));
+    m_planes[k] = new CPlane(origin, x, kWorldUp, {-half, half}, {-half, half});
+  }
+}
+
+StripPlanes::~StripPlanes() {
+  for (CPlane* plane : m_planes) ReleaseObject(plane);
+}
+
+CBrepBody* StripPlanes::Cut(CBrepBody* body) const {
+  if (!body) return nullptr;
+  CBrepBody* current = body;
+  ScopeGuard releaseCurrent([&] { ReleaseObject(current); });
+  CBooleanOperate op(true, true, true, true);
+  for (const CPlane* plane : m_planes) {
     CBrepBody* out = nullptr;
-    op.SplitNegativeShell(planes.back(), current, &out, CBooleanOperate::kKeepOnPlaneAlong);
+    op.SplitNegativeShell(plane, current, &out, CBooleanOperate::kKeepOnPlaneAlong);
     ReleaseAndForget(current);
     if (!out || out->IsEmpty()) return out;
     current = out;
@@ -52,6 +56,13 @@ CBrepBody* ClipBodyToStrip(const CVec2<double>& start, const CVec2<double>& end,
   CBrepBody* clipped = current;
   current = nullptr;
   return clipped;
+}
+
+CBrepBody* ClipBodyToStrip(const CVec2<double>& start, const CVec2<double>& end, CBrepBody* body,
+                           double width) {
+  if (!body) return nullptr;
+  const StripPlanes planes(start, end, body->Box(), width);
+  return planes.Cut(body);
 }
 
 CSurface* ExtendSurfaceAllSides(const CSurface* surface, double distance) {
