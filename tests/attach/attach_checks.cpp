@@ -152,14 +152,18 @@ void ExpectTargetCoverRecord(const CTopolTrack& track, const CBrepBody& solid, i
 }
 
 void ExpectSameBodyWithoutTrack(const CBrepBody& solid, int attachFace, const CBrepBody& target,
-                                CVec3<double> dir) {
+                                CVec3<double> dir, int code) {
   GAttachmentBuilder tracked(&solid, attachFace, &target, dir);
   GAttachmentBuilder untracked(&solid, attachFace, &target, dir);
   CBrepBody *a = nullptr, *b = nullptr;
   CTopolTrack track;
-  ASSERT_EQ(tracked.CreateAttachment(&a, &track), kAttachSuccess);
-  ASSERT_EQ(untracked.CreateAttachment(&b, nullptr), kAttachSuccess);
+  const int withCode = tracked.CreateAttachment(&a, &track);
+  const int withoutCode = untracked.CreateAttachment(&b, nullptr);
   Owned<CBrepBody> withTrack(a), withoutTrack(b);
+  ASSERT_EQ(withCode, code);
+  ASSERT_EQ(withoutCode, code);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
   EXPECT_EQ(track.TrackStruCount(), 1);
   EXPECT_EQ(withoutTrack->FaceCount(), withTrack->FaceCount());
   EXPECT_EQ(withoutTrack->EdgeCount(), withTrack->EdgeCount());
@@ -213,11 +217,13 @@ void ExpectAttachCoverRecord(const CTopolTrack& track, const CBrepBody& solid,
   EXPECT_EQ(seen.targetFaces, shape.targetFaces);
   EXPECT_EQ(seen.sideFaces, shape.sideFaces);
 
+  int solidEdges = 0, targetEdges = 0;
   for (int i = 0; i < result.EdgeCount(); ++i) {
     const auto entry = record->GetEdgeEntry(i);
     SCOPED_TRACE("edge " + std::to_string(i));
     if (entry.source == kAttachEdgeSolid || entry.source == kAttachEdgeTarget) {
       const CBrepBody& from = entry.source == kAttachEdgeSolid ? solid : target;
+      ++(entry.source == kAttachEdgeSolid ? solidEdges : targetEdges);
       EXPECT_EQ(entry.a, 0);
       ASSERT_GE(entry.id, 0);
       ASSERT_LT(entry.id, from.EdgeCount());
@@ -227,6 +233,12 @@ void ExpectAttachCoverRecord(const CTopolTrack& track, const CBrepBody& solid,
       EXPECT_EQ(entry.a, -1);
       EXPECT_EQ(entry.id, -1);
     }
+  }
+  if (shape.solidEdges >= 0) {
+    EXPECT_EQ(solidEdges, shape.solidEdges);
+  }
+  if (shape.targetEdges >= 0) {
+    EXPECT_EQ(targetEdges, shape.targetEdges);
   }
 }
 

@@ -32,23 +32,26 @@ std::vector<double> Fingerprint(const CBrepBody& body);
 void ExpectTargetCoverRecord(const CTopolTrack& track, const CBrepBody& solid, int attachFace,
                              const CBrepBody& target, const CBrepBody& result);
 
-// Two builders on the same input, one given a track and one not, both succeed and give the
-// same body (counts and volume); only the tracked one adds a record.
+// Two builders on the same input, one given a track and one not, both return the code (a
+// success, or a code that comes with the body) and give the same body (counts and volume);
+// only the tracked one adds a record.
 void ExpectSameBodyWithoutTrack(const CBrepBody& solid, int attachFace, const CBrepBody& target,
-                                CVec3<double> dir);
+                                CVec3<double> dir, int code = 0);
 
-// How many result faces an attachment record gives each source.
+// How many result faces (and, where not -1, edges) an attachment record gives each source.
 struct CoverRecordShape {
   int solidFaces;   // source 0
   int targetFaces;  // source 1
   int sideFaces;    // source 2, each naming the target boundary edge it was raised from
+  int solidEdges = -1;
+  int targetEdges = -1;
 };
 
-// The track holds one attachment record of the face-covers-target case for the result: one
-// entry per face and edge; solid faces lie on the solid's face they name, target faces on the
-// target's; every side face names a distinct boundary edge of the target that lies on it; solid
-// and target edges lie on the edges they name, the others are new (-1, -1); the faces of each
-// source are as many as shape says.
+// The track holds one attachment record of cover modes 2 to 4 for the result: one entry per
+// face and edge; solid faces lie on the solid's face they name, target faces on the target's;
+// every side face (a prism wall or a curtain face) names a distinct boundary edge of the target
+// that lies on it; solid and target edges lie on the edges they name, the others are new
+// (-1, -1); the faces and edges of each source are as many as shape says.
 void ExpectAttachCoverRecord(const CTopolTrack& track, const CBrepBody& solid,
                              const CBrepBody& target, const CBrepBody& result,
                              const CoverRecordShape& shape);

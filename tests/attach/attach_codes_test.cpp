@@ -204,13 +204,13 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return Flat(500, 250, 1500, 750, 900); },
                  {0, 0, 1},
                  kAttachProcessFailed},
-        // Cases whose processes are not built yet end with 51, never with a silent 0.
+        // The target covers part of the top: the solid is split under the target's edge.
         CodeCase{"PartialCover",
                  Box,
                  1,
                  [] { return Flat(1000, -1000, 3000, 2000, 1500); },
                  {0, 0, 1},
-                 kAttachProcessFailed},
+                 kAttachSuccess},
         CodeCase{
             "LeaningWallsPartlyCovered",
             [] {
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
             1,
             [] { return Flat(1000, -1000, 3000, 3000, 900); },
             {0, 0, 1},
-            kAttachProcessFailed},
+            kAttachSuccess},
         // Walls that lean are extended through the aided plane and cut by the roof.
         CodeCase{
             "LeaningWalls",
