@@ -194,8 +194,10 @@ struct GAttachmentBuilderTestAccess {
   }
   // SubtractByShell on pieces of the test's making, which the lists take over (each as an
   // uncut piece); the pieces that were split are released, the lists' bodies are the caller's.
+  // tracks gets each listed body's split track (owned by the builder), null for an uncut piece.
   static bool SplitPieces(B& b, const CBrepBody* shell, std::vector<CBrepBody*>& inside,
-                          std::vector<CBrepBody*>& outside) {
+                          std::vector<CBrepBody*>& outside,
+                          std::map<CBrepBody*, CTopolTrack*>& tracks) {
     std::map<CBrepBody*, CTopolTrack*> bodyTracks;
     for (auto* list : {&inside, &outside})
       for (CBrepBody* piece : *list) bodyTracks[piece] = nullptr;
@@ -203,11 +205,16 @@ struct GAttachmentBuilderTestAccess {
     CBrepBody* any = outside.empty() ? inside.front() : outside.front();
     const bool done = b.SubtractByShell(any, shell, 0, outside, inside, bodyTracks,
                                         in.fatherTracks, in.shellIndexOfTrack);
+    auto listed = [&](const CBrepBody* body) {
+      return std::count(inside.begin(), inside.end(), body) +
+                 std::count(outside.begin(), outside.end(), body) >
+             0;
+    };
     for (auto& entry : bodyTracks) {
-      const bool kept = std::count(inside.begin(), inside.end(), entry.first) +
-                            std::count(outside.begin(), outside.end(), entry.first) >
-                        0;
-      if (!kept) entry.first->Free();
+      if (listed(entry.first))
+        tracks[entry.first] = entry.second;
+      else
+        entry.first->Free();
     }
     return done;
   }
