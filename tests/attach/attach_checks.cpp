@@ -26,6 +26,21 @@ CVec3<double> At(const CCurve3d* curve, double s) {
 
 }  // namespace
 
+CTopolTrack* BoolTrack(const std::vector<CTopolTrackBoolOperate::Source>& faces,
+                       const std::vector<CTopolTrackBoolOperate::Source>& edges) {
+  auto* record = new CTopolTrackBoolOperate();
+  record->ResizeTopolTrackStru(1);
+  record->ResizeTopolTrackStruForOneBody(0, static_cast<int>(faces.size()),
+                                         static_cast<int>(edges.size()));
+  for (size_t i = 0; i < faces.size(); ++i)
+    record->RecordFace(0, static_cast<int>(i), faces[i].operand, faces[i].index);
+  for (size_t i = 0; i < edges.size(); ++i)
+    record->RecordEdge(0, static_cast<int>(i), edges[i].operand, edges[i].index);
+  auto* track = new CTopolTrack();
+  track->AddTrackStru(record);
+  return track;
+}
+
 ::testing::AssertionResult FaceLiesOn(const CBrepBody& body, int face, const CSurface* surface) {
   const CFace* f = body.GetFace(face);
   for (int l = 0; l < f->LoopCount(); ++l) {

@@ -12,6 +12,11 @@
 
 namespace ormo::test {
 
+// A new track of one Boolean record whose result body 0 has these face and edge sources
+// (operand, index), as a Boolean or a split would leave it; the caller owns it.
+CTopolTrack* BoolTrack(const std::vector<CTopolTrackBoolOperate::Source>& faces,
+                       const std::vector<CTopolTrackBoolOperate::Source>& edges);
+
 // Points of a result that must lie on their source within this distance (mm).
 constexpr double kOnTolerance = 1e-6;
 

@@ -65,6 +65,10 @@ CBrepBody* LeaningLeftWall() {
 // The flat target over x <= 0 at z = 1300, facing down.
 CBrepBody* OverNegativeX() { return MakeSlopedPatch(-1500, -1500, 0, 1500, 0, 0, 1300, false); }
 
+// The plane z = 950 - x over x in [-300, 0], facing down: it meets the top of LeaningLeftWall
+// at x = -50 and stands at z = 950 on the chain x = 0.
+CBrepBody* DownToTheChain() { return MakeSlopedPatch(-300, -1500, 0, 1500, -1, 0, 950, false); }
+
 struct PartialCase {
   const char* name;
   std::function<CBrepBody*()> solid;
@@ -214,7 +218,22 @@ INSTANTIATE_TEST_SUITE_P(
                     7,
                     15,
                     2000.0 * (2000.0 * 1000 - 0.45 * 1000 * 1000) + kLeftWedge,
-                    {6, 0, 1, 11, 0}}),
+                    {6, 0, 1, 11, 0}},
+        // The same left piece, now touching the target: the whole solid is extended and split
+        // again, and the outside piece of the first split (x > 0, as it was) keeps the tracks
+        // of that split. The left piece ends on the target, x <= min(0, 950 - z), which meets
+        // the leaning wall at z = 1950 / 1.9.
+        PartialCase{"TouchingPieceClosesOffBeforeTheTarget",
+                    LeaningLeftWall,
+                    DownToTheChain,
+                    kCoverPartial,
+                    true,
+                    kAttachNotPossible,
+                    8,
+                    18,
+                    1000.0 * 2000 * 1000 +
+                        2000.0 * (1000.0 * 950 - 0.45 * 950 * 950 + 145.0 * 145 / (2 * 1.9)),
+                    {6, 1, 1, 11, 1}}),
     [](const ::testing::TestParamInfo<PartialCase>& info) { return info.param.name; });
 
 // The record of the touching block entry by entry. Each result face is known by its plane: the
