@@ -271,7 +271,8 @@ class ORMO_API GAttachmentBuilder {
   bool SplitBodyByShell(CBrepBody* piece, const CBrepBody* shell, int shellIndex, int position,
                         bool fromOutside, std::vector<CBrepBody*>& outside,
                         std::vector<CBrepBody*>& inside, BodyTrackMap& bodyTracks,
-                        FatherTrackMap& fatherTracks, std::map<CTopolTrack*, int>& shellIndexOfTrack);
+                        FatherTrackMap& fatherTracks,
+                        std::map<CTopolTrack*, int>& shellIndexOfTrack);
   // One new track per piece, cut from the track of the body the pieces were decomposed from.
   bool DecomposeTopoTrack(const CTopolTrack* track, const std::vector<CBrepBody*>& pieces,
                           std::vector<CTopolTrack*>& pieceTracks);

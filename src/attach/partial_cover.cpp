@@ -73,9 +73,8 @@ bool GAttachmentBuilder::PartCoverCutPieces(std::vector<CBrepBody*>& inside,
 
 bool GAttachmentBuilder::SplitExtendedSolid(std::vector<CBrepBody*>& inside) {
   // Apart from the target the extended copy of the classification serves when there is one.
-  CBrepBody* extended = !m_isInitialIntersect && m_extendBody
-                            ? m_extendBody->Clone()
-                            : ExtendBody(m_oriBody, m_attachFace);
+  CBrepBody* extended = !m_isInitialIntersect && m_extendBody ? m_extendBody->Clone()
+                                                              : ExtendBody(m_oriBody, m_attachFace);
   if (!extended) {
     m_errorCode = kAttachProcessFailed;
     return false;

@@ -191,7 +191,8 @@ int GAttachmentBuilder::GetOriEdgeId_ShellSplit(int id, CTopolTrack*& track, int
 
 int GAttachmentBuilder::SplitWalk(int id, CTopolTrack*& track, int& operand, bool edges) {
   auto step = [&](const CTopolTrack* t, int i) {
-    return edges ? GetEdgeIdBeforAttachSplit(t, i, operand) : GetFaceIdBeforAttachSplit(t, i, operand);
+    return edges ? GetEdgeIdBeforAttachSplit(t, i, operand)
+                 : GetFaceIdBeforAttachSplit(t, i, operand);
   };
   // A piece without a split track is the clone of the solid: its ids are the solid's.
   if (!track) {

@@ -91,7 +91,8 @@ bool GAttachmentBuilder::AttachCoverTargetProcess(CBrepBody** result, CTopolTrac
   CBrepBody* united = op.Unite(m_oriBody, cut, 0);
   if (united && track) {
     // A missing track leaves its list empty, and the record is then not written.
-    if (CTopolTrack* uniteTrack = CNamingTopologySupport::GetTopolTrackStruBooleanOperate(op, united))
+    if (CTopolTrack* uniteTrack =
+            CNamingTopologySupport::GetTopolTrackStruBooleanOperate(op, united))
       in.uniteTracks.push_back(uniteTrack);
     if (subtractTrack) in.subtractTracks.push_back(subtractTrack);
     subtractTrack = nullptr;

@@ -136,8 +136,7 @@ std::vector<CBrepBody*> GAttachmentBuilder::CreateSplitShell(
 CBrepBody* GAttachmentBuilder::GenSplitShell(const CBrepBody* body, const CCoedgeList* chain,
                                              double endExtension) {
   const CSurface* surface = m_attachFace ? m_attachFace->Surface() : nullptr;
-  if (!body || !chain || chain->CoedgeCount() == 0 || !surface ||
-      surface->Type() != kSurfacePlane)
+  if (!body || !chain || chain->CoedgeCount() == 0 || !surface || surface->Type() != kSurfacePlane)
     return nullptr;
   const auto* plane = static_cast<const CPlane*>(surface);
   // The curtain starts behind the attach face, as far back as it then reaches past it.
@@ -156,8 +155,8 @@ CBrepBody* GAttachmentBuilder::GenSplitShell(const CBrepBody* body, const CCoedg
       LengthenChainEnd(profile->GetCurve(last), attempt, endExtension, true);
       profile->Touch();
     }
-    CBrepBody* shell = GBodyBuilder(true, true)
-                           .ExtrudeShellBody(frame, profile, m_attachDir, 2.5 * m_extrudeLen);
+    CBrepBody* shell =
+        GBodyBuilder(true, true).ExtrudeShellBody(frame, profile, m_attachDir, 2.5 * m_extrudeLen);
     if (shell && CutsThrough(shell, body)) return shell;
     ReleaseObject(shell);
     // A closed chain is never lengthened: a later attempt would raise the same curtain.
@@ -176,15 +175,15 @@ bool GAttachmentBuilder::SubtractByShell(CBrepBody* body, const CBrepBody* shell
   // The outside list keeps its length (a part replaces its piece); the inside pieces the
   // outside ones give are appended, after the n there were.
   for (size_t k = 0; k < outside.size(); ++k)
-    if (!SplitBodyByShell(outside[k], shell, shellIndex, static_cast<int>(k), true, outside,
-                          inside, bodyTracks, fatherTracks, shellIndexOfTrack))
+    if (!SplitBodyByShell(outside[k], shell, shellIndex, static_cast<int>(k), true, outside, inside,
+                          bodyTracks, fatherTracks, shellIndexOfTrack))
       return false;
   // An inside piece that falls apart puts its pieces at its place: the walk steps over them to
   // the next of the n pieces there were.
   for (size_t k = 0; k < n && k < inside.size();) {
     const size_t before = inside.size();
-    if (!SplitBodyByShell(inside[k], shell, shellIndex, static_cast<int>(k), false, outside,
-                          inside, bodyTracks, fatherTracks, shellIndexOfTrack))
+    if (!SplitBodyByShell(inside[k], shell, shellIndex, static_cast<int>(k), false, outside, inside,
+                          bodyTracks, fatherTracks, shellIndexOfTrack))
       return false;
     const size_t added = inside.size() - before;
     k += 1 + added;
@@ -234,7 +233,8 @@ bool GAttachmentBuilder::SplitBodyByShell(CBrepBody* piece, const CBrepBody* she
   std::vector<CTopolTrack*> pieceTracks;
   if (inner) {
     CBrepBody::DecomposedIntoConnectedBodys(inner, pieces);
-    if (pieces.size() < 2) DestroyObjects(pieces);
+    if (pieces.size() < 2)
+      DestroyObjects(pieces);
     else
       DecomposeTopoTrack(innerTrack.get(), pieces, pieceTracks);
   }

@@ -26,6 +26,18 @@ CVec3<double> At(const CCurve3d* curve, double s) {
 
 }  // namespace
 
+CBrepBody* RunOutput::Sentinel() {
+  static char sentinel;
+  return reinterpret_cast<CBrepBody*>(&sentinel);
+}
+
+::testing::AssertionResult RunOutput::Untouched() const {
+  if (raw != Sentinel()) return ::testing::AssertionFailure() << "the result pointer was written";
+  if (track.TrackStruCount() != 0)
+    return ::testing::AssertionFailure() << track.TrackStruCount() << " records were added";
+  return ::testing::AssertionSuccess();
+}
+
 CTopolTrack* BoolTrack(const std::vector<CTopolTrackBoolOperate::Source>& faces,
                        const std::vector<CTopolTrackBoolOperate::Source>& edges) {
   auto* record = new CTopolTrackBoolOperate();

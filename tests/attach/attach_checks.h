@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "attach/attach_fixtures.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/track.h"
 #include "ormo/kernel/value_types.h"
@@ -16,6 +17,33 @@ namespace ormo::test {
 // (operand, index), as a Boolean or a split would leave it; the caller owns it.
 CTopolTrack* BoolTrack(const std::vector<CTopolTrackBoolOperate::Source>& faces,
                        const std::vector<CTopolTrackBoolOperate::Source>& edges);
+
+// The output of a run: the result pointer starts at a sentinel that no body has, and Untouched
+// holds while the run has left it and the track as they were (as a failing run must).
+struct RunOutput {
+  static CBrepBody* Sentinel();
+  ::testing::AssertionResult Untouched() const;
+
+  CBrepBody* raw = Sentinel();
+  CTopolTrack track;
+};
+
+// A test on the solid and the target shell that its case makes (solid(), target()), both moved
+// by the case's move.
+template <class Case>
+class MovedSolidAndTargetTest : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    const Case& c = this->GetParam();
+    solid.reset(c.solid());
+    target.reset(c.target());
+    solid->Translate(c.move);
+    target->Translate(c.move);
+  }
+
+  Body solid;
+  Body target;
+};
 
 // Points of a result that must lie on their source within this distance (mm).
 constexpr double kOnTolerance = 1e-6;

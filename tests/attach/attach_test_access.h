@@ -203,8 +203,8 @@ struct GAttachmentBuilderTestAccess {
       for (CBrepBody* piece : *list) bodyTracks[piece] = nullptr;
     TopotrackInputs& in = b.m_topotrackInputs;
     CBrepBody* any = outside.empty() ? inside.front() : outside.front();
-    const bool done = b.SubtractByShell(any, shell, 0, outside, inside, bodyTracks,
-                                        in.fatherTracks, in.shellIndexOfTrack);
+    const bool done = b.SubtractByShell(any, shell, 0, outside, inside, bodyTracks, in.fatherTracks,
+                                        in.shellIndexOfTrack);
     auto listed = [&](const CBrepBody* body) {
       return std::count(inside.begin(), inside.end(), body) +
                  std::count(outside.begin(), outside.end(), body) >

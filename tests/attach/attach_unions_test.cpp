@@ -104,8 +104,8 @@ TEST_F(AttachUnions, AttachFaceShellKeepsToTheCover) {
 }
 
 // A piece through the attach face keeps its part in front of it; a piece wholly behind adds an
-// empty part and a null track in its place; a missing piece adds nothing. On a plane bounded near the face and
-// on one bounded far away alike.
+// empty part and a null track in its place; a missing piece adds nothing. On a plane bounded near
+// the face and on one bounded far away alike.
 TEST_F(AttachUnions, PartsInFrontOfTheAttachFace) {
   for (bool shrunk : {false, true}) {
     SCOPED_TRACE(shrunk ? "plane bounded at the face" : "plane of range 1e100");

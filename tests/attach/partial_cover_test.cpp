@@ -83,19 +83,7 @@ struct PartialCase {
   V3 move = {0, 0, 0};  // solid and target moved together
 };
 
-class PartialCoverTest : public ::testing::TestWithParam<PartialCase> {
- protected:
-  void SetUp() override {
-    const PartialCase& c = GetParam();
-    solid.reset(c.solid());
-    target.reset(c.target());
-    solid->Translate(c.move);
-    target->Translate(c.move);
-  }
-
-  Body solid;
-  Body target;
-};
+using PartialCoverTest = MovedSolidAndTargetTest<PartialCase>;
 
 TEST_P(PartialCoverTest, PiecesEndOnTheTarget) {
   const PartialCase& c = GetParam();
@@ -258,10 +246,14 @@ TEST(PartialCover, TouchingRecordFaceByFace) {
   };
   const V3 roof = V3{-0.5, 0, 1} * (1 / std::sqrt(1.25));
   const std::vector<Expected> faces{
-      {{0, 0, -1}, {0, 0, 0}, kAttachFaceSolid, 0},     {{0, 0, 1}, {0, 0, 1000}, kAttachFaceSolid, 1},
-      {{0, -1, 0}, {0, 0, 0}, kAttachFaceSolid, 2},     {{1, 0, 0}, {2000, 0, 0}, kAttachFaceSolid, 3},
-      {{0, 1, 0}, {0, 2000, 0}, kAttachFaceSolid, 4},   {{-1, 0, 0}, {0, 0, 0}, kAttachFaceSolid, 5},
-      {roof, {0, 0, 900}, kAttachFaceTarget, 0},        {{1, 0, 0}, {1000, 0, 0}, kAttachFaceSide, 2},
+      {{0, 0, -1}, {0, 0, 0}, kAttachFaceSolid, 0},
+      {{0, 0, 1}, {0, 0, 1000}, kAttachFaceSolid, 1},
+      {{0, -1, 0}, {0, 0, 0}, kAttachFaceSolid, 2},
+      {{1, 0, 0}, {2000, 0, 0}, kAttachFaceSolid, 3},
+      {{0, 1, 0}, {0, 2000, 0}, kAttachFaceSolid, 4},
+      {{-1, 0, 0}, {0, 0, 0}, kAttachFaceSolid, 5},
+      {roof, {0, 0, 900}, kAttachFaceTarget, 0},
+      {{1, 0, 0}, {1000, 0, 0}, kAttachFaceSide, 2},
   };
   std::vector<int> matched(faces.size(), 0);
   for (int i = 0; i < result->FaceCount(); ++i) {
@@ -284,17 +276,13 @@ TEST(PartialCover, TouchingRecordFaceByFace) {
 // A partial cover whose curtain never cuts the solid: the frustum widens far faster below its
 // top than ten lengthenings of the chain reach. 51; the result and the track untouched.
 TEST(PartialCover, CurtainThatNeverCutsFails) {
-  Body solid(MakePyramidFrustum({{-10000, -10000}, {10000, -10000}, {10000, 10000}, {-10000, 10000}},
-                                0.05, 0, 1000));
+  Body solid(MakePyramidFrustum(
+      {{-10000, -10000}, {10000, -10000}, {10000, 10000}, {-10000, 10000}}, 0.05, 0, 1000));
   Body target(MakeSlopedPatch(-15000, -15000, 0, 15000, 0, 0, 1300, false));
   GAttachmentBuilder builder(solid.get(), 1, target.get(), {0, 0, 1});
-  static char sentinel;
-  CBrepBody* const untouched = reinterpret_cast<CBrepBody*>(&sentinel);
-  CBrepBody* raw = untouched;
-  CTopolTrack track;
-  EXPECT_EQ(builder.CreateAttachment(&raw, &track), kAttachProcessFailed);
-  EXPECT_EQ(raw, untouched);
-  EXPECT_EQ(track.TrackStruCount(), 0);
+  RunOutput out;
+  EXPECT_EQ(builder.CreateAttachment(&out.raw, &out.track), kAttachProcessFailed);
+  EXPECT_TRUE(out.Untouched());
 }
 
 }  // namespace

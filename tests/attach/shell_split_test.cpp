@@ -112,8 +112,8 @@ TEST(ShellSplit, CurtainLengthenedUntilItCuts) {
     Prepared p(c.solid(), c.target());
     ASSERT_TRUE(p.chains);
     const CCoedgeList* chain = Access::Chains(p.builder)[0];
-    const std::vector<double> before = {chain->Box().min.x, chain->Box().min.y,
-                                        chain->Box().max.x, chain->Box().max.y};
+    const std::vector<double> before = {chain->Box().min.x, chain->Box().min.y, chain->Box().max.x,
+                                        chain->Box().max.y};
     const CFace* top = p.solid->GetFace(1);
     const double ext = EndExtension(top, c.extrudable);
     Body curtain(Access::Curtain(p.builder, p.solid.get(), chain, ext));
@@ -164,8 +164,7 @@ TEST(ShellSplit, ClosedChainIsNeverLengthened) {
   EXPECT_NEAR(plan.max.x, 1500, 1e-6);
   EXPECT_NEAR(plan.min.y, 500, 1e-6);
   EXPECT_NEAR(plan.max.y, 1500, 1e-6);
-  Chain beside(
-      ChainOver(top, {{2500, 500}, {3500, 500}, {3500, 1500}, {2500, 1500}, {2500, 500}}));
+  Chain beside(ChainOver(top, {{2500, 500}, {3500, 500}, {3500, 1500}, {2500, 1500}, {2500, 500}}));
   EXPECT_EQ(Access::Curtain(p.builder, p.solid.get(), beside.get(), 200), nullptr);
 }
 
@@ -314,8 +313,7 @@ TEST(ShellSplit, PiecesWalkBackToTheSolidOrTheirCurtain) {
         const CCurve3d* under = p.target->GetEdge(edge)->Curve();
         const CSurface* surface = piece.GetFace(f)->Surface();
         const V3 mid = under->GetPoint(0.5 * (under->StartT() + under->EndT()));
-        EXPECT_NEAR((surface->GetPoint(surface->GetNearestUV(mid, 1e-9)) - mid).Length(), 0,
-                    1e-6);
+        EXPECT_NEAR((surface->GetPoint(surface->GetNearestUV(mid, 1e-9)) - mid).Length(), 0, 1e-6);
       }
     }
   }
