@@ -208,12 +208,33 @@ class ORMO_API GAttachmentBuilder {
 
   // Geometry processes: the cut by the target and cover mode 1 in cover_processes.cpp, the
   // prism of cover mode 2 in prism_process.cpp, the unions and the part in front of the attach
-  // face in attach_unions.cpp; those of the partial covers in process_stubs.cpp. Bodies
+  // face in attach_unions.cpp; those of the partial covers in partial_cover.cpp. Bodies
   // returned are new and the caller's.
   bool TargetCoverAttachProcess(CBrepBody** result, CTopolTrack* track);
   bool AttachCoverTargetProcess(CBrepBody** result, CTopolTrack* track);
   bool InitialIntersectPartCoverProcess(CBrepBody** result, CTopolTrack* track);
   bool InitialSeparatedPartCoverProcess(CBrepBody** result, CTopolTrack* track);
+  // The stages the two partial covers share, up to the cut pieces under the target (the split,
+  // the extension of the inside pieces or, failing that, of the whole solid split again, and
+  // the cut by the target); false when the process ends there. The lists are the caller's.
+  bool PartCoverCutPieces(std::vector<CBrepBody*>& inside, std::vector<CBrepBody*>& outside,
+                          std::vector<CBrepBody*>& cut);
+  // The fall-back of the partial covers: the whole solid extended and split again; the
+  // tracks of the first split's outside pieces are kept. false when it fails (code set).
+  bool SplitExtendedSolid(std::vector<CBrepBody*>& inside);
+  // The end of cover modes 2 to 4: the union's coplanar faces and collinear edges merged, its
+  // record, its hand-over to the caller; the union is taken over. false (code 51, *result
+  // untouched) for a body that is no result.
+  using RecordBuilder = void (GAttachmentBuilder::*)(int, int, CTopolTrack*);
+  bool FinishMergedUnion(CBrepBody* united, CBrepBody** result, CTopolTrack* track,
+                         RecordBuilder buildRecord);
+  bool SubtInsideBodysByTarget(std::vector<CBrepBody*>& bodies, std::vector<CBrepBody*>& results);
+  bool ExtendInsideBodys(std::vector<CBrepBody*>& pieces, std::vector<CBrepBody*>& extended);
+  int GetNewAttachFace(const CBrepBody* piece,
+                       const std::map<CTopolTrack*, CTopolTrack*>& fatherTracks,
+                       CTopolTrack* pieceTrack);
+  // A new body: the union of the pieces in list order (a copy of a single one); null for none.
+  CBrepBody* UniteOutsideBodys(std::vector<CBrepBody*>& pieces);
   CBrepBody* SubtractByTarget(const CBrepBody* body, CTopolTrack** subtractTrack);
   bool CheckTargetShellDir();
   CBrepBody* CreatTargetExtrudeBodyOnAttachFace(
@@ -231,8 +252,44 @@ class ORMO_API GAttachmentBuilder {
   // Takes base over (it is released); the parts stay the caller's.
   CBrepBody* UniteOutsideBodyAndRealAttachs(CBrepBody* base, std::vector<CBrepBody*>& parts);
 
-  // Tracking (attach_tracking.cpp). The per-candidate rules return true when the source is
-  // settled; the walks return the id in the body where they stopped.
+  // Splitting by the target shell (shell_split.cpp): curtain shells raised on the chains along
+  // the attach direction cut the body into inside pieces (under the target) and outside pieces,
+  // every piece with its split track. Lists and maps are filled, the bodies in them owned by
+  // the lists' holder.
+  bool SplitByTargetShell(const CBrepBody* body, std::vector<CBrepBody*>& inside,
+                          std::vector<CBrepBody*>& outside);
+  // One curtain per chain, null where none cuts the body.
+  std::vector<CBrepBody*> CreateSplitShell(const CBrepBody* body, double endExtension,
+                                           std::vector<std::map<int, CEdge*>>& sideFaceEdgeMaps);
+  CBrepBody* GenSplitShell(const CBrepBody* body, const CCoedgeList* chain, double endExtension);
+  using BodyTrackMap = std::map<CBrepBody*, CTopolTrack*>;
+  using FatherTrackMap = std::map<CTopolTrack*, CTopolTrack*>;
+  bool SubtractByShell(CBrepBody* body, const CBrepBody* shell, int shellIndex,
+                       std::vector<CBrepBody*>& outside, std::vector<CBrepBody*>& inside,
+                       BodyTrackMap& bodyTracks, FatherTrackMap& fatherTracks,
+                       std::map<CTopolTrack*, int>& shellIndexOfTrack);
+  bool SplitBodyByShell(CBrepBody* piece, const CBrepBody* shell, int shellIndex, int position,
+                        bool fromOutside, std::vector<CBrepBody*>& outside,
+                        std::vector<CBrepBody*>& inside, BodyTrackMap& bodyTracks,
+                        FatherTrackMap& fatherTracks,
+                        std::map<CTopolTrack*, int>& shellIndexOfTrack);
+  // One new track per piece, cut from the track of the body the pieces were decomposed from.
+  bool DecomposeTopoTrack(const CTopolTrack* track, const std::vector<CBrepBody*>& pieces,
+                          std::vector<CTopolTrack*>& pieceTracks);
+  void UpdateOutsideBodys(CBrepBody* outer, std::vector<CBrepBody*>& outside,
+                          FatherTrackMap& fatherTracks, CTopolTrack* outerTrack,
+                          CTopolTrack* father, int position, bool fromOutside);
+  void UpdateInsideBodys(CBrepBody* inner, std::vector<CBrepBody*>& inside,
+                         FatherTrackMap& fatherTracks, const std::vector<CBrepBody*>& pieces,
+                         const std::vector<CTopolTrack*>& pieceTracks, CTopolTrack* innerTrack,
+                         CTopolTrack* father, int position, bool fromOutside);
+  // The split track a body of the split came from (null for the clone of the solid); false
+  // for a body that took no part.
+  bool FindFatherTopoTrack(BodyTrackMap& bodyTracks, CBrepBody* body, CTopolTrack*& track);
+
+  // Tracking (attach_tracking.cpp; the partial covers' records in partial_tracking.cpp). The
+  // per-candidate rules return true when the source is settled; the walks return the id in the
+  // body where they stopped.
   void BuildTargetCoverAttachTopolTrack(CTopolTrack* track);
   void BuildAttachCoverTargetTopolTrack(int faceCount, int edgeCount, CTopolTrack* track);
   using SourceRule = bool (GAttachmentBuilder::*)(int, int, CTopolTrackAttachment*);
@@ -252,6 +309,41 @@ class ORMO_API GAttachmentBuilder {
   int GetOriEdgeId_Unite(int id, const std::vector<CTopolTrack*>& tracks, int& operand, int& step);
   // The target-shell index of the boundary edge that prism face faceId was raised from; -1.
   int GetSourceEdgeInfoOfExtrudeSideFace(int faceId);
+  void BuildInitialIntersectAttachmentTopolTrack(int faceCount, int edgeCount, CTopolTrack* track);
+  void BuildInitialSeparatedAttachmentTopolTrack(int faceCount, int edgeCount, CTopolTrack* track);
+  bool GetFaceSource_InitialIntersect(int resultIndex, int candidate,
+                                      CTopolTrackAttachment* record);
+  bool GetEdgeSource_InitialIntersect(int resultIndex, int candidate,
+                                      CTopolTrackAttachment* record);
+  bool GetFaceSource_InitialSeparated(int resultIndex, int candidate,
+                                      CTopolTrackAttachment* record);
+  bool GetEdgeSource_InitialSeparated(int resultIndex, int candidate,
+                                      CTopolTrackAttachment* record);
+  bool FaceFromOutsideBodysProcess(int resultIndex, int id, CTopolTrackAttachment* record);
+  bool EdgeFromOutsideBodysProcess(int resultIndex, int id, CTopolTrackAttachment* record);
+  bool OutsideBodyAfterShellSplitProcess(int resultIndex, int pieceIndex, int id,
+                                         CTopolTrackAttachment* record);
+  bool OutsideBodyAfterShellSplitProcess_Edge(int resultIndex, int pieceIndex, int id,
+                                              CTopolTrackAttachment* record);
+  // Face or edge id of a piece with this split track, walked up its splits and recorded: a
+  // face or edge of the solid (true), a curtain face or a new edge (false); a face whose walk
+  // finds no entry is left as it was.
+  bool RecordSplitFace(int resultIndex, CTopolTrack* split, int id, CTopolTrackAttachment* record);
+  bool RecordSplitEdge(int resultIndex, CTopolTrack* split, int id, CTopolTrackAttachment* record);
+  // The walk up the split tracks of a piece to the body SplitByTargetShell cloned; track ends
+  // as the track where the walk stopped (operand 0: the curtain of that track).
+  int GetOriFaceId_ShellSplit(int id, CTopolTrack*& track, int& operand);
+  int GetOriEdgeId_ShellSplit(int id, CTopolTrack*& track, int& operand);
+  int SplitWalk(int id, CTopolTrack*& track, int& operand, bool edges);
+  // The target-shell index of the boundary edge under the chain coedge a curtain face stands
+  // on; -1 when a lookup fails.
+  int GetSourceEdgeInfoOfSideFace(CTopolTrack* track, int faceId, int operand, int& edgeIndex);
+  // One step of a split track (the source index; operand out) and of a cut by the target (the
+  // operand; source out).
+  int GetFaceIdBeforAttachSplit(const CTopolTrack* track, int id, int& operand);
+  int GetEdgeIdBeforAttachSplit(const CTopolTrack* track, int id, int& operand);
+  int GetOriTargetEdgesOrFaceId_Subt(const CTopolTrack* track, int id, int& source);
+  int GetOriTargetOrAttachEdgeId_Subt(const CTopolTrack* track, int id, int& source);
 
   // The builder object (attach_builder.cpp).
   void TopotrackInputsClear();

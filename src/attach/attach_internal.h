@@ -16,8 +16,8 @@
 // Run. CreateAttachment checks the input (attach_run.cpp), walks and projects the target
 // boundary (target_boundary.cpp), tests whether the solid already meets the target, decides
 // the cover mode (cover_mode.cpp) with the extended solid (extrude_body.cpp) and runs the
-// process of that mode (cover_processes.cpp), which writes the tracking record
-// (attach_tracking.cpp).
+// process of that mode (cover_processes.cpp, prism_process.cpp, partial_cover.cpp), which
+// writes the tracking record (attach_tracking.cpp, partial_tracking.cpp).
 //
 // Files:
 //   attach_builder.cpp   construction, destruction, TopotrackInputsClear, the setters
@@ -37,14 +37,14 @@
 //                        target boundary, with its synthetic track, cut and united
 //   attach_unions.cpp    the union of the solid with its attached parts, and the part of a
 //                        piece in front of the attach face (the shell on the attach plane)
+//   shell_split.cpp      the curtains raised on the chains and the tracked split of the solid
+//                        into inside and outside pieces
+//   partial_cover.cpp    cover modes 3 and 4: the split, the inside pieces extended and cut by
+//                        the target, the unions, the merges at the end of modes 2 to 4
 //   attach_tracking.cpp  the records of the target-covers-face and face-covers-target cases:
 //                        the merges, the unite walk, the prism's side faces
-//   process_stubs.cpp    the processes of cover modes 3 and 4 and their inside-piece tracking
-//                        steps, not written yet
-//
-// A member that is not written yet sets m_errorCode to 51 and returns its failure value
-// (false, null, or the cover mode -1, which keeps the 51), so that a run that needs it ends
-// with 51 and never with a silent 0.
+//   partial_tracking.cpp the records of the partial covers: the walks through the outside
+//                        unions, the cuts and the curtain splits
 //
 // Ownership: every function that returns a body, polygon, plane or chain returns a new object
 // owned by the caller (released with Free()), or null; arguments stay the caller's.
@@ -58,6 +58,9 @@
 #include "ormo/kernel/track.h"
 
 namespace ormo {
+
+// Attempts at a curtain that cuts the body, each with the chain's ends lengthened further.
+constexpr int kMaxSplitShellAttempts = 10;
 
 // Attempts of ExtendBody at the aided-plane extension. Each attempt that asks for another has
 // moved the plane back before a side face's closing point; an attempt that then fails before
@@ -84,6 +87,22 @@ void DestroyObjects(std::vector<T*>& objects) {
 // starts with another record, or has no such entry.
 CTopolTrackBoolOperate::Source TrackFacePair(const CTopolTrack* track, int id);
 CTopolTrackBoolOperate::Source TrackEdgePair(const CTopolTrack* track, int id);
+
+// The record a track starts with when it is of the given type, else null.
+template <class Record>
+const Record* FirstRecordOf(const CTopolTrack* track, int type) {
+  const CTopolTrackBase* front = track ? track->Front() : nullptr;
+  if (!front || front->Type() != type) return nullptr;
+  return static_cast<const Record*>(front);
+}
+inline const CTopolTrackBoolOperate* BoolRecordOf(const CTopolTrack* track) {
+  return FirstRecordOf<CTopolTrackBoolOperate>(track, kTrackBoolOperate);
+}
+
+// Track k of a list, or null past its ends.
+inline CTopolTrack* TrackAt(const std::vector<CTopolTrack*>& tracks, int k) {
+  return k >= 0 && k < static_cast<int>(tracks.size()) ? tracks[k] : nullptr;
+}
 
 // A coedge of a face as the face's own kind (every coedge of a face is a CCoedgeEx).
 inline CCoedgeEx* AsCoedgeEx(CCoedge* coedge) { return static_cast<CCoedgeEx*>(coedge); }

@@ -20,22 +20,6 @@ CTopolTrackBoolOperate::Source PairIn(const std::vector<CTopolTrackBoolOperate::
   return map[id];
 }
 
-template <class Record>
-const Record* FirstRecordOf(const CTopolTrack* track, int type) {
-  const CTopolTrackBase* front = track ? track->Front() : nullptr;
-  if (!front || front->Type() != type) return nullptr;
-  return static_cast<const Record*>(front);
-}
-
-// Track k of a list, or null past its ends.
-const CTopolTrack* TrackAt(const std::vector<CTopolTrack*>& tracks, int k) {
-  return k >= 0 && k < static_cast<int>(tracks.size()) ? tracks[k] : nullptr;
-}
-
-const CTopolTrackBoolOperate* BoolRecord(const CTopolTrack* track) {
-  return FirstRecordOf<CTopolTrackBoolOperate>(track, kTrackBoolOperate);
-}
-
 // The walk back through a chain of unions (see GetOriFaceId_Unite).
 int UniteWalk(int id, const std::vector<CTopolTrack*>& tracks, bool edges, int& operand,
               int& step) {
@@ -55,19 +39,19 @@ int UniteWalk(int id, const std::vector<CTopolTrack*>& tracks, bool edges, int& 
 }  // namespace
 
 CTopolTrackBoolOperate::Source TrackFacePair(const CTopolTrack* track, int id) {
-  const CTopolTrackBoolOperate* record = BoolRecord(track);
+  const CTopolTrackBoolOperate* record = BoolRecordOf(track);
   return record ? PairIn(record->GetFaceMapOfOutBody(0), id) : CTopolTrackBoolOperate::Source{};
 }
 
 CTopolTrackBoolOperate::Source TrackEdgePair(const CTopolTrack* track, int id) {
-  const CTopolTrackBoolOperate* record = BoolRecord(track);
+  const CTopolTrackBoolOperate* record = BoolRecordOf(track);
   return record ? PairIn(record->GetEdgeMapOfOutBody(0), id) : CTopolTrackBoolOperate::Source{};
 }
 
 void GAttachmentBuilder::BuildTargetCoverAttachTopolTrack(CTopolTrack* track) {
   const std::vector<CTopolTrack*>& subtractTracks = m_topotrackInputs.subtractTracks;
   if (!track || subtractTracks.empty()) return;
-  const CTopolTrackBoolOperate* cut = BoolRecord(subtractTracks.front());
+  const CTopolTrackBoolOperate* cut = BoolRecordOf(subtractTracks.front());
   if (!cut) return;
   const auto& faces = cut->GetFaceMapOfOutBody(0);
   const auto& edges = cut->GetEdgeMapOfOutBody(0);

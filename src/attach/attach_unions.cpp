@@ -86,9 +86,10 @@ bool GAttachmentBuilder::GenAttachmentPartAboveAttachFace(std::vector<CBrepBody*
     CBooleanOperate op(true, true, true, true);
     CBrepBody* out = nullptr;
     op.GetBodyOutsideShell(shell, piece, &out);
-    if (out)
-      m_topotrackInputs.additionalBodyTracks.push_back(
-          CNamingTopologySupport::GetTopolTrackStruBooleanOperate(op, out));
+    // One track per part, none (null) for an empty part, so that the step of a walk through
+    // the unions of the parts names its part's track.
+    m_topotrackInputs.additionalBodyTracks.push_back(
+        out ? CNamingTopologySupport::GetTopolTrackStruBooleanOperate(op, out) : nullptr);
     parts.push_back(out);
   }
   return !parts.empty();

@@ -76,14 +76,10 @@ bool GAttachmentBuilder::AttachCoverTargetProcess(CBrepBody** result, CTopolTrac
   CBrepBody* prism = CreatTargetExtrudeBodyOnAttachFace(in.extrudeTracks, in.sideFaceEdgeMaps);
   CTopolTrack* subtractTrack = nullptr;
   CBrepBody* cut = SubtractByTarget(prism, track ? &subtractTrack : nullptr);
-  CTopolTrack* uniteTrack = nullptr;
-  CBrepBody* united = nullptr;
   ScopeGuard release([&] {
     ReleaseObject(prism);
     ReleaseObject(cut);
-    ReleaseObject(united);
     delete subtractTrack;
-    delete uniteTrack;
   });
   // An empty cut is no cut: nothing of the prism lies between the face and the target.
   if (!cut || cut->IsEmpty()) {
@@ -92,35 +88,17 @@ bool GAttachmentBuilder::AttachCoverTargetProcess(CBrepBody** result, CTopolTrac
   }
 
   CBooleanOperate op(true, true, true, true);
-  united = op.Unite(m_oriBody, cut, 0);
-  if (united && track)
-    uniteTrack = CNamingTopologySupport::GetTopolTrackStruBooleanOperate(op, united);
-
-  CTopolTrack mergeFaceTrack, mergeEdgeTrack;
-  if (united) {
-    united->MergeFaces(g_DistEpsilon, g_AngleEpsilon, &mergeFaceTrack);
-    united->MergeEdges(g_DistEpsilon, g_AngleEpsilon, &mergeEdgeTrack);
-  }
-  // A union that gives nothing, or a body that fails the check the solid passed, ends the run
-  // without a result: code 51, never a silent 0, and the caller's pointer untouched.
-  if (!united || united->IsEmpty() || !united->IsValid(kAttachValidMask)) {
-    m_errorCode = kAttachProcessFailed;
-    return false;
-  }
-
-  if (track) {
+  CBrepBody* united = op.Unite(m_oriBody, cut, 0);
+  if (united && track) {
     // A missing track leaves its list empty, and the record is then not written.
-    if (uniteTrack) in.uniteTracks.push_back(uniteTrack);
+    if (CTopolTrack* uniteTrack =
+            CNamingTopologySupport::GetTopolTrackStruBooleanOperate(op, united))
+      in.uniteTracks.push_back(uniteTrack);
     if (subtractTrack) in.subtractTracks.push_back(subtractTrack);
-    uniteTrack = subtractTrack = nullptr;
-    in.mergeFaceTrack = &mergeFaceTrack;
-    in.mergeEdgeTrack = &mergeEdgeTrack;
-    ScopeGuard forgetMerges([&] { in.mergeFaceTrack = in.mergeEdgeTrack = nullptr; });
-    BuildAttachCoverTargetTopolTrack(united->FaceCount(), united->EdgeCount(), track);
+    subtractTrack = nullptr;
   }
-  *result = united;
-  united = nullptr;
-  return true;
+  return FinishMergedUnion(united, result, track,
+                           &GAttachmentBuilder::BuildAttachCoverTargetTopolTrack);
 }
 
 }  // namespace ormo

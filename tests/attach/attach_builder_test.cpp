@@ -45,8 +45,11 @@ TEST(AttachBuilder, DestructorLeavesTheCallersObjects) {
   EXPECT_TRUE(result->IsValid(0x101F));
   ASSERT_EQ(track.TrackStruCount(), 1);
   {
-    Body half(MakeSlopedPatch(1000, -1000, 3000, 2000, 0, 0, 1500, false));
-    GAttachmentBuilder builder(box.get(), 1, half.get(), {0, 0, 1});
+    // A partial cover whose curtain never cuts the solid (it widens too fast below its top).
+    Body wide(MakePyramidFrustum(
+        {{-10000, -10000}, {10000, -10000}, {10000, 10000}, {-10000, 10000}}, 0.05, 0, 1000));
+    Body half(MakeSlopedPatch(-15000, -15000, 0, 15000, 0, 0, 1300, false));
+    GAttachmentBuilder builder(wide.get(), 1, half.get(), {0, 0, 1});
     CBrepBody* none = nullptr;
     EXPECT_EQ(builder.CreateAttachment(&none, &track), kAttachProcessFailed);
     EXPECT_EQ(none, nullptr);

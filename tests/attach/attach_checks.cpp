@@ -26,6 +26,33 @@ CVec3<double> At(const CCurve3d* curve, double s) {
 
 }  // namespace
 
+CBrepBody* RunOutput::Sentinel() {
+  static char sentinel;
+  return reinterpret_cast<CBrepBody*>(&sentinel);
+}
+
+::testing::AssertionResult RunOutput::Untouched() const {
+  if (raw != Sentinel()) return ::testing::AssertionFailure() << "the result pointer was written";
+  if (track.TrackStruCount() != 0)
+    return ::testing::AssertionFailure() << track.TrackStruCount() << " records were added";
+  return ::testing::AssertionSuccess();
+}
+
+CTopolTrack* BoolTrack(const std::vector<CTopolTrackBoolOperate::Source>& faces,
+                       const std::vector<CTopolTrackBoolOperate::Source>& edges) {
+  auto* record = new CTopolTrackBoolOperate();
+  record->ResizeTopolTrackStru(1);
+  record->ResizeTopolTrackStruForOneBody(0, static_cast<int>(faces.size()),
+                                         static_cast<int>(edges.size()));
+  for (size_t i = 0; i < faces.size(); ++i)
+    record->RecordFace(0, static_cast<int>(i), faces[i].operand, faces[i].index);
+  for (size_t i = 0; i < edges.size(); ++i)
+    record->RecordEdge(0, static_cast<int>(i), edges[i].operand, edges[i].index);
+  auto* track = new CTopolTrack();
+  track->AddTrackStru(record);
+  return track;
+}
+
 ::testing::AssertionResult FaceLiesOn(const CBrepBody& body, int face, const CSurface* surface) {
   const CFace* f = body.GetFace(face);
   for (int l = 0; l < f->LoopCount(); ++l) {
@@ -152,14 +179,18 @@ void ExpectTargetCoverRecord(const CTopolTrack& track, const CBrepBody& solid, i
 }
 
 void ExpectSameBodyWithoutTrack(const CBrepBody& solid, int attachFace, const CBrepBody& target,
-                                CVec3<double> dir) {
+                                CVec3<double> dir, int code) {
   GAttachmentBuilder tracked(&solid, attachFace, &target, dir);
   GAttachmentBuilder untracked(&solid, attachFace, &target, dir);
   CBrepBody *a = nullptr, *b = nullptr;
   CTopolTrack track;
-  ASSERT_EQ(tracked.CreateAttachment(&a, &track), kAttachSuccess);
-  ASSERT_EQ(untracked.CreateAttachment(&b, nullptr), kAttachSuccess);
+  const int withCode = tracked.CreateAttachment(&a, &track);
+  const int withoutCode = untracked.CreateAttachment(&b, nullptr);
   Owned<CBrepBody> withTrack(a), withoutTrack(b);
+  ASSERT_EQ(withCode, code);
+  ASSERT_EQ(withoutCode, code);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
   EXPECT_EQ(track.TrackStruCount(), 1);
   EXPECT_EQ(withoutTrack->FaceCount(), withTrack->FaceCount());
   EXPECT_EQ(withoutTrack->EdgeCount(), withTrack->EdgeCount());
@@ -213,11 +244,13 @@ void ExpectAttachCoverRecord(const CTopolTrack& track, const CBrepBody& solid,
   EXPECT_EQ(seen.targetFaces, shape.targetFaces);
   EXPECT_EQ(seen.sideFaces, shape.sideFaces);
 
+  int solidEdges = 0, targetEdges = 0;
   for (int i = 0; i < result.EdgeCount(); ++i) {
     const auto entry = record->GetEdgeEntry(i);
     SCOPED_TRACE("edge " + std::to_string(i));
     if (entry.source == kAttachEdgeSolid || entry.source == kAttachEdgeTarget) {
       const CBrepBody& from = entry.source == kAttachEdgeSolid ? solid : target;
+      ++(entry.source == kAttachEdgeSolid ? solidEdges : targetEdges);
       EXPECT_EQ(entry.a, 0);
       ASSERT_GE(entry.id, 0);
       ASSERT_LT(entry.id, from.EdgeCount());
@@ -227,6 +260,12 @@ void ExpectAttachCoverRecord(const CTopolTrack& track, const CBrepBody& solid,
       EXPECT_EQ(entry.a, -1);
       EXPECT_EQ(entry.id, -1);
     }
+  }
+  if (shape.solidEdges >= 0) {
+    EXPECT_EQ(solidEdges, shape.solidEdges);
+  }
+  if (shape.targetEdges >= 0) {
+    EXPECT_EQ(targetEdges, shape.targetEdges);
   }
 }
 

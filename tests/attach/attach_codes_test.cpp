@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "attach/attach_checks.h"
 #include "attach/attach_fixtures.h"
 #include "attach/attach_test_access.h"
 #include "ormo/attachment.h"
@@ -74,18 +75,14 @@ TEST_P(AttachCodeTest, Code) {
   Body solid(c.solid ? c.solid() : nullptr);
   Body target(c.target ? c.target() : nullptr);
   GAttachmentBuilder builder(solid.get(), c.attachFace, target.get(), c.dir);
-  static char sentinel;
-  CBrepBody* const untouched = reinterpret_cast<CBrepBody*>(&sentinel);
-  CBrepBody* raw = untouched;
-  CTopolTrack track;
-  EXPECT_EQ(builder.CreateAttachment(&raw, &track), c.code);
+  RunOutput out;
+  EXPECT_EQ(builder.CreateAttachment(&out.raw, &out.track), c.code);
   if (c.code == kAttachSuccess) {
-    Body result(raw);
+    Body result(out.raw);
     EXPECT_NE(result, nullptr);
-    EXPECT_EQ(track.TrackStruCount(), 1);
+    EXPECT_EQ(out.track.TrackStruCount(), 1);
   } else {
-    EXPECT_EQ(raw, untouched);
-    EXPECT_EQ(track.TrackStruCount(), 0);
+    EXPECT_TRUE(out.Untouched());
   }
 }
 
@@ -204,13 +201,13 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return Flat(500, 250, 1500, 750, 900); },
                  {0, 0, 1},
                  kAttachProcessFailed},
-        // Cases whose processes are not built yet end with 51, never with a silent 0.
+        // The target covers part of the top: the solid is split under the target's edge.
         CodeCase{"PartialCover",
                  Box,
                  1,
                  [] { return Flat(1000, -1000, 3000, 2000, 1500); },
                  {0, 0, 1},
-                 kAttachProcessFailed},
+                 kAttachSuccess},
         CodeCase{
             "LeaningWallsPartlyCovered",
             [] {
@@ -219,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
             1,
             [] { return Flat(1000, -1000, 3000, 3000, 900); },
             {0, 0, 1},
-            kAttachProcessFailed},
+            kAttachSuccess},
         // Walls that lean are extended through the aided plane and cut by the roof.
         CodeCase{
             "LeaningWalls",

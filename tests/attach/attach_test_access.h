@@ -1,6 +1,8 @@
 #pragma once
 
 // The private state and stages of GAttachmentBuilder that the tests reach directly.
+#include <algorithm>
+#include <map>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -170,6 +172,91 @@ struct GAttachmentBuilderTestAccess {
   }
   static void BuildCoverRecord(B& b, int faceCount, int edgeCount, CTopolTrack* track) {
     b.BuildAttachCoverTargetTopolTrack(faceCount, edgeCount, track);
+  }
+
+  // The partial covers, on a builder whose classification has run (Classify) and whose chains
+  // are made (PrepareChains).
+  static bool PrepareChains(B& b) { return !b.m_boundaryChains.empty() || b.CanSuccessAttach(); }
+  static void SetExtendBody(B& b, CBrepBody* body) {
+    if (b.m_extendBody) b.m_extendBody->Free();
+    b.m_extendBody = body;
+  }
+  static bool Split(B& b, const CBrepBody* body, std::vector<CBrepBody*>& inside,
+                    std::vector<CBrepBody*>& outside) {
+    return b.SplitByTargetShell(body, inside, outside);
+  }
+  static bool SplitExtendedSolid(B& b, std::vector<CBrepBody*>& inside) {
+    return b.SplitExtendedSolid(inside);
+  }
+  static CBrepBody* Curtain(B& b, const CBrepBody* body, const CCoedgeList* chain,
+                            double endExtension) {
+    return b.GenSplitShell(body, chain, endExtension);
+  }
+  // SubtractByShell on pieces of the test's making, which the lists take over (each as an
+  // uncut piece); the pieces that were split are released, the lists' bodies are the caller's.
+  // tracks gets each listed body's split track (owned by the builder), null for an uncut piece.
+  static bool SplitPieces(B& b, const CBrepBody* shell, std::vector<CBrepBody*>& inside,
+                          std::vector<CBrepBody*>& outside,
+                          std::map<CBrepBody*, CTopolTrack*>& tracks) {
+    std::map<CBrepBody*, CTopolTrack*> bodyTracks;
+    for (auto* list : {&inside, &outside})
+      for (CBrepBody* piece : *list) bodyTracks[piece] = nullptr;
+    TopotrackInputs& in = b.m_topotrackInputs;
+    CBrepBody* any = outside.empty() ? inside.front() : outside.front();
+    const bool done = b.SubtractByShell(any, shell, 0, outside, inside, bodyTracks, in.fatherTracks,
+                                        in.shellIndexOfTrack);
+    auto listed = [&](const CBrepBody* body) {
+      return std::count(inside.begin(), inside.end(), body) +
+                 std::count(outside.begin(), outside.end(), body) >
+             0;
+    };
+    for (auto& entry : bodyTracks) {
+      if (listed(entry.first))
+        tracks[entry.first] = entry.second;
+      else
+        entry.first->Free();
+    }
+    return done;
+  }
+  static bool ExtendPieces(B& b, std::vector<CBrepBody*>& pieces, std::vector<CBrepBody*>& out) {
+    return b.ExtendInsideBodys(pieces, out);
+  }
+  static bool CutPieces(B& b, std::vector<CBrepBody*>& pieces, std::vector<CBrepBody*>& out) {
+    return b.SubtInsideBodysByTarget(pieces, out);
+  }
+  static CBrepBody* UniteOutside(B& b, std::vector<CBrepBody*>& pieces) {
+    return b.UniteOutsideBodys(pieces);
+  }
+  static int NewAttachFace(B& b, const CBrepBody* piece, CTopolTrack* pieceTrack) {
+    return b.GetNewAttachFace(piece, b.m_topotrackInputs.fatherTracks, pieceTrack);
+  }
+
+  // Tracking steps of the partial covers on tracks of the test's making (in Inputs).
+  static int FaceSplitWalk(B& b, int id, CTopolTrack*& track, int& operand) {
+    return b.GetOriFaceId_ShellSplit(id, track, operand);
+  }
+  static int EdgeSplitWalk(B& b, int id, CTopolTrack*& track, int& operand) {
+    return b.GetOriEdgeId_ShellSplit(id, track, operand);
+  }
+  static int CurtainEdgeOf(B& b, CTopolTrack* track, int face, int operand) {
+    int edge = -2;
+    const int out = b.GetSourceEdgeInfoOfSideFace(track, face, operand, edge);
+    return out == edge ? out : -2;
+  }
+  static bool IntersectFaceRule(B& b, int i, int candidate, CTopolTrackAttachment* record) {
+    return b.GetFaceSource_InitialIntersect(i, candidate, record);
+  }
+  static bool IntersectEdgeRule(B& b, int i, int candidate, CTopolTrackAttachment* record) {
+    return b.GetEdgeSource_InitialIntersect(i, candidate, record);
+  }
+  static bool SeparatedFaceRule(B& b, int i, int candidate, CTopolTrackAttachment* record) {
+    return b.GetFaceSource_InitialSeparated(i, candidate, record);
+  }
+  static bool SeparatedEdgeRule(B& b, int i, int candidate, CTopolTrackAttachment* record) {
+    return b.GetEdgeSource_InitialSeparated(i, candidate, record);
+  }
+  static void BuildSeparatedRecord(B& b, int faceCount, int edgeCount, CTopolTrack* track) {
+    b.BuildInitialSeparatedAttachmentTopolTrack(faceCount, edgeCount, track);
   }
 
   // The extrusion.

@@ -104,8 +104,8 @@ TEST_F(AttachUnions, AttachFaceShellKeepsToTheCover) {
 }
 
 // A piece through the attach face keeps its part in front of it; a piece wholly behind adds an
-// empty part and no track; a missing piece adds nothing. On a plane bounded near the face and
-// on one bounded far away alike.
+// empty part and a null track in its place; a missing piece adds nothing. On a plane bounded near
+// the face and on one bounded far away alike.
 TEST_F(AttachUnions, PartsInFrontOfTheAttachFace) {
   for (bool shrunk : {false, true}) {
     SCOPED_TRACE(shrunk ? "plane bounded at the face" : "plane of range 1e100");
@@ -120,7 +120,9 @@ TEST_F(AttachUnions, PartsInFrontOfTheAttachFace) {
     Body part(parts[0]);
     EXPECT_EQ(parts[1], nullptr);
     ASSERT_TRUE(IsSolid(part.get(), {6, 12, 1000.0 * 1000 * 300}));
-    ASSERT_EQ(Access::Inputs(b).additionalBodyTracks.size(), 1u);
+    // One track per part: none for the empty one.
+    ASSERT_EQ(Access::Inputs(b).additionalBodyTracks.size(), 2u);
+    EXPECT_EQ(Access::Inputs(b).additionalBodyTracks[1], nullptr);
     // The part's face on the attach plane comes from the shell (operand 0).
     const CTopolTrack* track = Access::Inputs(b).additionalBodyTracks[0];
     int onShell = 0;

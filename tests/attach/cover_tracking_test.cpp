@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "attach/attach_checks.h"
 #include "attach/attach_fixtures.h"
 #include "attach/attach_test_access.h"
 #include "ormo/attachment.h"
@@ -18,21 +19,6 @@ namespace {
 
 using Access = GAttachmentBuilderTestAccess;
 using Pair = CTopolTrackBoolOperate::Source;
-
-// A track of one Boolean record whose result body 0 has these face and edge sources.
-CTopolTrack* BoolTrack(const std::vector<Pair>& faces, const std::vector<Pair>& edges) {
-  auto* record = new CTopolTrackBoolOperate();
-  record->ResizeTopolTrackStru(1);
-  record->ResizeTopolTrackStruForOneBody(0, static_cast<int>(faces.size()),
-                                         static_cast<int>(edges.size()));
-  for (size_t i = 0; i < faces.size(); ++i)
-    record->RecordFace(0, static_cast<int>(i), faces[i].operand, faces[i].index);
-  for (size_t i = 0; i < edges.size(); ++i)
-    record->RecordEdge(0, static_cast<int>(i), edges[i].operand, edges[i].index);
-  auto* track = new CTopolTrack();
-  track->AddTrackStru(record);
-  return track;
-}
 
 // The tracks of one run of the face-covers-target case, written out:
 // - the prism: caps 0 and 1, side faces 2 .. 5 raised from target edges 3, 0, 1, 2;

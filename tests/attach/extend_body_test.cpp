@@ -286,13 +286,9 @@ TEST(ExtendBody, NarrowingWallAwayFromTheTargetFails) {
   EXPECT_EQ(Access::AidedPlane(builder)->Pos(), plane);
 
   GAttachmentBuilder run(solid.get(), 1, target.get(), {0, 0, 1});
-  static char sentinel;
-  CBrepBody* const untouched = reinterpret_cast<CBrepBody*>(&sentinel);
-  CBrepBody* raw = untouched;
-  CTopolTrack track;
-  EXPECT_EQ(run.CreateAttachment(&raw, &track), kAttachNotPossible);
-  EXPECT_EQ(raw, untouched);
-  EXPECT_EQ(track.TrackStruCount(), 0);
+  RunOutput out;
+  EXPECT_EQ(run.CreateAttachment(&out.raw, &out.track), kAttachNotPossible);
+  EXPECT_TRUE(out.Untouched());
 }
 
 // A block whose front and back walls lean in (its top is [0, 2000] x [450, 550]) and whose

@@ -80,19 +80,7 @@ struct PrismCase {
   std::function<CBrepBody*()> solid = Block;
 };
 
-class PrismProcessTest : public ::testing::TestWithParam<PrismCase> {
- protected:
-  void SetUp() override {
-    const PrismCase& c = GetParam();
-    solid.reset(c.solid());
-    target.reset(c.target());
-    solid->Translate(c.move);
-    target->Translate(c.move);
-  }
-
-  Body solid;
-  Body target;
-};
+using PrismProcessTest = MovedSolidAndTargetTest<PrismCase>;
 
 TEST_P(PrismProcessTest, PrismReachesTheTarget) {
   const PrismCase& c = GetParam();
@@ -320,14 +308,10 @@ TEST(PrismProcess, NoBodyNoResult) {
       Access::SetSolid(builder, open.get());
     else
       Access::SetExtrudeLen(builder, 0);
-    static char sentinel;
-    CBrepBody* const untouched = reinterpret_cast<CBrepBody*>(&sentinel);
-    CBrepBody* raw = untouched;
-    CTopolTrack track;
-    EXPECT_FALSE(Access::RunAttachCover(builder, &raw, &track));
+    RunOutput out;
+    EXPECT_FALSE(Access::RunAttachCover(builder, &out.raw, &out.track));
     EXPECT_EQ(Access::ErrorCode(builder), kAttachProcessFailed);
-    EXPECT_EQ(raw, untouched);
-    EXPECT_EQ(track.TrackStruCount(), 0);
+    EXPECT_TRUE(out.Untouched());
   }
 }
 
