@@ -29,19 +29,6 @@ struct ListCorner {
   CVec2<double> connecting;     // from the list end to the cap point (backward), or reverse
 };
 
-ListCorner Corner(CCoedgeList* list, bool backward, const CLine2d* cap,
-                  const CVec2<double>& capPoint, const CVec2<double>& sideFrom,
-                  const CVec2<double>& sideTo) {
-  ListCorner c;
-  c.list = list;
-  c.backward = backward;
-  c.cap = cap;
-  c.capPoint = capPoint;
-  c.sideFrom = sideFrom;
-  c.sideTo = sideTo;
-  return c;
-}
-
 CVec2<double> CornerPoint(const ListCorner& c) {
   return c.backward ? c.list->EndPoint() : c.list->StartPoint();
 }
@@ -128,10 +115,10 @@ bool GPavement::RemoveSharpCorner(CCoedgeList*& leftList, CCoedgeList*& rightLis
   // A: the left list's end at the start cap; B: the right list's start there; C: the right
   // list's end at the end cap; D: the left list's start there.
   ListCorner corners[4] = {
-      Corner(leftList, true, startCapLine, startLeft, endLeft, startLeft),
-      Corner(rightList, false, startCapLine, startRight, startRight, endRight),
-      Corner(rightList, true, endCapLine, endRight, startRight, endRight),
-      Corner(leftList, false, endCapLine, endLeft, endLeft, startLeft),
+      ListCorner{leftList, true, startCapLine, startLeft, endLeft, startLeft},
+      ListCorner{rightList, false, startCapLine, startRight, startRight, endRight},
+      ListCorner{rightList, true, endCapLine, endRight, startRight, endRight},
+      ListCorner{leftList, false, endCapLine, endLeft, endLeft, startLeft},
   };
   // The connecting directions are taken before anything changes.
   for (ListCorner& c : corners) {
