@@ -22,11 +22,11 @@ struct ListCorner {
   CCoedgeList* list = nullptr;
   bool backward = false;
   const CLine2d* cap = nullptr;  // the cap line the list's curves are compared with
-  CVec2<double> capPoint;       // the edge point the list joins
-  CVec2<double> sideFrom;       // the side drawn as one line when nothing of the list remains
+  CVec2<double> capPoint;        // the edge point the list joins
+  CVec2<double> sideFrom;        // the side drawn as one line when nothing of the list remains
   CVec2<double> sideTo;
-  bool remembered = false;      // the list end and the cap point were apart at the start
-  CVec2<double> connecting;     // from the list end to the cap point (backward), or reverse
+  bool remembered = false;   // the list end and the cap point were apart at the start
+  CVec2<double> connecting;  // from the list end to the cap point (backward), or reverse
 };
 
 CVec2<double> CornerPoint(const ListCorner& c) {
@@ -115,10 +115,10 @@ bool GPavement::RemoveSharpCorner(CCoedgeList*& leftList, CCoedgeList*& rightLis
   // A: the left list's end at the start cap; B: the right list's start there; C: the right
   // list's end at the end cap; D: the left list's start there.
   ListCorner corners[4] = {
-      ListCorner{leftList, true, startCapLine, startLeft, endLeft, startLeft},
-      ListCorner{rightList, false, startCapLine, startRight, startRight, endRight},
-      ListCorner{rightList, true, endCapLine, endRight, startRight, endRight},
-      ListCorner{leftList, false, endCapLine, endLeft, endLeft, startLeft},
+      ListCorner{leftList, true, startCapLine, startLeft, endLeft, startLeft, false, {}},
+      ListCorner{rightList, false, startCapLine, startRight, startRight, endRight, false, {}},
+      ListCorner{rightList, true, endCapLine, endRight, startRight, endRight, false, {}},
+      ListCorner{leftList, false, endCapLine, endLeft, endLeft, startLeft, false, {}},
   };
   // The connecting directions are taken before anything changes.
   for (ListCorner& c : corners) {
