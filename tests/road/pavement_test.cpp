@@ -114,6 +114,13 @@ const ClosedFormCase kClosedFormCases[] = {
        return ChainBuilder({kR, 0}, kPi / 2).Arc(kR, kPi).Arc(kR, kPi).Build();
      },
      3000, 2000, 2, 4, false, true, kPi*((kR + 2000) * (kR + 2000) - (kR - 3000) * (kR - 3000))},
+    // The left offset of the ring vanishes at a width beyond its radius: one loop, the right
+    // offset's circle.
+    {"ring_left_side_vanished",
+     [] {
+       return ChainBuilder({kR, 0}, kPi / 2).Arc(kR, kPi).Arc(kR, kPi).Build();
+     },
+     12000, 2000, 1, 2, false, true, kPi*(kR + 2000) * (kR + 2000)},
     // One arc is not a closed path: two caps of zero width meet the offsets' ends, so the loop
     // touches itself there.
     {"circle_of_one_arc",
@@ -256,6 +263,20 @@ TEST_P(PavementNull, NullAndOutPointersUntouched) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PavementNull, ::testing::ValuesIn(kNullCases),
                          [](const auto& info) { return info.param.name; });
+
+// The corner removal refuses a missing list or cap line and leaves the others as they were.
+TEST(PavementNullMembers, RemoveSharpCornerRefusesNullArguments) {
+  auto centre = ChainBuilder({0, 0}, 0).Line(20000).Build();
+  GPavement pavement(centre.get(), 3000, 2000, 0.01);
+  Owned<CCoedgeList> list(centre->Clone());
+  CLine2d cap(Vec2(0, 3000), Vec2(0, -2000));
+  CCoedgeList* present = list.get();
+  CCoedgeList* missing = nullptr;
+  EXPECT_FALSE(GPavementTestAccess::RemoveSharpCorner(pavement, missing, present, &cap, &cap));
+  EXPECT_FALSE(GPavementTestAccess::RemoveSharpCorner(pavement, present, present, nullptr, &cap));
+  EXPECT_EQ(present, list.get());
+  EXPECT_EQ(list->CoedgeCount(), 1);
+}
 
 // ---------------------------------------------------------------------------------------------
 // IsClosedPath: ends within the tolerance, tangents agreeing, more than one curve.
