@@ -185,8 +185,8 @@ CPolygon* GPavement::CreatePavement(CCoedge** startCap, CCoedge** endCap) {
     polygon = GetConnectedPathPavement(right.Get(), left.Get());
   } else if (!right || !left) {
     CCoedgeList* survivor = right ? right.Get() : left.Get();
-    polygon = IsOnePathDegeneratePavement(smoothed.Get(), nullptr, survivor, &caps.start,
-                                          &caps.end);
+    polygon =
+        IsOnePathDegeneratePavement(smoothed.Get(), nullptr, survivor, &caps.start, &caps.end);
   } else {
     CapLines lines = MakeCapLines(*smoothed, m_leftWidth, m_rightWidth);
     polygon = new CPolygon();

@@ -162,8 +162,9 @@ TEST(CoedgeListOffset, FullCircleBetweenLines) {
   // to the left by 1 the circle grows to radius 6 and the lines meet it where they cross it.
   Owned<CCoedgeList> list(new CCoedgeList());
   list->AddCurve(new CLine2d(Pt(0, 0), Pt(10, 0)), false);
-  list->AddCurve(new CArc2d(Pt(10, -5), 5, CInterval<double>(-kPi / 2 * 5, -kPi / 2 * 5 + kTwoPi * 5), -1),
-                 false);
+  list->AddCurve(
+      new CArc2d(Pt(10, -5), 5, CInterval<double>(-kPi / 2 * 5, -kPi / 2 * 5 + kTwoPi * 5), -1),
+      false);
   list->AddCurve(new CLine2d(Pt(10, 0), Pt(20, 0)), false);
   ChainResult r = OffsetChain(list.get(), 1);
   ASSERT_NE(r.map, nullptr);
