@@ -23,6 +23,7 @@
 #include "ormo/kernel/nurbs_surface.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/plane_curve3d.h"
+#include "ormo/kernel/polygon.h"
 #include "ormo/kernel/tolerance.h"
 #include "ormo/kernel/track.h"
 #include "ormo/road.h"
@@ -89,6 +90,15 @@ ormo::CBrepBody* AsBrep(ormo::CBody* body) {
   ormo::CBrepBody* brep = body->CreateBrepBody(false);
   body->Free();
   return brep;
+}
+
+// A pavement slab 200 mm thick over the outline along the centre line, 3 m wide to its left
+// and 2 m to its right; the centre line is released.
+ormo::CBrepBody* Pavement(ormo::CCoedgeList* centre) {
+  ormo::GPavement pavement(centre, 3000, 2000, 0.01);
+  centre->Free();
+  ormo::CPolygon* outline = pavement.CreatePavement(nullptr, nullptr);
+  return outline ? Prism(outline, 200) : nullptr;
 }
 
 // A road section frame at p: Z along the unit tangent t, X level and to its left, Y up; turned
@@ -357,6 +367,22 @@ int main() {
   // each twisted side face becomes two triangles.
   Report("faceted twisted road",
          Road({new ormo::CLine3d({0, 0, 0}, {10000, 0, 0})}, 0, M_PI / 18, true));
+  // Pavements: straight, 20 m long; a ring along a circle of 10 m radius (two half circles);
+  // 5 m straight, 60 degrees to the left on a 15 m radius, 5 m straight.
+  auto* straightCentre = new ormo::CCoedgeList();
+  straightCentre->AddCurve(new ormo::CLine2d({0, 0}, {20000, 0}), false);
+  Report("straight pavement", Pavement(straightCentre));
+  auto* ringCentre = new ormo::CCoedgeList();
+  ringCentre->AddCurve(new ormo::CArc2d({0, 0}, 10000.0, 0.0, kPi), false);
+  ringCentre->AddCurve(new ormo::CArc2d({0, 0}, 10000.0, kPi, 2 * kPi), false);
+  Report("ring pavement", Pavement(ringCentre));
+  auto* bentCentre = new ormo::CCoedgeList();
+  bentCentre->AddCurve(new ormo::CLine2d({0, 0}, {5000, 0}), false);
+  auto* bentArc = new ormo::CArc2d({5000, 15000}, 15000.0, -kPi / 2, -kPi / 6);
+  const CVec2<double> bentEnd = bentArc->EndPoint();
+  bentCentre->AddCurve(bentArc, false);
+  bentCentre->AddCurve(new ormo::CLine2d(bentEnd, bentEnd + bentArc->EndVt() * 5000), false);
+  Report("bent pavement", Pavement(bentCentre));
   // Pipe fittings on a horizontal run along x, the pipe ends 20 mm apart: a straight joint of
   // two 50 mm pipes, and a reducer from 100 mm to 50 mm.
   auto* pipe50 = new ormo::CPolygon();

@@ -8,7 +8,7 @@
 //   ProcessPath         the host's path turned into a spine the loft can follow
 //   BuildRoad           the road body, with the record of the faces it created
 //   BuildRoadEx         the road body without a record
-//   GPavement           a pavement along a planar centre line; its centre-line smoothing
+//   GPavement           a pavement outline along a planar centre line; its centre-line smoothing
 //   CoedgeListSmoothG1  a planar chain of lines and arcs made tangent-continuous at small turns
 //
 // Sections and frames. A section is a CPolygon of one loop of lines (the kernel's spine loft
@@ -32,8 +32,10 @@ namespace ormo {
 
 class CArc2d;
 class CBody;
+class CCoedge;
 class CCoedgeList;
 class CCurve3d;
+class CLine2d;
 class CPolygon;
 class CTopolTrack;
 
@@ -140,6 +142,28 @@ class ORMO_API GPavement {
   // former one. No range check.
   double SetAngleEpsilon(double sine);
 
+  // The pavement outline (pavement.cpp): the smoothed centre line offset by the left width to
+  // its left and by the right width to its right, the two offsets closed into one polygon:
+  //  - a closed centre line (its ends within the tolerance, 0 meaning max(d 1e-12, 1e-12) for
+  //    ends d apart, its end tangents agreeing and more than one curve) gives a ring: the right
+  //    offset as one loop and the reversed left offset as the other, each closed by a line where
+  //    its ends do not meet; one loop when one offset vanished;
+  //  - when one offset vanished, the other is closed by the lines through the centre line's
+  //    ends, cut where they cross; they are the caps;
+  //  - otherwise a straight cap across each end joins the offsets: the start cap runs from the
+  //    left edge to the right edge, the end cap from the right edge to the left edge. The curves
+  //    of an offset that run beyond a cap are removed and the rest joined to the cap by a line;
+  //    where the two caps cross inside the pavement they are joined at the crossing and the
+  //    offset on that side is dropped.
+  // The polygon is reversed where its area came out negative. Widths (mm) go to the offsetting as
+  // given (a negative width offsets to the other side). A new polygon, the caller's; *startCap
+  // and *endCap (either may be null) receive its coedges on the caps, and stay untouched for a
+  // ring. Null, with both untouched, for a centre line without curves, with a coedge that has
+  // no curve or outside the modeling range, when both offsets vanish, and for an outline that
+  // does not close or leaves the modeling range (a width that is not a number). May be called
+  // again: each call gives a new polygon.
+  CPolygon* CreatePavement(CCoedge** startCap, CCoedge** endCap);
+
   // The chain made tangent-continuous at the joints turning by less than the angle limit
   // (smoothing.cpp). One curve is cloned. Two lines turning by a sine strictly between
   // 0.0001745328365898309 and the limit get a fillet arc tangent to both at half the shorter
@@ -174,6 +198,24 @@ class ORMO_API GPavement {
   // A chain of tangent arcs no longer than 70 x tolerance (mm) each, with fillets at turns of
   // 90 degrees or more (smoothing_rebuild.cpp). Not used by the pavement.
   bool Smooth2(CCoedgeList* in, CCoedgeList** out, double tolerance);
+
+  // The stages of CreatePavement. Lists handed to the two assembling members are taken over:
+  // those used become loops of the polygon, the others are released.
+  // The clone of the path ends where it starts (within the tolerance) with agreeing tangents,
+  // and has more than one curve (pavement_ends.cpp).
+  bool IsClosedPath();
+  // The ring of a closed centre line; null when neither list has a curve (pavement_ends.cpp).
+  CPolygon* GetConnectedPathPavement(CCoedgeList* rightList, CCoedgeList* leftList);
+  // The survivor closed by the lines through the ends of centre; other is not read
+  // (pavement_ends.cpp).
+  CPolygon* IsOnePathDegeneratePavement(CCoedgeList* centre, CCoedgeList* other,
+                                        CCoedgeList* survivor, CCoedge** startCap,
+                                        CCoedge** endCap);
+  // The curves of the left list (reversed: from the end cap to the start cap) and of the right
+  // list that run beyond a cap line removed, the rest joined to the cap's edge point; false for
+  // a null argument (pavement_corners.cpp).
+  bool RemoveSharpCorner(CCoedgeList*& leftList, CCoedgeList*& rightList, CLine2d* startCapLine,
+                         CLine2d* endCapLine);
 
   CCoedgeList* m_path;    // clone of the centre line, owned
   double m_leftWidth;     // mm, left of the direction of travel

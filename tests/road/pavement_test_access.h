@@ -1,6 +1,6 @@
 #pragma once
 
-// The private smoothing members and fields of GPavement that the tests reach directly.
+// The private members and fields of GPavement that the tests reach directly.
 #include "ormo/road.h"
 
 namespace ormo {
@@ -15,6 +15,19 @@ struct GPavementTestAccess {
   }
   static bool Smooth2(GPavement& p, CCoedgeList* in, CCoedgeList** out, double tolerance) {
     return p.Smooth2(in, out, tolerance);
+  }
+  static bool IsClosedPath(GPavement& p) { return p.IsClosedPath(); }
+  static CPolygon* GetConnectedPathPavement(GPavement& p, CCoedgeList* right, CCoedgeList* left) {
+    return p.GetConnectedPathPavement(right, left);
+  }
+  static CPolygon* IsOnePathDegeneratePavement(GPavement& p, CCoedgeList* centre,
+                                               CCoedgeList* survivor, CCoedge** startCap,
+                                               CCoedge** endCap) {
+    return p.IsOnePathDegeneratePavement(centre, nullptr, survivor, startCap, endCap);
+  }
+  static bool RemoveSharpCorner(GPavement& p, CCoedgeList*& left, CCoedgeList*& right,
+                                CLine2d* startCap, CLine2d* endCap) {
+    return p.RemoveSharpCorner(left, right, startCap, endCap);
   }
   static const CCoedgeList* Path(const GPavement& p) { return p.m_path; }
   static double LeftWidth(const GPavement& p) { return p.m_leftWidth; }

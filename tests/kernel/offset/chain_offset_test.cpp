@@ -131,6 +131,57 @@ TEST(CoedgeListOffset, EverythingVanishesLeavesAnEmptyList) {
   EXPECT_EQ(Image(*r.map, 0, 0), CoedgeIndexStru(-1, -1));
 }
 
+TEST(CoedgeListOffset, FullCircleStaysOneArc) {
+  // A counter-clockwise circle of radius 10 starting at (10, 0): to the left (inwards) by 3 and
+  // to the right by 2, each one full arc from the start moved along the normal back to it.
+  Owned<CCoedgeList> list(new CCoedgeList());
+  list->AddCurve(new CArc2d(Pt(0, 0), 10, CInterval<double>(0, kTwoPi * 10), 1), false);
+  for (double d : {3.0, -2.0}) {
+    ChainResult r = OffsetChain(list.get(), d);
+    ASSERT_NE(r.map, nullptr) << d;
+    ASSERT_EQ(r.out->CoedgeCount(), 1) << d;
+    const auto* arc = dynamic_cast<const CArc2d*>(r.out->GetCurve(0));
+    ASSERT_NE(arc, nullptr);
+    EXPECT_NEAR(arc->Radius(), 10 - d, 1e-12);
+    EXPECT_NEAR(arc->RotateAngle(), kTwoPi, 1e-12);
+    EXPECT_EQ(arc->ClockSign(), 1);
+    EXPECT_VEC_NEAR(arc->StartPoint(), Pt(10 - d, 0), 1e-9);
+    EXPECT_VEC_NEAR(arc->EndPoint(), Pt(10 - d, 0), 1e-9);
+    EXPECT_EQ(Image(*r.map, 0, 0), CoedgeIndexStru(0, 0));
+    EXPECT_EQ(Init(*r.map, 0, 0), CoedgeIndexStru(0, 0));
+  }
+  // Beyond its radius it closes.
+  ChainResult gone = OffsetChain(list.get(), 12);
+  ASSERT_NE(gone.map, nullptr);
+  EXPECT_EQ(gone.out->CoedgeCount(), 0);
+  EXPECT_EQ(Image(*gone.map, 0, 0), CoedgeIndexStru(-1, -1));
+}
+
+TEST(CoedgeListOffset, FullCircleBetweenLines) {
+  // A line to (10, 0), a clockwise circle of radius 5 about (10, -5) back to (10, 0), a line on:
+  // to the left by 1 the circle grows to radius 6 and the lines meet it where they cross it.
+  Owned<CCoedgeList> list(new CCoedgeList());
+  list->AddCurve(new CLine2d(Pt(0, 0), Pt(10, 0)), false);
+  list->AddCurve(
+      new CArc2d(Pt(10, -5), 5, CInterval<double>(-kPi / 2 * 5, -kPi / 2 * 5 + kTwoPi * 5), -1),
+      false);
+  list->AddCurve(new CLine2d(Pt(10, 0), Pt(20, 0)), false);
+  ChainResult r = OffsetChain(list.get(), 1);
+  ASSERT_NE(r.map, nullptr);
+  ASSERT_EQ(r.out->CoedgeCount(), 3);
+  EXPECT_VEC_NEAR(r.out->GetCurve(0)->EndPoint(), Pt(10, 1), 1e-9);
+  const auto* arc = dynamic_cast<const CArc2d*>(r.out->GetCurve(1));
+  ASSERT_NE(arc, nullptr);
+  EXPECT_NEAR(arc->Radius(), 6, 1e-12);
+  EXPECT_NEAR(arc->RotateAngle(), kTwoPi, 1e-9);
+  EXPECT_VEC_NEAR(r.out->GetCurve(2)->StartPoint(), Pt(10, 1), 1e-9);
+  EXPECT_VEC_NEAR(r.out->GetCurve(2)->EndPoint(), Pt(20, 1), 1e-9);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Image(*r.map, 0, i), CoedgeIndexStru(0, i));
+    EXPECT_EQ(Init(*r.map, 0, i), CoedgeIndexStru(0, i));
+  }
+}
+
 TEST(CoedgeListOffset, Failures) {
   CCoedgeList* out = reinterpret_cast<CCoedgeList*>(0x1);
   EXPECT_EQ(CoedgeListOffset(nullptr, out, 1, kOffsetConnectSharp, 1e-4), nullptr);

@@ -240,10 +240,11 @@ ORMO_KERNEL_API COffsetCoedgeMap* PolygonOffset(CPolygon* polygon, CPolygon*& ou
 // curves joined as in the family above; a curve that vanishes (collapse, closing arc) is
 // removed and its neighbours joined, connectors are inserted where carriers part, lines
 // reverse as above. The chain counts as open even when its ends meet, and crossings between
-// curves that are not neighbours are kept (no contacts). out is a new list running like the
-// chain, possibly holding no coedge; the map has one loop per side (the list, out). Null when it
-// fails (null or empty list, a curve that is neither line nor arc, an unknown option), and out
-// is null too.
+// curves that are not neighbours are kept (no contacts). An arc of a full turn (a circle, alone
+// or between other curves) is offset like any arc: one concentric arc, its ends moved along the
+// normals there. out is a new list running like the chain, possibly holding no coedge; the map
+// has one loop per side (the list, out). Null when it fails (null or empty list, a curve that is
+// neither line nor arc, an unknown option), and out is null too.
 ORMO_KERNEL_API COffsetCoedgeMap* CoedgeListOffset(CCoedgeList* list, CCoedgeList*& out,
                                                    double distance, OffsetConnectOption option,
                                                    double tolerance);
