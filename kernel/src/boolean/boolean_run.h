@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "intersect/analytic.h"
+#include "exact/analytic.h"
 #include "occt/boolean_bridge.h"
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
