@@ -323,6 +323,10 @@ bool CBrepBody::MergeFacesAcross(int e, double dist, double angle,
     if (!a->GetSameDir()) std::reverse(chain.begin(), chain.end());
     CLoopEx* loop = new CLoopEx();
     for (auto& x : chain) loop->AddCoedge(x.Get());
+    // Where a coedge of a meets one of b the two faces' pcurves may part by up to the body's
+    // tolerance: the new loop is judged closed (and its sense read) within its own gaps, which
+    // must stay within the merge distance.
+    if (!(loop->CalDistEpsilon() <= dist)) ok = false;
     loops.push_back(loop);
   }
   int outer = -1;
