@@ -20,16 +20,6 @@ namespace {
 using test::MainRoad;
 using test::Owned;
 
-// The cylinder of radius 200 m turned across the ditch (its axis along y), over x in [-2000,
-// 12000] split at x = 5000.
-CBrepBody* CrestGround() {
-  CBrepBody* ground = test::CylinderGround(200000, {-3000, 3000}, {-2000, 5000, 12000});
-  if (!ground) return nullptr;
-  const CCoord3<double> turn({0, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1});
-  ground->Transform(turn.ToWorldMatrix());
-  return ground;
-}
-
 // The extrusion ditch's slab of the crest clipped to the strip and its left wall, swept along
 // the chords of the bottom edges (the wall the ditch builds there first).
 struct CrestCut {
@@ -37,7 +27,7 @@ struct CrestCut {
 
   CrestCut() {
     const MainRoad d;
-    Owned<CBrepBody> ground(CrestGround());
+    Owned<CBrepBody> ground(test::CrestGround());
     if (!ground) return;
     Owned<CBrepBody> strip(ClipBodyToStrip(d.start, d.end, ground->Clone(), d.TopWidth()));
     if (!strip) return;
