@@ -1,7 +1,8 @@
 // MergeFaces and MergeEdges: neighbouring faces on one surface become one face, consecutive
 // edges that continue each other between the same faces become one edge. Both are conservative:
-// a merge whose result would not be one face with its holes, or whose curves are not of a kind
-// that merges exactly (lines, arcs), is not made.
+// a merge whose result would not be one face with its holes, whose loops would not close within
+// the merge distance (at least the body's tolerance), or whose curves are not of a kind that
+// merges exactly (lines, arcs), is not made.
 #include <algorithm>
 #include <cmath>
 

@@ -267,9 +267,10 @@ class ORMO_KERNEL_API CBody : public CTopology {
   virtual bool Transform(const CMatrix4<double>& m) = 0;
   virtual bool Translate(const CVec3<double>& v);
   // Merging of faces and edges; false when nothing merged (and for kinds without faces to
-  // merge). With a track, MergeFaces appends a CTopolTrackMergeFaces record (per new face its
-  // candidates, the survivor first; per new edge the edge before) and MergeEdges a
-  // CTopolTrackMergeEdges record (per new edge its candidates).
+  // merge). A B-rep body merges within at least its own DistEpsilon; two faces merge only when
+  // the merged loops close within that distance. With a track, MergeFaces appends a
+  // CTopolTrackMergeFaces record (per new face its candidates, the survivor first; per new edge
+  // the edge before) and MergeEdges a CTopolTrackMergeEdges record (per new edge its candidates).
   virtual bool MergeFaces(double dist, double angle, CTopolTrack* track = nullptr);
   virtual bool MergeEdges(double dist, double angle, CTopolTrack* track = nullptr);
   // A new B-rep body of this body, owned by the caller, or null. With a track it appends a
