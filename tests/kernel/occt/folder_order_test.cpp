@@ -35,9 +35,9 @@ namespace fs = std::filesystem;
 
 const std::map<std::string, int>& FolderRanks() {
   static const std::map<std::string, int> ranks = {
-      {"base", 0},     {"geometry", 1}, {"exact", 2}, {"intersect", 3}, {"distance", 4},
-      {"topology", 5}, {"classify", 6}, {"offset", 6}, {"track", 6},    {"occt", 7},
-      {"boolean", 8},  {"construct", 9}};
+      {"base", 0},     {"geometry", 1}, {"exact", 2},    {"intersect", 3},
+      {"distance", 4}, {"topology", 5}, {"classify", 6}, {"offset", 6},
+      {"track", 6},    {"occt", 7},     {"boolean", 8},  {"construct", 9}};
   return ranks;
 }
 
@@ -85,8 +85,8 @@ TEST(KernelFolderOrder, NoFolderIncludesOneAboveIt) {
       auto targetRank = FolderRanks().find(target);
       if (targetRank == FolderRanks().end()) continue;
       if (targetRank->second >= ownRank->second)
-        ADD_FAILURE() << "kernel/src/" << rel << ":" << n << " includes " << m[0].str()
-                      << ": " << own << " may include only folders below it";
+        ADD_FAILURE() << "kernel/src/" << rel << ":" << n << " includes " << m[0].str() << ": "
+                      << own << " may include only folders below it";
     }
   }
   EXPECT_GT(scanned, 100);
