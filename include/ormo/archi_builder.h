@@ -6,7 +6,7 @@
 // in radians. A creating method returns a new body owned by the caller, or null on failure;
 // objects passed in stay the caller's unless the method says otherwise. Every creating method
 // models within the modeling range of ormo/frame.h (coordinates within 100 km of the origin,
-// sizes and curve lengths up to 1 km, positive sizes above the distance tolerance) and returns
+// sizes and curve lengths up to 10 km, positive sizes above the distance tolerance) and returns
 // null for input outside it, values that are not finite numbers included. The detail of a
 // failure stays inside the call (an error record released on return); the methods throw
 // nothing of their own, while exceptions of the kernel and the standard containers pass
@@ -276,11 +276,11 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // Codes (code 2): sub-code 8 a frame whose axes are not unit, orthogonal and right-handed
   // within the distance tolerance, or whose origin lies outside the modeling range; 2 a null
   // polygon, one failing IsValid(0x101F) or one outside the range; 3 a height not above
-  // g_DistEpsilon or above 1 km (its magnitude in the forms with outputs), NaN included; 5
+  // g_DistEpsilon or above 10 km (its magnitude in the forms with outputs), NaN included; 5
   // (per-edge form with outputs) an outline that is not exactly one connected piece. Null
   // without a code for an outline of area below 1e-12, an empty one, one with curves other
   // than lines and arcs, a null value array or a value that is not an offset of the range
-  // (finite, at most 1 km), a null output pointer, and when no piece can be built. The engine
+  // (finite, at most 10 km), a null output pointer, and when no piece can be built. The engine
   // records its tags (1 bottom, 2 top, 4 side) under bodies it releases: none is left under a
   // returned body.
   //
@@ -407,7 +407,7 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
 
   // Earthwork slopes (src/archi/earthwork_slope.cpp)
   // The sub-code of the first failed check of the frame (8), the polygon (2) and the height
-  // (3: not above g_DistEpsilon or above 1 km); 0 when all pass.
+  // (3: not above g_DistEpsilon or above 10 km); 0 when all pass.
   int EarthworkSlopeInputFault(const CCoord3<double>& frame, const CPolygon* polygon,
                                double height) const;
   // The polygon's connected pieces (new polygons, the caller's) and, in the same order, the

@@ -87,13 +87,13 @@ inline bool CCoord3IsRightHanded(const CCoord3<double>& f) { return ((f.X ^ f.Y)
 //   mm there, well below the distance tolerance;
 // - a size (a length, radius, thickness, width, depth, offset, the rise between two elevations,
 //   the extent of an outline or surface, the length of a curve) is at most kModelSizeLimit,
-//   1 km, beyond any building element and most sites; a size that must be positive also
+//   10 km, beyond any building element and most sites; a size that must be positive also
 //   exceeds the distance tolerance g_DistEpsilon.
 // A value that is not a finite number lies outside. Angles, counts and factors are only
 // required to be finite (each method states its own bounds).
 
 constexpr double kModelCoordinateLimit = 1e8;  // mm
-constexpr double kModelSizeLimit = 1e6;        // mm
+constexpr double kModelSizeLimit = 1e7;        // mm
 
 // |c| <= kModelCoordinateLimit; false for a value that is not a number.
 inline bool IsModelCoordinate(double c) {

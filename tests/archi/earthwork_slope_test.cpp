@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ormo/archi_builder.h"
+#include "ormo/frame.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/ellipse2d.h"
@@ -204,8 +205,8 @@ CPolygon* Make(Outline outline) {
     case Outline::kTiny:
       return TinyTriangle();
     case Outline::kHuge:
-      // 2 km across: beyond the modeling range.
-      return PolygonOf({SquareLoop(0, 0, 2e6)});
+      // Twice the largest size across: beyond the modeling range.
+      return PolygonOf({SquareLoop(0, 0, 2 * kModelSizeLimit)});
   }
   return nullptr;
 }
@@ -280,11 +281,11 @@ std::vector<EntryCase> RejectCases() {
     add("HeightAtTolerance", Outline::kSquare, Identity, eps, -1, true, 3, own[f]);
     add("NaNHeight", Outline::kSquare, Identity, kNaN, -1, true, 3, own[f]);
     add("InfiniteHeight", Outline::kSquare, Identity, kInfinity, -1, true, 3, own[f]);
-    // The modeling range: 100 km about the origin, sizes up to 1 km.
+    // The modeling range: 100 km about the origin, sizes up to 10 km.
     add("FarOrigin", Outline::kSquare, FarOrigin, 10, -1, true, 8, own[f]);
     add("HugeOutline", Outline::kHuge, Identity, 10, -1, true, 2, own[f]);
-    add("TallHeight", Outline::kSquare, Identity, 2e6, -1, true, 3, own[f]);
-    add("HugeSlope", Outline::kSquare, Identity, 10, -2e6, true, 0, delegated[f]);
+    add("TallHeight", Outline::kSquare, Identity, 2 * kModelSizeLimit, -1, true, 3, own[f]);
+    add("HugeSlope", Outline::kSquare, Identity, 10, -2 * kModelSizeLimit, true, 0, delegated[f]);
     add("EllipseEdge", Outline::kHalfEllipse, Identity, 10, -1, true, 0, own[f]);
     add("TinyArea", Outline::kTiny, Identity, 10, -1, true, 0, own[f]);
     add("NaNSlope", Outline::kSquare, Identity, 10, kNaN, true, 0, delegated[f]);

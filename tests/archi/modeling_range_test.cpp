@@ -1,5 +1,5 @@
 // The modeling range (ormo/frame.h): each creating method builds a sound body at the range's
-// limits, sizes of up to 1 km placed up to 100 km from the origin, and returns null just beyond
+// limits, sizes of up to 10 km placed up to 100 km from the origin, and returns null just beyond
 // them.
 #include <gtest/gtest.h>
 
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(CreatingMethods, ModelingRangeTest,
                                              return b.ThicknessBody({far, -far}, outline.get(),
                                                                     &plane, offsets, nullptr);
                                            }},
-                                 RangeCase{"WindowInAWallOfHalfAKilometreRadius",
+                                 RangeCase{"WindowInAnArcWallOfTheLargestRadius",
                                            [](GArchiBodyBuilder& b, double size, double far) {
                                              const double r = size;
                                              CArc2d arc(V2{0, 0}, r, 0.0, kPi / 4, 1);
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(CreatingMethods, ModelingRangeTest,
                                              return b.WindowBody(At({far, far, far}), &arc, 100,
                                                                  200, section.get(), point, 0);
                                            }},
-                                 RangeCase{"TerrainOfAKilometre",
+                                 RangeCase{"TerrainOfTheLargestSize",
                                            [](GArchiBodyBuilder& b, double size, double far) {
                                              Owned<CNurbsSurface> s(
                                                  Patch(far, -far, size, far - 1000));
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(CreatingMethods, ModelingRangeTest,
                                            test::RectangleOutline(-100, 0, 100, 300));
                                        return b.EllipseBeam(section.get(), &arc, far, far + 3000);
                                      }},
-                                 RangeCase{"StraightWallOfAKilometre",
+                                 RangeCase{"StraightWallOfTheLargestLength",
                                            [](GArchiBodyBuilder& b, double size, double far) {
                                              return Wall(
                                                  b,
@@ -203,17 +203,17 @@ INSTANTIATE_TEST_SUITE_P(CreatingMethods, ModelingRangeTest,
                                                  b, new CNurbsCurve2d(3, points, tangents, params),
                                                  0, 3000);
                                            }},
-                                 RangeCase{
-                                     "CutArcWall",
-                                     [](GArchiBodyBuilder& b, double size, double far) {
-                                       // Planes tilting little across the wall: along a quarter of
-                                       // this radius they stand up to 0.29 R off the chord they
-                                       // pass through.
-                                       CArc2d arc(V2{0, 0}, QuarterRadius(size), 0.0, kPi / 2, 1);
-                                       return b.WallBody(At({far, far, far}), &arc, 120, 240, 0,
-                                                         3000, 3500, 0, false, false,
-                                                         V3{0, 0.002, 1}, V3{0, -0.001, 1});
-                                     }},
+                                 RangeCase{"CutArcWall",
+                                           [](GArchiBodyBuilder& b, double size, double far) {
+                                             // Planes tilting little across the wall: along a
+                                             // quarter of this radius they stand up to 0.29 R off
+                                             // the chord they pass through.
+                                             CArc2d arc(V2{0, 0}, QuarterRadius(size), 0.0, kPi / 2,
+                                                        1);
+                                             return b.WallBody(At({far, far, far}), &arc, 120, 240,
+                                                               0, 3000, 3500, 0, false, false,
+                                                               V3{0, 0.002, 1}, V3{0, -0.001, 1});
+                                           }},
                                  RangeCase{
                                      "WallShell",
                                      [](GArchiBodyBuilder& b, double size, double far) {

@@ -238,19 +238,9 @@ TEST(ExtrusionDitchThroughDitch2, UncleanSectionsOnACurvedGround) {
   ASSERT_EQ(ground->FaceCount(), 2);
   const MainRoad d;
   Owned<CBody> ditch(Ditch2(ground.get(), d));
-  // Faces are not counted: merging leaves the coplanar halves of one wall apart on this ground.
-  EXPECT_TRUE(test::IsDitchSolid(ditch.get(), CurvedDitchSection(kRadius, d) * 10000, -1, 1e-6));
-}
-
-// The cylinder of radius 200 m turned across the ditch (its axis along y), over x in [-2000,
-// 12000] split at x = 5000: the ground rises and falls along the ditch, its rulings run across.
-CBrepBody* CrestGround() {
-  CBrepBody* ground = test::CylinderGround(200000, {-3000, 3000}, {-2000, 5000, 12000});
-  if (!ground) return nullptr;
-  // Turned by -90 degrees about z.
-  const CCoord3<double> turn({0, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1});
-  ground->Transform(turn.ToWorldMatrix());
-  return ground;
+  // Merged: two walls, the top and the bottom under the ground, two ends. Each is cut in halves
+  // at the ground's split; one wall's halves part there within the body's tolerance only.
+  EXPECT_TRUE(test::IsDitchSolid(ditch.get(), CurvedDitchSection(kRadius, d) * 10000, 6, 1e-6));
 }
 
 // The strip's side edges on the crest are arcs, so the walls run along their chords and pass
@@ -260,7 +250,7 @@ CBrepBody* CrestGround() {
 // apart).
 TEST(ExtrusionDitch, ChordWallsUnderACrestCutCleanly) {
   const MainRoad d;
-  Owned<CBrepBody> ground(CrestGround());
+  Owned<CBrepBody> ground(test::CrestGround());
   ASSERT_NE(ground, nullptr);
   Owned<CBrepBody> strip(ClipBodyToStrip(d.start, d.end, ground->Clone(), d.TopWidth()));
   Owned<CBody> ditch(Extrude(strip.get(), d));
@@ -280,7 +270,7 @@ TEST(ExtrusionDitch, ChordWallsUnderACrestCutCleanly) {
 // only, so the fallback chain hands the piece to the extrusion ditch, whose body Ditch2 returns.
 TEST(ExtrusionDitchThroughDitch2, CleanSectionsOnACurvedGroundFallBack) {
   const MainRoad d;
-  Owned<CBrepBody> ground(CrestGround());
+  Owned<CBrepBody> ground(test::CrestGround());
   ASSERT_NE(ground, nullptr);
   Owned<CBody> ditch(Ditch2(ground.get(), d));
   Owned<CBrepBody> strip(ClipBodyToStrip(d.start, d.end, ground->Clone(), d.TopWidth()));

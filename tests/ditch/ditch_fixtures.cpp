@@ -74,6 +74,15 @@ CBrepBody* CylinderGround(double radius, const std::vector<double>& along,
   return ground;
 }
 
+CBrepBody* CrestGround() {
+  CBrepBody* ground = CylinderGround(200000, {-3000, 3000}, {-2000, 5000, 12000});
+  if (!ground) return nullptr;
+  // Turned by -90 degrees about z.
+  const CCoord3<double> turn({0, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1});
+  ground->Transform(turn.ToWorldMatrix());
+  return ground;
+}
+
 CBrepBody* BoxBody(double w, double d, double h) {
   const std::vector<CVec3<double>> v = {{0, 0, 0}, {w, 0, 0}, {w, d, 0}, {0, d, 0},
                                         {0, 0, h}, {w, 0, h}, {w, d, h}, {0, d, h}};

@@ -36,6 +36,10 @@ CBrepBody* CylinderGround(double radius, const std::vector<double>& along,
                           const std::vector<double>& across);
 // The height of that ground at y.
 double CylinderHeight(double radius, double y);
+// The cylinder of radius 200 m turned across the ditch (its axis along y), over x in [-2000,
+// 12000] split at x = 5000, y in [-3000, 3000]: the ground rises and falls along the ditch, its
+// rulings run across.
+CBrepBody* CrestGround();
 
 // The main-road ditch: from (0, 0) to (10000, 0), depth 1000, coreWidth 800, topMargin 1100,
 // bottomMargin 100, tolerance 0.0001, so 3000 wide at the top and 1000 at the bottom.

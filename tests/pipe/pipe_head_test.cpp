@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "ormo/frame.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
@@ -254,7 +255,7 @@ Owned<CPolygon> MakeSection(SectionKind kind) {
       return Owned<CPolygon>(new CPolygon(corners, 4));
     }
     case SectionKind::kHuge:
-      return RectangleSection(2e6, 40);
+      return RectangleSection(2 * kModelSizeLimit, 40);
   }
   return nullptr;
 }

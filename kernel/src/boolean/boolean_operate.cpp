@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "boolean/boolean_run.h"
-#include "intersect/analytic.h"
+#include "exact/analytic.h"
 #include "occt/boolean_bridge.h"
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
@@ -192,7 +192,8 @@ bool CutByPlane(BooleanRun& run, bool adjust, const CSurface* plane, const CBody
   }
   // The plane crosses the solid by more than the thinnest slice, so each side has a part: one
   // missing is a slice the split lost, a failure and not an empty side.
-  if (done && ok && !open && ((positive && !*positive) || (negative && !*negative))) {
+  if (done &&
+      (run.refused || (ok && !open && ((positive && !*positive) || (negative && !*negative))))) {
     for (CBrepBody** part : {positive, negative})
       if (part && *part) {
         (*part)->Free();
@@ -264,6 +265,15 @@ bool CutByShell(BooleanRun& run, const CBody* shell, const CBody* body, CBrepBod
   }
   if (front && frontBody >= 0) *front = run.Convert(frontBody, f, {shell, body}, false);
   if (back && backBody >= 0) *back = run.Convert(backBody, b, {shell, body}, false);
+  if (run.refused) {
+    for (CBrepBody** part : {front, back})
+      if (part && *part) {
+        (*part)->Free();
+        *part = nullptr;
+      }
+    run.Restart();
+    return false;
+  }
   return true;
 }
 

@@ -2,13 +2,15 @@
 
 // The steps every Boolean operation shares: its history, copies of operands, the retry with a
 // widened tolerance and the conversion of results.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "intersect/analytic.h"
+#include "exact/analytic.h"
 #include "occt/boolean_bridge.h"
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
+#include "ormo/kernel/tolerance.h"
 #include "ormo/kernel/track.h"
 
 namespace ormo {
@@ -16,6 +18,11 @@ namespace ormo {
 // The steps shared by the operations, with access to the operator's history.
 struct BooleanRun {
   CBooleanOperate& op;
+  // The fuzzy value of the last step run (mm).
+  double fuzzy = 0;
+  // Set when a result was refused for the gaps between its faces and edges (see Convert): the
+  // operation then fails.
+  bool refused = false;
 
   // Starts an operation's history for count result bodies.
   void Begin(int count) {
@@ -25,6 +32,9 @@ struct BooleanRun {
     op.m_history->ResizeTopolTrackStru(count);
     op.m_historyBodies.assign(count, nullptr);
   }
+
+  // Starts the history again for as many result bodies, dropping what was recorded.
+  void Restart() { Begin(static_cast<int>(op.m_historyBodies.size())); }
 
   void Record(int k, const CBrepBody* body, const std::vector<occt::Source>& faces,
               const std::vector<occt::Source>& edges) {
@@ -54,15 +64,39 @@ struct BooleanRun {
   template <class Step>
   bool WithRetry(const Step& step) {
     double tol = isect::UsableTolerance(op.m_distEpsilon);
+    fuzzy = tol;
     if (step(tol)) return true;
     double factor = op.m_flow.retryFactor;
-    return factor > 1.0 && std::isfinite(factor) && step(tol * factor);
+    if (!(factor > 1.0) || !std::isfinite(factor)) return false;
+    fuzzy = tol * factor;
+    return step(fuzzy);
+  }
+
+  // The widest gap a result of the last step may leave between its faces and their edges (its
+  // tolerance, mm): ten times what the step allowed, the fuzzy value and the operands' own
+  // tolerances, and the rounding of coordinates of the result's size. Open CASCADE's fitted
+  // intersections stay within a few times that; a fuzzy cut that glues an intersection line to
+  // an edge it meets only at its ends leaves faces far off their edges (tens of mm for 0.3), a
+  // body valid only under its own coarse tolerance and of the wrong volume.
+  double GapBound(const std::vector<const CBody*>& operands, const CBrepBody& result) const {
+    double own = 0;
+    for (const CBody* o : operands)
+      if (o && o->Type() == CBody::kBodyBrep)
+        own = std::max(own, static_cast<const CBrepBody*>(o)->DistEpsilon());
+    CBox3<double> box = result.Box();
+    double size = box.IsEmpty() ? 0 : (box.max - box.min).Length();
+    return 10 * (fuzzy + std::max(own, g_DistEpsilon)) + 1e-9 * size;
   }
 
   CBrepBody* Convert(int k, const occt::ResultPtr& r, const std::vector<const CBody*>& operands,
                      bool isShell, bool newEdgesAfterTheirOperands = false) {
     std::vector<occt::Source> faces, edges;
     CBrepBody* body = occt::ToBody(r, operands, isShell, faces, edges, newEdgesAfterTheirOperands);
+    if (body && !(body->DistEpsilon() <= GapBound(operands, *body))) {
+      body->Free();
+      refused = true;
+      return nullptr;
+    }
     Record(k, body, faces, edges);
     return body;
   }

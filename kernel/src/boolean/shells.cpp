@@ -1,6 +1,6 @@
 // Shell unions and stitching.
 #include "boolean/boolean_run.h"
-#include "intersect/analytic.h"
+#include "exact/analytic.h"
 #include "occt/boolean_bridge.h"
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"

@@ -1,8 +1,8 @@
 // CCoedgeListPolyBoolOperator: the parts of a chain inside a polygon.
 #include <vector>
 
-#include "classify/regions.h"
-#include "intersect/analytic.h"
+#include "exact/analytic.h"
+#include "intersect/regions.h"
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/polygon.h"
 

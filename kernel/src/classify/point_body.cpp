@@ -1,8 +1,8 @@
 // A point against a solid: on its boundary, or inside by the parity of the crossings of a ray.
 #include <cmath>
 
-#include "classify/regions.h"
-#include "intersect/analytic.h"
+#include "exact/analytic.h"
+#include "intersect/regions.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/distance.h"
 #include "ormo/kernel/intersect.h"

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <limits>
 
-#include "classify/regions.h"
-#include "distance/nearest.h"
-#include "intersect/analytic.h"
+#include "exact/analytic.h"
+#include "exact/nearest.h"
+#include "intersect/regions.h"
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/position.h"
 

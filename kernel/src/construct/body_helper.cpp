@@ -59,16 +59,20 @@ CSurface* GBodyHelper::GetSurface(int i) { return i == 0 || i == 1 ? m_planes[i]
 bool GBodyHelper::CreatePlaneFromPt(int count, const CVec3<double>* points, CCoord3<double>& frame,
                                     CInterval<double>& u, CInterval<double>& v) {
   if (!points || count < 3) return false;
+  // Newell's normal of the points taken from the first one: summed from the origin, its terms
+  // at 100 km carry rounding that tilts the normal of an outline hundreds of metres long by
+  // more than the tolerance over its length.
   CVec3<double> n{0, 0, 0};
   CBox3<double> box;
+  if (!IsFinite(points[0])) return false;
   for (int i = 0; i < count; ++i) {
-    const CVec3<double>& a = points[i];
-    const CVec3<double>& b = points[(i + 1) % count];
-    if (!IsFinite(a)) return false;
+    const CVec3<double> a = points[i] - points[0];
+    const CVec3<double> b = points[(i + 1) % count] - points[0];
+    if (!IsFinite(points[i])) return false;
     n.x += (a.y - b.y) * (a.z + b.z);
     n.y += (a.z - b.z) * (a.x + b.x);
     n.z += (a.x - b.x) * (a.y + b.y);
-    box.Add(a);
+    box.Add(points[i]);
   }
   const double tol = EffectiveTolerance(g_DistEpsilon, box.Diagonal());
   CVec3<double> z = Unit(n, 1e-300);

@@ -222,6 +222,223 @@ class EdgeBook {
   CBrepBody* m_body;
 };
 
+// What the stages of CreateLoftBody hand on. Section corners are in their frames' (x, y);
+// ring holds the kept correspondences (start corner, end corner), m of them.
+struct LoftPlan {
+  std::vector<Vec2> a, b;  // corners of the start and end sections
+  Frame f0, f1;            // the start and end frames
+  std::vector<CVec2<int>> ring;
+  int m = 0;
+  std::vector<double> lengths;  // of the spine curves, mm
+  double total = 0;             // the spine's length, mm
+  double tol = 0;
+  Vec3 o0, o1;  // the frames' origins off the spine's ends, in the frames
+  std::vector<std::vector<Sample>> samples;
+  // rails[k][c] along spine curve k, all with the same parameters (the arc fraction).
+  std::vector<std::vector<Own<CCurve3d>>> rails;
+  int K = 0;  // spine curves
+  // Section edges at the junctions (j = 0 the start, K the end): from corner c to corner c + 1;
+  // -1 where they meet. Rail edges by curve and correspondence.
+  std::vector<std::vector<int>> section, railEdge;
+
+  // Corner c at junction j.
+  Vec3 Corner(int c, int j) const {
+    return j < K ? rails[j][c]->StartPoint() : rails[K - 1][c]->EndPoint();
+  }
+};
+
+// The correspondences: the caller's, or corner to corner when none are given; each side must
+// walk once round its section. Pairs repeated one after the other add nothing.
+bool MatchCorners(const std::vector<std::vector<CVec2<int>>>& given, LoftPlan& plan) {
+  if (given.size() > 1) return false;
+  std::vector<CVec2<int>> pairs;
+  if (given.empty() || given[0].empty()) {
+    if (plan.a.size() != plan.b.size()) return false;
+    for (int i = 0; i < static_cast<int>(plan.a.size()); ++i) pairs.push_back({i, i});
+  } else {
+    pairs = given[0];
+  }
+  std::vector<int> tops, bottoms;
+  for (const CVec2<int>& p : pairs) tops.push_back(p.x), bottoms.push_back(p.y);
+  std::vector<int> walkA = construct::LoopWalk(tops, static_cast<int>(plan.a.size()));
+  std::vector<int> walkB = construct::LoopWalk(bottoms, static_cast<int>(plan.b.size()));
+  if (walkA.empty() || walkB.empty()) return false;
+  std::vector<CVec2<int>>& ring = plan.ring;
+  for (const CVec2<int>& p : pairs)
+    if (ring.empty() || ring.back().x != p.x || ring.back().y != p.y) ring.push_back(p);
+  while (ring.size() > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y)
+    ring.pop_back();
+  plan.m = static_cast<int>(ring.size());
+  return true;
+}
+
+// The spine: connected curves of length, each longer than the tolerance of the whole.
+bool MeasureSpine(const std::vector<CCurve3d*>& spine, LoftPlan& plan) {
+  if (spine.empty()) return false;
+  for (size_t k = 0; k < spine.size(); ++k) {
+    const CCurve3d* c = spine[k];
+    if (!c) return false;
+    double l = c->Length();
+    if (!std::isfinite(l) || !IsFinite(c->StartPoint()) || !IsFinite(c->EndPoint())) return false;
+    if (k > 0 && (c->StartPoint() - spine[k - 1]->EndPoint()).Length() >
+                     10 * EffectiveTolerance(g_DistEpsilon, plan.total + l))
+      return false;
+    plan.lengths.push_back(l);
+    plan.total += l;
+  }
+  plan.tol = EffectiveTolerance(g_DistEpsilon, plan.total);
+  if (!(plan.total > plan.tol)) return false;
+  for (double l : plan.lengths)
+    if (!(l > plan.tol)) return false;
+  return true;
+}
+
+// Samples along the spine with frames carried from the start frame, then turned so that the
+// last one meets the end frame: the rotation left at the end is spread over the arc length.
+bool CarryFrames(const std::vector<CCurve3d*>& spine, const CCoord3<double>& startFrame,
+                 const CCoord3<double>& endFrame, LoftPlan& plan) {
+  const double tol = plan.tol;
+  plan.o0 = plan.f0.Local(startFrame.origin - spine.front()->StartPoint());
+  plan.o1 = plan.f1.Local(endFrame.origin - spine.back()->EndPoint());
+  bool morph = (plan.o0 - plan.o1).Length() > tol;
+  for (const CVec2<int>& p : plan.ring) morph = morph || (plan.a[p.x] - plan.b[p.y]).Length() > tol;
+  Vec3 axis;
+  double angle = 0;
+  if (!SampleSpine(spine, plan.lengths, plan.total, 0, morph, plan.f0, plan.samples)) return false;
+  AxisAngle(plan.samples.back().back().frame, plan.f1, axis, angle);
+  double reach = std::max(plan.o0.Length(), plan.o1.Length());
+  for (const Vec2& p : plan.a) reach = std::max(reach, p.Length());
+  for (const Vec2& p : plan.b) reach = std::max(reach, p.Length());
+  if (angle * (reach + 1) > tol) {
+    // The sections turn: sample every curve by the turn too (lines included), then carry again.
+    if (!SampleSpine(spine, plan.lengths, plan.total, angle, true, plan.f0, plan.samples))
+      return false;
+    AxisAngle(plan.samples.back().back().frame, plan.f1, axis, angle);
+  } else {
+    angle = 0;
+  }
+  for (auto& curve : plan.samples)
+    for (Sample& s : curve) {
+      Frame g = s.frame;
+      s.frame.x = g.Apply(Rotate({1, 0, 0}, axis, s.sigma * angle));
+      s.frame.y = g.Apply(Rotate({0, 1, 0}, axis, s.sigma * angle));
+      s.frame.z = g.Apply(Rotate({0, 0, 1}, axis, s.sigma * angle));
+    }
+  plan.K = static_cast<int>(plan.samples.size());
+  return true;
+}
+
+// The path of each correspondence: its section point interpolated from the start section to
+// the end section and placed in the turning frame, fitted along every spine curve.
+bool BuildRails(LoftPlan& plan) {
+  auto at = [&](int c, const Sample& s) {
+    Vec3 start = plan.o0 + Vec3{plan.a[plan.ring[c].x].x, plan.a[plan.ring[c].x].y, 0};
+    Vec3 end = plan.o1 + Vec3{plan.b[plan.ring[c].y].x, plan.b[plan.ring[c].y].y, 0};
+    return s.p + s.frame.Apply(start * (1 - s.sigma) + end * s.sigma);
+  };
+  plan.rails.resize(plan.K);
+  for (int k = 0; k < plan.K; ++k)
+    for (int c = 0; c < plan.m; ++c) {
+      std::vector<Vec3> pts;
+      for (const Sample& s : plan.samples[k]) pts.push_back(at(c, s));
+      CCurve3d* rail = Rail(pts, plan.samples[k], plan.tol);
+      if (!rail) return false;
+      plan.rails[k].emplace_back(rail);
+    }
+  return true;
+}
+
+// The section edges at the junctions (none where two corners meet), then the rail edges.
+void AddLoftEdges(LoftPlan& plan, EdgeBook& edges) {
+  const int K = plan.K, m = plan.m;
+  plan.section.assign(K + 1, std::vector<int>(m, -1));
+  for (int j = 0; j <= K; ++j)
+    for (int c = 0; c < m; ++c) {
+      Vec3 p = plan.Corner(c, j), q = plan.Corner((c + 1) % m, j);
+      if ((q - p).Length() > plan.tol) plan.section[j][c] = edges.Add(new CLine3d(p, q));
+    }
+  plan.railEdge.assign(K, std::vector<int>(m));
+  for (int k = 0; k < K; ++k)
+    for (int c = 0; c < m; ++c) plan.railEdge[k][c] = edges.Add(plan.rails[k][c]->Clone());
+}
+
+// A cap on its frame's plane at junction j: the start section in walk order (forward), the end
+// section backwards.
+void AddCap(const LoftPlan& plan, const CCoord3<double>& frame, const Frame& axes,
+            const std::vector<Vec2>& pts, int j, bool forward, CBrepBody* body, EdgeBook& edges) {
+  const int m = plan.m;
+  // Corners in the traversal order of the loop, with the section edge between each pair.
+  std::vector<Vec2> uv;
+  std::vector<int> edge;
+  std::vector<bool> along;
+  for (int i = 0; i < m; ++i) {
+    int c = forward ? i : m - 1 - i;
+    if (plan.section[j][c] < 0) continue;
+    int from = forward ? c : (c + 1) % m;
+    int index = j == 0 ? plan.ring[from].x : plan.ring[from].y;
+    uv.push_back(pts[index]);
+    edge.push_back(plan.section[j][c]);
+    along.push_back(forward);
+  }
+  double area = 0;
+  for (size_t i = 0; i < uv.size(); ++i) area += uv[i].Cross(uv[(i + 1) % uv.size()]);
+  CPlane* plane = new CPlane(frame.origin, axes.x, axes.y, CInterval<double>(-1e100, 1e100),
+                             CInterval<double>(-1e100, 1e100));
+  // Loops run counter-clockwise in (u, v); the sense keeps the traversal.
+  bool ccw = area > 0;
+  int f = body->AddFace(plane, ccw, false);
+  CLoopEx* loop = body->GetFace(f)->GetLoopEx(body->GetFace(f)->AddLoop());
+  const int n = static_cast<int>(uv.size());
+  for (int i = 0; i < n; ++i) {
+    int k = ccw ? i : n - 1 - i;
+    Vec2 p = uv[k], q = uv[(k + 1) % n];
+    int pos = loop->AddCurve(ccw ? new CLine2d(p, q) : new CLine2d(q, p), edge[k],
+                             ccw ? along[k] : !along[k], false);
+    edges.Use(edge[k], f, pos);
+  }
+}
+
+// Sides: spine curve by spine curve, pair by pair, ruled between the two rails. False when a
+// ruled surface cannot be made.
+bool AddSides(const LoftPlan& plan, CBrepBody* body, EdgeBook& edges) {
+  for (int k = 0; k < plan.K; ++k)
+    for (int c = 0; c < plan.m; ++c) {
+      int d = (c + 1) % plan.m;
+      CPolygon boundary;
+      CSurface* surface =
+          CreateRuledSurface(plan.rails[k][c].get(), plan.rails[k][d].get(), &boundary, false);
+      const CLoop* w = boundary.GetLoop(0);
+      if (!surface || !w || w->CoedgeCount() != 4) {
+        if (surface) surface->Free();
+        return false;
+      }
+      bool planar = surface->Type() == kSurfacePlane;
+      int f = body->AddFace(surface, true, false);
+      CLoopEx* loop = body->GetFace(f)->GetLoopEx(body->GetFace(f)->AddLoop());
+      // w0 -> w1 along rail c, w1 -> w2 the section at the curve's end, w2 -> w3 rail d
+      // backward, w3 -> w0 the section at its start backward.
+      const int edge[4] = {plan.railEdge[k][c], plan.section[k + 1][c], plan.railEdge[k][d],
+                           plan.section[k][c]};
+      const bool along[4] = {true, true, false, false};
+      for (int i = 0; i < 4; ++i) {
+        const CCurve2d* pc = w->GetCurve(i);
+        if (edge[i] >= 0) {
+          edges.Use(edge[i], f, loop->AddCurve(pc->Clone(), edge[i], along[i], false));
+          continue;
+        }
+        // The side narrows to a point. A plane simply leaves the corner out; a curved side
+        // keeps its parameter line there, on an edge of no length, and closes on it.
+        if (planar) continue;
+        Vec3 p = surface->GetPoint(pc->StartPoint());
+        int z = edges.Add(new CLine3d(p, p));
+        edges.Use(z, f, loop->AddCurve(pc->Clone(), z, true, false));
+        Vec2 end = pc->EndPoint();
+        edges.Use(z, f, loop->AddCurve(new CLine2d(end, end), z, false, false));
+      }
+    }
+  return true;
+}
+
 }  // namespace
 
 CSpineLoft::CSpineLoft(CPolygon* startSection, CPolygon* endSection,
@@ -244,191 +461,21 @@ CBrepBody* CSpineLoft::CreateLoftBody() {
     m_error = code;
     return nullptr;
   };
-  // Sections and frames.
-  std::vector<Vec2> a, b;
-  Frame f0, f1;
-  if (!SectionCorners(m_start, a) || !SectionCorners(m_end, b) || !m_framesGiven ||
-      !MakeFrame(m_startFrame, f0) || !MakeFrame(m_endFrame, f1))
+  LoftPlan plan;
+  if (!SectionCorners(m_start, plan.a) || !SectionCorners(m_end, plan.b) || !m_framesGiven ||
+      !MakeFrame(m_startFrame, plan.f0) || !MakeFrame(m_endFrame, plan.f1))
     return fail(kLoftInvalidInput);
-  // Correspondences.
-  if (m_pairs.size() > 1) return fail(kLoftUnmatchedSections);
-  std::vector<CVec2<int>> pairs;
-  if (m_pairs.empty() || m_pairs[0].empty()) {
-    if (a.size() != b.size()) return fail(kLoftUnmatchedSections);
-    for (int i = 0; i < static_cast<int>(a.size()); ++i) pairs.push_back({i, i});
-  } else {
-    pairs = m_pairs[0];
-  }
-  std::vector<int> tops, bottoms;
-  for (const CVec2<int>& p : pairs) tops.push_back(p.x), bottoms.push_back(p.y);
-  std::vector<int> walkA = construct::LoopWalk(tops, static_cast<int>(a.size()));
-  std::vector<int> walkB = construct::LoopWalk(bottoms, static_cast<int>(b.size()));
-  if (walkA.empty() || walkB.empty()) return fail(kLoftUnmatchedSections);
-  // Pairs repeated one after the other add nothing.
-  std::vector<CVec2<int>> ring;
-  for (const CVec2<int>& p : pairs)
-    if (ring.empty() || ring.back().x != p.x || ring.back().y != p.y) ring.push_back(p);
-  while (ring.size() > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y)
-    ring.pop_back();
-  const int m = static_cast<int>(ring.size());
-
-  // The spine: connected curves of length.
-  if (m_spine.empty()) return fail(kLoftSpineFailure);
-  double total = 0;
-  std::vector<double> lengths;
-  for (size_t k = 0; k < m_spine.size(); ++k) {
-    const CCurve3d* c = m_spine[k];
-    if (!c) return fail(kLoftSpineFailure);
-    double l = c->Length();
-    if (!std::isfinite(l) || !IsFinite(c->StartPoint()) || !IsFinite(c->EndPoint()))
-      return fail(kLoftSpineFailure);
-    if (k > 0 && (c->StartPoint() - m_spine[k - 1]->EndPoint()).Length() >
-                     10 * EffectiveTolerance(g_DistEpsilon, total + l))
-      return fail(kLoftSpineFailure);
-    lengths.push_back(l);
-    total += l;
-  }
-  const double tol = EffectiveTolerance(g_DistEpsilon, total);
-  if (!(total > tol)) return fail(kLoftSpineFailure);
-  for (double l : lengths)
-    if (!(l > tol)) return fail(kLoftSpineFailure);
-
-  // Samples along the spine, the carried frames, and the rotation left at the end.
-  const Vec3 o0 = f0.Local(m_startFrame.origin - m_spine.front()->StartPoint());
-  const Vec3 o1 = f1.Local(m_endFrame.origin - m_spine.back()->EndPoint());
-  bool morph = (o0 - o1).Length() > tol;
-  for (const CVec2<int>& p : ring) morph = morph || (a[p.x] - b[p.y]).Length() > tol;
-  std::vector<std::vector<Sample>> samples;
-  Vec3 axis;
-  double angle = 0;
-  if (!SampleSpine(m_spine, lengths, total, 0, morph, f0, samples)) return fail(kLoftSpineFailure);
-  AxisAngle(samples.back().back().frame, f1, axis, angle);
-  double reach = std::max(o0.Length(), o1.Length());
-  for (const Vec2& p : a) reach = std::max(reach, p.Length());
-  for (const Vec2& p : b) reach = std::max(reach, p.Length());
-  if (angle * (reach + 1) > tol) {
-    // The sections turn: sample every curve by the turn too (lines included), then carry again.
-    if (!SampleSpine(m_spine, lengths, total, angle, true, f0, samples))
-      return fail(kLoftSpineFailure);
-    AxisAngle(samples.back().back().frame, f1, axis, angle);
-  } else {
-    angle = 0;
-  }
-  for (auto& curve : samples)
-    for (Sample& s : curve) {
-      Frame g = s.frame;
-      s.frame.x = g.Apply(Rotate({1, 0, 0}, axis, s.sigma * angle));
-      s.frame.y = g.Apply(Rotate({0, 1, 0}, axis, s.sigma * angle));
-      s.frame.z = g.Apply(Rotate({0, 0, 1}, axis, s.sigma * angle));
-    }
-
-  // The path of each correspondence: its section point interpolated from the start section to
-  // the end section and placed in the turning frame.
-  auto at = [&](int c, const Sample& s) {
-    Vec3 start = o0 + Vec3{a[ring[c].x].x, a[ring[c].x].y, 0};
-    Vec3 end = o1 + Vec3{b[ring[c].y].x, b[ring[c].y].y, 0};
-    return s.p + s.frame.Apply(start * (1 - s.sigma) + end * s.sigma);
-  };
-  const int K = static_cast<int>(samples.size());
-  // Rails: rail[k][c] along spine curve k, all with the same parameters (the arc fraction).
-  std::vector<std::vector<Own<CCurve3d>>> rails(K);
-  for (int k = 0; k < K; ++k)
-    for (int c = 0; c < m; ++c) {
-      std::vector<Vec3> pts;
-      for (const Sample& s : samples[k]) pts.push_back(at(c, s));
-      CCurve3d* rail = Rail(pts, samples[k], tol);
-      if (!rail) return fail(kLoftSpineFailure);
-      rails[k].emplace_back(rail);
-    }
-  // Corner points at the junctions (j = 0 the start, K the end).
-  auto corner = [&](int c, int j) {
-    return j < K ? rails[j][c]->StartPoint() : rails[K - 1][c]->EndPoint();
-  };
+  if (!MatchCorners(m_pairs, plan)) return fail(kLoftUnmatchedSections);
+  if (!MeasureSpine(m_spine, plan) || !CarryFrames(m_spine, m_startFrame, m_endFrame, plan) ||
+      !BuildRails(plan))
+    return fail(kLoftSpineFailure);
 
   Own<CBrepBody> body(new CBrepBody);
   EdgeBook edges(body.get());
-  // Section edges at the junctions: from corner c to corner c + 1; -1 where they meet.
-  std::vector<std::vector<int>> section(K + 1, std::vector<int>(m, -1));
-  for (int j = 0; j <= K; ++j)
-    for (int c = 0; c < m; ++c) {
-      Vec3 p = corner(c, j), q = corner((c + 1) % m, j);
-      if ((q - p).Length() > tol) section[j][c] = edges.Add(new CLine3d(p, q));
-    }
-  std::vector<std::vector<int>> railEdge(K, std::vector<int>(m));
-  for (int k = 0; k < K; ++k)
-    for (int c = 0; c < m; ++c) railEdge[k][c] = edges.Add(rails[k][c]->Clone());
-
-  // Caps: the start section in walk order, the end section backwards, on their frames' planes.
-  auto addCap = [&](const CCoord3<double>& frame, const Frame& axes, const std::vector<Vec2>& pts,
-                    int j, bool forward) {
-    // Corners in the traversal order of the loop, with the section edge between each pair.
-    std::vector<Vec2> uv;
-    std::vector<int> edge;
-    std::vector<bool> along;
-    for (int i = 0; i < m; ++i) {
-      int c = forward ? i : m - 1 - i;
-      if (section[j][c] < 0) continue;
-      int from = forward ? c : (c + 1) % m;
-      int index = j == 0 ? ring[from].x : ring[from].y;
-      uv.push_back(pts[index]);
-      edge.push_back(section[j][c]);
-      along.push_back(forward);
-    }
-    double area = 0;
-    for (size_t i = 0; i < uv.size(); ++i) area += uv[i].Cross(uv[(i + 1) % uv.size()]);
-    CPlane* plane = new CPlane(frame.origin, axes.x, axes.y, CInterval<double>(-1e100, 1e100),
-                               CInterval<double>(-1e100, 1e100));
-    // Loops run counter-clockwise in (u, v); the sense keeps the traversal.
-    bool ccw = area > 0;
-    int f = body->AddFace(plane, ccw, false);
-    CLoopEx* loop = body->GetFace(f)->GetLoopEx(body->GetFace(f)->AddLoop());
-    const int n = static_cast<int>(uv.size());
-    for (int i = 0; i < n; ++i) {
-      int k = ccw ? i : n - 1 - i;
-      Vec2 p = uv[k], q = uv[(k + 1) % n];
-      int pos = loop->AddCurve(ccw ? new CLine2d(p, q) : new CLine2d(q, p), edge[k],
-                               ccw ? along[k] : !along[k], false);
-      edges.Use(edge[k], f, pos);
-    }
-  };
-  addCap(m_startFrame, f0, a, 0, true);
-  addCap(m_endFrame, f1, b, K, false);
-
-  // Sides: spine curve by spine curve, pair by pair, ruled between the two rails.
-  for (int k = 0; k < K; ++k)
-    for (int c = 0; c < m; ++c) {
-      int d = (c + 1) % m;
-      CPolygon boundary;
-      CSurface* surface =
-          CreateRuledSurface(rails[k][c].get(), rails[k][d].get(), &boundary, false);
-      const CLoop* w = boundary.GetLoop(0);
-      if (!surface || !w || w->CoedgeCount() != 4) {
-        if (surface) surface->Free();
-        return fail(kLoftInvalidResult);
-      }
-      bool planar = surface->Type() == kSurfacePlane;
-      int f = body->AddFace(surface, true, false);
-      CLoopEx* loop = body->GetFace(f)->GetLoopEx(body->GetFace(f)->AddLoop());
-      // w0 -> w1 along rail c, w1 -> w2 the section at the curve's end, w2 -> w3 rail d
-      // backward, w3 -> w0 the section at its start backward.
-      const int edge[4] = {railEdge[k][c], section[k + 1][c], railEdge[k][d], section[k][c]};
-      const bool along[4] = {true, true, false, false};
-      for (int i = 0; i < 4; ++i) {
-        const CCurve2d* pc = w->GetCurve(i);
-        if (edge[i] >= 0) {
-          edges.Use(edge[i], f, loop->AddCurve(pc->Clone(), edge[i], along[i], false));
-          continue;
-        }
-        // The side narrows to a point. A plane simply leaves the corner out; a curved side
-        // keeps its parameter line there, on an edge of no length, and closes on it.
-        if (planar) continue;
-        Vec3 p = surface->GetPoint(pc->StartPoint());
-        int z = edges.Add(new CLine3d(p, p));
-        edges.Use(z, f, loop->AddCurve(pc->Clone(), z, true, false));
-        Vec2 end = pc->EndPoint();
-        edges.Use(z, f, loop->AddCurve(new CLine2d(end, end), z, false, false));
-      }
-    }
+  AddLoftEdges(plan, edges);
+  AddCap(plan, m_startFrame, plan.f0, plan.a, 0, true, body.get(), edges);
+  AddCap(plan, m_endFrame, plan.f1, plan.b, plan.K, false, body.get(), edges);
+  if (!AddSides(plan, body.get(), edges)) return fail(kLoftInvalidResult);
 
   // Every face was laid out in one sense of traversal; turn the body out if it came inside out.
   if (body->Volume() < 0)

@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
-#include "distance/nearest.h"
-#include "intersect/analytic.h"
+#include "exact/analytic.h"
+#include "exact/nearest.h"
 #include "intersect/sampling.h"
 #include "ormo/kernel/curve2d.h"
 #include "ormo/kernel/curve3d.h"

@@ -1,7 +1,7 @@
 // The nearest-point enquiries.
 #include <limits>
 
-#include "distance/nearest.h"
+#include "exact/nearest.h"
 #include "ormo/kernel/curve2d.h"
 #include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/distance.h"

@@ -6,7 +6,7 @@
 #include "ormo/kernel/intersect.h"
 #include "ormo/kernel/tolerance.h"
 
-#include "intersect/analytic.h"
+#include "exact/analytic.h"
 #include "intersect/curve_pairs.h"
 
 namespace ormo {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "intersect/analytic.h"
+#include "exact/analytic.h"
 #include "intersect/curve_pairs.h"
 
 namespace ormo::isect {

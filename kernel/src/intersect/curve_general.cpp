@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "distance/nearest.h"
-#include "intersect/analytic.h"
+#include "exact/analytic.h"
+#include "exact/nearest.h"
 #include "intersect/curve_pairs.h"
 #include "intersect/sampling.h"
 

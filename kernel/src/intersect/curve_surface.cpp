@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "distance/nearest.h"
-#include "intersect/analytic.h"
+#include "exact/analytic.h"
+#include "exact/nearest.h"
 #include "intersect/curve_surface.h"
 #include "intersect/quadric.h"
 #include "ormo/kernel/curve3d.h"

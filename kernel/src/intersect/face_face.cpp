@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "classify/regions.h"
-#include "intersect/analytic.h"
+#include "exact/analytic.h"
+#include "intersect/regions.h"
 #include "intersect/surface_pairs.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/curve2d.h"

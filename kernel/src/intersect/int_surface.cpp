@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "intersect/analytic.h"
+#include "exact/analytic.h"
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/cylinder.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "intersect/analytic.h"
+#include "exact/analytic.h"
 #include "intersect/surface_pairs.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"

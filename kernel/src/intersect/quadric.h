@@ -5,7 +5,7 @@
 // Both are O + r(v)·(cos φ·X + sin φ·Y) + (c.x·X + c.y·Y) + v·Z in their frame, with r(v) = R
 // for a cylinder and R·(1 - v/h) for a cone (c = 0), and φ the angle of the directrix arc at
 // u. The view reads the kernel's surface classes; it is a copy and keeps no reference.
-#include "intersect/analytic.h"
+#include "exact/analytic.h"
 #include "ormo/kernel/surface.h"
 
 namespace ormo::isect {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "intersect/analytic.h"
+#include "exact/analytic.h"
 
 namespace ormo::isect {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "intersect/analytic.h"
+#include "exact/analytic.h"
 #include "intersect/sampling.h"
 #include "intersect/surface_pairs.h"
 #include "ormo/kernel/curve2d.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "intersect/analytic.h"
+#include "exact/analytic.h"
 #include "intersect/curve_surface.h"
 #include "occt/curve3d_convert.h"
 #include "occt/surface_convert.h"

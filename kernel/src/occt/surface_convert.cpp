@@ -101,10 +101,17 @@ Handle(Geom_BSplineSurface)
   return new Geom_BSplineSurface(poles, ku.values, kv.values, ku.mults, kv.mults, du, dv);
 }
 
-// The surface's v range, cut to the working range for B-spline forms.
+// The surface's v range for B-spline forms: an unbounded end cut to the working range, or
+// kWorkingV beyond the bounded end when that lies outside it; a bounded end as it is, however
+// far (a face 1.5 km along a helicoid whose v runs along the arc was once cut at 1 km, and
+// its pcurves beyond ran off the fitted surface).
 CInterval<double> WorkingV(const CSurface& s) {
   CInterval<double> v = s.GetRangeV();
-  return {std::max(v.low, -kWorkingV), std::min(v.high, kWorkingV)};
+  const bool low = v.low > -kUnbounded, high = v.high < kUnbounded;
+  if (low && high) return v;
+  double lo = low ? v.low : std::min(-kWorkingV, v.high - kWorkingV);
+  double hi = high ? v.high : std::max(kWorkingV, v.low + kWorkingV);
+  return {lo, hi};
 }
 
 // A surface straight in v (cones, bevels, ruled surfaces) as a degree-1-in-v B-spline over

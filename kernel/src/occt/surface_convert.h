@@ -24,7 +24,7 @@
 // Fitted conversions store their largest deviation (fitTolerance, g_DistEpsilon / 10 at most).
 // The ranges of unbounded directions (±1e100) are given as OCCT's infinite parameters and must
 // be clamped (ClampSurfaceRange) before an OCCT algorithm sees them; B-spline forms, which
-// cannot be unbounded, are built over v clamped to ±1e6.
+// cannot be unbounded, are built over an unbounded v cut to ±1e6 (a bounded v is kept whole).
 // From OCCT: planes, cylinders, cones and tori give CPlane, CCylinder (frame of the OCCT axis,
 // an arc about its origin), CBevel (apex form) and CTorus (a circle meridian); extrusions of
 // planar curves give CCylinder; revolutions of planar curves in a plane through the axis give

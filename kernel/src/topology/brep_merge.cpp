@@ -1,7 +1,8 @@
 // MergeFaces and MergeEdges: neighbouring faces on one surface become one face, consecutive
 // edges that continue each other between the same faces become one edge. Both are conservative:
-// a merge whose result would not be one face with its holes, or whose curves are not of a kind
-// that merges exactly (lines, arcs), is not made.
+// a merge whose result would not be one face with its holes, whose loops would not close within
+// the merge distance (at least the body's tolerance), or whose curves are not of a kind that
+// merges exactly (lines, arcs), is not made.
 #include <algorithm>
 #include <cmath>
 
@@ -323,6 +324,10 @@ bool CBrepBody::MergeFacesAcross(int e, double dist, double angle,
     if (!a->GetSameDir()) std::reverse(chain.begin(), chain.end());
     CLoopEx* loop = new CLoopEx();
     for (auto& x : chain) loop->AddCoedge(x.Get());
+    // Where a coedge of a meets one of b the two faces' pcurves may part by up to the body's
+    // tolerance: the new loop is judged closed (and its sense read) within its own gaps, which
+    // must stay within the merge distance.
+    if (!(loop->CalDistEpsilon() <= dist)) ok = false;
     loops.push_back(loop);
   }
   int outer = -1;

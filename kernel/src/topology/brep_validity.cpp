@@ -147,6 +147,32 @@ void FaceClosure(const CFace& face, const FaceEnds::View& ends, int f, double to
   }
 }
 
+// 0x0008 for the loops of a face beyond the polygon rules: a face is connected, so loop 0 is its
+// only outer loop and every other loop is a hole. A polygon may hold islands; a face may not
+// (an island is a face of its own).
+void FaceOuterLoop(const CFace& face, int f, Reporter& r) {
+  for (int l = 1; l < face.LoopCount(); ++l)
+    if (face.GetLoop(l)->ClockSign() > 0) r.Fault("face ", f, " loop ", l, ": a second outer loop");
+}
+
+// 0x1000 for a closed solid of planar faces that is sound otherwise: it encloses a volume, of
+// either sign. Coincident faces of opposite senses close and orient a body of no thickness,
+// which bounds nothing; rounding leaves its volume within a few units of 1e-16 of the cube of
+// its size, so what does not pass 1e-12 of that cube (a slab 1e-12 of its size thick) is taken
+// for none. An inside-out body passes (IsStrictlyValid tells it apart). On planes the volume
+// comes in closed form at a fraction of the cost of the other checks; on curved faces the
+// quadrature would cost many times the whole check, so there IsStrictlyValid decides alone.
+// NaN when not computed.
+double EnclosesVolume(const CBrepBody& body, Reporter& r) {
+  for (int f = 0; f < body.FaceCount(); ++f)
+    if (body.GetFace(f)->Surface()->Type() != kSurfacePlane) return std::nan("");
+  double v = body.Volume();
+  CBox3<double> box = body.Box();
+  double size = box.IsEmpty() ? 0 : (box.max - box.min).Length();
+  if (!(std::fabs(v) > 1e-12 * size * size * size)) r.Fault("body: encloses no volume (", v, ")");
+  return v;
+}
+
 // Whether an edge's curve, from e0 to e1, is no longer than tol: its chord first (the curve is
 // at least as long).
 bool NoLongerThan(const CCurve3d& c, const V3& e0, const V3& e1, double tol) {
@@ -282,6 +308,7 @@ bool CBrepBody::CheckFace(const CFace& face, int mask, std::ostream* stream) con
     std::ostream* out = r.Stream();
     if (!face.CheckLoops(mask & 0x0018, out, false, 1.0)) r.Fail();
   }
+  if (mask & 0x0008) FaceOuterLoop(face, f, r);
   if (mask & 0x0004) {
     const CSurface& s = *face.Surface();
     for (int l = 0; l < face.LoopCount(); ++l) {
@@ -300,6 +327,11 @@ bool CBrepBody::CheckFace(const CFace& face, int mask, std::ostream* stream) con
 }
 
 bool CBrepBody::IsValid(int mask, std::ostream* stream, void*) const {
+  return CheckBody(mask, stream, nullptr);
+}
+
+bool CBrepBody::CheckBody(int mask, std::ostream* stream, double* volume) const {
+  if (volume) *volume = std::nan("");
   Reporter r(stream);
   // Structural faults are reported under 0x0001 only; the other bits check what is sound.
   Reporter quiet(nullptr);
@@ -368,6 +400,7 @@ bool CBrepBody::IsValid(int mask, std::ostream* stream, void*) const {
       r.Fail();
       if (r.Stream()) *r.Stream() << "face " << f << ": loops\n";
     }
+    if (mask & 0x0008) FaceOuterLoop(face, f, r);
     if (mask & 0x0004) FaceJoints3d(face, ends.Of(f), f, tol, r);
   }
   for (int e = 0; e < ne; ++e) {
@@ -389,20 +422,23 @@ bool CBrepBody::IsValid(int mask, std::ostream* stream, void*) const {
     for (int e = 0; e < ne; ++e)
       if (!orphan[e] && users[e].size() != 2)
         r.Fault("edge ", e, ": ", users[e].size(), " coedge(s) in a solid");
+    if (r.Ok()) {
+      double v = EnclosesVolume(*this, r);
+      if (volume) *volume = v;
+    }
   }
   return r.Ok();
 }
 
 bool CBrepBody::IsStrictlyValid(std::ostream* stream) const {
-  if (!IsValid(0x101F, stream)) return false;
+  double v = 0;
+  if (!CheckBody(0x101F, stream, &v)) return false;
+  if (std::isnan(v) && !m_isShell) v = Volume();
   for (const auto& f : m_faces)
     if (!f->CheckLoops(0, stream, true, 1.0)) return false;
-  if (!m_isShell) {
-    double v = Volume();
-    if (!(v > 0)) {
-      if (stream) *stream << "body: enclosed volume " << v << " is not positive\n";
-      return false;
-    }
+  if (!m_isShell && !(v > 0)) {
+    if (stream) *stream << "body: enclosed volume " << v << " is not positive\n";
+    return false;
   }
   return true;
 }

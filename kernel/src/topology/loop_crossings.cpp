@@ -14,8 +14,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "classify/regions.h"
-#include "distance/nearest.h"
+#include "exact/nearest.h"
+#include "intersect/regions.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/intersect.h"
 #include "ormo/kernel/line2d.h"

@@ -357,5 +357,24 @@ TEST(BodyHelper, CreatePlaneFromPt) {
   EXPECT_FALSE(GBodyHelper::CreatePlaneFromPt(2, p, f, u, v));
 }
 
+TEST(BodyHelper, CreatePlaneFromPtFarFromTheOrigin) {
+  // The tread of a spiral flight of radius 9.9 km about a centre 80 km off the origin, level at
+  // 80 km, one sixteenth of a turn long and 1.2 m wide (the outer and inner arcs in 16 chords
+  // each): its plane is level and every point lies on it, as near the origin.
+  const Vec3 centre{8e7, -8e7, 8e7 + 400};
+  const double r = 9.9e6 - 1200, a = std::atan(1.0) / 2;
+  std::vector<Vec3> p;
+  for (int i = 0; i <= 16; ++i)
+    p.push_back(centre +
+                Vec3{(r + 1200) * std::cos(a * i / 16), (r + 1200) * std::sin(a * i / 16), 0});
+  for (int i = 16; i >= 0; --i)
+    p.push_back(centre + Vec3{r * std::cos(a * i / 16), r * std::sin(a * i / 16), 0});
+  CCoord3<double> f;
+  CInterval<double> u, v;
+  ASSERT_TRUE(GBodyHelper::CreatePlaneFromPt(static_cast<int>(p.size()), p.data(), f, u, v));
+  EXPECT_NEAR(f.Z.z, 1, 1e-15);
+  EXPECT_EQ(f.origin.z, centre.z);
+}
+
 }  // namespace
 }  // namespace ormo

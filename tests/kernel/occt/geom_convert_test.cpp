@@ -405,6 +405,16 @@ INSTANTIATE_TEST_SUITE_P(
                                            &across);
                     },
                     206, false},
+        // The sloped top of a curved wall 1.5 km long (its v runs along the arc): no part of a
+        // bounded v range is cut off.
+        SurfaceCase{"HelicoidLongerThanAKilometre",
+                    [] {
+                      CLine2d across(V2(0, 0), V2(240, 0));
+                      return new CHelicoid(Identity(V3(0, 0, 0)), 955000.0,
+                                           CInterval<double>(0, 1.5e6), 1, 500.0 / 1.5e6, 0.0,
+                                           &across);
+                    },
+                    206, false},
         SurfaceCase{"RuledLines",
                     [] {
                       CLine3d a(V3(0, 0, 0), V3(4, 0, 0)), b(V3(0, 1, 3), V3(5, 2, 2));

@@ -216,6 +216,61 @@ INSTANTIATE_TEST_SUITE_P(
                        }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Coplanar halves whose pcurves part a little at their shared corner, as pieces cut by a
+// Boolean come: the body's tolerance covers each face's own gap, and the merged loop keeps the
+// two faces' gaps side by side.
+
+// Moves face f's pcurve ends at the 3-D corner to the parameters of the point to.
+void MoveCorner(CBrepBody& body, int f, const CVec3<double>& corner, const CVec3<double>& to) {
+  CFace* face = body.GetFace(f);
+  auto plane = static_cast<const CPlane*>(face->Surface());
+  const CVec2<double> from = plane->GetProjectivePoint(corner),
+                      moved = plane->GetProjectivePoint(to);
+  CLoopEx* loop = face->GetLoopEx(0);
+  for (int k = 0; k < loop->CoedgeCount(); ++k) {
+    CCurve2d* c = loop->GetCurve(k);
+    if ((c->StartPoint() - from).Length() <= 1e-12)
+      loop->GetCoedge(k)->SetCurve(new CLine2d(moved, c->EndPoint()));
+    else if ((c->EndPoint() - from).Length() <= 1e-12)
+      loop->GetCoedge(k)->SetCurve(new CLine2d(c->StartPoint(), moved));
+  }
+}
+
+struct PartedHalvesCase {
+  const char* name;
+  double firstShift;  // x shift of the first half's corner (the second's moves by +2 µm)
+  bool merged;
+};
+
+class PartedHalvesTest : public ::testing::TestWithParam<PartedHalvesCase> {};
+
+TEST_P(PartedHalvesTest, MergeWhereTheLoopStaysWithinTheBodysTolerance) {
+  const PartedHalvesCase& c = GetParam();
+  test::Owned<CBrepBody> body(test::MakeSplitTopCube());
+  const CVec3<double> split(0.5, 0, 1);  // the front end of the edge between the top halves
+  const double d = 2e-6;
+  MoveCorner(*body, 2, split, split + CVec3<double>(d, d, 0));
+  if (c.firstShift != 0) MoveCorner(*body, 1, split, split + CVec3<double>(c.firstShift, d, 0));
+  body->CalDisEpsilon();
+  ASSERT_NEAR(body->DistEpsilon(), std::sqrt(2.0) * d, 1e-9);
+  ASSERT_TRUE(test::IsValidClosedSolid(*body));
+  EXPECT_EQ(body->MergeFaces(g_DistEpsilon, g_AngleEpsilon), c.merged);
+  EXPECT_EQ(body->FaceCount(), c.merged ? 6 : 7);
+  EXPECT_EQ(body->EdgeCount(), c.merged ? 14 : 15);
+  EXPECT_TRUE(test::IsValidClosedSolid(*body));
+  EXPECT_NEAR_REL(body->Volume(), 1.0, 1e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, PartedHalvesTest,
+    ::testing::Values(
+        // Only the second half moved: its gap to the first is its own, within the tolerance.
+        PartedHalvesCase{"OneHalfOffItsCorner", 0, true},
+        // Both moved apart: each within the tolerance of the corner, 2 d apart from each other,
+        // so one loop of both would not close within it; the halves stay as they are.
+        PartedHalvesCase{"HalvesOffTheCornerBothWays", -2e-6, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A cylinder r = 1 about Z from z = 0 to 2 in two lateral faces, each on its own surface
 // whose parameters start at its own foot (so the upper one's v is the lower one's v - 1):
 // faces lower, upper, bottom (sense false), top; edges bottom, middle and top circles, lower

@@ -13,6 +13,11 @@
 // Tolerance: SetDistEpsilon (default g_DistEpsilon) is the distance within which geometry
 // counts as coincident (the fuzzy value of the Boolean). When an operation fails and the
 // FlowControl retry factor exceeds 1, it is retried once with the tolerance times the factor.
+// A result whose faces lie off their edges by more than ten times the fuzzy value and the
+// operands' tolerances (plus 1e-9 of its size) is not returned: the operation fails (null, or
+// false with no parts). Such a body would pass the checks only under its own coarse
+// tolerance; it comes from a fuzzy cut that glues an intersection line to an edge it meets
+// only in places.
 //
 // Null and empty operands: Unite of a null or empty operand with x gives a copy of x, of two
 // null or empty operands null; Subtract(a, null or empty) a copy of a, Subtract(null, x) null;

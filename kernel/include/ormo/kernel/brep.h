@@ -80,16 +80,22 @@ namespace ormo {
 //          mapped to (u, v) (for a polygon, within its loop tolerance);
 //   0x0004 edge geometry: pcurve images lie on their edge curves (ends and samples within the
 //          body's DistEpsilon) in the flagged direction; consecutive coedges meet in 3-D;
-//   0x0008 orientation: outer loops counter-clockwise, holes clockwise; opposite traversals on
+//   0x0008 orientation: outer loops counter-clockwise, holes clockwise; a face has one outer
+//          loop, loop 0 (a polygon may hold islands, a face may not); opposite traversals on
 //          interior edges;
 //   0x0010 simplicity: no loop crosses itself or another loop; every hole lies inside an outer
 //          loop (the polygon rules of polygon.h, in (u, v));
 //   0x1000 closure of the body: unless flagged a shell, it has a face and every non-orphan edge
-//          has two coedges.
+//          has two coedges; a solid of planar faces that passed every other check also
+//          encloses a volume: its size exceeds 1e-12 of the cube of the box diagonal, so that
+//          coincident faces of opposite senses (a body of no thickness) do not pass. Inside
+//          out passes. (On curved faces the quadrature costs many times the check: there
+//          IsStrictlyValid tells.)
 // No bit compares pcurves with surface ranges. The stream gets one terse line per fault and
 // nothing when the object is valid. Verdicts are not cached (ClearValidStates does nothing).
-// IsStrictlyValid adds, for a solid, a positive enclosed volume computed on our own faces; it
-// does not test faces against each other for self-intersection.
+// IsStrictlyValid adds, for a solid, a positive enclosed volume computed on our own faces (not
+// inside out), and that no loop has zero area in (u, v); it does not test faces against each
+// other for self-intersection.
 
 class CBody;
 class CBrepBody;
@@ -261,9 +267,10 @@ class ORMO_KERNEL_API CBody : public CTopology {
   virtual bool Transform(const CMatrix4<double>& m) = 0;
   virtual bool Translate(const CVec3<double>& v);
   // Merging of faces and edges; false when nothing merged (and for kinds without faces to
-  // merge). With a track, MergeFaces appends a CTopolTrackMergeFaces record (per new face its
-  // candidates, the survivor first; per new edge the edge before) and MergeEdges a
-  // CTopolTrackMergeEdges record (per new edge its candidates).
+  // merge). A B-rep body merges within at least its own DistEpsilon; two faces merge only when
+  // the merged loops close within that distance. With a track, MergeFaces appends a
+  // CTopolTrackMergeFaces record (per new face its candidates, the survivor first; per new edge
+  // the edge before) and MergeEdges a CTopolTrackMergeEdges record (per new edge its candidates).
   virtual bool MergeFaces(double dist, double angle, CTopolTrack* track = nullptr);
   virtual bool MergeEdges(double dist, double angle, CTopolTrack* track = nullptr);
   // A new B-rep body of this body, owned by the caller, or null. With a track it appends a
@@ -421,6 +428,9 @@ class ORMO_KERNEL_API CBrepBody : public CBody {
   friend class CEdge;
   // Validity of one face of this body with the body's tolerances.
   bool CheckFace(const CFace& face, int mask, std::ostream* stream) const;
+  // IsValid; volume, when given, receives the enclosed volume where 0x1000 computed it (NaN
+  // where it did not).
+  bool CheckBody(int mask, std::ostream* stream, double* volume) const;
   // Merges the two faces of edge e into the lower-indexed one when they qualify; sources
   // follow the faces.
   bool MergeFacesAcross(int e, double dist, double angle,

@@ -1,10 +1,10 @@
-#include "classify/regions.h"
+#include "intersect/regions.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "distance/nearest.h"
-#include "intersect/analytic.h"
+#include "exact/analytic.h"
+#include "exact/nearest.h"
 #include "intersect/sampling.h"
 #include "ormo/kernel/intersect.h"
 

@@ -1,4 +1,4 @@
-#include "intersect/analytic.h"
+#include "exact/analytic.h"
 
 #include <algorithm>
 

@@ -45,4 +45,4 @@ double MinimiseDistance(const PointFn& point, const DerFn& der, double lo, doubl
 
 }  // namespace ormo::dist
 
-#include "distance/nearest_impl.h"
+#include "exact/nearest_impl.h"

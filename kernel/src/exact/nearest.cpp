@@ -1,9 +1,9 @@
-#include "distance/nearest.h"
+#include "exact/nearest.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "intersect/analytic.h"
+#include "exact/analytic.h"
 
 namespace ormo::dist {
 

@@ -1,7 +1,9 @@
 #pragma once
 
 // Regions bounded by loops of planar curves: winding numbers, boundary distances and the
-// pieces a curve is cut into by a region's boundary. The classifier is written on these.
+// pieces a curve is cut into by a region's boundary. The classifier, the face/face
+// intersector and the loop-crossing checks are written on these; they sit with the
+// intersectors because cutting a curve at a boundary is a curve/curve intersection.
 #include <vector>
 
 #include "ormo/kernel/curve2d.h"
