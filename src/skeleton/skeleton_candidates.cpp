@@ -56,15 +56,15 @@ static CVec2<double> CornerBisector(const ssEdge* L, const ssEdge* R, const CVec
   return w;
 }
 
-CVec2<double> ssSkeleton::WeightedBisector(ssVertex* v) { return SlopeBisector(v, false); }
+CVec2<double> Engine::WeightedBisector(ssVertex* v) { return SlopeBisector(v, false); }
 
-CVec2<double> ssSkeleton::WeightedBisectorVertical(ssVertex* v) {
+CVec2<double> Engine::WeightedBisectorVertical(ssVertex* v) {
   // The collinear mode makes a vertex between collinear edges move perpendicular to them
   // whatever their slopes and flags.
   return SlopeBisector(v, m_collinearMode != 0);
 }
 
-CVec2<double> ssSkeleton::SlopeBisector(ssVertex* v, bool perpendicularToCollinear) {
+CVec2<double> Engine::SlopeBisector(ssVertex* v, bool perpendicularToCollinear) {
   const ssEdge* L = v->leftEdge;
   const ssEdge* R = v->rightEdge;
   if (!L || !R || !L->line || !R->line) return v->bisector;
@@ -106,13 +106,13 @@ CVec2<double> ssSkeleton::SlopeBisector(ssVertex* v, bool perpendicularToColline
   return b;
 }
 
-CVec2<double> ssSkeleton::UpdateBisector(ssVertex* v) {
+CVec2<double> Engine::UpdateBisector(ssVertex* v) {
   bool vertical = (v->leftEdge && v->leftEdge->source && v->leftEdge->source->vertical) ||
                   (v->rightEdge && v->rightEdge->source && v->rightEdge->source->vertical);
   return vertical ? WeightedBisectorVertical(v) : WeightedBisector(v);
 }
 
-ssVertex* ssSkeleton::EdgeCandidate(ssVertex* a, ssVertex* b, bool atB) {
+ssVertex* Engine::EdgeCandidate(ssVertex* a, ssVertex* b, bool atB) {
   if (!a || !b) return nullptr;
   ssVertex* c = new ssVertex;
   c->prev = a;
@@ -121,7 +121,7 @@ ssVertex* ssSkeleton::EdgeCandidate(ssVertex* a, ssVertex* b, bool atB) {
   c->leftEdge = a->leftEdge;
   c->rightEdge = b->rightEdge;
   c->isNode = true;
-  c->type = 1;
+  c->type = ssVertex::kEdgeEvent;
 
   const double pe = m_parallelEpsilon;
   const CVec2<double>& ba = a->bisector;
@@ -209,7 +209,7 @@ ssVertex* ssSkeleton::EdgeCandidate(ssVertex* a, ssVertex* b, bool atB) {
 // vertex alone (SplitFrame) are made once per vertex, and those of each opposite edge
 // (OppositeLines) once per run of InitEvents, so that a trial builds one line only.
 
-bool ssSkeleton::MakeSplitFrame(ssVertex* prev, ssVertex* v, ssVertex* next,
+bool Engine::MakeSplitFrame(ssVertex* prev, ssVertex* v, ssVertex* next,
                                 SplitFrame& frame) const {
   const ssEdge* E1 = v->leftEdge;
   const ssEdge* E2 = v->rightEdge;
@@ -230,7 +230,7 @@ bool ssSkeleton::MakeSplitFrame(ssVertex* prev, ssVertex* v, ssVertex* next,
   return true;
 }
 
-OppositeLines ssSkeleton::MakeOppositeLines(const ssEdge* e) {
+OppositeLines Engine::MakeOppositeLines(const ssEdge* e) {
   OppositeLines lines;
   lines.forward = CLine2d(e->start->point, e->end->point);
   lines.forward.DoubleExtend();
@@ -240,7 +240,7 @@ OppositeLines ssSkeleton::MakeOppositeLines(const ssEdge* e) {
   return lines;
 }
 
-void ssSkeleton::SplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next,
+void Engine::SplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next,
                                  std::vector<ssVertex*>& out) {
   if (v->convex || m_inputCount == 0) return;
   SplitFrame frame;
@@ -260,7 +260,7 @@ void ssSkeleton::SplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next,
   }
 }
 
-void ssSkeleton::SplitCandidate(ssVertex* prev, ssVertex* v, ssVertex* next, ssVertex* w,
+void Engine::SplitCandidate(ssVertex* prev, ssVertex* v, ssVertex* next, ssVertex* w,
                                 std::vector<ssVertex*>& out) {
   if (v->convex || !w) return;
   ssEdge* e = w->rightEdge;
@@ -270,7 +270,7 @@ void ssSkeleton::SplitCandidate(ssVertex* prev, ssVertex* v, ssVertex* next, ssV
   TrySplit(frame, prev, v, next, e, MakeOppositeLines(e), out);
 }
 
-void ssSkeleton::TrySplit(const SplitFrame& frame, ssVertex* prev, ssVertex* v, ssVertex* next,
+void Engine::TrySplit(const SplitFrame& frame, ssVertex* prev, ssVertex* v, ssVertex* next,
                           ssEdge* e, const OppositeLines& opposite, std::vector<ssVertex*>& out) {
   if (Parallel2d(opposite.forward.StartVt(), v->bisector, m_parallelEpsilon)) return;
   // Where the extended ray meets the opposite edge's line; the last test of the split point
@@ -345,7 +345,7 @@ void ssSkeleton::TrySplit(const SplitFrame& frame, ssVertex* prev, ssVertex* v, 
   out.push_back(c);
 }
 
-bool ssSkeleton::SplitParameterOutside(const SplitFrame& frame, const ssVertex* v, const ssEdge* e,
+bool Engine::SplitParameterOutside(const SplitFrame& frame, const ssVertex* v, const ssEdge* e,
                                        const OppositeLines& opposite, double lo, double hi,
                                        double margin, int orientation) const {
   // The split point is where the height over e equals the height over the edge of v that
@@ -383,7 +383,7 @@ bool ssSkeleton::SplitParameterOutside(const SplitFrame& frame, const ssVertex* 
   return forward && reversed;
 }
 
-bool ssSkeleton::OrientOppositeLine(CLine2d* outLine, CLine2d* inLine, CLine2d*& opposite) {
+bool Engine::OrientOppositeLine(CLine2d* outLine, CLine2d* inLine, CLine2d*& opposite) {
   // Extending the two lines leaves their directions, which the parallel tests read.
   outLine->DoubleExtend();
   inLine->DoubleExtend();
@@ -392,7 +392,7 @@ bool ssSkeleton::OrientOppositeLine(CLine2d* outLine, CLine2d* inLine, CLine2d*&
   return true;
 }
 
-bool ssSkeleton::OppositeRunsBackwards(const CLine2d& outFull, const CLine2d& inFull,
+bool Engine::OppositeRunsBackwards(const CLine2d& outFull, const CLine2d& inFull,
                                        const CLine2d& opposite) const {
   const double pe = m_parallelEpsilon;
   CVec2<double> dOpp = opposite.Dir();
@@ -415,7 +415,7 @@ bool ssSkeleton::OppositeRunsBackwards(const CLine2d& outFull, const CLine2d& in
   return tIn > tOut;
 }
 
-bool ssSkeleton::SplitPoint(ssVertex* v, ssEdge* e, bool reversed, CVec2<double>& P) {
+bool Engine::SplitPoint(ssVertex* v, ssEdge* e, bool reversed, CVec2<double>& P) {
   if (!v->prev || !v->next || !e->start || !e->end) return false;
   SplitFrame frame;
   if (!MakeSplitFrame(v->prev, v, v->next, frame)) return false;
@@ -426,7 +426,7 @@ bool ssSkeleton::SplitPoint(ssVertex* v, ssEdge* e, bool reversed, CVec2<double>
   return SplitPointOn(frame, v, e, Lo, Y, P);
 }
 
-bool ssSkeleton::SplitPointOn(const SplitFrame& frame, const ssVertex* v, const ssEdge* e,
+bool Engine::SplitPointOn(const SplitFrame& frame, const ssVertex* v, const ssEdge* e,
                               const CLine2d& Lo, const CVec2<double>& Y, CVec2<double>& P) const {
   double a1 = v->leftEdge->source->angle;
   double a2 = v->rightEdge->source->angle;
@@ -445,7 +445,7 @@ bool ssSkeleton::SplitPointOn(const SplitFrame& frame, const ssVertex* v, const 
   } else {
     double theta1 = std::atan2(u1.Cross(uo), u1.Dot(uo));
     double theta2 = std::atan2(uo.Cross(u2), uo.Dot(u2));
-    useRight = std::fabs(std::fabs(theta2) - M_PI / 2) <= std::fabs(std::fabs(theta1) - M_PI / 2);
+    useRight = std::fabs(std::fabs(theta2) - kPi / 2) <= std::fabs(std::fabs(theta1) - kPi / 2);
   }
   CVec2<double> X;
   CVec2<double> w;

@@ -26,13 +26,13 @@ ssVertex* WalkToNear(ssVertex* start, bool forward, const CVec2<double>& P, doub
 
 }  // namespace
 
-size_t ssSkeleton::EventBudget() const {
+size_t Engine::EventBudget() const {
   // An event consumes or changes a vertex and queues at most a few new ones; a few hundred
   // events per input vertex leave every sound run far from the limit.
   return 256 * (static_cast<size_t>(m_inputCount) + 16);
 }
 
-void ssSkeleton::ProcessEvents() {
+void Engine::ProcessEvents() {
   size_t budget = EventBudget();
   for (size_t count = 0; EventsLeft(); ++count) {
     // A run that exceeds the budget stops with what it has.
@@ -44,13 +44,13 @@ void ssSkeleton::ProcessEvents() {
     }
     ssVertex* e = PopEvent();
     switch (e->type) {
-      case 1:
+      case ssVertex::kEdgeEvent:
         HandleEdgeEvent(e);
         break;
-      case 0:
+      case ssVertex::kSplitEvent:
         HandleSplitEvent(e);
         break;
-      case 3:
+      case ssVertex::kHeightLimitEvent:
         HandleHeightLimitEvent(e);
         break;
       default:
@@ -59,7 +59,7 @@ void ssSkeleton::ProcessEvents() {
   }
 }
 
-void ssSkeleton::AddArc(ssVertex* from, ssVertex* to) {
+void Engine::AddArc(ssVertex* from, ssVertex* to) {
   if (!from || !to) return;
   if (from->processed && to->processed) return;
   // An arc that ends on an input vertex is stored with the input vertex first.
@@ -70,13 +70,13 @@ void ssSkeleton::AddArc(ssVertex* from, ssVertex* to) {
   }
 }
 
-void ssSkeleton::FindActiveVerticesNear(const CVec2<double>& P, std::vector<ssVertex*>& out) {
+void Engine::FindActiveVerticesNear(const CVec2<double>& P, std::vector<ssVertex*>& out) {
   for (ssVertex* v : m_active) {
     if (Near2d(v->point, P, m_distEpsilon)) out.push_back(v);
   }
 }
 
-ssEdge* ssSkeleton::FindActiveEdge(ssVertex* e, int side) {
+ssEdge* Engine::FindActiveEdge(ssVertex* e, int side) {
   ssVertex* a = e->prev;
   ssVertex* b = e->next;
   const ssEdge* reference = side == 1 ? (a ? a->leftEdge : nullptr) : (b ? b->rightEdge : nullptr);
@@ -96,13 +96,13 @@ ssEdge* ssSkeleton::FindActiveEdge(ssVertex* e, int side) {
   return nullptr;
 }
 
-ssVertex* ssSkeleton::MakeHeightLimitEvent(ssVertex* v) {
+ssVertex* Engine::MakeHeightLimitEvent(ssVertex* v) {
   if (!v || m_maxHeight > DBL_MAX) return nullptr;
   ssVertex* e = CopyVertex(v);
   e->sourceVertex = v;
   e->bisector = v->bisector;
   e->height = m_maxHeight;
-  e->type = 3;
+  e->type = ssVertex::kHeightLimitEvent;
   e->isNode = true;
   e->eventEdge = v->leftEdge;
   e->point = v->point;
@@ -122,14 +122,14 @@ ssVertex* ssSkeleton::MakeHeightLimitEvent(ssVertex* v) {
   return e;
 }
 
-void ssSkeleton::HandleHeightLimitEvent(ssVertex* e) {
+void Engine::HandleHeightLimitEvent(ssVertex* e) {
   ssVertex* w = e->sourceVertex;
   if (!w || w->processed) return;
   if (!w->leftEdge || !w->rightEdge || !w->leftEdge->start || !w->rightEdge->end) return;
   ssVertex* p = e->prev;
   if (p && p->prev && p->prev->prev && p->prev->prev->prev == p) {
     for (ssVertex* x : {p, e->next}) {
-      if (!x || x->type == 3) continue;
+      if (!x || x->type == ssVertex::kHeightLimitEvent) continue;
       if (ssVertex* h = MakeHeightLimitEvent(x)) {
         PushEvent(h);
         m_vertices.push_back(h);
@@ -150,7 +150,7 @@ void ssSkeleton::HandleHeightLimitEvent(ssVertex* e) {
   ReplaceActive(w, e);
 }
 
-void ssSkeleton::HandleEdgeEvent(ssVertex* e) {
+void Engine::HandleEdgeEvent(ssVertex* e) {
   ssVertex* a = e->prev;
   ssVertex* b = e->next;
   if (!a || !b || !e->eventEdge) return;
@@ -187,7 +187,7 @@ void ssSkeleton::HandleEdgeEvent(ssVertex* e) {
   }
 }
 
-bool ssSkeleton::IsEdgeEventValid(ssVertex* e) {
+bool Engine::IsEdgeEventValid(ssVertex* e) {
   ssVertex* a = e->prev;
   ssVertex* b = e->next;
   if (a->processed && !a->isNode) return false;
@@ -199,7 +199,7 @@ bool ssSkeleton::IsEdgeEventValid(ssVertex* e) {
   return !nearVertices.empty();
 }
 
-void ssSkeleton::ApplyEdgeEvent(ssVertex* e) {
+void Engine::ApplyEdgeEvent(ssVertex* e) {
   ssVertex* a = e->prev;
   ssVertex* b = e->next;
   e->eventEdge->active = false;
@@ -223,7 +223,7 @@ void ssSkeleton::ApplyEdgeEvent(ssVertex* e) {
   QueueNextEvents(e, c1, c2);
 }
 
-void ssSkeleton::CloseVertexPair(ssVertex* v, ssVertex*& c1, ssVertex*& c2) {
+void Engine::CloseVertexPair(ssVertex* v, ssVertex*& c1, ssVertex*& c2) {
   ssVertex* p = v->prev;
   if (p && !(p->processed && v->processed)) AddArc(p, v);
   RemoveActive(v);
@@ -236,7 +236,7 @@ void ssSkeleton::CloseVertexPair(ssVertex* v, ssVertex*& c1, ssVertex*& c2) {
   c2 = nullptr;
 }
 
-bool ssSkeleton::CollapseTriangle(ssVertex* e) {
+bool Engine::CollapseTriangle(ssVertex* e) {
   ssVertex* a = e->prev;
   ssVertex* b = e->next;
   if (!a || !b || !a->prev || !a->prev->prev || a->prev->prev->prev != a) return false;
@@ -284,7 +284,7 @@ bool ssSkeleton::CollapseTriangle(ssVertex* e) {
   return true;
 }
 
-bool ssSkeleton::HandleEdgeEventAtEndpoint(ssVertex* e) {
+bool Engine::HandleEdgeEventAtEndpoint(ssVertex* e) {
   ssVertex* a = e->prev;
   ssVertex* b = e->next;
   const double tol = m_distEpsilon;
@@ -363,7 +363,7 @@ bool ssSkeleton::HandleEdgeEventAtEndpoint(ssVertex* e) {
   return false;
 }
 
-void ssSkeleton::HandleEdgeEventAtVertex(std::vector<ssVertex*> nearVertices, ssVertex* e) {
+void Engine::HandleEdgeEventAtVertex(std::vector<ssVertex*> nearVertices, ssVertex* e) {
   ssVertex* a = e->prev;
   ssVertex* b = e->next;
   const double tol = m_distEpsilon;

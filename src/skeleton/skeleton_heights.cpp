@@ -75,7 +75,7 @@ CVec3<double> NearestOnCurve(const CCurve3d* curve, const CVec3<double>& p) {
 
 }  // namespace
 
-bool ssSkeleton::ExtractSkeleton(double maxHeight) {
+bool Engine::ExtractSkeleton(double maxHeight) {
   m_maxHeight = maxHeight;
   InitEvents();
   QueueInitialSplitLists();
@@ -85,7 +85,7 @@ bool ssSkeleton::ExtractSkeleton(double maxHeight) {
   return placed && !m_budgetExhausted && WavefrontFinished() && FacesClose();
 }
 
-bool ssSkeleton::ExtractSkeletonClipped(double maxHeight) {
+bool Engine::ExtractSkeletonClipped(double maxHeight) {
   m_maxHeight = maxHeight;
   InitEvents();
   QueueInitialSplitLists();
@@ -98,7 +98,7 @@ bool ssSkeleton::ExtractSkeletonClipped(double maxHeight) {
   return !m_budgetExhausted && FacesClose(false);
 }
 
-double ssSkeleton::HeightOverEdge(const ssVertex* v, const CVec2<double>& P) const {
+double Engine::HeightOverEdge(const ssVertex* v, const CVec2<double>& P) const {
   if (!v->eventEdge || !v->eventEdge->line) return 0;
   const CLine2d* line = v->eventEdge->line;
   CLine2d carrier(line->StartPoint(), line->EndPoint());
@@ -108,14 +108,14 @@ double ssSkeleton::HeightOverEdge(const ssVertex* v, const CVec2<double>& P) con
   return std::tan(v->eventEdge->source->angle) * (P - foot).Length();
 }
 
-double ssSkeleton::DistanceToEventEdge(const ssVertex* v) const {
+double Engine::DistanceToEventEdge(const ssVertex* v) const {
   if (!v->eventEdge || !v->eventEdge->line) return 0;
   CVec2<double> foot(0, 0);
   v->eventEdge->line->GetPerpPt(v->point, foot, g_DistEpsilon);
   return (v->point - foot).Length();
 }
 
-CPlane* ssSkeleton::MakeEdgePlane(const ssEdge* E) const {
+CPlane* Engine::MakeEdgePlane(const ssEdge* E) const {
   const tLine* record = E->source;
   CVec2<double> S = record->segment->StartPoint();
   CVec2<double> T = record->segment->EndPoint();
@@ -128,11 +128,11 @@ CPlane* ssSkeleton::MakeEdgePlane(const ssEdge* E) const {
   return plane;
 }
 
-bool ssSkeleton::ComputeHeights() { return PlaceArcEnds(false); }
+bool Engine::ComputeHeights() { return PlaceArcEnds(false); }
 
-bool ssSkeleton::ComputeClippedHeights() { return PlaceArcEnds(true); }
+bool Engine::ComputeClippedHeights() { return PlaceArcEnds(true); }
 
-bool ssSkeleton::PlaceArcEnds(bool clipped) {
+bool Engine::PlaceArcEnds(bool clipped) {
   for (ssVertex* v : m_vertices) v->processed = false;
   for (size_t i = 0; i < m_arcs.size(); ++i) {
     for (ssVertex* v : {m_arcs[i].first, m_arcs[i].second}) {
@@ -153,7 +153,7 @@ bool ssSkeleton::PlaceArcEnds(bool clipped) {
   return true;
 }
 
-void ssSkeleton::RefineOnVerticalPlanes(ssVertex* v) {
+void Engine::RefineOnVerticalPlanes(ssVertex* v) {
   const ssEdge* A = v->leftEdge;
   const ssEdge* B = v->rightEdge;
   const ssEdge* C = v->eventEdge;
@@ -163,9 +163,9 @@ void ssSkeleton::RefineOnVerticalPlanes(ssVertex* v) {
   const ssVertex* S = v->sourceVertex;
   bool sLeft = S && IsVertical(S->leftEdge);
   bool sRight = S && IsVertical(S->rightEdge);
-  if (v->type == 1 && !a && !b && !c && (!v->splitCreated || !(sLeft || sRight))) return;
-  if (v->type == 0 && !sLeft && !sRight && !c) return;
-  if (v->type == 3 && !sLeft && !sRight) return;
+  if (v->type == ssVertex::kEdgeEvent && !a && !b && !c && (!v->splitCreated || !(sLeft || sRight))) return;
+  if (v->type == ssVertex::kSplitEvent && !sLeft && !sRight && !c) return;
+  if (v->type == ssVertex::kHeightLimitEvent && !sLeft && !sRight) return;
   if (!A || !B || !C) return;
 
   CPlane* PC = MakeEdgePlane(C);
@@ -200,16 +200,16 @@ void ssSkeleton::RefineOnVerticalPlanes(ssVertex* v) {
   auto labMeetsPC = [&]() {
     return LAB && CrossesPlane(LAB, PC, m_distEpsilon) && CurveMeetsPlane(LAB, PC, true, X);
   };
-  if (v->type == 0) {
+  if (v->type == ssVertex::kSplitEvent) {
     v->point3d = labMeetsPC() ? X : Project(PC, v->point3d);
-  } else if (v->type == 1 && !v->splitCreated) {
+  } else if (v->type == ssVertex::kEdgeEvent && !v->splitCreated) {
     if (labMeetsPC()) {
       v->point3d = X;
     } else {
       if (a) v->point3d = Project(PA, v->point3d);
       if (b) v->point3d = Project(PB, v->point3d);
     }
-  } else if (v->type == 1) {
+  } else if (v->type == ssVertex::kEdgeEvent) {
     if (!S || !S->leftEdge || !S->rightEdge) return;
     PL = MakeEdgePlane(S->leftEdge);
     PR = MakeEdgePlane(S->rightEdge);
@@ -233,12 +233,12 @@ void ssSkeleton::RefineOnVerticalPlanes(ssVertex* v) {
       if (sLeft) v->point3d = Project(PL, v->point3d);
       if (sRight) v->point3d = Project(PR, v->point3d);
     }
-  } else if (v->type == 3) {
+  } else if (v->type == ssVertex::kHeightLimitEvent) {
     if (LAB && IntersectLineWithTopPlane(LAB, X)) v->point3d = X;
   }
 }
 
-CCurve3d* ssSkeleton::IntersectEdgePlanes(const ssEdge* E1, const ssEdge* E2) const {
+CCurve3d* Engine::IntersectEdgePlanes(const ssEdge* E1, const ssEdge* E2) const {
   if (!E1 || !E2) return nullptr;
   CPlane* P1 = MakeEdgePlane(E1);
   CPlane* P2 = MakeEdgePlane(E2);
@@ -250,7 +250,7 @@ CCurve3d* ssSkeleton::IntersectEdgePlanes(const ssEdge* E1, const ssEdge* E2) co
   return FirstPlaneCurve(P1, P2);
 }
 
-bool ssSkeleton::IntersectLineWithEdgePlane(const ssEdge* E, const CCurve3d* L,
+bool Engine::IntersectLineWithEdgePlane(const ssEdge* E, const CCurve3d* L,
                                             CVec3<double>& X) const {
   if (!E || !L) return false;
   CPlane* plane = MakeEdgePlane(E);
@@ -259,15 +259,15 @@ bool ssSkeleton::IntersectLineWithEdgePlane(const ssEdge* E, const CCurve3d* L,
   return CurveMeetsPlane(L, plane, true, X);
 }
 
-bool ssSkeleton::IntersectLineWithTopPlane(const CCurve3d* L, CVec3<double>& X) const {
+bool Engine::IntersectLineWithTopPlane(const CCurve3d* L, CVec3<double>& X) const {
   if (!L) return false;
   CPlane top;
   top.Create({0, 0, m_maxHeight}, {0, 0, 1});
   return CurveMeetsPlane(L, &top, true, X);
 }
 
-void ssSkeleton::PropagateSplitPoint(ssVertex* q) {
-  if (q->type != 0) return;
+void Engine::PropagateSplitPoint(ssVertex* q) {
+  if (q->type != ssVertex::kSplitEvent) return;
   for (ssFace* face : m_faces) {
     for (ssArc& arc : face->arcs) {
       for (ssVertex* end : {arc.first, arc.second}) {
@@ -280,7 +280,7 @@ void ssSkeleton::PropagateSplitPoint(ssVertex* q) {
   }
 }
 
-bool ssSkeleton::PlaceVerticalFaceVertices() {
+bool Engine::PlaceVerticalFaceVertices() {
   // The placed flag: set exactly on the input vertices.
   for (ssFace* face : m_faces) {
     for (ssArc& arc : face->arcs) {
@@ -318,7 +318,7 @@ bool ssSkeleton::PlaceVerticalFaceVertices() {
     for (size_t i = 1; i < face->arcs.size(); ++i) {
       ssVertex* p = face->arcs[i].first;
       ssVertex* q = face->arcs[i].second;
-      if (q->processed || p->isNode || q->type != 3) continue;
+      if (q->processed || p->isNode || q->type != ssVertex::kHeightLimitEvent) continue;
       CCurve3d* L = IntersectEdgePlanes(p->leftEdge, p->rightEdge);
       ScopeGuard release([&] { Release(L); });
       CVec3<double> X;
@@ -380,7 +380,7 @@ bool ssSkeleton::PlaceVerticalFaceVertices() {
     for (size_t i = 1; i < face->arcs.size(); ++i) {
       ssVertex* p = face->arcs[i].first;
       ssVertex* q = face->arcs[i].second;
-      if (!(p->isNode && p->processed && p->type != 3 && q->type == 3 && !q->processed)) continue;
+      if (!(p->isNode && p->processed && p->type != ssVertex::kHeightLimitEvent && q->type == ssVertex::kHeightLimitEvent && !q->processed)) continue;
       CCurve3d* L = IntersectEdgePlanes(p->leftEdge, p->rightEdge);
       ScopeGuard release([&] { Release(L); });
       CVec3<double> X;

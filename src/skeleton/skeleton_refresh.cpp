@@ -17,7 +17,7 @@
 //   Every event of a code above the highest such tie comes after all the tied ones, so the heap
 //   moves of the tied ones depend only on where those others stand, not on which is where: they
 //   are simulated as placeholders, and leave the queue in the order of their codes.
-// - Void events (edge events without an event: height DBL_MAX, key -1, type 1) are placeholders
+// - Void events (edge events without an event: height DBL_MAX, key -1) are placeholders
 //   for the same reason; popped, they do nothing, and the refresh changes none of their links,
 //   so which of them stands where in the queue is never read.
 // Both shortcuts rest on the codes rising along every path down the heap; where they do not
@@ -48,9 +48,9 @@ struct Item {
   uint32_t code;
 };
 
-// An edge event without an event: height DBL_MAX, key -1, type 1.
+// An edge event without an event: height DBL_MAX, key -1, an edge event.
 bool IsVoid(const Item& item) {
-  return item.type == 1 && item.height == DBL_MAX && item.key == -1.0;
+  return item.type == ssVertex::kEdgeEvent && item.height == DBL_MAX && item.key == -1.0;
 }
 
 // Pops every word of a heap in heap order, as HeapPop would, until the top is a placeholder.
@@ -146,7 +146,7 @@ int64_t AssignCodes(std::vector<Item>& items, std::vector<char>& loose) {
 
 }  // namespace
 
-void ssSkeleton::RefreshPendingEvents(ssVertex* P1, ssVertex* P2) {
+void Engine::RefreshPendingEvents(ssVertex* P1, ssVertex* P2) {
   const size_t n = m_events.size();
   std::vector<ssVertex*> voids;
   std::vector<Item> items;
@@ -164,7 +164,7 @@ void ssSkeleton::RefreshPendingEvents(ssVertex* P1, ssVertex* P2) {
       voidPlaces.push_back(item.place);
       continue;
     }
-    voidsLast = voidsLast && EventKeysAfter(DBL_MAX, -1.0, 1, item.height, item.key, item.type);
+    voidsLast = voidsLast && EventKeysAfter(DBL_MAX, -1.0, ssVertex::kEdgeEvent, item.height, item.key, item.type);
     // Codes need no NaN key.
     coded = coded && !std::isnan(item.height) && !std::isnan(item.key);
     items.push_back(item);
@@ -266,7 +266,7 @@ void ssSkeleton::RefreshPendingEvents(ssVertex* P1, ssVertex* P2) {
   // Split and height-limit events that now neighbour P1 or P2 take them, in queue order.
   for (uint32_t place : popOrder) {
     ssVertex* x = m_events[place];
-    if ((x->type != 3 && x->type != 0) || !x->sourceVertex) continue;
+    if ((x->type != ssVertex::kHeightLimitEvent && x->type != ssVertex::kSplitEvent) || !x->sourceVertex) continue;
     const ssVertex* src = x->sourceVertex;
     for (ssVertex* P : {P1, P2}) {
       if (!P) continue;

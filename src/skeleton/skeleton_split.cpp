@@ -13,7 +13,7 @@ namespace ormo {
 
 using namespace skeleton;
 
-ssVertex* ssSkeleton::NewSplitVertex(const ssVertex* s, ssVertex* v) const {
+ssVertex* Engine::NewSplitVertex(const ssVertex* s, ssVertex* v) const {
   ssVertex* P = new ssVertex;
   P->point = s->point;
   P->splitCreated = true;
@@ -25,7 +25,7 @@ ssVertex* ssSkeleton::NewSplitVertex(const ssVertex* s, ssVertex* v) const {
   return P;
 }
 
-void ssSkeleton::HandleSplitEvent(ssVertex* s) {
+void Engine::HandleSplitEvent(ssVertex* s) {
   ssVertex* v = s->sourceVertex;
   if (!v || v->processed || !s->eventEdge) return;
   // A candidate replaced by those of a new bisector, or made for edges v no longer has: v's
@@ -86,7 +86,7 @@ void ssSkeleton::HandleSplitEvent(ssVertex* s) {
   goOn();
 }
 
-ssEdge* ssSkeleton::LocateSplitEdge(ssVertex* s) {
+ssEdge* Engine::LocateSplitEdge(ssVertex* s) {
   if (!s || !s->eventEdge) return nullptr;
   // The split point lies on the piece whose ends, as they stand at the event, enclose it.
   for (ssEdge* edge : EdgesOnLine(s->eventEdge->line)) {
@@ -95,7 +95,7 @@ ssEdge* ssSkeleton::LocateSplitEdge(ssVertex* s) {
   return nullptr;
 }
 
-void ssSkeleton::ApplySplitEvent(ssVertex* s) {
+void Engine::ApplySplitEvent(ssVertex* s) {
   ssVertex* v = s->sourceVertex;
   if (!v->processed) {
     AddArc(v, s);
@@ -172,7 +172,7 @@ void ssSkeleton::ApplySplitEvent(ssVertex* s) {
   RefreshPendingEvents(P1, P2);
 }
 
-void ssSkeleton::ApplySplitAtVertex(std::vector<ssVertex*> nearVertices, ssVertex* s) {
+void Engine::ApplySplitAtVertex(std::vector<ssVertex*> nearVertices, ssVertex* s) {
   if (!s) return;
   ssVertex* v = s->sourceVertex;
   if (!v) return;

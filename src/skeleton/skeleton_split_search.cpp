@@ -47,7 +47,7 @@ double SegmentDistance(const CVec2<double>& p, const SplitEdge& e) {
 
 }  // namespace
 
-std::unique_ptr<SplitSearch> ssSkeleton::MakeSplitSearch() const {
+std::unique_ptr<SplitSearch> Engine::MakeSplitSearch() const {
   auto search = std::make_unique<SplitSearch>();
   const int n = m_inputCount;
   search->edges.resize(n);
@@ -166,7 +166,7 @@ std::unique_ptr<SplitSearch> ssSkeleton::MakeSplitSearch() const {
   return search;
 }
 
-bool ssSkeleton::SplitRegion(const SplitRay& ray, const SplitEdge& opposite, double& lo,
+bool Engine::SplitRegion(const SplitRay& ray, const SplitEdge& opposite, double& lo,
                              double& hi) const {
   const CVec2<double>& b = ray.bisector;
   // The trial's own first test: no candidate against a line parallel to the ray.
@@ -191,7 +191,7 @@ bool ssSkeleton::SplitRegion(const SplitRay& ray, const SplitEdge& opposite, dou
   return lo < hi;
 }
 
-double ssSkeleton::SplitHeightFloor(const SplitRay& ray, const SplitEdge& opposite, double lo,
+double Engine::SplitHeightFloor(const SplitRay& ray, const SplitEdge& opposite, double lo,
                                     double hi) const {
   const CVec2<double>& b = ray.bisector;
   if (!(b.SquareLength() > 0.5)) return 0;
@@ -257,7 +257,7 @@ double ssSkeleton::SplitHeightFloor(const SplitRay& ray, const SplitEdge& opposi
   return std::max(floor, 0.0);
 }
 
-bool ssSkeleton::LowSplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next, double lowest,
+bool Engine::LowSplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next, double lowest,
                                     std::vector<ssVertex*>& out) {
   if (v->convex || m_inputCount == 0) return true;
   // The search reads the opposite lines that InitEvents makes of the input's edges; without

@@ -144,7 +144,7 @@ TEST(SkeletonSplitCandidates, ReflexCornerOfAnLShape) {
   // Arms 2 and 3 wide; the reflex corner (3, 2) reaches the bottom edge at (2, 1).
   SkeletonRun run;
   run.Outer({{0, 0}, {8, 0}, {8, 2}, {3, 2}, {3, 8}, {0, 8}});
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   ssVertex* v = e.m_vertices[3];
   ASSERT_FALSE(v->convex);
   std::vector<ssVertex*> out;
@@ -176,7 +176,7 @@ TEST(SkeletonSplitCandidates, ReflexCornerOfAnLShape) {
 TEST(SkeletonSplitCandidates, ConvexVerticesHaveNone) {
   SkeletonRun run;
   run.Outer({{0, 0}, {2, 0}, {4, 0}, {4, 4}, {0, 4}});
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   std::vector<ssVertex*> out;
   for (ssVertex* v : std::vector<ssVertex*>(e.m_vertices)) {
     e.SplitCandidates(v->prev, v, v->next, out);
@@ -187,7 +187,7 @@ TEST(SkeletonSplitCandidates, ConvexVerticesHaveNone) {
 TEST(SkeletonSplitCandidates, OppositeLineRunsAgainstTheVertexEdges) {
   SkeletonRun run;
   run.Outer({{0, 0}, {8, 0}, {8, 2}, {3, 2}, {3, 8}, {0, 8}});
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   // The incoming edge (8, 2) -> (3, 2) runs opposite to the bottom edge: no reversal.
   CLine2d out({3, 2}, {3, 8});
   CLine2d in({8, 2}, {3, 2});
@@ -226,7 +226,7 @@ void AddShape(SkeletonRun& run, const Shape& shape, bool mixed) {
 }
 
 // InitEvents' steps without the search: every vertex's event from all its trials.
-std::vector<ssVertex*> EventsWithEveryTrial(ssSkeleton& e) {
+std::vector<ssVertex*> EventsWithEveryTrial(skeleton::Engine& e) {
   std::vector<ssVertex*> events;
   for (int i = 0; i < e.m_inputCount; ++i) {
     ssVertex* v = e.m_vertices[i];
@@ -254,13 +254,13 @@ TEST_P(SkeletonSplitSearch, InitialEventsAsWithEveryTrial) {
       SkeletonRun every;
       AddShape(searched, shape, mixed);
       AddShape(every, shape, mixed);
-      ssSkeleton& a = *searched.engine;
-      ssSkeleton& b = *every.engine;
+      skeleton::Engine& a = *searched.engine;
+      skeleton::Engine& b = *every.engine;
       a.InitEvents();
       std::vector<ssVertex*> expected = EventsWithEveryTrial(b);
       const std::vector<ssVertex*> got(a.m_vertices.begin() + a.m_inputCount, a.m_vertices.end());
       ASSERT_EQ(got.size(), expected.size()) << "seed " << seed;
-      auto edgeIndex = [](const ssSkeleton& e, const ssEdge* edge) {
+      auto edgeIndex = [](const skeleton::Engine& e, const ssEdge* edge) {
         return std::find(e.m_edges.begin(), e.m_edges.end(), edge) - e.m_edges.begin();
       };
       for (size_t k = 0; k < got.size(); ++k) {
