@@ -103,7 +103,7 @@ struct ssEdge {
   ssVertex* initialEnd = nullptr;
   ssVertex* start = nullptr;  // current end vertices
   ssVertex* end = nullptr;
-  tLine* source = nullptr;               // the input record (event edges take their input edge's)
+  tLine* source = nullptr;  // the input record (event edges take their input edge's)
   // tan of the record's slope angle, set with `source`: the height gained per mm of distance
   // from the edge's line. The edge moves at 1/slope mm per unit of height.
   double slope = 1;

@@ -44,13 +44,13 @@ static CVec2<double> CornerBisector(const ssEdge* L, const ssEdge* R, const CVec
   if (DoubleIsEqual(a1, a2, parallelEpsilon)) {
     w = d2 - d1;
   } else {
-    w = d2 * (std::tan(a2) / std::tan(a1)) - d1;
+    w = d2 * (R->slope / L->slope) - d1;
   }
   w = Unit(w);
   // The rate at which w leaves the two lines, each weighed by its slope; the lines are not
   // parallel, so the larger of the two carries the sign.
-  double rise1 = std::tan(a1) * d1.Cross(w);
-  double rise2 = std::tan(a2) * d2.Cross(w);
+  double rise1 = L->slope * d1.Cross(w);
+  double rise2 = R->slope * d2.Cross(w);
   double rise = std::fabs(rise1) >= std::fabs(rise2) ? rise1 : rise2;
   if (rise < 0) w = -w;
   return w;
@@ -92,7 +92,7 @@ CVec2<double> Engine::SlopeBisector(ssVertex* v, bool perpendicularToCollinear) 
       // the vertex runs almost along it, turned by a tiny angle towards the region.
       double theta = std::min(g_AngleEpsilon, m_distEpsilon / R->line->Length());
       CVec2<double> d2r = Rotated(d2, theta);
-      double k = std::tan(a2) / std::tan(a1);
+      double k = R->slope / L->slope;
       CVec2<double> w = Unit(d2r * k - d1);
       if (a2 > a1) w = Rotated(w, -theta);
       b = w;
@@ -209,8 +209,7 @@ ssVertex* Engine::EdgeCandidate(ssVertex* a, ssVertex* b, bool atB) {
 // vertex alone (SplitFrame) are made once per vertex, and those of each opposite edge
 // (OppositeLines) once per run of InitEvents, so that a trial builds one line only.
 
-bool Engine::MakeSplitFrame(ssVertex* prev, ssVertex* v, ssVertex* next,
-                                SplitFrame& frame) const {
+bool Engine::MakeSplitFrame(ssVertex* prev, ssVertex* v, ssVertex* next, SplitFrame& frame) const {
   const ssEdge* E1 = v->leftEdge;
   const ssEdge* E2 = v->rightEdge;
   if (!prev || !next || !E1 || !E2 || !E1->start || !E1->end || !E2->start || !E2->end) {
@@ -236,12 +235,12 @@ OppositeLines Engine::MakeOppositeLines(const ssEdge* e) {
   lines.forward.DoubleExtend();
   lines.reversed = lines.forward;
   lines.reversed.Reverse();
-  lines.slope = std::tan(e->source->angle);
+  lines.slope = e->slope;
   return lines;
 }
 
 void Engine::SplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next,
-                                 std::vector<ssVertex*>& out) {
+                             std::vector<ssVertex*>& out) {
   if (v->convex || m_inputCount == 0) return;
   SplitFrame frame;
   if (!MakeSplitFrame(prev, v, next, frame)) return;
@@ -261,7 +260,7 @@ void Engine::SplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next,
 }
 
 void Engine::SplitCandidate(ssVertex* prev, ssVertex* v, ssVertex* next, ssVertex* w,
-                                std::vector<ssVertex*>& out) {
+                            std::vector<ssVertex*>& out) {
   if (v->convex || !w) return;
   ssEdge* e = w->rightEdge;
   if (!e || !e->start || !e->end) return;
@@ -271,7 +270,7 @@ void Engine::SplitCandidate(ssVertex* prev, ssVertex* v, ssVertex* next, ssVerte
 }
 
 void Engine::TrySplit(const SplitFrame& frame, ssVertex* prev, ssVertex* v, ssVertex* next,
-                          ssEdge* e, const OppositeLines& opposite, std::vector<ssVertex*>& out) {
+                      ssEdge* e, const OppositeLines& opposite, std::vector<ssVertex*>& out) {
   if (Parallel2d(opposite.forward.StartVt(), v->bisector, m_parallelEpsilon)) return;
   // Where the extended ray meets the opposite edge's line; the last test of the split point
   // reads it.
@@ -346,8 +345,8 @@ void Engine::TrySplit(const SplitFrame& frame, ssVertex* prev, ssVertex* v, ssVe
 }
 
 bool Engine::SplitParameterOutside(const SplitFrame& frame, const ssVertex* v, const ssEdge* e,
-                                       const OppositeLines& opposite, double lo, double hi,
-                                       double margin, int orientation) const {
+                                   const OppositeLines& opposite, double lo, double hi,
+                                   double margin, int orientation) const {
   // The split point is where the height over e equals the height over the edge of v that
   // SplitPoint chooses (the one closer to perpendicular to e): on v's ray at the parameter t
   // with T·d_e(t) = K·d_c(t), T and K the tangents of the two slopes and d the signed distances
@@ -364,10 +363,10 @@ bool Engine::SplitParameterOutside(const SplitFrame& frame, const ssVertex* v, c
   if (!(std::fabs(c1 - c2) > 1e-9)) return false;
   bool useRight = c2 < c1;
   const CVec2<double>& uc = useRight ? u2 : u1;
-  double ac = (useRight ? v->rightEdge : v->leftEdge)->source->angle;
+  const ssEdge* ec = useRight ? v->rightEdge : v->leftEdge;
   double T = opposite.slope;
   // Nearly equal slopes weigh the corner evenly, as SplitPoint does.
-  double K = DoubleIsEqual(e->source->angle, ac, m_parallelEpsilon) ? T : std::tan(ac);
+  double K = DoubleIsEqual(e->source->angle, ec->source->angle, m_parallelEpsilon) ? T : ec->slope;
   const CVec2<double>& b = v->bisector;
   double sc = uc.Cross(b);
   double ce = uo.Cross(v->point - opposite.forward.Pos());
@@ -393,7 +392,7 @@ bool Engine::OrientOppositeLine(CLine2d* outLine, CLine2d* inLine, CLine2d*& opp
 }
 
 bool Engine::OppositeRunsBackwards(const CLine2d& outFull, const CLine2d& inFull,
-                                       const CLine2d& opposite) const {
+                                   const CLine2d& opposite) const {
   const double pe = m_parallelEpsilon;
   CVec2<double> dOpp = opposite.Dir();
   // Against a parallel edge of the vertex: reversed when it runs the same way.
@@ -427,7 +426,7 @@ bool Engine::SplitPoint(ssVertex* v, ssEdge* e, bool reversed, CVec2<double>& P)
 }
 
 bool Engine::SplitPointOn(const SplitFrame& frame, const ssVertex* v, const ssEdge* e,
-                              const CLine2d& Lo, const CVec2<double>& Y, CVec2<double>& P) const {
+                          const CLine2d& Lo, const CVec2<double>& Y, CVec2<double>& P) const {
   double a1 = v->leftEdge->source->angle;
   double a2 = v->rightEdge->source->angle;
   double ao = e->source->angle;
@@ -452,11 +451,11 @@ bool Engine::SplitPointOn(const SplitFrame& frame, const ssVertex* v, const ssEd
   if (useRight) {
     if (!FirstCrossing(&Lo, &frame.L2, m_distEpsilon, &X, nullptr, nullptr)) return false;
     w = DoubleIsEqual(ao, a2, m_parallelEpsilon) ? u2 - uo
-                                                 : u2 * (std::tan(a2) / std::tan(ao)) - uo;
+                                                 : u2 * (v->rightEdge->slope / e->slope) - uo;
   } else {
     if (!FirstCrossing(&frame.L1, &Lo, m_distEpsilon, &X, nullptr, nullptr)) return false;
     w = DoubleIsEqual(a1, ao, m_parallelEpsilon) ? uo - u1
-                                                 : uo * (std::tan(ao) / std::tan(a1)) - u1;
+                                                 : uo * (e->slope / v->leftEdge->slope) - u1;
   }
   // The weighted bisector of the corner where the opposite edge's line meets the chosen edge's.
   w = Unit(w);

@@ -108,7 +108,7 @@ ssVertex* Engine::MakeHeightLimitEvent(ssVertex* v) {
   e->point = v->point;
   const ssEdge* left = v->leftEdge;
   if (left && left->line && left->source) {
-    double d = (m_maxHeight - v->height) / std::tan(left->source->angle);
+    double d = (m_maxHeight - v->height) / left->slope;
     if (d >= 0) {
       // v reaches the height when its distance from the left edge's line has grown by d; it
       // gains |sin| of the angle between its bisector and that line per unit of travel,
@@ -480,6 +480,7 @@ void Engine::HandleEdgeEventAtVertex(std::vector<ssVertex*> nearVertices, ssVert
     E1->end = X;
     if (X->leftEdge) {
       E1->source = X->leftEdge->source;
+      E1->slope = X->leftEdge->slope;
       E1->line = X->leftEdge->line;
       E1->range = X->leftEdge->range;
     }
@@ -497,6 +498,7 @@ void Engine::HandleEdgeEventAtVertex(std::vector<ssVertex*> nearVertices, ssVert
     E2->end = w;
     if (Y->rightEdge) {
       E2->source = Y->rightEdge->source;
+      E2->slope = Y->rightEdge->slope;
       E2->line = Y->rightEdge->line;
       E2->range = Y->rightEdge->range;
     }

@@ -322,7 +322,9 @@ bool Engine::FaceCloses(const ssFace& face, bool onPlane) const {
 double Engine::PlaneOffset(const ssFace& face, const std::vector<CVec3<double>>& loop) const {
   const CVec2<double> u = face.line->Dir();
   const CVec2<double> base = face.line->Pos();
-  const double k = std::tan(face.source->angle);
+  // The slope of the face's input edge, the first edge on its line.
+  const std::vector<ssEdge*>& edges = EdgesOnLine(face.line);
+  const double k = edges.empty() ? std::tan(face.source->angle) : edges.front()->slope;
   double offset = 0;
   for (const CVec3<double>& p : loop) {
     offset = std::max(offset, std::fabs(p.z - k * u.Cross(p.XY() - base)));

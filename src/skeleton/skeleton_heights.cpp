@@ -105,7 +105,7 @@ double Engine::HeightOverEdge(const ssVertex* v, const CVec2<double>& P) const {
   carrier.DoubleExtend();
   CVec2<double> foot(0, 0);
   carrier.GetPerpPt(P, foot, g_DistEpsilon);
-  return std::tan(v->eventEdge->source->angle) * (P - foot).Length();
+  return v->eventEdge->slope * (P - foot).Length();
 }
 
 double Engine::DistanceToEventEdge(const ssVertex* v) const {
@@ -121,7 +121,7 @@ CPlane* Engine::MakeEdgePlane(const ssEdge* E) const {
   CVec2<double> T = record->segment->EndPoint();
   CPlane* plane = new CPlane;
   if (!record->vertical) {
-    plane->CreateSlope({S.x, S.y, 0}, {T.x, T.y, 0}, std::tan(record->angle));
+    plane->CreateSlope({S.x, S.y, 0}, {T.x, T.y, 0}, E->slope);
   } else {
     plane->Create({S.x, S.y, 0}, {T.y - S.y, -(T.x - S.x), 0});
   }
@@ -143,7 +143,7 @@ bool Engine::PlaceArcEnds(bool clipped) {
         // The pass ends here; the vertices not yet placed keep their 3-D point.
         return false;
       } else {
-        double h = std::tan(v->eventEdge->source->angle) * DistanceToEventEdge(v);
+        double h = v->eventEdge->slope * DistanceToEventEdge(v);
         v->point3d = {v->point.x, v->point.y, clipped ? std::min(h, m_maxHeight) : h};
         if (!clipped) RefineOnVerticalPlanes(v);
       }
@@ -163,7 +163,8 @@ void Engine::RefineOnVerticalPlanes(ssVertex* v) {
   const ssVertex* S = v->sourceVertex;
   bool sLeft = S && IsVertical(S->leftEdge);
   bool sRight = S && IsVertical(S->rightEdge);
-  if (v->type == ssVertex::kEdgeEvent && !a && !b && !c && (!v->splitCreated || !(sLeft || sRight))) return;
+  if (v->type == ssVertex::kEdgeEvent && !a && !b && !c && (!v->splitCreated || !(sLeft || sRight)))
+    return;
   if (v->type == ssVertex::kSplitEvent && !sLeft && !sRight && !c) return;
   if (v->type == ssVertex::kHeightLimitEvent && !sLeft && !sRight) return;
   if (!A || !B || !C) return;
@@ -251,7 +252,7 @@ CCurve3d* Engine::IntersectEdgePlanes(const ssEdge* E1, const ssEdge* E2) const 
 }
 
 bool Engine::IntersectLineWithEdgePlane(const ssEdge* E, const CCurve3d* L,
-                                            CVec3<double>& X) const {
+                                        CVec3<double>& X) const {
   if (!E || !L) return false;
   CPlane* plane = MakeEdgePlane(E);
   ScopeGuard release([&] { Release(plane); });
@@ -380,7 +381,9 @@ bool Engine::PlaceVerticalFaceVertices() {
     for (size_t i = 1; i < face->arcs.size(); ++i) {
       ssVertex* p = face->arcs[i].first;
       ssVertex* q = face->arcs[i].second;
-      if (!(p->isNode && p->processed && p->type != ssVertex::kHeightLimitEvent && q->type == ssVertex::kHeightLimitEvent && !q->processed)) continue;
+      if (!(p->isNode && p->processed && p->type != ssVertex::kHeightLimitEvent &&
+            q->type == ssVertex::kHeightLimitEvent && !q->processed))
+        continue;
       CCurve3d* L = IntersectEdgePlanes(p->leftEdge, p->rightEdge);
       ScopeGuard release([&] { Release(L); });
       CVec3<double> X;

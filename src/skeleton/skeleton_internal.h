@@ -480,18 +480,17 @@ class Engine {
   ssVertex* NewSplitVertex(const ssVertex* s, ssVertex* v) const;
   // Split trials (skeleton_candidates.cpp): the lines of one reflex vertex and of one opposite
   // edge, one trial, the orientation of the opposite line and the split point on given lines.
-  bool MakeSplitFrame(ssVertex* prev, ssVertex* v, ssVertex* next,
-                      SplitFrame& frame) const;
+  bool MakeSplitFrame(ssVertex* prev, ssVertex* v, ssVertex* next, SplitFrame& frame) const;
   static OppositeLines MakeOppositeLines(const ssEdge* e);
-  void TrySplit(const SplitFrame& frame, ssVertex* prev, ssVertex* v, ssVertex* next,
-                ssEdge* e, const OppositeLines& opposite, std::vector<ssVertex*>& out);
+  void TrySplit(const SplitFrame& frame, ssVertex* prev, ssVertex* v, ssVertex* next, ssEdge* e,
+                const OppositeLines& opposite, std::vector<ssVertex*>& out);
   bool OppositeRunsBackwards(const CLine2d& outFull, const CLine2d& inFull,
                              const CLine2d& opposite) const;
   // True when the split point's parameter on v's ray lies clearly outside [lo, hi], for the
   // orientation of e's line given (1 forward, -1 reversed, 0 both).
   bool SplitParameterOutside(const SplitFrame& frame, const ssVertex* v, const ssEdge* e,
-                             const OppositeLines& opposite, double lo, double hi,
-                             double margin, int orientation) const;
+                             const OppositeLines& opposite, double lo, double hi, double margin,
+                             int orientation) const;
   // skeleton_split_search.cpp (while InitEvents runs): the interval of v's ray that one split
   // trial's region test can pass (false when none), a floor under the height of any candidate
   // of the trial on it, and v's split candidates that can decide its event: the trials whose
@@ -499,15 +498,14 @@ class Engine {
   // candidate) are left out. The candidates come in the order SplitCandidates gives them; the
   // result is false when a trial was left out.
   std::unique_ptr<SplitSearch> MakeSplitSearch() const;
-  bool SplitRegion(const SplitRay& ray, const SplitEdge& opposite, double& lo,
-                   double& hi) const;
-  double SplitHeightFloor(const SplitRay& ray, const SplitEdge& opposite,
-                          double lo, double hi) const;
+  bool SplitRegion(const SplitRay& ray, const SplitEdge& opposite, double& lo, double& hi) const;
+  double SplitHeightFloor(const SplitRay& ray, const SplitEdge& opposite, double lo,
+                          double hi) const;
   bool LowSplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next, double lowest,
                           std::vector<ssVertex*>& out);
   // Y: where the extended ray of v meets the opposite line.
-  bool SplitPointOn(const SplitFrame& frame, const ssVertex* v, const ssEdge* e,
-                    const CLine2d& Lo, const CVec2<double>& Y, CVec2<double>& P) const;
+  bool SplitPointOn(const SplitFrame& frame, const ssVertex* v, const ssEdge* e, const CLine2d& Lo,
+                    const CVec2<double>& Y, CVec2<double>& P) const;
 
   // The opposite lines of the input edges while InitEvents runs (empty otherwise).
   std::vector<OppositeLines> m_opposites;

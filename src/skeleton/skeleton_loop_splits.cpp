@@ -67,7 +67,7 @@ bool Engine::NeighbourArrives(const ssVertex* x, const ssVertex* s) const {
   // event's height it stands at the event's point, or it does not arrive.
   const CLine2d* line = x->leftEdge->line;
   const CVec2<double> u = line->Dir();
-  const double k = std::tan(x->leftEdge->source->angle);
+  const double k = x->leftEdge->slope;
   const double H = k * LeftDistance(u, line->Pos(), s->point);
   const double h = k * LeftDistance(u, line->Pos(), x->point);
   const double rate = k * u.Cross(x->bisector);
@@ -86,7 +86,7 @@ bool Engine::PieceHolds(const ssEdge* e, const CVec2<double>& P) const {
   // parallel to it, between antiparallel edges) is where it stands.
   const CVec2<double> u = e->line->Dir();
   const CVec2<double> base = e->line->Pos();
-  const double k = std::tan(e->source->angle);
+  const double k = e->slope;
   const double H = k * LeftDistance(u, base, P);
   auto along = [&](const ssVertex* x) {
     const double rate = k * u.Cross(x->bisector);
@@ -103,7 +103,8 @@ bool Engine::PieceHolds(const ssEdge* e, const CVec2<double>& P) const {
 }
 
 bool Engine::MakeSplitRay(const ssVertex* v, SplitReach& ray) const {
-  if (!v || v->processed || v->type == ssVertex::kHeightLimitEvent || !v->prev || !v->next) return false;
+  if (!v || v->processed || v->type == ssVertex::kHeightLimitEvent || !v->prev || !v->next)
+    return false;
   const ssEdge* E1 = v->leftEdge;
   const ssEdge* E2 = v->rightEdge;
   if (!E1 || !E2 || !E1->line || !E2->line || !E1->source || !E2->source) return false;
@@ -233,7 +234,8 @@ void Engine::QueueAside(ssVertex* e) {
 }
 
 void Engine::RequeueVertex(ssVertex* v) {
-  // A stopped vertex (a height-limit event) stays where it stopped; a vertex out of the wavefront has no event.
+  // A stopped vertex (a height-limit event) stays where it stopped; a vertex out of the wavefront
+  // has no event.
   if (!v || v->processed || v->type == ssVertex::kHeightLimitEvent || !v->prev || !v->next) return;
   const bool aside = m_queueAside;
   m_queueAside = true;

@@ -96,6 +96,7 @@ bool Engine::AppendRing(std::vector<tLine*>* ring, int ringIndex) {
     e->initialStart = e->start = v;
     e->initialEnd = e->end = after;
     e->source = (*ring)[i];
+    e->slope = std::tan(e->source->angle);
   }
   return true;
 }
@@ -120,7 +121,7 @@ void Engine::FinishRing(size_t base, bool updateDiagonal) {
     e->range = e->line->GetRange();
     m_lineIndex.emplace(e->line, static_cast<int>(i));
     m_lineEdges.push_back({e});
-    m_lineFrames.push_back({e->line->Pos(), e->line->Dir(), std::tan(e->source->angle)});
+    m_lineFrames.push_back({e->line->Pos(), e->line->Dir(), e->slope});
   }
   for (size_t i = base; i < m_vertices.size(); ++i) {
     ssVertex* v = m_vertices[i];
@@ -168,7 +169,7 @@ CVec2<double> Engine::InputBisector(ssVertex* v) {
     b = Unit(d2 - d1);
   } else {
     // Edge j moves 1/tan(aj) per unit of height; their offsets meet along k·d2 - d1.
-    double k = std::tan(a2) / std::tan(a1);
+    double k = e2->slope / e1->slope;
     b = Unit(d2 * k - d1);
     if (!IsConvex(v)) b = -b;
   }

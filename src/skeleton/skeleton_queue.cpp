@@ -38,7 +38,8 @@ ssVertex* Engine::PopEvent() {
     ssVertex* e = HeapPop(m_asideEvents, EventOrder);
     // Its links are its vertex's as they are now.
     const ssVertex* v = e->sourceVertex;
-    if ((e->type == ssVertex::kSplitEvent || e->type == ssVertex::kHeightLimitEvent) && v && !v->processed) {
+    if ((e->type == ssVertex::kSplitEvent || e->type == ssVertex::kHeightLimitEvent) && v &&
+        !v->processed) {
       e->prev = v->prev;
       e->next = v->next;
     }
@@ -98,7 +99,7 @@ ssVertex* Engine::ComputeVertexEvent(ssVertex* prev, ssVertex* v, ssVertex* next
     if (m_maxHeight > DBL_MAX) {
       keep = m_diagonal > D;
     } else {
-      double slope = c->eventEdge ? std::tan(c->eventEdge->source->angle) : 0.0;
+      double slope = c->eventEdge ? c->eventEdge->slope : 0.0;
       keep = c->height < DBL_MAX && D * slope < g_DistEpsilon + m_maxHeight;
     }
     if (keep) {
@@ -153,8 +154,7 @@ ssVertex* Engine::ComputeVertexEvent(ssVertex* prev, ssVertex* v, ssVertex* next
   return E;
 }
 
-bool Engine::NearEqualOrderIsFixed(const ssVertex* v,
-                                       const std::vector<ssVertex*>& list) const {
+bool Engine::NearEqualOrderIsFixed(const ssVertex* v, const std::vector<ssVertex*>& list) const {
   double h0 = std::numeric_limits<double>::infinity();
   for (const ssVertex* c : list) h0 = std::min(h0, c->height);
   std::vector<const ssVertex*> near;

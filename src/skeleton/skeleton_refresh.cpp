@@ -164,7 +164,8 @@ void Engine::RefreshPendingEvents(ssVertex* P1, ssVertex* P2) {
       voidPlaces.push_back(item.place);
       continue;
     }
-    voidsLast = voidsLast && EventKeysAfter(DBL_MAX, -1.0, ssVertex::kEdgeEvent, item.height, item.key, item.type);
+    voidsLast = voidsLast && EventKeysAfter(DBL_MAX, -1.0, ssVertex::kEdgeEvent, item.height,
+                                            item.key, item.type);
     // Codes need no NaN key.
     coded = coded && !std::isnan(item.height) && !std::isnan(item.key);
     items.push_back(item);
@@ -266,7 +267,9 @@ void Engine::RefreshPendingEvents(ssVertex* P1, ssVertex* P2) {
   // Split and height-limit events that now neighbour P1 or P2 take them, in queue order.
   for (uint32_t place : popOrder) {
     ssVertex* x = m_events[place];
-    if ((x->type != ssVertex::kHeightLimitEvent && x->type != ssVertex::kSplitEvent) || !x->sourceVertex) continue;
+    if ((x->type != ssVertex::kHeightLimitEvent && x->type != ssVertex::kSplitEvent) ||
+        !x->sourceVertex)
+      continue;
     const ssVertex* src = x->sourceVertex;
     for (ssVertex* P : {P1, P2}) {
       if (!P) continue;

@@ -125,6 +125,7 @@ void Engine::ApplySplitEvent(ssVertex* s) {
   F->end = P1->next;
   F->end->leftEdge = F;
   F->source = E->source;
+  F->slope = E->slope;
   F->range = CInterval<double>(std::min(t, E->range.high), std::max(t, E->range.high));
   P1->eventEdge = s->leftEdge;
   P1->rightEdge = F;
@@ -154,6 +155,7 @@ void Engine::ApplySplitEvent(ssVertex* s) {
   G->start->rightEdge = G;
   G->end = P2;
   G->source = E->source;
+  G->slope = E->slope;
   G->range = CInterval<double>(std::min(t, E->range.low), std::max(t, E->range.low));
   P2->eventEdge = s->rightEdge;
   P2->leftEdge = G;

@@ -167,7 +167,7 @@ std::unique_ptr<SplitSearch> Engine::MakeSplitSearch() const {
 }
 
 bool Engine::SplitRegion(const SplitRay& ray, const SplitEdge& opposite, double& lo,
-                             double& hi) const {
+                         double& hi) const {
   const CVec2<double>& b = ray.bisector;
   // The trial's own first test: no candidate against a line parallel to the ray.
   if (Parallel2d(opposite.dir, b, m_parallelEpsilon)) return false;
@@ -192,7 +192,7 @@ bool Engine::SplitRegion(const SplitRay& ray, const SplitEdge& opposite, double&
 }
 
 double Engine::SplitHeightFloor(const SplitRay& ray, const SplitEdge& opposite, double lo,
-                                    double hi) const {
+                                double hi) const {
   const CVec2<double>& b = ray.bisector;
   if (!(b.SquareLength() > 0.5)) return 0;
   const CVec2<double>& uo = opposite.dir;
@@ -258,7 +258,7 @@ double Engine::SplitHeightFloor(const SplitRay& ray, const SplitEdge& opposite, 
 }
 
 bool Engine::LowSplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next, double lowest,
-                                    std::vector<ssVertex*>& out) {
+                                std::vector<ssVertex*>& out) {
   if (v->convex || m_inputCount == 0) return true;
   // The search reads the opposite lines that InitEvents makes of the input's edges; without
   // them every trial is made.
@@ -279,8 +279,8 @@ bool Engine::LowSplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next, dou
   ray.u2 = frame.L2.Dir();
   ray.a1 = v->leftEdge->source->angle;
   ray.a2 = v->rightEdge->source->angle;
-  ray.k1 = std::tan(ray.a1);
-  ray.k2 = std::tan(ray.a2);
+  ray.k1 = v->leftEdge->slope;
+  ray.k2 = v->rightEdge->slope;
   ray.margin = 2 * m_distEpsilon + 1e-9 * (1 + std::fabs(v->point.x) + std::fabs(v->point.y));
   ray.scale = 1 + std::fabs(v->point.x) + std::fabs(v->point.y) +
               (std::isfinite(m_diagonal) ? m_diagonal : 0);

@@ -61,7 +61,9 @@ TEST(SkeletonQueue, HeapMovesLikeTheStandardHeap) {
   }
   skeleton::Engine engine;
   std::vector<ssVertex*> reference;
-  auto order = [](const ssVertex* a, const ssVertex* b) { return skeleton::Engine::EventOrder(a, b); };
+  auto order = [](const ssVertex* a, const ssVertex* b) {
+    return skeleton::Engine::EventOrder(a, b);
+  };
   size_t next = 0;
   std::vector<ssVertex*> ours;
   std::vector<ssVertex*> theirs;
