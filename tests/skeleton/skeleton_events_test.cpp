@@ -88,10 +88,9 @@ TEST(SkeletonEvents, StoppedReflexVertexStaysInsideTheOutline) {
   run.Outer({{0, 0}, {8, 0}, {8, 2}, {3, 2}, {3, 8}, {0, 8}});
   skeleton::Engine& e = *run.engine;
   e.m_maxHeight = 0.5;
-  ssVertex* h = e.MakeHeightLimitEvent(e.m_vertices[3]);
+  OwnedVertex h(e.MakeHeightLimitEvent(e.m_vertices[3]));
   EXPECT_NEAR(h->point.x, 2.5, 1e-12);
   EXPECT_NEAR(h->point.y, 1.5, 1e-12);
-  delete h;
 }
 
 TEST(SkeletonEvents, EventWithoutAPointIsDropped) {
@@ -140,11 +139,9 @@ TEST(SkeletonEvents, ZeroToleranceLeavesTiedVerticesWithoutEvents) {
   skeleton::Engine& e = *run.engine;
   e.m_distEpsilon = 0;
   ssVertex* v = e.m_vertices[0];
-  ssVertex* c1 = e.EdgeCandidate(v->prev, v, true);
-  ssVertex* c2 = e.EdgeCandidate(v, v->next, false);
+  OwnedVertex c1(e.EdgeCandidate(v->prev, v, true));
+  OwnedVertex c2(e.EdgeCandidate(v, v->next, false));
   ASSERT_EQ(c1->height, c2->height);
-  delete c1;
-  delete c2;
   EXPECT_EQ(e.ComputeVertexEvent(v->prev, v, v->next), nullptr);
   EXPECT_FALSE(e.ExtractSkeleton(DBL_MAX));
   EXPECT_EQ(e.m_faces.size(), 4u);

@@ -19,6 +19,20 @@ constexpr double kDeg45 = kPi / 4;
 
 inline double Deg(double degrees) { return degrees * kPi / 180; }
 
+// A candidate or event a test makes outside the engine, deleted at the end of the scope.
+using OwnedVertex = std::unique_ptr<ssVertex>;
+
+// OwnedVertices release{list}: every vertex the list holds at the end of the scope deleted, for
+// lists that a stage fills.
+struct OwnedVertices {
+  std::vector<ssVertex*>& list;
+  OwnedVertices(const OwnedVertices&) = delete;
+  OwnedVertices& operator=(const OwnedVertices&) = delete;
+  ~OwnedVertices() {
+    for (ssVertex* v : list) delete v;
+  }
+};
+
 // One ring of input records. angles holds one slope per edge (a single value is used for every
 // edge); vertical marks the edges whose face is vertical (empty: none).
 std::vector<tLine*>* NewRing(const Pts& pts, const std::vector<double>& angles,

@@ -161,14 +161,13 @@ TEST(SkeletonRings, CopyVertexLeavesTheEventFieldsFresh) {
   v.isNode = true;
   v.type = 3;
   v.sourceVertex = &v;
-  ssVertex* c = skeleton::Engine::CopyVertex(&v);
+  OwnedVertex c(skeleton::Engine::CopyVertex(&v));
   EXPECT_EQ(c->point, v.point);
   EXPECT_EQ(c->height, 3);
   EXPECT_EQ(c->secondaryKey, 4);
   EXPECT_TRUE(c->isNode);
   EXPECT_EQ(c->type, 1);
   EXPECT_EQ(c->sourceVertex, nullptr);
-  delete c;
 }
 
 TEST(SkeletonRings, DeletingTheEngineReleasesSharedLinesOnce) {
