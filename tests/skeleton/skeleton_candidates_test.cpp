@@ -163,8 +163,10 @@ TEST(SkeletonSplitCandidates, ReflexCornerOfAnLShape) {
   EXPECT_EQ(all[0]->eventEdge, e.m_edges[0]);
   // A split no lower than the input's diagonal is dropped.
   e.m_diagonal = 0.5;
-  e.SplitCandidates(v->prev, v, v->next, out);
-  EXPECT_TRUE(out.empty());
+  std::vector<ssVertex*> low;
+  OwnedVertices releaseLow{low};
+  e.SplitCandidates(v->prev, v, v->next, low);
+  EXPECT_TRUE(low.empty());
 }
 
 TEST(SkeletonSplitCandidates, ConvexVerticesHaveNone) {
@@ -172,6 +174,7 @@ TEST(SkeletonSplitCandidates, ConvexVerticesHaveNone) {
   run.Outer({{0, 0}, {2, 0}, {4, 0}, {4, 4}, {0, 4}});
   skeleton::Engine& e = *run.engine;
   std::vector<ssVertex*> out;
+  OwnedVertices releaseOut{out};
   for (ssVertex* v : std::vector<ssVertex*>(e.m_vertices)) {
     e.SplitCandidates(v->prev, v, v->next, out);
   }
