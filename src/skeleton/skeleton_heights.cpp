@@ -18,6 +18,12 @@ namespace {
 
 bool IsVertical(const ssEdge* e) { return e && e->source && e->source->vertical; }
 
+bool IsVerticalFace(const ssFace* face) { return face->source && face->source->vertical; }
+
+double Distance3d(const ssVertex* x, const ssVertex* y) {
+  return (x->point3d - y->point3d).Length();
+}
+
 void Release(CPlane*& plane) {
   if (plane) plane->Free();
   plane = nullptr;
@@ -292,15 +298,23 @@ bool Engine::PlaceVerticalFaceVertices() {
   for (const ssFace* face : m_faces) {
     if (face->arcs.empty()) return false;
   }
-  auto distance = [](const ssVertex* x, const ssVertex* y) {
-    return (x->point3d - y->point3d).Length();
-  };
-  auto verticalFace = [](const ssFace* face) { return face->source && face->source->vertical; };
+  // The passes in order: each places what the passes before it leave unplaced, some reading
+  // the vertices those have placed.
+  PlaceVerticalTriangleApexes();
+  PlaceStoppedBesideInputVertices();
+  PlaceTrianglesAtVerticalEdges();
+  WalkUpVerticalFaces();
+  PlaceStoppedAfterNodes();
+  PlaceBesideVerticalInputEdges();
+  PlaceRestOnVerticalPlanes();
+  return true;
+}
 
+void Engine::PlaceVerticalTriangleApexes() {
   // Vertical triangles: the apex where the planes of its two edges meet the plane of its
   // event edge.
   for (ssFace* face : m_faces) {
-    if (!verticalFace(face) || face->arcs.size() != 3) continue;
+    if (!IsVerticalFace(face) || face->arcs.size() != 3) continue;
     ssVertex* p = face->arcs[1].first;
     ssVertex* q = face->arcs[1].second;
     if (p->isNode) continue;
@@ -312,10 +326,12 @@ bool Engine::PlaceVerticalFaceVertices() {
       q->processed = true;
     }
   }
+}
 
+void Engine::PlaceStoppedBesideInputVertices() {
   // Stopped vertices on vertical faces, next to an input vertex.
   for (ssFace* face : m_faces) {
-    if (!verticalFace(face) || face->arcs.size() <= 1) continue;
+    if (!IsVerticalFace(face) || face->arcs.size() <= 1) continue;
     for (size_t i = 1; i < face->arcs.size(); ++i) {
       ssVertex* p = face->arcs[i].first;
       ssVertex* q = face->arcs[i].second;
@@ -329,7 +345,9 @@ bool Engine::PlaceVerticalFaceVertices() {
       }
     }
   }
+}
 
+void Engine::PlaceTrianglesAtVerticalEdges() {
   // Triangles at vertical edges: taken only when the point is close to where the vertex is.
   for (ssFace* face : m_faces) {
     if (face->arcs.size() != 3) continue;
@@ -340,12 +358,14 @@ bool Engine::PlaceVerticalFaceVertices() {
     ScopeGuard release([&] { Release(L); });
     CVec3<double> X;
     if (L && IntersectLineWithEdgePlane(q->eventEdge, L, X) &&
-        (q->point3d - X).Length() < 0.1 * distance(p, q)) {
+        (q->point3d - X).Length() < 0.1 * Distance3d(p, q)) {
       q->point3d = X;
       q->processed = true;
     }
   }
+}
 
+void Engine::WalkUpVerticalFaces() {
   // Walking up vertical faces from placed vertices.
   auto edgesCross = [this](const ssVertex* x) {
     if (!x->leftEdge || !x->rightEdge) return false;
@@ -353,12 +373,12 @@ bool Engine::PlaceVerticalFaceVertices() {
                        m_parallelEpsilon);
   };
   for (ssFace* face : m_faces) {
-    if (!verticalFace(face) || face->arcs.size() <= 1) continue;
+    if (!IsVerticalFace(face) || face->arcs.size() <= 1) continue;
     for (size_t i = 1; i < face->arcs.size(); ++i) {
       ssVertex* p = face->arcs[i].first;
       ssVertex* q = face->arcs[i].second;
       if (!p->processed || q->processed) continue;
-      double d = distance(p, q);
+      double d = Distance3d(p, q);
       for (const ssVertex* x : {p, q}) {
         if (!edgesCross(x)) continue;
         CCurve3d* L = IntersectEdgePlanes(x->leftEdge, x->rightEdge);
@@ -374,10 +394,12 @@ bool Engine::PlaceVerticalFaceVertices() {
       }
     }
   }
+}
 
+void Engine::PlaceStoppedAfterNodes() {
   // Stopped vertices after nodes on vertical faces.
   for (ssFace* face : m_faces) {
-    if (!verticalFace(face) || face->arcs.size() <= 1) continue;
+    if (!IsVerticalFace(face) || face->arcs.size() <= 1) continue;
     for (size_t i = 1; i < face->arcs.size(); ++i) {
       ssVertex* p = face->arcs[i].first;
       ssVertex* q = face->arcs[i].second;
@@ -396,11 +418,13 @@ bool Engine::PlaceVerticalFaceVertices() {
       }
     }
   }
+}
 
+void Engine::PlaceBesideVerticalInputEdges() {
   // Faces beside vertical input edges: an unplaced end of an arc from the face's start (or end)
   // vertex moves onto the line where the vertical plane meets the face's own plane.
   for (ssFace* face : m_faces) {
-    if (verticalFace(face) || face->arcs.size() <= 1) continue;
+    if (IsVerticalFace(face) || face->arcs.size() <= 1) continue;
     ssVertex* first = face->arcs[0].first;
     ssVertex* last = face->arcs[0].second;
     bool atStart = IsVertical(first->leftEdge);
@@ -425,51 +449,52 @@ bool Engine::PlaceVerticalFaceVertices() {
       }
     }
   }
+}
 
-  // The rest onto the vertical planes of their edges.
-  // Places x on the vertical planes of its edges; false when x must stay unplaced.
-  auto placeOnVerticalPlanes = [&](ssVertex* x, bool projectParallel) {
-    bool left = IsVertical(x->leftEdge);
-    bool right = IsVertical(x->rightEdge);
-    if (!left && !right) return true;
-    CPlane* PL = left ? MakeEdgePlane(x->leftEdge) : nullptr;
-    CPlane* PR = right ? MakeEdgePlane(x->rightEdge) : nullptr;
-    CCurve3d* L = nullptr;
-    ScopeGuard release([&] {
-      Release(PL);
-      Release(PR);
-      Release(L);
-    });
-    if (left && !right) {
+bool Engine::PlaceOnVerticalPlanes(ssVertex* x, bool projectParallel) const {
+  bool left = IsVertical(x->leftEdge);
+  bool right = IsVertical(x->rightEdge);
+  if (!left && !right) return true;
+  CPlane* PL = left ? MakeEdgePlane(x->leftEdge) : nullptr;
+  CPlane* PR = right ? MakeEdgePlane(x->rightEdge) : nullptr;
+  CCurve3d* L = nullptr;
+  ScopeGuard release([&] {
+    Release(PL);
+    Release(PR);
+    Release(L);
+  });
+  if (left && !right) {
+    x->point3d = Project(PL, x->point3d);
+  } else if (right && !left) {
+    x->point3d = Project(PR, x->point3d);
+  } else {
+    CVec3<double> nL = PL->GetNormal();
+    CVec3<double> nR = PR->GetNormal();
+    if (projectParallel && CVec3IsParallel(nL, nR, g_DistEpsilon)) {
       x->point3d = Project(PL, x->point3d);
-    } else if (right && !left) {
-      x->point3d = Project(PR, x->point3d);
-    } else {
-      CVec3<double> nL = PL->GetNormal();
-      CVec3<double> nR = PR->GetNormal();
-      if (projectParallel && CVec3IsParallel(nL, nR, g_DistEpsilon)) {
-        x->point3d = Project(PL, x->point3d);
-        return true;
-      }
-      L = FirstPlaneCurve(PL, PR);
-      if (!L) return false;
-      x->point3d = NearestOnCurve(L, x->point3d);
+      return true;
     }
-    return true;
-  };
+    L = FirstPlaneCurve(PL, PR);
+    if (!L) return false;
+    x->point3d = NearestOnCurve(L, x->point3d);
+  }
+  return true;
+}
+
+void Engine::PlaceRestOnVerticalPlanes() {
+  // The rest onto the vertical planes of their edges.
   for (ssFace* face : m_faces) {
     if (face->arcs.size() <= 1) continue;
     for (size_t i = 1; i < face->arcs.size(); ++i) {
       ssVertex* p = face->arcs[i].first;
       ssVertex* q = face->arcs[i].second;
       if (!p->processed) {
-        if (!placeOnVerticalPlanes(p, false)) continue;
+        if (!PlaceOnVerticalPlanes(p, false)) continue;
         p->processed = true;
       }
-      if (!q->processed && placeOnVerticalPlanes(q, true)) q->processed = true;
+      if (!q->processed && PlaceOnVerticalPlanes(q, true)) q->processed = true;
     }
   }
-  return true;
 }
 
 }  // namespace ormo

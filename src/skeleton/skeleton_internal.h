@@ -440,7 +440,18 @@ class Engine {
   bool ComputeHeights();
   void RefineOnVerticalPlanes(ssVertex* v);
   bool ComputeClippedHeights();
+  // Places the nodes on and beside vertical faces, in the passes below; false when a face has
+  // no arcs.
   bool PlaceVerticalFaceVertices();
+  void PlaceVerticalTriangleApexes();
+  void PlaceStoppedBesideInputVertices();
+  void PlaceTrianglesAtVerticalEdges();
+  void WalkUpVerticalFaces();
+  void PlaceStoppedAfterNodes();
+  void PlaceBesideVerticalInputEdges();
+  void PlaceRestOnVerticalPlanes();
+  // Places x on the vertical planes of its edges; false when x must stay unplaced.
+  bool PlaceOnVerticalPlanes(ssVertex* x, bool projectParallel) const;
   // A new curve (the caller frees it) where the planes of two edges meet; null when none.
   CCurve3d* IntersectEdgePlanes(const ssEdge* E1, const ssEdge* E2) const;
   bool IntersectLineWithEdgePlane(const ssEdge* E, const CCurve3d* L, CVec3<double>& X) const;
