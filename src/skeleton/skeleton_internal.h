@@ -514,6 +514,8 @@ class Engine {
                           double hi) const;
   bool LowSplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next, double lowest,
                           std::vector<ssVertex*>& out);
+  // The state and the stages of one vertex's search (skeleton_split_search.cpp).
+  struct LowSplitTrials;
   // Y: where the extended ray of v meets the opposite line.
   bool SplitPointOn(const SplitFrame& frame, const ssVertex* v, const ssEdge* e, const CLine2d& Lo,
                     const CVec2<double>& Y, CVec2<double>& P) const;
