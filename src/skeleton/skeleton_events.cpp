@@ -9,6 +9,14 @@ using namespace skeleton;
 
 namespace {
 
+// An edge made by an event takes the input edge, line and range of the edge it continues.
+void TakeLineOf(ssEdge* to, const ssEdge* from) {
+  to->source = from->source;
+  to->slope = from->slope;
+  to->line = from->line;
+  to->range = from->range;
+}
+
 // Walks from start along prev (forward = false) or next links, start first, to the first vertex
 // near P; returns it and the number of steps, or null when none is found within bound.
 ssVertex* WalkToNear(ssVertex* start, bool forward, const CVec2<double>& P, double tol,
@@ -363,24 +371,24 @@ bool Engine::HandleEdgeEventAtEndpoint(ssVertex* e) {
   return false;
 }
 
+ssVertex* Engine::VertexAtEdgeEvent(const std::vector<ssVertex*>& nearVertices,
+                                    const ssVertex* e) const {
+  if (nearVertices.size() == 1) return nearVertices[0];
+  // The nearer of the first vertices near the event's point along the wavefront, walking back
+  // from its left end and on from its right end.
+  const double tol = m_distEpsilon;
+  size_t k1 = 0;
+  size_t k2 = 0;
+  ssVertex* w1 = WalkToNear(e->prev, false, e->point, tol, WalkBound(), &k1);
+  ssVertex* w2 = WalkToNear(e->next, true, e->point, tol, WalkBound(), &k2);
+  if (w1 && w2) return k1 < k2 ? w1 : w2;
+  return w1 ? w1 : w2;
+}
+
 void Engine::HandleEdgeEventAtVertex(std::vector<ssVertex*> nearVertices, ssVertex* e) {
   ssVertex* a = e->prev;
   ssVertex* b = e->next;
-  const double tol = m_distEpsilon;
-  ssVertex* w = nullptr;
-  if (nearVertices.size() == 1) {
-    w = nearVertices[0];
-  } else {
-    size_t k1 = 0;
-    size_t k2 = 0;
-    ssVertex* w1 = WalkToNear(a, false, e->point, tol, WalkBound(), &k1);
-    ssVertex* w2 = WalkToNear(b, true, e->point, tol, WalkBound(), &k2);
-    if (w1 && w2) {
-      w = k1 < k2 ? w1 : w2;
-    } else {
-      w = w1 ? w1 : w2;
-    }
-  }
+  ssVertex* w = VertexAtEdgeEvent(nearVertices, e);
   if (!w) return;
 
   if (w->next == a) {
@@ -440,73 +448,69 @@ void Engine::HandleEdgeEventAtVertex(std::vector<ssVertex*> nearVertices, ssVert
     e->height += m_distEpsilon;
     PushEvent(e);
   } else {
-    // Case F: the collapsing edge meets the wavefront at w, which splits the loop in two.
-    if (!b->rightEdge || !b->rightEdge->end || !a->leftEdge || !a->leftEdge->start ||
-        !w->leftEdge || !w->prev) {
-      return;
-    }
-    for (ssVertex* x : {a, b}) {
-      if (!x->processed) AddArc(x, w);
-    }
-    a->processed = true;
-    b->processed = true;
-    e->eventEdge->active = false;
-    RemoveActive(a);
-    RemoveActive(b);
-
-    ssVertex* X = b->rightEdge->end;
-    ssVertex* n = new ssVertex;
-    n->point = e->point;
-    n->convex = true;
-    n->isNode = true;
-    n->prev = w->prev;
-    n->next = X;
-    n->leftEdge = w->leftEdge;
-    n->eventEdge = b->rightEdge;
-    n->height = e->height;
-    n->secondaryKey = e->secondaryKey;
-    if (X == w) {
-      n->next = n->prev;
-      n->prev->next = n;
-    } else {
-      n->prev->next = n;
-      n->leftEdge->end = n;
-    }
-    n->next->prev = n;
-
-    ssEdge* E1 = new ssEdge;
-    E1->active = false;
-    E1->start = n;
-    E1->end = X;
-    if (X->leftEdge) {
-      E1->source = X->leftEdge->source;
-      E1->slope = X->leftEdge->slope;
-      E1->line = X->leftEdge->line;
-      E1->range = X->leftEdge->range;
-    }
-    n->rightEdge = E1;
-    m_vertices.push_back(n);
-    InsertActiveBefore(n, w->prev);
-    RecomputeVertex(n);
-
-    ssVertex* Y = a->leftEdge->start;
-    w->prev = Y;
-    Y->next = w;
-    ssEdge* E2 = new ssEdge;
-    E2->active = false;
-    E2->start = Y;
-    E2->end = w;
-    if (Y->rightEdge) {
-      E2->source = Y->rightEdge->source;
-      E2->slope = Y->rightEdge->slope;
-      E2->line = Y->rightEdge->line;
-      E2->range = Y->rightEdge->range;
-    }
-    w->leftEdge = E2;
-    RecomputeVertex(w);
-    AppendEdge(E1);
-    AppendEdge(E2);
+    SplitLoopAtVertex(e, w);
   }
+}
+
+void Engine::SplitLoopAtVertex(ssVertex* e, ssVertex* w) {
+  // Case F: the collapsing edge meets the wavefront at w, which splits the loop in two.
+  ssVertex* a = e->prev;
+  ssVertex* b = e->next;
+  if (!b->rightEdge || !b->rightEdge->end || !a->leftEdge || !a->leftEdge->start || !w->leftEdge ||
+      !w->prev) {
+    return;
+  }
+  for (ssVertex* x : {a, b}) {
+    if (!x->processed) AddArc(x, w);
+  }
+  a->processed = true;
+  b->processed = true;
+  e->eventEdge->active = false;
+  RemoveActive(a);
+  RemoveActive(b);
+
+  ssVertex* X = b->rightEdge->end;
+  ssVertex* n = new ssVertex;
+  n->point = e->point;
+  n->convex = true;
+  n->isNode = true;
+  n->prev = w->prev;
+  n->next = X;
+  n->leftEdge = w->leftEdge;
+  n->eventEdge = b->rightEdge;
+  n->height = e->height;
+  n->secondaryKey = e->secondaryKey;
+  if (X == w) {
+    n->next = n->prev;
+    n->prev->next = n;
+  } else {
+    n->prev->next = n;
+    n->leftEdge->end = n;
+  }
+  n->next->prev = n;
+
+  ssEdge* E1 = new ssEdge;
+  E1->active = false;
+  E1->start = n;
+  E1->end = X;
+  if (X->leftEdge) TakeLineOf(E1, X->leftEdge);
+  n->rightEdge = E1;
+  m_vertices.push_back(n);
+  InsertActiveBefore(n, w->prev);
+  RecomputeVertex(n);
+
+  ssVertex* Y = a->leftEdge->start;
+  w->prev = Y;
+  Y->next = w;
+  ssEdge* E2 = new ssEdge;
+  E2->active = false;
+  E2->start = Y;
+  E2->end = w;
+  if (Y->rightEdge) TakeLineOf(E2, Y->rightEdge);
+  w->leftEdge = E2;
+  RecomputeVertex(w);
+  AppendEdge(E1);
+  AppendEdge(E2);
 }
 
 }  // namespace ormo

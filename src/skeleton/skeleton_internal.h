@@ -371,7 +371,12 @@ class Engine {
   bool IsEdgeEventValid(ssVertex* e);
   bool CollapseTriangle(ssVertex* e);
   bool HandleEdgeEventAtEndpoint(ssVertex* e);
+  // The wavefront vertex at which the edge event e happens (null when none is found).
+  ssVertex* VertexAtEdgeEvent(const std::vector<ssVertex*>& nearVertices, const ssVertex* e) const;
   void HandleEdgeEventAtVertex(std::vector<ssVertex*> nearVertices, ssVertex* e);
+  // The collapsing edge of e meets the wavefront at w, away from its neighbours: the loop splits
+  // in two at w.
+  void SplitLoopAtVertex(ssVertex* e, ssVertex* w);
   void ApplyEdgeEvent(ssVertex* e);
   ssEdge* FindActiveEdge(ssVertex* e, int side);
   void FindActiveVerticesNear(const CVec2<double>& P, std::vector<ssVertex*>& out);
