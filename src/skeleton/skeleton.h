@@ -16,9 +16,9 @@
 // then free the rings with DestroyTLineVector. An engine serves one run.
 //
 // Ownership: the caller owns the tLine records, their rings and their curves; the records must
-// live until the faces have been read. The engine owns every ssVertex (m_vertices), every ssEdge
-// (m_edges) with the CLine2d of each input edge, and every ssFace (m_faces); it frees them in its
-// destructor. Kernel objects are released through Free(), never deleted.
+// live until the faces have been read. The engine owns every ssVertex, every ssEdge with the
+// CLine2d of each input edge, and every ssFace (m_faces); it frees them in its destructor.
+// Kernel objects are released through Free(), never deleted.
 //
 // Failure: the event loop reports nothing; an event that no longer applies is dropped and the run
 // goes on. ExtractSkeleton returns false when the run leaves a vertex in the wavefront (other than
@@ -27,8 +27,8 @@
 // face ends with no arcs or does not close. Either way the faces stay readable; callers treat
 // false as an error.
 //
-// Tolerances: nearness is a squared 2-D distance against m_distEpsilon squared (the kernel's
-// g_DistEpsilon when the engine is made); parallelism uses m_parallelEpsilon (1e-6, a sine).
+// Tolerances: nearness is a squared 2-D distance against the engine's distance tolerance squared
+// (the kernel's g_DistEpsilon when the engine is made); parallelism uses 1e-6, a sine.
 //
 // The engine's stages and state live behind this face, in skeleton::Engine (skeleton_internal.h);
 // ssSkeleton forwards to it and shows its faces.
@@ -131,6 +131,7 @@ struct ssFace {
   tLine* source = nullptr;
 };
 
+// The engine as its callers use it: rings in, one run, faces out.
 class ssSkeleton {
  public:
   ssSkeleton();

@@ -17,6 +17,17 @@ void TakeLineOf(ssEdge* to, const ssEdge* from) {
   to->range = from->range;
 }
 
+// An edge of a loop that an edge event splits off, from start to end on the line of `from`
+// (when there is one); it sweeps nothing more.
+ssEdge* NewLoopEdge(ssVertex* start, ssVertex* end, const ssEdge* from) {
+  ssEdge* edge = new ssEdge;
+  edge->active = false;
+  edge->start = start;
+  edge->end = end;
+  if (from) TakeLineOf(edge, from);
+  return edge;
+}
+
 // Walks from start along prev (forward = false) or next links, start first, to the first vertex
 // near P; returns it and the number of steps, or null when none is found within bound.
 ssVertex* WalkToNear(ssVertex* start, bool forward, const CVec2<double>& P, double tol,
@@ -489,11 +500,7 @@ void Engine::SplitLoopAtVertex(ssVertex* e, ssVertex* w) {
   }
   n->next->prev = n;
 
-  ssEdge* E1 = new ssEdge;
-  E1->active = false;
-  E1->start = n;
-  E1->end = X;
-  if (X->leftEdge) TakeLineOf(E1, X->leftEdge);
+  ssEdge* E1 = NewLoopEdge(n, X, X->leftEdge);
   n->rightEdge = E1;
   m_vertices.push_back(n);
   InsertActiveBefore(n, w->prev);
@@ -502,11 +509,7 @@ void Engine::SplitLoopAtVertex(ssVertex* e, ssVertex* w) {
   ssVertex* Y = a->leftEdge->start;
   w->prev = Y;
   Y->next = w;
-  ssEdge* E2 = new ssEdge;
-  E2->active = false;
-  E2->start = Y;
-  E2->end = w;
-  if (Y->rightEdge) TakeLineOf(E2, Y->rightEdge);
+  ssEdge* E2 = NewLoopEdge(Y, w, Y->rightEdge);
   w->leftEdge = E2;
   RecomputeVertex(w);
   AppendEdge(E1);

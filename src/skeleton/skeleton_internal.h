@@ -270,27 +270,15 @@ struct SplitRay {
 //   skeleton.cpp             ssSkeleton, DestroyTLineVector
 class Engine {
  public:
-  // ---- What ssSkeleton forwards ----
+  // ---- What ssSkeleton forwards (see there) ----
   Engine();
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
-
-  // Adds the outer ring (ring index 0); it must come first: on an engine that already holds a
-  // ring it adds nothing. A null or empty ring, or one with a record without a segment, adds
-  // nothing.
   void AddOuterPolygon(std::vector<tLine*>* ring);
-  // Adds a further ring (index = last ring + 1, or 1 on an empty engine); same rejections.
   void AddInnerPolygon(std::vector<tLine*>* ring);
-  // 0 (default) or 1: with 1, a vertex between collinear edges next to a vertical face moves
-  // perpendicular to them. Set before the run.
   void SetCollinearMode(int mode);
-  // Full run up to maxHeight (DBL_MAX: to the end); false when the run did not finish (a
-  // vertex left in the wavefront, a face that does not close, a node without a height), the
-  // faces readable all the same.
   bool ExtractSkeleton(double maxHeight);
-  // Run with every height capped at maxHeight; false when a node has no event edge or a face
-  // ends with no arcs or does not close.
   bool ExtractSkeletonClipped(double maxHeight);
 
   // ---- State (members in order; ssSkeleton::m_faces refers to m_faces) ----
