@@ -62,7 +62,7 @@ std::vector<tLine*> Ring(const Pts& pts) {
   for (size_t i = 0; i < pts.size(); ++i) {
     tLine* record = new tLine;
     record->segment = new CLine2d(pts[i], pts[(i + 1) % pts.size()]);
-    record->angle = ormo::test::kPi / 4;
+    record->angle = ormo::kPi / 4;
     ring.push_back(record);
   }
   return ring;

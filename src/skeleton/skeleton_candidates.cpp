@@ -44,27 +44,27 @@ static CVec2<double> CornerBisector(const ssEdge* L, const ssEdge* R, const CVec
   if (DoubleIsEqual(a1, a2, parallelEpsilon)) {
     w = d2 - d1;
   } else {
-    w = d2 * (std::tan(a2) / std::tan(a1)) - d1;
+    w = d2 * (R->slope / L->slope) - d1;
   }
   w = Unit(w);
   // The rate at which w leaves the two lines, each weighed by its slope; the lines are not
   // parallel, so the larger of the two carries the sign.
-  double rise1 = std::tan(a1) * d1.Cross(w);
-  double rise2 = std::tan(a2) * d2.Cross(w);
+  double rise1 = L->slope * d1.Cross(w);
+  double rise2 = R->slope * d2.Cross(w);
   double rise = std::fabs(rise1) >= std::fabs(rise2) ? rise1 : rise2;
   if (rise < 0) w = -w;
   return w;
 }
 
-CVec2<double> ssSkeleton::WeightedBisector(ssVertex* v) { return SlopeBisector(v, false); }
+CVec2<double> Engine::WeightedBisector(ssVertex* v) { return SlopeBisector(v, false); }
 
-CVec2<double> ssSkeleton::WeightedBisectorVertical(ssVertex* v) {
+CVec2<double> Engine::WeightedBisectorVertical(ssVertex* v) {
   // The collinear mode makes a vertex between collinear edges move perpendicular to them
   // whatever their slopes and flags.
   return SlopeBisector(v, m_collinearMode != 0);
 }
 
-CVec2<double> ssSkeleton::SlopeBisector(ssVertex* v, bool perpendicularToCollinear) {
+CVec2<double> Engine::SlopeBisector(ssVertex* v, bool perpendicularToCollinear) {
   const ssEdge* L = v->leftEdge;
   const ssEdge* R = v->rightEdge;
   if (!L || !R || !L->line || !R->line) return v->bisector;
@@ -92,7 +92,7 @@ CVec2<double> ssSkeleton::SlopeBisector(ssVertex* v, bool perpendicularToColline
       // the vertex runs almost along it, turned by a tiny angle towards the region.
       double theta = std::min(g_AngleEpsilon, m_distEpsilon / R->line->Length());
       CVec2<double> d2r = Rotated(d2, theta);
-      double k = std::tan(a2) / std::tan(a1);
+      double k = R->slope / L->slope;
       CVec2<double> w = Unit(d2r * k - d1);
       if (a2 > a1) w = Rotated(w, -theta);
       b = w;
@@ -106,13 +106,13 @@ CVec2<double> ssSkeleton::SlopeBisector(ssVertex* v, bool perpendicularToColline
   return b;
 }
 
-CVec2<double> ssSkeleton::UpdateBisector(ssVertex* v) {
+CVec2<double> Engine::UpdateBisector(ssVertex* v) {
   bool vertical = (v->leftEdge && v->leftEdge->source && v->leftEdge->source->vertical) ||
                   (v->rightEdge && v->rightEdge->source && v->rightEdge->source->vertical);
   return vertical ? WeightedBisectorVertical(v) : WeightedBisector(v);
 }
 
-ssVertex* ssSkeleton::EdgeCandidate(ssVertex* a, ssVertex* b, bool atB) {
+ssVertex* Engine::EdgeCandidate(ssVertex* a, ssVertex* b, bool atB) {
   if (!a || !b) return nullptr;
   ssVertex* c = new ssVertex;
   c->prev = a;
@@ -121,7 +121,7 @@ ssVertex* ssSkeleton::EdgeCandidate(ssVertex* a, ssVertex* b, bool atB) {
   c->leftEdge = a->leftEdge;
   c->rightEdge = b->rightEdge;
   c->isNode = true;
-  c->type = 1;
+  c->type = ssVertex::kEdgeEvent;
 
   const double pe = m_parallelEpsilon;
   const CVec2<double>& ba = a->bisector;
@@ -209,8 +209,7 @@ ssVertex* ssSkeleton::EdgeCandidate(ssVertex* a, ssVertex* b, bool atB) {
 // vertex alone (SplitFrame) are made once per vertex, and those of each opposite edge
 // (OppositeLines) once per run of InitEvents, so that a trial builds one line only.
 
-bool ssSkeleton::MakeSplitFrame(ssVertex* prev, ssVertex* v, ssVertex* next,
-                                SplitFrame& frame) const {
+bool Engine::MakeSplitFrame(ssVertex* prev, ssVertex* v, ssVertex* next, SplitFrame& frame) const {
   const ssEdge* E1 = v->leftEdge;
   const ssEdge* E2 = v->rightEdge;
   if (!prev || !next || !E1 || !E2 || !E1->start || !E1->end || !E2->start || !E2->end) {
@@ -230,18 +229,18 @@ bool ssSkeleton::MakeSplitFrame(ssVertex* prev, ssVertex* v, ssVertex* next,
   return true;
 }
 
-OppositeLines ssSkeleton::MakeOppositeLines(const ssEdge* e) {
+OppositeLines Engine::MakeOppositeLines(const ssEdge* e) {
   OppositeLines lines;
   lines.forward = CLine2d(e->start->point, e->end->point);
   lines.forward.DoubleExtend();
   lines.reversed = lines.forward;
   lines.reversed.Reverse();
-  lines.slope = std::tan(e->source->angle);
+  lines.slope = e->slope;
   return lines;
 }
 
-void ssSkeleton::SplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next,
-                                 std::vector<ssVertex*>& out) {
+void Engine::SplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next,
+                             std::vector<ssVertex*>& out) {
   if (v->convex || m_inputCount == 0) return;
   SplitFrame frame;
   if (!MakeSplitFrame(prev, v, next, frame)) return;
@@ -260,8 +259,8 @@ void ssSkeleton::SplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next,
   }
 }
 
-void ssSkeleton::SplitCandidate(ssVertex* prev, ssVertex* v, ssVertex* next, ssVertex* w,
-                                std::vector<ssVertex*>& out) {
+void Engine::SplitCandidate(ssVertex* prev, ssVertex* v, ssVertex* next, ssVertex* w,
+                            std::vector<ssVertex*>& out) {
   if (v->convex || !w) return;
   ssEdge* e = w->rightEdge;
   if (!e || !e->start || !e->end) return;
@@ -270,8 +269,8 @@ void ssSkeleton::SplitCandidate(ssVertex* prev, ssVertex* v, ssVertex* next, ssV
   TrySplit(frame, prev, v, next, e, MakeOppositeLines(e), out);
 }
 
-void ssSkeleton::TrySplit(const SplitFrame& frame, ssVertex* prev, ssVertex* v, ssVertex* next,
-                          ssEdge* e, const OppositeLines& opposite, std::vector<ssVertex*>& out) {
+void Engine::TrySplit(const SplitFrame& frame, ssVertex* prev, ssVertex* v, ssVertex* next,
+                      ssEdge* e, const OppositeLines& opposite, std::vector<ssVertex*>& out) {
   if (Parallel2d(opposite.forward.StartVt(), v->bisector, m_parallelEpsilon)) return;
   // Where the extended ray meets the opposite edge's line; the last test of the split point
   // reads it.
@@ -345,9 +344,9 @@ void ssSkeleton::TrySplit(const SplitFrame& frame, ssVertex* prev, ssVertex* v, 
   out.push_back(c);
 }
 
-bool ssSkeleton::SplitParameterOutside(const SplitFrame& frame, const ssVertex* v, const ssEdge* e,
-                                       const OppositeLines& opposite, double lo, double hi,
-                                       double margin, int orientation) const {
+bool Engine::SplitParameterOutside(const SplitFrame& frame, const ssVertex* v, const ssEdge* e,
+                                   const OppositeLines& opposite, double lo, double hi,
+                                   double margin, int orientation) const {
   // The split point is where the height over e equals the height over the edge of v that
   // SplitPoint chooses (the one closer to perpendicular to e): on v's ray at the parameter t
   // with T·d_e(t) = K·d_c(t), T and K the tangents of the two slopes and d the signed distances
@@ -364,10 +363,10 @@ bool ssSkeleton::SplitParameterOutside(const SplitFrame& frame, const ssVertex* 
   if (!(std::fabs(c1 - c2) > 1e-9)) return false;
   bool useRight = c2 < c1;
   const CVec2<double>& uc = useRight ? u2 : u1;
-  double ac = (useRight ? v->rightEdge : v->leftEdge)->source->angle;
+  const ssEdge* ec = useRight ? v->rightEdge : v->leftEdge;
   double T = opposite.slope;
   // Nearly equal slopes weigh the corner evenly, as SplitPoint does.
-  double K = DoubleIsEqual(e->source->angle, ac, m_parallelEpsilon) ? T : std::tan(ac);
+  double K = DoubleIsEqual(e->source->angle, ec->source->angle, m_parallelEpsilon) ? T : ec->slope;
   const CVec2<double>& b = v->bisector;
   double sc = uc.Cross(b);
   double ce = uo.Cross(v->point - opposite.forward.Pos());
@@ -383,7 +382,7 @@ bool ssSkeleton::SplitParameterOutside(const SplitFrame& frame, const ssVertex* 
   return forward && reversed;
 }
 
-bool ssSkeleton::OrientOppositeLine(CLine2d* outLine, CLine2d* inLine, CLine2d*& opposite) {
+bool Engine::OrientOppositeLine(CLine2d* outLine, CLine2d* inLine, CLine2d*& opposite) {
   // Extending the two lines leaves their directions, which the parallel tests read.
   outLine->DoubleExtend();
   inLine->DoubleExtend();
@@ -392,8 +391,8 @@ bool ssSkeleton::OrientOppositeLine(CLine2d* outLine, CLine2d* inLine, CLine2d*&
   return true;
 }
 
-bool ssSkeleton::OppositeRunsBackwards(const CLine2d& outFull, const CLine2d& inFull,
-                                       const CLine2d& opposite) const {
+bool Engine::OppositeRunsBackwards(const CLine2d& outFull, const CLine2d& inFull,
+                                   const CLine2d& opposite) const {
   const double pe = m_parallelEpsilon;
   CVec2<double> dOpp = opposite.Dir();
   // Against a parallel edge of the vertex: reversed when it runs the same way.
@@ -415,7 +414,7 @@ bool ssSkeleton::OppositeRunsBackwards(const CLine2d& outFull, const CLine2d& in
   return tIn > tOut;
 }
 
-bool ssSkeleton::SplitPoint(ssVertex* v, ssEdge* e, bool reversed, CVec2<double>& P) {
+bool Engine::SplitPoint(ssVertex* v, ssEdge* e, bool reversed, CVec2<double>& P) {
   if (!v->prev || !v->next || !e->start || !e->end) return false;
   SplitFrame frame;
   if (!MakeSplitFrame(v->prev, v, v->next, frame)) return false;
@@ -426,8 +425,8 @@ bool ssSkeleton::SplitPoint(ssVertex* v, ssEdge* e, bool reversed, CVec2<double>
   return SplitPointOn(frame, v, e, Lo, Y, P);
 }
 
-bool ssSkeleton::SplitPointOn(const SplitFrame& frame, const ssVertex* v, const ssEdge* e,
-                              const CLine2d& Lo, const CVec2<double>& Y, CVec2<double>& P) const {
+bool Engine::SplitPointOn(const SplitFrame& frame, const ssVertex* v, const ssEdge* e,
+                          const CLine2d& Lo, const CVec2<double>& Y, CVec2<double>& P) const {
   double a1 = v->leftEdge->source->angle;
   double a2 = v->rightEdge->source->angle;
   double ao = e->source->angle;
@@ -445,18 +444,18 @@ bool ssSkeleton::SplitPointOn(const SplitFrame& frame, const ssVertex* v, const 
   } else {
     double theta1 = std::atan2(u1.Cross(uo), u1.Dot(uo));
     double theta2 = std::atan2(uo.Cross(u2), uo.Dot(u2));
-    useRight = std::fabs(std::fabs(theta2) - M_PI / 2) <= std::fabs(std::fabs(theta1) - M_PI / 2);
+    useRight = std::fabs(std::fabs(theta2) - kPi / 2) <= std::fabs(std::fabs(theta1) - kPi / 2);
   }
   CVec2<double> X;
   CVec2<double> w;
   if (useRight) {
     if (!FirstCrossing(&Lo, &frame.L2, m_distEpsilon, &X, nullptr, nullptr)) return false;
     w = DoubleIsEqual(ao, a2, m_parallelEpsilon) ? u2 - uo
-                                                 : u2 * (std::tan(a2) / std::tan(ao)) - uo;
+                                                 : u2 * (v->rightEdge->slope / e->slope) - uo;
   } else {
     if (!FirstCrossing(&frame.L1, &Lo, m_distEpsilon, &X, nullptr, nullptr)) return false;
     w = DoubleIsEqual(a1, ao, m_parallelEpsilon) ? uo - u1
-                                                 : uo * (std::tan(ao) / std::tan(a1)) - u1;
+                                                 : uo * (e->slope / v->leftEdge->slope) - u1;
   }
   // The weighted bisector of the corner where the opposite edge's line meets the chosen edge's.
   w = Unit(w);

@@ -9,6 +9,25 @@ using namespace skeleton;
 
 namespace {
 
+// An edge made by an event takes the input edge, line and range of the edge it continues.
+void TakeLineOf(ssEdge* to, const ssEdge* from) {
+  to->source = from->source;
+  to->slope = from->slope;
+  to->line = from->line;
+  to->range = from->range;
+}
+
+// An edge of a loop that an edge event splits off, from start to end on the line of `from`
+// (when there is one); it sweeps nothing more.
+ssEdge* NewLoopEdge(ssVertex* start, ssVertex* end, const ssEdge* from) {
+  ssEdge* edge = new ssEdge;
+  edge->active = false;
+  edge->start = start;
+  edge->end = end;
+  if (from) TakeLineOf(edge, from);
+  return edge;
+}
+
 // Walks from start along prev (forward = false) or next links, start first, to the first vertex
 // near P; returns it and the number of steps, or null when none is found within bound.
 ssVertex* WalkToNear(ssVertex* start, bool forward, const CVec2<double>& P, double tol,
@@ -26,13 +45,13 @@ ssVertex* WalkToNear(ssVertex* start, bool forward, const CVec2<double>& P, doub
 
 }  // namespace
 
-size_t ssSkeleton::EventBudget() const {
+size_t Engine::EventBudget() const {
   // An event consumes or changes a vertex and queues at most a few new ones; a few hundred
   // events per input vertex leave every sound run far from the limit.
   return 256 * (static_cast<size_t>(m_inputCount) + 16);
 }
 
-void ssSkeleton::ProcessEvents() {
+void Engine::ProcessEvents() {
   size_t budget = EventBudget();
   for (size_t count = 0; EventsLeft(); ++count) {
     // A run that exceeds the budget stops with what it has.
@@ -44,13 +63,13 @@ void ssSkeleton::ProcessEvents() {
     }
     ssVertex* e = PopEvent();
     switch (e->type) {
-      case 1:
+      case ssVertex::kEdgeEvent:
         HandleEdgeEvent(e);
         break;
-      case 0:
+      case ssVertex::kSplitEvent:
         HandleSplitEvent(e);
         break;
-      case 3:
+      case ssVertex::kHeightLimitEvent:
         HandleHeightLimitEvent(e);
         break;
       default:
@@ -59,7 +78,7 @@ void ssSkeleton::ProcessEvents() {
   }
 }
 
-void ssSkeleton::AddArc(ssVertex* from, ssVertex* to) {
+void Engine::AddArc(ssVertex* from, ssVertex* to) {
   if (!from || !to) return;
   if (from->processed && to->processed) return;
   // An arc that ends on an input vertex is stored with the input vertex first.
@@ -70,13 +89,13 @@ void ssSkeleton::AddArc(ssVertex* from, ssVertex* to) {
   }
 }
 
-void ssSkeleton::FindActiveVerticesNear(const CVec2<double>& P, std::vector<ssVertex*>& out) {
+void Engine::FindActiveVerticesNear(const CVec2<double>& P, std::vector<ssVertex*>& out) {
   for (ssVertex* v : m_active) {
     if (Near2d(v->point, P, m_distEpsilon)) out.push_back(v);
   }
 }
 
-ssEdge* ssSkeleton::FindActiveEdge(ssVertex* e, int side) {
+ssEdge* Engine::FindActiveEdge(ssVertex* e, int side) {
   ssVertex* a = e->prev;
   ssVertex* b = e->next;
   const ssEdge* reference = side == 1 ? (a ? a->leftEdge : nullptr) : (b ? b->rightEdge : nullptr);
@@ -96,19 +115,19 @@ ssEdge* ssSkeleton::FindActiveEdge(ssVertex* e, int side) {
   return nullptr;
 }
 
-ssVertex* ssSkeleton::MakeHeightLimitEvent(ssVertex* v) {
+ssVertex* Engine::MakeHeightLimitEvent(ssVertex* v) {
   if (!v || m_maxHeight > DBL_MAX) return nullptr;
   ssVertex* e = CopyVertex(v);
   e->sourceVertex = v;
   e->bisector = v->bisector;
   e->height = m_maxHeight;
-  e->type = 3;
+  e->type = ssVertex::kHeightLimitEvent;
   e->isNode = true;
   e->eventEdge = v->leftEdge;
   e->point = v->point;
   const ssEdge* left = v->leftEdge;
   if (left && left->line && left->source) {
-    double d = (m_maxHeight - v->height) / std::tan(left->source->angle);
+    double d = (m_maxHeight - v->height) / left->slope;
     if (d >= 0) {
       // v reaches the height when its distance from the left edge's line has grown by d; it
       // gains |sin| of the angle between its bisector and that line per unit of travel,
@@ -122,14 +141,14 @@ ssVertex* ssSkeleton::MakeHeightLimitEvent(ssVertex* v) {
   return e;
 }
 
-void ssSkeleton::HandleHeightLimitEvent(ssVertex* e) {
+void Engine::HandleHeightLimitEvent(ssVertex* e) {
   ssVertex* w = e->sourceVertex;
   if (!w || w->processed) return;
   if (!w->leftEdge || !w->rightEdge || !w->leftEdge->start || !w->rightEdge->end) return;
   ssVertex* p = e->prev;
   if (p && p->prev && p->prev->prev && p->prev->prev->prev == p) {
     for (ssVertex* x : {p, e->next}) {
-      if (!x || x->type == 3) continue;
+      if (!x || x->type == ssVertex::kHeightLimitEvent) continue;
       if (ssVertex* h = MakeHeightLimitEvent(x)) {
         PushEvent(h);
         m_vertices.push_back(h);
@@ -150,7 +169,7 @@ void ssSkeleton::HandleHeightLimitEvent(ssVertex* e) {
   ReplaceActive(w, e);
 }
 
-void ssSkeleton::HandleEdgeEvent(ssVertex* e) {
+void Engine::HandleEdgeEvent(ssVertex* e) {
   ssVertex* a = e->prev;
   ssVertex* b = e->next;
   if (!a || !b || !e->eventEdge) return;
@@ -187,7 +206,7 @@ void ssSkeleton::HandleEdgeEvent(ssVertex* e) {
   }
 }
 
-bool ssSkeleton::IsEdgeEventValid(ssVertex* e) {
+bool Engine::IsEdgeEventValid(ssVertex* e) {
   ssVertex* a = e->prev;
   ssVertex* b = e->next;
   if (a->processed && !a->isNode) return false;
@@ -199,7 +218,7 @@ bool ssSkeleton::IsEdgeEventValid(ssVertex* e) {
   return !nearVertices.empty();
 }
 
-void ssSkeleton::ApplyEdgeEvent(ssVertex* e) {
+void Engine::ApplyEdgeEvent(ssVertex* e) {
   ssVertex* a = e->prev;
   ssVertex* b = e->next;
   e->eventEdge->active = false;
@@ -223,7 +242,7 @@ void ssSkeleton::ApplyEdgeEvent(ssVertex* e) {
   QueueNextEvents(e, c1, c2);
 }
 
-void ssSkeleton::CloseVertexPair(ssVertex* v, ssVertex*& c1, ssVertex*& c2) {
+void Engine::CloseVertexPair(ssVertex* v, ssVertex*& c1, ssVertex*& c2) {
   ssVertex* p = v->prev;
   if (p && !(p->processed && v->processed)) AddArc(p, v);
   RemoveActive(v);
@@ -236,7 +255,7 @@ void ssSkeleton::CloseVertexPair(ssVertex* v, ssVertex*& c1, ssVertex*& c2) {
   c2 = nullptr;
 }
 
-bool ssSkeleton::CollapseTriangle(ssVertex* e) {
+bool Engine::CollapseTriangle(ssVertex* e) {
   ssVertex* a = e->prev;
   ssVertex* b = e->next;
   if (!a || !b || !a->prev || !a->prev->prev || a->prev->prev->prev != a) return false;
@@ -284,7 +303,7 @@ bool ssSkeleton::CollapseTriangle(ssVertex* e) {
   return true;
 }
 
-bool ssSkeleton::HandleEdgeEventAtEndpoint(ssVertex* e) {
+bool Engine::HandleEdgeEventAtEndpoint(ssVertex* e) {
   ssVertex* a = e->prev;
   ssVertex* b = e->next;
   const double tol = m_distEpsilon;
@@ -363,24 +382,24 @@ bool ssSkeleton::HandleEdgeEventAtEndpoint(ssVertex* e) {
   return false;
 }
 
-void ssSkeleton::HandleEdgeEventAtVertex(std::vector<ssVertex*> nearVertices, ssVertex* e) {
+ssVertex* Engine::VertexAtEdgeEvent(const std::vector<ssVertex*>& nearVertices,
+                                    const ssVertex* e) const {
+  if (nearVertices.size() == 1) return nearVertices[0];
+  // The nearer of the first vertices near the event's point along the wavefront, walking back
+  // from its left end and on from its right end.
+  const double tol = m_distEpsilon;
+  size_t k1 = 0;
+  size_t k2 = 0;
+  ssVertex* w1 = WalkToNear(e->prev, false, e->point, tol, WalkBound(), &k1);
+  ssVertex* w2 = WalkToNear(e->next, true, e->point, tol, WalkBound(), &k2);
+  if (w1 && w2) return k1 < k2 ? w1 : w2;
+  return w1 ? w1 : w2;
+}
+
+void Engine::HandleEdgeEventAtVertex(std::vector<ssVertex*> nearVertices, ssVertex* e) {
   ssVertex* a = e->prev;
   ssVertex* b = e->next;
-  const double tol = m_distEpsilon;
-  ssVertex* w = nullptr;
-  if (nearVertices.size() == 1) {
-    w = nearVertices[0];
-  } else {
-    size_t k1 = 0;
-    size_t k2 = 0;
-    ssVertex* w1 = WalkToNear(a, false, e->point, tol, WalkBound(), &k1);
-    ssVertex* w2 = WalkToNear(b, true, e->point, tol, WalkBound(), &k2);
-    if (w1 && w2) {
-      w = k1 < k2 ? w1 : w2;
-    } else {
-      w = w1 ? w1 : w2;
-    }
-  }
+  ssVertex* w = VertexAtEdgeEvent(nearVertices, e);
   if (!w) return;
 
   if (w->next == a) {
@@ -440,71 +459,61 @@ void ssSkeleton::HandleEdgeEventAtVertex(std::vector<ssVertex*> nearVertices, ss
     e->height += m_distEpsilon;
     PushEvent(e);
   } else {
-    // Case F: the collapsing edge meets the wavefront at w, which splits the loop in two.
-    if (!b->rightEdge || !b->rightEdge->end || !a->leftEdge || !a->leftEdge->start ||
-        !w->leftEdge || !w->prev) {
-      return;
-    }
-    for (ssVertex* x : {a, b}) {
-      if (!x->processed) AddArc(x, w);
-    }
-    a->processed = true;
-    b->processed = true;
-    e->eventEdge->active = false;
-    RemoveActive(a);
-    RemoveActive(b);
-
-    ssVertex* X = b->rightEdge->end;
-    ssVertex* n = new ssVertex;
-    n->point = e->point;
-    n->convex = true;
-    n->isNode = true;
-    n->prev = w->prev;
-    n->next = X;
-    n->leftEdge = w->leftEdge;
-    n->eventEdge = b->rightEdge;
-    n->height = e->height;
-    n->secondaryKey = e->secondaryKey;
-    if (X == w) {
-      n->next = n->prev;
-      n->prev->next = n;
-    } else {
-      n->prev->next = n;
-      n->leftEdge->end = n;
-    }
-    n->next->prev = n;
-
-    ssEdge* E1 = new ssEdge;
-    E1->active = false;
-    E1->start = n;
-    E1->end = X;
-    if (X->leftEdge) {
-      E1->source = X->leftEdge->source;
-      E1->line = X->leftEdge->line;
-      E1->range = X->leftEdge->range;
-    }
-    n->rightEdge = E1;
-    m_vertices.push_back(n);
-    InsertActiveBefore(n, w->prev);
-    RecomputeVertex(n);
-
-    ssVertex* Y = a->leftEdge->start;
-    w->prev = Y;
-    Y->next = w;
-    ssEdge* E2 = new ssEdge;
-    E2->active = false;
-    E2->start = Y;
-    E2->end = w;
-    if (Y->rightEdge) {
-      E2->source = Y->rightEdge->source;
-      E2->line = Y->rightEdge->line;
-      E2->range = Y->rightEdge->range;
-    }
-    w->leftEdge = E2;
-    RecomputeVertex(w);
-    AppendEdge(E1);
-    AppendEdge(E2);
+    SplitLoopAtVertex(e, w);
   }
+}
+
+void Engine::SplitLoopAtVertex(ssVertex* e, ssVertex* w) {
+  // Case F: the collapsing edge meets the wavefront at w, which splits the loop in two.
+  ssVertex* a = e->prev;
+  ssVertex* b = e->next;
+  if (!b->rightEdge || !b->rightEdge->end || !a->leftEdge || !a->leftEdge->start || !w->leftEdge ||
+      !w->prev) {
+    return;
+  }
+  for (ssVertex* x : {a, b}) {
+    if (!x->processed) AddArc(x, w);
+  }
+  a->processed = true;
+  b->processed = true;
+  e->eventEdge->active = false;
+  RemoveActive(a);
+  RemoveActive(b);
+
+  ssVertex* X = b->rightEdge->end;
+  ssVertex* n = new ssVertex;
+  n->point = e->point;
+  n->convex = true;
+  n->isNode = true;
+  n->prev = w->prev;
+  n->next = X;
+  n->leftEdge = w->leftEdge;
+  n->eventEdge = b->rightEdge;
+  n->height = e->height;
+  n->secondaryKey = e->secondaryKey;
+  if (X == w) {
+    n->next = n->prev;
+    n->prev->next = n;
+  } else {
+    n->prev->next = n;
+    n->leftEdge->end = n;
+  }
+  n->next->prev = n;
+
+  ssEdge* E1 = NewLoopEdge(n, X, X->leftEdge);
+  n->rightEdge = E1;
+  m_vertices.push_back(n);
+  InsertActiveBefore(n, w->prev);
+  RecomputeVertex(n);
+
+  ssVertex* Y = a->leftEdge->start;
+  w->prev = Y;
+  Y->next = w;
+  ssEdge* E2 = NewLoopEdge(Y, w, Y->rightEdge);
+  w->leftEdge = E2;
+  RecomputeVertex(w);
+  AppendEdge(E1);
+  AppendEdge(E2);
 }
 
 }  // namespace ormo

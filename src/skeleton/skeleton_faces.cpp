@@ -90,13 +90,13 @@ void RemoveDanglingArcs(std::vector<ssArc>& arcs, TolOf tolOf) {
 
 }  // namespace
 
-ssFace* ssSkeleton::FaceOfLine(const CLine2d* line) const {
+ssFace* Engine::FaceOfLine(const CLine2d* line) const {
   if (!line) return nullptr;
   auto it = m_faceByLine.find(line);
   return it == m_faceByLine.end() ? nullptr : it->second;
 }
 
-size_t ssSkeleton::MakeFaces(bool reversed) {
+size_t Engine::MakeFaces(bool reversed) {
   const size_t firstFace = m_faces.size();
   for (int i = 0; i < m_inputCount; ++i) {
     const ssEdge* edge = m_edges[i];
@@ -113,7 +113,7 @@ size_t ssSkeleton::MakeFaces(bool reversed) {
   return firstFace;
 }
 
-bool ssSkeleton::BuildFaces() {
+bool Engine::BuildFaces() {
   const size_t firstFace = MakeFaces(false);
 
   // Each arc goes to every face whose line is the line of one of its tested edges; the first
@@ -191,7 +191,7 @@ bool ssSkeleton::BuildFaces() {
   return true;
 }
 
-bool ssSkeleton::BuildClippedFaces() {
+bool Engine::BuildClippedFaces() {
   const size_t firstFace = MakeFaces(true);
 
   for (size_t f = firstFace; f < m_faces.size(); ++f) {
@@ -249,7 +249,7 @@ bool ssSkeleton::BuildClippedFaces() {
   return true;
 }
 
-bool ssSkeleton::FaceCloses(const ssFace& face, bool onPlane) const {
+bool Engine::FaceCloses(const ssFace& face, bool onPlane) const {
   const std::vector<ssArc>& arcs = face.arcs;
   if (arcs.empty()) return false;
   // Each arc's ends meet the next arc within a thousandth of its length (as the clean-up of
@@ -319,10 +319,12 @@ bool ssSkeleton::FaceCloses(const ssFace& face, bool onPlane) const {
   return area / 2 >= -1e-9 * perimeter * perimeter;
 }
 
-double ssSkeleton::PlaneOffset(const ssFace& face, const std::vector<CVec3<double>>& loop) const {
+double Engine::PlaneOffset(const ssFace& face, const std::vector<CVec3<double>>& loop) const {
   const CVec2<double> u = face.line->Dir();
   const CVec2<double> base = face.line->Pos();
-  const double k = std::tan(face.source->angle);
+  // The slope of the face's input edge, the first edge on its line.
+  const std::vector<ssEdge*>& edges = EdgesOnLine(face.line);
+  const double k = edges.empty() ? std::tan(face.source->angle) : edges.front()->slope;
   double offset = 0;
   for (const CVec3<double>& p : loop) {
     offset = std::max(offset, std::fabs(p.z - k * u.Cross(p.XY() - base)));
@@ -330,13 +332,13 @@ double ssSkeleton::PlaneOffset(const ssFace& face, const std::vector<CVec3<doubl
   return offset;
 }
 
-double ssSkeleton::PlaneTolerance(const std::vector<CVec3<double>>& loop) const {
+double Engine::PlaneTolerance(const std::vector<CVec3<double>>& loop) const {
   double top = 0;
   for (const CVec3<double>& p : loop) top = std::max(top, std::fabs(p.z));
   return 1e-6 * (1 + top + m_diagonal);
 }
 
-bool ssSkeleton::FacesClose(bool onPlane) const {
+bool Engine::FacesClose(bool onPlane) const {
   for (int i = 0; i < m_inputCount; ++i) {
     const ssFace* face = FaceOfLine(m_edges[i]->line);
     if (!face || !FaceCloses(*face, onPlane)) return false;
@@ -344,10 +346,10 @@ bool ssSkeleton::FacesClose(bool onPlane) const {
   return true;
 }
 
-bool ssSkeleton::WavefrontFinished() const {
+bool Engine::WavefrontFinished() const {
   // Only the vertices that stopped at a finite maximum height stay.
   for (const ssVertex* v : m_active) {
-    if (m_maxHeight >= DBL_MAX || v->type != 3) return false;
+    if (m_maxHeight >= DBL_MAX || v->type != ssVertex::kHeightLimitEvent) return false;
   }
   return true;
 }

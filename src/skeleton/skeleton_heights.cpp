@@ -18,6 +18,12 @@ namespace {
 
 bool IsVertical(const ssEdge* e) { return e && e->source && e->source->vertical; }
 
+bool IsVerticalFace(const ssFace* face) { return face->source && face->source->vertical; }
+
+double Distance3d(const ssVertex* x, const ssVertex* y) {
+  return (x->point3d - y->point3d).Length();
+}
+
 void Release(CPlane*& plane) {
   if (plane) plane->Free();
   plane = nullptr;
@@ -75,7 +81,7 @@ CVec3<double> NearestOnCurve(const CCurve3d* curve, const CVec3<double>& p) {
 
 }  // namespace
 
-bool ssSkeleton::ExtractSkeleton(double maxHeight) {
+bool Engine::ExtractSkeleton(double maxHeight) {
   m_maxHeight = maxHeight;
   InitEvents();
   QueueInitialSplitLists();
@@ -85,7 +91,7 @@ bool ssSkeleton::ExtractSkeleton(double maxHeight) {
   return placed && !m_budgetExhausted && WavefrontFinished() && FacesClose();
 }
 
-bool ssSkeleton::ExtractSkeletonClipped(double maxHeight) {
+bool Engine::ExtractSkeletonClipped(double maxHeight) {
   m_maxHeight = maxHeight;
   InitEvents();
   QueueInitialSplitLists();
@@ -98,41 +104,41 @@ bool ssSkeleton::ExtractSkeletonClipped(double maxHeight) {
   return !m_budgetExhausted && FacesClose(false);
 }
 
-double ssSkeleton::HeightOverEdge(const ssVertex* v, const CVec2<double>& P) const {
+double Engine::HeightOverEdge(const ssVertex* v, const CVec2<double>& P) const {
   if (!v->eventEdge || !v->eventEdge->line) return 0;
   const CLine2d* line = v->eventEdge->line;
   CLine2d carrier(line->StartPoint(), line->EndPoint());
   carrier.DoubleExtend();
   CVec2<double> foot(0, 0);
   carrier.GetPerpPt(P, foot, g_DistEpsilon);
-  return std::tan(v->eventEdge->source->angle) * (P - foot).Length();
+  return v->eventEdge->slope * (P - foot).Length();
 }
 
-double ssSkeleton::DistanceToEventEdge(const ssVertex* v) const {
+double Engine::DistanceToEventEdge(const ssVertex* v) const {
   if (!v->eventEdge || !v->eventEdge->line) return 0;
   CVec2<double> foot(0, 0);
   v->eventEdge->line->GetPerpPt(v->point, foot, g_DistEpsilon);
   return (v->point - foot).Length();
 }
 
-CPlane* ssSkeleton::MakeEdgePlane(const ssEdge* E) const {
+CPlane* Engine::MakeEdgePlane(const ssEdge* E) const {
   const tLine* record = E->source;
   CVec2<double> S = record->segment->StartPoint();
   CVec2<double> T = record->segment->EndPoint();
   CPlane* plane = new CPlane;
   if (!record->vertical) {
-    plane->CreateSlope({S.x, S.y, 0}, {T.x, T.y, 0}, std::tan(record->angle));
+    plane->CreateSlope({S.x, S.y, 0}, {T.x, T.y, 0}, E->slope);
   } else {
     plane->Create({S.x, S.y, 0}, {T.y - S.y, -(T.x - S.x), 0});
   }
   return plane;
 }
 
-bool ssSkeleton::ComputeHeights() { return PlaceArcEnds(false); }
+bool Engine::ComputeHeights() { return PlaceArcEnds(false); }
 
-bool ssSkeleton::ComputeClippedHeights() { return PlaceArcEnds(true); }
+bool Engine::ComputeClippedHeights() { return PlaceArcEnds(true); }
 
-bool ssSkeleton::PlaceArcEnds(bool clipped) {
+bool Engine::PlaceArcEnds(bool clipped) {
   for (ssVertex* v : m_vertices) v->processed = false;
   for (size_t i = 0; i < m_arcs.size(); ++i) {
     for (ssVertex* v : {m_arcs[i].first, m_arcs[i].second}) {
@@ -143,7 +149,7 @@ bool ssSkeleton::PlaceArcEnds(bool clipped) {
         // The pass ends here; the vertices not yet placed keep their 3-D point.
         return false;
       } else {
-        double h = std::tan(v->eventEdge->source->angle) * DistanceToEventEdge(v);
+        double h = v->eventEdge->slope * DistanceToEventEdge(v);
         v->point3d = {v->point.x, v->point.y, clipped ? std::min(h, m_maxHeight) : h};
         if (!clipped) RefineOnVerticalPlanes(v);
       }
@@ -153,7 +159,7 @@ bool ssSkeleton::PlaceArcEnds(bool clipped) {
   return true;
 }
 
-void ssSkeleton::RefineOnVerticalPlanes(ssVertex* v) {
+void Engine::RefineOnVerticalPlanes(ssVertex* v) {
   const ssEdge* A = v->leftEdge;
   const ssEdge* B = v->rightEdge;
   const ssEdge* C = v->eventEdge;
@@ -163,9 +169,10 @@ void ssSkeleton::RefineOnVerticalPlanes(ssVertex* v) {
   const ssVertex* S = v->sourceVertex;
   bool sLeft = S && IsVertical(S->leftEdge);
   bool sRight = S && IsVertical(S->rightEdge);
-  if (v->type == 1 && !a && !b && !c && (!v->splitCreated || !(sLeft || sRight))) return;
-  if (v->type == 0 && !sLeft && !sRight && !c) return;
-  if (v->type == 3 && !sLeft && !sRight) return;
+  if (v->type == ssVertex::kEdgeEvent && !a && !b && !c && (!v->splitCreated || !(sLeft || sRight)))
+    return;
+  if (v->type == ssVertex::kSplitEvent && !sLeft && !sRight && !c) return;
+  if (v->type == ssVertex::kHeightLimitEvent && !sLeft && !sRight) return;
   if (!A || !B || !C) return;
 
   CPlane* PC = MakeEdgePlane(C);
@@ -200,16 +207,16 @@ void ssSkeleton::RefineOnVerticalPlanes(ssVertex* v) {
   auto labMeetsPC = [&]() {
     return LAB && CrossesPlane(LAB, PC, m_distEpsilon) && CurveMeetsPlane(LAB, PC, true, X);
   };
-  if (v->type == 0) {
+  if (v->type == ssVertex::kSplitEvent) {
     v->point3d = labMeetsPC() ? X : Project(PC, v->point3d);
-  } else if (v->type == 1 && !v->splitCreated) {
+  } else if (v->type == ssVertex::kEdgeEvent && !v->splitCreated) {
     if (labMeetsPC()) {
       v->point3d = X;
     } else {
       if (a) v->point3d = Project(PA, v->point3d);
       if (b) v->point3d = Project(PB, v->point3d);
     }
-  } else if (v->type == 1) {
+  } else if (v->type == ssVertex::kEdgeEvent) {
     if (!S || !S->leftEdge || !S->rightEdge) return;
     PL = MakeEdgePlane(S->leftEdge);
     PR = MakeEdgePlane(S->rightEdge);
@@ -233,12 +240,12 @@ void ssSkeleton::RefineOnVerticalPlanes(ssVertex* v) {
       if (sLeft) v->point3d = Project(PL, v->point3d);
       if (sRight) v->point3d = Project(PR, v->point3d);
     }
-  } else if (v->type == 3) {
+  } else if (v->type == ssVertex::kHeightLimitEvent) {
     if (LAB && IntersectLineWithTopPlane(LAB, X)) v->point3d = X;
   }
 }
 
-CCurve3d* ssSkeleton::IntersectEdgePlanes(const ssEdge* E1, const ssEdge* E2) const {
+CCurve3d* Engine::IntersectEdgePlanes(const ssEdge* E1, const ssEdge* E2) const {
   if (!E1 || !E2) return nullptr;
   CPlane* P1 = MakeEdgePlane(E1);
   CPlane* P2 = MakeEdgePlane(E2);
@@ -250,8 +257,8 @@ CCurve3d* ssSkeleton::IntersectEdgePlanes(const ssEdge* E1, const ssEdge* E2) co
   return FirstPlaneCurve(P1, P2);
 }
 
-bool ssSkeleton::IntersectLineWithEdgePlane(const ssEdge* E, const CCurve3d* L,
-                                            CVec3<double>& X) const {
+bool Engine::IntersectLineWithEdgePlane(const ssEdge* E, const CCurve3d* L,
+                                        CVec3<double>& X) const {
   if (!E || !L) return false;
   CPlane* plane = MakeEdgePlane(E);
   ScopeGuard release([&] { Release(plane); });
@@ -259,15 +266,15 @@ bool ssSkeleton::IntersectLineWithEdgePlane(const ssEdge* E, const CCurve3d* L,
   return CurveMeetsPlane(L, plane, true, X);
 }
 
-bool ssSkeleton::IntersectLineWithTopPlane(const CCurve3d* L, CVec3<double>& X) const {
+bool Engine::IntersectLineWithTopPlane(const CCurve3d* L, CVec3<double>& X) const {
   if (!L) return false;
   CPlane top;
   top.Create({0, 0, m_maxHeight}, {0, 0, 1});
   return CurveMeetsPlane(L, &top, true, X);
 }
 
-void ssSkeleton::PropagateSplitPoint(ssVertex* q) {
-  if (q->type != 0) return;
+void Engine::PropagateSplitPoint(ssVertex* q) {
+  if (q->type != ssVertex::kSplitEvent) return;
   for (ssFace* face : m_faces) {
     for (ssArc& arc : face->arcs) {
       for (ssVertex* end : {arc.first, arc.second}) {
@@ -280,7 +287,7 @@ void ssSkeleton::PropagateSplitPoint(ssVertex* q) {
   }
 }
 
-bool ssSkeleton::PlaceVerticalFaceVertices() {
+bool Engine::PlaceVerticalFaceVertices() {
   // The placed flag: set exactly on the input vertices.
   for (ssFace* face : m_faces) {
     for (ssArc& arc : face->arcs) {
@@ -291,15 +298,23 @@ bool ssSkeleton::PlaceVerticalFaceVertices() {
   for (const ssFace* face : m_faces) {
     if (face->arcs.empty()) return false;
   }
-  auto distance = [](const ssVertex* x, const ssVertex* y) {
-    return (x->point3d - y->point3d).Length();
-  };
-  auto verticalFace = [](const ssFace* face) { return face->source && face->source->vertical; };
+  // The passes in order: each places what the passes before it leave unplaced, some reading
+  // the vertices those have placed.
+  PlaceVerticalTriangleApexes();
+  PlaceStoppedBesideInputVertices();
+  PlaceTrianglesAtVerticalEdges();
+  WalkUpVerticalFaces();
+  PlaceStoppedAfterNodes();
+  PlaceBesideVerticalInputEdges();
+  PlaceRestOnVerticalPlanes();
+  return true;
+}
 
+void Engine::PlaceVerticalTriangleApexes() {
   // Vertical triangles: the apex where the planes of its two edges meet the plane of its
   // event edge.
   for (ssFace* face : m_faces) {
-    if (!verticalFace(face) || face->arcs.size() != 3) continue;
+    if (!IsVerticalFace(face) || face->arcs.size() != 3) continue;
     ssVertex* p = face->arcs[1].first;
     ssVertex* q = face->arcs[1].second;
     if (p->isNode) continue;
@@ -311,14 +326,16 @@ bool ssSkeleton::PlaceVerticalFaceVertices() {
       q->processed = true;
     }
   }
+}
 
+void Engine::PlaceStoppedBesideInputVertices() {
   // Stopped vertices on vertical faces, next to an input vertex.
   for (ssFace* face : m_faces) {
-    if (!verticalFace(face) || face->arcs.size() <= 1) continue;
+    if (!IsVerticalFace(face) || face->arcs.size() <= 1) continue;
     for (size_t i = 1; i < face->arcs.size(); ++i) {
       ssVertex* p = face->arcs[i].first;
       ssVertex* q = face->arcs[i].second;
-      if (q->processed || p->isNode || q->type != 3) continue;
+      if (q->processed || p->isNode || q->type != ssVertex::kHeightLimitEvent) continue;
       CCurve3d* L = IntersectEdgePlanes(p->leftEdge, p->rightEdge);
       ScopeGuard release([&] { Release(L); });
       CVec3<double> X;
@@ -328,7 +345,9 @@ bool ssSkeleton::PlaceVerticalFaceVertices() {
       }
     }
   }
+}
 
+void Engine::PlaceTrianglesAtVerticalEdges() {
   // Triangles at vertical edges: taken only when the point is close to where the vertex is.
   for (ssFace* face : m_faces) {
     if (face->arcs.size() != 3) continue;
@@ -339,12 +358,14 @@ bool ssSkeleton::PlaceVerticalFaceVertices() {
     ScopeGuard release([&] { Release(L); });
     CVec3<double> X;
     if (L && IntersectLineWithEdgePlane(q->eventEdge, L, X) &&
-        (q->point3d - X).Length() < 0.1 * distance(p, q)) {
+        (q->point3d - X).Length() < 0.1 * Distance3d(p, q)) {
       q->point3d = X;
       q->processed = true;
     }
   }
+}
 
+void Engine::WalkUpVerticalFaces() {
   // Walking up vertical faces from placed vertices.
   auto edgesCross = [this](const ssVertex* x) {
     if (!x->leftEdge || !x->rightEdge) return false;
@@ -352,12 +373,12 @@ bool ssSkeleton::PlaceVerticalFaceVertices() {
                        m_parallelEpsilon);
   };
   for (ssFace* face : m_faces) {
-    if (!verticalFace(face) || face->arcs.size() <= 1) continue;
+    if (!IsVerticalFace(face) || face->arcs.size() <= 1) continue;
     for (size_t i = 1; i < face->arcs.size(); ++i) {
       ssVertex* p = face->arcs[i].first;
       ssVertex* q = face->arcs[i].second;
       if (!p->processed || q->processed) continue;
-      double d = distance(p, q);
+      double d = Distance3d(p, q);
       for (const ssVertex* x : {p, q}) {
         if (!edgesCross(x)) continue;
         CCurve3d* L = IntersectEdgePlanes(x->leftEdge, x->rightEdge);
@@ -373,14 +394,18 @@ bool ssSkeleton::PlaceVerticalFaceVertices() {
       }
     }
   }
+}
 
+void Engine::PlaceStoppedAfterNodes() {
   // Stopped vertices after nodes on vertical faces.
   for (ssFace* face : m_faces) {
-    if (!verticalFace(face) || face->arcs.size() <= 1) continue;
+    if (!IsVerticalFace(face) || face->arcs.size() <= 1) continue;
     for (size_t i = 1; i < face->arcs.size(); ++i) {
       ssVertex* p = face->arcs[i].first;
       ssVertex* q = face->arcs[i].second;
-      if (!(p->isNode && p->processed && p->type != 3 && q->type == 3 && !q->processed)) continue;
+      if (!(p->isNode && p->processed && p->type != ssVertex::kHeightLimitEvent &&
+            q->type == ssVertex::kHeightLimitEvent && !q->processed))
+        continue;
       CCurve3d* L = IntersectEdgePlanes(p->leftEdge, p->rightEdge);
       ScopeGuard release([&] { Release(L); });
       CVec3<double> X;
@@ -393,11 +418,13 @@ bool ssSkeleton::PlaceVerticalFaceVertices() {
       }
     }
   }
+}
 
+void Engine::PlaceBesideVerticalInputEdges() {
   // Faces beside vertical input edges: an unplaced end of an arc from the face's start (or end)
   // vertex moves onto the line where the vertical plane meets the face's own plane.
   for (ssFace* face : m_faces) {
-    if (verticalFace(face) || face->arcs.size() <= 1) continue;
+    if (IsVerticalFace(face) || face->arcs.size() <= 1) continue;
     ssVertex* first = face->arcs[0].first;
     ssVertex* last = face->arcs[0].second;
     bool atStart = IsVertical(first->leftEdge);
@@ -422,51 +449,52 @@ bool ssSkeleton::PlaceVerticalFaceVertices() {
       }
     }
   }
+}
 
-  // The rest onto the vertical planes of their edges.
-  // Places x on the vertical planes of its edges; false when x must stay unplaced.
-  auto placeOnVerticalPlanes = [&](ssVertex* x, bool projectParallel) {
-    bool left = IsVertical(x->leftEdge);
-    bool right = IsVertical(x->rightEdge);
-    if (!left && !right) return true;
-    CPlane* PL = left ? MakeEdgePlane(x->leftEdge) : nullptr;
-    CPlane* PR = right ? MakeEdgePlane(x->rightEdge) : nullptr;
-    CCurve3d* L = nullptr;
-    ScopeGuard release([&] {
-      Release(PL);
-      Release(PR);
-      Release(L);
-    });
-    if (left && !right) {
+bool Engine::PlaceOnVerticalPlanes(ssVertex* x, bool projectParallel) const {
+  bool left = IsVertical(x->leftEdge);
+  bool right = IsVertical(x->rightEdge);
+  if (!left && !right) return true;
+  CPlane* PL = left ? MakeEdgePlane(x->leftEdge) : nullptr;
+  CPlane* PR = right ? MakeEdgePlane(x->rightEdge) : nullptr;
+  CCurve3d* L = nullptr;
+  ScopeGuard release([&] {
+    Release(PL);
+    Release(PR);
+    Release(L);
+  });
+  if (left && !right) {
+    x->point3d = Project(PL, x->point3d);
+  } else if (right && !left) {
+    x->point3d = Project(PR, x->point3d);
+  } else {
+    CVec3<double> nL = PL->GetNormal();
+    CVec3<double> nR = PR->GetNormal();
+    if (projectParallel && CVec3IsParallel(nL, nR, g_DistEpsilon)) {
       x->point3d = Project(PL, x->point3d);
-    } else if (right && !left) {
-      x->point3d = Project(PR, x->point3d);
-    } else {
-      CVec3<double> nL = PL->GetNormal();
-      CVec3<double> nR = PR->GetNormal();
-      if (projectParallel && CVec3IsParallel(nL, nR, g_DistEpsilon)) {
-        x->point3d = Project(PL, x->point3d);
-        return true;
-      }
-      L = FirstPlaneCurve(PL, PR);
-      if (!L) return false;
-      x->point3d = NearestOnCurve(L, x->point3d);
+      return true;
     }
-    return true;
-  };
+    L = FirstPlaneCurve(PL, PR);
+    if (!L) return false;
+    x->point3d = NearestOnCurve(L, x->point3d);
+  }
+  return true;
+}
+
+void Engine::PlaceRestOnVerticalPlanes() {
+  // The rest onto the vertical planes of their edges.
   for (ssFace* face : m_faces) {
     if (face->arcs.size() <= 1) continue;
     for (size_t i = 1; i < face->arcs.size(); ++i) {
       ssVertex* p = face->arcs[i].first;
       ssVertex* q = face->arcs[i].second;
       if (!p->processed) {
-        if (!placeOnVerticalPlanes(p, false)) continue;
+        if (!PlaceOnVerticalPlanes(p, false)) continue;
         p->processed = true;
       }
-      if (!q->processed && placeOnVerticalPlanes(q, true)) q->processed = true;
+      if (!q->processed && PlaceOnVerticalPlanes(q, true)) q->processed = true;
     }
   }
-  return true;
 }
 
 }  // namespace ormo

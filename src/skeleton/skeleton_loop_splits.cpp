@@ -47,11 +47,11 @@ bool AnyActive(const std::vector<ssEdge*>& pieces) {
 
 }  // namespace
 
-bool ssSkeleton::HigherSplit(const SplitChoice& a, const SplitChoice& b) {
+bool Engine::HigherSplit(const SplitChoice& a, const SplitChoice& b) {
   return a.height > b.height || (a.height == b.height && a.line > b.line);
 }
 
-bool ssSkeleton::OtherVertexNear(const ssVertex* v, const CVec2<double>& P) {
+bool Engine::OtherVertexNear(const ssVertex* v, const CVec2<double>& P) {
   std::vector<ssVertex*> nearVertices;
   FindActiveVerticesNear(P, nearVertices);
   for (const ssVertex* w : nearVertices) {
@@ -60,14 +60,14 @@ bool ssSkeleton::OtherVertexNear(const ssVertex* v, const CVec2<double>& P) {
   return false;
 }
 
-bool ssSkeleton::NeighbourArrives(const ssVertex* x, const ssVertex* s) const {
+bool Engine::NeighbourArrives(const ssVertex* x, const ssVertex* s) const {
   if (!x || x->processed || !x->leftEdge || !x->leftEdge->line || !x->leftEdge->source)
     return false;
   // x's height over its left edge's line rises along its bisector; where it reaches the
   // event's height it stands at the event's point, or it does not arrive.
   const CLine2d* line = x->leftEdge->line;
   const CVec2<double> u = line->Dir();
-  const double k = std::tan(x->leftEdge->source->angle);
+  const double k = x->leftEdge->slope;
   const double H = k * LeftDistance(u, line->Pos(), s->point);
   const double h = k * LeftDistance(u, line->Pos(), x->point);
   const double rate = k * u.Cross(x->bisector);
@@ -76,7 +76,7 @@ bool ssSkeleton::NeighbourArrives(const ssVertex* x, const ssVertex* s) const {
   return Near2d(at, s->point, m_distEpsilon);
 }
 
-bool ssSkeleton::PieceHolds(const ssEdge* e, const CVec2<double>& P) const {
+bool Engine::PieceHolds(const ssEdge* e, const CVec2<double>& P) const {
   if (!e || !e->active || !e->start || !e->end || !e->line || !e->source) return false;
   // A piece whose ends have left the wavefront went with them (a loop closed around it).
   if (e->start->processed || e->end->processed) return false;
@@ -86,7 +86,7 @@ bool ssSkeleton::PieceHolds(const ssEdge* e, const CVec2<double>& P) const {
   // parallel to it, between antiparallel edges) is where it stands.
   const CVec2<double> u = e->line->Dir();
   const CVec2<double> base = e->line->Pos();
-  const double k = std::tan(e->source->angle);
+  const double k = e->slope;
   const double H = k * LeftDistance(u, base, P);
   auto along = [&](const ssVertex* x) {
     const double rate = k * u.Cross(x->bisector);
@@ -102,8 +102,9 @@ bool ssSkeleton::PieceHolds(const ssEdge* e, const CVec2<double>& P) const {
   return along(e->start) - m <= at && at <= along(e->end) + m;
 }
 
-bool ssSkeleton::MakeSplitRay(const ssVertex* v, SplitReach& ray) const {
-  if (!v || v->processed || v->type == 3 || !v->prev || !v->next) return false;
+bool Engine::MakeSplitRay(const ssVertex* v, SplitReach& ray) const {
+  if (!v || v->processed || v->type == ssVertex::kHeightLimitEvent || !v->prev || !v->next)
+    return false;
   const ssEdge* E1 = v->leftEdge;
   const ssEdge* E2 = v->rightEdge;
   if (!E1 || !E2 || !E1->line || !E2->line || !E1->source || !E2->source) return false;
@@ -129,7 +130,7 @@ bool ssSkeleton::MakeSplitRay(const ssVertex* v, SplitReach& ray) const {
   return true;
 }
 
-bool ssSkeleton::ReachLine(const SplitReach& ray, int i, double& height, double& t) const {
+bool Engine::ReachLine(const SplitReach& ray, int i, double& height, double& t) const {
   if (i == ray.line1 || i == ray.line2) return false;
   const LineFrame& fo = m_lineFrames[i];
   // How far the offset of o lies ahead of v, in height, and how fast the ray closes in.
@@ -141,7 +142,7 @@ bool ssSkeleton::ReachLine(const SplitReach& ray, int i, double& height, double&
   return true;
 }
 
-void ssSkeleton::QueueSplitCandidates(ssVertex* v, double horizon) {
+void Engine::QueueSplitCandidates(ssVertex* v, double horizon) {
   // The candidates of v's former bisector are void from now on.
   m_splitLists.erase(v);
   SplitReach ray;
@@ -181,7 +182,7 @@ void ssSkeleton::QueueSplitCandidates(ssVertex* v, double horizon) {
   QueueNextSplit(v);
 }
 
-bool ssSkeleton::QueueNextSplit(ssVertex* v) {
+bool Engine::QueueNextSplit(ssVertex* v) {
   auto it = m_splitLists.find(v);
   if (it == m_splitLists.end()) return false;
   SplitList& list = it->second;
@@ -201,7 +202,7 @@ bool ssSkeleton::QueueNextSplit(ssVertex* v) {
     s->sourceVertex = v;
     s->isNode = true;
     s->height = choice.height;
-    s->type = 0;
+    s->type = ssVertex::kSplitEvent;
     list.queued = s;
     QueueAside(s);
     return true;
@@ -210,14 +211,14 @@ bool ssSkeleton::QueueNextSplit(ssVertex* v) {
   return false;
 }
 
-ssSkeleton::SplitKind ssSkeleton::KindOfSplit(const ssVertex* s) const {
+Engine::SplitKind Engine::KindOfSplit(const ssVertex* s) const {
   if (m_initialSplits.count(s)) return SplitKind::kInitial;
   auto it = m_splitLists.find(s->sourceVertex);
   if (it != m_splitLists.end() && it->second.queued == s) return SplitKind::kListed;
   return SplitKind::kReplaced;
 }
 
-void ssSkeleton::QueueNextEvents(ssVertex* v, ssVertex*& c1, ssVertex*& c2) {
+void Engine::QueueNextEvents(ssVertex* v, ssVertex*& c1, ssVertex*& c2) {
   double horizon = std::numeric_limits<double>::infinity();
   if (c1) horizon = std::min(horizon, c1->height);
   if (c2) horizon = std::min(horizon, c2->height);
@@ -225,16 +226,17 @@ void ssSkeleton::QueueNextEvents(ssVertex* v, ssVertex*& c1, ssVertex*& c2) {
   QueueSplitCandidates(v, horizon);
 }
 
-void ssSkeleton::QueueAside(ssVertex* e) {
+void Engine::QueueAside(ssVertex* e) {
   const bool aside = m_queueAside;
   m_queueAside = true;
   QueueNewEvent(e);
   m_queueAside = aside;
 }
 
-void ssSkeleton::RequeueVertex(ssVertex* v) {
-  // A stopped vertex (type 3) stays where it stopped; a vertex out of the wavefront has no event.
-  if (!v || v->processed || v->type == 3 || !v->prev || !v->next) return;
+void Engine::RequeueVertex(ssVertex* v) {
+  // A stopped vertex (a height-limit event) stays where it stopped; a vertex out of the wavefront
+  // has no event.
+  if (!v || v->processed || v->type == ssVertex::kHeightLimitEvent || !v->prev || !v->next) return;
   const bool aside = m_queueAside;
   m_queueAside = true;
   ScopeGuard restore([&] { m_queueAside = aside; });
@@ -258,7 +260,7 @@ void ssSkeleton::RequeueVertex(ssVertex* v) {
   QueueNextEvents(v, c1, c2);
 }
 
-void ssSkeleton::RequeueIfNext(ssVertex* v, const ssVertex* e) {
+void Engine::RequeueIfNext(ssVertex* v, const ssVertex* e) {
   if (!v || v->processed) return;
   auto it = m_nextEvents.find(v);
   if (it == m_nextEvents.end() || (it->second[0] != e && it->second[1] != e)) return;

@@ -21,9 +21,9 @@ double DistanceToChord(const CVec2<double>& p, const CVec2<double>& a, const CVe
 
 }  // namespace
 
-ssSkeleton::ssSkeleton() : m_distEpsilon(g_DistEpsilon) {}
+Engine::Engine() : m_distEpsilon(g_DistEpsilon) {}
 
-ssSkeleton::~ssSkeleton() {
+Engine::~Engine() {
   for (ssVertex*& v : m_vertices) {
     delete v;
     v = nullptr;
@@ -50,7 +50,7 @@ ssSkeleton::~ssSkeleton() {
   std::vector<ssVertex*>().swap(m_vertices);
 }
 
-void ssSkeleton::AddOuterPolygon(std::vector<tLine*>* ring) {
+void Engine::AddOuterPolygon(std::vector<tLine*>* ring) {
   // The outer ring numbers its records from position 0, so it cannot follow another ring.
   if (!m_edges.empty()) return;
   size_t base = m_vertices.size();
@@ -58,7 +58,7 @@ void ssSkeleton::AddOuterPolygon(std::vector<tLine*>* ring) {
   FinishRing(base, true);
 }
 
-void ssSkeleton::AddInnerPolygon(std::vector<tLine*>* ring) {
+void Engine::AddInnerPolygon(std::vector<tLine*>* ring) {
   if (!ring) return;
   int ringIndex = m_edges.empty() ? 1 : m_edges.back()->ring + 1;
   size_t base = m_vertices.size();
@@ -67,9 +67,9 @@ void ssSkeleton::AddInnerPolygon(std::vector<tLine*>* ring) {
   FinishRing(base, DoubleIsEqual(m_diagonal, 0.0, g_DistEpsilon));
 }
 
-void ssSkeleton::SetCollinearMode(int mode) { m_collinearMode = mode; }
+void Engine::SetCollinearMode(int mode) { m_collinearMode = mode; }
 
-bool ssSkeleton::AppendRing(std::vector<tLine*>* ring, int ringIndex) {
+bool Engine::AppendRing(std::vector<tLine*>* ring, int ringIndex) {
   // An empty ring would give an infinite diagonal and no edge; a record without a segment has
   // no start point. Either way the ring adds nothing.
   if (!ring || ring->empty()) return false;
@@ -96,11 +96,12 @@ bool ssSkeleton::AppendRing(std::vector<tLine*>* ring, int ringIndex) {
     e->initialStart = e->start = v;
     e->initialEnd = e->end = after;
     e->source = (*ring)[i];
+    e->slope = std::tan(e->source->angle);
   }
   return true;
 }
 
-void ssSkeleton::FinishRing(size_t base, bool updateDiagonal) {
+void Engine::FinishRing(size_t base, bool updateDiagonal) {
   if (updateDiagonal) {
     CVec2<double> lo = m_vertices[base]->point;
     CVec2<double> hi = lo;
@@ -120,7 +121,7 @@ void ssSkeleton::FinishRing(size_t base, bool updateDiagonal) {
     e->range = e->line->GetRange();
     m_lineIndex.emplace(e->line, static_cast<int>(i));
     m_lineEdges.push_back({e});
-    m_lineFrames.push_back({e->line->Pos(), e->line->Dir(), std::tan(e->source->angle)});
+    m_lineFrames.push_back({e->line->Pos(), e->line->Dir(), e->slope});
   }
   for (size_t i = base; i < m_vertices.size(); ++i) {
     ssVertex* v = m_vertices[i];
@@ -131,7 +132,7 @@ void ssSkeleton::FinishRing(size_t base, bool updateDiagonal) {
   m_inputCount = static_cast<int>(m_edges.size());
 }
 
-ssVertex* ssSkeleton::CopyVertex(const ssVertex* v) {
+ssVertex* Engine::CopyVertex(const ssVertex* v) {
   ssVertex* c = new ssVertex;
   c->point = v->point;
   c->point3d = v->point3d;
@@ -150,7 +151,7 @@ ssVertex* ssSkeleton::CopyVertex(const ssVertex* v) {
   return c;
 }
 
-CVec2<double> ssSkeleton::InputBisector(ssVertex* v) {
+CVec2<double> Engine::InputBisector(ssVertex* v) {
   const ssEdge* e1 = v->leftEdge;
   const ssEdge* e2 = v->rightEdge;
   if (!e1 || !e2 || !e1->line || !e2->line) return v->bisector;
@@ -168,7 +169,7 @@ CVec2<double> ssSkeleton::InputBisector(ssVertex* v) {
     b = Unit(d2 - d1);
   } else {
     // Edge j moves 1/tan(aj) per unit of height; their offsets meet along k·d2 - d1.
-    double k = std::tan(a2) / std::tan(a1);
+    double k = e2->slope / e1->slope;
     b = Unit(d2 * k - d1);
     if (!IsConvex(v)) b = -b;
   }
@@ -177,7 +178,7 @@ CVec2<double> ssSkeleton::InputBisector(ssVertex* v) {
   return b;
 }
 
-bool ssSkeleton::IsConvex(const ssVertex* v) const {
+bool Engine::IsConvex(const ssVertex* v) const {
   if (!v->leftEdge || !v->rightEdge || !v->leftEdge->line || !v->rightEdge->line) return true;
   CVec2<double> d1 = v->leftEdge->line->EndVt();
   CVec2<double> d2 = v->rightEdge->line->StartVt();
@@ -194,7 +195,7 @@ bool ssSkeleton::IsConvex(const ssVertex* v) const {
   return DistanceToChord(v->point, v->prev->point, v->next->point) <= m_distEpsilon;
 }
 
-bool ssSkeleton::IsLeft(const CVec2<double>& A, const CVec2<double>& B, const CVec2<double>& C) {
+bool Engine::IsLeft(const CVec2<double>& A, const CVec2<double>& B, const CVec2<double>& C) {
   CVec2<double> d = B - A;
   CVec2<double> e = C - A;
   // Normalising scales the cross product by a positive factor: when it is clear of rounding
@@ -214,20 +215,20 @@ bool ssSkeleton::IsLeft(const CVec2<double>& A, const CVec2<double>& B, const CV
   return y == 0 && !std::signbit(y) && std::signbit(x);
 }
 
-void ssSkeleton::InsertActiveBefore(ssVertex* v, ssVertex* before) {
+void Engine::InsertActiveBefore(ssVertex* v, ssVertex* before) {
   if (!v || !before) return;
   auto it = std::find(m_active.begin(), m_active.end(), before);
   if (it == m_active.end()) return;
   m_active.insert(it, v);
 }
 
-void ssSkeleton::RemoveActive(ssVertex* v) {
+void Engine::RemoveActive(ssVertex* v) {
   if (!v) return;
   auto it = std::find(m_active.begin(), m_active.end(), v);
   if (it != m_active.end()) m_active.erase(it);
 }
 
-void ssSkeleton::ReplaceActive(ssVertex* oldVertex, ssVertex* newVertex) {
+void Engine::ReplaceActive(ssVertex* oldVertex, ssVertex* newVertex) {
   if (!oldVertex) return;
   auto it = std::find(m_active.begin(), m_active.end(), oldVertex);
   if (it == m_active.end()) return;
@@ -238,30 +239,17 @@ void ssSkeleton::ReplaceActive(ssVertex* oldVertex, ssVertex* newVertex) {
   }
 }
 
-void ssSkeleton::AppendEdge(ssEdge* e) {
+void Engine::AppendEdge(ssEdge* e) {
   m_edges.push_back(e);
   // Every edge an event makes takes the line of an input edge.
   auto it = m_lineIndex.find(e->line);
   if (it != m_lineIndex.end()) m_lineEdges[it->second].push_back(e);
 }
 
-const std::vector<ssEdge*>& ssSkeleton::EdgesOnLine(const CLine2d* line) const {
+const std::vector<ssEdge*>& Engine::EdgesOnLine(const CLine2d* line) const {
   static const std::vector<ssEdge*> kNone;
   auto it = m_lineIndex.find(line);
   return it == m_lineIndex.end() ? kNone : m_lineEdges[it->second];
-}
-
-void DestroyTLineVector(std::vector<tLine*>& ring) {
-  for (tLine*& record : ring) {
-    if (!record) continue;
-    if (record->segment) {
-      record->segment->Free();
-      record->segment = nullptr;
-    }
-    delete record;
-    record = nullptr;
-  }
-  std::vector<tLine*>().swap(ring);
 }
 
 }  // namespace ormo

@@ -21,15 +21,15 @@ void DeleteCandidate(ssVertex*& c) {
 
 }  // namespace
 
-bool ssSkeleton::EventOrder(const ssVertex* a, const ssVertex* b) {
+bool Engine::EventOrder(const ssVertex* a, const ssVertex* b) {
   return EventKeysAfter(a->height, a->secondaryKey, a->type, b->height, b->secondaryKey, b->type);
 }
 
-void ssSkeleton::PushEvent(ssVertex* e) {
+void Engine::PushEvent(ssVertex* e) {
   HeapPush(m_queueAside ? m_asideEvents : m_events, e, EventOrder);
 }
 
-ssVertex* ssSkeleton::PopEvent() {
+ssVertex* Engine::PopEvent() {
   // The queue of the events set aside leaves first only what comes before the main queue's
   // first event: among events that compare equal, the main queue's go first, as they would
   // without the events set aside.
@@ -38,7 +38,8 @@ ssVertex* ssSkeleton::PopEvent() {
     ssVertex* e = HeapPop(m_asideEvents, EventOrder);
     // Its links are its vertex's as they are now.
     const ssVertex* v = e->sourceVertex;
-    if ((e->type == 0 || e->type == 3) && v && !v->processed) {
+    if ((e->type == ssVertex::kSplitEvent || e->type == ssVertex::kHeightLimitEvent) && v &&
+        !v->processed) {
       e->prev = v->prev;
       e->next = v->next;
     }
@@ -48,19 +49,19 @@ ssVertex* ssSkeleton::PopEvent() {
   return Popped(HeapPop(m_events, EventOrder));
 }
 
-ssVertex* ssSkeleton::Popped(ssVertex* e) {
+ssVertex* Engine::Popped(ssVertex* e) {
   if (e->height < DBL_MAX) m_now = std::max(m_now, e->height);
   return e;
 }
 
-bool ssSkeleton::EventsLeft() const { return !m_events.empty() || !m_asideEvents.empty(); }
+bool Engine::EventsLeft() const { return !m_events.empty() || !m_asideEvents.empty(); }
 
-void ssSkeleton::SortCandidates(std::vector<ssVertex*>& list) {
+void Engine::SortCandidates(std::vector<ssVertex*>& list) {
   std::sort(list.begin(), list.end(),
             [](const ssVertex* a, const ssVertex* b) { return a->height < b->height; });
 }
 
-void ssSkeleton::ApplyKeyBiases(ssVertex* e) {
+void Engine::ApplyKeyBiases(ssVertex* e) {
   if (e->prev && !e->prev->isNode) e->height -= kInputNeighbourBias;
   if (e->next && !e->next->isNode) e->height -= kInputNeighbourBias;
   const tLine* record = e->eventEdge ? e->eventEdge->source : nullptr;
@@ -72,7 +73,7 @@ void ssSkeleton::ApplyKeyBiases(ssVertex* e) {
       e->height += (a - kReferenceAngle) * 0.1 * 1e-6;
     }
   }
-  if (e->type == 0) e->height -= kSplitBias;
+  if (e->type == ssVertex::kSplitEvent) e->height -= kSplitBias;
   if (record && record->outlineCurve && record->outlineCurve->Type() == kCurve2dArc && e->prev) {
     // Events along an arc are ordered by the angle swept along it.
     const CArc2d* arc = static_cast<const CArc2d*>(record->outlineCurve);
@@ -88,7 +89,7 @@ void ssSkeleton::ApplyKeyBiases(ssVertex* e) {
   }
 }
 
-ssVertex* ssSkeleton::ComputeVertexEvent(ssVertex* prev, ssVertex* v, ssVertex* next) {
+ssVertex* Engine::ComputeVertexEvent(ssVertex* prev, ssVertex* v, ssVertex* next) {
   std::vector<ssVertex*> list;
   ssVertex* candidates[2] = {EdgeCandidate(prev, v, true), EdgeCandidate(v, next, false)};
   for (ssVertex* c : candidates) {
@@ -98,7 +99,7 @@ ssVertex* ssSkeleton::ComputeVertexEvent(ssVertex* prev, ssVertex* v, ssVertex* 
     if (m_maxHeight > DBL_MAX) {
       keep = m_diagonal > D;
     } else {
-      double slope = c->eventEdge ? std::tan(c->eventEdge->source->angle) : 0.0;
+      double slope = c->eventEdge ? c->eventEdge->slope : 0.0;
       keep = c->height < DBL_MAX && D * slope < g_DistEpsilon + m_maxHeight;
     }
     if (keep) {
@@ -147,14 +148,13 @@ ssVertex* ssSkeleton::ComputeVertexEvent(ssVertex* prev, ssVertex* v, ssVertex* 
       CVec2<double> t2 = E->rightEdge->line->StartVt();
       if (!Parallel2d(t1, t2, m_parallelEpsilon)) E->bisector = -E->bisector;
     }
-    E->type = (E->prev == v || E->next == v) ? 1 : 0;
+    E->type = (E->prev == v || E->next == v) ? ssVertex::kEdgeEvent : ssVertex::kSplitEvent;
   }
   for (ssVertex*& c : list) DeleteCandidate(c);
   return E;
 }
 
-bool ssSkeleton::NearEqualOrderIsFixed(const ssVertex* v,
-                                       const std::vector<ssVertex*>& list) const {
+bool Engine::NearEqualOrderIsFixed(const ssVertex* v, const std::vector<ssVertex*>& list) const {
   double h0 = std::numeric_limits<double>::infinity();
   for (const ssVertex* c : list) h0 = std::min(h0, c->height);
   std::vector<const ssVertex*> near;
@@ -176,7 +176,7 @@ bool ssSkeleton::NearEqualOrderIsFixed(const ssVertex* v,
   return true;
 }
 
-ssVertex* ssSkeleton::ChooseNearEqualCandidate(ssVertex* v, std::vector<ssVertex*> list) {
+ssVertex* Engine::ChooseNearEqualCandidate(ssVertex* v, std::vector<ssVertex*> list) {
   if (list.empty()) return nullptr;
   double h0 = list[0]->height;
   std::vector<ssVertex*> outer;
@@ -189,7 +189,7 @@ ssVertex* ssSkeleton::ChooseNearEqualCandidate(ssVertex* v, std::vector<ssVertex
   if (outer.size() == 1) return outer[0];
   auto angleOf = [v](const ssVertex* c) { return ViewAngle(v, c); };
   ssVertex* best = nullptr;
-  double smallest = 2 * M_PI;
+  double smallest = kTwoPi;
   if (outer.size() >= 2) {
     for (ssVertex* c : outer) {
       double angle = angleOf(c);
@@ -210,7 +210,7 @@ ssVertex* ssSkeleton::ChooseNearEqualCandidate(ssVertex* v, std::vector<ssVertex
   return best;
 }
 
-void ssSkeleton::InitEvents() {
+void Engine::InitEvents() {
   m_opposites.clear();
   m_opposites.reserve(m_inputCount);
   for (int i = 0; i < m_inputCount; ++i) m_opposites.push_back(MakeOppositeLines(m_edges[i]));
@@ -228,7 +228,7 @@ void ssSkeleton::InitEvents() {
     // With an infinite maximum height a vertex without candidates has no event at all.
     if (!e) continue;
     m_initialHorizons[i] = e->height;
-    if (e->type == 0) m_initialSplits.insert(e);
+    if (e->type == ssVertex::kSplitEvent) m_initialSplits.insert(e);
     m_nextEvents[v] = {e, nullptr};
     ApplyKeyBiases(e);
     PushEvent(e);
@@ -238,7 +238,7 @@ void ssSkeleton::InitEvents() {
   m_splitSearchData.reset();
 }
 
-void ssSkeleton::QueueInitialSplitLists() {
+void Engine::QueueInitialSplitLists() {
   // The initial pass weighs each split of a reflex vertex against the region its opposite edge
   // sweeps from its input ends; the loop can widen that region, so the candidates below the
   // vertex's event are kept and tried when the loop gets there.
@@ -248,14 +248,14 @@ void ssSkeleton::QueueInitialSplitLists() {
   }
 }
 
-void ssSkeleton::QueueNewEvent(ssVertex* e) {
+void Engine::QueueNewEvent(ssVertex* e) {
   ApplyKeyBiases(e);
   e->height += kLoopEventLift;
   PushEvent(e);
   m_vertices.push_back(e);
 }
 
-void ssSkeleton::QueueBetterCandidate(ssVertex*& c1, ssVertex*& c2, ssVertex* v) {
+void Engine::QueueBetterCandidate(ssVertex*& c1, ssVertex*& c2, ssVertex* v) {
   if (v->prev == v->next) {
     CloseVertexPair(v, c1, c2);
     return;
@@ -343,7 +343,7 @@ void ssSkeleton::QueueBetterCandidate(ssVertex*& c1, ssVertex*& c2, ssVertex* v)
   }
 }
 
-void ssSkeleton::RecomputeVertex(ssVertex* v) {
+void Engine::RecomputeVertex(ssVertex* v) {
   UpdateBisector(v);
   ssVertex* c1 = EdgeCandidate(v->prev, v, true);
   ssVertex* c2 = EdgeCandidate(v, v->next, false);

@@ -17,7 +17,7 @@
 //   Every event of a code above the highest such tie comes after all the tied ones, so the heap
 //   moves of the tied ones depend only on where those others stand, not on which is where: they
 //   are simulated as placeholders, and leave the queue in the order of their codes.
-// - Void events (edge events without an event: height DBL_MAX, key -1, type 1) are placeholders
+// - Void events (edge events without an event: height DBL_MAX, key -1) are placeholders
 //   for the same reason; popped, they do nothing, and the refresh changes none of their links,
 //   so which of them stands where in the queue is never read.
 // Both shortcuts rest on the codes rising along every path down the heap; where they do not
@@ -48,9 +48,9 @@ struct Item {
   uint32_t code;
 };
 
-// An edge event without an event: height DBL_MAX, key -1, type 1.
+// An edge event without an event: height DBL_MAX, key -1, an edge event.
 bool IsVoid(const Item& item) {
-  return item.type == 1 && item.height == DBL_MAX && item.key == -1.0;
+  return item.type == ssVertex::kEdgeEvent && item.height == DBL_MAX && item.key == -1.0;
 }
 
 // Pops every word of a heap in heap order, as HeapPop would, until the top is a placeholder.
@@ -144,129 +144,139 @@ int64_t AssignCodes(std::vector<Item>& items, std::vector<char>& loose) {
   return highestTie;
 }
 
-}  // namespace
-
-void ssSkeleton::RefreshPendingEvents(ssVertex* P1, ssVertex* P2) {
-  const size_t n = m_events.size();
-  std::vector<ssVertex*> voids;
-  std::vector<Item> items;
+// The queued events as items in place order. The void events serve as placeholders (voids)
+// only when every other event comes before them; where some do not (a stop at the height
+// DBL_MAX), the void events are coded like the others. False when a key is NaN: codes need
+// none. The records are read once.
+bool CollectItems(const std::vector<ssVertex*>& events, std::vector<Item>& items,
+                  std::vector<ssVertex*>& voids) {
+  const size_t n = events.size();
   items.reserve(n);
   bool coded = true;
-  // The void events serve as placeholders only when every other event comes before them; where
-  // some do not (a stop at the height DBL_MAX), the void events are coded like the others. The
-  // records are read once.
   bool voidsLast = true;
   std::vector<uint32_t> voidPlaces;
   for (size_t i = 0; i < n; ++i) {
-    const ssVertex* x = m_events[i];
+    const ssVertex* x = events[i];
     const Item item{x->height, x->secondaryKey, x->type, static_cast<uint32_t>(i), 0};
     if (IsVoid(item)) {
       voidPlaces.push_back(item.place);
       continue;
     }
-    voidsLast = voidsLast && EventKeysAfter(DBL_MAX, -1.0, 1, item.height, item.key, item.type);
-    // Codes need no NaN key.
+    voidsLast = voidsLast && EventKeysAfter(DBL_MAX, -1.0, ssVertex::kEdgeEvent, item.height,
+                                            item.key, item.type);
     coded = coded && !std::isnan(item.height) && !std::isnan(item.key);
     items.push_back(item);
   }
   for (uint32_t place : voidPlaces) {
     if (voidsLast) {
-      voids.push_back(m_events[place]);
+      voids.push_back(events[place]);
     } else {
-      items.push_back({DBL_MAX, -1.0, 1, place, 0});
+      items.push_back({DBL_MAX, -1.0, ssVertex::kEdgeEvent, place, 0});
     }
   }
+  return coded;
+}
 
-  // The pop order and the queue that pushing in that order makes, as places before the refresh.
-  std::vector<uint32_t> popOrder;
-  std::vector<uint32_t> arrangement;
-  popOrder.reserve(n);
-  arrangement.reserve(n);
-  std::vector<char> loose;
-  int64_t highestTie = -1;
-  if (coded) {
-    std::sort(items.begin(), items.end(),
-              [](const Item& a, const Item& b) { return a.height < b.height; });
-    highestTie = AssignCodes(items, loose);
-    // The shortcuts need the codes to rise along every path down the heap, as they do when
-    // every parent comes no later than its children (a chain of near-equal events that has
-    // since left the queue may have broken that).
-    std::vector<uint32_t> codeAt(n, UINT32_MAX);
-    for (const Item& item : items) codeAt[item.place] = item.code;
-    for (size_t i = 1; i < n && coded; ++i) coded = codeAt[(i - 1) / 2] <= codeAt[i];
+// Codes the items (sorted by height first); false when the codes do not rise along every path
+// down the heap of n places, which the shortcuts need.
+bool CodeItems(size_t n, std::vector<Item>& items, std::vector<char>& loose, int64_t& highestTie) {
+  std::sort(items.begin(), items.end(),
+            [](const Item& a, const Item& b) { return a.height < b.height; });
+  highestTie = AssignCodes(items, loose);
+  // They rise when every parent comes no later than its children (a chain of near-equal events
+  // that has since left the queue may have broken that).
+  std::vector<uint32_t> codeAt(n, UINT32_MAX);
+  for (const Item& item : items) codeAt[item.place] = item.code;
+  for (size_t i = 1; i < n; ++i) {
+    if (!(codeAt[(i - 1) / 2] <= codeAt[i])) return false;
   }
-  if (coded) {
-    // Words: the code, then a bit for a loose code, then the place; placeholders above every
-    // code. Words of different codes compare by their codes, words of one code are equal but
-    // in a loose code, whose events compare by their keys.
-    constexpr uint64_t kLooseBit = uint64_t(1) << 32;
-    bool anyLoose = false;
-    std::vector<uint64_t> heap(n, kPlaceholder);
-    for (const Item& item : items) {
-      if (static_cast<int64_t>(item.code) > highestTie) continue;
-      const bool isLoose = loose[item.code] != 0;
-      anyLoose = anyLoose || isLoose;
-      heap[item.place] = (uint64_t(item.code) << 33) | (isLoose ? kLooseBit : 0) | item.place;
+  return true;
+}
+
+// The pop order and the queue that pushing in that order makes, as places before the refresh,
+// from the codes.
+void CodedOrder(const std::vector<ssVertex*>& events, const std::vector<Item>& items,
+                const std::vector<char>& loose, int64_t highestTie, std::vector<uint32_t>& popOrder,
+                std::vector<uint32_t>& arrangement) {
+  const size_t n = events.size();
+  // Words: the code, then a bit for a loose code, then the place; placeholders above every
+  // code. Words of different codes compare by their codes, words of one code are equal but
+  // in a loose code, whose events compare by their keys.
+  constexpr uint64_t kLooseBit = uint64_t(1) << 32;
+  bool anyLoose = false;
+  std::vector<uint64_t> heap(n, kPlaceholder);
+  for (const Item& item : items) {
+    if (static_cast<int64_t>(item.code) > highestTie) continue;
+    const bool isLoose = loose[item.code] != 0;
+    anyLoose = anyLoose || isLoose;
+    heap[item.place] = (uint64_t(item.code) << 33) | (isLoose ? kLooseBit : 0) | item.place;
+  }
+  auto after = [&](uint64_t a, uint64_t b) {
+    if (((a ^ b) >> 32) == 0 && (a & kLooseBit) && a != kPlaceholder) {
+      const ssVertex* x = events[uint32_t(a)];
+      const ssVertex* y = events[uint32_t(b)];
+      return EventKeysAfter(x->height, x->secondaryKey, x->type, y->height, y->secondaryKey,
+                            y->type);
     }
-    auto after = [&](uint64_t a, uint64_t b) {
-      if (((a ^ b) >> 32) == 0 && (a & kLooseBit) && a != kPlaceholder) {
-        const ssVertex* x = m_events[uint32_t(a)];
-        const ssVertex* y = m_events[uint32_t(b)];
-        return EventKeysAfter(x->height, x->secondaryKey, x->type, y->height, y->secondaryKey,
-                              y->type);
-      }
-      return (a >> 32) > (b >> 32);
-    };
-    std::vector<uint64_t> tied;
-    tied.reserve(n);
-    PopUntilPlaceholder(heap, after, tied);
-    for (uint64_t w : tied) popOrder.push_back(uint32_t(w));
-    if (anyLoose) {
-      std::vector<uint64_t> pushed;
-      pushed.reserve(tied.size());
-      for (uint64_t w : tied) HeapPush(pushed, w, after);
-      for (uint64_t w : pushed) arrangement.push_back(uint32_t(w));
-    } else {
-      // Pushed in the order they left, by rising codes, each stays where it is put.
-      arrangement = popOrder;
-    }
-    // The events above the ties in the order of their codes, then the void ones.
-    for (const Item& item : items) {
-      if (static_cast<int64_t>(item.code) <= highestTie) continue;
-      popOrder.push_back(item.place);
-      arrangement.push_back(item.place);
-    }
+    return (a >> 32) > (b >> 32);
+  };
+  std::vector<uint64_t> tied;
+  tied.reserve(n);
+  PopUntilPlaceholder(heap, after, tied);
+  for (uint64_t w : tied) popOrder.push_back(uint32_t(w));
+  if (anyLoose) {
+    std::vector<uint64_t> pushed;
+    pushed.reserve(tied.size());
+    for (uint64_t w : tied) HeapPush(pushed, w, after);
+    for (uint64_t w : pushed) arrangement.push_back(uint32_t(w));
   } else {
-    // The moves themselves on the records' keys.
-    struct Slot {
-      double height;
-      double key;
-      int type;
-      uint32_t place;
-    };
-    auto after = [](const Slot& a, const Slot& b) {
-      return EventKeysAfter(a.height, a.key, a.type, b.height, b.key, b.type);
-    };
-    std::vector<Slot> heap(n);
-    for (size_t i = 0; i < n; ++i) {
-      const ssVertex* x = m_events[i];
-      heap[i] = {x->height, x->secondaryKey, x->type, static_cast<uint32_t>(i)};
-    }
-    std::vector<Slot> pushed;
-    pushed.reserve(n);
-    while (!heap.empty()) {
-      Slot top = HeapPop(heap, after);
-      popOrder.push_back(top.place);
-      HeapPush(pushed, top, after);
-    }
-    voids.clear();
-    for (const Slot& slot : pushed) arrangement.push_back(slot.place);
+    // Pushed in the order they left, by rising codes, each stays where it is put.
+    arrangement = popOrder;
   }
+  // The events above the ties in the order of their codes, then the void ones.
+  for (const Item& item : items) {
+    if (static_cast<int64_t>(item.code) <= highestTie) continue;
+    popOrder.push_back(item.place);
+    arrangement.push_back(item.place);
+  }
+}
 
-  // Split and height-limit events that now neighbour P1 or P2 take them, in queue order.
+// The same by the moves themselves on the records' keys.
+void SimulatedOrder(const std::vector<ssVertex*>& events, std::vector<uint32_t>& popOrder,
+                    std::vector<uint32_t>& arrangement) {
+  const size_t n = events.size();
+  struct Slot {
+    double height;
+    double key;
+    int type;
+    uint32_t place;
+  };
+  auto after = [](const Slot& a, const Slot& b) {
+    return EventKeysAfter(a.height, a.key, a.type, b.height, b.key, b.type);
+  };
+  std::vector<Slot> heap(n);
+  for (size_t i = 0; i < n; ++i) {
+    const ssVertex* x = events[i];
+    heap[i] = {x->height, x->secondaryKey, x->type, static_cast<uint32_t>(i)};
+  }
+  std::vector<Slot> pushed;
+  pushed.reserve(n);
+  while (!heap.empty()) {
+    Slot top = HeapPop(heap, after);
+    popOrder.push_back(top.place);
+    HeapPush(pushed, top, after);
+  }
+  for (const Slot& slot : pushed) arrangement.push_back(slot.place);
+}
+
+// Split and height-limit events that now neighbour P1 or P2 take them, in queue order.
+void RelinkNeighbours(const std::vector<ssVertex*>& events, const std::vector<uint32_t>& popOrder,
+                      ssVertex* P1, ssVertex* P2) {
   for (uint32_t place : popOrder) {
-    ssVertex* x = m_events[place];
-    if ((x->type != 3 && x->type != 0) || !x->sourceVertex) continue;
+    ssVertex* x = events[place];
+    if ((x->type != ssVertex::kHeightLimitEvent && x->type != ssVertex::kSplitEvent) ||
+        !x->sourceVertex)
+      continue;
     const ssVertex* src = x->sourceVertex;
     for (ssVertex* P : {P1, P2}) {
       if (!P) continue;
@@ -280,6 +290,31 @@ void ssSkeleton::RefreshPendingEvents(ssVertex* P1, ssVertex* P2) {
       }
     }
   }
+}
+
+}  // namespace
+
+void Engine::RefreshPendingEvents(ssVertex* P1, ssVertex* P2) {
+  const size_t n = m_events.size();
+  std::vector<Item> items;
+  std::vector<ssVertex*> voids;
+  bool coded = CollectItems(m_events, items, voids);
+  std::vector<char> loose;
+  int64_t highestTie = -1;
+  if (coded) coded = CodeItems(n, items, loose, highestTie);
+
+  // The pop order and the queue that pushing in that order makes, as places before the refresh.
+  std::vector<uint32_t> popOrder;
+  std::vector<uint32_t> arrangement;
+  popOrder.reserve(n);
+  arrangement.reserve(n);
+  if (coded) {
+    CodedOrder(m_events, items, loose, highestTie, popOrder, arrangement);
+  } else {
+    SimulatedOrder(m_events, popOrder, arrangement);
+    voids.clear();
+  }
+  RelinkNeighbours(m_events, popOrder, P1, P2);
 
   std::vector<ssVertex*> refreshed;
   refreshed.reserve(n);

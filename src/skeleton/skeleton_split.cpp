@@ -13,7 +13,7 @@ namespace ormo {
 
 using namespace skeleton;
 
-ssVertex* ssSkeleton::NewSplitVertex(const ssVertex* s, ssVertex* v) const {
+ssVertex* Engine::NewSplitVertex(const ssVertex* s, ssVertex* v) const {
   ssVertex* P = new ssVertex;
   P->point = s->point;
   P->splitCreated = true;
@@ -25,7 +25,7 @@ ssVertex* ssSkeleton::NewSplitVertex(const ssVertex* s, ssVertex* v) const {
   return P;
 }
 
-void ssSkeleton::HandleSplitEvent(ssVertex* s) {
+void Engine::HandleSplitEvent(ssVertex* s) {
   ssVertex* v = s->sourceVertex;
   if (!v || v->processed || !s->eventEdge) return;
   // A candidate replaced by those of a new bisector, or made for edges v no longer has: v's
@@ -86,7 +86,7 @@ void ssSkeleton::HandleSplitEvent(ssVertex* s) {
   goOn();
 }
 
-ssEdge* ssSkeleton::LocateSplitEdge(ssVertex* s) {
+ssEdge* Engine::LocateSplitEdge(ssVertex* s) {
   if (!s || !s->eventEdge) return nullptr;
   // The split point lies on the piece whose ends, as they stand at the event, enclose it.
   for (ssEdge* edge : EdgesOnLine(s->eventEdge->line)) {
@@ -95,7 +95,7 @@ ssEdge* ssSkeleton::LocateSplitEdge(ssVertex* s) {
   return nullptr;
 }
 
-void ssSkeleton::ApplySplitEvent(ssVertex* s) {
+void Engine::ApplySplitEvent(ssVertex* s) {
   ssVertex* v = s->sourceVertex;
   if (!v->processed) {
     AddArc(v, s);
@@ -125,6 +125,7 @@ void ssSkeleton::ApplySplitEvent(ssVertex* s) {
   F->end = P1->next;
   F->end->leftEdge = F;
   F->source = E->source;
+  F->slope = E->slope;
   F->range = CInterval<double>(std::min(t, E->range.high), std::max(t, E->range.high));
   P1->eventEdge = s->leftEdge;
   P1->rightEdge = F;
@@ -154,6 +155,7 @@ void ssSkeleton::ApplySplitEvent(ssVertex* s) {
   G->start->rightEdge = G;
   G->end = P2;
   G->source = E->source;
+  G->slope = E->slope;
   G->range = CInterval<double>(std::min(t, E->range.low), std::max(t, E->range.low));
   P2->eventEdge = s->rightEdge;
   P2->leftEdge = G;
@@ -172,7 +174,7 @@ void ssSkeleton::ApplySplitEvent(ssVertex* s) {
   RefreshPendingEvents(P1, P2);
 }
 
-void ssSkeleton::ApplySplitAtVertex(std::vector<ssVertex*> nearVertices, ssVertex* s) {
+void Engine::ApplySplitAtVertex(std::vector<ssVertex*> nearVertices, ssVertex* s) {
   if (!s) return;
   ssVertex* v = s->sourceVertex;
   if (!v) return;

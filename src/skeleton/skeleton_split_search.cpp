@@ -47,7 +47,7 @@ double SegmentDistance(const CVec2<double>& p, const SplitEdge& e) {
 
 }  // namespace
 
-std::unique_ptr<SplitSearch> ssSkeleton::MakeSplitSearch() const {
+std::unique_ptr<SplitSearch> Engine::MakeSplitSearch() const {
   auto search = std::make_unique<SplitSearch>();
   const int n = m_inputCount;
   search->edges.resize(n);
@@ -166,8 +166,8 @@ std::unique_ptr<SplitSearch> ssSkeleton::MakeSplitSearch() const {
   return search;
 }
 
-bool ssSkeleton::SplitRegion(const SplitRay& ray, const SplitEdge& opposite, double& lo,
-                             double& hi) const {
+bool Engine::SplitRegion(const SplitRay& ray, const SplitEdge& opposite, double& lo,
+                         double& hi) const {
   const CVec2<double>& b = ray.bisector;
   // The trial's own first test: no candidate against a line parallel to the ray.
   if (Parallel2d(opposite.dir, b, m_parallelEpsilon)) return false;
@@ -191,8 +191,8 @@ bool ssSkeleton::SplitRegion(const SplitRay& ray, const SplitEdge& opposite, dou
   return lo < hi;
 }
 
-double ssSkeleton::SplitHeightFloor(const SplitRay& ray, const SplitEdge& opposite, double lo,
-                                    double hi) const {
+double Engine::SplitHeightFloor(const SplitRay& ray, const SplitEdge& opposite, double lo,
+                                double hi) const {
   const CVec2<double>& b = ray.bisector;
   if (!(b.SquareLength() > 0.5)) return 0;
   const CVec2<double>& uo = opposite.dir;
@@ -257,150 +257,190 @@ double ssSkeleton::SplitHeightFloor(const SplitRay& ray, const SplitEdge& opposi
   return std::max(floor, 0.0);
 }
 
-bool ssSkeleton::LowSplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next, double lowest,
-                                    std::vector<ssVertex*>& out) {
-  if (v->convex || m_inputCount == 0) return true;
-  // The search reads the opposite lines that InitEvents makes of the input's edges; without
-  // them every trial is made.
-  const SplitSearch* data = m_splitSearchData.get();
-  if (!data || m_opposites.size() != static_cast<size_t>(m_inputCount) ||
-      data->edges.size() != static_cast<size_t>(m_inputCount) ||
-      data->index.find(v) == data->index.end()) {
-    SplitCandidates(prev, v, next, out);
-    return true;
-  }
-  const SplitSearch& search = *data;
+// One reflex vertex's split search: its trials, each decided once, the candidates found so far
+// and the lowest candidate, which only falls.
+struct Engine::LowSplitTrials {
+  LowSplitTrials(Engine& engine, const SplitSearch& search, ssVertex* prev, ssVertex* v,
+                 ssVertex* next, double lowest)
+      : engine(engine),
+        search(search),
+        prev(prev),
+        v(v),
+        next(next),
+        lowest(lowest),
+        decided(engine.m_inputCount, 0) {}
+
+  // v's bisector ray as the height floors read it (false when v has no split frame).
+  bool MakeRay();
+  // Candidates clearly above this are sorted behind the lowest and never read.
+  double Threshold() const { return lowest + 2 * engine.m_distEpsilon + 1e-9 * std::fabs(lowest); }
+  // Position i holds a trial: an edge of the wavefront that is not one of v's own.
+  bool IsTrial(int i) const;
+  // The trial at position i is against the input edge as it stands in the input.
+  bool InputEdge(int i) const;
+  void MakeTrial(int i);
+  // Left out when its region test cannot pass or its own floor lies above the threshold.
+  void Decide(int i);
+  // First the edges of v's own ring next to it, which often hold the lowest candidate.
+  void DecideRingNeighbours();
+  // The bound of the cheap floor along the ray (rayRate 0: none).
+  void SetRayBound();
+  // How far from v an edge of the given spread and slope can hold a candidate below the
+  // threshold.
+  double ReachOf(double spread, double slope) const;
+  // The positions to weigh: those listed in the cells near v (true), or every one (false).
+  bool PositionsToWeigh(std::vector<int>& order);
+  // The cheap floor of position i's trial (0 without one); false when it lies above the
+  // threshold.
+  bool CheapFloor(int i, double& floor) const;
+  // Weighs the trials left in order: those whose floors stay below the threshold go to open.
+  // False when floors stopped paying (nearly every one below it): then every trial is made.
+  bool OpenTrials(const std::vector<int>& order, bool near,
+                  std::vector<std::pair<double, int>>& open);
+  // Makes the open trials, lowest floor first, while their floors stay below the threshold.
+  void MakeOpenTrials(std::vector<std::pair<double, int>>& open);
+  // The candidates into out in the order of their trials, as SplitCandidates gives them; false
+  // when a trial was left out.
+  bool Finish(std::vector<ssVertex*>& out);
+
+  Engine& engine;
+  const SplitSearch& search;
+  ssVertex* prev;
+  ssVertex* v;
+  ssVertex* next;
+  double lowest;
   SplitFrame frame;
-  if (!MakeSplitFrame(prev, v, next, frame)) return true;
   SplitRay ray;
+  std::vector<std::pair<int, ssVertex*>> found;
+  std::vector<char> decided;
+  bool complete = true;
+  std::vector<ssVertex*> one;
+  // The cheap floor (SetRayBound): a candidate of height h lies within the ray tolerance of
+  // the ray's line at a parameter in [-m_distEpsilon, (h + rayAllowance) / rayRate].
+  double offMax = 0;
+  double scaleMax = 0;
+  double rayRate = 0;
+  double rayAllowance = 0;
+  double inverseRate = 0;
+  double allowancePerRate = 0;
+  double regionMargin = 0;
+  double bLength = 0;
+};
+
+bool Engine::LowSplitTrials::MakeRay() {
+  if (!engine.MakeSplitFrame(prev, v, next, frame)) return false;
+  const double eps = engine.m_distEpsilon;
   ray.point = v->point;
   ray.bisector = v->bisector;
   ray.u1 = frame.L1.Dir();
   ray.u2 = frame.L2.Dir();
   ray.a1 = v->leftEdge->source->angle;
   ray.a2 = v->rightEdge->source->angle;
-  ray.k1 = std::tan(ray.a1);
-  ray.k2 = std::tan(ray.a2);
-  ray.margin = 2 * m_distEpsilon + 1e-9 * (1 + std::fabs(v->point.x) + std::fabs(v->point.y));
+  ray.k1 = v->leftEdge->slope;
+  ray.k2 = v->rightEdge->slope;
+  ray.margin = 2 * eps + 1e-9 * (1 + std::fabs(v->point.x) + std::fabs(v->point.y));
   ray.scale = 1 + std::fabs(v->point.x) + std::fabs(v->point.y) +
-              (std::isfinite(m_diagonal) ? m_diagonal : 0);
-  const CVec2<double>& b = ray.bisector;
+              (std::isfinite(engine.m_diagonal) ? engine.m_diagonal : 0);
+  return true;
+}
 
-  // Each trial that SplitCandidates makes is decided once: left out when its region test
-  // cannot pass, or when a floor under its candidates' heights lies clearly above the lowest
-  // candidate so far (which only falls, so a trial left out stays out); made otherwise.
-  std::vector<std::pair<int, ssVertex*>> found;
-  std::vector<char> decided(m_inputCount, 0);
-  bool complete = true;
-  std::vector<ssVertex*> one;
-  auto threshold = [&]() { return lowest + 2 * m_distEpsilon + 1e-9 * std::fabs(lowest); };
-  auto isTrial = [&](int i) {
-    ssVertex* w = m_vertices[i];
-    if (w == prev || w == v) return false;
-    ssEdge* e = w->rightEdge;
-    return e && e->start && e->end;
-  };
-  auto inputEdge = [&](int i) {
-    ssEdge* e = m_vertices[i]->rightEdge;
-    return e == m_edges[i] && e->start == e->initialStart && e->end == e->initialEnd;
-  };
-  auto makeTrial = [&](int i) {
-    one.clear();
-    ssEdge* e = m_vertices[i]->rightEdge;
-    if (inputEdge(i)) {
-      TrySplit(frame, prev, v, next, e, m_opposites[i], one);
-    } else {
-      TrySplit(frame, prev, v, next, e, MakeOppositeLines(e), one);
-    }
-    for (ssVertex* c : one) {
-      lowest = std::min(lowest, c->height);
-      found.emplace_back(i, c);
-    }
-  };
-  auto decide = [&](int i) {
-    if (decided[i]) return;
-    decided[i] = 1;
-    if (!isTrial(i)) return;
-    double floor = 0;
-    if (inputEdge(i)) {
-      double lo = 0;
-      double hi = 0;
-      if (!SplitRegion(ray, search.edges[i], lo, hi)) return;
-      floor = SplitHeightFloor(ray, search.edges[i], lo, hi);
-    }
-    if (floor > threshold()) {
-      complete = false;
-      return;
-    }
-    makeTrial(i);
-  };
-  auto finish = [&]() {
-    // The candidates in the order of their trials, as SplitCandidates gives them.
-    auto byTrial = [](const auto& a, const auto& b) { return a.first < b.first; };
-    if (!std::is_sorted(found.begin(), found.end(), byTrial)) {
-      std::stable_sort(found.begin(), found.end(), byTrial);
-    }
-    for (const auto& f : found) out.push_back(f.second);
-    return complete;
-  };
+bool Engine::LowSplitTrials::IsTrial(int i) const {
+  ssVertex* w = engine.m_vertices[i];
+  if (w == prev || w == v) return false;
+  ssEdge* e = w->rightEdge;
+  return e && e->start && e->end;
+}
 
-  // First the edges of v's own ring next to it, which often hold the lowest candidate.
+bool Engine::LowSplitTrials::InputEdge(int i) const {
+  ssEdge* e = engine.m_vertices[i]->rightEdge;
+  return e == engine.m_edges[i] && e->start == e->initialStart && e->end == e->initialEnd;
+}
+
+void Engine::LowSplitTrials::MakeTrial(int i) {
+  one.clear();
+  ssEdge* e = engine.m_vertices[i]->rightEdge;
+  if (InputEdge(i)) {
+    engine.TrySplit(frame, prev, v, next, e, engine.m_opposites[i], one);
+  } else {
+    engine.TrySplit(frame, prev, v, next, e, MakeOppositeLines(e), one);
+  }
+  for (ssVertex* c : one) {
+    lowest = std::min(lowest, c->height);
+    found.emplace_back(i, c);
+  }
+}
+
+void Engine::LowSplitTrials::Decide(int i) {
+  if (decided[i]) return;
+  decided[i] = 1;
+  if (!IsTrial(i)) return;
+  double floor = 0;
+  if (InputEdge(i)) {
+    double lo = 0;
+    double hi = 0;
+    if (!engine.SplitRegion(ray, search.edges[i], lo, hi)) return;
+    floor = engine.SplitHeightFloor(ray, search.edges[i], lo, hi);
+  }
+  if (floor > Threshold()) {
+    complete = false;
+    return;
+  }
+  MakeTrial(i);
+}
+
+void Engine::LowSplitTrials::DecideRingNeighbours() {
   const int vi = search.index.at(v);
   const int ringBegin = search.ringBegin[vi];
   const int ringSize = search.ringSize[vi];
   for (int d = 1; d <= static_cast<int>(kRingTrials) && d < ringSize; ++d) {
-    decide(ringBegin + (vi - ringBegin + d) % ringSize);
-    decide(ringBegin + (vi - ringBegin - d + ringSize) % ringSize);
+    Decide(ringBegin + (vi - ringBegin + d) % ringSize);
+    Decide(ringBegin + (vi - ringBegin - d + ringSize) % ringSize);
   }
+}
 
-  // A cheap floor for every other trial. A candidate of height h lies within the ray tolerance
-  // of the ray's line at a parameter in [-m_distEpsilon, t(h)], t(h) = (h + allowance) / rate,
-  // with the rate and the allowance of SplitHeightFloor bounded over all opposite edges (the
-  // edge of v that a split point is built on makes a sine of at least half the sine between
-  // v's two edges with the opposite line), and at most h / T (plus the ray tolerance) from the
-  // opposite edge's line: the least h for which the ray can come that close is a floor.
+void Engine::LowSplitTrials::SetRayBound() {
+  // A candidate of height h lies within the ray tolerance of the ray's line at a parameter in
+  // [-m_distEpsilon, t(h)], t(h) = (h + allowance) / rate, with the rate and the allowance of
+  // SplitHeightFloor bounded over all opposite edges (the edge of v that a split point is built
+  // on makes a sine of at least half the sine between v's two edges with the opposite line),
+  // and at most h / T (plus the ray tolerance) from the opposite edge's line: the least h for
+  // which the ray can come that close is a floor.
+  const CVec2<double>& b = ray.bisector;
   const double s12 = std::fabs(ray.u1.Cross(ray.u2));
   const double kMax = std::max({ray.k1, ray.k2, search.maxSlope});
   const double tk = search.maxSlope + kMax;
-  const double scaleMax = ray.scale + search.maxBase;
-  const double offMax = 4 * m_distEpsilon + 1e-12 * scaleMax;
+  scaleMax = ray.scale + search.maxBase;
+  offMax = 4 * engine.m_distEpsilon + 1e-12 * scaleMax;
   const double rateMin = std::min({ray.k1, ray.k2, search.minSlope}) *
                          std::min(std::fabs(ray.u1.Cross(b)), std::fabs(ray.u2.Cross(b)));
-  double rayRate = 0;  // 0: no bound along the ray
-  double rayAllowance = 0;
+  rayRate = 0;
+  rayAllowance = 0;
   if (s12 > 1e-3 && b.SquareLength() > 0.5 && std::isfinite(tk) && std::isfinite(scaleMax)) {
     const double placeMax = 4e-12 * scaleMax / (s12 * s12);
     rayRate = rateMin * (1 - 1e-12) - 1e-12 * tk;
     rayAllowance = tk * (offMax + placeMax) + kMax * offMax;
   }
-  const double inverseRate = rayRate > 0 ? 1 / rayRate : 0;
-  const double allowancePerRate = rayAllowance * inverseRate;
-  // The other trials: first the cheap floor, then, while that lies below the lowest candidate,
-  // the trial's own floor; those still below it are made lowest floor first, each only while
-  // its floor stays below the lowest candidate so far. Where nearly every own floor lies below
-  // it (many edges reached at one height, as in symmetric outlines), floors do not pay: every
-  // trial is made, as SplitCandidates makes them.
-  std::vector<std::pair<double, int>> open;
-  open.reserve(m_inputCount);
-  bool weigh = true;
-  size_t weighed = 0;
-  size_t under = 0;
+  inverseRate = rayRate > 0 ? 1 / rayRate : 0;
+  allowancePerRate = rayAllowance * inverseRate;
+  regionMargin = 2 * (ray.margin + 1e-9 * scaleMax);
+  bLength = b.Length();
+}
+
+double Engine::LowSplitTrials::ReachOf(double spread, double slope) const {
   // A candidate of height h over edge e lies at most max(t(h), m_distEpsilon)·|b| plus the
-  // ray tolerance from v, and at most spread·(h / T + margin) from e: an edge farther from v
-  // than that for the threshold has no candidate below it. The cells near v list every edge
-  // that may be closer; the others' trials are left out.
-  const double regionMargin = 2 * (ray.margin + 1e-9 * scaleMax);
-  const double bLength = b.Length();
-  auto reachOf = [&](double spread, double slope) {
-    const double thr = threshold();
-    const double along = std::max((thr + rayAllowance) * inverseRate, m_distEpsilon) * bLength;
-    const double r = along + 2 * offMax + spread * (thr / slope + regionMargin);
-    return r * (1 + 1e-9) + 1e-9 * scaleMax;
-  };
-  std::vector<int> order;
-  bool near = false;
-  if (search.cellSize > 0 && rayRate > 0 && std::isfinite(threshold()) && IsFinite(ray.point)) {
-    const double radius = reachOf(search.maxSpread, search.minSlope);
+  // ray tolerance from v, and at most spread·(h / T + margin) from e.
+  const double thr = Threshold();
+  const double along = std::max((thr + rayAllowance) * inverseRate, engine.m_distEpsilon) * bLength;
+  const double r = along + 2 * offMax + spread * (thr / slope + regionMargin);
+  return r * (1 + 1e-9) + 1e-9 * scaleMax;
+}
+
+bool Engine::LowSplitTrials::PositionsToWeigh(std::vector<int>& order) {
+  // An edge farther from v than its reach has no candidate below the threshold. The cells near
+  // v list every edge that may be closer; the others' trials are left out.
+  const int n = engine.m_inputCount;
+  if (search.cellSize > 0 && rayRate > 0 && std::isfinite(Threshold()) && IsFinite(ray.point)) {
+    const double radius = ReachOf(search.maxSpread, search.minSlope);
     auto cell = [&](double x, double o, int count) {
       const double c = std::floor((x - o) / search.cellSize);
       return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(count - 1)));
@@ -411,8 +451,7 @@ bool ssSkeleton::LowSplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next,
     const int r1 = cell(ray.point.y + radius, search.origin.y, search.rows);
     if (std::isfinite(radius) &&
         4 * (c1 - c0 + 1) * (r1 - r0 + 1) <= search.columns * search.rows) {
-      near = true;
-      std::vector<char> listed(m_inputCount, 0);
+      std::vector<char> listed(n, 0);
       for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
           const int k = r * search.columns + c;
@@ -426,63 +465,70 @@ bool ssSkeleton::LowSplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next,
       order.insert(order.end(), search.wideEdges.begin(), search.wideEdges.end());
       std::sort(order.begin(), order.end());
       size_t undecided = 0;
-      for (int i = 0; i < m_inputCount; ++i) undecided += !decided[i];
+      for (int i = 0; i < n; ++i) undecided += !decided[i];
       size_t visited = 0;
       for (int i : order) visited += !decided[i];
       if (visited < undecided) complete = false;
-    }
-  }
-  if (!near) {
-    order.resize(m_inputCount);
-    for (int i = 0; i < m_inputCount; ++i) order[i] = i;
-  }
-  for (int i : order) {
-    if (decided[i]) continue;
-    if (!weigh) {
-      // Every trial is made after all, in its order.
-      for (const auto& f : found) delete f.second;
-      SplitCandidates(prev, v, next, out);
       return true;
     }
+  }
+  order.resize(n);
+  for (int i = 0; i < n; ++i) order[i] = i;
+  return false;
+}
+
+bool Engine::LowSplitTrials::CheapFloor(int i, double& floor) const {
+  floor = 0;
+  if (!(rayRate > 0)) return true;
+  const CVec2<double>& b = ray.bisector;
+  const SplitEdge& e = search.edges[i];
+  const double ce = e.dir.Cross(ray.point - e.base);
+  const double se = e.dir.Cross(b);
+  // The distance from the line at the ray's start, and how fast the ray nears the line.
+  const double d0 = std::fabs(ce - engine.m_distEpsilon * se);
+  const double nearing = ce * se < 0 ? std::fabs(se) : 0.0;
+  const double reach = d0 - 2 * offMax - nearing * allowancePerRate;
+  if (!(reach > 0)) return true;
+  // floor = reach / per - 1e-9 * scaleMax, compared without the division first.
+  const double per = (e.inverseSlope + nearing * inverseRate) * (1 + 1e-9);
+  if (reach > (Threshold() + 1e-9 * scaleMax) * per * (1 + 1e-12)) return false;
+  floor = reach / per - 1e-9 * scaleMax;
+  return true;
+}
+
+bool Engine::LowSplitTrials::OpenTrials(const std::vector<int>& order, bool near,
+                                        std::vector<std::pair<double, int>>& open) {
+  // First the cheap floor, then, while that lies below the lowest candidate, the trial's own
+  // floor. Where nearly every own floor lies below it (many edges reached at one height, as in
+  // symmetric outlines), floors do not pay.
+  bool weigh = true;
+  size_t weighed = 0;
+  size_t under = 0;
+  for (int i : order) {
+    if (decided[i]) continue;
+    if (!weigh) return false;
     double floor = 0;
-    if (rayRate > 0) {
-      const SplitEdge& e = search.edges[i];
-      const double ce = e.dir.Cross(ray.point - e.base);
-      const double se = e.dir.Cross(b);
-      // The distance from the line at the ray's start, and how fast the ray nears the line.
-      const double d0 = std::fabs(ce - m_distEpsilon * se);
-      const double nearing = ce * se < 0 ? std::fabs(se) : 0.0;
-      const double reach = d0 - 2 * offMax - nearing * allowancePerRate;
-      if (reach > 0) {
-        // floor = reach / per - 1e-9 * scaleMax, compared without the division first.
-        const double per = (e.inverseSlope + nearing * inverseRate) * (1 + 1e-9);
-        if (reach > (threshold() + 1e-9 * scaleMax) * per * (1 + 1e-12)) {
-          if (complete && isTrial(i)) complete = false;
-          continue;
-        }
-        floor = reach / per - 1e-9 * scaleMax;
-      }
-    }
     // The floor reads the input's edges alone: whether the trial exists at all matters only
     // when it is left out or made.
-    if (floor > threshold() || (near && std::isfinite(search.spread[i]) &&
-                                SegmentDistance(ray.point, search.edges[i]) >
-                                    reachOf(search.spread[i], search.edges[i].slope))) {
-      if (complete && isTrial(i)) complete = false;
+    if (!CheapFloor(i, floor) || floor > Threshold() ||
+        (near && std::isfinite(search.spread[i]) &&
+         SegmentDistance(ray.point, search.edges[i]) >
+             ReachOf(search.spread[i], search.edges[i].slope))) {
+      if (complete && IsTrial(i)) complete = false;
       continue;
     }
-    if (!isTrial(i)) continue;
-    if (inputEdge(i)) {
+    if (!IsTrial(i)) continue;
+    if (InputEdge(i)) {
       double lo = 0;
       double hi = 0;
-      if (!SplitRegion(ray, search.edges[i], lo, hi)) continue;
+      if (!engine.SplitRegion(ray, search.edges[i], lo, hi)) continue;
       // The region's first parameter bounds the height with the cheap floor's rate and
       // allowance; only below the threshold is the trial's own floor worth its cost.
       const double regionFloor = rayRate > 0 ? rayRate * std::max(lo, 0.0) - rayAllowance : 0.0;
-      floor =
-          regionFloor > threshold() ? regionFloor : SplitHeightFloor(ray, search.edges[i], lo, hi);
-      const bool below = !(floor > threshold());
-      if (std::isfinite(threshold())) {
+      floor = regionFloor > Threshold() ? regionFloor
+                                        : engine.SplitHeightFloor(ray, search.edges[i], lo, hi);
+      const bool below = !(floor > Threshold());
+      if (std::isfinite(Threshold())) {
         ++weighed;
         under += below;
         weigh = weighed < 32 || 10 * under < 9 * weighed;
@@ -494,16 +540,61 @@ bool ssSkeleton::LowSplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next,
     }
     open.emplace_back(floor, i);
   }
+  return true;
+}
+
+void Engine::LowSplitTrials::MakeOpenTrials(std::vector<std::pair<double, int>>& open) {
   std::sort(open.begin(), open.end());
   for (const auto& [floor, i] : open) {
-    if (floor > threshold()) {
+    if (floor > Threshold()) {
       // Sorted, every later floor lies above too.
       complete = false;
       break;
     }
-    makeTrial(i);
+    MakeTrial(i);
   }
-  return finish();
+}
+
+bool Engine::LowSplitTrials::Finish(std::vector<ssVertex*>& out) {
+  auto byTrial = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(found.begin(), found.end(), byTrial)) {
+    std::stable_sort(found.begin(), found.end(), byTrial);
+  }
+  for (const auto& f : found) out.push_back(f.second);
+  return complete;
+}
+
+bool Engine::LowSplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next, double lowest,
+                                std::vector<ssVertex*>& out) {
+  if (v->convex || m_inputCount == 0) return true;
+  // The search reads the opposite lines that InitEvents makes of the input's edges; without
+  // them every trial is made.
+  const SplitSearch* data = m_splitSearchData.get();
+  if (!data || m_opposites.size() != static_cast<size_t>(m_inputCount) ||
+      data->edges.size() != static_cast<size_t>(m_inputCount) ||
+      data->index.find(v) == data->index.end()) {
+    SplitCandidates(prev, v, next, out);
+    return true;
+  }
+  // Each trial that SplitCandidates makes is decided once: left out when its region test
+  // cannot pass, or when a floor under its candidates' heights lies clearly above the lowest
+  // candidate so far (which only falls, so a trial left out stays out); made otherwise.
+  LowSplitTrials trials(*this, *data, prev, v, next, lowest);
+  if (!trials.MakeRay()) return true;
+  trials.DecideRingNeighbours();
+  trials.SetRayBound();
+  std::vector<int> order;
+  const bool near = trials.PositionsToWeigh(order);
+  std::vector<std::pair<double, int>> open;
+  open.reserve(m_inputCount);
+  if (!trials.OpenTrials(order, near, open)) {
+    // Every trial is made after all, in its order.
+    for (const auto& f : trials.found) delete f.second;
+    SplitCandidates(prev, v, next, out);
+    return true;
+  }
+  trials.MakeOpenTrials(open);
+  return trials.Finish(out);
 }
 
 }  // namespace ormo

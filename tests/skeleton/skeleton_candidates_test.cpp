@@ -25,7 +25,7 @@ class SkeletonEdgeCandidate : public ::testing::Test {
     b = run.engine->m_vertices[1];
   }
 
-  ssVertex* Candidate(bool atB) { return run.engine->EdgeCandidate(a, b, atB); }
+  OwnedVertex Candidate(bool atB) { return OwnedVertex(run.engine->EdgeCandidate(a, b, atB)); }
 
   SkeletonRun run;
   ssVertex* a = nullptr;
@@ -34,8 +34,8 @@ class SkeletonEdgeCandidate : public ::testing::Test {
 
 TEST_F(SkeletonEdgeCandidate, SameDirectionMeetsAtTheVertexAhead) {
   a->bisector = b->bisector = {1, 0};
-  ssVertex* own = Candidate(true);
-  ssVertex* other = Candidate(false);
+  OwnedVertex own = Candidate(true);
+  OwnedVertex other = Candidate(false);
   EXPECT_EQ(own->point, b->point);
   EXPECT_EQ(own->secondaryKey, 0.0);
   EXPECT_EQ(other->point, b->point);
@@ -45,23 +45,19 @@ TEST_F(SkeletonEdgeCandidate, SameDirectionMeetsAtTheVertexAhead) {
   EXPECT_EQ(own->prev, a);
   EXPECT_EQ(own->next, b);
   EXPECT_EQ(own->eventEdge, a->rightEdge);
-  delete own;
-  delete other;
 }
 
 TEST_F(SkeletonEdgeCandidate, TowardsEachOtherMeetsInTheMiddle) {
   a->bisector = {1, 0};
   b->bisector = {-1, 0};
-  ssVertex* c = Candidate(true);
+  OwnedVertex c = Candidate(true);
   EXPECT_EQ(c->point, CVec2<double>(2, 0));
   EXPECT_EQ(c->secondaryKey, 4.0);
-  delete c;
   // Next to an arc the event is at b's point.
   CArc2d arc({2, -10}, 10, CInterval<double>(0, 1), 1);
   (*run.rings[0])[0]->curve = &arc;
   c = Candidate(true);
   EXPECT_EQ(c->point, b->point);
-  delete c;
   (*run.rings[0])[0]->curve = nullptr;
 }
 
@@ -70,27 +66,24 @@ TEST_F(SkeletonEdgeCandidate, VertexMadeHigherUpIsWhereTheyMeet) {
   a->bisector = {1, 0};
   b->bisector = {-1, 0};
   b->height = 5;
-  ssVertex* c = Candidate(true);
+  OwnedVertex c = Candidate(true);
   EXPECT_EQ(c->point, b->point);
-  delete c;
 }
 
 TEST_F(SkeletonEdgeCandidate, DivergingRaysHaveNoEvent) {
   a->bisector = {-0.6, 0.8};
   b->bisector = {0.6, 0.8};
-  ssVertex* c = Candidate(true);
+  OwnedVertex c = Candidate(true);
   EXPECT_EQ(c->height, DBL_MAX);
-  delete c;
 }
 
 TEST_F(SkeletonEdgeCandidate, CrossingRaysGiveTheHeightOverTheEdge) {
-  ssVertex* c = Candidate(true);
+  OwnedVertex c = Candidate(true);
   EXPECT_NEAR(c->point.x, 2, 1e-12);
   EXPECT_NEAR(c->point.y, 2, 1e-12);
   EXPECT_NEAR(c->height, 2, 1e-12);
   // The distance b travels to the event.
   EXPECT_NEAR(c->secondaryKey, 2 * std::sqrt(2.0), 1e-12);
-  delete c;
 }
 
 // A vertex between two collinear edges of different slopes.
@@ -144,10 +137,11 @@ TEST(SkeletonSplitCandidates, ReflexCornerOfAnLShape) {
   // Arms 2 and 3 wide; the reflex corner (3, 2) reaches the bottom edge at (2, 1).
   SkeletonRun run;
   run.Outer({{0, 0}, {8, 0}, {8, 2}, {3, 2}, {3, 8}, {0, 8}});
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   ssVertex* v = e.m_vertices[3];
   ASSERT_FALSE(v->convex);
   std::vector<ssVertex*> out;
+  OwnedVertices releaseOut{out};
   e.SplitCandidate(v->prev, v, v->next, e.m_vertices[0], out);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_NEAR(out[0]->point.x, 2, 1e-12);
@@ -156,28 +150,31 @@ TEST(SkeletonSplitCandidates, ReflexCornerOfAnLShape) {
   EXPECT_EQ(out[0]->eventEdge, e.m_edges[0]);
   EXPECT_EQ(out[0]->sourceVertex, v);
   EXPECT_EQ(out[0]->secondaryKey, -1.0);
-  delete out[0];
-  out.clear();
   // The left edge's end rays do not enclose the point where the corner would meet it.
-  e.SplitCandidate(v->prev, v, v->next, e.m_vertices[5], out);
-  EXPECT_TRUE(out.empty());
+  std::vector<ssVertex*> left;
+  OwnedVertices releaseLeft{left};
+  e.SplitCandidate(v->prev, v, v->next, e.m_vertices[5], left);
+  EXPECT_TRUE(left.empty());
   // All of them: only the bottom edge is reachable.
-  e.SplitCandidates(v->prev, v, v->next, out);
-  ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(out[0]->eventEdge, e.m_edges[0]);
-  delete out[0];
-  out.clear();
+  std::vector<ssVertex*> all;
+  OwnedVertices releaseAll{all};
+  e.SplitCandidates(v->prev, v, v->next, all);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0]->eventEdge, e.m_edges[0]);
   // A split no lower than the input's diagonal is dropped.
   e.m_diagonal = 0.5;
-  e.SplitCandidates(v->prev, v, v->next, out);
-  EXPECT_TRUE(out.empty());
+  std::vector<ssVertex*> low;
+  OwnedVertices releaseLow{low};
+  e.SplitCandidates(v->prev, v, v->next, low);
+  EXPECT_TRUE(low.empty());
 }
 
 TEST(SkeletonSplitCandidates, ConvexVerticesHaveNone) {
   SkeletonRun run;
   run.Outer({{0, 0}, {2, 0}, {4, 0}, {4, 4}, {0, 4}});
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   std::vector<ssVertex*> out;
+  OwnedVertices releaseOut{out};
   for (ssVertex* v : std::vector<ssVertex*>(e.m_vertices)) {
     e.SplitCandidates(v->prev, v, v->next, out);
   }
@@ -187,7 +184,7 @@ TEST(SkeletonSplitCandidates, ConvexVerticesHaveNone) {
 TEST(SkeletonSplitCandidates, OppositeLineRunsAgainstTheVertexEdges) {
   SkeletonRun run;
   run.Outer({{0, 0}, {8, 0}, {8, 2}, {3, 2}, {3, 8}, {0, 8}});
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   // The incoming edge (8, 2) -> (3, 2) runs opposite to the bottom edge: no reversal.
   CLine2d out({3, 2}, {3, 8});
   CLine2d in({8, 2}, {3, 2});
@@ -226,7 +223,7 @@ void AddShape(SkeletonRun& run, const Shape& shape, bool mixed) {
 }
 
 // InitEvents' steps without the search: every vertex's event from all its trials.
-std::vector<ssVertex*> EventsWithEveryTrial(ssSkeleton& e) {
+std::vector<ssVertex*> EventsWithEveryTrial(skeleton::Engine& e) {
   std::vector<ssVertex*> events;
   for (int i = 0; i < e.m_inputCount; ++i) {
     ssVertex* v = e.m_vertices[i];
@@ -254,13 +251,13 @@ TEST_P(SkeletonSplitSearch, InitialEventsAsWithEveryTrial) {
       SkeletonRun every;
       AddShape(searched, shape, mixed);
       AddShape(every, shape, mixed);
-      ssSkeleton& a = *searched.engine;
-      ssSkeleton& b = *every.engine;
+      skeleton::Engine& a = *searched.engine;
+      skeleton::Engine& b = *every.engine;
       a.InitEvents();
       std::vector<ssVertex*> expected = EventsWithEveryTrial(b);
       const std::vector<ssVertex*> got(a.m_vertices.begin() + a.m_inputCount, a.m_vertices.end());
       ASSERT_EQ(got.size(), expected.size()) << "seed " << seed;
-      auto edgeIndex = [](const ssSkeleton& e, const ssEdge* edge) {
+      auto edgeIndex = [](const skeleton::Engine& e, const ssEdge* edge) {
         return std::find(e.m_edges.begin(), e.m_edges.end(), edge) - e.m_edges.begin();
       };
       for (size_t k = 0; k < got.size(); ++k) {

@@ -99,7 +99,7 @@ double Footprint(const Shape& shape) {
   run.Outer(shape.outer);
   for (const Pts& hole : shape.holes) run.Inner(hole);
   const bool finished = run.Full();
-  const ssSkeleton& e = *run.engine;
+  const skeleton::Engine& e = *run.engine;
   std::vector<FaceSummary> theirs = CgalFaces(shape);
   std::ostringstream out;
   out.precision(12);

@@ -11,7 +11,7 @@ namespace ormo::test {
 namespace {
 
 TEST(SkeletonEvents, EmptyQueueReturnsAtOnce) {
-  ssSkeleton engine;
+  skeleton::Engine engine;
   engine.ProcessEvents();
   EXPECT_TRUE(engine.m_arcs.empty());
 }
@@ -19,7 +19,7 @@ TEST(SkeletonEvents, EmptyQueueReturnsAtOnce) {
 TEST(SkeletonEvents, TriangleCollapsesInOneEvent) {
   SkeletonRun run;
   run.Outer({{0, 0}, {4, 0}, {0, 4}});
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   e.InitEvents();
   ssVertex* first = e.PopEvent();
   ASSERT_EQ(first->type, 1);
@@ -43,7 +43,7 @@ TEST(SkeletonEvents, TriangleCollapsesInOneEvent) {
 TEST(SkeletonEvents, TwoVertexLoopClosesWithOneArc) {
   SkeletonRun run;
   run.Outer({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   ssVertex* v = e.m_vertices[0];
   ssVertex* p = e.m_vertices[1];
   v->prev = v->next = p;
@@ -64,7 +64,7 @@ TEST(SkeletonEvents, TwoVertexLoopClosesWithOneArc) {
 TEST(SkeletonEvents, HeightLimitOfAConsumedVertexDoesNothing) {
   SkeletonRun run;
   run.Outer({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   e.m_maxHeight = 1;
   ssVertex* h = e.MakeHeightLimitEvent(e.m_vertices[0]);
   e.m_vertices.push_back(h);
@@ -86,18 +86,17 @@ TEST(SkeletonEvents, StoppedReflexVertexStaysInsideTheOutline) {
   // (2.5, 1.5), inside the outline.
   SkeletonRun run;
   run.Outer({{0, 0}, {8, 0}, {8, 2}, {3, 2}, {3, 8}, {0, 8}});
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   e.m_maxHeight = 0.5;
-  ssVertex* h = e.MakeHeightLimitEvent(e.m_vertices[3]);
+  OwnedVertex h(e.MakeHeightLimitEvent(e.m_vertices[3]));
   EXPECT_NEAR(h->point.x, 2.5, 1e-12);
   EXPECT_NEAR(h->point.y, 1.5, 1e-12);
-  delete h;
 }
 
 TEST(SkeletonEvents, EventWithoutAPointIsDropped) {
   SkeletonRun run;
   run.Outer({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   ssVertex* event = e.EdgeCandidate(e.m_vertices[0], e.m_vertices[1], true);
   event->height = DBL_MAX;
   e.m_vertices.push_back(event);
@@ -111,7 +110,7 @@ TEST(SkeletonEvents, RepeatedRetryEndsWithinTheBudget) {
   // of a right end that has left the wavefront) is pushed again a little higher each time.
   SkeletonRun run;
   run.Outer({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   ssVertex* a = e.m_vertices[0];
   ssVertex* b = e.m_vertices[2];
   b->point = {1.5e-6, 0};
@@ -137,14 +136,12 @@ TEST(SkeletonEvents, ZeroToleranceLeavesTiedVerticesWithoutEvents) {
   // gets no event instead of a missing one, and the run, left with its vertices, says so.
   SkeletonRun run;
   run.Outer({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   e.m_distEpsilon = 0;
   ssVertex* v = e.m_vertices[0];
-  ssVertex* c1 = e.EdgeCandidate(v->prev, v, true);
-  ssVertex* c2 = e.EdgeCandidate(v, v->next, false);
+  OwnedVertex c1(e.EdgeCandidate(v->prev, v, true));
+  OwnedVertex c2(e.EdgeCandidate(v, v->next, false));
   ASSERT_EQ(c1->height, c2->height);
-  delete c1;
-  delete c2;
   EXPECT_EQ(e.ComputeVertexEvent(v->prev, v, v->next), nullptr);
   EXPECT_FALSE(e.ExtractSkeleton(DBL_MAX));
   EXPECT_EQ(e.m_faces.size(), 4u);
@@ -156,7 +153,7 @@ TEST(SkeletonEvents, NodeWithoutEventEdgeEndsTheHeightPass) {
   SkeletonRun run;
   run.Outer({{0, 0}, {4, 0}, {4, 2}, {0, 2}});
   EXPECT_TRUE(run.Full());
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   ssVertex* node = nullptr;
   for (const ssArc& arc : e.m_arcs) {
     if (arc.second->isNode) {
@@ -229,7 +226,7 @@ TEST(SkeletonRunReport, FaceLeftOpenIsReported) {
   const Pts L = {{0, 0}, {8, 0}, {8, 2}, {3, 2}, {3, 8}, {0, 8}};
   SkeletonRun run;
   run.Outer(L);
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   e.m_vertices[3]->bisector = {0, 0};
   EXPECT_FALSE(e.ExtractSkeleton(DBL_MAX));
   EXPECT_FALSE(e.FacesClose());
@@ -250,11 +247,11 @@ TEST(SkeletonRunReport, FaceFoldedOverItsEdgeIsReported) {
   SkeletonRun run;
   run.Outer({{0, 0}, {2, 0}, {2, 2}, {0, 2}});
   ASSERT_TRUE(run.Full());
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   ssFace& face = *e.m_faces[3];
   ASSERT_TRUE(e.FaceCloses(face));
   ssVertex* apex = face.arcs[1].first->isNode ? face.arcs[1].first : face.arcs[1].second;
-  ssVertex* mirrored = ssSkeleton::CopyVertex(apex);
+  ssVertex* mirrored = skeleton::Engine::CopyVertex(apex);
   e.m_vertices.push_back(mirrored);
   mirrored->point3d = {-1, 1, 1};
   for (ssArc& arc : face.arcs) {

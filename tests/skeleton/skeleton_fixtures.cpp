@@ -22,10 +22,10 @@ std::vector<tLine*>* NewRing(const Pts& pts, const std::vector<double>& angles,
   return ring;
 }
 
-SkeletonRun::SkeletonRun() : engine(new ssSkeleton) {}
+SkeletonRun::SkeletonRun() : skel(new ssSkeleton), engine(&skel->Stages()) {}
 
 SkeletonRun::~SkeletonRun() {
-  delete engine;
+  skel.reset();
   for (std::vector<tLine*>* ring : rings) {
     DestroyTLineVector(*ring);
     delete ring;
@@ -35,14 +35,14 @@ SkeletonRun::~SkeletonRun() {
 SkeletonRun& SkeletonRun::Outer(const Pts& pts, const std::vector<double>& angles,
                                 const std::vector<bool>& vertical) {
   rings.push_back(NewRing(pts, angles, vertical));
-  engine->AddOuterPolygon(rings.back());
+  skel->AddOuterPolygon(rings.back());
   return *this;
 }
 
 SkeletonRun& SkeletonRun::Inner(const Pts& pts, const std::vector<double>& angles,
                                 const std::vector<bool>& vertical) {
   rings.push_back(NewRing(pts, angles, vertical));
-  engine->AddInnerPolygon(rings.back());
+  skel->AddInnerPolygon(rings.back());
   return *this;
 }
 
@@ -108,7 +108,7 @@ double DistanceToLine(const CVec2<double>& p, const CVec2<double>& a, const CVec
   return std::fabs(d.Cross(p - a)) / len;
 }
 
-::testing::AssertionResult FacesAreSound(const ssSkeleton& engine, double tol) {
+::testing::AssertionResult FacesAreSound(const skeleton::Engine& engine, double tol) {
   std::ostringstream out;
   int bad = 0;
   if (static_cast<int>(engine.m_faces.size()) != engine.m_inputCount) {
@@ -152,7 +152,7 @@ double DistanceToLine(const CVec2<double>& p, const CVec2<double>& a, const CVec
 
 namespace ormo::test {
 
-::testing::AssertionResult NodesAtTheirHeights(const ssSkeleton& engine, double tol) {
+::testing::AssertionResult NodesAtTheirHeights(const skeleton::Engine& engine, double tol) {
   auto vertical = [](const ssEdge* e) { return e && e->source && e->source->vertical; };
   for (const ssArc& arc : engine.m_arcs) {
     for (const ssVertex* v : {arc.first, arc.second}) {
@@ -171,7 +171,7 @@ namespace ormo::test {
   return ::testing::AssertionSuccess();
 }
 
-std::string DescribeFaces(const ssSkeleton& engine) {
+std::string DescribeFaces(const skeleton::Engine& engine) {
   std::ostringstream out;
   out.precision(17);
   auto point = [&](const ssVertex* v) {
@@ -190,7 +190,7 @@ std::string DescribeFaces(const ssSkeleton& engine) {
   return out.str();
 }
 
-uint64_t FaceDigest(const ssSkeleton& engine) {
+uint64_t FaceDigest(const skeleton::Engine& engine) {
   // FNV-1a over the bytes of each value.
   uint64_t hash = 14695981039346656037ull;
   auto bytes = [&hash](const void* data, size_t size) {

@@ -23,7 +23,7 @@ CVec2<double> UnitOf(CVec2<double> v) { return v / v.Length(); }
 TEST(SkeletonRings, CounterClockwiseSquareHasInwardDiagonals) {
   SkeletonRun run;
   run.Outer(kSquare);
-  const ssSkeleton& e = *run.engine;
+  const skeleton::Engine& e = *run.engine;
   ASSERT_EQ(e.m_inputCount, 4);
   ASSERT_EQ(e.m_vertices.size(), 4u);
   ASSERT_EQ(e.m_edges.size(), 4u);
@@ -78,7 +78,7 @@ TEST(SkeletonRings, HolesTakeTheNextRingIndexAndKeepTheOuterDiagonal) {
   run.Outer({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   run.Inner({{2, 2}, {2, 3}, {3, 3}, {3, 2}});
   run.Inner({{6, 6}, {6, 9}, {9, 9}, {9, 6}});
-  const ssSkeleton& e = *run.engine;
+  const skeleton::Engine& e = *run.engine;
   ASSERT_EQ(e.m_inputCount, 12);
   EXPECT_EQ(e.m_edges[0]->ring, 0);
   EXPECT_EQ(e.m_edges[4]->ring, 1);
@@ -98,7 +98,7 @@ TEST(SkeletonRings, HoleOnAnEmptyEngineSetsTheDiagonal) {
 }
 
 TEST(SkeletonRings, RejectedRingsAddNothing) {
-  ssSkeleton engine;
+  skeleton::Engine engine;
   engine.AddOuterPolygon(nullptr);
   engine.AddInnerPolygon(nullptr);
   std::vector<tLine*> empty;
@@ -127,7 +127,7 @@ TEST(SkeletonRings, OuterRingAfterAnotherRingIsRejected) {
 TEST(SkeletonRings, ActiveListEdits) {
   SkeletonRun run;
   run.Outer(kSquare);
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   ssVertex* v0 = e.m_vertices[0];
   ssVertex* v2 = e.m_vertices[2];
   ssVertex outsider;
@@ -148,9 +148,9 @@ TEST(SkeletonRings, ActiveListEdits) {
 }
 
 TEST(SkeletonRings, IsLeftIsStrict) {
-  EXPECT_TRUE(ssSkeleton::IsLeft({0, 0}, {1, 0}, {5, 1e-9}));
-  EXPECT_FALSE(ssSkeleton::IsLeft({0, 0}, {1, 0}, {5, -1e-9}));
-  EXPECT_FALSE(ssSkeleton::IsLeft({0, 0}, {1, 0}, {5, 0}));
+  EXPECT_TRUE(skeleton::Engine::IsLeft({0, 0}, {1, 0}, {5, 1e-9}));
+  EXPECT_FALSE(skeleton::Engine::IsLeft({0, 0}, {1, 0}, {5, -1e-9}));
+  EXPECT_FALSE(skeleton::Engine::IsLeft({0, 0}, {1, 0}, {5, 0}));
 }
 
 TEST(SkeletonRings, CopyVertexLeavesTheEventFieldsFresh) {
@@ -161,14 +161,13 @@ TEST(SkeletonRings, CopyVertexLeavesTheEventFieldsFresh) {
   v.isNode = true;
   v.type = 3;
   v.sourceVertex = &v;
-  ssVertex* c = ssSkeleton::CopyVertex(&v);
+  OwnedVertex c(skeleton::Engine::CopyVertex(&v));
   EXPECT_EQ(c->point, v.point);
   EXPECT_EQ(c->height, 3);
   EXPECT_EQ(c->secondaryKey, 4);
   EXPECT_TRUE(c->isNode);
   EXPECT_EQ(c->type, 1);
   EXPECT_EQ(c->sourceVertex, nullptr);
-  delete c;
 }
 
 TEST(SkeletonRings, DeletingTheEngineReleasesSharedLinesOnce) {

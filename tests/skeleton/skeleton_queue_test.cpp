@@ -25,22 +25,22 @@ TEST(SkeletonQueue, HeightsWithinTheToleranceFallBackToTheKeyThenTheType) {
   // first, whichever is lower.
   ssVertex split = Event(1.00005, -1.0, 0);
   ssVertex edge = Event(1.0, 0.3, 1);
-  EXPECT_TRUE(ssSkeleton::EventOrder(&edge, &split));
-  EXPECT_FALSE(ssSkeleton::EventOrder(&split, &edge));
+  EXPECT_TRUE(skeleton::Engine::EventOrder(&edge, &split));
+  EXPECT_FALSE(skeleton::Engine::EventOrder(&split, &edge));
   // Apart by more than 1e-4: the lower leaves first whatever the keys.
   split.height = 1.0002;
-  EXPECT_TRUE(ssSkeleton::EventOrder(&split, &edge));
+  EXPECT_TRUE(skeleton::Engine::EventOrder(&split, &edge));
   // Exactly 1e-4 apart counts as equal.
   ssVertex low = Event(0.0, 0.0, 1);
   ssVertex high = Event(1e-4, 0.0, 0);
-  EXPECT_TRUE(ssSkeleton::EventOrder(&low, &high));
+  EXPECT_TRUE(skeleton::Engine::EventOrder(&low, &high));
 }
 
 TEST(SkeletonQueue, EqualKeysOrderSplitEdgeHeightLimit) {
   ssVertex split = Event(2, 0.5, 0);
   ssVertex edge = Event(2, 0.5, 1);
   ssVertex limit = Event(2, 0.5, 3);
-  ssSkeleton engine;
+  skeleton::Engine engine;
   engine.PushEvent(&limit);
   engine.PushEvent(&edge);
   engine.PushEvent(&split);
@@ -59,9 +59,11 @@ TEST(SkeletonQueue, HeapMovesLikeTheStandardHeap) {
   for (ssVertex& e : events) {
     e = Event(grid(random) * 6e-5, grid(random) * 6e-5 - 1e-4, grid(random) % 2 ? 1 : 0);
   }
-  ssSkeleton engine;
+  skeleton::Engine engine;
   std::vector<ssVertex*> reference;
-  auto order = [](const ssVertex* a, const ssVertex* b) { return ssSkeleton::EventOrder(a, b); };
+  auto order = [](const ssVertex* a, const ssVertex* b) {
+    return skeleton::Engine::EventOrder(a, b);
+  };
   size_t next = 0;
   std::vector<ssVertex*> ours;
   std::vector<ssVertex*> theirs;
@@ -191,7 +193,7 @@ TEST_F(SkeletonChoice, OuterRingCandidateWinsOverAHoleCandidate) {
   SkeletonRun holes;
   holes.Outer({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   holes.Inner({{4, 4}, {4, 6}, {6, 6}, {6, 4}});
-  ssSkeleton& e = *holes.engine;
+  skeleton::Engine& e = *holes.engine;
   ssVertex* w = e.m_vertices[0];
   ssVertex outer = Event(2.0, -1, 0);
   outer.eventEdge = e.m_edges[1];
@@ -223,9 +225,9 @@ class SkeletonRefresh : public ::testing::TestWithParam<RefreshCase> {};
 // The queue order of the refresh: every event popped, then all pushed back in that order.
 std::vector<ssVertex*> PopAndPushAll(std::vector<ssVertex*> heap) {
   std::vector<ssVertex*> order;
-  while (!heap.empty()) order.push_back(skeleton::HeapPop(heap, ssSkeleton::EventOrder));
+  while (!heap.empty()) order.push_back(skeleton::HeapPop(heap, skeleton::Engine::EventOrder));
   std::vector<ssVertex*> refreshed;
-  for (ssVertex* x : order) skeleton::HeapPush(refreshed, x, ssSkeleton::EventOrder);
+  for (ssVertex* x : order) skeleton::HeapPush(refreshed, x, skeleton::Engine::EventOrder);
   return refreshed;
 }
 
@@ -249,7 +251,7 @@ TEST_P(SkeletonRefresh, LeavesTheQueueAsPoppingAndPushingEveryEvent) {
                   grid(random) * c.keyStep + noise(random), types[random() % 3]);
       }
     }
-    ssSkeleton engine;
+    skeleton::Engine engine;
     size_t next = 0;
     // Pushes and pops with a refresh now and then, which the next refresh then starts from.
     for (int step = 0; next < events.size(); ++step) {
@@ -284,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Queues, SkeletonRefresh, ::testing::ValuesIn(kRefreshCa
 TEST(SkeletonQueue, InitialEventsOnePerInputVertex) {
   SkeletonRun run;
   run.Outer({{0, 0}, {8, 0}, {8, 2}, {3, 2}, {3, 8}, {0, 8}});
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   e.InitEvents();
   EXPECT_EQ(e.m_events.size(), 6u);
   EXPECT_EQ(e.m_vertices.size(), 12u);

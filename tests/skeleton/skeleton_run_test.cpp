@@ -12,7 +12,7 @@
 namespace ormo::test {
 namespace {
 
-double MaxHeight(const ssSkeleton& e) {
+double MaxHeight(const skeleton::Engine& e) {
   double h = 0;
   for (const ssFace* f : e.m_faces) {
     for (const ssArc& a : f->arcs) h = std::max({h, a.first->point3d.z, a.second->point3d.z});
@@ -20,7 +20,7 @@ double MaxHeight(const ssSkeleton& e) {
   return h;
 }
 
-double TotalPlanArea(const ssSkeleton& e) {
+double TotalPlanArea(const skeleton::Engine& e) {
   double sum = 0;
   for (const ssFace* f : e.m_faces) sum += PlanArea(FaceLoop(*f));
   return sum;
@@ -36,7 +36,7 @@ TEST(SkeletonFullRun, SquareGivesFourTrianglesMeetingAtTheApex) {
   SkeletonRun run;
   run.Outer({{0, 0}, {2, 0}, {2, 2}, {0, 2}});
   EXPECT_TRUE(run.Full());
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   ASSERT_EQ(e.m_faces.size(), 4u);
   EXPECT_TRUE(FacesAreSound(e)) << DescribeFaces(e);
   for (int i = 0; i < 4; ++i) {
@@ -57,7 +57,7 @@ TEST(SkeletonFullRun, RectangleHasItsRidgeAtHalfTheShortSide) {
   SkeletonRun run;
   run.Outer({{0, 0}, {4, 0}, {4, 2}, {0, 2}});
   run.Full();
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   EXPECT_TRUE(FacesAreSound(e)) << DescribeFaces(e);
   std::vector<CVec3<double>> bottom = FaceLoop(*e.m_faces[0]);
   std::vector<CVec3<double>> right = FaceLoop(*e.m_faces[1]);
@@ -76,7 +76,7 @@ TEST(SkeletonFullRun, LShapeSplitsAtItsReflexCorner) {
   SkeletonRun run;
   run.Outer(L);
   EXPECT_TRUE(run.Full());
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   EXPECT_TRUE(FacesAreSound(e)) << DescribeFaces(e);
   EXPECT_TRUE(NodesAtTheirHeights(e));
   EXPECT_NEAR(TotalPlanArea(e), PlanArea(L), 1e-9);
@@ -92,7 +92,7 @@ TEST(SkeletonFullRun, HoleFacesGrowAwayFromTheHole) {
   SkeletonRun run;
   run.Outer(outer).Inner(hole);
   run.Full();
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   ASSERT_EQ(e.m_faces.size(), 8u);
   EXPECT_TRUE(FacesAreSound(e)) << DescribeFaces(e);
   EXPECT_TRUE(NodesAtTheirHeights(e));
@@ -106,7 +106,7 @@ TEST(SkeletonFullRun, MixedSlopes) {
   SkeletonRun run;
   run.Outer(outline, {Deg(30), Deg(60), Deg(45), Deg(20), Deg(50), Deg(35)});
   run.Full();
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   EXPECT_TRUE(FacesAreSound(e)) << DescribeFaces(e);
   EXPECT_TRUE(NodesAtTheirHeights(e));
   EXPECT_NEAR(TotalPlanArea(e), PlanArea(outline), 1e-9);
@@ -118,7 +118,7 @@ TEST(SkeletonFullRun, VerticalEdgePutsItsNeighboursNodesOnItsPlane) {
   run.Outer({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {steep, kDeg45, kDeg45, kDeg45},
             {true, false, false, false});
   run.Full();
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   EXPECT_TRUE(FacesAreSound(e, 1e-6));
   std::vector<CVec3<double>> wall = FaceLoop(*e.m_faces[0]);
   ASSERT_EQ(wall.size(), 3u);
@@ -129,7 +129,7 @@ TEST(SkeletonFullRun, FiniteMaximumAddsTheTopOutline) {
   SkeletonRun run;
   run.Outer({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
   run.Full(1.0);
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   EXPECT_TRUE(FacesAreSound(e)) << DescribeFaces(e);
   for (const ssFace* f : e.m_faces) {
     std::vector<CVec3<double>> loop = FaceLoop(*f);
@@ -144,7 +144,7 @@ TEST(SkeletonClippedRun, HeightsStayAtOrBelowTheMaximum) {
   SkeletonRun run;
   run.Outer({{0, 0}, {8, 0}, {8, 2}, {3, 2}, {3, 8}, {0, 8}});
   EXPECT_TRUE(run.Clipped(0.5));
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   EXPECT_TRUE(FacesAreSound(e)) << DescribeFaces(e);
   EXPECT_LE(MaxHeight(e), 0.5 + 1e-12);
   // The last input edge's face comes first.
@@ -187,7 +187,7 @@ TEST(SkeletonClippedRun, VerticalEdgeApexWhereThePlanesMeet) {
   run.Outer({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {steep, kDeg45, kDeg45, kDeg45},
             {true, false, false, false});
   EXPECT_TRUE(run.Clipped(5.0));
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   EXPECT_TRUE(FacesAreSound(e, 1e-6)) << DescribeFaces(e);
   // The wall's face comes last after a clipped run.
   std::vector<CVec3<double>> wall = FaceLoop(*e.m_faces.back());
@@ -224,7 +224,7 @@ TEST(SkeletonFullRun, UnequalSlopesRectangleHasItsClosedForm) {
   SkeletonRun run;
   run.Outer({{0, 0}, {L, 0}, {L, W}, {0, W}}, {Deg(30), Deg(60), Deg(30), Deg(60)});
   ASSERT_TRUE(run.Full());
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   EXPECT_TRUE(FacesAreSound(e)) << DescribeFaces(e);
   const double top = W / 2 * std::tan(Deg(30));
   const double reach = top / std::tan(Deg(60));
@@ -241,7 +241,7 @@ TEST(SkeletonFullRun, UnequalSlopesRectangleHasItsClosedForm) {
 }
 
 // The highest corner of each face.
-std::vector<double> FaceTops(const ssSkeleton& e) {
+std::vector<double> FaceTops(const skeleton::Engine& e) {
   std::vector<double> tops;
   for (const ssFace* f : e.m_faces) {
     double top = 0;
@@ -254,7 +254,7 @@ std::vector<double> FaceTops(const ssSkeleton& e) {
 // The run finishes, every face closes counter-clockwise (chained within 1e-5 mm, so that the
 // short arcs between nodes a hair apart count, while the heights of one node found over two
 // edges' lines, a few 1e-6 mm apart, meet) and the faces tile the outline.
-::testing::AssertionResult Tiles(const ssSkeleton& e, bool finished, double area) {
+::testing::AssertionResult Tiles(const skeleton::Engine& e, bool finished, double area) {
   if (!finished) return ::testing::AssertionFailure() << "the run reports failure";
   double sum = 0;
   for (size_t i = 0; i < e.m_faces.size(); ++i) {
@@ -397,7 +397,7 @@ TEST(SkeletonFullRun, SecondSplitOfAnEdgeFindsItsLivePiece) {
   SkeletonRun run;
   run.Outer(outline);
   const bool finished = run.Full();
-  ssSkeleton& e = *run.engine;
+  skeleton::Engine& e = *run.engine;
   EXPECT_TRUE(Tiles(e, finished, PlanArea(outline))) << DescribeFaces(e);
   EXPECT_TRUE(FacesAreSound(e)) << DescribeFaces(e);
   // Both notch tips split the bottom edge: two new vertices each.

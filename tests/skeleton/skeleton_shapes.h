@@ -14,8 +14,6 @@ namespace ormo::test {
 
 using Pts = std::vector<CVec2<double>>;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // Signed area, counter-clockwise positive.
 double PlanArea(const Pts& pts);
 
