@@ -26,8 +26,8 @@
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/tolerance.h"
 #include "ormo/kernel/track.h"
-#include "ormo/road.h"
 #include "ormo/pipe.h"
+#include "ormo/road.h"
 
 namespace {
 
@@ -356,17 +356,16 @@ int main() {
   // left on a 20 m radius and runs 8 m on, with both ends skewed 20 degrees: its first segment
   // is lengthened for the loft and the extension is cut off at the start section's plane.
   Report("straight road", Road({new ormo::CLine3d({0, 0, 0}, {10000, 0, 0})}, 0));
-  ormo::CArc2d bend({0, 0}, 20000, ormo::CInterval<double>(-M_PI / 2 * 20000, -M_PI / 3 * 20000),
-                    1);
+  ormo::CArc2d bend({0, 0}, 20000, ormo::CInterval<double>(-kPi / 2 * 20000, -kPi / 3 * 20000), 1);
   auto* bendCurve = new ormo::CArc3d({600, 20000, 0}, {1, 0, 0}, {0, 1, 0}, &bend);
   const CVec3<double> bendEnd = bendCurve->EndPoint();
   Report("bent road", Road({new ormo::CLine3d({0, 0, 0}, {600, 0, 0}), bendCurve,
                             new ormo::CLine3d(bendEnd, bendEnd + bendCurve->EndVt() * 8000)},
-                           M_PI / 9));
+                           kPi / 9));
   // A straight road 10 m long whose end section is turned 10 degrees about the path, faceted:
   // each twisted side face becomes two triangles.
   Report("faceted twisted road",
-         Road({new ormo::CLine3d({0, 0, 0}, {10000, 0, 0})}, 0, M_PI / 18, true));
+         Road({new ormo::CLine3d({0, 0, 0}, {10000, 0, 0})}, 0, kPi / 18, true));
   // Pavements: straight, 20 m long; a ring along a circle of 10 m radius (two half circles);
   // 5 m straight, 60 degrees to the left on a 15 m radius, 5 m straight.
   auto* straightCentre = new ormo::CCoedgeList();
@@ -387,10 +386,10 @@ int main() {
   // two 50 mm pipes, and a reducer from 100 mm to 50 mm.
   auto* pipe50 = new ormo::CPolygon();
   pipe50->AddLoop();
-  pipe50->AddCurve(new ormo::CArc2d({0, 0}, 25.0, 0.0, 2 * M_PI), 0, false);
+  pipe50->AddCurve(new ormo::CArc2d({0, 0}, 25.0, 0.0, 2 * kPi), 0, false);
   auto* pipe100 = new ormo::CPolygon();
   pipe100->AddLoop();
-  pipe100->AddCurve(new ormo::CArc2d({0, 0}, 50.0, 0.0, 2 * M_PI), 0, false);
+  pipe100->AddCurve(new ormo::CArc2d({0, 0}, 50.0, 0.0, 2 * kPi), 0, false);
   ormo::CLine3d incoming({-1000, 0, 500}, {0, 0, 500});
   ormo::CLine3d outgoing({20, 0, 500}, {1020, 0, 500});
   const CVec3<double> up(0, 0, 1);

@@ -147,10 +147,10 @@ CBrepBody* MakeWedge() {
 }
 
 CBrepBody* MakeRoundedBlock(double lean) {
-  const double h = 1000, r = 500, u = r * M_PI / 2;  // the half circle spans [-u, u]
+  const double h = 1000, r = 500, u = r * kPi / 2;  // the half circle spans [-u, u]
   const V3 b0{0, 0, 0}, b1{2000, 0, 0}, b2{2000, 1000, 0}, b3{0, 1000, 0};
   const V3 t0{lean, 0, h}, t1{2000, 0, h}, t2{2000, 1000, h}, t3{lean, 1000, h};
-  const CArc2d half({2000, 500}, r, -M_PI / 2, M_PI / 2);
+  const CArc2d half({2000, 500}, r, -kPi / 2, kPi / 2);
   const V3 X{1, 0, 0}, Y{0, 1, 0}, Z{0, 0, 1};
   auto* body = new CBrepBody();
   // Faces and their loops: (pcurve, edge, runs along the edge).
@@ -182,7 +182,7 @@ CBrepBody* MakeRoundedBlock(double lean) {
         {new L({2000, 0}, {2000, h}), 8, true},
         {new L({2000, h}, {lean, h}), 4, false},
         {new L({lean, h}, {0, 0}), 9, true}});
-  const CArc2d directrix({0, 0}, r, -M_PI / 2, M_PI / 2);
+  const CArc2d directrix({0, 0}, r, -kPi / 2, kPi / 2);
   face(new CCylinder(X, Y, Z, {2000, 500, 0}, {0, h}, &directrix), true,
        {{new L({-u, 0}, {u, 0}), 1, true},
         {new L({u, 0}, {u, h}), 10, true},
@@ -225,9 +225,9 @@ CBrepBody* MakeRoundedBlock(double lean) {
 }
 
 CBrepBody* MakeRoundColumn(double cx, double cy, double r, double z0, double z1) {
-  const double h = z1 - z0, c = 2 * M_PI * r;
+  const double h = z1 - z0, c = 2 * kPi * r;
   const V3 o{cx, cy, z0};
-  CArc2d circle({0, 0}, r, 0.0, 2 * M_PI);
+  CArc2d circle({0, 0}, r, 0.0, 2 * kPi);
   auto* body = new CBrepBody();
   const int side = body->AddFace(new CCylinder({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, o, {0, h}, &circle),
                                  true, false);

@@ -53,7 +53,7 @@ double WedgeVolume(double h) { return 1000 * h * h + 2 * h * h * h / 3; }
 // The rounded block: the half disc of radius 500 and the rectangle whose left side leans in by
 // 0.2 per mm of height.
 double RoundedBlockVolume(double h) {
-  return h * (M_PI * 500 * 500 / 2 + 2000.0 * 1000) - 1000 * 0.2 * h * h / 2;
+  return h * (kPi * 500 * 500 / 2 + 2000.0 * 1000) - 1000 * 0.2 * h * h / 2;
 }
 
 // The body with one face described the other way (TurnFaceParameters).
@@ -237,7 +237,7 @@ TEST(ExtendBody, HalfCylinderGrowsToThePlane) {
     EXPECT_NEAR(std::hypot(end.x - 2000, end.y - 500), 500, 1e-9);
   }
   const CCurve3d* arc = extended->GetEdge(5)->Curve();
-  EXPECT_NEAR(arc->Length(), M_PI * 500, 1e-6);
+  EXPECT_NEAR(arc->Length(), kPi * 500, 1e-6);
 }
 
 // Walls of one direction take the extrusion, whatever the aided plane.
@@ -420,7 +420,7 @@ TEST(ExtendCurves, IntersectionByParameterOnTheSecondCurve) {
   Body solid(SquareFrustum(kSlanted)), target(kCovering());
   GAttachmentBuilder b(solid.get(), 1, target.get(), {0, 0, 1});
   const CLine2d chord({-2000, 300}, {2000, 300});
-  const CArc2d upper({0, 0}, 500, 0, M_PI);  // counter-clockwise from (500, 0)
+  const CArc2d upper({0, 0}, 500, 0, kPi);  // counter-clockwise from (500, 0)
   double t = 0, s = 0;
   ASSERT_TRUE(Access::IntersectionAlong(b, &chord, &upper, t, s, false));
   EXPECT_NEAR((chord.GetPoint(t) - CVec2<double>{400, 300}).Length(), 0, 1e-9);

@@ -21,7 +21,7 @@ using Access = GAttachmentBuilderTestAccess;
 std::vector<CVec2<double>> Hexagon() {
   std::vector<CVec2<double>> p;
   for (int k = 0; k < 6; ++k)
-    p.push_back({600 * std::cos(k * M_PI / 3), 600 * std::sin(k * M_PI / 3)});
+    p.push_back({600 * std::cos(k * kPi / 3), 600 * std::sin(k * kPi / 3)});
   return p;
 }
 const double kHexagonArea = 3 * std::sqrt(3.0) / 2 * 600 * 600;
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 0, 1},
                     3,
                     3,
-                    M_PI * 400 * 400,
+                    kPi * 400 * 400,
                     1200},
         ExtrudeCase{"RoundColumnBottom",
                     [] { return MakeRoundColumn(0, 0, 400, 0, 1200); },
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 0, -1},
                     3,
                     3,
-                    M_PI * 400 * 400,
+                    kPi * 400 * 400,
                     1200},
         // Two coedges of the top lie against the front wall: they move together as one run.
         ExtrudeCase{

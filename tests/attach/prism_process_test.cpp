@@ -55,12 +55,12 @@ constexpr double kStarR = 700, kStarr = 350;
 std::vector<CVec2<double>> Star(int n) {
   std::vector<CVec2<double>> p;
   for (int k = 0; k < 2 * n; ++k) {
-    const double a = k * M_PI / n, r = k % 2 ? kStarr : kStarR;
+    const double a = k * kPi / n, r = k % 2 ? kStarr : kStarR;
     p.push_back({1000 + r * std::cos(a), 1000 + r * std::sin(a)});
   }
   return p;
 }
-double StarArea(int n) { return n * kStarR * kStarr * std::sin(M_PI / n); }
+double StarArea(int n) { return n * kStarR * kStarr * std::sin(kPi / n); }
 
 // The frame [500, 1500]^2 with the hole [800, 1200]^2 at z = 1300, facing down.
 CBrepBody* FrameTarget() {
@@ -281,7 +281,7 @@ TEST(PrismProcess, ConvertWithoutAFacePerCoedgeNamesNoSide) {
 
   std::vector<CVec2<double>> hexagon;
   for (int k = 0; k < 6; ++k)
-    hexagon.push_back({1000 + 400 * std::cos(k * M_PI / 3), 1000 + 400 * std::sin(k * M_PI / 3)});
+    hexagon.push_back({1000 + 400 * std::cos(k * kPi / 3), 1000 + 400 * std::sin(k * kPi / 3)});
   Body other(MakePrism(hexagon, 1000, 1200));
   Body copy(Access::ConvertExtrude(builder, other.get(), tracks, sides));
   ASSERT_NE(copy, nullptr);

@@ -44,11 +44,11 @@ const double kCutBoxVolume = kBoxArea * (RoofHeight(1000, 500, kThrough) - 0);
 std::vector<CVec2<double>> Hexagon() {
   std::vector<CVec2<double>> p;
   for (int k = 0; k < 6; ++k)
-    p.push_back({1000 + 600 * std::cos(k * M_PI / 3), 500 + 600 * std::sin(k * M_PI / 3)});
+    p.push_back({1000 + 600 * std::cos(k * kPi / 3), 500 + 600 * std::sin(k * kPi / 3)});
   return p;
 }
 const double kHexagonVolume = 3 * std::sqrt(3.0) / 2 * 600 * 600 * RoofHeight(1000, 500);
-const double kColumnVolume = M_PI * 400 * 400 * RoofHeight(1000, 500);
+const double kColumnVolume = kPi * 400 * 400 * RoofHeight(1000, 500);
 
 class TargetCoverTest : public ::testing::TestWithParam<CoverCase> {
  protected:

@@ -20,7 +20,6 @@ using test::Heading;
 using test::Owned;
 using test::Vec2;
 
-constexpr double kPi = M_PI;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // ---------------------------------------------------------------------------------------------

@@ -162,10 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  kLoftRoadFailure, true},
         // The end tangent lies in the end section's plane, or points back through it.
-        CodeCase{"TangentInTheEndPlane", [](Request& r) { TurnEndFrame(r, M_PI / 2); },
+        CodeCase{"TangentInTheEndPlane", [](Request& r) { TurnEndFrame(r, kPi / 2); },
                  kLoftRoadFailure, false},
         CodeCase{"TangentBackThroughTheEndPlane",
-                 [](Request& r) { TurnEndFrame(r, M_PI / 2 + 0.1); }, kLoftRoadFailure, false},
+                 [](Request& r) { TurnEndFrame(r, kPi / 2 + 0.1); }, kLoftRoadFailure, false},
         CodeCase{"TangentBackThroughTheStartPlane",
                  [](Request& r) {
                    r.startFrame = SectionFrame({0, 0, 0}, {-1, 0, 0});
@@ -209,8 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BuildRoad, WithoutATrackGivesTheBodyOfBuildRoadEx) {
   OwnedPath path;
   test::AddPolyline(path, {{0, 0, 0}, {1000, 0, 0}, {kLength, 0, 0}});
-  const CCoord3<double> startFrame = SectionFrame({0, 0, 0}, {1, 0, 0}, M_PI / 6);
-  const CCoord3<double> endFrame = SectionFrame({kLength, 0, 0}, {1, 0, 0}, M_PI / 6);
+  const CCoord3<double> startFrame = SectionFrame({0, 0, 0}, {1, 0, 0}, kPi / 6);
+  const CCoord3<double> endFrame = SectionFrame({kLength, 0, 0}, {1, 0, 0}, kPi / 6);
   Owned<CPolygon> section = RoadSection();
   CBody* body = nullptr;
   CBody* ex = nullptr;
@@ -221,7 +221,7 @@ TEST(BuildRoad, WithoutATrackGivesTheBodyOfBuildRoadEx) {
       BuildRoadEx(section.get(), section.get(), startFrame, endFrame, path.curves, {}, &ex, false),
       kLoftOk);
   Owned<CBody> owned(body), ownedEx(ex);
-  const double volume = kRoadWidth * kRoadHeight * kLength * std::cos(M_PI / 6);
+  const double volume = kRoadWidth * kRoadHeight * kLength * std::cos(kPi / 6);
   EXPECT_TRUE(test::IsSolid(body, {10, -1, volume, 1e-6}));
   EXPECT_TRUE(test::IsSolid(ex, {10, -1, volume, 1e-6}));
 }

@@ -29,7 +29,7 @@ using Vec3 = CVec3<double>;
 using Records = std::map<int, CTopolTrackFaceCreated::StruTwoCoedges>;
 
 constexpr double kLength = 10000;
-constexpr double kTwist = 10 * M_PI / 180;
+constexpr double kTwist = 10 * kPi / 180;
 const double kBoxVolume = kRoadWidth * kRoadHeight * kLength;
 
 // The lofted body of a straight road, before any faceting (the caller's).
@@ -461,7 +461,7 @@ TEST(PolyhedronFromMesh, IndexOutsideTheVerticesThrows) {
 // vertices lie on the circles, and its facets are 2 (n - 2) cap triangles and 2 n side ones.
 double InscribedPrismVolume(int facets, double r, double h) {
   const int n = (facets + 4) / 4;
-  return n / 2.0 * r * r * std::sin(2 * M_PI / n) * h;
+  return n / 2.0 * r * r * std::sin(2 * kPi / n) * h;
 }
 
 // A lofted body whose cap is not planar cannot be faceted exactly: BuildRoad's step fails,

@@ -24,7 +24,7 @@ using test::OwnedPath;
 using test::SectionFrame;
 using Vec3 = CVec3<double>;
 
-const double kSkew = M_PI / 6;  // sine 1/2: a section needs (1500 / 2) * 1.5 = 1125 at its end
+const double kSkew = kPi / 6;  // sine 1/2: a section needs (1500 / 2) * 1.5 = 1125 at its end
 
 // The smallest signed distance Z.(p - O) of the body's edges (sampled) from the frame's plane.
 double LeastDistanceAhead(const CBrepBody& body, const CCoord3<double>& frame) {
@@ -120,7 +120,7 @@ void ShortFirstFarAway(OwnedPath& p) {
 // 600 straight, a 30 degree bend of radius 20000 to the left, 8000 straight.
 void ShortFirstThenBend(OwnedPath& p) {
   test::AddPolyline(p, {{0, 0, 0}, {600, 0, 0}});
-  p.Add(test::HorizontalArc({600, 20000, 0}, 20000, -M_PI / 2, -M_PI / 2 + M_PI / 6));
+  p.Add(test::HorizontalArc({600, 20000, 0}, 20000, -kPi / 2, -kPi / 2 + kPi / 6));
   const Vec3 e = p.curves.back()->EndPoint();
   test::AddPolyline(p, {e, e + p.curves.back()->EndVt() * 8000});
 }
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         TrimCase{"StartExtensionSkewedRight", ShortFirst, 10000, -kSkew, 1, 10},
         TrimCase{"FarFromTheOrigin", ShortFirstFarAway, 10000, kSkew, 1, 10},
         // Skew 20 degrees: a need of 1500 sin(20) 1.5 = 770 > 600.
-        TrimCase{"BentRoad", ShortFirstThenBend, 600 + 20000 * M_PI / 6 + 8000, M_PI / 9, 1, 14}),
+        TrimCase{"BentRoad", ShortFirstThenBend, 600 + 20000 * kPi / 6 + 8000, kPi / 9, 1, 14}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A start section skewed against a square end section: the loft turns the section along the

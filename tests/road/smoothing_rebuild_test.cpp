@@ -24,7 +24,7 @@ using test::Heading;
 using test::Owned;
 using test::Vec2;
 
-constexpr double kDeg = M_PI / 180;
+constexpr double kDeg = kPi / 180;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The chains start here, heading 0.4 rad.

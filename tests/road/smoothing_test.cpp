@@ -27,8 +27,7 @@ using test::Owned;
 using test::ReadJoints;
 using test::Vec2;
 
-constexpr double kPi = M_PI;
-constexpr double kDeg = M_PI / 180;
+constexpr double kDeg = kPi / 180;
 
 Owned<CCoedgeList> Smoothed(GPavement& pavement, CCoedgeList* in) {
   CCoedgeList* out = nullptr;

@@ -34,6 +34,8 @@
 #include <cmath>
 #include <memory>
 
+#include "ormo/kernel/vec.h"
+
 namespace ormo::occt {
 
 namespace {
@@ -285,8 +287,8 @@ TopoDS_Shape RevolveFace(const TopoDS_Face& section, const gp_Ax1& axis, double 
   try {
     gp_Ax1 a = angle < 0 ? axis.Reversed() : axis;
     double turn = std::fabs(angle);
-    bool full = turn >= 2 * M_PI - 1e-12;
-    BRepPrimAPI_MakeRevol revol(section, a, full ? 2 * M_PI : turn, Standard_True);
+    bool full = turn >= 2 * kPi - 1e-12;
+    BRepPrimAPI_MakeRevol revol(section, a, full ? 2 * kPi : turn, Standard_True);
     if (!revol.IsDone()) return TopoDS_Shape();
     TopoDS_Shape solid = revol.Shape();
     std::vector<TopoDS_Face> order;
@@ -329,7 +331,7 @@ TopoDS_Wire HelixPath(const gp_Ax3& frame, double radius, double radiusY, double
       base = new Geom_Ellipse(gp_Ax2(frame.Location(), z, x), radius, radiusY);
     } else {
       base = new Geom_Ellipse(gp_Ax2(frame.Location(), z, y), radiusY, radius);
-      u0 = -M_PI / 2;
+      u0 = -kPi / 2;
     }
     TopoDS_Edge edge;
     if (rise == 0) {

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "ormo/kernel/vec.h"
+
 #include "occt/occt_props.h"
 #include "support/checks.h"
 
@@ -22,7 +24,7 @@ TEST(OcctProps, BoxVolumeAndArea) {
 TEST(OcctProps, CylinderVolume) {
   TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(250.0, 3000.0).Shape();
   EXPECT_TRUE(ShapeIsValid(cylinder));
-  EXPECT_NEAR_REL(ShapeVolume(cylinder), M_PI * 250.0 * 250.0 * 3000.0, 1e-9);
+  EXPECT_NEAR_REL(ShapeVolume(cylinder), kPi * 250.0 * 250.0 * 3000.0, 1e-9);
 }
 
 TEST(OcctProps, NullShapeGivesZeroAndInvalid) {

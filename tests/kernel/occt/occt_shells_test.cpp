@@ -16,6 +16,8 @@
 #include <tuple>
 #include <vector>
 
+#include "ormo/kernel/vec.h"
+
 #include "occt/occt_props.h"
 #include "occt/occt_shells.h"
 #include "shape_queries.h"
@@ -138,7 +140,7 @@ double MeshArea(const TriangleMesh& m) {
 TEST(OcctShells, TriangulateBoxClosedAndOutward) {
   TopoDS_Shape box = BRepPrimAPI_MakeBox(1000.0, 2000.0, 3000.0).Shape();
   TriangleMesh mesh;
-  ASSERT_TRUE(Triangulate(box, 500.0, M_PI / 4, false, mesh));
+  ASSERT_TRUE(Triangulate(box, 500.0, kPi / 4, false, mesh));
   EXPECT_NEAR_REL(MeshArea(mesh), 2 * (1000.0 * 2000 + 2000.0 * 3000 + 1000.0 * 3000), 1e-12);
   EXPECT_NEAR_REL(MeshVolume(mesh), 1000.0 * 2000 * 3000, 1e-12);
   EXPECT_EQ(mesh.vertices.size(), mesh.normals.size());
@@ -173,7 +175,7 @@ TEST(OcctShells, TriangulateCylinderWithinDeflection) {
     double r = std::hypot(mesh.vertices[i], mesh.vertices[i + 1]);
     EXPECT_LE(r, 1000.0 + 1e-6);
   }
-  EXPECT_GT(MeshVolume(mesh), 0.97 * M_PI * 1000.0 * 1000.0 * 2000.0);
+  EXPECT_GT(MeshVolume(mesh), 0.97 * kPi * 1000.0 * 1000.0 * 2000.0);
   EXPECT_FALSE(Triangulate(TopoDS_Shape(), 1.0, 1.0, false, mesh));
   EXPECT_TRUE(mesh.triangles.empty());
 }

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <vector>
 
+#include "ormo/kernel/vec.h"
+
 #include "occt/occt_props.h"
 #include "occt/occt_sweep.h"
 #include "shape_queries.h"
@@ -139,38 +141,38 @@ TEST(OcctSweep, RevolutionQuarterTurnByPappus) {
   TopoDS_Wire square = Polyline({gp_Pnt(450, 0, -50), gp_Pnt(550, 0, -50), gp_Pnt(550, 0, 50),
                                  gp_Pnt(450, 0, 50), gp_Pnt(450, 0, -50)});
   TopoDS_Face section = BRepBuilderAPI_MakeFace(square);
-  TopoDS_Shape solid = RevolveFace(section, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), M_PI / 2);
+  TopoDS_Shape solid = RevolveFace(section, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), kPi / 2);
   ASSERT_FALSE(solid.IsNull());
   EXPECT_TRUE(ShapeIsValid(solid));
-  EXPECT_NEAR_REL(ShapeVolume(solid), 100.0 * 100.0 * 500.0 * M_PI / 2, 1e-9);
+  EXPECT_NEAR_REL(ShapeVolume(solid), 100.0 * 100.0 * 500.0 * kPi / 2, 1e-9);
   std::vector<TopoDS_Face> faces = Faces(solid);
   ASSERT_EQ(faces.size(), 6u);
   EXPECT_NEAR(Centre(faces[0]).Y(), 0.0, 1e-6);
   EXPECT_NEAR(Centre(faces[1]).X(), 0.0, 1e-6);
   // Negative angles turn clockwise: the solid lies at y < 0.
-  TopoDS_Shape back = RevolveFace(section, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), -M_PI / 2);
+  TopoDS_Shape back = RevolveFace(section, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), -kPi / 2);
   ASSERT_FALSE(back.IsNull());
-  EXPECT_NEAR_REL(ShapeVolume(back), 100.0 * 100.0 * 500.0 * M_PI / 2, 1e-9);
+  EXPECT_NEAR_REL(ShapeVolume(back), 100.0 * 100.0 * 500.0 * kPi / 2, 1e-9);
   EXPECT_LT(Centre(Faces(back)[1]).Y(), 0.0);
 }
 
 TEST(OcctSweep, HelixPathEnds) {
   gp_Ax3 frame(gp_Pnt(0, 0, 100), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0));
   for (double rise : {0.0, 300.0}) {
-    TopoDS_Wire helix = HelixPath(frame, 500.0, M_PI / 2, rise);
+    TopoDS_Wire helix = HelixPath(frame, 500.0, kPi / 2, rise);
     ASSERT_FALSE(helix.IsNull());
     TopoDS_Vertex v0, v1;
     TopExp::Vertices(helix, v0, v1);
     EXPECT_LT(BRep_Tool::Pnt(v0).Distance(gp_Pnt(500, 0, 100)), 1e-6);
     EXPECT_LT(BRep_Tool::Pnt(v1).Distance(gp_Pnt(0, 500, 100 + rise)), 1e-6);
-    TopoDS_Wire cw = HelixPath(frame, 500.0, -M_PI / 2, rise);
+    TopoDS_Wire cw = HelixPath(frame, 500.0, -kPi / 2, rise);
     TopExp::Vertices(cw, v0, v1);
     EXPECT_LT(BRep_Tool::Pnt(v1).Distance(gp_Pnt(0, -500, 100 + rise)), 1e-6);
   }
   // On an ellipse of radii 500 (X) and 300 (Y), either axis the longer one.
   for (double ry : {300.0, 800.0}) {
     for (double rise : {0.0, 200.0}) {
-      TopoDS_Wire path = HelixPath(frame, 500.0, ry, M_PI / 2, rise);
+      TopoDS_Wire path = HelixPath(frame, 500.0, ry, kPi / 2, rise);
       ASSERT_FALSE(path.IsNull());
       TopoDS_Vertex v0, v1;
       TopExp::Vertices(path, v0, v1);
