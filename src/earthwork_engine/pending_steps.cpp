@@ -1,15 +1,12 @@
 // Builders and stages of the slope chain that are not part of the library yet. Each gives up
 // without making anything, so that the chain moves on to its next builder and a driver returns
 // null where no builder remains. Each definition leaves this file when its stage is built:
-//   AssembleBands                 the band assembly over the offset intervals
 //   CollectCutPlanes              the trimming planes at straight corners
 //   TrySkeletonBuilder            the skeleton-based earthwork slope builder
 //   StepOffsetUnionFallback       the union of stepped frusta
 #include "earthwork_engine/slope_engine.h"
 
 namespace ormo {
-
-void SlopeEngine::AssembleBands(CBrepBody* /*body*/) { ok = false; }
 
 void SlopeEngine::CollectCutPlanes() {}
 
