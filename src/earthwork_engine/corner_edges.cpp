@@ -206,8 +206,10 @@ void SlopeEngine::BuildOrdinaryCornerEdge(const CPolygon* bottomPolygon, const C
   SurfaceMeeting meeting(Sprev, Scur, tol);
   CornerEdgeCurves edge;
   const int kind = meeting.FirstKind();
-  if (kind == -1 || kind == 2) {
-    // The faces do not cross (parallel planes, or a touch in points): the straight corner.
+  if (kind == -1 || kind == 1 || kind == 2) {
+    // The faces do not cross (parallel planes, or a touch in points), or they lie on one plane
+    // (a contact without a curve: two coedges on one line meet again after an event): the
+    // straight corner, which lies on both.
     if (Q) MakeStraightCornerEdge(Sprev, Scur, P, *Q, edge);
   } else if (kind == 0 && meeting.TrimBounds()) {
     PickCurveThroughPoint(meeting.results, P, tol, edge);
