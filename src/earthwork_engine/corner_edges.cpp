@@ -207,9 +207,9 @@ void SlopeEngine::BuildOrdinaryCornerEdge(const CPolygon* bottomPolygon, const C
   CornerEdgeCurves edge;
   const int kind = meeting.FirstKind();
   if (kind == -1 || kind == 1 || kind == 2) {
-    // The faces do not cross (parallel planes, or a touch in points), or they lie on one plane
-    // (a contact without a curve: two coedges on one line meet again after an event): the
-    // straight corner, which lies on both.
+    // The faces do not cross (parallel planes, or a touch in points), or they touch without a
+    // curve (one plane, as two coedges on one line meeting again after an event; quadrics along
+    // a ruling): the straight corner, which the body check confirms.
     if (Q) MakeStraightCornerEdge(Sprev, Scur, P, *Q, edge);
   } else if (kind == 0 && meeting.TrimBounds()) {
     PickCurveThroughPoint(meeting.results, P, tol, edge);
