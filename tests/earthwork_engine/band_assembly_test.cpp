@@ -1,0 +1,286 @@
+// The band assembly on the band fixtures: the engine's own bodies (BuildSlopeBody, no driver)
+// with closed-form volumes, the structure of the assembled body before merging (base, gaps,
+// bands and top in their order, the top tag, predicted edge numbers), the merged face counts,
+// and the ok protocol on bands the engine does not build.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "earthwork_engine/band_fixtures.h"
+#include "earthwork_engine/engine_fixtures.h"
+#include "earthwork_engine/engine_test_access.h"
+#include "earthwork_engine/slope_engine.h"
+#include "ormo/frame.h"
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/plane.h"
+#include "ormo/kernel/polygon.h"
+#include "ormo/kernel/tolerance.h"
+#include "ormo/kernel/vec.h"
+#include "support/body_checks.h"
+#include "support/owned.h"
+
+namespace ormo {
+namespace {
+
+using test::BandFixture;
+using test::Owned;
+
+// The outer square [0, 100]^2 offset outward by 1 over H = 10 (a frustum of squares 100 and
+// 102), from which F6, F7 and F9 take their holes.
+constexpr double kOuterSquareFrustum = 10.0 / 3.0 * (100.0 * 100 + 100.0 * 102 + 102.0 * 102);
+// F6's square hole of side 4 closing at half height: a pyramid of base 16 and height 5.
+constexpr double kHolePyramid = 16.0 * 5 / 3;
+
+// One fixture through the engine's own attempt.
+struct BodyCase {
+  const char* name;
+  int fixture;
+  double volume;  // mm^3; 0: the engine gives up (null)
+};
+
+class BandBodyTest : public ::testing::TestWithParam<BodyCase> {};
+
+CBrepBody* BuildFixtureBody(SlopeEngine& engine, const BandFixture& f, double height,
+                            const std::vector<double>& values) {
+  const Owned<CPolygon> outline(f.polygon());
+  return engine.BuildSlopeBody(CCoord3<double>(), outline.get(), values, height);
+}
+
+TEST_P(BandBodyTest, ValidClosedWithTheClosedFormVolume) {
+  const BodyCase& c = GetParam();
+  const BandFixture& f = test::GetBandFixture(c.fixture);
+  FaceTagMap tags;
+  SlopeEngine engine(&tags);
+  const Owned<CBrepBody> body(BuildFixtureBody(engine, f, f.height, f.values));
+  if (c.volume == 0) {
+    EXPECT_EQ(body, nullptr);
+    EXPECT_TRUE(tags.empty());
+    return;
+  }
+  EXPECT_TRUE(test::IsSolidWithVolume(body.get(), c.volume, 1e-6));
+  // The tags, when recorded, belong to the body handed back and to no released one.
+  for (const auto& entry : tags) EXPECT_EQ(entry.first, body.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, BandBodyTest,
+    ::testing::Values(
+        BodyCase{"F1ChamferVanishes", 1, 155.71548},
+        BodyCase{"F2ArcClosesToItsCentre", 2,
+                 (1000.0 - 216.0) / 6 - (1 - M_PI / 4) / 3},
+        BodyCase{"F3LineComesBackReversed", 3, 40},
+        BodyCase{"F4VertexSplitsAnEdge", 4, 67.27652},
+        BodyCase{"F5ConnectorFromTheBase", 5, 190},
+        BodyCase{"F6SquareHoleCollapses", 6, kOuterSquareFrustum - kHolePyramid},
+        BodyCase{"F7CircularHoleCloses", 7, kOuterSquareFrustum - 25 * M_PI * 5 / 3},
+        BodyCase{"F8CircleTouchesASideGivesUp", 8, 0},
+        BodyCase{"F9HoleInsideAFullCircle", 9,
+                 10 * M_PI / 3 * (50.0 * 50 + 50.0 * 51 + 51.0 * 51) - kHolePyramid}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// The assembled body before merging
+
+// What AssembleBands left: the body, the engine's ok flag, the tags under that body, and the
+// intervals' ends (kept before the engine releases them).
+struct Assembled {
+  Owned<CBrepBody> body;
+  bool ok = false;
+  std::vector<int> tags;
+  double firstStart = -1;
+  double lastEnd = -1;
+};
+
+// Runs BuildSlopeBody with AssembleBands as its body step, returning a copy of what it built
+// (the engine releases the body it hands back to nobody).
+Assembled AssembleFixture(const BandFixture& f, double height, const std::vector<double>& values) {
+  Assembled out;
+  FaceTagMap tags;
+  SlopeEngine engine(&tags);
+  SlopeEngineTestAccess::SetBodyStep(engine, [&](SlopeEngine& e) -> CBrepBody* {
+    out.firstStart = e.intervals.front()->Start();
+    out.lastEnd = e.intervals.back()->End();
+    CBrepBody* body = new CBrepBody();
+    e.AssembleBands(body);
+    out.ok = e.ok;
+    if (body->IsValid(0x1001)) {
+      body->ShrinkSurfaces();
+      body->CalDisEpsilon();
+    }
+    const auto it = tags.find(body);
+    if (it != tags.end()) out.tags = it->second;
+    tags.erase(body);
+    return body;
+  });
+  out.body.reset(BuildFixtureBody(engine, f, height, values));
+  return out;
+}
+
+Assembled AssembleFixture(int number) {
+  const BandFixture& f = test::GetBandFixture(number);
+  return AssembleFixture(f, f.height, f.values);
+}
+
+// The number of faces a (possibly open) body gets from each loop of its polygon as a ring of
+// gap faces: one per coedge.
+int CoedgeCount(const CPolygon& p) { return p.CoedgeCount(); }
+
+// Every predicted number (top edges named before the step above makes them, gap loops'
+// corner edges) lands on the edge created: the assembled, unmerged body is valid.
+class AssembledNumberingTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(AssembledNumberingTest, PassesTheFullCheckBeforeMerging) {
+  const Assembled a = AssembleFixture(GetParam());
+  ASSERT_TRUE(a.ok);
+  ASSERT_NE(a.body, nullptr);
+  std::ostringstream why;
+  EXPECT_TRUE(a.body->IsValid(0x101F, &why)) << why.str();
+  EXPECT_TRUE(a.body->IsClosed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, AssembledNumberingTest, ::testing::Values(1, 2, 3, 4, 5, 6, 7, 9),
+                         [](const auto& info) { return "F" + std::to_string(info.param); });
+
+// F6 and F7: one interval inside (0, 1); the base carries the working polygon, gap 0 rises from
+// it, then band 0 and gap 1; the top face closes gap 1 and is the only face tagged.
+TEST(BandAssembly, IntervalInsideTheHeightStacksBaseGapBandGapTop) {
+  for (int number : {6, 7}) {
+    SCOPED_TRACE("F" + std::to_string(number));
+    const Assembled a = AssembleFixture(number);
+    ASSERT_TRUE(a.ok);
+    ASSERT_NE(a.body, nullptr);
+    EXPECT_GT(a.firstStart, g_DistEpsilon);
+    EXPECT_LT(a.lastEnd, 1 - g_DistEpsilon);
+    const Owned<CPolygon> outline(test::GetBandFixture(number).polygon());
+    // Face 0: the working polygon, loop for loop, facing down.
+    const CFace* base = a.body->GetFace(0);
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->LoopCount(), outline->LoopCount());
+    EXPECT_LT(test::FaceNormal(*a.body, 0).z, -0.999);
+    // Gap 0: one face per coedge of the outline, right after the base.
+    for (int f = 1; f <= CoedgeCount(*outline); ++f) {
+      const CVec3<double> n = test::FaceNormal(*a.body, f);
+      EXPECT_LT(std::fabs(n.z), 0.999) << "face " << f;
+    }
+    // The top: the last face, level, facing up; the one tag, 2, is its.
+    const int top = a.body->FaceCount() - 1;
+    EXPECT_GT(test::FaceNormal(*a.body, top).z, 0.999);
+    EXPECT_EQ(a.tags, (std::vector<int>{kFaceTagTop}));
+  }
+}
+
+// F5: the interval starts at 0, so the base is the bare plane whose loops the first band's
+// bottom edges fill: each coedge of face 0 names face 0 with its loop and position.
+TEST(BandAssembly, IntervalFromTheBaseBindsTheBottomEdgesToFaceZero) {
+  const Assembled a = AssembleFixture(5);
+  ASSERT_TRUE(a.ok);
+  ASSERT_NE(a.body, nullptr);
+  EXPECT_LT(a.firstStart, g_DistEpsilon);
+  const CFace* base = a.body->GetFace(0);
+  ASSERT_NE(base, nullptr);
+  ASSERT_EQ(base->LoopCount(), 1);
+  for (int k = 0; k < base->GetLoop(0)->CoedgeCount(); ++k) {
+    const CEdge* edge = a.body->GetEdge(base->GetCoedgeEx(0, k)->GetEdgeIndex());
+    ASSERT_NE(edge, nullptr);
+    const int s = edge->GetFaceIndex(0) == 0 ? 0 : 1;
+    EXPECT_EQ(edge->GetFaceIndex(s), 0) << "coedge " << k;
+    EXPECT_EQ(edge->GetLoopIndex(s), 0) << "coedge " << k;
+    EXPECT_EQ(edge->GetCoedgeIndex(s), k) << "coedge " << k;
+  }
+  EXPECT_TRUE(a.body->IsValid(0x101F));
+}
+
+// F1 with every value and H equal to 1.7078: the chamfer vanishes at t* ~ 0.99959, so the last
+// interval ends at 1 and the top closes the band itself, untagged.
+TEST(BandAssembly, IntervalToTheTopClosesTheBandUntagged) {
+  const BandFixture& f = test::GetBandFixture(1);
+  const double h = 1.7078;
+  const std::vector<double> values(f.values.size(), h);
+  const Assembled a = AssembleFixture(f, h, values);
+  ASSERT_TRUE(a.ok);
+  ASSERT_NE(a.body, nullptr);
+  EXPECT_GT(a.lastEnd, 1 - g_DistEpsilon);
+  EXPECT_TRUE(a.tags.empty());
+  EXPECT_TRUE(a.body->IsValid(0x101F));
+
+  SlopeEngine engine(nullptr);
+  const Owned<CBrepBody> body(BuildFixtureBody(engine, f, h, values));
+  EXPECT_TRUE(test::IsSolidWithVolume(body.get(), 118.80511, 1e-6));
+}
+
+// After the merge: F1 keeps base, top, four sides and the chamfer's triangle; F6 base, top,
+// four outer and four hole sides, and the hole's cap.
+TEST(BandAssembly, MergedFaceCounts) {
+  for (auto [number, faces] : {std::pair{1, 7}, std::pair{6, 11}}) {
+    SCOPED_TRACE("F" + std::to_string(number));
+    const BandFixture& f = test::GetBandFixture(number);
+    FaceTagMap tags;
+    SlopeEngine engine(&tags);
+    const Owned<CBrepBody> body(BuildFixtureBody(engine, f, f.height, f.values));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->FaceCount(), faces);
+    if (number == 6) {
+      // The tag follows the merged copy.
+      ASSERT_EQ(tags.count(body.get()), 1u);
+      EXPECT_EQ(tags[body.get()], (std::vector<int>{kFaceTagTop}));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The ok protocol
+
+CPolygon* UnitSquare() { return test::LinePolygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}); }
+
+// A band in which no coedge changes is none the engine builds: ok is cleared before any face of
+// the band or the top is added.
+TEST(BandAssembly, BandWithoutChangeClearsOkAndAddsNoTop) {
+  // The unit square under one interval whose polygons are the unit square, mapped one to one.
+  test::BandRun run(UnitSquare(), {test::SquareInterval(0.25, 0.75)}, 1, CCoord3<double>(),
+                    UnitSquare());
+  run.engine.ok = true;
+  const Owned<CBrepBody> body(new CBrepBody());
+  run.engine.AssembleBands(body.get());
+  EXPECT_FALSE(run.engine.ok);
+  // The base and gap 0 only (one face per coedge): nothing of the band, no top.
+  EXPECT_EQ(body->FaceCount(), 1 + 4);
+}
+
+// An interval starting exactly at g_DistEpsilon does not start at 0: the base carries the
+// working polygon (one loop face at once), not the bare plane.
+TEST(BandAssembly, IntervalAtTheDistanceEpsilonIsNotAtTheBase) {
+  test::BandRun run(UnitSquare(), {test::SquareInterval(g_DistEpsilon, 0.75)}, 1,
+                    CCoord3<double>(), UnitSquare());
+  run.engine.ok = true;
+  const Owned<CBrepBody> body(new CBrepBody());
+  run.engine.AssembleBands(body.get());
+  // The band changes nothing, so the pass stops there; face 0 carries the square's loop.
+  EXPECT_FALSE(run.engine.ok);
+  ASSERT_GE(body->FaceCount(), 1);
+  EXPECT_EQ(body->GetFace(0)->LoopCount(), 1);
+  EXPECT_EQ(body->FaceCount(), 1 + 4);
+}
+
+// Bad input to the pass: no body, no intervals, a missing polygon: ok cleared, nothing added.
+TEST(BandAssembly, MissingInputClearsOk) {
+  test::BandRun run(test::GetBandFixture(6));
+  run.engine.ok = true;
+  run.engine.AssembleBands(nullptr);
+  EXPECT_FALSE(run.engine.ok);
+
+  std::vector<COffsetInterval*> held;
+  held.swap(run.engine.intervals);
+  run.engine.ok = true;
+  const Owned<CBrepBody> body(new CBrepBody());
+  run.engine.AssembleBands(body.get());
+  EXPECT_FALSE(run.engine.ok);
+  EXPECT_EQ(body->FaceCount(), 0);
+  held.swap(run.engine.intervals);
+}
+
+}  // namespace
+}  // namespace ormo
