@@ -4,6 +4,7 @@
 // and the ok protocol on bands the engine does not build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -232,6 +233,73 @@ TEST(BandAssembly, MergedFaceCounts) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Loop layouts of band and gap faces
+
+// The edge at position p of face f's first loop.
+int EdgeAt(const CBrepBody& body, int f, int p) {
+  return body.GetFace(f)->GetCoedgeEx(0, p)->GetEdgeIndex();
+}
+
+// F9's full circle: in gap 0, band 0 and gap 1 one face each, whose seam is used at positions 0
+// and 2 with the bottom edge at 1 (and the top at 3).
+TEST(BandAssembly, FullCircleFacesUseTheirSeamAtZeroAndTwo) {
+  const Assembled a = AssembleFixture(9);
+  ASSERT_TRUE(a.ok);
+  ASSERT_NE(a.body, nullptr);
+  int seamFaces = 0;
+  for (int f = 0; f < a.body->FaceCount(); ++f) {
+    const CFace* face = a.body->GetFace(f);
+    if (face->LoopCount() != 1) continue;
+    const int n = face->GetLoop(0)->CoedgeCount();
+    std::vector<int> edges;
+    for (int p = 0; p < n; ++p) edges.push_back(EdgeAt(*a.body, f, p));
+    bool seam = false;
+    for (int p = 0; p < n; ++p)
+      for (int q = p + 1; q < n; ++q) seam = seam || edges[p] == edges[q];
+    if (!seam) continue;
+    ++seamFaces;
+    SCOPED_TRACE("face " + std::to_string(f));
+    ASSERT_EQ(n, 4);
+    EXPECT_EQ(edges[0], edges[2]);
+    EXPECT_NE(edges[1], edges[0]);
+    EXPECT_NE(edges[3], edges[0]);
+    // The bottom edge at 1 lies below the top edge at 3.
+    const CCurve3d* bottom = a.body->GetEdge(edges[1])->Curve();
+    const CCurve3d* top = a.body->GetEdge(edges[3])->Curve();
+    EXPECT_LT(bottom->StartPoint().z, top->StartPoint().z);
+  }
+  EXPECT_EQ(seamFaces, 3);
+}
+
+// F5's connector: its extra face has the two corner edges at positions 0 and 1 and its top edge
+// at 2, which the connector's gap face above uses as its bottom edge (position 1).
+TEST(BandAssembly, ConnectorExtraFaceLayout) {
+  const Assembled a = AssembleFixture(5);
+  ASSERT_TRUE(a.ok);
+  ASSERT_NE(a.body, nullptr);
+  int extraFaces = 0;
+  for (int f = 1; f < a.body->FaceCount(); ++f) {
+    const CFace* face = a.body->GetFace(f);
+    if (face->LoopCount() != 1 || face->GetLoop(0)->CoedgeCount() != 3) continue;
+    ++extraFaces;
+    SCOPED_TRACE("face " + std::to_string(f));
+    // The corner edges rise from the connector's vertex at the base; the top edge is level.
+    for (int p : {0, 1}) {
+      const CCurve3d* c = a.body->GetEdge(EdgeAt(*a.body, f, p))->Curve();
+      EXPECT_GT(std::fabs(c->EndPoint().z - c->StartPoint().z), 1e-9) << "position " << p;
+      EXPECT_NEAR(std::min(c->StartPoint().z, c->EndPoint().z), 0, 1e-9) << "position " << p;
+    }
+    const CEdge* top = a.body->GetEdge(EdgeAt(*a.body, f, 2));
+    EXPECT_NEAR(top->Curve()->StartPoint().z, top->Curve()->EndPoint().z, 1e-9);
+    EXPECT_GT(top->Curve()->StartPoint().z, 0);
+    const int s = top->GetFaceIndex(0) == f ? 1 : 0;
+    EXPECT_GT(top->GetFaceIndex(s), f);
+    EXPECT_EQ(top->GetCoedgeIndex(s), 1);
+  }
+  EXPECT_EQ(extraFaces, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
 // The ok protocol
 
 CPolygon* UnitSquare() { return test::LinePolygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}); }
@@ -263,6 +331,29 @@ TEST(BandAssembly, IntervalAtTheDistanceEpsilonIsNotAtTheBase) {
   ASSERT_GE(body->FaceCount(), 1);
   EXPECT_EQ(body->GetFace(0)->LoopCount(), 1);
   EXPECT_EQ(body->FaceCount(), 1 + 4);
+}
+
+// Seam points must lie within the band's heights (g_DistEpsilon either way): one just outside,
+// above or below, clears ok; one on the bounds does not.
+TEST(BandAssembly, SeamPointOutsideTheBandClearsOk) {
+  test::BandRun run(test::GetBandFixture(1));
+  run.SelectBand(0);
+  const double bottom = run.engine.bandFrameA.origin.z;
+  const double top = run.engine.bandFrameB.origin.z;
+  ASSERT_LT(bottom, top);
+  struct Height {
+    double z;
+    bool ok;
+  };
+  for (const Height h : {Height{bottom, true}, Height{top, true},
+                         Height{top + 2 * g_DistEpsilon, false},
+                         Height{bottom - 2 * g_DistEpsilon, false}}) {
+    run.engine.seamPoints = {{{0, 1}, {5, 5, (bottom + top) / 2}}, {{0, 2}, {5, 5, h.z}}};
+    run.engine.ok = true;
+    run.engine.CheckSeamPointHeights();
+    EXPECT_EQ(run.engine.ok, h.ok) << "z " << h.z;
+  }
+  run.engine.seamPoints.clear();
 }
 
 // Bad input to the pass: no body, no intervals, a missing polygon: ok cleared, nothing added.
