@@ -304,34 +304,29 @@ TEST(BandAssembly, ConnectorExtraFaceLayout) {
 
 CPolygon* UnitSquare() { return test::LinePolygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}); }
 
-// A band in which no coedge changes is none the engine builds: ok is cleared before any face of
-// the band or the top is added.
-TEST(BandAssembly, BandWithoutChangeClearsOkAndAddsNoTop) {
-  // The unit square under one interval whose polygons are the unit square, mapped one to one.
-  test::BandRun run(UnitSquare(), {test::SquareInterval(0.25, 0.75)}, 1, CCoord3<double>(),
-                    UnitSquare());
-  run.engine.ok = true;
-  const Owned<CBrepBody> body(new CBrepBody());
-  run.engine.AssembleBands(body.get());
-  EXPECT_FALSE(run.engine.ok);
-  // The base and gap 0 only (one face per coedge): nothing of the band, no top.
-  EXPECT_EQ(body->FaceCount(), 1 + 4);
-}
+// The unit square under one hand-made interval [start, 0.75] whose polygons are the unit
+// square, mapped one to one: a band in which no coedge changes, which is none the engine
+// builds. ok is cleared before any face of the band or the top is added, so the body holds the
+// base and gap 0 (one face per coedge). An interval starting exactly at g_DistEpsilon does not
+// start at 0: gap 0 is built, over a base that carries the square's loop.
+class UnchangedBandTest : public ::testing::TestWithParam<double> {};
 
-// An interval starting exactly at g_DistEpsilon does not start at 0: the base carries the
-// working polygon (one loop face at once), not the bare plane.
-TEST(BandAssembly, IntervalAtTheDistanceEpsilonIsNotAtTheBase) {
-  test::BandRun run(UnitSquare(), {test::SquareInterval(g_DistEpsilon, 0.75)}, 1,
+TEST_P(UnchangedBandTest, ClearsOkAfterGapZeroAndAddsNoTop) {
+  test::BandRun run(UnitSquare(), {test::SquareInterval(GetParam(), 0.75)}, 1,
                     CCoord3<double>(), UnitSquare());
   run.engine.ok = true;
   const Owned<CBrepBody> body(new CBrepBody());
   run.engine.AssembleBands(body.get());
-  // The band changes nothing, so the pass stops there; face 0 carries the square's loop.
   EXPECT_FALSE(run.engine.ok);
-  ASSERT_GE(body->FaceCount(), 1);
+  ASSERT_EQ(body->FaceCount(), 1 + 4);
   EXPECT_EQ(body->GetFace(0)->LoopCount(), 1);
-  EXPECT_EQ(body->FaceCount(), 1 + 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, UnchangedBandTest, ::testing::Values(0.25, g_DistEpsilon),
+                         [](const auto& info) {
+                           return info.index == 0 ? std::string("InsideTheHeight")
+                                                  : std::string("AtTheDistanceEpsilon");
+                         });
 
 // Seam points must lie within the band's heights (g_DistEpsilon either way): one just outside,
 // above or below, clears ok; one on the bounds does not.
