@@ -271,32 +271,70 @@ TEST(BandAssembly, FullCircleFacesUseTheirSeamAtZeroAndTwo) {
   EXPECT_EQ(seamFaces, 3);
 }
 
-// F5's connector: its extra face has the two corner edges at positions 0 and 1 and its top edge
-// at 2, which the connector's gap face above uses as its bottom edge (position 1).
-TEST(BandAssembly, ConnectorExtraFaceLayout) {
-  const Assembled a = AssembleFixture(5);
+// A coedge that gains a top coedge inside the band (F5's connector from the base, F3's line
+// that comes back reversed after shrinking to a point) gets one extra face: its two corner
+// edges at positions 0 and 1 climb inside the band, its top edge at 2 is level at the band's
+// top, and the gap face above uses that edge as its bottom edge (position 1). (F3's shrinking
+// line has a three-sided side face too, whose apex is at the event, without a top edge.)
+class ExtraFaceTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(ExtraFaceTest, CornerEdgesAtZeroAndOneTopEdgeAtTwo) {
+  const BandFixture& f = test::GetBandFixture(GetParam());
+  const Assembled a = AssembleFixture(f, f.height, f.values);
   ASSERT_TRUE(a.ok);
   ASSERT_NE(a.body, nullptr);
+  const double bottomZ = a.firstStart * f.height, topZ = a.lastEnd * f.height;
+  auto level = [&](const CCurve3d* c, double z) {
+    return std::fabs(c->StartPoint().z - z) < 1e-9 && std::fabs(c->EndPoint().z - z) < 1e-9;
+  };
   int extraFaces = 0;
-  for (int f = 1; f < a.body->FaceCount(); ++f) {
-    const CFace* face = a.body->GetFace(f);
-    if (face->LoopCount() != 1 || face->GetLoop(0)->CoedgeCount() != 3) continue;
+  for (int face = 1; face < a.body->FaceCount(); ++face) {
+    const CFace* extra = a.body->GetFace(face);
+    if (extra->LoopCount() != 1 || extra->GetLoop(0)->CoedgeCount() != 3) continue;
+    const CEdge* top = a.body->GetEdge(EdgeAt(*a.body, face, 2));
+    if (!level(top->Curve(), topZ)) continue;
     ++extraFaces;
-    SCOPED_TRACE("face " + std::to_string(f));
-    // The corner edges rise from the connector's vertex at the base; the top edge is level.
+    SCOPED_TRACE("face " + std::to_string(face));
     for (int p : {0, 1}) {
-      const CCurve3d* c = a.body->GetEdge(EdgeAt(*a.body, f, p))->Curve();
-      EXPECT_GT(std::fabs(c->EndPoint().z - c->StartPoint().z), 1e-9) << "position " << p;
-      EXPECT_NEAR(std::min(c->StartPoint().z, c->EndPoint().z), 0, 1e-9) << "position " << p;
+      const CCurve3d* c = a.body->GetEdge(EdgeAt(*a.body, face, p))->Curve();
+      const double low = std::min(c->StartPoint().z, c->EndPoint().z);
+      const double high = std::max(c->StartPoint().z, c->EndPoint().z);
+      EXPECT_GE(low, bottomZ - 1e-9) << "position " << p;
+      EXPECT_NEAR(high, topZ, 1e-9) << "position " << p;
+      EXPECT_LT(low, high - 1e-9) << "position " << p;
     }
-    const CEdge* top = a.body->GetEdge(EdgeAt(*a.body, f, 2));
-    EXPECT_NEAR(top->Curve()->StartPoint().z, top->Curve()->EndPoint().z, 1e-9);
-    EXPECT_GT(top->Curve()->StartPoint().z, 0);
-    const int s = top->GetFaceIndex(0) == f ? 1 : 0;
-    EXPECT_GT(top->GetFaceIndex(s), f);
+    const int s = top->GetFaceIndex(0) == face ? 1 : 0;
+    EXPECT_GT(top->GetFaceIndex(s), face);
     EXPECT_EQ(top->GetCoedgeIndex(s), 1);
   }
   EXPECT_EQ(extraFaces, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ExtraFaceTest, ::testing::Values(3, 5),
+                         [](const auto& info) { return "F" + std::to_string(info.param); });
+
+// Every face of four coedges that rises (band side faces over plain lines, gap faces) runs
+// left corner, bottom, right corner, top: positions 1 and 3 level with 1 below 3, positions 0
+// and 2 climbing.
+TEST(BandAssembly, RisingFacesRunLeftBottomRightTop) {
+  const Assembled a = AssembleFixture(1);
+  ASSERT_TRUE(a.ok);
+  ASSERT_NE(a.body, nullptr);
+  int rising = 0;
+  for (int face = 1; face < a.body->FaceCount(); ++face) {
+    const CFace* f = a.body->GetFace(face);
+    if (f->LoopCount() != 1 || f->GetLoop(0)->CoedgeCount() != 4) continue;
+    if (std::fabs(test::FaceNormal(*a.body, face).z) > 0.999) continue;
+    ++rising;
+    SCOPED_TRACE("face " + std::to_string(face));
+    const CCurve3d* c[4];
+    for (int p = 0; p < 4; ++p) c[p] = a.body->GetEdge(EdgeAt(*a.body, face, p))->Curve();
+    for (int p : {1, 3}) EXPECT_NEAR(c[p]->StartPoint().z, c[p]->EndPoint().z, 1e-9);
+    EXPECT_LT(c[1]->StartPoint().z, c[3]->StartPoint().z);
+    for (int p : {0, 2}) EXPECT_GT(std::fabs(c[p]->EndPoint().z - c[p]->StartPoint().z), 1e-9);
+  }
+  // Gap 0 (5 faces) and gap 1 (4, the chamfer has gone) at least, with the band's plain sides.
+  EXPECT_GE(rising, 5 + 4);
 }
 
 // ---------------------------------------------------------------------------------------------
