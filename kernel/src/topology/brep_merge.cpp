@@ -381,10 +381,26 @@ bool CBrepBody::MergeFaces(double dist, double angle, CTopolTrack* track) {
   bool merged = false;
   // Edges stay put while faces merge (the shared ones become orphans), so one pass visits each
   // edge once; a merge can enable another only through an edge already passed, hence the passes.
+  // A merge rebuilds the loops of both faces, so within a pass a face takes part in one merge
+  // only: a row of k mergeable strips joins pairwise in about log2(k) passes at a cost of
+  // k log k coedges, where joining them one by one onto a growing face would cost k^2.
+  std::vector<char> mergedThisPass;
   for (int pass = 0, limit = FaceCount(); pass <= limit; ++pass) {
     bool any = false;
-    for (int e = 0; e < EdgeCount(); ++e)
-      if (MergeFacesAcross(e, dist, angle, faceSources)) any = merged = true;
+    mergedThisPass.assign(FaceCount(), 0);
+    for (int e = 0; e < EdgeCount(); ++e) {
+      const CEdge* edge = GetEdge(e);
+      const int f0 = edge->GetFaceIndex(0), f1 = edge->GetFaceIndex(1);
+      if (f0 < 0 || f1 < 0 || f0 >= FaceCount() || f1 >= FaceCount()) continue;
+      if (mergedThisPass[f0] || mergedThisPass[f1]) {
+        any = true;  // looked at again in the next pass
+        continue;
+      }
+      if (MergeFacesAcross(e, dist, angle, faceSources)) {
+        any = merged = true;
+        mergedThisPass[std::min(f0, f1)] = 1;
+      }
+    }
     if (!any) break;
   }
   // The faces merged away leave in one pass: the kept ones move down, every edge side follows.
