@@ -214,6 +214,11 @@ void SlopeEngine::BuildOrdinaryCornerEdge(const CPolygon* bottomPolygon, const C
   } else if (kind == 0 && meeting.TrimBounds()) {
     PickCurveThroughPoint(meeting.results, P, tol, edge);
   }
+  // Two side planes through P and Q meet exactly along PQ. Where their coedges are a hair from
+  // collinear, the intersection line is so ill-conditioned that its trimming or the pick at P
+  // loses it: the straight corner then.
+  if (!edge.IsComplete() && Q && Sprev->Type() == kSurfacePlane && Scur->Type() == kSurfacePlane)
+    MakeStraightCornerEdge(Sprev, Scur, P, *Q, edge);
   FileCornerRecord(cornerRecords, key, p, key, edge);
 }
 
