@@ -324,7 +324,7 @@ int main() {
   // Slopes whose offset changes its topology on the way up, built band by band: a notch whose
   // vertex splits the opposite edge (10 m across, every edge 1 m in over 1 m), and a 10 m square
   // widening by 100 mm around a 400 mm square hole that closes at half the height of 1 m.
-  const CVec2<double> notch[7] = {{0, 0},       {10000, 0},  {10000, 10000}, {6000, 10000},
+  const CVec2<double> notch[7] = {{0, 0},       {10000, 0},    {10000, 10000}, {6000, 10000},
                                   {5000, 3000}, {4000, 10000}, {0, 10000}};
   auto* notched = new ormo::CPolygon(notch, 7);
   double notchSlopes[7] = {1000, 1000, 1000, 1000, 1000, 1000, 1000};

@@ -69,18 +69,17 @@ TEST_P(BandBodyTest, ValidClosedWithTheClosedFormVolume) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, BandBodyTest,
-    ::testing::Values(
-        BodyCase{"F1ChamferVanishes", 1, 155.71548},
-        BodyCase{"F2ArcClosesToItsCentre", 2,
-                 (1000.0 - 216.0) / 6 - (1 - M_PI / 4) / 3},
-        BodyCase{"F3LineComesBackReversed", 3, 40},
-        BodyCase{"F4VertexSplitsAnEdge", 4, 67.27652},
-        BodyCase{"F5ConnectorFromTheBase", 5, 190},
-        BodyCase{"F6SquareHoleCollapses", 6, kOuterSquareFrustum - kHolePyramid},
-        BodyCase{"F7CircularHoleCloses", 7, kOuterSquareFrustum - 25 * M_PI * 5 / 3},
-        BodyCase{"F8CircleTouchesASideGivesUp", 8, 0},
-        BodyCase{"F9HoleInsideAFullCircle", 9,
-                 10 * M_PI / 3 * (50.0 * 50 + 50.0 * 51 + 51.0 * 51) - kHolePyramid}),
+    ::testing::Values(BodyCase{"F1ChamferVanishes", 1, 155.71548},
+                      BodyCase{"F2ArcClosesToItsCentre", 2,
+                               (1000.0 - 216.0) / 6 - (1 - M_PI / 4) / 3},
+                      BodyCase{"F3LineComesBackReversed", 3, 40},
+                      BodyCase{"F4VertexSplitsAnEdge", 4, 67.27652},
+                      BodyCase{"F5ConnectorFromTheBase", 5, 190},
+                      BodyCase{"F6SquareHoleCollapses", 6, kOuterSquareFrustum - kHolePyramid},
+                      BodyCase{"F7CircularHoleCloses", 7, kOuterSquareFrustum - 25 * M_PI * 5 / 3},
+                      BodyCase{"F8CircleTouchesASideGivesUp", 8, 0},
+                      BodyCase{"F9HoleInsideAFullCircle", 9,
+                               10 * M_PI / 3 * (50.0 * 50 + 50.0 * 51 + 51.0 * 51) - kHolePyramid}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -143,7 +142,8 @@ TEST_P(AssembledNumberingTest, PassesTheFullCheckBeforeMerging) {
   EXPECT_TRUE(a.body->IsClosed());
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, AssembledNumberingTest, ::testing::Values(1, 2, 3, 4, 5, 6, 7, 9),
+INSTANTIATE_TEST_SUITE_P(Fixtures, AssembledNumberingTest,
+                         ::testing::Values(1, 2, 3, 4, 5, 6, 7, 9),
                          [](const auto& info) { return "F" + std::to_string(info.param); });
 
 // F6 and F7: one interval inside (0, 1); the base carries the working polygon, gap 0 rises from
@@ -350,8 +350,8 @@ CPolygon* UnitSquare() { return test::LinePolygon({{0, 0}, {1, 0}, {1, 1}, {0, 1
 class UnchangedBandTest : public ::testing::TestWithParam<double> {};
 
 TEST_P(UnchangedBandTest, ClearsOkAfterGapZeroAndAddsNoTop) {
-  test::BandRun run(UnitSquare(), {test::SquareInterval(GetParam(), 0.75)}, 1,
-                    CCoord3<double>(), UnitSquare());
+  test::BandRun run(UnitSquare(), {test::SquareInterval(GetParam(), 0.75)}, 1, CCoord3<double>(),
+                    UnitSquare());
   run.engine.ok = true;
   const Owned<CBrepBody> body(new CBrepBody());
   run.engine.AssembleBands(body.get());
@@ -378,9 +378,9 @@ TEST(BandAssembly, SeamPointOutsideTheBandClearsOk) {
     double z;
     bool ok;
   };
-  for (const Height h : {Height{bottom, true}, Height{top, true},
-                         Height{top + 2 * g_DistEpsilon, false},
-                         Height{bottom - 2 * g_DistEpsilon, false}}) {
+  for (const Height h :
+       {Height{bottom, true}, Height{top, true}, Height{top + 2 * g_DistEpsilon, false},
+        Height{bottom - 2 * g_DistEpsilon, false}}) {
     run.engine.seamPoints = {{{0, 1}, {5, 5, (bottom + top) / 2}}, {{0, 2}, {5, 5, h.z}}};
     run.engine.ok = true;
     run.engine.CheckSeamPointHeights();

@@ -110,13 +110,12 @@ TEST_P(SlopeVolumeReferenceTest, BodiesMatchTheOffsetAreaReference) {
         continue;
       }
       ++built;
-      EXPECT_TRUE(
-          test::IsSolidWithVolume(body.get(), reference.SlopeVolume(value, kHeight), 1e-6))
+      EXPECT_TRUE(test::IsSolidWithVolume(body.get(), reference.SlopeVolume(value, kHeight), 1e-6))
           << c.name << " seed " << seed << ", " << points.size() << " vertices, value " << value;
     }
   }
-  std::cout << c.name << ": " << built << " bodies, the band engine gave up on " << gaveUp
-            << " of " << 2 * c.seeds << (gaveUp ? " (seeds" + givenUp + ")" : "") << "\n";
+  std::cout << c.name << ": " << built << " bodies, the band engine gave up on " << gaveUp << " of "
+            << 2 * c.seeds << (gaveUp ? " (seeds" + givenUp + ")" : "") << "\n";
   // At least half the outlines get the engine's own body, so that the comparison has bodies to
   // compare; the others go to the driver's fallback.
   EXPECT_GE(built, static_cast<int>(c.seeds)) << "gave up on" << givenUp;
@@ -128,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Outlines, SlopeVolumeReferenceTest,
                                            ReferenceCase{"StarsOf31To40", Family::kStar, 31, 40, 4},
                                            ReferenceCase{"StarsOf41To55", Family::kStar, 41, 55, 3},
                                            ReferenceCase{"StarsOf56To70", Family::kStar, 56, 70, 3},
-                                           ReferenceCase{"CombsOf2To9Teeth", Family::kComb, 2, 9, 12}),
+                                           ReferenceCase{"CombsOf2To9Teeth", Family::kComb, 2, 9,
+                                                         12}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
