@@ -332,6 +332,24 @@ int main() {
   mound->AddCurve(new ormo::CArc2d({0, 0}, 5000.0, 0.0, 2 * kPi), 0, false);
   Report("circle slope", builder.EarthworkSlope(ormo::CCoord3<double>(), mound, 2000, -3000.0));
   mound->Free();
+  // Slopes whose offset changes its topology on the way up, built band by band: a notch whose
+  // vertex splits the opposite edge (10 m across, every edge 1 m in over 1 m), and a 10 m square
+  // widening by 100 mm around a 400 mm square hole that closes at half the height of 1 m.
+  const CVec2<double> notch[7] = {{0, 0},       {10000, 0},    {10000, 10000}, {6000, 10000},
+                                  {5000, 3000}, {4000, 10000}, {0, 10000}};
+  auto* notched = new ormo::CPolygon(notch, 7);
+  double notchSlopes[7] = {1000, 1000, 1000, 1000, 1000, 1000, 1000};
+  Report("split edge slope",
+         builder.EarthworkSlope(ormo::CCoord3<double>(), notched, 1000, notchSlopes));
+  notched->Free();
+  const CVec2<double> yard[4] = {{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}};
+  const CVec2<double> pit[4] = {{4800, 4800}, {4800, 5200}, {5200, 5200}, {5200, 4800}};
+  auto* yardWithPit = new ormo::CPolygon(yard, 4);
+  yardWithPit->AddLoop(new ormo::CLoop(pit, 4));  // clockwise: a hole
+  double yardSlopes[8] = {-100, -100, -100, -100, -400, -400, -400, -400};
+  Report("closing hole slope",
+         builder.EarthworkSlope(ormo::CCoord3<double>(), yardWithPit, 1000, yardSlopes));
+  yardWithPit->Free();
   // A ditch 10 m long in the flat ground, 1 m deep, 3 m wide at the top and 1 m at the bottom.
   ormo::CBrepBody* flatGround = FlatTwoFaceGround();
   Report("ditch", AsBrep(builder.Ditch(flatGround, {0, 0}, {10000, 0}, 1000, 3000, 1000)));

@@ -205,12 +205,19 @@ void SlopeEngine::BuildOrdinaryCornerEdge(const CPolygon* bottomPolygon, const C
   SurfaceMeeting meeting(Sprev, Scur, tol);
   CornerEdgeCurves edge;
   const int kind = meeting.FirstKind();
-  if (kind == -1 || kind == 2) {
-    // The faces do not cross (parallel planes, or a touch in points): the straight corner.
+  if (kind == -1 || kind == 1 || kind == 2) {
+    // The faces do not cross (parallel planes, or a touch in points), or they touch without a
+    // curve (one plane, as two coedges on one line meeting again after an event; quadrics along
+    // a ruling): the straight corner, which the body check confirms.
     if (Q) MakeStraightCornerEdge(Sprev, Scur, P, *Q, edge);
   } else if (kind == 0 && meeting.TrimBounds()) {
     PickCurveThroughPoint(meeting.results, P, tol, edge);
   }
+  // Two side planes through P and Q meet exactly along PQ. Where their coedges are a hair from
+  // collinear, the intersection line is so ill-conditioned that its trimming or the pick at P
+  // loses it: the straight corner then.
+  if (!edge.IsComplete() && Q && Sprev->Type() == kSurfacePlane && Scur->Type() == kSurfacePlane)
+    MakeStraightCornerEdge(Sprev, Scur, P, *Q, edge);
   FileCornerRecord(cornerRecords, key, p, key, edge);
 }
 

@@ -1,6 +1,7 @@
 // The slope drivers with their builder chain, and the band engine's own attempt.
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include "earthwork_engine/slope_engine.h"
 #include "ormo/earthwork_engine.h"
@@ -274,6 +275,14 @@ CBrepBody* SlopeEngine::FinishAssembledBody(CBrepBody* body) {
   if (!merged->IsValid(0x101F)) {
     releaseBody.Dismiss();
     return body;
+  }
+  // The merged copy is the body handed on: the tags recorded while assembling go with it.
+  if (faceTags) {
+    const auto tags = faceTags->find(body);
+    if (tags != faceTags->end()) {
+      (*faceTags)[merged] = std::move(tags->second);
+      faceTags->erase(tags);
+    }
   }
   CBrepBody* result = merged;
   merged = nullptr;

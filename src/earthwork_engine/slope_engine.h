@@ -61,6 +61,10 @@
 //   corner_curve_tools.cpp  upward intersections, cuts, edges between and from points
 //   vanishing_corners.cpp   corners of vanishing and circle-changing coedges
 //   reshaped_corners.cpp    corners of reversed lines, inserted, split and touching coedges
+//   band_assembly.cpp       the pass over gaps and bands, one band's steps, base and top faces
+//   band_faces.cpp          a band's faces, bottom and corner edges, predicted top edges
+//   band_face_loops.cpp     a band's side chains in order and the loops of its faces
+//   gap_faces.cpp           the faces between bands
 //   pending_steps.cpp       the builders and stages that later work provides; until then each
 //                           gives up
 
@@ -185,6 +189,61 @@ using CornerPairMap = std::multimap<CoedgeKey, std::pair<cornerEdgeInfo, cornerE
 // (key, other coedge), ordered over the four ints.
 using CrossKey = std::pair<CoedgeKey, CoedgeKey>;
 using CrossRecordMap = std::multimap<CrossKey, crossEdgeInfo>;
+
+// -----------------------------------------------------------------------------------------------
+// Tables of the band assembly
+//
+// The body is built bottom-up in one pass, its faces and edges numbered in creation order, and
+// steps name faces and edges by number before they exist (see the band assembly's members).
+
+// Face numbers, edge numbers, loop positions and counts keyed by coedge; a key without an entry
+// reads as 0.
+using CoedgeNumberMap = std::map<CoedgeKey, int>;
+// Several edge numbers under one key, in insertion order.
+using CoedgeNumberMultimap = std::multimap<CoedgeKey, int>;
+
+// An edge of the body with its parameter curve on one face. The entry owns the pcurve (a
+// counted reference); a loop is given a clone of it, never the entry's own.
+struct PcurveEntry {
+  int edge = 0;
+  CRefPtr<CCurve2d> pcurve;
+};
+using PcurveMap = std::map<CoedgeKey, PcurveEntry>;
+// The pieces of one side of a face, in insertion order under each key.
+using PcurveChainMap = std::multimap<CoedgeKey, PcurveEntry>;
+
+// The tables of one band, keyed by coedge of the band's bottom polygon unless said otherwise.
+// They own what they hold: the surfaces are released by the destructor, curves and pcurves
+// through their counted references, also while an exception passes.
+struct BandTables {
+  BandTables() = default;
+  BandTables(const BandTables&) = delete;
+  BandTables& operator=(const BandTables&) = delete;
+  ~BandTables();
+
+  CoedgeStateMap coedgeStates;
+  SurfaceTable sideSurfaces;   // the surface of each coedge's side face
+  SurfaceTable extraSurfaces;  // the surface of an extra face in front of a coedge
+  CornerRecordMap cornerRecords;
+  CornerPairMap cornerPairs;
+  CrossRecordMap crossRecords;
+  CoedgeNumberMap sideFaces;          // face of each coedge
+  CoedgeNumberMap extraFaces;         // extra face in front of a coedge
+  CoedgeNumberMap cornerPieceCounts;  // J: pieces of a side face's left chain
+  CoedgeNumberMap bottomEdges;        // bottom edge of each coedge
+  PcurveMap bottomPcurves;            // the bottom edge's pcurve on the side surface
+  CoedgeNumberMultimap cornerEdges;   // corner edges made at each coedge
+  PcurveChainMap leftChains;          // edges at a side face's start vertex
+  PcurveChainMap rightChains;         // edges at its end vertex
+  PcurveChainMap topPieces;           // top of a split coedge's face
+  PcurveMap extraLeft;                // extra face: the edge with the face before it
+  PcurveMap extraRight;               // extra face: the edge with the face after it
+  CoedgeNumberMap topEdgeNumbers;     // keyed by top-polygon coedge: its predicted top edge
+  CoedgeNumberMap topEdges;           // the predicted top edge above each coedge
+  CoedgeNumberMap newCoedgeTopEdges;  // the top edge of an inserted coedge, by its corner
+  // The band's first face: the gap below has its N faces, in coedge order, just before it.
+  int firstFace = 0;
+};
 
 // A body is accepted from the band engine and the skeleton-based builder when its distance
 // tolerance is at most this (mm).
@@ -666,10 +725,107 @@ class SlopeEngine {
                                    CrossRecordMap& crossRecords);
 
   // -------------------------------------------------------------------------------------------
-  // Stages that later work provides (pending_steps.cpp, together with TrySkeletonBuilder).
-  // Until then each gives up: no body, ok cleared.
-  // Adds the faces and edges of every gap and band to body; success is ok afterwards.
+  // Band assembly (band_assembly.cpp, band_faces.cpp, band_face_loops.cpp, gap_faces.cpp)
+  //
+  // The body rises from the working polygon at height 0 to the offset polygon at height H in
+  // one pass: face 0 (the base), then gap k and band k alternately (gap k below interval k, the
+  // gap above the last interval last; a gap of no height is skipped), then the top face.
+  // Faces and edges are numbered in creation order from 0, and each step creates them in a
+  // fixed order so that the numbers the steps predict hold:
+  //  - Face 0 is the base. When the first interval starts at 0 it is an unbounded plane whose
+  //    loops the first band adds with its bottom edges; otherwise it carries the working
+  //    polygon bound to edges 0 .. N0 - 1, the bottom edges that gap 0 creates first.
+  //  - A gap over a polygon of N coedges creates, coedge by coedge, a face and its bottom edge
+  //    (shared with the face below), then its N corner edges; the N edges created next are its
+  //    top edges, made by the step above (the next band's bottom edges or the top face's).
+  //  - A band creates its faces (an extra face before the side face of a coedge that needs
+  //    one), its bottom edges in coedge order, then its corner edges; its top edges are the
+  //    next edges created, in the top polygon's coedge order, by the gap or top face above.
+  // Loop positions are registered with AddEdge before the loops are built (the kernel resolves
+  // them by search where they miss). Layouts: a side face's loop is its left chain (edges at
+  // its start vertex, top first), its bottom edge, its right chain (bottom first), then its top
+  // edge or the top pieces of a split coedge; an extra face's is the edge with the face before
+  // it, the edge with the face after it, its top edge; a gap face's is the corner edge at its
+  // start, its bottom edge, the corner edge at its end, its top edge.
+  // Failure clears ok; the body keeps what was added and the caller releases it.
+
+  // Assembles body over the intervals; success is ok afterwards. Without a cleared flag the
+  // top face is made last.
   void AssembleBands(CBrepBody* body);
+  // One band over the current interval (SetBandFrames): its tables live for the call.
+  // topEdgePositions (keyed by top coedge) and facesBelow receive, for the step above, the
+  // loop position and the face of each top edge.
+  void AssembleBand(CBrepBody* body, CoedgeNumberMap& topEdgePositions,
+                    CoedgeNumberMap& facesBelow);
+  // The steps of AssembleBand on the tables given; stops at the first cleared flag.
+  void AssembleBandSteps(CBrepBody* body, BandTables& tables, CoedgeNumberMap& topEdgePositions,
+                         CoedgeNumberMap& facesBelow);
+  // Face 0 for a first interval starting at 0: frame's XY plane, unbounded, facing down.
+  static void AddBasePlaneFace(const CCoord3<double>& frame, CBrepBody* body);
+  // The loops of that face: the working polygon's curves bound to the first band's bottom
+  // edges.
+  void AddBaseFaceLoops(CBrepBody* body, const CoedgeNumberMap& bottomEdges);
+  // The top face on the offset polygon at height H, facing up (one face per connected piece),
+  // with its edges: over the last band (its face and position of each top edge) or over the
+  // last gap (position 3 of the gap face of each coedge; records the top tag of each face).
+  void AddTopCapOnBand(CBrepBody* body, const CoedgeNumberMap& topEdgePositions,
+                       const CoedgeNumberMap& facesBelow);
+  void AddTopCapOnGap(CBrepBody* body, const CoedgeNumberMap& gapFaces);
+  // Clears ok when a seam point lies below band frame A or above band frame B (along frame.Z,
+  // g_DistEpsilon).
+  void CheckSeamPointHeights();
+  // The top faces (one per connected piece of the offset polygon) and their edges, the face
+  // below coedge k and its position there given by below; returns the faces made.
+  std::vector<int> AddTopCap(CBrepBody* body,
+                             const std::function<std::pair<int, int>(const CoedgeKey&)>& below);
+
+  // A band's faces and edges (band_faces.cpp).
+  // Extra and side faces in loop and coedge order (one face for a circle or a loop that
+  // closes); facesBelow gets the face carrying each coedge's top edge. Clears ok, before
+  // adding a face, when its surface is missing.
+  void AddBandFaces(CBrepBody* body, BandTables& tables, CoedgeNumberMap& facesBelow);
+  // J of every coedge: its corner records, one more on the face after an extra face and on a
+  // coedge whose start vertex runs into a split coedge.
+  void CountCornerPieces(BandTables& tables);
+  // The bottom edges in coedge order, shared with face 0 in a band starting at 0 and otherwise
+  // with the gap face below.
+  void AddBandBottomEdges(CBrepBody* body, BandTables& tables);
+  // The bottom pcurve of every coedge of a loop that does not close on its side surface.
+  void CollectBottomPcurves(BandTables& tables);
+  // The line in s's (u, v) from the start to the end of curve placed in bandFrameA; on a
+  // cylinder or cone over a closed circle the ends at its seam take the circle's start and end
+  // parameters. Null when s cannot invert a point.
+  CCurve2d* BottomPcurveOnSurface(const CCurve2d* curve, const CSurface* s) const;
+  // The corner edges of the band from its records, each with the positions it takes on its two
+  // faces, its pcurves filed in the chains. Clears ok at an ordinary corner without a record.
+  void AddCornerEdges(CBrepBody* body, BandTables& tables, CrossRecordMap crossRecords);
+  // The two edges around the extra face in front of key, from its corner pair.
+  void AddNewCoedgeCornerEdges(CBrepBody* body, BandTables& tables, const CoedgeKey& key);
+  // The position of each top coedge's edge in the loop of the face below it.
+  void RecordTopEdgePositions(const BandTables& tables, CoedgeNumberMap& topEdgePositions) const;
+  // The numbers the band's top edges will get (the next edges of the body, in the top
+  // polygon's coedge order), by top coedge and by the bottom coedge below.
+  void NumberTopEdges(const CBrepBody* body, BandTables& tables) const;
+  // The same numbers for the inserted top coedges, by the corner they begin at.
+  void NumberCornerTopEdges(const CBrepBody* body, BandTables& tables) const;
+
+  // A band's loops (band_face_loops.cpp).
+  // Clears ok when a side face of a loop that does not close lacks a left or right chain, or a
+  // split coedge its top pieces.
+  void CheckSideChains(BandTables& tables);
+  // Puts each chain head to tail (left chains reversed to run down), moves right-chain pieces
+  // that start left of the bottom to its far end, and makes the top pieces of split coedges.
+  // Clears ok when the pieces of a side do not join.
+  void OrderSideChains(BandTables& tables);
+  // The loop of every face of the band.
+  void BuildBandFaceLoops(CBrepBody* body, BandTables& tables);
+
+  // The faces of gap k between bands (gap_faces.cpp): over the working polygon (k = 0), between
+  // interval k - 1 and interval k, or from the last interval to the offset polygon (k = n).
+  // gapFaces receives the gap face of each coedge. Clears ok, before adding a face, when a
+  // surface or a corner edge cannot be made.
+  void BuildGapFaces(CBrepBody* body, const CoedgeNumberMap& topEdgePositions,
+                     const CoedgeNumberMap& facesBelow, CoedgeNumberMap& gapFaces, size_t k);
 
  private:
   friend struct SlopeEngineTestAccess;
@@ -793,5 +949,21 @@ int ClassifyCurveSide(const CCurve2d* a, const CLine2d* b);
 void FindSupportingLines(const CCoedgeList* loop, std::vector<int>& out);
 // The loop lies on one side of the line's carrier (touching allowed).
 bool IsLoopOnOneSide(const CCoedgeList* loop, const CLine2d* line);
+
+// Band assembly helpers
+// ((p - origin) . X, (p - origin) . Y, (p - origin) . Z).
+CVec3<double> PointToFrameLocal(const CVec3<double>& p, const CCoord3<double>& frame);
+// The global index of coedge k of the polygon: the coedges of the loops before k's, plus k's
+// index.
+int GlobalCoedgeIndex(const CPolygon* polygon, const CoedgeKey& k);
+// The entry under k, or 0.
+int NumberOf(const CoedgeNumberMap& table, const CoedgeKey& k);
+// The face below coedge top of the interval's end polygon and the position of top's edge in
+// it: the face that carries the top edge of its band coedge, or, for a top coedge that began at
+// a corner inside the band, position 2 of the extra face made just before the side face of the
+// next coedge.
+std::pair<int, int> FaceBelowTopCoedge(const COffsetInterval& interval, const CoedgeKey& top,
+                                       const CoedgeNumberMap& topEdgePositions,
+                                       const CoedgeNumberMap& facesBelow);
 
 }  // namespace ormo

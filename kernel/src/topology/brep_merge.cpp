@@ -5,6 +5,8 @@
 // merges exactly (lines, arcs), is not made.
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <vector>
 
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/brep.h"
@@ -287,10 +289,16 @@ bool CBrepBody::MergeFacesAcross(int e, double dist, double angle,
     return static_cast<const CCoedgeEx*>(f->GetSameDir() ? c->GetNextCoedge() : c->GetPrevCoedge());
   };
   std::vector<const CCoedgeEx*> kept;
+  std::set<int> sharedEdges;
   for (CFace* f : {a, b})
     for (int l = 0; l < f->LoopCount(); ++l)
-      for (int k = 0; k < f->GetLoop(l)->CoedgeCount(); ++k)
-        if (!shared(f->GetCoedgeEx(l, k))) kept.push_back(f->GetCoedgeEx(l, k));
+      for (int k = 0; k < f->GetLoop(l)->CoedgeCount(); ++k) {
+        const CCoedgeEx* c = f->GetCoedgeEx(l, k);
+        if (shared(c))
+          sharedEdges.insert(c->GetEdgeIndex());
+        else
+          kept.push_back(c);
+      }
   auto next = [&](const CCoedgeEx* c) -> const CCoedgeEx* {
     const CCoedgeEx* n = outward(c);
     for (size_t guard = 0; n && shared(n) && guard <= 2 * kept.size() + 8; ++guard) {
@@ -301,15 +309,15 @@ bool CBrepBody::MergeFacesAcross(int e, double dist, double angle,
   };
   // New loops in a's (u, v), built along the outward traversal.
   std::vector<CLoopEx*> loops;
-  std::vector<const CCoedgeEx*> done;
+  std::set<const CCoedgeEx*> done;
   bool ok = !kept.empty();
   for (const CCoedgeEx* start : kept) {
     if (!ok) break;
-    if (std::find(done.begin(), done.end(), start) != done.end()) continue;
+    if (done.count(start)) continue;
     std::vector<CRefPtr<CCoedgeEx>> chain;
     const CCoedgeEx* c = start;
     for (size_t guard = 0; guard <= kept.size(); ++guard) {
-      done.push_back(c);
+      done.insert(c);
       CRefPtr<CCoedgeEx> copy(c->Clone());
       if (c->Face() == b) {
         if (!IsIdentity(map) && !copy->Curve()->Transform(map)) ok = false;
@@ -344,11 +352,12 @@ bool CBrepBody::MergeFacesAcross(int e, double dist, double angle,
     return false;
   }
   std::rotate(loops.begin(), loops.begin() + outer, loops.begin() + outer + 1);
-  // Install: a loses its loops, b is erased, the shared edges become orphans.
-  for (auto& x : m_edges)
-    if (between(x.Get())) {
-      x->ClearSide(0);
-      x->ClearSide(1);
+  // Install: a loses its loops, b is left without any (MergeFaces removes it once all merges
+  // are made, so that face indices stay put meanwhile), the shared edges become orphans.
+  for (int x : sharedEdges)
+    if (CEdge* edge = GetEdge(x)) {
+      edge->ClearSide(0);
+      edge->ClearSide(1);
     }
   while (a->LoopCount() > 0) a->DeleteLoop(a->LoopCount() - 1);
   while (b->LoopCount() > 0) b->DeleteLoop(b->LoopCount() - 1);
@@ -361,10 +370,10 @@ bool CBrepBody::MergeFacesAcross(int e, double dist, double angle,
       ex->SetSide(s, fa, li, k);
     }
   }
-  EraseFace(fb);
+  // An empty source list marks b as merged away.
   faceSources[fa].insert(faceSources[fa].end(), faceSources[fb].begin(), faceSources[fb].end());
   std::sort(faceSources[fa].begin(), faceSources[fa].end());
-  faceSources.erase(faceSources.begin() + fb);
+  faceSources[fb].clear();
   return true;
 }
 
@@ -377,11 +386,59 @@ bool CBrepBody::MergeFaces(double dist, double angle, CTopolTrack* track) {
   bool merged = false;
   // Edges stay put while faces merge (the shared ones become orphans), so one pass visits each
   // edge once; a merge can enable another only through an edge already passed, hence the passes.
+  // A merge rebuilds the loops of both faces, so within a pass a face takes part in one merge
+  // only: a row of k mergeable strips joins pairwise in about log2(k) passes at a cost of
+  // k log k coedges, where joining them one by one onto a growing face would cost k^2.
+  std::vector<char> mergedThisPass;
   for (int pass = 0, limit = FaceCount(); pass <= limit; ++pass) {
     bool any = false;
-    for (int e = 0; e < EdgeCount(); ++e)
-      if (MergeFacesAcross(e, dist, angle, faceSources)) any = merged = true;
+    mergedThisPass.assign(FaceCount(), 0);
+    for (int e = 0; e < EdgeCount(); ++e) {
+      const CEdge* edge = GetEdge(e);
+      const int f0 = edge->GetFaceIndex(0), f1 = edge->GetFaceIndex(1);
+      if (f0 < 0 || f1 < 0 || f0 >= FaceCount() || f1 >= FaceCount()) continue;
+      if (mergedThisPass[f0] || mergedThisPass[f1]) {
+        any = true;  // looked at again in the next pass
+        continue;
+      }
+      if (MergeFacesAcross(e, dist, angle, faceSources)) {
+        any = merged = true;
+        mergedThisPass[std::min(f0, f1)] = 1;
+      }
+    }
     if (!any) break;
+  }
+  // The faces merged away leave in one pass: the kept ones move down, every edge side follows.
+  const int nf = FaceCount();
+  std::vector<int> newIndex(nf, -1);
+  std::vector<CRefPtr<CFace>> keptFaces;
+  std::vector<std::vector<int>> keptSources;
+  for (int f = 0; f < nf; ++f) {
+    CFace* face = m_faces[f].Get();
+    if (faceSources[f].empty()) {
+      face->m_body = nullptr;
+      face->m_index = -1;
+      Retire(face);
+      continue;
+    }
+    newIndex[f] = static_cast<int>(keptFaces.size());
+    face->m_index = newIndex[f];
+    keptFaces.push_back(m_faces[f]);
+    keptSources.push_back(faceSources[f]);
+  }
+  if (static_cast<int>(keptFaces.size()) < nf) {
+    m_faces.swap(keptFaces);
+    faceSources.swap(keptSources);
+    for (auto& edge : m_edges)
+      for (int s = 0; s < 2; ++s) {
+        const int f = edge->GetFaceIndex(s);
+        if (f < 0) continue;
+        if (f >= nf || newIndex[f] < 0)
+          edge->ClearSide(s);
+        else
+          edge->SetFaceIndex(s, newIndex[f]);
+      }
+    Touch();
   }
   PurgeOrphans(edgeSources);
   if (track) {
@@ -490,13 +547,14 @@ bool CBrepBody::MergeEdges(double dist, double angle, CTopolTrack* track) {
                                                    : 1;
           kept->SetSide(side, fi, loop->GetIndex(), p.first->GetIndex());
         }
+        // The dropped edge is left an orphan (its coedges are gone) and purged at the end, so
+        // that edge indices stay put meanwhile.
         CEdge* gone = GetEdge(drop);
         gone->ClearSide(0);
         gone->ClearSide(1);
-        DeleteEdge(drop);
         sources[keep].insert(sources[keep].end(), sources[drop].begin(), sources[drop].end());
         std::sort(sources[keep].begin(), sources[keep].end());
-        sources.erase(sources.begin() + drop);
+        sources[drop].clear();
         here = any = merged = true;
         again = keep;
       }
@@ -504,6 +562,7 @@ bool CBrepBody::MergeEdges(double dist, double angle, CTopolTrack* track) {
     }
     if (!any) break;
   }
+  PurgeOrphans(sources);
   if (track) {
     auto record = new CTopolTrackMergeEdges();
     record->Resize(EdgeCount());

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include "ormo/kernel/brep.h"
 #include "topology/brep_internal.h"
@@ -15,6 +17,8 @@ void RemapSlots(CBrepBody& body, const CFace& face, const std::vector<SlotMove>&
     int position;
   };
   std::vector<Change> changes;
+  // Each edge side moves once: the sides already moved, for a lookup in log time.
+  std::set<std::pair<const CEdge*, int>> moved;
   int f = face.GetIndex();
   for (const SlotMove& m : moves) {
     CEdge* edge = body.GetEdge(m.coedge->GetEdgeIndex());
@@ -23,9 +27,7 @@ void RemapSlots(CBrepBody& body, const CFace& face, const std::vector<SlotMove>&
       if (edge->GetFaceIndex(s) != f || edge->GetLoopIndex(s) != m.loop ||
           edge->GetCoedgeIndex(s) != m.position)
         continue;
-      bool already = false;
-      for (const Change& c : changes) already = already || (c.edge == edge && c.side == s);
-      if (already) continue;
+      if (!moved.insert({edge, s}).second) continue;
       changes.push_back({edge, s, m.newLoop, m.newPosition});
       break;
     }

@@ -367,6 +367,82 @@ TEST(BrepEdit, AChainOfCollinearEdgesBecomesOne) {
   EXPECT_FALSE(body->MergeEdges(g_DistEpsilon, g_AngleEpsilon));
 }
 
+// Many merges in one call: faces merged away from the middle and the end of the list
+
+// The unit cube whose top and bottom are each cut into n strips across x: faces the n top
+// strips, front, right, back, left, the n bottom strips.
+CBrepBody* StripedCube(int n) {
+  std::vector<V3> p;
+  for (auto [y, z] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, {1.0, 1.0}})
+    for (int k = 0; k <= n; ++k) p.push_back({static_cast<double>(k) / n, y, z});
+  auto bf = [](int k) { return k; };
+  auto bb = [n](int k) { return (n + 1) + k; };
+  auto tf = [n](int k) { return 2 * (n + 1) + k; };
+  auto tb = [n](int k) { return 3 * (n + 1) + k; };
+  std::vector<std::vector<std::vector<int>>> faces;
+  for (int k = 0; k < n; ++k) faces.push_back({{tf(k), tf(k + 1), tb(k + 1), tb(k)}});
+  std::vector<int> front, back;
+  for (int k = 0; k <= n; ++k) front.push_back(bf(k));
+  for (int k = n; k >= 0; --k) front.push_back(tf(k));
+  for (int k = n; k >= 0; --k) back.push_back(bb(k));
+  for (int k = 0; k <= n; ++k) back.push_back(tb(k));
+  faces.push_back({front});
+  faces.push_back({{bf(n), bb(n), tb(n), tf(n)}});
+  faces.push_back({back});
+  faces.push_back({{bf(0), tf(0), tb(0), bb(0)}});
+  for (int k = 0; k < n; ++k) faces.push_back({{bf(k), bb(k), bb(k + 1), bf(k + 1)}});
+  return test::BuildPlanarBody(p, faces);
+}
+
+TEST(BrepEdit, StripsMergeInOneCallAndTheNumberingStaysDense) {
+  const int n = 9;
+  CBrepBody* body = StripedCube(n);
+  ASSERT_TRUE(test::IsValidClosedSolid(*body));
+  ASSERT_EQ(body->FaceCount(), 2 * n + 4);
+  CTopolTrack track;
+  ASSERT_TRUE(body->MergeFaces(g_DistEpsilon, g_AngleEpsilon, &track));
+  ASSERT_EQ(body->FaceCount(), 6);
+  // Faces know their new numbers and every edge side names the face that holds its coedge.
+  for (int f = 0; f < body->FaceCount(); ++f) EXPECT_EQ(body->GetFace(f)->GetIndex(), f);
+  for (int e = 0; e < body->EdgeCount(); ++e) {
+    const CEdge* edge = body->GetEdge(e);
+    EXPECT_EQ(edge->GetIndex(), e);
+    for (int s = 0; s < 2; ++s) {
+      ASSERT_GE(edge->GetFaceIndex(s), 0) << "edge " << e;
+      ASSERT_NE(edge->GetCoedge(s), nullptr) << "edge " << e;
+      EXPECT_EQ(edge->GetCoedge(s)->Face()->GetIndex(), edge->GetFaceIndex(s));
+    }
+  }
+  // The n - 1 edges between strips are gone at the top and the bottom: 4n pieces along the
+  // front and back remain, with the 4 vertical and the 4 left and right edges.
+  EXPECT_EQ(body->EdgeCount(), 4 * n + 8);
+  EXPECT_TRUE(test::IsValidClosedSolid(*body));
+  EXPECT_NEAR_REL(body->Volume(), 1.0, 1e-12);
+  auto& faces = static_cast<CTopolTrackMergeFaces&>(*track.Back());
+  std::vector<int> top, bottom;
+  for (int k = 0; k < n; ++k) top.push_back(k), bottom.push_back(n + 4 + k);
+  EXPECT_EQ(faces.GetFaceCandidates(0), top);
+  for (int side = 0; side < 4; ++side)
+    EXPECT_EQ(faces.GetFaceCandidates(1 + side), (std::vector<int>{n + side}));
+  EXPECT_EQ(faces.GetFaceCandidates(5), bottom);
+  // The collinear pieces along the front and back join next: 12 edges, each face a quad.
+  CTopolTrack edgeTrack;
+  ASSERT_TRUE(body->MergeEdges(g_DistEpsilon, g_AngleEpsilon, &edgeTrack));
+  EXPECT_EQ(body->EdgeCount(), 12);
+  for (int f = 0; f < body->FaceCount(); ++f)
+    EXPECT_EQ(body->GetFace(f)->GetLoop(0)->CoedgeCount(), 4);
+  auto& edges = static_cast<CTopolTrackMergeEdges&>(*edgeTrack.Back());
+  int joined = 0;
+  for (int e = 0; e < 12; ++e) {
+    EXPECT_EQ(body->GetEdge(e)->GetIndex(), e);
+    if (edges.GetEdgeCandidates(e).size() == static_cast<size_t>(n)) ++joined;
+  }
+  EXPECT_EQ(joined, 4);
+  EXPECT_TRUE(test::IsValidClosedSolid(*body));
+  EXPECT_NEAR_REL(body->Volume(), 1.0, 1e-12);
+  body->Free();
+}
+
 // One-face shells of faces in a body and of loose copies
 
 struct ShellCase {
