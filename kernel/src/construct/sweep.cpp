@@ -84,6 +84,25 @@ bool ReferenceFrame(const Vec3& t, const Vec3& r, Vec3& x, Vec3& y) {
   return x.SquareLength() > 0 && y.SquareLength() > 0;
 }
 
+// The frame x = unit(r x t) exists only where the path does not run along r. The start is
+// checked by ReferenceFrame; a later curve of the path (a vertical chord in a path that starts
+// level, an arc turning up through the reference) would leave the section without a frame
+// there, and the sweep would fold it over itself. Each curve is sampled at its ends and at 15
+// points between them.
+bool PathStaysAcrossReference(const std::vector<const CCurve3d*>& path, const Vec3& r) {
+  constexpr int kSamples = 16;
+  for (const CCurve3d* c : path) {
+    const CInterval<double> range = c->GetRange();
+    for (int i = 0; i <= kSamples; ++i) {
+      const double t = range.low + (range.high - range.low) * i / kSamples;
+      const Vec3 d = construct::Unit(c->GetFirstDer(t), 1e-300);
+      if (d.SquareLength() == 0) continue;  // a stationary point: the neighbours decide
+      if ((r ^ d).Length() <= 1e-9) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 CBrepBody* GBodyBuilder::SpiralBody(CPolygon* section, const CCoord3<double>& frame, double a,
@@ -121,7 +140,8 @@ CBrepBody* GBodyBuilder::SweepBody(CPolygon* section, const std::vector<CCurve3d
   Vec3 r = construct::Unit(refDir, 1e-300);
   Vec3 t = construct::Unit(path[0]->StartVt(), 1e-300);
   Vec3 x, y;
-  if (r.SquareLength() == 0 || !ReferenceFrame(t, r, x, y)) return nullptr;
+  if (r.SquareLength() == 0 || !ReferenceFrame(t, r, x, y) || !PathStaysAcrossReference(curves, r))
+    return nullptr;
   PlacedCurves keep;
   std::vector<occt::CurveLoop> loops;
   if (!PlaceSection(section, path[0]->StartPoint(), x, y, keep, loops)) return nullptr;
@@ -164,7 +184,8 @@ CBrepBody* GBodyBuilder::SweepShellBody(CCoedgeList* profile, const std::vector<
   Vec3 r = construct::Unit(refDir, 1e-300);
   Vec3 t = construct::Unit(path[0]->StartVt(), 1e-300);
   Vec3 x, y;
-  if (r.SquareLength() == 0 || !ReferenceFrame(t, r, x, y)) return nullptr;
+  if (r.SquareLength() == 0 || !ReferenceFrame(t, r, x, y) || !PathStaysAcrossReference(curves, r))
+    return nullptr;
   PlacedCurves keep;
   occt::CurveLoop placed;
   const Vec3 origin = path[0]->StartPoint();

@@ -190,5 +190,36 @@ TEST(SweepShellBody, WallRisingToTheLeft) {
   EXPECT_NEAR(n.z, -500 / std::hypot(1000.0, 500.0), 1e-9);
 }
 
+// The section's frame x = unit(r x t) is lost wherever the path runs along the reference, not
+// only at its start: a path that starts level and then climbs straight up, or turns up through
+// the vertical, gives no body (the sweep used to fold the section over itself there).
+TEST(SweepWithReference, PathRunningAlongTheReferenceGivesNothing) {
+  GBodyBuilder builder(true, true);
+  Owned<CPolygon> square = Rectangle(-50, -50, 50, 50);
+  Vec2 p[2] = {{0, 0}, {500, 1000}};
+  Owned<CCoedgeList> profile(new CCoedgeList(p, 2));
+  Owned<CLine3d> level(new CLine3d({0, 0, 0}, {1000, 0, 0}));
+  Owned<CLine3d> up(new CLine3d({1000, 0, 0}, {1000, 0, 800}));
+  Owned<CLine3d> on(new CLine3d({1000, 0, 800}, {2000, 0, 800}));
+  const std::vector<CCurve3d*> climb = {level.get(), up.get(), on.get()};
+  EXPECT_EQ(builder.SweepBody(square.get(), climb, {0, 0, 1}, kSweepKeepReference, nullptr),
+            nullptr);
+  EXPECT_EQ(builder.SweepShellBody(profile.get(), climb, {0, 0, 1}, kSweepKeepReference, nullptr),
+            nullptr);
+  // A quarter arc in the XZ plane from a level start up to the vertical.
+  const double r = 1000;
+  CArc2d quarter({0, 0}, r, CInterval<double>(0, 0.5 * kPi * r), 1);
+  Owned<CArc3d> bend(new CArc3d({1000, 0, r}, {0, 0, -1}, {1, 0, 0}, &quarter));
+  ASSERT_NEAR((bend->StartPoint() - Vec3{1000, 0, 0}).Length(), 0, 1e-9);
+  ASSERT_NEAR(std::fabs(bend->EndVt().z) / bend->EndVt().Length(), 1, 1e-9);
+  EXPECT_EQ(builder.SweepBody(square.get(), {level.get(), bend.get()}, {0, 0, 1},
+                              kSweepKeepReference, nullptr),
+            nullptr);
+  // The same path with a reference across all of it still sweeps: the area times the length.
+  Owned<CBrepBody> across(builder.SweepBody(square.get(), {level.get(), bend.get()}, {0, 1, 0},
+                                            kSweepKeepReference, nullptr));
+  ExpectSolid(across.get(), 100.0 * 100 * (1000 + 0.5 * kPi * r), 1e-6);
+}
+
 }  // namespace
 }  // namespace ormo
