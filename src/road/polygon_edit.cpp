@@ -43,8 +43,7 @@ bool ArePointsNearlyCollinear(const CVec2<double>& a, const CVec2<double>& b,
          DistanceFromLine(c, a, UnitOrZero(b - a)) <= reach;
 }
 
-CArc2d* ArcFromThreePoints(const CVec2<double>& a, const CVec2<double>& b,
-                           const CVec2<double>& c) {
+CArc2d* ArcFromThreePoints(const CVec2<double>& a, const CVec2<double>& b, const CVec2<double>& c) {
   if (!IsFinite(a) || !IsFinite(b) || !IsFinite(c)) return nullptr;
   // Coincident ends would make the centre form a full circle.
   if ((c - a).SquareLength() <= 1e-24) return nullptr;
@@ -59,11 +58,13 @@ CArc2d* ArcFromThreePoints(const CVec2<double>& a, const CVec2<double>& b,
     double k1 = u.Dot((a + b) * 0.5);
     double k2 = w.Dot((b + c) * 0.5);
     centre = CVec2<double>((k1 * w.y - k2 * u.y) / det, (u.x * k2 - w.x * k1) / det);
-    // The arc runs the way the points turn, so that it passes through b the short way.
+    // The arc runs the way the points turn, so that it passes through b.
     sense = det > 0 ? 1 : -1;
   } else {
-    // A centre 1000 chords away on the left of a->b: an almost straight counter-clockwise arc.
-    centre = b + CVec2<double>(-u.y, u.x) * (r / 0.001);
+    // 1000 chords away on the bisector of the chord, so that both ends lie on the circle (a
+    // centre above b would miss c by (|c - X| - |a - X|) wherever b is off the chord's middle).
+    CVec2<double> d = (c - a) / r;
+    centre = (a + c) * 0.5 + CVec2<double>(-d.y, d.x) * (r / 0.001);
   }
   auto* arc = new CArc2d(centre, a, c, sense);
   if (arc->IsDegenerate()) {

@@ -22,12 +22,12 @@ constexpr double kEditCollinearTolerance = 1e-6;
 bool ArePointsNearlyCollinear(const CVec2<double>& a, const CVec2<double>& b,
                               const CVec2<double>& c, double tol);
 
-// The counter-clockwise or clockwise arc from a to c that turns the way a -> b -> c turns, built
-// from its centre: the crossing of the bisectors of a-b and b-c, or, for (nearly) collinear
-// points, the point 1000 |c - a| to the left of a->b from b, which gives an almost straight arc.
-// New, the caller's; null when a and c coincide or a point is not finite.
-CArc2d* ArcFromThreePoints(const CVec2<double>& a, const CVec2<double>& b,
-                           const CVec2<double>& c);
+// The arc from a to c through b, built from its centre: the crossing of the bisectors of a-b
+// and b-c, or, for (nearly) collinear points, the point 1000 |c - a| to the left of a->c on the
+// bisector of a-c, which gives an almost straight counter-clockwise arc. An arc through three
+// points turns the way a -> b -> c turns, so it passes through b. New, the caller's; null when a
+// and c coincide or a point is not finite.
+CArc2d* ArcFromThreePoints(const CVec2<double>& a, const CVec2<double>& b, const CVec2<double>& c);
 
 // The point at the mean of the curve's start and end parameters.
 CVec2<double> CurveMidPoint(const CCurve2d& curve);

@@ -115,13 +115,11 @@ bool CPolygonOperator::ConvertArcToLine(int loopIndex, int curveIndex) {
                          {Replace(curveIndex, new CLine2d(c->StartPoint(), c->EndPoint()))});
 }
 
-bool CPolygonOperator::ConvertLineToArc(int loopIndex, int curveIndex,
-                                        const CVec2<double>& point) {
+bool CPolygonOperator::ConvertLineToArc(int loopIndex, int curveIndex, const CVec2<double>& point) {
   CCurve2d* c = GetCurve(loopIndex, curveIndex);
   if (!c || c->Type() != kCurve2dLine || !IsModelPoint(point)) return false;
-  return ApplyCurveEdits(
-      *m_polygon, loopIndex,
-      {Replace(curveIndex, new CArc2d(c->StartPoint(), c->EndPoint(), point))});
+  return ApplyCurveEdits(*m_polygon, loopIndex,
+                         {Replace(curveIndex, new CArc2d(c->StartPoint(), c->EndPoint(), point))});
 }
 
 namespace {

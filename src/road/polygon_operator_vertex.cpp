@@ -79,9 +79,9 @@ bool CPolygonOperator::InsertVertex(int loopIndex, int curveIndex, const CVec2<d
   } else {
     return false;
   }
-  return ApplyCurveEdits(
-      *m_polygon, loopIndex,
-      {Replace(curveIndex, first), {CurveEdit::kInsert, curveIndex + 1, CRefPtr<CCurve2d>(second)}});
+  return ApplyCurveEdits(*m_polygon, loopIndex,
+                         {Replace(curveIndex, first),
+                          {CurveEdit::kInsert, curveIndex + 1, CRefPtr<CCurve2d>(second)}});
 }
 
 bool CPolygonOperator::DeleteVertex(int loopIndex, int vertexIndex) {
