@@ -630,5 +630,116 @@ TEST(ArcFromThreePoints, CoincidentEndsOrNoNumberGiveNull) {
   EXPECT_EQ(ArcFromThreePoints({0, 0}, {500, kNaN}, {1000, 0}), nullptr);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Outlines of the sizes hosts edit: a regular n-gon of circumradius 5000 mm whose odd sides are
+// arcs bulging outwards by a fifth of their chord. Its area is the n-gon's plus n/2 circular
+// segments, a closed form independent of the kernel's integration.
+
+struct RegularCase {
+  const char* name;
+  int sides;
+};
+
+class RegularOutlineTest : public ::testing::TestWithParam<RegularCase> {};
+
+constexpr double kRegularRadius = 5000;  // mm
+
+Vec2 RegularCorner(int n, int k) {
+  double a = kTwoPi * k / n;
+  return {kRegularRadius * std::cos(a), kRegularRadius * std::sin(a)};
+}
+
+Owned<CPolygon> RegularOutline(int n) {
+  Owned<CPolygon> polygon(new CPolygon());
+  polygon->AddLoop();
+  for (int k = 0; k < n; ++k) {
+    Vec2 a = RegularCorner(n, k), b = RegularCorner(n, k + 1);
+    CCurve2d* curve = new CLine2d(a, b);
+    if (k % 2) {
+      CurveSpec s = SagittaArc(a, b, (b - a).Length() / 5, -1);
+      curve->Free();
+      curve = new CArc2d(s.centre, a, b, s.sense);
+    }
+    polygon->AddCurve(curve, 0, false);
+  }
+  return polygon;
+}
+
+double RegularArea(int n, bool withArcs) {
+  double chord = 2 * kRegularRadius * std::sin(kPi / n);
+  double h = chord / 5;
+  double r = (chord * chord / 4 + h * h) / (2 * h);
+  double alpha = std::asin(chord / 2 / r);
+  double segment = r * r * (2 * alpha - std::sin(2 * alpha)) / 2;
+  double polygon = n / 2.0 * kRegularRadius * kRegularRadius * std::sin(kTwoPi / n);
+  return polygon + (withArcs ? n / 2 * segment : 0);
+}
+
+void ExpectClosedAndValid(const CPolygon& polygon) { ExpectJoints(polygon, Joints::kClosed, true); }
+
+// Every curve split, then every arc made a line: the area follows the closed forms, the loop
+// stays joined and valid, and each split keeps its half on the old circle.
+TEST_P(RegularOutlineTest, SplitEveryCurveThenStraightenTheArcs) {
+  const int n = GetParam().sides;
+  Owned<CPolygon> original = RegularOutline(n);
+  ASSERT_NEAR(original->Area(), RegularArea(n, true), 1e-9 * RegularArea(n, true));
+  CPolygonOperator op(original.get());
+  for (int k = n - 1; k >= 0; --k) {
+    // A query point 1000 mm outside the corner-to-corner mid point of side k.
+    Vec2 mid = (RegularCorner(n, k) + RegularCorner(n, k + 1)) * 0.5;
+    ASSERT_TRUE(op.SplitCurve(0, k, mid * (1 + 1000 / mid.Length()))) << "side " << k;
+  }
+  Owned<CPolygon> split(op.GetModifiedPolygon());
+  ASSERT_EQ(split->GetLoop(0)->CoedgeCount(), 2 * n);
+  EXPECT_NEAR(split->Area(), RegularArea(n, true), 1e-9 * RegularArea(n, true));
+  ExpectClosedAndValid(*split);
+  for (int k = 1; k < n; k += 2) {
+    auto* before = static_cast<const CArc2d*>(original->GetCurve(k, 0));
+    for (int half : {2 * k, 2 * k + 1}) {
+      const CCurve2d* c = split->GetCurve(half, 0);
+      ASSERT_EQ(c->Type(), kCurve2dArc);
+      EXPECT_VEC_NEAR(static_cast<const CArc2d*>(c)->CenterPt(), before->CenterPt(), 1e-6);
+    }
+  }
+
+  for (int k = 0; k < 2 * n; ++k) op.ConvertArcToLine(0, k);
+  Owned<CPolygon> straight(op.GetModifiedPolygon());
+  EXPECT_TRUE(straight->IsOnlyLines());
+  // Each arc's halves became two chords through the arc's middle: a kite of height h on each
+  // odd side, h x chord / 2.
+  double chord = 2 * kRegularRadius * std::sin(kPi / n);
+  EXPECT_NEAR(straight->Area(), RegularArea(n, false) + n / 2 * (chord / 5) * chord / 2,
+              1e-9 * RegularArea(n, false));
+  ExpectClosedAndValid(*straight);
+}
+
+// Every corner dragged outwards by 100 mm and back again: the loop stays joined and valid at
+// every step and the corners return (an arc rebuilt through its current mid point need not
+// return to its first circle, so the area is not compared).
+TEST_P(RegularOutlineTest, DragEveryCornerOutAndBack) {
+  const int n = GetParam().sides;
+  Owned<CPolygon> original = RegularOutline(n);
+  CPolygonOperator op(original.get());
+  for (int k = 1; k < n; ++k) {
+    Vec2 corner = RegularCorner(n, k);
+    ASSERT_TRUE(op.MoveVertex(0, k, 0, corner * (1 + 100 / kRegularRadius))) << "corner " << k;
+    Owned<CPolygon> dragged(op.GetModifiedPolygon());
+    ExpectClosedAndValid(*dragged);
+    ASSERT_TRUE(op.MoveVertex(0, k, 0, corner)) << "corner " << k;
+  }
+  Owned<CPolygon> back(op.GetModifiedPolygon());
+  ExpectClosedAndValid(*back);
+  ASSERT_EQ(back->GetLoop(0)->CoedgeCount(), n);
+  for (int k = 0; k < n; ++k) {
+    EXPECT_VEC_NEAR(back->GetCurve(k, 0)->StartPoint(), RegularCorner(n, k), 1e-6);
+    EXPECT_EQ(back->GetCurve(k, 0)->Type(), k % 2 ? kCurve2dArc : kCurve2dLine);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RegularOutlineTest,
+                         ::testing::Values(RegularCase{"Sides24", 24}, RegularCase{"Sides48", 48},
+                                           RegularCase{"Sides70", 70}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace ormo
