@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "ormo/kernel/curve2d.h"
 #include "ormo/kernel/referenced.h"
 #include "ormo/kernel/value_types.h"
 
@@ -44,6 +45,17 @@ struct CurveEdit {
   int position;
   CRefPtr<CCurve2d> curve;  // null for kDelete
 };
+
+// The edits that replace the curve at position, insert before it, or remove it.
+inline CurveEdit ReplaceCurve(int position, CCurve2d* curve) {
+  return {CurveEdit::kReplace, position, CRefPtr<CCurve2d>(curve)};
+}
+inline CurveEdit InsertCurveAt(int position, CCurve2d* curve) {
+  return {CurveEdit::kInsert, position, CRefPtr<CCurve2d>(curve)};
+}
+inline CurveEdit RemoveCurve(int position) {
+  return {CurveEdit::kDelete, position, CRefPtr<CCurve2d>()};
+}
 
 // Applies the edits in order to the loop, after checking that every new curve is editable and
 // every position exists; false, the polygon unchanged, otherwise.

@@ -22,14 +22,6 @@ bool IsAcceptableCurve(const CCurve2d* curve) {
          IsModelPoint(curve->EndPoint());
 }
 
-CurveEdit Replace(int position, CCurve2d* curve) {
-  return {CurveEdit::kReplace, position, CRefPtr<CCurve2d>(curve)};
-}
-
-CurveEdit Insert(int position, CCurve2d* curve) {
-  return {CurveEdit::kInsert, position, CRefPtr<CCurve2d>(curve)};
-}
-
 }  // namespace
 
 CPolygonOperator::CPolygonOperator(CPolygon* polygon)
@@ -105,21 +97,22 @@ bool CPolygonOperator::SplitCurve(int loopIndex, int curveIndex, const CVec2<dou
     second = new CArc2d(p, end, c->GetPoint(0.5 * (c->EndT() + t)));
   }
   return ApplyCurveEdits(*m_polygon, loopIndex,
-                         {Replace(curveIndex, first), Insert(curveIndex + 1, second)});
+                         {ReplaceCurve(curveIndex, first), InsertCurveAt(curveIndex + 1, second)});
 }
 
 bool CPolygonOperator::ConvertArcToLine(int loopIndex, int curveIndex) {
   CCurve2d* c = GetCurve(loopIndex, curveIndex);
   if (!c || c->Type() != kCurve2dArc) return false;
   return ApplyCurveEdits(*m_polygon, loopIndex,
-                         {Replace(curveIndex, new CLine2d(c->StartPoint(), c->EndPoint()))});
+                         {ReplaceCurve(curveIndex, new CLine2d(c->StartPoint(), c->EndPoint()))});
 }
 
 bool CPolygonOperator::ConvertLineToArc(int loopIndex, int curveIndex, const CVec2<double>& point) {
   CCurve2d* c = GetCurve(loopIndex, curveIndex);
   if (!c || c->Type() != kCurve2dLine || !IsModelPoint(point)) return false;
-  return ApplyCurveEdits(*m_polygon, loopIndex,
-                         {Replace(curveIndex, new CArc2d(c->StartPoint(), c->EndPoint(), point))});
+  return ApplyCurveEdits(
+      *m_polygon, loopIndex,
+      {ReplaceCurve(curveIndex, new CArc2d(c->StartPoint(), c->EndPoint(), point))});
 }
 
 namespace {

@@ -15,10 +15,6 @@
 namespace ormo {
 namespace {
 
-CurveEdit Replace(int position, CCurve2d* curve) {
-  return {CurveEdit::kReplace, position, CRefPtr<CCurve2d>(curve)};
-}
-
 // The unit normal of from->to on the left (side +1) or the right (side -1); zero when the
 // segment is shorter than DBL_EPSILON.
 CVec2<double> SideNormal(const CVec2<double>& from, const CVec2<double>& to, int side) {
@@ -54,8 +50,7 @@ bool CPolygonOperator::AppendVertex(int loopIndex, const CVec2<double>& point) {
   if (last->Type() == kCurve2dLine) added = new CLine2d(end, point);
   if (last->Type() == kCurve2dArc) added = ArcWithHeightRatio(end, point, 1.0 / 3.0, 1);
   if (!added) return false;
-  return ApplyCurveEdits(*m_polygon, loopIndex,
-                         {{CurveEdit::kInsert, loop->CoedgeCount(), CRefPtr<CCurve2d>(added)}});
+  return ApplyCurveEdits(*m_polygon, loopIndex, {InsertCurveAt(loop->CoedgeCount(), added)});
 }
 
 bool CPolygonOperator::InsertVertex(int loopIndex, int curveIndex, const CVec2<double>& point) {
@@ -80,8 +75,7 @@ bool CPolygonOperator::InsertVertex(int loopIndex, int curveIndex, const CVec2<d
     return false;
   }
   return ApplyCurveEdits(*m_polygon, loopIndex,
-                         {Replace(curveIndex, first),
-                          {CurveEdit::kInsert, curveIndex + 1, CRefPtr<CCurve2d>(second)}});
+                         {ReplaceCurve(curveIndex, first), InsertCurveAt(curveIndex + 1, second)});
 }
 
 bool CPolygonOperator::DeleteVertex(int loopIndex, int vertexIndex) {
@@ -94,9 +88,9 @@ bool CPolygonOperator::DeleteVertex(int loopIndex, int vertexIndex) {
   // The two curves meeting at the vertex become one line, whatever they were.
   CVec2<double> start = loop->GetCurve(vertexIndex - 1)->StartPoint();
   CVec2<double> end = loop->GetCurve(vertexIndex)->EndPoint();
-  return ApplyCurveEdits(*m_polygon, loopIndex,
-                         {Replace(vertexIndex - 1, new CLine2d(start, end)),
-                          {CurveEdit::kDelete, vertexIndex, CRefPtr<CCurve2d>()}});
+  return ApplyCurveEdits(
+      *m_polygon, loopIndex,
+      {ReplaceCurve(vertexIndex - 1, new CLine2d(start, end)), RemoveCurve(vertexIndex)});
 }
 
 bool CPolygonOperator::MoveVertex(int loopIndex, int curveIndex, int handle,
@@ -116,23 +110,23 @@ bool CPolygonOperator::MoveVertex(int loopIndex, int curveIndex, int handle,
   // (a curve of another type) refuses the whole edit, so the loop never comes apart.
   std::vector<CurveEdit> edits;
   if (handle == 0) {
-    if (prev) edits.push_back(Replace(curveIndex - 1, EditPreviousCurve(prev, point)));
-    if (isLine) edits.push_back(Replace(curveIndex, new CLine2d(point, end)));
-    if (isArc) edits.push_back(Replace(curveIndex, ArcThrough(point, mid, end)));
+    if (prev) edits.push_back(ReplaceCurve(curveIndex - 1, EditPreviousCurve(prev, point)));
+    if (isLine) edits.push_back(ReplaceCurve(curveIndex, new CLine2d(point, end)));
+    if (isArc) edits.push_back(ReplaceCurve(curveIndex, ArcThrough(point, mid, end)));
   } else if (handle == 1) {
     if (isLine) {
       CVec2<double> shift = point - mid;
       CVec2<double> newStart = start + shift, newEnd = end + shift;
-      if (prev) edits.push_back(Replace(curveIndex - 1, EditPreviousCurve(prev, newStart)));
-      edits.push_back(Replace(curveIndex, new CLine2d(newStart, newEnd)));
-      if (next) edits.push_back(Replace(curveIndex + 1, EditNextCurve(next, newEnd)));
+      if (prev) edits.push_back(ReplaceCurve(curveIndex - 1, EditPreviousCurve(prev, newStart)));
+      edits.push_back(ReplaceCurve(curveIndex, new CLine2d(newStart, newEnd)));
+      if (next) edits.push_back(ReplaceCurve(curveIndex + 1, EditNextCurve(next, newEnd)));
     }
-    if (isArc) edits.push_back(Replace(curveIndex, ArcThrough(start, point, end)));
+    if (isArc) edits.push_back(ReplaceCurve(curveIndex, ArcThrough(start, point, end)));
   } else {
-    if (isLine) edits.push_back(Replace(curveIndex, new CLine2d(start, point)));
-    if (isArc) edits.push_back(Replace(curveIndex, ArcThrough(start, mid, point)));
+    if (isLine) edits.push_back(ReplaceCurve(curveIndex, new CLine2d(start, point)));
+    if (isArc) edits.push_back(ReplaceCurve(curveIndex, ArcThrough(start, mid, point)));
     if ((isLine || isArc) && next)
-      edits.push_back(Replace(curveIndex + 1, EditNextCurve(next, point)));
+      edits.push_back(ReplaceCurve(curveIndex + 1, EditNextCurve(next, point)));
   }
   return ApplyCurveEdits(*m_polygon, loopIndex, edits);
 }
