@@ -10,6 +10,7 @@
 //   BuildRoadEx         the road body without a record
 //   GPavement           a pavement outline along a planar centre line; its centre-line smoothing
 //   CoedgeListSmoothG1  a planar chain of lines and arcs made tangent-continuous at small turns
+//   CPolygonOperator    an interactive editor of a polygon of lines and arcs
 //
 // Sections and frames. A section is a CPolygon of one loop of lines (the kernel's spine loft
 // takes no other) in the XY plane of its frame; the start frame's origin lies on the path's
@@ -34,6 +35,7 @@ class CArc2d;
 class CBody;
 class CCoedge;
 class CCoedgeList;
+class CCurve2d;
 class CCurve3d;
 class CLine2d;
 class CPolygon;
@@ -230,5 +232,90 @@ class ORMO_API GPavement {
 // not released. False, out untouched, where the member Smooth refuses the list.
 ORMO_API bool CoedgeListSmoothG1(CCoedgeList* in, CCoedgeList*& out, double tolerance,
                                  double angleEpsilon);
+
+// An editor of a planar polygon of lines and arcs, addressed by loop index and curve index, in
+// that order (CPolygon's own curve members take the curve position first).
+//
+// The editor works on its own clone of the polygon it is given and hands back clones, so the
+// caller's polygon is never changed. Curve positions are 0-based; vertex v of a loop is the
+// start of curve v, and vertex n (n curves) the end of the last one. Vertex and shape edits
+// rebuild the curves next to the edited place so that the loop stays joined end to start; the
+// first and the last curve of a loop are not neighbours of each other here. AppendCurve,
+// InsertCurve and DeleteCurve change only the addressed position. Lengths in mm.
+//
+// Failure. An edit that does not apply returns false (AppendCurve: -1) and leaves the working
+// copy exactly as it was: a missing loop or curve, an index outside the loop, a curve of a type
+// the edit does not handle, a point that is not a number or lies outside the modeling range, a
+// handle other than 0, 1 and 2, a split point at an end of the curve, and a rebuilt curve that
+// cannot be made (an arc through coincident points, a curve whose ends coincide). Nothing is
+// done on the way to such a refusal.
+class ORMO_API CPolygonOperator {
+ public:
+  // Works on a clone of polygon (the caller keeps its own; null gives an editor without a
+  // polygon, on which every edit fails).
+  explicit CPolygonOperator(CPolygon* polygon);
+  // Releases the working copy.
+  virtual ~CPolygonOperator();
+  // The editor owns its working copy: it is never copied.
+  CPolygonOperator(const CPolygonOperator&) = delete;
+  CPolygonOperator& operator=(const CPolygonOperator&) = delete;
+
+  // Curves (polygon_operator.cpp). Both take curve over: on failure it is released. A null
+  // curve, one the kernel calls degenerate or one with an end outside the modeling range is
+  // refused.
+  // Appends curve to the loop; CPolygon::AddCurve's result (the position, or -1).
+  int AppendCurve(int loopIndex, CCurve2d* curve);
+  // Places curve at curveIndex (curveIndex == n appends), moving the later curves on.
+  bool InsertCurve(int loopIndex, int curveIndex, CCurve2d* curve);
+  // Removes the curve; its neighbours are not changed.
+  bool DeleteCurve(int loopIndex, int curveIndex);
+
+  // Vertices (polygon_operator_vertex.cpp).
+  // A curve from the loop's last point E to point: a line after a line; after an arc, the arc
+  // bulging to the left of E->point whose height is a third of its chord. The loop needs a
+  // curve.
+  bool AppendVertex(int loopIndex, const CVec2<double>& point);
+  // Splits the curve at the new vertex point: two lines, or two arcs keeping the old arc's
+  // height-to-chord ratio and bulging to its side.
+  bool InsertVertex(int loopIndex, int curveIndex, const CVec2<double>& point);
+  // Splits the curve at its point nearest to point; the outline keeps its shape.
+  bool SplitCurve(int loopIndex, int curveIndex, const CVec2<double>& point);
+  // Removes vertex v (0 <= v <= n): v = 0 and v = n remove the first and the last curve; an
+  // inner vertex joins its two curves into one line.
+  bool DeleteVertex(int loopIndex, int vertexIndex);
+  // Moves the start (handle 0), the middle (1) or the end (2) of the curve to point, and
+  // rebuilds the neighbours that share the moved ends. A line dragged by its middle is
+  // translated; an arc dragged by its middle keeps its ends and passes through point. An arc
+  // whose three points come out (nearly) collinear becomes an almost straight arc.
+  bool MoveVertex(int loopIndex, int curveIndex, int handle, const CVec2<double>& point);
+
+  // Shapes (polygon_operator.cpp).
+  // Replaces an arc by its chord.
+  bool ConvertArcToLine(int loopIndex, int curveIndex);
+  // Replaces a line by the arc from its start through point to its end.
+  bool ConvertLineToArc(int loopIndex, int curveIndex, const CVec2<double>& point);
+
+  // The whole polygon (polygon_operator.cpp). An offset, centre or angle that is not a number,
+  // or a result outside the modeling range, changes nothing.
+  virtual void Move(const CVec2<double>& offset);
+  // Rotates counter-clockwise by angle (radians) about centre.
+  virtual void Rotate(const CVec2<double>& centre, double angle);
+
+  // A new clone of the working copy, the caller's (null without a polygon); the editor keeps
+  // its copy, so later edits do not change the clone.
+  CPolygon* GetModifiedPolygon();
+
+ private:
+  // The working copy's curve (not a copy); null when missing.
+  CCurve2d* GetCurve(int loopIndex, int curveIndex);
+  // The loop's curves (not copies); empty for a missing loop.
+  void GetCurves(int loopIndex, std::vector<CCurve2d*>& curves);
+  // A new curve like curve with its end (start) moved to point: a line, or the arc through the
+  // old arc's mid point; null for a null curve or another type.
+  CCurve2d* EditPreviousCurve(CCurve2d* curve, const CVec2<double>& point);
+  CCurve2d* EditNextCurve(CCurve2d* curve, const CVec2<double>& point);
+
+  CPolygon* m_polygon;  // the working copy, owned
+};
 
 }  // namespace ormo

@@ -33,6 +33,8 @@
 //   road_tracking.cpp   RecordCreatedFaces, ComposeFaceMaps, CheckCreatedFaces
 //   road_body.cpp       BuildRoad, BuildRoadEx and their workers
 //   bi_arc.cpp, smoothing*.cpp  GPavement's centre-line smoothing (declared in smoothing.h)
+//   polygon_operator*.cpp, polygon_edit.cpp  CPolygonOperator, the polygon editor (its
+//                       geometry declared in polygon_edit.h)
 
 #include <map>
 #include <vector>
