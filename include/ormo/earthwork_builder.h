@@ -99,7 +99,7 @@ class ORMO_API GEarthworkSlopeBuilder {
     ssFace* neighbourSkeletonFace = nullptr;  // its skeleton face, or null
     CEdge* edge = nullptr;                    // the edge, only when neighbourFace is planar
     CCurve3d* planarCurve = nullptr;          // owned copy of the edge curve (planar neighbour)
-    CCurve3d* curve = nullptr;       // owned copy of the edge curve (other neighbour, one face)
+    CCurve3d* curve = nullptr;        // owned copy of the edge curve (other neighbour, one face)
     CCurve2d* coedgeCurve = nullptr;  // owned copy of the neighbour coedge's parameter curve
     bool sameDir = false;             // that coedge's same-direction flag
     bool taken = false;               // merged into another record of its group, or deleted
@@ -108,12 +108,12 @@ class ORMO_API GEarthworkSlopeBuilder {
 
   // One arc edge turned into a cone face.
   struct coneInfo {
-    CFace* face = nullptr;               // the cone face; not owned
-    CCurve2d* arc = nullptr;             // the arc shared by the strip's segments; not owned
-    std::vector<edgeInfo> farSide;       // strip edges away from the anchor end
-    std::vector<edgeInfo> nearSide;      // strip edges on the anchor side
-    bool reachesTop = false;             // the strip reaches the height on both sides
-    double topHeight = 0;                // greatest height of the strip (mm)
+    CFace* face = nullptr;           // the cone face; not owned
+    CCurve2d* arc = nullptr;         // the arc shared by the strip's segments; not owned
+    std::vector<edgeInfo> farSide;   // strip edges away from the anchor end
+    std::vector<edgeInfo> nearSide;  // strip edges on the anchor side
+    bool reachesTop = false;         // the strip reaches the height on both sides
+    double topHeight = 0;            // greatest height of the strip (mm)
   };
 
   // A planar face of a line edge that borders cone strips.
@@ -125,30 +125,30 @@ class ORMO_API GEarthworkSlopeBuilder {
 
   // An arc taken out of the skeleton input and built as a cone body of its own.
   struct smallConeInfo {
-    CArc2d* arc = nullptr;         // owned clone of the arc; its coedge now carries the chord
-    double offset = 0;             // |slope value| (mm)
-    double angle = 0;              // atan(height / offset) from the horizontal
-    std::int32_t unite = 0;        // 1 unite the cone with the body, 0 subtract it
-    std::int32_t loopIndex = -1;   // loop of the arc
-    std::int32_t coedgeIndex = -1; // coedge of the arc in that loop of the working polygon
+    CArc2d* arc = nullptr;          // owned clone of the arc; its coedge now carries the chord
+    double offset = 0;              // |slope value| (mm)
+    double angle = 0;               // atan(height / offset) from the horizontal
+    std::int32_t unite = 0;         // 1 unite the cone with the body, 0 subtract it
+    std::int32_t loopIndex = -1;    // loop of the arc
+    std::int32_t coedgeIndex = -1;  // coedge of the arc in that loop of the working polygon
   };
 
   // A gap between two slope faces that a supply face fills.
   struct supplyFaceInfo {
     CFace* firstFace = nullptr;
     CFace* secondFace = nullptr;
-    CVec3<double> point;              // where the supply plane passes
-    CVec3<double> normal;             // the supply plane's normal
-    CEdge* nearestEdge = nullptr;     // the body edge with an end nearest to point
-    bool atStart = true;              // point lies nearer that edge's start than its end
+    CVec3<double> point;           // where the supply plane passes
+    CVec3<double> normal;          // the supply plane's normal
+    CEdge* nearestEdge = nullptr;  // the body edge with an end nearest to point
+    bool atStart = true;           // point lies nearer that edge's start than its end
   };
 
   // One coedge of a loop that SplitMultiClosedLoop takes apart.
   struct loopCurveInfo {
-    int coedgeIndex = -1;        // position in its loop
-    CCurve2d* curve = nullptr;   // the coedge's curve; not owned
-    double slope = 0;            // its slope value
-    double angle = 0;            // its angle value
+    int coedgeIndex = -1;       // position in its loop
+    CCurve2d* curve = nullptr;  // the coedge's curve; not owned
+    double slope = 0;           // its slope value
+    double angle = 0;           // its angle value
   };
 
   // Faces to skeleton faces, iterated in insertion order. Find reads null for a face without
@@ -189,8 +189,8 @@ class ORMO_API GEarthworkSlopeBuilder {
 
   // Records 21 (null polygon; the frame is not copied), then 1 (slope count), then 20 (height);
   // the slope and angle tables are made only when both counts and height pass.
-  GEarthworkSlopeBuilder(CCoord3<double> frame, CPolygon* const polygon,
-                         std::vector<double> slopes, double height, CPlane* bottomPlane);
+  GEarthworkSlopeBuilder(CCoord3<double> frame, CPolygon* const polygon, std::vector<double> slopes,
+                         double height, CPlane* bottomPlane);
   ~GEarthworkSlopeBuilder();
   GEarthworkSlopeBuilder(const GEarthworkSlopeBuilder&) = delete;
   GEarthworkSlopeBuilder& operator=(const GEarthworkSlopeBuilder&) = delete;
@@ -237,40 +237,40 @@ class ORMO_API GEarthworkSlopeBuilder {
   void ReleaseOwned();
 
   // ---- State ----
-  int m_type = 0;                             // 1 simple (no or horizontal bottom), 0 inclined
-  CPolygon* m_inputPolygon = nullptr;         // the caller's polygon; not owned
-  CPolygon* m_polygon = nullptr;              // owned prepared copy
-  double m_height = 0;                        // slope height (mm)
-  CPlane* m_bottomPlane = nullptr;            // owned copy of the bottom plane, or null
+  int m_type = 0;                                 // 1 simple (no or horizontal bottom), 0 inclined
+  CPolygon* m_inputPolygon = nullptr;             // the caller's polygon; not owned
+  CPolygon* m_polygon = nullptr;                  // owned prepared copy
+  double m_height = 0;                            // slope height (mm)
+  CPlane* m_bottomPlane = nullptr;                // owned copy of the bottom plane, or null
   std::vector<std::vector<double>> m_loopSlopes;  // per loop, per coedge
   std::vector<std::vector<double>> m_loopAngles;  // atan(|slope| / height), from the vertical
-  CPolygon* m_workPolygon = nullptr;          // owned working clone the loops are built from
-  CPlane* m_workPlane = nullptr;              // owned M-plane (inclined bottom only)
-  std::vector<CFace*> m_topLoops;             // top faces of the finished body; not owned
-  CPolygon* m_topPolygon = nullptr;           // owned top outline
-  CLoop* m_curLoop = nullptr;                 // loop of m_workPolygon being built; not owned
-  CLoopEx* m_loop2d = nullptr;                // owned segment loop of the current loop
+  CPolygon* m_workPolygon = nullptr;              // owned working clone the loops are built from
+  CPlane* m_workPlane = nullptr;                  // owned M-plane (inclined bottom only)
+  std::vector<CFace*> m_topLoops;                 // top faces of the finished body; not owned
+  CPolygon* m_topPolygon = nullptr;               // owned top outline
+  CLoop* m_curLoop = nullptr;                     // loop of m_workPolygon being built; not owned
+  CLoopEx* m_loop2d = nullptr;                    // owned segment loop of the current loop
   EnErrorCode m_error = kNoError;
-  std::vector<tPolygon*> m_tPolygons;         // owned skeleton rings of the current loop
-  std::vector<tLine*> m_tLines;               // owned edge records of the current loop
-  CCoord3<double> m_localFrame;               // placement frame; identity until copied
-  double m_minEdgeLength = DBL_MAX;           // shortest curve of the current loop
+  std::vector<tPolygon*> m_tPolygons;                 // owned skeleton rings of the current loop
+  std::vector<tLine*> m_tLines;                       // owned edge records of the current loop
+  CCoord3<double> m_localFrame;                       // placement frame; identity until copied
+  double m_minEdgeLength = DBL_MAX;                   // shortest curve of the current loop
   std::vector<std::pair<int, int>> m_collinearInfos;  // joined neighbours of the current loop
-  double m_bottomZ = 0;                       // lowest elevation of the outline on the bottom
-  double m_maxElevation = 0;                  // highest elevation of the outline on the bottom
-  double m_givenHeight = 0;                   // the height as constructed
-  CVec2<double> m_lowestPoint;                // where m_bottomZ was found
-  CVec2<double> m_highestPoint;               // where m_maxElevation was found
-  std::vector<CBrepBody*> m_loopBodies;       // one body per finished loop
+  double m_bottomZ = 0;                  // lowest elevation of the outline on the bottom
+  double m_maxElevation = 0;             // highest elevation of the outline on the bottom
+  double m_givenHeight = 0;              // the height as constructed
+  CVec2<double> m_lowestPoint;           // where m_bottomZ was found
+  CVec2<double> m_highestPoint;          // where m_maxElevation was found
+  std::vector<CBrepBody*> m_loopBodies;  // one body per finished loop
   std::vector<supplyFaceInfo> m_supplyFaceInfos;
   std::vector<planeInfo> m_planeInfos;
   std::vector<smallConeInfo> m_smallCones;
-  FaceToSsFaceMap m_coneFaceToSsFace;         // cone faces to the skeleton faces they replace
-  FaceToSsFaceMap m_faceToSsFace;             // polyhedron faces to their skeleton faces
+  FaceToSsFaceMap m_coneFaceToSsFace;  // cone faces to the skeleton faces they replace
+  FaceToSsFaceMap m_faceToSsFace;      // polyhedron faces to their skeleton faces
   std::map<CCoedge*, CCoedge*> m_bottomTopCoedgeMap;  // input coedge -> top coedge
-  ssSkeleton* m_skeleton = nullptr;           // engine of the current loop; null between loops
-  bool m_reversed = false;                    // the argument of CreateEarchworkSlope
-  bool m_buildStarted = false;                // CreateEarchworkSlope has run once
+  ssSkeleton* m_skeleton = nullptr;  // engine of the current loop; null between loops
+  bool m_reversed = false;           // the argument of CreateEarchworkSlope
+  bool m_buildStarted = false;       // CreateEarchworkSlope has run once
 };
 
 }  // namespace ormo

@@ -25,8 +25,7 @@ bool WithinLoopTolerance(double distEpsilon) { return distEpsilon < g_DistEpsilo
 bool GEarthworkSlopeBuilder::CheckValidation() {
   // A constructor error stands: 21, and 1 for surplus values on a polygon without coedges,
   // which the count below would not see again.
-  if (!(m_height > g_DistEpsilon) || !std::isfinite(m_height) || m_error != kNoError)
-    return false;
+  if (!(m_height > g_DistEpsilon) || !std::isfinite(m_height) || m_error != kNoError) return false;
   for (const std::vector<double>& loop : m_loopSlopes)
     for (double value : loop)
       if (value > 0.0 || !std::isfinite(value)) return false;
@@ -84,8 +83,8 @@ bool GEarthworkSlopeBuilder::CheckInputRange() const {
   return true;
 }
 
-void GEarthworkSlopeBuilder::CalcBottomPolygonElev(const CCoord3<double>& frame,
-                                                   CPolygon* polygon, CPlane& plane) {
+void GEarthworkSlopeBuilder::CalcBottomPolygonElev(const CCoord3<double>& frame, CPolygon* polygon,
+                                                   CPlane& plane) {
   m_bottomZ = 1e100;
   m_maxElevation = frame.origin.z;
   // The outline seen along the plane's normal, in the plane's own coordinates.

@@ -35,8 +35,7 @@ CCoord3<double> PlacedFrame() {
 
 bool IsIdentity(const CCoord3<double>& f) {
   const CCoord3<double> identity;
-  return f.origin == identity.origin && f.X == identity.X && f.Y == identity.Y &&
-         f.Z == identity.Z;
+  return f.origin == identity.origin && f.X == identity.X && f.Y == identity.Y && f.Z == identity.Z;
 }
 
 enum class Outline { kNull, kEmpty, kSquareWithTriangle };
@@ -87,23 +86,58 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ConstructorTest,
     ::testing::Values(
-        ConstructorCase{"SevenValues", Outline::kSquareWithTriangle, 7, 2.0, Builder::kNoError,
-                        {4, 3}, true},
-        ConstructorCase{"SixValues", Outline::kSquareWithTriangle, 6, 2.0,
-                        Builder::kSlopeCountMismatch, {}, true},
-        ConstructorCase{"EightValues", Outline::kSquareWithTriangle, 8, 2.0,
-                        Builder::kSlopeCountMismatch, {}, true},
+        ConstructorCase{
+            "SevenValues", Outline::kSquareWithTriangle, 7, 2.0, Builder::kNoError, {4, 3}, true},
+        ConstructorCase{"SixValues",
+                        Outline::kSquareWithTriangle,
+                        6,
+                        2.0,
+                        Builder::kSlopeCountMismatch,
+                        {},
+                        true},
+        ConstructorCase{"EightValues",
+                        Outline::kSquareWithTriangle,
+                        8,
+                        2.0,
+                        Builder::kSlopeCountMismatch,
+                        {},
+                        true},
         // The count is tested before the height.
-        ConstructorCase{"EightValuesHeightZero", Outline::kSquareWithTriangle, 8, 0.0,
-                        Builder::kSlopeCountMismatch, {}, true},
-        ConstructorCase{"HeightZero", Outline::kSquareWithTriangle, 7, 0.0,
-                        Builder::kHeightNotPositive, {}, true},
-        ConstructorCase{"HeightMinusOne", Outline::kSquareWithTriangle, 7, -1.0,
-                        Builder::kHeightNotPositive, {}, true},
-        ConstructorCase{"HeightNaN", Outline::kSquareWithTriangle, 7, kNaN,
-                        Builder::kHeightNotPositive, {}, true},
-        ConstructorCase{"HeightInfinite", Outline::kSquareWithTriangle, 7, kInf,
-                        Builder::kHeightNotPositive, {}, true},
+        ConstructorCase{"EightValuesHeightZero",
+                        Outline::kSquareWithTriangle,
+                        8,
+                        0.0,
+                        Builder::kSlopeCountMismatch,
+                        {},
+                        true},
+        ConstructorCase{"HeightZero",
+                        Outline::kSquareWithTriangle,
+                        7,
+                        0.0,
+                        Builder::kHeightNotPositive,
+                        {},
+                        true},
+        ConstructorCase{"HeightMinusOne",
+                        Outline::kSquareWithTriangle,
+                        7,
+                        -1.0,
+                        Builder::kHeightNotPositive,
+                        {},
+                        true},
+        ConstructorCase{"HeightNaN",
+                        Outline::kSquareWithTriangle,
+                        7,
+                        kNaN,
+                        Builder::kHeightNotPositive,
+                        {},
+                        true},
+        ConstructorCase{"HeightInfinite",
+                        Outline::kSquareWithTriangle,
+                        7,
+                        kInf,
+                        Builder::kHeightNotPositive,
+                        {},
+                        true},
         ConstructorCase{"NullPolygon", Outline::kNull, 7, 2.0, Builder::kNullPolygon, {}, false},
         ConstructorCase{"ZeroLoops", Outline::kEmpty, 0, 2.0, Builder::kNoError, {}, true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -126,8 +160,7 @@ TEST(EarthworkBuilderObject, AnglesFromTheVerticalIgnoreTheSign) {
 TEST(EarthworkBuilderObject, CopiesThePolygonAndThePlane) {
   Owned<CPolygon> polygon(test::MakeSquare(10.0));
   Owned<CPlane> plane(new CPlane());
-  Builder builder(CCoord3<double>(), polygon.get(), std::vector<double>(4, -1.0), 2.0,
-                  plane.get());
+  Builder builder(CCoord3<double>(), polygon.get(), std::vector<double>(4, -1.0), 2.0, plane.get());
   GEarthworkSlopeBuilderTestAccess access(builder);
   ASSERT_NE(access.Prepared(), nullptr);
   ASSERT_NE(access.Bottom(), nullptr);
@@ -182,8 +215,7 @@ TEST(EarthworkBuilderObject, DestructorReleasesALoopLeftUnfinished) {
   Owned<CPolygon> polygon(test::MakeSquare(10.0));
   ssFace skeletonFace;
   {
-    Builder builder(CCoord3<double>(), polygon.get(), std::vector<double>(4, -1.0), 2.0,
-                    nullptr);
+    Builder builder(CCoord3<double>(), polygon.get(), std::vector<double>(4, -1.0), 2.0, nullptr);
     GEarthworkSlopeBuilderTestAccess access(builder);
     FillLoopData(access, &skeletonFace);
   }

@@ -40,9 +40,7 @@ class GEarthworkSlopeBuilderTestAccess {
   std::vector<tLine*>& Records() { return b.m_tLines; }
   std::vector<tPolygon*>& Rings() { return b.m_tPolygons; }
   std::vector<GEarthworkSlopeBuilder::smallConeInfo>& SmallCones() { return b.m_smallCones; }
-  std::vector<GEarthworkSlopeBuilder::supplyFaceInfo>& SupplyFaces() {
-    return b.m_supplyFaceInfos;
-  }
+  std::vector<GEarthworkSlopeBuilder::supplyFaceInfo>& SupplyFaces() { return b.m_supplyFaceInfos; }
   GEarthworkSlopeBuilder::FaceToSsFaceMap& FaceMap() { return b.m_faceToSsFace; }
   GEarthworkSlopeBuilder::FaceToSsFaceMap& ConeFaceMap() { return b.m_coneFaceToSsFace; }
   CLoopEx*& Loop2d() { return b.m_loop2d; }
