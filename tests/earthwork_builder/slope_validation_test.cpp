@@ -300,6 +300,21 @@ TEST(EarthworkBuilderValidation, CoCircularArcsWithEqualValuesMerge) {
   }
 }
 
+// A loop of one coedge ends the merge pass: the loops after it keep their collinear pieces
+// (the loop build joins them later).
+TEST(EarthworkBuilderValidation, MergeStopsAtALoopOfOneCoedge) {
+  Owned<CPolygon> polygon(new CPolygon());
+  CLoop* circle = new CLoop();
+  circle->AddCurve(new CArc2d({50, 50}, 1000.0, 0.0, 2 * kPi), false);
+  polygon->AddLoop(circle);
+  polygon->AddLoop(test::MakeLineLoop({{0, 0}, {0, 100}, {100, 100}, {100, 0}, {50, 0}}));
+  Builder builder(CCoord3<double>(), polygon.get(), std::vector<double>(6, -1.0), 20.0, nullptr);
+  GEarthworkSlopeBuilderTestAccess access(builder);
+  access.MergeCollinear();
+  EXPECT_EQ(access.Prepared()->GetLoop(1)->CoedgeCount(), 5);
+  EXPECT_EQ(access.Slopes()[1].size(), 5u);
+}
+
 CPolygon* SquareWithGap(double gap) {
   CPolygon* polygon = new CPolygon();
   CLoop* loop = new CLoop();
