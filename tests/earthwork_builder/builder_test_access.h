@@ -32,6 +32,7 @@ class GEarthworkSlopeBuilderTestAccess {
   void PreProccessing() { b.PreProccessing(); }
   void DetermineEWSType() { b.DetermineEWSType(); }
   void PreSimple() { b.PreSimple(); }
+  void PostSimple(CBrepBody*& body) { b.PostSimple(body); }
   void reverseData() { b.reverseData(); }
   void HandleTransform(CBrepBody*& body) { b.HandleTransform(body); }
   CBrepBody* ClearData() { return b.ClearData(); }

@@ -227,6 +227,46 @@ TEST(EarthworkBuilderPreprocessing, HorizontalBottomIsDroppedAndTheTypeIsSimple)
   EXPECT_EQ(access.Prepared()->Box().min, CVec2<double>(0, 0));
 }
 
+TEST(EarthworkBuilderPreprocessing, SplitPiecesGoBeforeTheFollowingLoops) {
+  Owned<CPolygon> polygon(new CPolygon());
+  CLoop* mixed = new CLoop();
+  mixed->AddCurve(Circle({0, 0}, 100), false);
+  mixed->AddCurve(Line({100, 0}, {110, 0}), false);
+  mixed->AddCurve(Line({110, 0}, {100, 0}), false);
+  polygon->AddLoop(mixed);
+  polygon->AddLoop(test::MakeLineLoop({{-10, -10}, {-10, 10}, {10, 10}, {10, -10}}));
+  Builder builder(CCoord3<double>(), polygon.get(), {-1, -2, -3, -4, -5, -6, -7}, 10.0, nullptr);
+  GEarthworkSlopeBuilderTestAccess access(builder);
+  access.PreProccessing();
+  ASSERT_EQ(access.Prepared()->LoopCount(), 3);
+  EXPECT_EQ(access.Prepared()->GetLoop(2)->CoedgeCount(), 4);
+  EXPECT_EQ(access.Slopes(), (std::vector<std::vector<double>>{{1}, {2, 3}, {4, 5, 6, 7}}));
+  EXPECT_DOUBLE_EQ(access.Angles()[2][3], std::atan(7.0 / 10.0));
+}
+
+// The simple build's wrapper puts a loop body back where preprocessing took the outline from.
+TEST(EarthworkBuilderPlacement, PostSimpleUndoesTheInclinedShift) {
+  Owned<CPlane> plane(new CPlane());
+  plane->Create({0, 0, -10}, {0.1, 0.2, 1.0});
+  Owned<CPolygon> polygon(test::MakeSquare(100.0));
+  Builder builder(CCoord3<double>(), polygon.get(), std::vector<double>(4, -10.0), 50.0,
+                  plane.get());
+  GEarthworkSlopeBuilderTestAccess access(builder);
+  ASSERT_TRUE(access.CheckValidation());
+  access.PreProccessing();
+  const CVec2<double> low = access.LowestPoint();
+  access.PreSimple();
+  // The plane is still held: the bottom elevation is the z of its origin.
+  EXPECT_EQ(access.BottomZ(), -10.0);
+
+  CBrepBody* raw = test::MakeCube();
+  Owned<CBrepBody> cube(raw);
+  access.PostSimple(raw);
+  const CBox3<double> box = cube->Box();
+  EXPECT_NEAR((box.min - CVec3<double>(low.x, low.y, -10.0)).Length(), 0.0, 1e-9);
+  EXPECT_TRUE(test::IsSolid(cube.get(), {6, 12, 1.0}));
+}
+
 TEST(EarthworkBuilderPlacement, HandleTransformMapsLocalToWorld) {
   CCoord3<double> frame;
   frame.origin = {100, 50, 3};
