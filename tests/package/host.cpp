@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "ormo/archi_builder.h"
+#include "ormo/earthwork_builder.h"
 #include "ormo/kernel/error_code.h"
 #include "ormo/kernel/tolerance.h"
 #include "ormo/kernel/value_types.h"
@@ -16,6 +17,9 @@ int main() {
   ormo::GEN_PARALOG_IN_Quorlin1Func(nullptr);
   bool ok = box.Diagonal() == 5.0 && ormo::g_DistEpsilon > 0 &&
             builder.SetDistEpsilon(0.5) == ormo::g_DistEpsilon && builder.GetDistEpsilon() == 0.5;
+  ormo::GEarthworkSlopeBuilder slope(ormo::CCoord3<double>(), nullptr, {}, 1.0, nullptr);
+  ok = ok && slope.getError() == ormo::GEarthworkSlopeBuilder::kNullPolygon &&
+       slope.CreateEarchworkSlope(false) == nullptr;
   std::printf("host: %s\n", ok ? "ok" : "failed");
   return ok ? 0 : 1;
 }

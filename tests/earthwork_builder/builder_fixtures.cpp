@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "builder_fixtures.h"
+
+namespace ormo::test {
+
+PolygonShape ShapeOf(const CPolygon& polygon) {
+  PolygonShape shape;
+  for (int i = 0; i < polygon.LoopCount(); ++i) {
+    const CLoop* loop = polygon.GetLoop(i);
+    std::vector<CoedgeShape> coedges;
+    for (int j = 0; j < loop->CoedgeCount(); ++j) {
+      const CCurve2d* curve = loop->GetCurve(j);
+      if (curve)
+        coedges.push_back({curve->Type(), curve->StartPoint(), curve->EndPoint()});
+      else
+        coedges.push_back({});
+    }
+    shape.push_back(coedges);
+  }
+  return shape;
+}
+
+::testing::AssertionResult SameShape(const PolygonShape& a, const PolygonShape& b) {
+  if (a.size() != b.size())
+    return ::testing::AssertionFailure() << a.size() << " loops against " << b.size();
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].size() != b[i].size())
+      return ::testing::AssertionFailure()
+             << "loop " << i << ": " << a[i].size() << " coedges against " << b[i].size();
+    for (std::size_t j = 0; j < a[i].size(); ++j) {
+      const CoedgeShape& p = a[i][j];
+      const CoedgeShape& q = b[i][j];
+      if (p.type != q.type || !(p.start == q.start) || !(p.end == q.end))
+        return ::testing::AssertionFailure() << "loop " << i << " coedge " << j << " differs";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+CLoop* MakeLineLoop(const std::vector<CVec2<double>>& points) {
+  return new CLoop(points.data(), static_cast<int>(points.size()));
+}
+
+CPolygon* MakeSquare(double size) {
+  const std::vector<CVec2<double>> points{{0, 0}, {size, 0}, {size, size}, {0, size}};
+  return new CPolygon(points.data(), 4);
+}
+
+CPolygon* MakeSquareWithTriangle() {
+  CPolygon* polygon = MakeSquare(100.0);
+  polygon->AddLoop(MakeLineLoop({{20, 20}, {20, 60}, {60, 20}}));
+  return polygon;
+}
+
+}  // namespace ormo::test

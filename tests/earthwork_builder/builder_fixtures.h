@@ -1,0 +1,31 @@
+#pragma once
+
+// Outlines and snapshots shared by the earthwork builder tests. Lengths in mm.
+
+#include <vector>
+
+#include "ormo/kernel/polygon.h"
+#include "ormo/kernel/value_types.h"
+
+namespace ormo::test {
+
+// One coedge as the caller sees it: curve type and end points.
+struct CoedgeShape {
+  int type = 0;
+  CVec2<double> start;
+  CVec2<double> end;
+};
+using PolygonShape = std::vector<std::vector<CoedgeShape>>;
+
+// The shape of every loop of the polygon, to show that a caller's polygon was left alone.
+PolygonShape ShapeOf(const CPolygon& polygon);
+::testing::AssertionResult SameShape(const PolygonShape& a, const PolygonShape& b);
+
+// The square [0, size]^2, counter-clockwise from the origin.
+CPolygon* MakeSquare(double size);
+// A square of 4 coedges with a clockwise triangular hole of 3 (7 coedges).
+CPolygon* MakeSquareWithTriangle();
+// The closed loop of lines through the points.
+CLoop* MakeLineLoop(const std::vector<CVec2<double>>& points);
+
+}  // namespace ormo::test
