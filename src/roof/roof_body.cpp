@@ -104,10 +104,12 @@ bool CRoofBuilder::genEaveFaces(CBrepBody*& body, bool square) {
     if (ReadRoofFaceName(face).edgeIndex < 0)
       WriteRoofFaceName(face, roofFaceName(-1, RoofFaceEave, -1, 0, false, 0));
   }
+  // The edges the cut made carry no name. Ridges, hips and corners also have no footprint
+  // edge index, but keep their kinds: only the unnamed edges become wall edges.
   if (!square) {
     for (int e = 0; e < cut->EdgeCount(); ++e) {
       CEdge* edge = cut->GetEdge(e);
-      if (ReadRoofEdgeName(edge).edgeIndex >= 0) continue;
+      if (ReadRoofEdgeName(edge).edgeType != RoofEdgeUnnamed) continue;
       roofEdgeName name;
       name.edgeType = RoofEdgeWall;
       WriteRoofEdgeName(edge, name);
