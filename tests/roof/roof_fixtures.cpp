@@ -29,3 +29,21 @@ std::unique_ptr<CRoofBuilder> MakeBuilder(const CPolygon* footprint, const RoofI
 }
 
 }  // namespace ormo::roof_test
+
+#include "ormo/kernel/arc2d.h"
+
+namespace ormo::roof_test {
+
+CPolygon* RectangleWithArc() {
+  CPolygon* polygon = new CPolygon;
+  CLoop* loop = new CLoop;
+  loop->AddCurve(new CLine2d(CVec2<double>(0, 0), CVec2<double>(10, 0)), false);
+  loop->AddCurve(
+      new CArc2d(CVec2<double>(10, 3), CVec2<double>(10, 0), CVec2<double>(10, 6), 1), false);
+  loop->AddCurve(new CLine2d(CVec2<double>(10, 6), CVec2<double>(0, 6)), false);
+  loop->AddCurve(new CLine2d(CVec2<double>(0, 6), CVec2<double>(0, 0)), false);
+  polygon->AddLoop(loop, true);
+  return polygon;
+}
+
+}  // namespace ormo::roof_test

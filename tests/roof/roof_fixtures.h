@@ -70,3 +70,9 @@ std::unique_ptr<CRoofBuilder> MakeBuilder(const CPolygon* footprint, const RoofI
 
 }  // namespace roof_test
 }  // namespace ormo
+
+namespace ormo::roof_test {
+// 10 x 6 whose right side (edge 1) is the half circle bulging out from (10, 0) to (10, 6),
+// tangent to the bottom and top lines.
+CPolygon* RectangleWithArc();
+}  // namespace ormo::roof_test
