@@ -27,6 +27,7 @@ struct RoofBuilderAccess {
   static bool connectCoes(CRoofBuilder& b, CCoedge* x, CCoedge* y, bool flag) {
     return b.connectCoes(x, y, flag);
   }
+  static bool connectLoop(CRoofBuilder& b, CLoop* loop) { return b.connectLoop(loop); }
   static void handleMergeNaming(CRoofBuilder& b, CBrepBody*& body) { b.handleMergeNaming(body); }
   static void topoNamingEaveFaces(CRoofBuilder& b, CBrepBody*& body) {
     b.topoNamingEaveFaces(body);
