@@ -1,0 +1,79 @@
+// Surface ranges grown to cover their faces.
+
+#include <gtest/gtest.h>
+
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/bevel.h"
+#include "ormo/kernel/cylinder.h"
+#include "ormo/kernel/plane.h"
+#include "ormo/kernel/tolerance.h"
+#include "ormo/kernel/torus.h"
+#include "roof/roof_internal.h"
+#include "support/owned.h"
+
+namespace ormo {
+namespace {
+
+using test::Owned;
+
+CPlane* BoundedPlane() {
+  return new CPlane(CVec3<double>(0, 0, 0), CVec3<double>(1, 0, 0), CVec3<double>(0, 1, 0),
+                    CInterval<double>(0, 4), CInterval<double>(0, 2));
+}
+
+// A cone over the circle of radius 2 with its apex at height h (v range [v0, v1]); the base arc
+// starts at arc length `start`.
+CBevel* Cone(double h, double v0, double v1, double start = 0) {
+  CArc2d base(CVec2<double>(0, 0), 2.0, CInterval<double>(start, kTwoPi * 2), 1);
+  return new CBevel(CCoord3<double>(), h, CInterval<double>(v0, v1), &base);
+}
+
+TEST(RoofRanges, TinyLengthGivesACopy) {
+  Owned<CPlane> plane(BoundedPlane());
+  for (double length : {0.5 * g_DistEpsilon, -0.5 * g_DistEpsilon}) {
+    Owned<CSurface> copy(ExtendSurfaceRange(plane.get(), 5, length));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetRangeU().low, 0);
+    EXPECT_EQ(copy->GetRangeV().high, 2);
+  }
+}
+
+TEST(RoofRanges, PlaneSides) {
+  Owned<CPlane> plane(BoundedPlane());
+  Owned<CSurface> all(ExtendSurfaceRange(plane.get(), 5, 1));
+  EXPECT_EQ(all->GetRangeU().low, -1);
+  EXPECT_EQ(all->GetRangeU().high, 5);
+  EXPECT_EQ(all->GetRangeV().low, -1);
+  EXPECT_EQ(all->GetRangeV().high, 3);
+  EXPECT_EQ(ExtendSurfaceRange(plane.get(), 6, 1), nullptr);
+}
+
+TEST(RoofRanges, TorusIsNotExtended) {
+  Owned<CTorus> torus(new CTorus);
+  EXPECT_EQ(ExtendSurfaceRange(torus.get(), 5, 1), nullptr);
+}
+
+// Apex above: v end stops at h, v start is lowered freely. Apex below: the other way round.
+TEST(RoofRanges, ConeStopsAtItsApex) {
+  Owned<CBevel> above(Cone(3, 0, 2));
+  Owned<CSurface> up(ExtendSurfaceRange(above.get(), 4, 10));
+  EXPECT_EQ(up->GetRangeV().high, 3);
+  Owned<CSurface> down(ExtendSurfaceRange(above.get(), 3, 10));
+  EXPECT_EQ(down->GetRangeV().low, -10);
+  Owned<CBevel> below(Cone(-3, 0, 2));
+  Owned<CSurface> lowered(ExtendSurfaceRange(below.get(), 3, 10));
+  EXPECT_EQ(lowered->GetRangeV().low, -3);
+  Owned<CSurface> raised(ExtendSurfaceRange(below.get(), 4, 10));
+  EXPECT_EQ(raised->GetRangeV().high, 12);
+}
+
+// The base arc keeps within one turn: from 0.3 back by 0.5 stops at 0.
+TEST(RoofRanges, ConeBaseCurveStopsAtZero) {
+  Owned<CBevel> cone(Cone(3, 0, 2, 0.3));
+  Owned<CSurface> extended(ExtendSurfaceRange(cone.get(), 1, 0.5));
+  ASSERT_EQ(extended->Type(), kSurfaceCone);
+  EXPECT_NEAR(static_cast<CBevel*>(extended.get())->GetBaseCurve()->StartT(), 0, 1e-12);
+}
+
+}  // namespace
+}  // namespace ormo
