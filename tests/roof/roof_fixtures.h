@@ -20,6 +20,7 @@ struct RoofBuilderAccess {
     b.calMinFascia();
     return b.initSlopeArrow() && b.checkValidation() && b.createTPolygons() && b.addPolygons();
   }
+  static ssSkeleton* skeleton(CRoofBuilder& b) { return b.m_skeleton; }
   static bool run(CRoofBuilder& b) { return b.extractSkeleton(); }
   static bool checkValidation(CRoofBuilder& b) { return b.checkValidation(); }
   static bool initSlopeArrow(CRoofBuilder& b) { return b.initSlopeArrow(); }
