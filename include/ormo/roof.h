@@ -191,6 +191,7 @@ class ORMO_API CRoofBuilder {
 
   // roof_shell.cpp
   CBrepBody* genShell();
+  CSurface* genRawSlopeSurface(int i);
   bool handleArcs(CBrepBody*& shell);
   CBrepBody* handleNegativeHeight(CBrepBody* shell);
   CBrepBody* genGable(CBrepBody* shell);
@@ -198,11 +199,17 @@ class ORMO_API CRoofBuilder {
   // roof_coedges.cpp
   bool connectCoes(CCoedge* a, CCoedge* b, bool flag);
   bool connectCoesWithoutExt(CCoedge* a, CCoedge* b);
+  bool connectCoesMinT(CCoedge* a, CCoedge* b);
+  bool connectCoesByFixedCoe(CCoedge* a, CCoedge* b, bool fixFirst);
   bool connectLoop(CLoop* loop);
 
   // roof_updates.cpp
   void updateEdgeCurve(CCoedgeEx*& coedge);
   void updateCoedgeByEdge(CCoedgeEx*& coedge);
+  void updateCoedgeByFaceInt(CBrepBody*& body, CCoedgeEx* c1, CCoedgeEx* c2);
+  void updateLoopCurve(CLoopEx* loop);
+  bool connectLoopEx(CLoopEx* loop);
+  void extendFaceSurface(CFace*& face);
 
   // roof_names.cpp
   void fillEdgeTopoNaming(CBrepBody*& body);

@@ -260,3 +260,53 @@ bool isLeftTurn(CCurve2d* a, CCurve2d* b) {
 }
 
 }  // namespace ormo
+
+namespace ormo {
+
+// No meeting test: two curves that already touch are trimmed to their crossing there.
+bool CRoofBuilder::connectCoesMinT(CCoedge* a, CCoedge* b) {
+  if (!a || !b || !a->Curve() || !b->Curve()) return false;
+  CCurve2d* first = a->Curve();
+  CCurve2d* second = b->Curve();
+  CCurvCurvIntersector intersector;
+  intersector.m_distEpsilon = g_DistEpsilon;
+  intersector.m_parallelEpsilon = g_ParallelEpsilon;
+  CCurvCurvInt* list = nullptr;
+  intersector.Intersect(first, second, &list);
+  ScopeGuard clear([&] { CCurvCurvIntersector::ClearCurvCurvInt(list); });
+  if (!list) return false;
+  const CCurvCurvInt* chosen = list;
+  if (list->next) {
+    if (list->next->t1 < list->t1) chosen = list->next;
+  } else if (list->kind != 0) {
+    return true;
+  }
+  first->SetEndT(chosen->t1);
+  second->SetStartT(chosen->t2);
+  return true;
+}
+
+// One curve stays; the other is trimmed (or lengthened) to the fixed curve's end point.
+bool CRoofBuilder::connectCoesByFixedCoe(CCoedge* a, CCoedge* b, bool fixFirst) {
+  if (!a || !b || !a->Curve() || !b->Curve()) return false;
+  CCurve2d* first = a->Curve();
+  CCurve2d* second = b->Curve();
+  if ((first->EndPoint() - second->StartPoint()).SquareLength() <=
+      g_DistEpsilon * g_DistEpsilon)
+    return true;
+  CCurve2d* moved = fixFirst ? second : first;
+  CVec2<double> fixed = fixFirst ? first->EndPoint() : second->StartPoint();
+  if (!isPointOnCurve2d(fixed, moved, m_eps)) {
+    CVec2<double> end = fixFirst ? moved->StartPoint() : moved->EndPoint();
+    moved->Extend(2 * (fixed - end).Length(), !fixFirst);
+    if (!isPointOnCurve2d(fixed, moved, m_eps)) return false;
+  }
+  double t = moved->GetNearestT(fixed, g_DistEpsilon);
+  if (fixFirst)
+    moved->SetStartT(t);
+  else
+    moved->SetEndT(t);
+  return true;
+}
+
+}  // namespace ormo

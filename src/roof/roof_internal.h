@@ -110,6 +110,11 @@ class CRoofOffsetShell {
   void closeOpenEdges();
   bool connectCoesByCurveInt(CCoedge* a, CCoedge* b, bool flag);
   bool connectCoesWithoutExtCopy(CCoedge* a, CCoedge* b);
+  // The edge curve of the coedge rebuilt from its pcurve's image (RebuildEdgeFromCoedge).
+  void updateEdgeCurveByImage(CCoedgeEx*& coedge);
+  // Edges of the moved faces whose coedges shrank below the tolerance are deleted, and the
+  // loops of those faces and of the faces across them are repaired and their edges rebuilt.
+  void updateFaceEdges(std::vector<bool>& moved);
   // Square re-cut of one boundary edge of the offset shell against its top edge.
   void squareCutPair(int offsetEdge, int topEdge);
   bool hasMovedFaces() const;

@@ -223,3 +223,46 @@ CBrepBody* CRoofBuilder::genGable(CBrepBody* shell) {
 }
 
 }  // namespace ormo
+
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/bevel.h"
+
+namespace ormo {
+
+// The unbounded slope of one edge record: the plane rising at tan(angle) to the left of a line,
+// or the cone over an arc (apex above for an arc bulging out of the roof region).
+CSurface* CRoofBuilder::genRawSlopeSurface(int i) {
+  const tLine* r = m_edges[i];
+  CCurve2d* c = r->outlineCurve;
+  double k = std::tan(r->angle);
+  if (c->Type() == kCurve2dLine) {
+    CPlane* plane = new CPlane;
+    CVec2<double> s = c->StartPoint(), e = c->EndPoint();
+    plane->CreateSlope(CVec3<double>(s.x, s.y, 0), CVec3<double>(e.x, e.y, 0), k);
+    return plane;
+  }
+  const CArc2d* arc = static_cast<const CArc2d*>(c);
+  CVec2<double> centre = arc->CenterPt();
+  double radius = arc->Radius();
+  double h = k * radius;
+  CVec2<double> s = arc->StartPoint(), e = arc->EndPoint();
+  CInterval<double> range = arc->GetRange();
+  CVec2<double> m = arc->GetPoint(0.5 * (range.low + range.high));
+  CVec2<double> u = e - s, w = m - s;
+  double turn = std::atan2(u.x * w.y - u.y * w.x, u.Dot(w));
+  bool apexAbove = (r->loopIndex == 0 && turn <= 0) || (r->loopIndex != 0 && turn > 0);
+  CVec2<double> d = apexAbove ? m - centre : centre - m;
+  CVec3<double> x(d.x, d.y, 0);
+  double len = x.Length();
+  x = len > 2.220446049250313e-16 ? x * (1.0 / len) : CVec3<double>(0, 0, 0);
+  CVec3<double> y(-x.y, x.x, 0);
+  if (y.Length() > 0) y = y * (1.0 / y.Length());
+  CCoord3<double> frame(CVec3<double>(centre.x, centre.y, 0), x, y, x.Cross(y));
+  CArc2d circle(CVec2<double>(0, 0), radius, 0.0, 6.283185307179586, 1);
+  if (apexAbove) return new CBevel(frame, h, CInterval<double>(0, h), &circle);
+  CBevel* cone = new CBevel(frame, -h, CInterval<double>(0, h + 1.0), &circle);
+  cone->Flip();
+  return cone;
+}
+
+}  // namespace ormo

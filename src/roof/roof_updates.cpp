@@ -188,3 +188,125 @@ void CRoofBuilder::updateCoedgeByEdge(CCoedgeEx*& coedge) {
 }
 
 }  // namespace ormo
+
+#include "ormo/kernel/intersect.h"
+#include "ormo/kernel/polygon.h"
+
+namespace ormo {
+
+void CRoofBuilder::updateLoopCurve(CLoopEx* loop) {
+  if (!loop) return;
+  for (int i = 0; i < loop->CoedgeCount(); ++i) RebuildEdgeFromCoedge(loop->GetCoedgeEx(i));
+}
+
+bool CRoofBuilder::connectLoopEx(CLoopEx* loop) {
+  if (!loop) return false;
+  bool all = true;
+  for (int i = 0; i < loop->CoedgeCount(); ++i) {
+    CCoedgeEx* c = loop->GetCoedgeEx(i);
+    CCoedgeEx* next = static_cast<CCoedgeEx*>(c->GetNextCoedge());
+    all = connectCoes(c, next, true) && all;
+    updateEdgeCurve(c);
+    updateEdgeCurve(next);
+  }
+  return all;
+}
+
+// Both coedges take the pcurves of the intersection of their faces' surfaces, enlarged by the
+// square root of c1's face area so that the branch spans both faces.
+void CRoofBuilder::updateCoedgeByFaceInt(CBrepBody*& /*body*/, CCoedgeEx* c1, CCoedgeEx* c2) {
+  if (!c1 || !c2 || !c1->Face() || !c2->Face() || !c1->Curve() || !c2->Curve()) return;
+  double length = std::sqrt(std::fabs(c1->Face()->Area()));
+  CSurface* s1 = c1->Face()->Surface()->ExtendSurface(5, length);
+  CSurface* s2 = c2->Face()->Surface()->ExtendSurface(5, length);
+  ScopeGuard release([&] {
+    ReleaseObject(s1);
+    ReleaseObject(s2);
+  });
+  if (!s1 || !s2) return;
+  CSurfSurfIntersector intersector;
+  intersector.m_distEpsilon = m_looseEps;
+  CSurfSurfInt* list = nullptr;
+  intersector.Intersect(s1, s2, &list);
+  ScopeGuard clear([&] { CSurfSurfIntersector::ClearSurfSurfInt(list); });
+  if (!list || list->kind != 0 || !list->pcurve1 || !list->pcurve2) return;
+  CCurve2d* r1 = list->pcurve1->Clone();
+  CCurve2d* r2 = list->pcurve2->Clone();
+  auto orient = [](CCurve2d* r, CCoedgeEx* c) {
+    double t = r->GetNearestT(c->Curve()->StartPoint(), g_DistEpsilon);
+    CVec2<double> a = c->Curve()->StartVt(), b = r->GetFirstDer(t);
+    if (std::fabs(std::atan2(a.x * b.y - a.y * b.x, a.Dot(b))) > kPi / 2) r->Reverse();
+  };
+  orient(r1, c1);
+  orient(r2, c2);
+  c1->SetCurve(r1);
+  c2->SetCurve(r2);
+}
+
+// As updateFaceSurface, with the builder's tolerance, only curves with an end outside the
+// range, and the kernel's own enlargement.
+void CRoofBuilder::extendFaceSurface(CFace*& face) {
+  if (!face || !face->Surface()) return;
+  CBox2<double> r = face->Surface()->GetRangeUV();
+  CBox2<double> box = r;
+  bool any = false;
+  auto outside = [&](const CVec2<double>& p) {
+    return p.x < r.min.x - m_eps || p.x > r.max.x + m_eps || p.y < r.min.y - m_eps ||
+           p.y > r.max.y + m_eps;
+  };
+  for (int l = 0; l < face->LoopCount(); ++l) {
+    CLoop* loop = face->GetLoop(l);
+    for (int c = 0; c < loop->CoedgeCount(); ++c) {
+      CCurve2d* curve = loop->GetCurve(c);
+      if (!curve || (!outside(curve->StartPoint()) && !outside(curve->EndPoint()))) continue;
+      box.Add(curve->Box(curve->GetRange()));
+      any = true;
+    }
+  }
+  if (!any) return;
+  auto grow = [&](int option, double d) {
+    if (CSurface* bigger = face->Surface()->ExtendSurface(option, d)) face->SetSurface(bigger);
+  };
+  if (r.min.x - m_eps > box.min.x) grow(1, r.min.x - box.min.x);
+  if (box.max.x > r.max.x + m_eps) grow(2, box.max.x - r.max.x);
+  if (r.min.y - m_eps > box.min.y) grow(3, r.min.y - box.min.y);
+  if (box.max.y > r.max.y + m_eps) grow(4, box.max.y - r.max.y);
+}
+
+void CRoofOffsetShell::updateEdgeCurveByImage(CCoedgeEx*& coedge) { RebuildEdgeFromCoedge(coedge); }
+
+void CRoofOffsetShell::updateFaceEdges(std::vector<bool>& moved) {
+  if (!m_offsetShell) return;
+  std::vector<bool> touched(m_offsetShell->FaceCount(), false);
+  for (size_t i = 0; i < moved.size() && i < touched.size(); ++i) {
+    if (!moved[i]) continue;
+    touched[i] = true;
+    CLoopEx* loop = m_offsetShell->GetFace(static_cast<int>(i))->GetLoopEx(0);
+    for (int j = 0; loop && j < loop->CoedgeCount(); ++j) {
+      CCoedgeEx* c = loop->GetCoedgeEx(j);
+      CCoedgeEx* twin = c->GetTwinCoedge();
+      if (twin && twin->Face()) touched[twin->Face()->GetIndex()] = true;
+      if (c->Curve() && c->Curve()->Length() < g_DistEpsilon && c->GetEdgeIndex() >= 0) {
+        m_offsetShell->DeleteEdge(c->GetEdgeIndex());
+        --j;
+      }
+    }
+  }
+  for (size_t i = 0; i < touched.size(); ++i) {
+    if (!touched[i]) continue;
+    CLoopEx* loop = m_offsetShell->GetFace(static_cast<int>(i))->GetLoopEx(0);
+    if (!loop) continue;
+    loop->Repair(g_DistEpsilon);
+    for (int j = 0; j < loop->CoedgeCount(); ++j) {
+      CCoedgeEx* c = loop->GetCoedgeEx(j);
+      if (!c->Edge() || !c->Curve()) continue;
+      CCurve3d* k = CImageCurve3d::CreateImageCurve(c->Curve(), c->Face()->Surface(), false);
+      if (!k) continue;
+      CCurve3d* old = c->Edge()->Curve();
+      if (old && CVec3Angle(k->StartVt(), old->StartVt()) > kPi / 2) k->Reverse();
+      c->Edge()->SetCurve(k);
+    }
+  }
+}
+
+}  // namespace ormo

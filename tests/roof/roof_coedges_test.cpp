@@ -133,3 +133,41 @@ TEST_F(RoofCoedges, ConnectLoopClosesATriangle) {
 
 }  // namespace
 }  // namespace ormo
+
+namespace ormo {
+namespace {
+
+using test::Owned;
+
+class RoofCoedgeVariants : public ::testing::Test {
+ protected:
+  Owned<CPolygon> footprint{roof_test::Rectangle(10, 6)};
+  std::unique_ptr<CRoofBuilder> builder =
+      roof_test::MakeBuilder(footprint.get(), roof_test::RoofInput());
+};
+
+// Touching curves are intersected anyway and trimmed at the shared point; curves that do not
+// reach each other fail (no extension).
+TEST_F(RoofCoedgeVariants, MinTWithoutMeetingTest) {
+  Owned<CCoedge> a(new CCoedge(new CLine2d(CVec2<double>(0, 0), CVec2<double>(6, 0)), false));
+  Owned<CCoedge> b(new CCoedge(new CLine2d(CVec2<double>(5, -1), CVec2<double>(5, 4)), false));
+  EXPECT_TRUE(RoofBuilderAccess::connectCoesMinT(*builder, a.get(), b.get()));
+  EXPECT_NEAR((a->Curve()->EndPoint() - CVec2<double>(5, 0)).Length(), 0, 1e-12);
+  EXPECT_NEAR((b->Curve()->StartPoint() - CVec2<double>(5, 0)).Length(), 0, 1e-12);
+  Owned<CCoedge> c(new CCoedge(new CLine2d(CVec2<double>(0, 0), CVec2<double>(4, 0)), false));
+  EXPECT_FALSE(RoofBuilderAccess::connectCoesMinT(*builder, c.get(), b.get()));
+}
+
+// The fixed curve's end is carried onto the other curve, lengthening it when it falls short.
+TEST_F(RoofCoedgeVariants, FixedCoedgeStays) {
+  Owned<CCoedge> a(new CCoedge(new CLine2d(CVec2<double>(0, 0), CVec2<double>(3, 0)), false));
+  Owned<CCoedge> b(new CCoedge(new CLine2d(CVec2<double>(5, 0), CVec2<double>(9, 0)), false));
+  EXPECT_TRUE(RoofBuilderAccess::connectCoesByFixedCoe(*builder, a.get(), b.get(), true));
+  EXPECT_NEAR((a->Curve()->EndPoint() - CVec2<double>(3, 0)).Length(), 0, 1e-12);
+  EXPECT_NEAR((b->Curve()->StartPoint() - CVec2<double>(3, 0)).Length(), 0, 1e-9);
+  Owned<CCoedge> off(new CCoedge(new CLine2d(CVec2<double>(5, 1), CVec2<double>(9, 1)), false));
+  EXPECT_FALSE(RoofBuilderAccess::connectCoesByFixedCoe(*builder, a.get(), off.get(), true));
+}
+
+}  // namespace
+}  // namespace ormo

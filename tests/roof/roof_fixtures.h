@@ -29,6 +29,19 @@ struct RoofBuilderAccess {
   static bool connectCoes(CRoofBuilder& b, CCoedge* x, CCoedge* y, bool flag) {
     return b.connectCoes(x, y, flag);
   }
+  static bool connectCoesMinT(CRoofBuilder& b, CCoedge* x, CCoedge* y) {
+    return b.connectCoesMinT(x, y);
+  }
+  static bool connectCoesByFixedCoe(CRoofBuilder& b, CCoedge* x, CCoedge* y, bool fixFirst) {
+    return b.connectCoesByFixedCoe(x, y, fixFirst);
+  }
+  static CSurface* genRawSlopeSurface(CRoofBuilder& b, int i) { return b.genRawSlopeSurface(i); }
+  static bool genSideWallsPlumb(CRoofBuilder& b, CBrepBody*& top, CBrepBody*& offset) {
+    return b.genSideWallsPlumb(top, offset);
+  }
+  static CBrepBody* genZeroFasciaBody(CRoofBuilder& b, CBrepBody*& top, CBrepBody*& offset) {
+    return b.genZeroFasciaBody(top, offset);
+  }
   static bool connectLoop(CRoofBuilder& b, CLoop* loop) { return b.connectLoop(loop); }
   static void handleMergeNaming(CRoofBuilder& b, CBrepBody*& body) { b.handleMergeNaming(body); }
   static void topoNamingEaveFaces(CRoofBuilder& b, CBrepBody*& body) {

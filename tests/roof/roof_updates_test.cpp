@@ -77,3 +77,28 @@ TEST(RoofRanges, ConeBaseCurveStopsAtZero) {
 
 }  // namespace
 }  // namespace ormo
+
+#include "roof_fixtures.h"
+#include "ormo/kernel/curve2d.h"
+
+namespace ormo {
+namespace {
+
+// A line edge's slope rises at tan(angle) to its left; an arc bulging out of the outline gets
+// the cone with its apex above, R·tan(angle) high.
+TEST(RoofRawSlopes, PlaneAndCone) {
+  Owned<CPolygon> footprint(roof_test::RectangleWithArc());
+  CRoofBuilder builder(CCoord3<double>(), footprint.get(), {0.5, 0.5, 0.5, 0.5}, {0, 0, 0, 0},
+                       0.2, 0, 0);
+  ASSERT_TRUE(RoofBuilderAccess::createTPolygons(builder));
+  Owned<CSurface> plane(RoofBuilderAccess::genRawSlopeSurface(builder, 0));
+  ASSERT_EQ(plane->Type(), kSurfacePlane);
+  CVec3<double> n = static_cast<CPlane*>(plane.get())->GetNormal();
+  EXPECT_NEAR(n.y / n.z, -std::tan(0.5), 1e-12);  // rising towards +y, the roof's side
+  Owned<CSurface> cone(RoofBuilderAccess::genRawSlopeSurface(builder, 1));
+  ASSERT_EQ(cone->Type(), kSurfaceCone);
+  EXPECT_NEAR(static_cast<CBevel*>(cone.get())->GetHeight(), 3 * std::tan(0.5), 1e-12);
+}
+
+}  // namespace
+}  // namespace ormo
