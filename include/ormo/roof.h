@@ -75,8 +75,12 @@ class ORMO_API roofFaceName {
   roofFaceName() = default;
   roofFaceName(std::int32_t faceIndex_, RoofFaceType faceType_, std::int32_t edgeIndex_,
                std::int32_t edgeId_, bool subFlag_, std::int32_t subIndex_)
-      : faceIndex(faceIndex_), faceType(faceType_), edgeIndex(edgeIndex_), edgeId(edgeId_),
-        subFlag(subFlag_), subIndex(subIndex_) {}
+      : faceIndex(faceIndex_),
+        faceType(faceType_),
+        edgeIndex(edgeIndex_),
+        edgeId(edgeId_),
+        subFlag(subFlag_),
+        subIndex(subIndex_) {}
   bool Serialize(GDbArchive& archive) const;
   bool Unserialize(GDbArchive& archive);
   bool operator==(const roofFaceName& o) const;
@@ -132,22 +136,22 @@ class ORMO_API CRoofBuilder {
   // The value of getError.
   enum EnErrorCode : int {
     kNoError = 0,
-    kCurveType = 2,            // a footprint curve is neither a line nor an arc
-    kCollinearLines = 3,       // consecutive lines with the same direction
-    kFootprint = 4,            // footprint null, not strictly valid or without edges
-    kSlopeAngle = 5,           // mixed signs, or an angle outside [1e-12, pi/2 - 1e-12]
-    kCountMismatch = 6,        // edge, angle, height (or id) counts differ
-    kVerticalHeight = 7,       // a vertical edge has a height
-    kThickness = 8,            // thickness below the distance tolerance
-    kHeightForMode = 9,        // a negative height in mode 1/2, an arc height in mode 2
-    kOffsetPolygon = 10,       // the height offset of the footprint failed
-    kShell = 11,               // the skeleton gave no closed faces, or an invalid shell
-    kZeroFasciaBody = 19,      // closing the zero-fascia body failed
-    kBody = 21,                // building the body from the shell failed
-    kArcEdges = 22,            // a vertical arc between bad neighbours; arc faces failed
-    kShellTolerance = 23,      // the shell's tolerance is too large for its size
-    kSlopeArrow = 24,          // an invalid slope arrow
-    kFootprintNames = 25,      // some footprint edge has no face named after it
+    kCurveType = 2,        // a footprint curve is neither a line nor an arc
+    kCollinearLines = 3,   // consecutive lines with the same direction
+    kFootprint = 4,        // footprint null, not strictly valid or without edges
+    kSlopeAngle = 5,       // mixed signs, or an angle outside [1e-12, pi/2 - 1e-12]
+    kCountMismatch = 6,    // edge, angle, height (or id) counts differ
+    kVerticalHeight = 7,   // a vertical edge has a height
+    kThickness = 8,        // thickness below the distance tolerance
+    kHeightForMode = 9,    // a negative height in mode 1/2, an arc height in mode 2
+    kOffsetPolygon = 10,   // the height offset of the footprint failed
+    kShell = 11,           // the skeleton gave no closed faces, or an invalid shell
+    kZeroFasciaBody = 19,  // closing the zero-fascia body failed
+    kBody = 21,            // building the body from the shell failed
+    kArcEdges = 22,        // a vertical arc between bad neighbours; arc faces failed
+    kShellTolerance = 23,  // the shell's tolerance is too large for its size
+    kSlopeArrow = 24,      // an invalid slope arrow
+    kFootprintNames = 25,  // some footprint edge has no face named after it
   };
 
   CRoofBuilder(CCoord3<double> frame, const CPolygon* footprint, std::vector<double> slopeAngles,
@@ -242,8 +246,8 @@ class ORMO_API CRoofBuilder {
   bool addEaveWallsZeroFascia(CBrepBody*& top, CBrepBody*& offset,
                               std::vector<std::vector<CCoedgeEx*>>& topLoops,
                               std::vector<std::vector<CCoedgeEx*>>& offsetLoops);
-  void addEaveWallSide(CBrepBody* merged, CSurface* surface, CLoopEx* loop,
-                       const CVec3<double>& p, const CVec3<double>& q);
+  void addEaveWallSide(CBrepBody* merged, CSurface* surface, CLoopEx* loop, const CVec3<double>& p,
+                       const CVec3<double>& q);
   void joinZeroFascia(CBrepBody* body, CCoedgeEx* a, CCoedgeEx* b, bool previous);
   void handleMirror(CBrepBody*& body);
 

@@ -23,7 +23,8 @@ CBrepBody* CRoofBuilder::genBody(CBrepBody*& shell) {
 
   CRoofOffsetShell generator;
   bool zeroFascia = m_eaveCutMode != 0 && m_fasciaDepth < m_eps;
-  CBrepBody* offset = generator.genOffsetShell(shell, m_thickness, m_eaveCutMode == 2 && !zeroFascia);
+  CBrepBody* offset =
+      generator.genOffsetShell(shell, m_thickness, m_eaveCutMode == 2 && !zeroFascia);
   if (!offset) {
     m_error = kBody;
     ReleaseAndForget(shell);
@@ -40,8 +41,8 @@ CBrepBody* CRoofBuilder::genBody(CBrepBody*& shell) {
     }
     genZeroFasciaBody(shell, offset);
   } else {
-    bool walls = m_eaveCutMode < 2 ? genSideWallsPlumb(shell, offset)
-                                   : genSideWallsSquare(shell, offset);
+    bool walls =
+        m_eaveCutMode < 2 ? genSideWallsPlumb(shell, offset) : genSideWallsSquare(shell, offset);
     ReleaseAndForget(offset);
     if (!walls) {
       m_error = kBody;

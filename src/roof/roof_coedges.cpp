@@ -291,8 +291,7 @@ bool CRoofBuilder::connectCoesByFixedCoe(CCoedge* a, CCoedge* b, bool fixFirst) 
   if (!a || !b || !a->Curve() || !b->Curve()) return false;
   CCurve2d* first = a->Curve();
   CCurve2d* second = b->Curve();
-  if ((first->EndPoint() - second->StartPoint()).SquareLength() <=
-      g_DistEpsilon * g_DistEpsilon)
+  if ((first->EndPoint() - second->StartPoint()).SquareLength() <= g_DistEpsilon * g_DistEpsilon)
     return true;
   CCurve2d* moved = fixFirst ? second : first;
   CVec2<double> fixed = fixFirst ? first->EndPoint() : second->StartPoint();

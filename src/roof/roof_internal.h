@@ -27,6 +27,7 @@ namespace ormo {
 
 class CCurve2d;
 class CCurve3d;
+class CEdge;
 class CFace;
 class CPlane;
 class CBevel;
@@ -87,6 +88,11 @@ void ShrinkFaceSurface(CFace* face);
 // The edge curve of the coedge rebuilt as the image of its pcurve on its face's surface, kept
 // in the old curve's direction.
 void RebuildEdgeFromCoedge(CCoedgeEx* coedge);
+// The same, with the direction judged by the start tangents of the new and the old curve (the
+// form the offset shell and the zero-fascia cut use).
+void RebuildEdgeByImage(CCoedgeEx* coedge);
+// The coedge of side 0 of the edge, else that of side 1; null for an edge without one.
+CCoedgeEx* SomeCoedge(CEdge* edge);
 
 // ---- The underside of the slab (roof_offset_shell.cpp) ----
 

@@ -19,11 +19,6 @@ namespace ormo {
 
 namespace {
 
-CCoedgeEx* SomeCoedge(CEdge* edge) {
-  CCoedgeEx* c = edge->GetCoedge(0);
-  return c ? c : edge->GetCoedge(1);
-}
-
 bool IsOpen(const CEdge* edge) { return edge->IsSideEmpty(0) || edge->IsSideEmpty(1); }
 
 // Where the edge ends along its coedge.
@@ -38,15 +33,6 @@ bool Follows(CEdge* e, CEdge* d, double tol) {
   double t2 = tol * tol;
   return (end - e->Curve()->StartPoint()).SquareLength() <= t2 ||
          (end - e->Curve()->EndPoint()).SquareLength() <= t2;
-}
-
-void RebuildEdge(CCoedgeEx* c) {
-  if (!c || !c->Edge() || !c->Face() || !c->Curve()) return;
-  CCurve3d* k = CImageCurve3d::CreateImageCurve(c->Curve(), c->Face()->Surface(), false);
-  if (!k) return;
-  CCurve3d* old = c->Edge()->Curve();
-  if (old && CVec3Angle(k->StartVt(), old->StartVt()) > kPi / 2) k->Reverse();
-  c->Edge()->SetCurve(k);
 }
 
 bool FirstCrossing(CCurve2d* a, CCurve2d* b, double& ta, double& tb) {
@@ -68,7 +54,8 @@ bool CRoofBuilder::getOrderredOuterLoop(CBrepBody* body,
   if (!body) return false;
   std::vector<CEdge*> boundary;
   for (int e = 0; e < body->EdgeCount(); ++e)
-    if (IsOpen(body->GetEdge(e)) && !body->GetEdge(e)->IsOrphan()) boundary.push_back(body->GetEdge(e));
+    if (IsOpen(body->GetEdge(e)) && !body->GetEdge(e)->IsOrphan())
+      boundary.push_back(body->GetEdge(e));
   const double tol = body->DistEpsilon() + 1e-6;
   std::vector<bool> visited(boundary.size(), false);
   std::vector<std::vector<CEdge*>> chains(1);
@@ -192,9 +179,9 @@ void CRoofBuilder::cutZeroFasica(CBrepBody*& body) {
     c->SetCurve(fresh);
     joinZeroFascia(body, static_cast<CCoedgeEx*>(c->GetPrevCoedge()), c, true);
     joinZeroFascia(body, c, static_cast<CCoedgeEx*>(c->GetNextCoedge()), false);
-    RebuildEdge(static_cast<CCoedgeEx*>(c->GetPrevCoedge()));
-    RebuildEdge(c);
-    RebuildEdge(static_cast<CCoedgeEx*>(c->GetNextCoedge()));
+    RebuildEdgeByImage(static_cast<CCoedgeEx*>(c->GetPrevCoedge()));
+    RebuildEdgeByImage(c);
+    RebuildEdgeByImage(static_cast<CCoedgeEx*>(c->GetNextCoedge()));
   }
 }
 

@@ -100,8 +100,7 @@ bool roofEdgeName::Unserialize(GDbArchive& archive) {
 
 bool roofEdgeName::operator==(const roofEdgeName& o) const {
   return edgeSerial == o.edgeSerial && edgeIndex == o.edgeIndex && edgeType == o.edgeType &&
-         subIndex == o.subIndex && position == o.position && face1 == o.face1 &&
-         face2 == o.face2;
+         subIndex == o.subIndex && position == o.position && face1 == o.face1 && face2 == o.face2;
 }
 
 CVariant RoofFaceNameToVariant(const roofFaceName& name) {
@@ -153,13 +152,9 @@ roofEdgeName ReadRoofEdgeName(const CGeometry* entity) {
   return name;
 }
 
-roofEdgeName CRoofBuilder::getRoofEdgeTopoName(CEdge* edge) const {
-  return ReadRoofEdgeName(edge);
-}
+roofEdgeName CRoofBuilder::getRoofEdgeTopoName(CEdge* edge) const { return ReadRoofEdgeName(edge); }
 
-roofFaceName CRoofBuilder::getRoofFaceTopoName(CFace* face) const {
-  return ReadRoofFaceName(face);
-}
+roofFaceName CRoofBuilder::getRoofFaceTopoName(CFace* face) const { return ReadRoofFaceName(face); }
 
 // A merged slope or underside face stands for several footprint edges: its open edges are
 // numbered in the order of their footprint edge indices. The sort is stable so that equal

@@ -157,24 +157,6 @@ CBrepBody* CRoofOffsetShell::genOffsetShellSquare() {
   return m_offsetShell;
 }
 
-namespace {
-
-CCoedgeEx* SomeCoedge(CEdge* edge) {
-  CCoedgeEx* c = edge->GetCoedge(0);
-  return c ? c : edge->GetCoedge(1);
-}
-
-void RebuildEdgeByImage(CCoedgeEx* c) {
-  if (!c || !c->Edge() || !c->Face() || !c->Curve()) return;
-  CCurve3d* k = CImageCurve3d::CreateImageCurve(c->Curve(), c->Face()->Surface(), false);
-  if (!k) return;
-  CCurve3d* old = c->Edge()->Curve();
-  if (old && CVec3Angle(k->StartVt(), old->StartVt()) > kPi / 2) k->Reverse();
-  c->Edge()->SetCurve(k);
-}
-
-}  // namespace
-
 // The offset boundary edge is moved into the plane that holds the top boundary edge and the
 // top face's normal, so that the wall between them stands square to the slope.
 void CRoofOffsetShell::squareCutPair(int offsetEdge, int topEdge) {
@@ -191,8 +173,7 @@ void CRoofOffsetShell::squareCutPair(int offsetEdge, int topEdge) {
   CVec3<double> d = along ? topCurve->StartVt() : topCurve->EndVt() * -1.0;
   CVec3<double> n = fT->Surface()->GetNormal(0, 0);
   CVec3<double> m = d.Cross(n);
-  if (m.Length() <= 2.220446049250313e-16 || !eO->Curve() ||
-      eO->Curve()->Type() != kCurve3dLine)
+  if (m.Length() <= 2.220446049250313e-16 || !eO->Curve() || eO->Curve()->Type() != kCurve3dLine)
     return;
   m = m * (1.0 / m.Length());
   CPlane cut;

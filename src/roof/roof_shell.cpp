@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "ormo/frame.h"
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/bevel.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/curve2d.h"
 #include "ormo/kernel/image_curves.h"
@@ -128,8 +130,7 @@ CBrepBody* CRoofBuilder::genShell() {
       int position = loop->CoedgeCount();
       if (e >= 0) {
         CEdge* edge = body->GetEdge(e);
-        CCurve2d* pcurve =
-            CPreimageCurve2d::CreatePreimageCurve(plane, edge->Curve(), m_eps);
+        CCurve2d* pcurve = CPreimageCurve2d::CreatePreimageCurve(plane, edge->Curve(), m_eps);
         if (!pcurve) {
           loop->Free();
           face->Free();
@@ -221,13 +222,6 @@ CBrepBody* CRoofBuilder::genGable(CBrepBody* shell) {
     if (r->vertical) return nullptr;
   return shell;
 }
-
-}  // namespace ormo
-
-#include "ormo/kernel/arc2d.h"
-#include "ormo/kernel/bevel.h"
-
-namespace ormo {
 
 // The unbounded slope of one edge record: the plane rising at tan(angle) to the left of a line,
 // or the cone over an arc (apex above for an arc bulging out of the roof region).

@@ -12,7 +12,9 @@
 #include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/distance.h"
 #include "ormo/kernel/image_curves.h"
+#include "ormo/kernel/intersect.h"
 #include "ormo/kernel/plane.h"
+#include "ormo/kernel/polygon.h"
 #include "ormo/kernel/tolerance.h"
 #include "roof/roof_internal.h"
 
@@ -176,6 +178,21 @@ void RebuildEdgeFromCoedge(CCoedgeEx* coedge) {
   edge->SetCurve(k);
 }
 
+void RebuildEdgeByImage(CCoedgeEx* c) {
+  if (!c || !c->Edge() || !c->Face() || !c->Face()->Surface() || !c->Curve()) return;
+  CCurve3d* k = CImageCurve3d::CreateImageCurve(c->Curve(), c->Face()->Surface(), false);
+  if (!k) return;
+  CCurve3d* old = c->Edge()->Curve();
+  if (old && CVec3Angle(k->StartVt(), old->StartVt()) > kPi / 2) k->Reverse();
+  c->Edge()->SetCurve(k);
+}
+
+CCoedgeEx* SomeCoedge(CEdge* edge) {
+  if (!edge) return nullptr;
+  CCoedgeEx* c = edge->GetCoedge(0);
+  return c ? c : edge->GetCoedge(1);
+}
+
 void CRoofBuilder::updateEdgeCurve(CCoedgeEx*& coedge) { RebuildEdgeFromCoedge(coedge); }
 
 void CRoofBuilder::updateCoedgeByEdge(CCoedgeEx*& coedge) {
@@ -186,13 +203,6 @@ void CRoofBuilder::updateCoedgeByEdge(CCoedgeEx*& coedge) {
   if (coedge->Curve() && !isSameDirection(coedge->Curve(), p)) p->Reverse();
   coedge->SetCurve(p);
 }
-
-}  // namespace ormo
-
-#include "ormo/kernel/intersect.h"
-#include "ormo/kernel/polygon.h"
-
-namespace ormo {
 
 void CRoofBuilder::updateLoopCurve(CLoopEx* loop) {
   if (!loop) return;
@@ -297,15 +307,7 @@ void CRoofOffsetShell::updateFaceEdges(std::vector<bool>& moved) {
     CLoopEx* loop = m_offsetShell->GetFace(static_cast<int>(i))->GetLoopEx(0);
     if (!loop) continue;
     loop->Repair(g_DistEpsilon);
-    for (int j = 0; j < loop->CoedgeCount(); ++j) {
-      CCoedgeEx* c = loop->GetCoedgeEx(j);
-      if (!c->Edge() || !c->Curve()) continue;
-      CCurve3d* k = CImageCurve3d::CreateImageCurve(c->Curve(), c->Face()->Surface(), false);
-      if (!k) continue;
-      CCurve3d* old = c->Edge()->Curve();
-      if (old && CVec3Angle(k->StartVt(), old->StartVt()) > kPi / 2) k->Reverse();
-      c->Edge()->SetCurve(k);
-    }
+    for (int j = 0; j < loop->CoedgeCount(); ++j) RebuildEdgeByImage(loop->GetCoedgeEx(j));
   }
 }
 

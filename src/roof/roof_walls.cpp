@@ -119,8 +119,8 @@ bool CRoofBuilder::genSideWallsPlumb(CBrepBody*& top, CBrepBody*& offset) {
       int faceIndex = merged->AddFace(face);
       A = ReadRoofEdgeName(T);
       int id = (A.edgeIndex != -1 && !m_edgeIds.empty()) ? m_edgeIds[A.edgeIndex] : 0;
-      WriteRoofFaceName(face, roofFaceName(faceIndex, RoofFaceSide, A.edgeIndex, id, false,
-                                           A.position));
+      WriteRoofFaceName(face,
+                        roofFaceName(faceIndex, RoofFaceSide, A.edgeIndex, id, false, A.position));
       CLoopEx* bound = face->GetLoopEx(0);
       CCoedgeEx* c0 = bound->GetCoedgeEx(0);
       O->SetSide(FreeSide(O), faceIndex, 0, 0);

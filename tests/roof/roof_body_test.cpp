@@ -120,15 +120,15 @@ const double w1 = (v30 - 0.1) / k30;
 const double wSquare = v30 * std::sin(kAngle30) * std::cos(kAngle30);
 INSTANTIATE_TEST_SUITE_P(
     Modes, RoofHipBody,
-    ::testing::Values(
-        BodyCase{"Plumb", 0, 0, 1, 12, 22, 60 * v30, 1.96299},
-        BodyCase{"PlumbFasciaAboveThickness", 1, 0.5, 1, 12, 22, 60 * v30, 1.96299},
-        BodyCase{"Fascia", 1, 0.1, 1, 13, 26, 6 + k30 * HipSlab(w1), 1.83205},
-        BodyCase{"Square", 2, 0.3, 1, 12, 22,
-                 HipSlab(wSquare) / (std::sin(kAngle30) * std::cos(kAngle30)),
-                 std::tan(kAngle30) * 3 + 0.2 * std::cos(kAngle30)},
-        BodyCase{"PlumbScaled", 0, 0, 1000, 12, 22, 60 * v30, 1.96299},
-        BodyCase{"FasciaScaled", 1, 0.1, 1000, 13, 26, 6 + k30 * HipSlab(w1), 1.83205}),
+    ::testing::Values(BodyCase{"Plumb", 0, 0, 1, 12, 22, 60 * v30, 1.96299},
+                      BodyCase{"PlumbFasciaAboveThickness", 1, 0.5, 1, 12, 22, 60 * v30, 1.96299},
+                      BodyCase{"Fascia", 1, 0.1, 1, 13, 26, 6 + k30* HipSlab(w1), 1.83205},
+                      BodyCase{"Square", 2, 0.3, 1, 12, 22,
+                               HipSlab(wSquare) / (std::sin(kAngle30) * std::cos(kAngle30)),
+                               std::tan(kAngle30) * 3 + 0.2 * std::cos(kAngle30)},
+                      BodyCase{"PlumbScaled", 0, 0, 1000, 12, 22, 60 * v30, 1.96299},
+                      BodyCase{"FasciaScaled", 1, 0.1, 1000, 13, 26, 6 + k30* HipSlab(w1),
+                               1.83205}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RoofBody, HipRoofNames) {
@@ -141,8 +141,8 @@ TEST(RoofBody, HipRoofNames) {
     roofFaceName n = builder->getRoofFaceTopoName(body->GetFace(f));
     if (n.faceType == RoofFaceSlope) {
       ++slopes;
-      EXPECT_EQ(n, roofFaceName(n.faceIndex, RoofFaceSlope, n.edgeIndex, 10 + n.edgeIndex,
-                                false, 0));
+      EXPECT_EQ(n,
+                roofFaceName(n.faceIndex, RoofFaceSlope, n.edgeIndex, 10 + n.edgeIndex, false, 0));
       EXPECT_EQ(n.faceIndex, n.edgeIndex);  // one skeleton face per edge, in edge order
     } else if (n.faceType == RoofFaceBottom) {
       ++bottoms;
@@ -332,12 +332,10 @@ TEST_P(RoofPlanBody, VolumeIsAreaTimesOffset) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, RoofPlanBody,
-    ::testing::Values(AreaCase{"LShape", {{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}},
-                               {}, 64},
-                      AreaCase{"Hole",
-                               {{0, 0}, {20, 0}, {20, 12}, {0, 12}},
-                               {{8, 4}, {8, 8}, {12, 8}, {12, 4}},
-                               224}),
+    ::testing::Values(
+        AreaCase{"LShape", {{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}}, {}, 64},
+        AreaCase{
+            "Hole", {{0, 0}, {20, 0}, {20, 12}, {0, 12}}, {{8, 4}, {8, 8}, {12, 8}, {12, 4}}, 224}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RoofBody, HoleWallsCarryHoleEdges) {

@@ -1,5 +1,6 @@
 #include "roof_fixtures.h"
 
+#include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/line2d.h"
 
 namespace ormo::roof_test {
@@ -24,13 +25,11 @@ std::unique_ptr<CRoofBuilder> MakeBuilder(const CPolygon* footprint, const RoofI
   std::vector<int> ids;
   if (in.withIds)
     for (int i = 0; i < n; ++i) ids.push_back(10 + i);
-  return std::make_unique<CRoofBuilder>(in.frame, footprint, angles, heights, in.thickness,
-                                        in.mode, in.fascia, ids);
+  return std::make_unique<CRoofBuilder>(in.frame, footprint, angles, heights, in.thickness, in.mode,
+                                        in.fascia, ids);
 }
 
 }  // namespace ormo::roof_test
-
-#include "ormo/kernel/arc2d.h"
 
 namespace ormo::roof_test {
 
@@ -38,8 +37,8 @@ CPolygon* RectangleWithArc() {
   CPolygon* polygon = new CPolygon;
   CLoop* loop = new CLoop;
   loop->AddCurve(new CLine2d(CVec2<double>(0, 0), CVec2<double>(10, 0)), false);
-  loop->AddCurve(
-      new CArc2d(CVec2<double>(10, 3), CVec2<double>(10, 0), CVec2<double>(10, 6), 1), false);
+  loop->AddCurve(new CArc2d(CVec2<double>(10, 3), CVec2<double>(10, 0), CVec2<double>(10, 6), 1),
+                 false);
   loop->AddCurve(new CLine2d(CVec2<double>(10, 6), CVec2<double>(0, 6)), false);
   loop->AddCurve(new CLine2d(CVec2<double>(0, 6), CVec2<double>(0, 0)), false);
   polygon->AddLoop(loop, true);

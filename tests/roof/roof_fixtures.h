@@ -48,9 +48,7 @@ struct RoofBuilderAccess {
     b.topoNamingEaveFaces(body);
   }
   static const std::vector<tLine*>& edges(const CRoofBuilder& b) { return b.m_edges; }
-  static const std::vector<std::vector<tLine*>*>& rings(const CRoofBuilder& b) {
-    return b.m_rings;
-  }
+  static const std::vector<std::vector<tLine*>*>& rings(const CRoofBuilder& b) { return b.m_rings; }
   static const std::vector<int>& gableLoops(const CRoofBuilder& b) { return b.m_gableLoops; }
   static CPolygon* offsetPolygon(const CRoofBuilder& b) { return b.m_offsetPolygon; }
   static CPolygon* workPolygon(const CRoofBuilder& b) { return b.m_workPolygon; }

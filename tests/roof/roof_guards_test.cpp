@@ -88,8 +88,8 @@ TEST(RoofGuards, RefusedArrowLeavesTheTurnedEdge) {
   arrow.point = CVec2<double>(2, 0);
   arrow.direction = CVec2<double>(-0.1, 1);
   arrow.angle = 0.5;
-  CRoofBuilder builder(CCoord3<double>(), footprint.get(), {0.5, 0.5, 0.5, 0.5}, {0, 0, 0, 0},
-                       0.2, 0, 0, {}, {arrow});
+  CRoofBuilder builder(CCoord3<double>(), footprint.get(), {0.5, 0.5, 0.5, 0.5}, {0, 0, 0, 0}, 0.2,
+                       0, 0, {}, {arrow});
   EXPECT_EQ(builder.CreateRoof(), nullptr);
   EXPECT_EQ(builder.getError(), CRoofBuilder::kSlopeArrow);
   CCurve2d* edge = RoofBuilderAccess::workPolygon(builder)->GetCurve(0, 0);
@@ -105,8 +105,8 @@ TEST(RoofGuards, UnbuiltFeaturesFail) {
     std::vector<double> heights;
   };
   Owned<CPolygon> footprint(Rectangle(10, 6));
-  for (const Case& c : {Case{{0.5, 1.57, 0.5, 1.57}, {0, 0, 0, 0}},  // gables
-                        Case{{0.5, 0.5, 0.5, 0.5}, {0.3, 0, 0, 0}},   // a raised edge
+  for (const Case& c : {Case{{0.5, 1.57, 0.5, 1.57}, {0, 0, 0, 0}},      // gables
+                        Case{{0.5, 0.5, 0.5, 0.5}, {0.3, 0, 0, 0}},      // a raised edge
                         Case{{0.5, 0.5, 0.5, 0.5}, {-0.3, 0, 0, 0}}}) {  // a lowered edge
     RoofInput in;
     in.angles = c.angles;

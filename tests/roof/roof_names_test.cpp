@@ -38,8 +38,13 @@ TEST(RoofNames, StoredSizesAndDefaultBytes) {
 
 TEST(RoofNames, FaceNameBytes) {
   roofFaceName name(3, RoofFaceBottom, 2, 12, true, 0);
-  EXPECT_EQ(Hex(RoofFaceNameToVariant(name)), "03000000" "01000000" "02000000" "0C000000" "01"
-                                              "00000000");
+  EXPECT_EQ(Hex(RoofFaceNameToVariant(name)),
+            "03000000"
+            "01000000"
+            "02000000"
+            "0C000000"
+            "01"
+            "00000000");
 }
 
 TEST(RoofNames, RoundTripsAndReplacement) {

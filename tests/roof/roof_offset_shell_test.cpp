@@ -56,8 +56,8 @@ TEST(RoofOffsets, EqualSlopesTranslateTheShell) {
   }
   for (int e = 0; e < under->EdgeCount(); ++e) {
     EXPECT_EQ(ReadRoofEdgeName(under->GetEdge(e)), ReadRoofEdgeName(top->GetEdge(e)));
-    CVec3<double> d = under->GetEdge(e)->Curve()->StartPoint() -
-                      top->GetEdge(e)->Curve()->StartPoint();
+    CVec3<double> d =
+        under->GetEdge(e)->Curve()->StartPoint() - top->GetEdge(e)->Curve()->StartPoint();
     EXPECT_NEAR(d.Length(), 0.23094, 1e-12);
     EXPECT_NEAR(d.z, -0.23094, 1e-12);
   }

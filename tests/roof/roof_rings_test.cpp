@@ -30,8 +30,8 @@ std::map<int, int> RecordsPerEdge(const CRoofBuilder& b) {
 std::unique_ptr<CRoofBuilder> Prepared(const CPolygon* footprint, std::vector<double> angles,
                                        std::vector<double> heights = {}) {
   if (heights.empty()) heights.assign(angles.size(), 0.0);
-  auto b = std::make_unique<CRoofBuilder>(CCoord3<double>(), footprint, angles, heights, 0.2, 0,
-                                          0.0);
+  auto b =
+      std::make_unique<CRoofBuilder>(CCoord3<double>(), footprint, angles, heights, 0.2, 0, 0.0);
   RoofBuilderAccess::calMinFascia(*b);
   EXPECT_TRUE(RoofBuilderAccess::checkValidation(*b)) << b->getError();
   EXPECT_TRUE(RoofBuilderAccess::createTPolygons(*b)) << b->getError();

@@ -4,11 +4,13 @@
 
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/bevel.h"
+#include "ormo/kernel/curve2d.h"
 #include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
 #include "ormo/kernel/torus.h"
 #include "roof/roof_internal.h"
+#include "roof_fixtures.h"
 #include "support/owned.h"
 
 namespace ormo {
@@ -76,20 +78,14 @@ TEST(RoofRanges, ConeBaseCurveStopsAtZero) {
 }
 
 }  // namespace
-}  // namespace ormo
-
-#include "roof_fixtures.h"
-#include "ormo/kernel/curve2d.h"
-
-namespace ormo {
 namespace {
 
 // A line edge's slope rises at tan(angle) to its left; an arc bulging out of the outline gets
 // the cone with its apex above, R·tan(angle) high.
 TEST(RoofRawSlopes, PlaneAndCone) {
   Owned<CPolygon> footprint(roof_test::RectangleWithArc());
-  CRoofBuilder builder(CCoord3<double>(), footprint.get(), {0.5, 0.5, 0.5, 0.5}, {0, 0, 0, 0},
-                       0.2, 0, 0);
+  CRoofBuilder builder(CCoord3<double>(), footprint.get(), {0.5, 0.5, 0.5, 0.5}, {0, 0, 0, 0}, 0.2,
+                       0, 0);
   ASSERT_TRUE(RoofBuilderAccess::createTPolygons(builder));
   Owned<CSurface> plane(RoofBuilderAccess::genRawSlopeSurface(builder, 0));
   ASSERT_EQ(plane->Type(), kSurfacePlane);

@@ -6,13 +6,13 @@
 #include <cfloat>
 #include <string>
 
+#include <cmath>
 #include "ormo/kernel/curve2d.h"
 #include "ormo/kernel/tolerance.h"
+#include "ormo/kernel/vec.h"
 #include "roof_fixtures.h"
 #include "support/owned.h"
 #include "support/solid_checks.h"
-#include "ormo/kernel/vec.h"
-#include <cmath>
 
 namespace ormo {
 namespace {
@@ -58,12 +58,11 @@ TEST_P(RoofCounts, MismatchIsError6) {
   EXPECT_EQ(builder.CreateRoof(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, RoofCounts,
-    ::testing::Values(CountCase{"TwoAngles", {0.5, 0.5}, {0, 0}, {}},
-                      CountCase{"TwoHeights", {0.5, 0.5, 0.5}, {0, 0}, {}},
-                      CountCase{"TwoIds", {0.5, 0.5, 0.5}, {0, 0, 0}, {1, 2}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Counts, RoofCounts,
+                         ::testing::Values(CountCase{"TwoAngles", {0.5, 0.5}, {0, 0}, {}},
+                                           CountCase{"TwoHeights", {0.5, 0.5, 0.5}, {0, 0}, {}},
+                                           CountCase{"TwoIds", {0.5, 0.5, 0.5}, {0, 0, 0}, {1, 2}}),
+                         [](const auto& info) { return info.param.name; });
 
 struct AngleCase {
   std::string name;
@@ -82,13 +81,12 @@ TEST_P(RoofAngleSigns, ConstructorSignTest) {
   EXPECT_EQ(builder.getError(), c.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signs, RoofAngleSigns,
-    ::testing::Values(AngleCase{"Mixed", {0.5, -0.5, 0.5}, 5},
-                      AngleCase{"MixedBeside89", {0.5, 1.56, -0.5, 0.5}, 5},
-                      AngleCase{"SteepOnesLeftOut", {0.5, 1.5705, -1.5705}, 0},
-                      AngleCase{"ZeroAmongPositive", {0.5, 0, 0.5}, 5}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Signs, RoofAngleSigns,
+                         ::testing::Values(AngleCase{"Mixed", {0.5, -0.5, 0.5}, 5},
+                                           AngleCase{"MixedBeside89", {0.5, 1.56, -0.5, 0.5}, 5},
+                                           AngleCase{"SteepOnesLeftOut", {0.5, 1.5705, -1.5705}, 0},
+                                           AngleCase{"ZeroAmongPositive", {0.5, 0, 0.5}, 5}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(RoofValidation, SteepNegativeEdgeIsVerticalNotNegative) {
   Owned<CPolygon> triangle(Triangle());
@@ -99,8 +97,8 @@ TEST(RoofValidation, SteepNegativeEdgeIsVerticalNotNegative) {
 
 TEST(RoofValidation, VerticalBoundAndModes) {
   Owned<CPolygon> triangle(Triangle());
-  CRoofBuilder vertical(kIdentity, triangle.get(), {0.5, 1.562069680534925, 0.5}, {0, 0, 0},
-                        0.2, 7, 0);
+  CRoofBuilder vertical(kIdentity, triangle.get(), {0.5, 1.562069680534925, 0.5}, {0, 0, 0}, 0.2, 7,
+                        0);
   const tLine* r = RoofBuilderAccess::edges(vertical)[1];
   EXPECT_TRUE(r->vertical);
   EXPECT_EQ(r->angle, 1.5706217938696971);
@@ -135,8 +133,7 @@ class RoofChecks : public ::testing::TestWithParam<CheckCase> {};
 TEST_P(RoofChecks, CheckValidation) {
   const CheckCase& c = GetParam();
   Owned<CPolygon> footprint(RectangleWithArc());
-  CRoofBuilder builder(kIdentity, footprint.get(), c.angles, c.heights, c.thickness, c.mode,
-                       0.1);
+  CRoofBuilder builder(kIdentity, footprint.get(), c.angles, c.heights, c.thickness, c.mode, 0.1);
   ASSERT_EQ(builder.getError(), 0);
   EXPECT_EQ(RoofBuilderAccess::checkValidation(builder), c.error == 0);
   EXPECT_EQ(builder.getError(), c.error);
@@ -155,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"NegativeHeightMode0", k4, {0, -0.2, 0, 0}, 0.2, 0, 0},
                       CheckCase{"NegativeHeightMode1", k4, {0, -0.2, 0, 0}, 0.2, 1, 9},
                       CheckCase{"NegativeHeightMode2", k4, {0, -0.2, 0, 0}, 0.2, 2, 9},
-                      CheckCase{"VerticalWithHeight", {0.5, 0.5, 1.57, 0.5}, {0, 0, 0.2, 0},
-                                0.2, 0, 7}),
+                      CheckCase{
+                          "VerticalWithHeight", {0.5, 0.5, 1.57, 0.5}, {0, 0, 0.2, 0}, 0.2, 0, 7}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RoofValidation, CollinearLinesAreError3AfterThickness) {
@@ -191,8 +188,8 @@ class RoofArrows : public ::testing::TestWithParam<ArrowCase> {};
 TEST_P(RoofArrows, RefusedArrows) {
   const ArrowCase& c = GetParam();
   Owned<CPolygon> footprint(RectangleWithArc());
-  CRoofBuilder builder(kIdentity, footprint.get(), {0.5, 0.5, 0.5, 0.5}, {0, 0, 0, 0}, 0.2, 0,
-                       0, {}, {c.arrow});
+  CRoofBuilder builder(kIdentity, footprint.get(), {0.5, 0.5, 0.5, 0.5}, {0, 0, 0, 0}, 0.2, 0, 0,
+                       {}, {c.arrow});
   EXPECT_EQ(builder.CreateRoof(), nullptr);
   EXPECT_EQ(builder.getError(), c.error);
 }
@@ -203,15 +200,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ArrowCase{"IndexMinusOne", MakeArrow(-1, {5, 0}, {0, 1}, 0.5), 24},
                       ArrowCase{"IndexCount", MakeArrow(4, {5, 0}, {0, 1}, 0.5), 24},
                       // Counter-clockwise from the left normal, standing on the first half.
-                      ArrowCase{"CounterClockwiseOnFirstHalf",
-                                MakeArrow(0, {2, 0}, {-0.1, 1}, 0.5), 24},
+                      ArrowCase{"CounterClockwiseOnFirstHalf", MakeArrow(0, {2, 0}, {-0.1, 1}, 0.5),
+                                24},
                       ArrowCase{"AngleZero", MakeArrow(0, {5, 0}, {0, 1}, 0), 5}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RoofValidation, ArrowIndexOutsideTouchesNoRecord) {
   Owned<CPolygon> footprint(Rectangle(10, 6));
-  CRoofBuilder builder(kIdentity, footprint.get(), {0.5, 0.5, 0.5, 0.5}, {0, 0, 0, 0}, 0.2, 0,
-                       0, {}, {MakeArrow(4, {5, 0}, {0, 1}, 0.9)});
+  CRoofBuilder builder(kIdentity, footprint.get(), {0.5, 0.5, 0.5, 0.5}, {0, 0, 0, 0}, 0.2, 0, 0,
+                       {}, {MakeArrow(4, {5, 0}, {0, 1}, 0.9)});
   EXPECT_FALSE(RoofBuilderAccess::initSlopeArrow(builder));
   for (const tLine* r : RoofBuilderAccess::edges(builder)) EXPECT_EQ(r->angle, 0.5);
   EXPECT_EQ(builder.CreateRoof(), nullptr);  // refused for good
@@ -219,8 +216,8 @@ TEST(RoofValidation, ArrowIndexOutsideTouchesNoRecord) {
 
 TEST(RoofValidation, AgreeingArrowOnlySetsTheAngle) {
   Owned<CPolygon> footprint(Rectangle(10, 6));
-  CRoofBuilder builder(kIdentity, footprint.get(), {0.5, 0.5, 0.5, 0.5}, {0, 0, 0, 0}, 0.2, 0,
-                       0, {}, {MakeArrow(0, {3, 0}, {0, 1}, 0.9)});
+  CRoofBuilder builder(kIdentity, footprint.get(), {0.5, 0.5, 0.5, 0.5}, {0, 0, 0, 0}, 0.2, 0, 0,
+                       {}, {MakeArrow(0, {3, 0}, {0, 1}, 0.9)});
   EXPECT_TRUE(RoofBuilderAccess::initSlopeArrow(builder));
   EXPECT_EQ(RoofBuilderAccess::edges(builder)[0]->angle, 0.9);
   EXPECT_TRUE(RoofBuilderAccess::hasEdgeHeights(builder));
