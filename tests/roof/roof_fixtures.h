@@ -42,6 +42,16 @@ struct RoofBuilderAccess {
   static CBrepBody* genZeroFasciaBody(CRoofBuilder& b, CBrepBody*& top, CBrepBody*& offset) {
     return b.genZeroFasciaBody(top, offset);
   }
+  static bool orderedLoops(CRoofBuilder& b, CBrepBody* body,
+                           std::vector<std::vector<CCoedgeEx*>>& loops) {
+    return b.getOrderredOuterLoop(body, loops);
+  }
+  static void matchFaceEdgeNames(CRoofBuilder& b, CBrepBody*& source, CBrepBody*& target) {
+    b.matchFaceEdgeNames(source, target);
+  }
+  static bool checkFootprintCompleteness(CRoofBuilder& b, CBrepBody*& body) {
+    return b.checkFootprintCompleteness(body);
+  }
   static bool connectLoop(CRoofBuilder& b, CLoop* loop) { return b.connectLoop(loop); }
   static void handleMergeNaming(CRoofBuilder& b, CBrepBody*& body) { b.handleMergeNaming(body); }
   static void topoNamingEaveFaces(CRoofBuilder& b, CBrepBody*& body) {

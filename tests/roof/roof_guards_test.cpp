@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ormo/kernel/curve2d.h"
+#include "ormo/kernel/curve3d.h"
 #include "roof_fixtures.h"
 #include "support/owned.h"
 
@@ -118,6 +119,93 @@ TEST(RoofGuards, UnbuiltFeaturesFail) {
   auto builder = MakeBuilder(arc.get(), RoofInput());
   EXPECT_EQ(builder->CreateRoof(), nullptr);
   EXPECT_EQ(builder->getError(), CRoofBuilder::kArcEdges);
+}
+
+}  // namespace
+}  // namespace ormo
+
+namespace ormo {
+namespace {
+
+using test::Owned;
+
+Owned<CBrepBody> TopShell(CRoofBuilder& builder) {
+  EXPECT_TRUE(RoofBuilderAccess::prepare(builder));
+  EXPECT_TRUE(RoofBuilderAccess::run(builder));
+  return Owned<CBrepBody>(RoofBuilderAccess::genShell(builder));
+}
+
+// The open boundary as rings in the order each edge's end meets the next; a ring starts with
+// its lowest-indexed boundary edge.
+TEST(RoofLoops, OrderedOuterLoops) {
+  Owned<CPolygon> footprint(roof_test::Rectangle(20, 12));
+  roof_test::AddHole(footprint.get(), {{8, 4}, {8, 8}, {12, 8}, {12, 4}});
+  auto builder = roof_test::MakeBuilder(footprint.get(), roof_test::RoofInput());
+  Owned<CBrepBody> shell = TopShell(*builder);
+  ASSERT_NE(shell, nullptr);
+  std::vector<std::vector<CCoedgeEx*>> loops;
+  ASSERT_TRUE(RoofBuilderAccess::orderedLoops(*builder, shell.get(), loops));
+  ASSERT_EQ(loops.size(), 2u);
+  for (const auto& loop : loops) {
+    ASSERT_EQ(loop.size(), 4u);
+    for (size_t i = 0; i < loop.size(); ++i) {
+      CCoedgeEx* c = loop[i];
+      CCoedgeEx* next = loop[(i + 1) % loop.size()];
+      CCurve3d* curve = shell->GetEdge(c->GetEdgeIndex())->Curve();
+      CCurve3d* nextCurve = shell->GetEdge(next->GetEdgeIndex())->Curve();
+      CVec3<double> end = c->GetEdgeSameDir() ? curve->EndPoint() : curve->StartPoint();
+      CVec3<double> start =
+          next->GetEdgeSameDir() ? nextCurve->StartPoint() : nextCurve->EndPoint();
+      EXPECT_NEAR((end - start).Length(), 0, 1e-9);
+    }
+  }
+  std::vector<std::vector<CCoedgeEx*>> none;
+  EXPECT_FALSE(RoofBuilderAccess::orderedLoops(*builder, nullptr, none));
+}
+
+// Names carried over from a body to one rebuilt from it: faces on the same surfaces, edges on
+// the same curves.
+TEST(RoofLoops, MatchFaceEdgeNamesCopiesByGeometry) {
+  Owned<CPolygon> footprint(roof_test::Rectangle(10, 6));
+  auto builder = roof_test::MakeBuilder(footprint.get(), roof_test::RoofInput());
+  Owned<CBrepBody> shell = TopShell(*builder);
+  ASSERT_NE(shell, nullptr);
+  CBrepBody* source = shell.get();
+  CBrepBody* target = new CBrepBody(*source);
+  Owned<CBrepBody> owned(target);
+  for (int f = 0; f < target->FaceCount(); ++f) target->GetFace(f)->ClearProperties();
+  for (int e = 0; e < target->EdgeCount(); ++e) target->GetEdge(e)->ClearProperties();
+  RoofBuilderAccess::matchFaceEdgeNames(*builder, source, target);
+  for (int f = 0; f < target->FaceCount(); ++f)
+    EXPECT_EQ(ReadRoofFaceName(target->GetFace(f)), ReadRoofFaceName(source->GetFace(f)));
+  for (int e = 0; e < target->EdgeCount(); ++e)
+    EXPECT_EQ(ReadRoofEdgeName(target->GetEdge(e)), ReadRoofEdgeName(source->GetEdge(e)));
+}
+
+// With arrows and ids, every footprint edge must name some face; without arrows the test
+// always passes.
+TEST(RoofLoops, FootprintCompleteness) {
+  Owned<CPolygon> footprint(roof_test::Rectangle(10, 6));
+  CRoofBuilder::slopeArrow arrow;
+  arrow.edgeIndex = 0;
+  arrow.point = CVec2<double>(5, 0);
+  arrow.direction = CVec2<double>(0, 1);
+  arrow.angle = 0.5;
+  CRoofBuilder withArrow(CCoord3<double>(), footprint.get(), {0.5, 0.5, 0.5, 0.5},
+                         {0, 0, 0, 0}, 0.2, 0, 0, {1, 2, 3, 4}, {arrow});
+  auto plain = roof_test::MakeBuilder(footprint.get(), roof_test::RoofInput());
+  Owned<CBrepBody> shell = TopShell(*plain);
+  ASSERT_NE(shell, nullptr);
+  CBrepBody* body = shell.get();
+  EXPECT_TRUE(RoofBuilderAccess::checkFootprintCompleteness(withArrow, body));
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    roofFaceName n = ReadRoofFaceName(body->GetFace(f));
+    if (n.edgeIndex == 2) n.edgeIndex = 1;
+    WriteRoofFaceName(body->GetFace(f), n);
+  }
+  EXPECT_TRUE(RoofBuilderAccess::checkFootprintCompleteness(*plain, body));
+  EXPECT_FALSE(RoofBuilderAccess::checkFootprintCompleteness(withArrow, body));
+  EXPECT_EQ(withArrow.getError(), CRoofBuilder::kFootprintNames);
 }
 
 }  // namespace
