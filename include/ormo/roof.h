@@ -254,6 +254,8 @@ class ORMO_API CRoofBuilder {
   // roof_walls.cpp
   bool genSideWallsPlumb(CBrepBody*& top, CBrepBody*& offset);
   bool genSideWallsSquare(CBrepBody*& top, CBrepBody*& offset);
+  bool addSideWall(CBrepBody* merged, CBrepBody* offset, CCoedgeEx* t,
+                   const std::vector<CCoedgeEx*>& offsetLoop, int& position);
 
   double m_eps = 0;       // distance tolerance (g_DistEpsilon at construction)
   double m_looseEps = 0;  // ten times m_eps

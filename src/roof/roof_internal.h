@@ -94,6 +94,13 @@ void RebuildEdgeByImage(CCoedgeEx* coedge);
 // The coedge of side 0 of the edge, else that of side 1; null for an edge without one.
 CCoedgeEx* SomeCoedge(CEdge* edge);
 
+// ---- Side walls (roof_walls.cpp) ----
+
+// The wall surface over an arc top edge T and its partner O (plane curves over arcs), with the
+// underside's steps P and N beside it (either may be null): a vertical cylinder when the radii
+// agree, the cone square to T's slope cone when they differ. Null for other curves.
+CSurface* ArcWallSurface(CEdge* O, CEdge* T, CEdge* P, CEdge* N, double thickness, double eps);
+
 // ---- The underside of the slab (roof_offset_shell.cpp) ----
 
 // Builds the offset shell of one top shell; one object serves one genOffsetShell call.

@@ -6,6 +6,10 @@
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/curve2d.h"
 #include "ormo/kernel/cylinder.h"
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/distance.h"
+#include "ormo/kernel/line3d.h"
+#include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
 #include "ormo/kernel/torus.h"
@@ -94,6 +98,36 @@ TEST(RoofRawSlopes, PlaneAndCone) {
   Owned<CSurface> cone(RoofBuilderAccess::genRawSlopeSurface(builder, 1));
   ASSERT_EQ(cone->Type(), kSurfaceCone);
   EXPECT_NEAR(static_cast<CBevel*>(cone.get())->GetHeight(), 3 * std::tan(0.5), 1e-12);
+}
+
+}  // namespace
+}  // namespace ormo
+
+namespace ormo {
+namespace {
+
+// Plumb offsets keep an arc eave's radius: its wall is the vertical cylinder through both arcs,
+// 1.5 times the drop high either way.
+TEST(RoofArcWalls, PlumbArcWallIsACylinder) {
+  auto arcEdge = [](double z) {
+    CArc2d base(CVec2<double>(0, 0), 3.0, 0.0, kPi / 2, 1);
+    return new CEdge(new CPlaneCurve3d(CVec3<double>(0, 0, z), CVec3<double>(1, 0, 0),
+                                       CVec3<double>(0, 1, 0), &base),
+                     false);
+  };
+  Owned<CEdge> top(arcEdge(0)), under(arcEdge(-0.23));
+  Owned<CSurface> wall(ArcWallSurface(under.get(), top.get(), nullptr, nullptr, 0.2, 1e-6));
+  ASSERT_NE(wall, nullptr);
+  ASSERT_EQ(wall->Type(), kSurfaceCylinder);
+  EXPECT_NEAR(wall->GetRangeV().low, -1.5 * 0.23, 1e-12);
+  EXPECT_NEAR(wall->GetRangeV().high, 1.5 * 0.23, 1e-12);
+  for (CEdge* e : {top.get(), under.get()}) {
+    CSurfaceMindist dist(wall.get(), true);
+    ASSERT_TRUE(dist.SetQueryPoint(e->Curve()->GetPoint(1.0)));
+    EXPECT_LT(dist.GetDistance(), 1e-9);
+  }
+  Owned<CEdge> line(new CEdge(new CLine3d(CVec3<double>(0, 0, 0), CVec3<double>(1, 0, 0)), false));
+  EXPECT_EQ(ArcWallSurface(line.get(), top.get(), nullptr, nullptr, 0.2, 1e-6), nullptr);
 }
 
 }  // namespace
