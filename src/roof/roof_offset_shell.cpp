@@ -7,6 +7,7 @@
 #include <map>
 
 #include "ormo/frame.h"
+#include "ormo/kernel/bevel.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/curve2d.h"
 #include "ormo/kernel/curve3d.h"
@@ -173,15 +174,32 @@ void CRoofOffsetShell::squareCutPair(int offsetEdge, int topEdge) {
   CVec3<double> d = along ? topCurve->StartVt() : topCurve->EndVt() * -1.0;
   CVec3<double> n = fT->Surface()->GetNormal(0, 0);
   CVec3<double> m = d.Cross(n);
-  if (m.Length() <= 2.220446049250313e-16 || !eO->Curve() || eO->Curve()->Type() != kCurve3dLine)
+  if (!eO->Curve()) return;
+  // A line eave is cut by the plane through the top edge that holds the top face's normal; an
+  // arc eave by the cone through the slope's base circle whose rulings stand square to the
+  // slope's, long enough to reach the underside.
+  CSurface* cut = nullptr;
+  if (eO->Curve()->Type() == kCurve3dLine) {
+    if (m.Length() <= 2.220446049250313e-16) return;
+    CPlane* plane = new CPlane;
+    plane->Create(p, m * (1.0 / m.Length()));
+    cut = plane;
+  } else if (fT->Surface()->Type() == kSurfaceCone) {
+    CBevel* cone = static_cast<CBevel*>(fT->Surface()->Clone());
+    double theta = std::acos(std::fmax(-1.0, std::fmin(1.0, n.z / n.Length())));
+    cone->SetHeight(-std::tan(kPi / 2 - theta) * cone->GetHeight() / std::tan(theta));
+    CInterval<double> v = cone->GetRangeV();
+    double widen = 1.5 * m_thickness * std::cos(theta);
+    cone->SetRangeV(v.low - widen, v.high + widen);
+    cut = cone;
+  } else {
     return;
-  m = m * (1.0 / m.Length());
-  CPlane cut;
-  cut.Create(p, m);
+  }
+  ScopeGuard releaseCut([&] { cut->Free(); });
   CSurfSurfIntersector intersector;
   intersector.m_distEpsilon = g_DistEpsilon;
   CSurfSurfInt* list = nullptr;
-  intersector.Intersect(fO->Surface(), &cut, &list);
+  intersector.Intersect(fO->Surface(), cut, &list);
   ScopeGuard clear([&] { CSurfSurfIntersector::ClearSurfSurfInt(list); });
   // A cut plane that misses the offset face leaves the pair as it is.
   if (!list || list->kind != 0 || !list->pcurve1) return;
