@@ -131,7 +131,8 @@ bool CRoofBuilder::initSlopeArrow() {
 
 bool CRoofBuilder::checkValidation() {
   // Written so that a thickness that is not a number fails too.
-  if (!(m_thickness >= m_eps) || m_thickness > kModelSizeLimit) {
+  // The fascia is a slab dimension too: one that is not a number has no cut to give.
+  if (!(m_thickness >= m_eps) || m_thickness > kModelSizeLimit || std::isnan(m_fasciaDepth)) {
     m_error = kThickness;
     return false;
   }
