@@ -25,9 +25,9 @@
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/tolerance.h"
 #include "ormo/kernel/track.h"
+#include "ormo/pipe.h"
 #include "ormo/road.h"
 #include "ormo/roof.h"
-#include "ormo/pipe.h"
 
 namespace {
 

@@ -37,8 +37,7 @@ bool SameEnds(const CVec2<double>& a0, const CVec2<double>& a1, const CVec2<doub
 
 bool SameEnds(const CCurve3d* a, const CCurve3d* b, double tol) {
   double t2 = tol * tol;
-  CVec3<double> a0 = a->StartPoint(), a1 = a->EndPoint(), b0 = b->StartPoint(),
-                b1 = b->EndPoint();
+  CVec3<double> a0 = a->StartPoint(), a1 = a->EndPoint(), b0 = b->StartPoint(), b1 = b->EndPoint();
   return ((a0 - b0).SquareLength() <= t2 && (a1 - b1).SquareLength() <= t2) ||
          ((a0 - b1).SquareLength() <= t2 && (a1 - b0).SquareLength() <= t2);
 }
@@ -161,8 +160,8 @@ CSurface* ArcWallSurface(CEdge* O, CEdge* T, CEdge* P, CEdge* N, double thicknes
     return nullptr;
   const CArc2d* oArc = static_cast<const CArc2d*>(oc->GetCurve2d());
   const CArc2d* tArc = static_cast<const CArc2d*>(tc->GetCurve2d());
-  double tol = g_DistEpsilon != 0 ? g_DistEpsilon
-                                  : std::fmax(1e-12 * std::fabs(oArc->Radius()), 1e-12);
+  double tol =
+      g_DistEpsilon != 0 ? g_DistEpsilon : std::fmax(1e-12 * std::fabs(oArc->Radius()), 1e-12);
   if (std::fabs(tArc->Radius() - oArc->Radius()) > tol) {
     CFace* face = T->GetFace(0) ? T->GetFace(0) : T->GetFace(1);
     if (!face || face->Surface()->Type() != kSurfaceCone) return nullptr;
@@ -188,9 +187,8 @@ CSurface* ArcWallSurface(CEdge* O, CEdge* T, CEdge* P, CEdge* N, double thicknes
     if (step && step->Curve())
       h = std::max({h, std::fabs(zT - step->Curve()->StartPoint().z),
                     std::fabs(zT - step->Curve()->EndPoint().z)});
-  CCylinder* wall =
-      new CCylinder(frame.X, frame.Y, frame.Z, frame.origin, CInterval<double>(-1.5 * h, 1.5 * h),
-                    base);
+  CCylinder* wall = new CCylinder(frame.X, frame.Y, frame.Z, frame.origin,
+                                  CInterval<double>(-1.5 * h, 1.5 * h), base);
   CVec3<double> s = oc->StartPoint(), e = oc->EndPoint();
   CInterval<double> r = base->GetRange();
   CVec3<double> m = oc->GetPoint(0.5 * (r.low + r.high));
@@ -290,8 +288,7 @@ bool CRoofBuilder::addSideWall(CBrepBody* merged, CBrepBody* offset, CCoedgeEx* 
   surface = nullptr;
   CLoopEx* loop = new CLoopEx;
   for (CCurve3d* curve : wall.curves) {
-    CCurve2d* pcurve =
-        CPreimageCurve2d::CreatePreimageCurve(face->Surface(), curve, g_DistEpsilon);
+    CCurve2d* pcurve = CPreimageCurve2d::CreatePreimageCurve(face->Surface(), curve, g_DistEpsilon);
     if (!pcurve) {
       loop->Free();
       face->Free();

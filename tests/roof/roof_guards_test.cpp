@@ -191,8 +191,8 @@ TEST(RoofLoops, FootprintCompleteness) {
   arrow.point = CVec2<double>(5, 0);
   arrow.direction = CVec2<double>(0, 1);
   arrow.angle = 0.5;
-  CRoofBuilder withArrow(CCoord3<double>(), footprint.get(), {0.5, 0.5, 0.5, 0.5},
-                         {0, 0, 0, 0}, 0.2, 0, 0, {1, 2, 3, 4}, {arrow});
+  CRoofBuilder withArrow(CCoord3<double>(), footprint.get(), {0.5, 0.5, 0.5, 0.5}, {0, 0, 0, 0},
+                         0.2, 0, 0, {1, 2, 3, 4}, {arrow});
   auto plain = roof_test::MakeBuilder(footprint.get(), roof_test::RoofInput());
   Owned<CBrepBody> shell = TopShell(*plain);
   ASSERT_NE(shell, nullptr);

@@ -276,17 +276,17 @@ TEST_P(RoofBadInput, NullWithCode) {
 
 const double kNaN = std::nan("");
 const std::vector<CVec2<double>> kBox{{0, 0}, {10, 0}, {10, 6}, {0, 6}};
-const CCoord3<double> kFar(CVec3<double>(1e9, 0, 0), CVec3<double>(1, 0, 0),
-                           CVec3<double>(0, 1, 0), CVec3<double>(0, 0, 1));
+const CCoord3<double> kFar(CVec3<double>(1e9, 0, 0), CVec3<double>(1, 0, 0), CVec3<double>(0, 1, 0),
+                           CVec3<double>(0, 0, 1));
 INSTANTIATE_TEST_SUITE_P(
     Bad, RoofBadInput,
-    ::testing::Values(BadCase{"NaNAngle", kBox, kNaN, 0, 0.2, 0.1, kIdentity, 5},
-                      BadCase{"NaNHeight", kBox, 0.5, kNaN, 0.2, 0.1, kIdentity, 9},
-                      BadCase{"NaNThickness", kBox, 0.5, 0, kNaN, 0.1, kIdentity, 8},
-                      BadCase{"NaNFascia", kBox, 0.5, 0, 0.2, kNaN, kIdentity, 8},
-                      BadCase{"SelfCrossing", {{0, 0}, {10, 6}, {10, 0}, {0, 6}}, 0.5, 0, 0.2,
-                              0.1, kIdentity, 4},
-                      BadCase{"FarFrame", kBox, 0.5, 0, 0.2, 0.1, kFar, 4}),
+    ::testing::Values(
+        BadCase{"NaNAngle", kBox, kNaN, 0, 0.2, 0.1, kIdentity, 5},
+        BadCase{"NaNHeight", kBox, 0.5, kNaN, 0.2, 0.1, kIdentity, 9},
+        BadCase{"NaNThickness", kBox, 0.5, 0, kNaN, 0.1, kIdentity, 8},
+        BadCase{"NaNFascia", kBox, 0.5, 0, 0.2, kNaN, kIdentity, 8},
+        BadCase{"SelfCrossing", {{0, 0}, {10, 6}, {10, 0}, {0, 6}}, 0.5, 0, 0.2, 0.1, kIdentity, 4},
+        BadCase{"FarFrame", kBox, 0.5, 0, 0.2, 0.1, kFar, 4}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
