@@ -170,7 +170,7 @@ class ORMO_API CRoofBuilder {
   roofFaceName getRoofFaceTopoName(CFace* face) const;
 
  private:
-  friend struct RoofBuilderAccess;  // the tests' window on the stages
+  friend struct CRoofBuilderTestAccess;  // the tests' window on the stages
 
   // roof_builder.cpp: pipeline, special cases, placement, release
   CBrepBody* handleSpecialCases();

@@ -24,6 +24,19 @@ namespace {
 
 bool BadOption(int option) { return option < 0 || option > 5; }
 
+// All four sides, one after another in the given order, each on the result of the one before.
+template <class Surface, class Extend>
+CSurface* ExtendAllSides(const Surface* surface, const int (&order)[4], double length,
+                         Extend extend) {
+  CSurface* s = surface->Clone();
+  for (int side : order) {
+    CSurface* next = extend(static_cast<Surface*>(s), side, length);
+    s->Free();
+    s = next;
+  }
+  return s;
+}
+
 }  // namespace
 
 CSurface* ExtendPlaneRange(CPlane* plane, int option, double length) {
@@ -40,15 +53,7 @@ CSurface* ExtendPlaneRange(CPlane* plane, int option, double length) {
 CSurface* ExtendCylinderRange(CCylinder* cylinder, int option, double length) {
   if (!cylinder || BadOption(option)) return nullptr;
   if (option == 0) return cylinder->Clone();
-  if (option == 5) {
-    CSurface* s = cylinder->Clone();
-    for (int side : {1, 2, 3, 4}) {
-      CSurface* next = ExtendCylinderRange(static_cast<CCylinder*>(s), side, length);
-      s->Free();
-      s = next;
-    }
-    return s;
-  }
+  if (option == 5) return ExtendAllSides(cylinder, {1, 2, 3, 4}, length, ExtendCylinderRange);
   CCylinder::CylinderStru st = cylinder->GetCylinderStru();
   CCurve2d* base = cylinder->GetDirectrix()->Clone();
   if (option == 1) base->Extend(length, false);
@@ -65,15 +70,7 @@ CSurface* ExtendCylinderRange(CCylinder* cylinder, int option, double length) {
 CSurface* ExtendConeRange(CBevel* cone, int option, double length) {
   if (!cone || BadOption(option)) return nullptr;
   if (option == 0) return cone->Clone();
-  if (option == 5) {
-    CSurface* s = cone->Clone();
-    for (int side : {2, 1, 4, 3}) {
-      CSurface* next = ExtendConeRange(static_cast<CBevel*>(s), side, length);
-      s->Free();
-      s = next;
-    }
-    return s;
-  }
+  if (option == 5) return ExtendAllSides(cone, {2, 1, 4, 3}, length, ExtendConeRange);
   CBevel::BevelStru st = cone->GetBevelStru();
   double h = st.height;
   CCurve2d* base = cone->GetBaseCurve()->Clone();

@@ -31,7 +31,7 @@ TEST_F(RoofCoedges, RightAngleGapIsClosedAtTheCorner) {
   Owned<CCoedge> a(Coedge(new CLine2d(CVec2<double>(0, 0), CVec2<double>(10 - g, 0))));
   Owned<CCoedge> b(Coedge(new CLine2d(CVec2<double>(10, g), CVec2<double>(10, 5))));
   EXPECT_NEAR(ExtendLengthOf(a->Curve(), b->Curve()), std::sqrt(2 * g * g) + 0.0001, 1e-12);
-  EXPECT_TRUE(RoofBuilderAccess::connectCoes(*builder, a.get(), b.get(), true));
+  EXPECT_TRUE(CRoofBuilderTestAccess::connectCoes(*builder, a.get(), b.get(), true));
   EXPECT_NEAR(Distance(a->Curve()->EndPoint(), CVec2<double>(10, 0)), 0, 1e-9);
   EXPECT_NEAR(Distance(b->Curve()->StartPoint(), CVec2<double>(10, 0)), 0, 1e-9);
 }
@@ -48,7 +48,7 @@ TEST_F(RoofCoedges, ParallelLinesFail) {
   make(a, b);
   double e = ExtendLengthOf(a->Curve(), b->Curve());
   EXPECT_NEAR(e, 100 * g + 0.0001, 1e-12);
-  EXPECT_FALSE(RoofBuilderAccess::connectCoes(*builder, a.get(), b.get(), true));
+  EXPECT_FALSE(CRoofBuilderTestAccess::connectCoes(*builder, a.get(), b.get(), true));
   EXPECT_NEAR(a->Curve()->Length(), 5 + e, 1e-12);
   EXPECT_NEAR(b->Curve()->Length(), 5 + e, 1e-12);
   make(a, b);
@@ -66,16 +66,16 @@ TEST_F(RoofCoedges, LineCrossingArcTwice) {
   };
   Owned<CCoedge> a(Coedge(new CLine2d(CVec2<double>(-5, 1), CVec2<double>(5, 1))));
   Owned<CCoedge> b(Coedge(arc()));
-  ASSERT_TRUE(RoofBuilderAccess::connectCoes(*builder, a.get(), b.get(), true));
+  ASSERT_TRUE(CRoofBuilderTestAccess::connectCoes(*builder, a.get(), b.get(), true));
   EXPECT_GT(a->Curve()->EndPoint().x, 0);
   EXPECT_NEAR(Distance(a->Curve()->EndPoint(), b->Curve()->StartPoint()), 0, 1e-9);
   Owned<CCoedge> c(Coedge(new CLine2d(CVec2<double>(5, 1), CVec2<double>(-5, 1))));
   Owned<CCoedge> d(Coedge(arc()));
-  ASSERT_TRUE(RoofBuilderAccess::connectCoes(*builder, c.get(), d.get(), false));
+  ASSERT_TRUE(CRoofBuilderTestAccess::connectCoes(*builder, c.get(), d.get(), false));
   EXPECT_GT(c->Curve()->EndPoint().x, 0);  // the crossing nearest the arc's start (3, 0)
   Owned<CCoedge> e(Coedge(new CLine2d(CVec2<double>(5, 1), CVec2<double>(-5, 1))));
   Owned<CCoedge> f(Coedge(arc()));
-  ASSERT_TRUE(RoofBuilderAccess::connectCoes(*builder, e.get(), f.get(), true));
+  ASSERT_TRUE(CRoofBuilderTestAccess::connectCoes(*builder, e.get(), f.get(), true));
   EXPECT_LT(e->Curve()->EndPoint().x, 0);  // the crossing nearest the line's end (-5, 1)
 }
 
@@ -127,7 +127,7 @@ TEST_F(RoofCoedges, ConnectLoopClosesATriangle) {
   loop->AddCurve(new CLine2d(CVec2<double>(0, 0), CVec2<double>(9, 0)), false);
   loop->AddCurve(new CLine2d(CVec2<double>(10, 1), CVec2<double>(5, 6)), false);
   loop->AddCurve(new CLine2d(CVec2<double>(5, 6), CVec2<double>(0, 0)), false);
-  EXPECT_TRUE(RoofBuilderAccess::connectLoop(*builder, loop.get()));
+  EXPECT_TRUE(CRoofBuilderTestAccess::connectLoop(*builder, loop.get()));
   EXPECT_TRUE(loop->IsClosed());
 }
 
@@ -151,22 +151,22 @@ class RoofCoedgeVariants : public ::testing::Test {
 TEST_F(RoofCoedgeVariants, MinTWithoutMeetingTest) {
   Owned<CCoedge> a(new CCoedge(new CLine2d(CVec2<double>(0, 0), CVec2<double>(6, 0)), false));
   Owned<CCoedge> b(new CCoedge(new CLine2d(CVec2<double>(5, -1), CVec2<double>(5, 4)), false));
-  EXPECT_TRUE(RoofBuilderAccess::connectCoesMinT(*builder, a.get(), b.get()));
+  EXPECT_TRUE(CRoofBuilderTestAccess::connectCoesMinT(*builder, a.get(), b.get()));
   EXPECT_NEAR((a->Curve()->EndPoint() - CVec2<double>(5, 0)).Length(), 0, 1e-12);
   EXPECT_NEAR((b->Curve()->StartPoint() - CVec2<double>(5, 0)).Length(), 0, 1e-12);
   Owned<CCoedge> c(new CCoedge(new CLine2d(CVec2<double>(0, 0), CVec2<double>(4, 0)), false));
-  EXPECT_FALSE(RoofBuilderAccess::connectCoesMinT(*builder, c.get(), b.get()));
+  EXPECT_FALSE(CRoofBuilderTestAccess::connectCoesMinT(*builder, c.get(), b.get()));
 }
 
 // The fixed curve's end is carried onto the other curve, lengthening it when it falls short.
 TEST_F(RoofCoedgeVariants, FixedCoedgeStays) {
   Owned<CCoedge> a(new CCoedge(new CLine2d(CVec2<double>(0, 0), CVec2<double>(3, 0)), false));
   Owned<CCoedge> b(new CCoedge(new CLine2d(CVec2<double>(5, 0), CVec2<double>(9, 0)), false));
-  EXPECT_TRUE(RoofBuilderAccess::connectCoesByFixedCoe(*builder, a.get(), b.get(), true));
+  EXPECT_TRUE(CRoofBuilderTestAccess::connectCoesByFixedCoe(*builder, a.get(), b.get(), true));
   EXPECT_NEAR((a->Curve()->EndPoint() - CVec2<double>(3, 0)).Length(), 0, 1e-12);
   EXPECT_NEAR((b->Curve()->StartPoint() - CVec2<double>(3, 0)).Length(), 0, 1e-9);
   Owned<CCoedge> off(new CCoedge(new CLine2d(CVec2<double>(5, 1), CVec2<double>(9, 1)), false));
-  EXPECT_FALSE(RoofBuilderAccess::connectCoesByFixedCoe(*builder, a.get(), off.get(), true));
+  EXPECT_FALSE(CRoofBuilderTestAccess::connectCoesByFixedCoe(*builder, a.get(), off.get(), true));
 }
 
 }  // namespace

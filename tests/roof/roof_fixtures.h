@@ -14,7 +14,7 @@
 namespace ormo {
 
 // The tests' access to the builder's private stages and members.
-struct RoofBuilderAccess {
+struct CRoofBuilderTestAccess {
   static CBrepBody* genShell(CRoofBuilder& b) { return b.genShell(); }
   static bool prepare(CRoofBuilder& b) {
     b.calMinFascia();

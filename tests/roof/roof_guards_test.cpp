@@ -21,8 +21,8 @@ using test::Owned;
 TEST(RoofGuards, ShellWithoutSkeletonFacesIsError11) {
   Owned<CPolygon> footprint(Rectangle(10, 6));
   auto builder = MakeBuilder(footprint.get(), RoofInput());
-  ASSERT_TRUE(RoofBuilderAccess::prepare(*builder));
-  EXPECT_EQ(RoofBuilderAccess::genShell(*builder), nullptr);
+  ASSERT_TRUE(CRoofBuilderTestAccess::prepare(*builder));
+  EXPECT_EQ(CRoofBuilderTestAccess::genShell(*builder), nullptr);
   EXPECT_EQ(builder->getError(), CRoofBuilder::kShell);
 }
 
@@ -33,9 +33,9 @@ struct Shells {
 
 Shells MakeShells(CRoofBuilder& builder) {
   Shells s;
-  EXPECT_TRUE(RoofBuilderAccess::prepare(builder));
-  EXPECT_TRUE(RoofBuilderAccess::run(builder));
-  s.top.reset(RoofBuilderAccess::genShell(builder));
+  EXPECT_TRUE(CRoofBuilderTestAccess::prepare(builder));
+  EXPECT_TRUE(CRoofBuilderTestAccess::run(builder));
+  s.top.reset(CRoofBuilderTestAccess::genShell(builder));
   CRoofOffsetShell generator;
   if (s.top) s.under.reset(generator.genOffsetShell(s.top.get(), 0.2, 0));
   return s;
@@ -56,7 +56,7 @@ TEST(RoofGuards, WallWithoutPartnerFails) {
   }
   CBrepBody* top = s.top.release();
   CBrepBody* under = s.under.release();
-  EXPECT_FALSE(RoofBuilderAccess::genSideWallsPlumb(*builder, top, under));
+  EXPECT_FALSE(CRoofBuilderTestAccess::genSideWallsPlumb(*builder, top, under));
   EXPECT_EQ(under, nullptr);
   Owned<CBrepBody> release(top);
 }
@@ -75,7 +75,7 @@ TEST(RoofGuards, ZeroFasciaRingsThatDoNotPairAreError19) {
   ASSERT_NE(b.top, nullptr);
   CBrepBody* top = b.top.release();
   CBrepBody* under = a.under.release();
-  EXPECT_EQ(RoofBuilderAccess::genZeroFasciaBody(*holedBuilder, top, under), nullptr);
+  EXPECT_EQ(CRoofBuilderTestAccess::genZeroFasciaBody(*holedBuilder, top, under), nullptr);
   EXPECT_EQ(top, nullptr);
   EXPECT_EQ(under, nullptr);
   EXPECT_EQ(holedBuilder->getError(), CRoofBuilder::kZeroFasciaBody);
@@ -93,7 +93,7 @@ TEST(RoofGuards, RefusedArrowLeavesTheTurnedEdge) {
                        0, 0, {}, {arrow});
   EXPECT_EQ(builder.CreateRoof(), nullptr);
   EXPECT_EQ(builder.getError(), CRoofBuilder::kSlopeArrow);
-  CCurve2d* edge = RoofBuilderAccess::workPolygon(builder)->GetCurve(0, 0);
+  CCurve2d* edge = CRoofBuilderTestAccess::workPolygon(builder)->GetCurve(0, 0);
   EXPECT_GT(std::fabs(edge->StartVt().y), 1e-3);
   EXPECT_EQ(footprint->GetCurve(0, 0)->StartVt().y, 0);
   EXPECT_EQ(builder.CreateRoof(), nullptr);
@@ -130,9 +130,9 @@ namespace {
 using test::Owned;
 
 Owned<CBrepBody> TopShell(CRoofBuilder& builder) {
-  EXPECT_TRUE(RoofBuilderAccess::prepare(builder));
-  EXPECT_TRUE(RoofBuilderAccess::run(builder));
-  return Owned<CBrepBody>(RoofBuilderAccess::genShell(builder));
+  EXPECT_TRUE(CRoofBuilderTestAccess::prepare(builder));
+  EXPECT_TRUE(CRoofBuilderTestAccess::run(builder));
+  return Owned<CBrepBody>(CRoofBuilderTestAccess::genShell(builder));
 }
 
 // The open boundary as rings in the order each edge's end meets the next; a ring starts with
@@ -144,7 +144,7 @@ TEST(RoofLoops, OrderedOuterLoops) {
   Owned<CBrepBody> shell = TopShell(*builder);
   ASSERT_NE(shell, nullptr);
   std::vector<std::vector<CCoedgeEx*>> loops;
-  ASSERT_TRUE(RoofBuilderAccess::orderedLoops(*builder, shell.get(), loops));
+  ASSERT_TRUE(CRoofBuilderTestAccess::orderedLoops(*builder, shell.get(), loops));
   ASSERT_EQ(loops.size(), 2u);
   for (const auto& loop : loops) {
     ASSERT_EQ(loop.size(), 4u);
@@ -160,7 +160,7 @@ TEST(RoofLoops, OrderedOuterLoops) {
     }
   }
   std::vector<std::vector<CCoedgeEx*>> none;
-  EXPECT_FALSE(RoofBuilderAccess::orderedLoops(*builder, nullptr, none));
+  EXPECT_FALSE(CRoofBuilderTestAccess::orderedLoops(*builder, nullptr, none));
 }
 
 // Names carried over from a body to one rebuilt from it: faces on the same surfaces, edges on
@@ -175,7 +175,7 @@ TEST(RoofLoops, MatchFaceEdgeNamesCopiesByGeometry) {
   Owned<CBrepBody> owned(target);
   for (int f = 0; f < target->FaceCount(); ++f) target->GetFace(f)->ClearProperties();
   for (int e = 0; e < target->EdgeCount(); ++e) target->GetEdge(e)->ClearProperties();
-  RoofBuilderAccess::matchFaceEdgeNames(*builder, source, target);
+  CRoofBuilderTestAccess::matchFaceEdgeNames(*builder, source, target);
   for (int f = 0; f < target->FaceCount(); ++f)
     EXPECT_EQ(ReadRoofFaceName(target->GetFace(f)), ReadRoofFaceName(source->GetFace(f)));
   for (int e = 0; e < target->EdgeCount(); ++e)
@@ -197,14 +197,14 @@ TEST(RoofLoops, FootprintCompleteness) {
   Owned<CBrepBody> shell = TopShell(*plain);
   ASSERT_NE(shell, nullptr);
   CBrepBody* body = shell.get();
-  EXPECT_TRUE(RoofBuilderAccess::checkFootprintCompleteness(withArrow, body));
+  EXPECT_TRUE(CRoofBuilderTestAccess::checkFootprintCompleteness(withArrow, body));
   for (int f = 0; f < body->FaceCount(); ++f) {
     roofFaceName n = ReadRoofFaceName(body->GetFace(f));
     if (n.edgeIndex == 2) n.edgeIndex = 1;
     WriteRoofFaceName(body->GetFace(f), n);
   }
-  EXPECT_TRUE(RoofBuilderAccess::checkFootprintCompleteness(*plain, body));
-  EXPECT_FALSE(RoofBuilderAccess::checkFootprintCompleteness(withArrow, body));
+  EXPECT_TRUE(CRoofBuilderTestAccess::checkFootprintCompleteness(*plain, body));
+  EXPECT_FALSE(CRoofBuilderTestAccess::checkFootprintCompleteness(withArrow, body));
   EXPECT_EQ(withArrow.getError(), CRoofBuilder::kFootprintNames);
 }
 

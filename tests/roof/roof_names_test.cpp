@@ -107,7 +107,7 @@ TEST(RoofNames, MergeNamingNumbersOpenEdgesByFootprintIndex) {
   name(3, RoofEdgeGable, 4, 8);
   Owned<CPolygon> footprint(roof_test::Rectangle(10, 6));
   auto builder = roof_test::MakeBuilder(footprint.get(), roof_test::RoofInput());
-  RoofBuilderAccess::handleMergeNaming(*builder, body);
+  CRoofBuilderTestAccess::handleMergeNaming(*builder, body);
   EXPECT_TRUE(ReadRoofFaceName(body->GetFace(0)).subFlag);
   EXPECT_EQ(ReadRoofEdgeName(body->GetEdge(0)).subIndex, 1);
   EXPECT_EQ(ReadRoofEdgeName(body->GetEdge(1)).subIndex, 0);
@@ -137,7 +137,7 @@ TEST(RoofNames, EaveFaceTakesTheLowestUndersideIndex) {
     WriteRoofFaceName(body->GetFace(f), n);
   }
   ASSERT_GE(eave, 0);
-  RoofBuilderAccess::topoNamingEaveFaces(*builder, body);
+  CRoofBuilderTestAccess::topoNamingEaveFaces(*builder, body);
   roofFaceName n = ReadRoofFaceName(body->GetFace(eave));
   EXPECT_EQ(n.edgeIndex, 3);
   EXPECT_EQ(n.edgeId, 103);

@@ -38,9 +38,9 @@ TEST(RoofOffsets, CommonOffsetTies) {
 TEST(RoofOffsets, EqualSlopesTranslateTheShell) {
   Owned<CPolygon> footprint(Rectangle(10, 6));
   auto builder = MakeBuilder(footprint.get(), RoofInput());
-  ASSERT_TRUE(RoofBuilderAccess::prepare(*builder));
-  ASSERT_TRUE(RoofBuilderAccess::run(*builder));
-  Owned<CBrepBody> top(RoofBuilderAccess::genShell(*builder));
+  ASSERT_TRUE(CRoofBuilderTestAccess::prepare(*builder));
+  ASSERT_TRUE(CRoofBuilderTestAccess::run(*builder));
+  Owned<CBrepBody> top(CRoofBuilderTestAccess::genShell(*builder));
   ASSERT_NE(top, nullptr);
   CRoofOffsetShell generator;
   Owned<CBrepBody> under(generator.genOffsetShell(top.get(), 0.2, 0));

@@ -22,7 +22,7 @@ using test::Owned;
 // Records per footprint edge over all rings.
 std::map<int, int> RecordsPerEdge(const CRoofBuilder& b) {
   std::map<int, int> count;
-  for (const std::vector<tLine*>* ring : RoofBuilderAccess::rings(b))
+  for (const std::vector<tLine*>* ring : CRoofBuilderTestAccess::rings(b))
     for (const tLine* r : *ring) ++count[r->edgeIndex];
   return count;
 }
@@ -32,9 +32,9 @@ std::unique_ptr<CRoofBuilder> Prepared(const CPolygon* footprint, std::vector<do
   if (heights.empty()) heights.assign(angles.size(), 0.0);
   auto b =
       std::make_unique<CRoofBuilder>(CCoord3<double>(), footprint, angles, heights, 0.2, 0, 0.0);
-  RoofBuilderAccess::calMinFascia(*b);
-  EXPECT_TRUE(RoofBuilderAccess::checkValidation(*b)) << b->getError();
-  EXPECT_TRUE(RoofBuilderAccess::createTPolygons(*b)) << b->getError();
+  CRoofBuilderTestAccess::calMinFascia(*b);
+  EXPECT_TRUE(CRoofBuilderTestAccess::checkValidation(*b)) << b->getError();
+  EXPECT_TRUE(CRoofBuilderTestAccess::createTPolygons(*b)) << b->getError();
   return b;
 }
 
@@ -98,12 +98,12 @@ TEST(RoofRings, VerticalArcIsOneChord) {
 TEST(RoofRings, HeightMovesItsEdgeOutward) {
   Owned<CPolygon> footprint(Rectangle(10, 6));
   auto b = Prepared(footprint.get(), std::vector<double>(4, kPi / 4), {1.0, 0, 0, 0});
-  CPolygon* offset = RoofBuilderAccess::offsetPolygon(*b);
+  CPolygon* offset = CRoofBuilderTestAccess::offsetPolygon(*b);
   ASSERT_NE(offset, nullptr);
   EXPECT_NEAR(offset->GetCurve(0, 0)->StartPoint().y, -1.0, 1e-9);
   EXPECT_NEAR(offset->GetCurve(1, 0)->StartPoint().x, 10.0, 1e-9);
   EXPECT_NEAR(offset->GetCurve(2, 0)->StartPoint().y, 6.0, 1e-9);
-  EXPECT_EQ(RoofBuilderAccess::edges(*b)[0]->outlineCurve, offset->GetCurve(0, 0));
+  EXPECT_EQ(CRoofBuilderTestAccess::edges(*b)[0]->outlineCurve, offset->GetCurve(0, 0));
 }
 
 // A hole of vertical edges gets no ring (it is an opening); the others keep their indices.
@@ -114,9 +114,9 @@ TEST(RoofRings, AllVerticalHoleIsAGableLoop) {
   std::vector<double> angles(12, 0.5);
   for (int i = 8; i < 12; ++i) angles[i] = 1.57;
   auto b = Prepared(footprint.get(), angles);
-  EXPECT_EQ(RoofBuilderAccess::rings(*b).size(), 2u);
-  EXPECT_EQ(RoofBuilderAccess::gableLoops(*b), std::vector<int>{2});
-  EXPECT_EQ(RoofBuilderAccess::rings(*b)[1]->front()->edgeIndex, 4);
+  EXPECT_EQ(CRoofBuilderTestAccess::rings(*b).size(), 2u);
+  EXPECT_EQ(CRoofBuilderTestAccess::gableLoops(*b), std::vector<int>{2});
+  EXPECT_EQ(CRoofBuilderTestAccess::rings(*b)[1]->front()->edgeIndex, 4);
 }
 
 }  // namespace

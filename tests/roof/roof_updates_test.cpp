@@ -71,6 +71,9 @@ TEST(RoofRanges, ConeStopsAtItsApex) {
   EXPECT_EQ(lowered->GetRangeV().low, -3);
   Owned<CSurface> raised(ExtendSurfaceRange(below.get(), 4, 10));
   EXPECT_EQ(raised->GetRangeV().high, 12);
+  Owned<CSurface> all(ExtendSurfaceRange(above.get(), 5, 10));
+  EXPECT_EQ(all->GetRangeV().low, -10);
+  EXPECT_EQ(all->GetRangeV().high, 3);
 }
 
 // The base arc keeps within one turn: from 0.3 back by 0.5 stops at 0.
@@ -90,12 +93,12 @@ TEST(RoofRawSlopes, PlaneAndCone) {
   Owned<CPolygon> footprint(roof_test::RectangleWithArc());
   CRoofBuilder builder(CCoord3<double>(), footprint.get(), {0.5, 0.5, 0.5, 0.5}, {0, 0, 0, 0}, 0.2,
                        0, 0);
-  ASSERT_TRUE(RoofBuilderAccess::createTPolygons(builder));
-  Owned<CSurface> plane(RoofBuilderAccess::genRawSlopeSurface(builder, 0));
+  ASSERT_TRUE(CRoofBuilderTestAccess::createTPolygons(builder));
+  Owned<CSurface> plane(CRoofBuilderTestAccess::genRawSlopeSurface(builder, 0));
   ASSERT_EQ(plane->Type(), kSurfacePlane);
   CVec3<double> n = static_cast<CPlane*>(plane.get())->GetNormal();
   EXPECT_NEAR(n.y / n.z, -std::tan(0.5), 1e-12);  // rising towards +y, the roof's side
-  Owned<CSurface> cone(RoofBuilderAccess::genRawSlopeSurface(builder, 1));
+  Owned<CSurface> cone(CRoofBuilderTestAccess::genRawSlopeSurface(builder, 1));
   ASSERT_EQ(cone->Type(), kSurfaceCone);
   EXPECT_NEAR(static_cast<CBevel*>(cone.get())->GetHeight(), 3 * std::tan(0.5), 1e-12);
 }

@@ -91,23 +91,23 @@ INSTANTIATE_TEST_SUITE_P(Signs, RoofAngleSigns,
 TEST(RoofValidation, SteepNegativeEdgeIsVerticalNotNegative) {
   Owned<CPolygon> triangle(Triangle());
   CRoofBuilder builder(kIdentity, triangle.get(), {0.5, 1.5705, -1.5705}, {0, 0, 0}, 0.2, 0, 0);
-  EXPECT_FALSE(RoofBuilderAccess::negativeRoof(builder));
-  EXPECT_TRUE(RoofBuilderAccess::edges(builder)[2]->vertical);
+  EXPECT_FALSE(CRoofBuilderTestAccess::negativeRoof(builder));
+  EXPECT_TRUE(CRoofBuilderTestAccess::edges(builder)[2]->vertical);
 }
 
 TEST(RoofValidation, VerticalBoundAndModes) {
   Owned<CPolygon> triangle(Triangle());
   CRoofBuilder vertical(kIdentity, triangle.get(), {0.5, 1.562069680534925, 0.5}, {0, 0, 0}, 0.2, 7,
                         0);
-  const tLine* r = RoofBuilderAccess::edges(vertical)[1];
+  const tLine* r = CRoofBuilderTestAccess::edges(vertical)[1];
   EXPECT_TRUE(r->vertical);
   EXPECT_EQ(r->angle, 1.5706217938696971);
-  EXPECT_FALSE(RoofBuilderAccess::edges(vertical)[0]->vertical);
-  EXPECT_EQ(RoofBuilderAccess::eaveCutMode(vertical), 2);
+  EXPECT_FALSE(CRoofBuilderTestAccess::edges(vertical)[0]->vertical);
+  EXPECT_EQ(CRoofBuilderTestAccess::eaveCutMode(vertical), 2);
   CRoofBuilder minusOne(kIdentity, triangle.get(), {0.5, 0.5, 0.5}, {0, 0, 0}, 0.2, -1, 0);
-  EXPECT_EQ(RoofBuilderAccess::eaveCutMode(minusOne), 2);
+  EXPECT_EQ(CRoofBuilderTestAccess::eaveCutMode(minusOne), 2);
   CRoofBuilder one(kIdentity, triangle.get(), {0.5, 0.5, 0.5}, {0, 0, 0}, 0.2, 1, 0);
-  EXPECT_EQ(RoofBuilderAccess::eaveCutMode(one), 1);
+  EXPECT_EQ(CRoofBuilderTestAccess::eaveCutMode(one), 1);
 }
 
 // The extremes start from DBL_MAX and DBL_MIN (the smallest positive double).
@@ -115,8 +115,8 @@ TEST(RoofValidation, FasciaExtremesStartValues) {
   Owned<CPolygon> triangle(Triangle());
   const double v = 1.5705;
   CRoofBuilder builder(kIdentity, triangle.get(), {v, v, v}, {0, 0, 0}, 0.2, 0, 0);
-  RoofBuilderAccess::calMinFascia(builder);
-  EXPECT_EQ(RoofBuilderAccess::maxFascia(builder), DBL_MIN);
+  CRoofBuilderTestAccess::calMinFascia(builder);
+  EXPECT_EQ(CRoofBuilderTestAccess::maxFascia(builder), DBL_MIN);
 }
 
 struct CheckCase {
@@ -135,7 +135,7 @@ TEST_P(RoofChecks, CheckValidation) {
   Owned<CPolygon> footprint(RectangleWithArc());
   CRoofBuilder builder(kIdentity, footprint.get(), c.angles, c.heights, c.thickness, c.mode, 0.1);
   ASSERT_EQ(builder.getError(), 0);
-  EXPECT_EQ(RoofBuilderAccess::checkValidation(builder), c.error == 0);
+  EXPECT_EQ(CRoofBuilderTestAccess::checkValidation(builder), c.error == 0);
   EXPECT_EQ(builder.getError(), c.error);
 }
 
@@ -209,8 +209,8 @@ TEST(RoofValidation, ArrowIndexOutsideTouchesNoRecord) {
   Owned<CPolygon> footprint(Rectangle(10, 6));
   CRoofBuilder builder(kIdentity, footprint.get(), {0.5, 0.5, 0.5, 0.5}, {0, 0, 0, 0}, 0.2, 0, 0,
                        {}, {MakeArrow(4, {5, 0}, {0, 1}, 0.9)});
-  EXPECT_FALSE(RoofBuilderAccess::initSlopeArrow(builder));
-  for (const tLine* r : RoofBuilderAccess::edges(builder)) EXPECT_EQ(r->angle, 0.5);
+  EXPECT_FALSE(CRoofBuilderTestAccess::initSlopeArrow(builder));
+  for (const tLine* r : CRoofBuilderTestAccess::edges(builder)) EXPECT_EQ(r->angle, 0.5);
   EXPECT_EQ(builder.CreateRoof(), nullptr);  // refused for good
 }
 
@@ -218,10 +218,10 @@ TEST(RoofValidation, AgreeingArrowOnlySetsTheAngle) {
   Owned<CPolygon> footprint(Rectangle(10, 6));
   CRoofBuilder builder(kIdentity, footprint.get(), {0.5, 0.5, 0.5, 0.5}, {0, 0, 0, 0}, 0.2, 0, 0,
                        {}, {MakeArrow(0, {3, 0}, {0, 1}, 0.9)});
-  EXPECT_TRUE(RoofBuilderAccess::initSlopeArrow(builder));
-  EXPECT_EQ(RoofBuilderAccess::edges(builder)[0]->angle, 0.9);
-  EXPECT_TRUE(RoofBuilderAccess::hasEdgeHeights(builder));
-  CCurve2d* edge = RoofBuilderAccess::workPolygon(builder)->GetCurve(0, 0);
+  EXPECT_TRUE(CRoofBuilderTestAccess::initSlopeArrow(builder));
+  EXPECT_EQ(CRoofBuilderTestAccess::edges(builder)[0]->angle, 0.9);
+  EXPECT_TRUE(CRoofBuilderTestAccess::hasEdgeHeights(builder));
+  CCurve2d* edge = CRoofBuilderTestAccess::workPolygon(builder)->GetCurve(0, 0);
   EXPECT_NEAR((edge->EndPoint() - CVec2<double>(10, 0)).Length(), 0, 1e-12);
 }
 
