@@ -33,7 +33,8 @@ double HipSlab(double w) { return 60 * w - 16 * w * w + 4 * w * w * w / 3; }
 // Every face has a kind, every edge's face1/face2 are its faces' names, and every footprint
 // edge appears on a slope, an underside and a side face (or on an open edge of the face it
 // merged into).
-::testing::AssertionResult HasRoofNames(const CBrepBody* body, int footprintEdges) {
+::testing::AssertionResult HasRoofNames(const CBrepBody* body, int footprintEdges,
+                                        RoofFaceType wallKind = RoofFaceSide) {
   for (int f = 0; f < body->FaceCount(); ++f)
     if (ReadRoofFaceName(body->GetFace(f)).faceType == RoofFaceUnnamed)
       return ::testing::AssertionFailure() << "face " << f << " has no kind";
@@ -44,7 +45,7 @@ double HipSlab(double w) { return 60 * w - 16 * w * w + 4 * w * w * w / 3; }
         name.face2 != ReadRoofFaceName(edge->GetFace(1)))
       return ::testing::AssertionFailure() << "edge " << e << " does not name its faces";
   }
-  for (RoofFaceType kind : {RoofFaceSlope, RoofFaceBottom, RoofFaceSide}) {
+  for (RoofFaceType kind : {RoofFaceSlope, RoofFaceBottom, wallKind}) {
     for (int i = 0; i < footprintEdges; ++i) {
       bool found = false;
       for (int f = 0; f < body->FaceCount() && !found; ++f) {
@@ -127,8 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
                                HipSlab(wSquare) / (std::sin(kAngle30) * std::cos(kAngle30)),
                                std::tan(kAngle30) * 3 + 0.2 * std::cos(kAngle30)},
                       BodyCase{"PlumbScaled", 0, 0, 1000, 12, 22, 60 * v30, 1.96299},
-                      BodyCase{"FasciaScaled", 1, 0.1, 1000, 13, 26, 6 + k30* HipSlab(w1),
-                               1.83205}),
+                      BodyCase{"FasciaScaled", 1, 0.1, 1000, 13, 26, 6 + k30* HipSlab(w1), 1.83205},
+                      BodyCase{"SquareScaled", 2, 0.3, 1000, 12, 22,
+                               HipSlab(wSquare) / (std::sin(kAngle30) * std::cos(kAngle30)),
+                               std::tan(kAngle30) * 3 + 0.2 * std::cos(kAngle30)}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RoofBody, HipRoofNames) {
@@ -221,19 +224,27 @@ TEST(RoofBody, ModeOneWithWideFasciaEqualsModeZero) {
     EXPECT_EQ(ReadRoofFaceName(body0->GetFace(f)), ReadRoofFaceName(body1->GetFace(f)));
 }
 
-TEST(RoofBody, ZeroFascia) {
-  Owned<CPolygon> footprint(Rectangle(10, 6));
+class RoofZeroFascia : public ::testing::TestWithParam<double> {};
+
+// Mode 1 without fascia: both shells end at z = 0, joined there by the eave faces; the case
+// scaled by 1000 keeps its counts.
+TEST_P(RoofZeroFascia, ZeroFascia) {
+  const double scale = GetParam();
+  Owned<CPolygon> footprint(Rectangle(10, 6, scale));
   RoofInput in;
   in.mode = 1;
   in.fascia = 0;
+  in.thickness = 0.2 * scale;
   auto builder = MakeBuilder(footprint.get(), in);
   Owned<CBrepBody> body(builder->CreateRoof());
   ASSERT_NE(body, nullptr) << builder->getError();
   double w = v30 / k30;
-  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, k30 * HipSlab(w), 1e-5}));
+  double s3 = scale * scale * scale;
+  EXPECT_TRUE(test::IsSolid(body.get(), {9, 18, k30 * HipSlab(w) * s3, 1e-5}));
+  EXPECT_TRUE(HasRoofNames(body.get(), 4, RoofFaceEave));
   CBox3<double> box = body->Box();
-  EXPECT_NEAR(box.min.z, 0, 1e-6);
-  EXPECT_NEAR(box.max.z, 1.73205, 1e-5);
+  EXPECT_NEAR(box.min.z, 0, 1e-6 * scale);
+  EXPECT_NEAR(box.max.z, 1.73205 * scale, 1e-5 * scale);
   double eaveArea = 0;
   for (int f = 0; f < body->FaceCount(); ++f) {
     CFace* face = body->GetFace(f);
@@ -241,11 +252,38 @@ TEST(RoofBody, ZeroFascia) {
     if (n.faceType != RoofFaceEave) continue;
     EXPECT_EQ(n.edgeId, 0);
     EXPECT_EQ(face->Surface()->Type(), kSurfacePlane);
-    EXPECT_NEAR(face->Box3d(true).max.z, 0, 1e-9);
-    EXPECT_NEAR(face->Box3d(true).min.z, 0, 1e-9);
+    EXPECT_NEAR(face->Box3d(true).max.z, 0, 1e-9 * scale);
+    EXPECT_NEAR(face->Box3d(true).min.z, 0, 1e-9 * scale);
     eaveArea += std::fabs(face->Area());
   }
-  EXPECT_NEAR(eaveArea, 12.16, 1e-4);
+  EXPECT_NEAR(eaveArea, 12.16 * scale * scale, 1e-4 * scale * scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, RoofZeroFascia, ::testing::Values(1.0, 1000.0));
+
+// Square cut: every wall stands square to the slope face of its footprint edge.
+TEST(RoofBody, SquareWallsStandSquareToTheSlopes) {
+  Owned<CPolygon> footprint(Rectangle(10, 6));
+  RoofInput in;
+  in.mode = 2;
+  in.fascia = 0.3;
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  int walls = 0;
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    roofFaceName wall = ReadRoofFaceName(body->GetFace(f));
+    if (wall.faceType != RoofFaceSide) continue;
+    for (int g = 0; g < body->FaceCount(); ++g) {
+      roofFaceName slope = ReadRoofFaceName(body->GetFace(g));
+      if (slope.faceType != RoofFaceSlope || slope.edgeIndex != wall.edgeIndex) continue;
+      CVec3<double> a = static_cast<CPlane*>(body->GetFace(f)->Surface())->GetNormal();
+      CVec3<double> b = static_cast<CPlane*>(body->GetFace(g)->Surface())->GetNormal();
+      EXPECT_NEAR(a.Dot(b), 0, 1e-9);
+      ++walls;
+    }
+  }
+  EXPECT_EQ(walls, 4);
 }
 
 TEST(RoofBody, NegativeAnglesMirror) {
