@@ -135,3 +135,35 @@ TEST(RoofArcWalls, PlumbArcWallIsACylinder) {
 
 }  // namespace
 }  // namespace ormo
+
+namespace ormo {
+namespace {
+
+CFace* FaceOnBoundedPlane(const std::vector<CVec2<double>>& loop) {
+  CFace* face = new CFace(BoundedPlane(), false);
+  face->AddLoop(new CLoop(loop.data(), static_cast<int>(loop.size())), true);
+  return face;
+}
+
+// A face inside its range keeps the range under updateFaceSurface; ShrinkFaceSurface cuts it
+// to the face's box. A face reaching beyond it grows it.
+TEST(RoofRanges, FaceSurfaceFollowsItsLoops) {
+  Owned<CFace> inside(FaceOnBoundedPlane({{1, 0.5}, {2, 0.5}, {2, 1.5}, {1, 1.5}}));
+  CFace* face = inside.get();
+  updateFaceSurface(face);
+  EXPECT_EQ(face->Surface()->GetRangeU().high, 4);
+  ShrinkFaceSurface(face);
+  EXPECT_NEAR(face->Surface()->GetRangeU().low, 1, 1e-12);
+  EXPECT_NEAR(face->Surface()->GetRangeU().high, 2, 1e-12);
+  EXPECT_NEAR(face->Surface()->GetRangeV().low, 0.5, 1e-12);
+  EXPECT_NEAR(face->Surface()->GetRangeV().high, 1.5, 1e-12);
+  Owned<CFace> beyond(FaceOnBoundedPlane({{-1, 0}, {5, 0}, {5, 3}, {-1, 3}}));
+  face = beyond.get();
+  updateFaceSurface(face);
+  EXPECT_NEAR(face->Surface()->GetRangeU().low, -1, 1e-12);
+  EXPECT_NEAR(face->Surface()->GetRangeU().high, 5, 1e-12);
+  EXPECT_NEAR(face->Surface()->GetRangeV().high, 3, 1e-12);
+}
+
+}  // namespace
+}  // namespace ormo
