@@ -9,6 +9,7 @@
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/vec.h"
 #include "roof_fixtures.h"
+#include "support/body_fixtures.h"
 #include "support/owned.h"
 #include "support/solid_checks.h"
 
@@ -366,6 +367,27 @@ TEST_P(RoofPlanBody, VolumeIsAreaTimesOffset) {
   ASSERT_NE(body, nullptr) << builder->getError();
   EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, c.area * v30, 1e-5}));
   EXPECT_TRUE(HasRoofNames(body.get(), footprint->CoedgeCount()));
+}
+
+// The same outlines in the other cut modes: valid closed named solids, lighter than the plumb
+// slab.
+TEST_P(RoofPlanBody, OtherModesAreValidNamedSolids) {
+  const AreaCase& c = GetParam();
+  Owned<CPolygon> footprint(Outline(c.outline));
+  if (!c.hole.empty()) AddHole(footprint.get(), c.hole);
+  for (auto [mode, fascia] : {std::pair{1, 0.1}, std::pair{2, 0.3}, std::pair{1, 0.0}}) {
+    RoofInput in;
+    in.mode = mode;
+    in.fascia = fascia;
+    auto builder = MakeBuilder(footprint.get(), in);
+    Owned<CBrepBody> body(builder->CreateRoof());
+    ASSERT_NE(body, nullptr) << "mode " << mode << " fascia " << fascia << ": "
+                             << builder->getError();
+    EXPECT_TRUE(test::IsValidClosedSolid(*body));
+    EXPECT_LT(body->Volume(), c.area * v30 + 1e-9);
+    EXPECT_TRUE(HasRoofNames(body.get(), footprint->CoedgeCount(),
+                             fascia == 0 ? RoofFaceEave : RoofFaceSide));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
