@@ -150,10 +150,10 @@ TEST(RoofBody, HipRoofNames) {
       EXPECT_EQ(n.faceIndex, n.edgeIndex);  // one skeleton face per edge, in edge order
     } else if (n.faceType == RoofFaceBottom) {
       ++bottoms;
-      EXPECT_EQ(n.edgeId, 10 + n.edgeIndex);
+      EXPECT_EQ(n,
+                roofFaceName(n.edgeIndex, RoofFaceBottom, n.edgeIndex, 10 + n.edgeIndex, false, 0));
     } else {
-      EXPECT_EQ(n.faceType, RoofFaceSide);
-      EXPECT_EQ(n.edgeId, 10 + n.edgeIndex);
+      EXPECT_EQ(n, roofFaceName(f, RoofFaceSide, n.edgeIndex, 10 + n.edgeIndex, false, 0));
     }
   }
   EXPECT_EQ(slopes, 4);
@@ -164,7 +164,11 @@ TEST(RoofBody, HipRoofNames) {
     if (n.edgeType == RoofEdgeShared) ++shared;
     if (n.edgeType == RoofEdgeBoundary) {
       ++boundary;
+      // An eave carries the footprint edge of the slope or underside face it bounds.
       EXPECT_GE(n.edgeIndex, 0);
+      bool ownFace = n.face1.edgeIndex == n.edgeIndex &&
+                     (n.face1.faceType == RoofFaceSlope || n.face1.faceType == RoofFaceBottom);
+      EXPECT_TRUE(ownFace) << "edge " << e;
     }
     if (n.edgeType == RoofEdgeWall) ++wall;
   }
