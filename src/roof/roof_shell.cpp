@@ -39,7 +39,7 @@ bool SkeletonFaceToPoints(double eps, const ssFace* face, std::vector<CVec3<doub
     if (points.size() > 2 && Near(points.front(), points.back(), eps)) return true;
     for (size_t s = 1; s < n; ++s) {
       if (used[s]) continue;
-      const ssArc& arc = face->arcs[s];
+      const auto& arc = face->arcs[s];
       if (Near(points.back(), arc.first->point3d, eps)) {
         points.push_back(arc.second->point3d);
       } else if (Near(points.back(), arc.second->point3d, eps)) {
