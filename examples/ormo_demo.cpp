@@ -28,6 +28,7 @@
 #include "ormo/kernel/track.h"
 #include "ormo/pipe.h"
 #include "ormo/road.h"
+#include "ormo/roof.h"
 
 namespace {
 
@@ -400,6 +401,19 @@ int main() {
   bentCentre->AddCurve(bentArc, false);
   bentCentre->AddCurve(new ormo::CLine2d(bentEnd, bentEnd + bentArc->EndVt() * 5000), false);
   Report("bent pavement", Pavement(bentCentre));
+  // Roofs over a 10 m x 6 m footprint at 30 degrees, 200 mm slabs with ids on the edges: a hip
+  // roof with plumb eaves, and the zero-fascia roof whose underside is cut back to the eaves'
+  // plane and closed there by horizontal eave faces.
+  const CVec2<double> house[4] = {{0, 0}, {10000, 0}, {10000, 6000}, {0, 6000}};
+  ormo::CPolygon footprint(house, 4);
+  const std::vector<double> pitch(4, kPi / 6), level(4, 0.0);
+  ormo::CRoofBuilder hip(ormo::CCoord3<double>(), &footprint, pitch, level, 200, 0, 0,
+                         {1, 2, 3, 4});
+  Report("hip roof", hip.CreateRoof());
+  ormo::CRoofBuilder zeroFascia(ormo::CCoord3<double>(), &footprint, pitch, level, 200, 1, 0,
+                                {1, 2, 3, 4});
+  Report("zero fascia roof", zeroFascia.CreateRoof());
+
   // Pipe fittings on a horizontal run along x, the pipe ends 20 mm apart: a straight joint of
   // two 50 mm pipes, and a reducer from 100 mm to 50 mm.
   auto* pipe50 = new ormo::CPolygon();

@@ -1,0 +1,153 @@
+#pragma once
+
+// Shared tools of the roof builder (include/ormo/roof.h) and the offset-shell generator.
+//
+// File map of src/roof/:
+//   roof_builder.cpp      construction, CreateRoof, special cases, placement, release
+//   roof_validation.cpp   angle signs, fascia extremes, slope arrows, input checks, completeness
+//   roof_rings.cpp        height offset of the footprint, skeleton rings, engine hand-off
+//   roof_shell.cpp        the top shell from the skeleton faces; stand-ins of later stages
+//   roof_names.cpp        stored names and the naming passes
+//   roof_coedges.cpp      making consecutive coedges meet; curve tests
+//   roof_updates.cpp      edge curves, coedge curves and surface ranges kept in agreement
+//   roof_offset_shell.cpp CRoofOffsetShell: the underside of the slab
+//   roof_loops.cpp        ordered open boundaries, zero-fascia body, mirror
+//   roof_walls.cpp        side walls between the shells
+//   roof_body.cpp         the slab by eave cut mode, eave cuts
+//
+// Lengths in mm, angles in radians. Curves and surfaces returned by the tools are new objects
+// owned by the caller (released with Free()).
+
+#include <vector>
+
+#include "ormo/kernel/value_types.h"
+#include "ormo/roof.h"
+
+namespace ormo {
+
+class CCurve2d;
+class CCurve3d;
+class CEdge;
+class CFace;
+class CPlane;
+class CBevel;
+class CCylinder;
+struct ssFace;
+
+// The property key of the stored names.
+extern const char16_t kRoofNameKey[];
+
+// ---- Curve tests and connection tools (roof_coedges.cpp) ----
+
+// Length by which two curves are extended so that they reach each other: g / s + 0.0001 with g
+// the gap from a's end to b's start and s the sine between the end tangents, floored at 0.01;
+// 1e-12 when the curves already touch.
+double CalcExtendLength(CCurve2d* a, CCurve2d* b);
+// The same without the touching case (the form used inside the connection tools).
+double ExtendLengthOf(CCurve2d* a, CCurve2d* b);
+// p lies on c: its nearest parameter within tol of the range, its distance to the curve
+// below tol relative to the curve's length (absolute for a curve of zero length).
+bool isPointOnCurve2d(const CVec2<double>& p, CCurve2d* c, double tol);
+bool isPointOnCurve3d(const CVec3<double>& p, CCurve3d* c, double tol);
+// b turns counter-clockwise from a where they meet.
+bool isLeftTurn(CCurve2d* a, CCurve2d* b);
+// The directions of a and b where they meet make at most a right angle.
+bool isSameDirection(CCurve2d* a, CCurve2d* b);
+// Reverses cur when it runs against its neighbours prev and next; false when the extended
+// copies do not cross.
+bool correctCurveDirection(CCurve2d* prev, CCurve2d* cur, CCurve2d* next);
+// Ends a's curve and starts b's at their crossing; with several crossings the one nearest a's
+// end parameter (flag true) or b's start parameter (flag false). inPlace false extends copies
+// and sets them only on success.
+bool ConnectCoedgeCurves(CCoedge* a, CCoedge* b, bool flag, bool inPlace);
+// Trims both curves to their only crossing point; an overlap passes unchanged when inPlace.
+bool ConnectCoedgesWithoutExtension(CCoedge* a, CCoedge* b, bool inPlace);
+
+// ---- The top shell (roof_shell.cpp) ----
+
+// Chains a skeleton face's boundary segments (in no order or direction) into a closed point
+// list, the first point repeated at the end; false when they do not close.
+bool SkeletonFaceToPoints(double eps, const ssFace* face, std::vector<CVec3<double>>& points);
+// Points of the face loops closer than tol to an earlier point become that point.
+void SnapSkeletonNodes(double tol, std::vector<std::vector<CVec3<double>>>& loops);
+
+// ---- Surface ranges and face updates (roof_updates.cpp) ----
+
+// A new surface of the same kind whose range is lengthened on the given side (1 U start, 2 U
+// end, 3 V start, 4 V end, 5 all; 0 a copy); null for another kind, a null surface or a bad
+// option. Cones stop at their apex, and their base curves stay within one turn.
+CSurface* ExtendSurfaceRange(CSurface* surface, int option, double length);
+CSurface* ExtendPlaneRange(CPlane* plane, int option, double length);
+CSurface* ExtendCylinderRange(CCylinder* cylinder, int option, double length);
+CSurface* ExtendConeRange(CBevel* cone, int option, double length);
+// Grows the face's surface range to cover its coedges.
+void updateFaceSurface(CFace*& face);
+void updateFaceSurfaces(CBrepBody*& body);
+// updateFaceSurface, then cuts the range down to the face's (u, v) box.
+void ShrinkFaceSurface(CFace* face);
+// The edge curve of the coedge rebuilt as the image of its pcurve on its face's surface, kept
+// in the old curve's direction.
+void RebuildEdgeFromCoedge(CCoedgeEx* coedge);
+// The same, with the direction judged by the start tangents of the new and the old curve (the
+// form the offset shell and the zero-fascia cut use).
+void RebuildEdgeByImage(CCoedgeEx* coedge);
+// The coedge of side 0 of the edge, else that of side 1; null for an edge without one.
+CCoedgeEx* SomeCoedge(CEdge* edge);
+
+// ---- Side walls (roof_walls.cpp) ----
+
+// The wall surface over an arc top edge T and its partner O (plane curves over arcs), with the
+// underside's steps P and N beside it (either may be null): a vertical cylinder when the radii
+// agree, the cone square to T's slope cone when they differ. Null for other curves.
+CSurface* ArcWallSurface(CEdge* O, CEdge* T, CEdge* P, CEdge* N, double thickness, double eps);
+
+// ---- The underside of the slab (roof_offset_shell.cpp) ----
+
+// Builds the offset shell of one top shell; one object serves one genOffsetShell call.
+class CRoofOffsetShell {
+ public:
+  CRoofOffsetShell() = default;
+  ~CRoofOffsetShell();
+  CRoofOffsetShell(const CRoofOffsetShell&) = delete;
+  CRoofOffsetShell& operator=(const CRoofOffsetShell&) = delete;
+
+  // The new offset shell (owned by the caller) or null.
+  CBrepBody* genOffsetShell(CBrepBody* shell, double thickness, int squareCut);
+
+  CBrepBody* genOffsetShellPlumb();
+  CBrepBody* genOffsetShellSquare();
+  bool offsetFaces(std::vector<bool>& moved);
+  // Faces of another vertical offset: re-trimmed by a later stage; fails until then.
+  bool trimMovedFaces(std::vector<bool>& moved);
+  // Open edges left between moved faces: nothing to close while no face moves on its own.
+  void closeOpenEdges();
+  bool connectCoesByCurveInt(CCoedge* a, CCoedge* b, bool flag);
+  bool connectCoesWithoutExtCopy(CCoedge* a, CCoedge* b);
+  // The edge curve of the coedge rebuilt from its pcurve's image (RebuildEdgeFromCoedge).
+  void updateEdgeCurveByImage(CCoedgeEx*& coedge);
+  // Edges of the moved faces whose coedges shrank below the tolerance are deleted, and the
+  // loops of those faces and of the faces across them are repaired and their edges rebuilt.
+  void updateFaceEdges(std::vector<bool>& moved);
+  // Square re-cut of one boundary edge of the offset shell against its top edge.
+  void squareCutPair(int offsetEdge, int topEdge);
+  bool hasMovedFaces() const;
+
+  const std::vector<long long>& faceOffsets() const { return m_faceOffsets; }
+  long long commonOffset() const { return m_commonOffset; }
+
+  CBrepBody* m_topShell = nullptr;     // own copy; released by the destructor
+  CBrepBody* m_offsetShell = nullptr;  // handed to the caller
+  double m_thickness = 0;
+  int m_squareCut = 0;
+  std::vector<long long> m_faceOffsets;  // vertical offset per face, units of 1e-5 mm, <= 0
+  long long m_commonOffset = 0;
+};
+
+// The most frequent value; among equally frequent values the one whose last occurrence comes
+// latest. 0 for an empty list.
+long long CommonOffsetOf(const std::vector<long long>& values);
+// Vertical offset of a face's underside in units of 1e-5 mm: trunc(-100000 t / cos(tilt)),
+// computed in 64 bits: a thick slab on a steep face leaves the int32 range.
+long long FaceOffsetUnits(double thickness, double cosTilt);
+
+}  // namespace ormo

@@ -1,0 +1,327 @@
+// Side walls between the roof shell and its underside: one wall per open boundary coedge of the
+// top shell, standing on the top edge and its partner edge of the underside, its corner edges
+// shared with the neighbouring walls. Where the underside has a step edge lying in the wall,
+// the wall takes the step into its boundary.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "ormo/frame.h"
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/bevel.h"
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/curve2d.h"
+#include "ormo/kernel/curve3d.h"
+#include "ormo/kernel/cylinder.h"
+#include "ormo/kernel/distance.h"
+#include "ormo/kernel/image_curves.h"
+#include "ormo/kernel/line3d.h"
+#include "ormo/kernel/plane.h"
+#include "ormo/kernel/plane_curve3d.h"
+#include "ormo/kernel/tolerance.h"
+#include "roof/roof_internal.h"
+
+namespace ormo {
+
+namespace {
+
+int FreeSide(const CEdge* edge) { return edge->IsSideEmpty(0) ? 0 : 1; }
+
+bool SameEnds(const CVec2<double>& a0, const CVec2<double>& a1, const CVec2<double>& b0,
+              const CVec2<double>& b1, double tol) {
+  double t2 = tol * tol;
+  return ((a0 - b0).SquareLength() <= t2 && (a1 - b1).SquareLength() <= t2) ||
+         ((a0 - b1).SquareLength() <= t2 && (a1 - b0).SquareLength() <= t2);
+}
+
+bool SameEnds(const CCurve3d* a, const CCurve3d* b, double tol) {
+  double t2 = tol * tol;
+  CVec3<double> a0 = a->StartPoint(), a1 = a->EndPoint(), b0 = b->StartPoint(), b1 = b->EndPoint();
+  return ((a0 - b0).SquareLength() <= t2 && (a1 - b1).SquareLength() <= t2) ||
+         ((a0 - b1).SquareLength() <= t2 && (a1 - b0).SquareLength() <= t2);
+}
+
+// The underside edge the top edge of name `serial` was copied to: an open edge of an
+// underside face carrying the serial. The position of its coedge in the copied offset loop
+// (found by its face's footprint edge and its pcurve's ends) updates `position`.
+CCoedgeEx* FindPartner(CBrepBody* merged, int serial, const std::vector<CCoedgeEx*>& offsetLoop,
+                       int& position) {
+  for (int e = 0; e < merged->EdgeCount(); ++e) {
+    CEdge* edge = merged->GetEdge(e);
+    if (!edge->IsSideEmpty(0) && !edge->IsSideEmpty(1)) continue;
+    CCoedgeEx* c = SomeCoedge(edge);
+    CFace* face = edge->GetFace(edge->IsSideEmpty(0) ? 1 : 0);
+    if (!c || !face || !c->Curve()) continue;
+    if (ReadRoofFaceName(face).faceType != RoofFaceBottom) continue;
+    if (ReadRoofEdgeName(edge).edgeSerial != serial) continue;
+    int index = ReadRoofFaceName(face).edgeIndex;
+    for (size_t q = 0; q < offsetLoop.size(); ++q) {
+      CCoedgeEx* candidate = offsetLoop[q];
+      if (!candidate->Face() || !candidate->Curve()) continue;
+      if (ReadRoofFaceName(candidate->Face()).edgeIndex != index) continue;
+      if (!SameEnds(candidate->Curve()->StartPoint(), candidate->Curve()->EndPoint(),
+                    c->Curve()->StartPoint(), c->Curve()->EndPoint(), g_DistEpsilon))
+        continue;
+      position = static_cast<int>(q);
+      break;
+    }
+    return c;
+  }
+  return nullptr;
+}
+
+// The merged body's edge on the same two points as the underside edge of the loop coedge.
+CEdge* NeighbourEdge(CBrepBody* merged, CBrepBody* offset, CCoedgeEx* c) {
+  CEdge* source = c ? offset->GetEdge(c->GetEdgeIndex()) : nullptr;
+  if (!source || !source->Curve()) return nullptr;
+  for (int e = 0; e < merged->EdgeCount(); ++e) {
+    CEdge* edge = merged->GetEdge(e);
+    if (edge->Curve() && SameEnds(edge->Curve(), source->Curve(), g_DistEpsilon)) return edge;
+  }
+  return nullptr;
+}
+
+// A step of the underside joins faces at different heights (an offset join); a top edge that
+// is shared or lowered never takes one, a gable edge only its own.
+bool StepRule(const roofEdgeName& a, const roofEdgeName& b) {
+  if (b.edgeType != RoofEdgeOffsetJoin) return false;
+  if (a.edgeType == RoofEdgeShared || a.edgeType == RoofEdgeNegativeHeight) return false;
+  return a.edgeType != RoofEdgeGable || a.edgeSerial == b.edgeSerial;
+}
+
+double DistanceToSurface(const CSurface* s, const CVec3<double>& p) {
+  if (s->Type() == kSurfacePlane) {
+    const CPlane* plane = static_cast<const CPlane*>(s);
+    return (plane->GetPoint(plane->GetProjectivePoint(p)) - p).Length();
+  }
+  CSurfaceMindist dist(s, true);
+  if (!dist.SetQueryPoint(p)) return 1e300;
+  return dist.GetDistance();
+}
+
+bool OnSurface(const CEdge* edge, const CSurface* s) {
+  return edge && edge->Curve() &&
+         DistanceToSurface(s, edge->Curve()->StartPoint()) < g_DistEpsilon &&
+         DistanceToSurface(s, edge->Curve()->EndPoint()) < g_DistEpsilon;
+}
+
+// A corner coedge of a wall: the neighbouring wall's corner edge when it exists (run the other
+// way), else a new edge named as a wall edge.
+void BindCorner(CBrepBody* merged, CFace* face, CCoedgeEx* c) {
+  CCurve3d* image = CImageCurve3d::CreateImageCurve(c->Curve(), face->Surface(), false);
+  if (!image) return;
+  double tol = merged->DistEpsilon() + 1e-6;
+  for (int e = 0; e < merged->EdgeCount(); ++e) {
+    CEdge* edge = merged->GetEdge(e);
+    if (!edge->Curve() || !SameEnds(edge->Curve(), image, tol)) continue;
+    image->Free();
+    c->SetEdgeIndex(e);
+    c->SetEdgeSameDir(false);
+    edge->SetSide(FreeSide(edge), face->GetIndex(), 0, c->GetIndex());
+    return;
+  }
+  CEdge* edge = new CEdge(image, false);
+  edge->SetSide(0, face->GetIndex(), 0, c->GetIndex());
+  int index = merged->AddEdge(edge);
+  roofEdgeName name;
+  name.edgeSerial = index;
+  name.edgeType = RoofEdgeWall;
+  WriteRoofEdgeName(edge, name);
+  c->SetEdgeIndex(index);
+  c->SetEdgeSameDir(true);
+}
+
+void BindToEdge(CCoedgeEx* c, CEdge* edge, bool sameDir, int faceIndex) {
+  edge->SetSide(FreeSide(edge), faceIndex, 0, c->GetIndex());
+  c->SetEdgeIndex(edge->GetIndex());
+  c->SetEdgeSameDir(sameDir);
+}
+
+// The step binding: the coedge runs as the step edge's existing coedge does.
+void BindStep(CCoedgeEx* c, CEdge* step, int faceIndex) {
+  CCoedgeEx* existing = SomeCoedge(step);
+  BindToEdge(c, step, existing ? existing->GetEdgeSameDir() : true, faceIndex);
+}
+
+}  // namespace
+
+// The wall over an arc edge. Plumb offsets keep the radius: a vertical cylinder over the top
+// arc, as high as 1.5 times the largest drop to the partner and the steps. Square offsets
+// change it: the cone through the slope's base circle whose rulings stand square to the
+// slope's.
+CSurface* ArcWallSurface(CEdge* O, CEdge* T, CEdge* P, CEdge* N, double thickness, double eps) {
+  if (!O || !T || O->Curve()->Type() != kCurve3dPlaneCurve ||
+      T->Curve()->Type() != kCurve3dPlaneCurve)
+    return nullptr;
+  const CPlaneCurve3d* oc = static_cast<const CPlaneCurve3d*>(O->Curve());
+  const CPlaneCurve3d* tc = static_cast<const CPlaneCurve3d*>(T->Curve());
+  if (oc->GetCurve2d()->Type() != kCurve2dArc || tc->GetCurve2d()->Type() != kCurve2dArc)
+    return nullptr;
+  const CArc2d* oArc = static_cast<const CArc2d*>(oc->GetCurve2d());
+  const CArc2d* tArc = static_cast<const CArc2d*>(tc->GetCurve2d());
+  double tol =
+      g_DistEpsilon != 0 ? g_DistEpsilon : std::fmax(1e-12 * std::fabs(oArc->Radius()), 1e-12);
+  if (std::fabs(tArc->Radius() - oArc->Radius()) > tol) {
+    CFace* face = T->GetFace(0) ? T->GetFace(0) : T->GetFace(1);
+    if (!face || face->Surface()->Type() != kSurfaceCone) return nullptr;
+    CBevel* cone = static_cast<CBevel*>(face->Surface()->Clone());
+    CVec3<double> n = cone->GetNormal(0, 0);
+    double theta = std::acos(std::clamp(n.z / n.Length(), -1.0, 1.0));
+    cone->SetHeight(-std::tan(kPi / 2 - theta) * cone->GetHeight() / std::tan(theta));
+    CInterval<double> v = cone->GetRangeV();
+    double widen = std::cos(theta) * thickness * 1.5;
+    cone->SetRangeV(v.low - widen, v.high + widen);
+    return cone;
+  }
+  CCoord3<double> frame = tc->GetCoordinate();
+  CCurve2d* base = tArc->Clone();
+  double grow = std::fabs(tArc->Length() - oArc->Length());
+  if (grow > eps) {
+    base->Extend(grow, true);
+    base->Extend(grow, false);
+  }
+  double zT = tc->StartPoint().z;
+  double h = std::fabs(zT - oc->StartPoint().z);
+  for (CEdge* step : {P, N})
+    if (step && step->Curve())
+      h = std::max({h, std::fabs(zT - step->Curve()->StartPoint().z),
+                    std::fabs(zT - step->Curve()->EndPoint().z)});
+  CCylinder* wall = new CCylinder(frame.X, frame.Y, frame.Z, frame.origin,
+                                  CInterval<double>(-1.5 * h, 1.5 * h), base);
+  CVec3<double> s = oc->StartPoint(), e = oc->EndPoint();
+  CInterval<double> r = base->GetRange();
+  CVec3<double> m = oc->GetPoint(0.5 * (r.low + r.high));
+  CVec3<double> u = e - s, w = m - s;
+  double a = std::atan2(u.x * w.y - u.y * w.x, u.x * w.x + u.y * w.y);
+  int sense = tArc->ClockSign();
+  if ((a <= 0 && sense == -1) || (a > 0 && sense == 1)) wall->Flip();
+  base->Free();
+  return wall;
+}
+
+namespace {
+
+// The wall's boundary curves in loop order and where its special coedges sit.
+struct WallCurves {
+  std::vector<CCurve3d*> curves;
+  bool frontStep = false;
+  bool backStep = false;
+};
+
+}  // namespace
+
+bool CRoofBuilder::genSideWallsPlumb(CBrepBody*& top, CBrepBody*& offset) {
+  if (!top || !offset) return false;
+  std::vector<std::vector<CCoedgeEx*>> topLoops, offsetLoops;
+  getBothOrderLoop(top, offset, topLoops, offsetLoops);
+  for (int f = 0; f < offset->FaceCount(); ++f) offset->GetFace(f)->Reverse();
+  top->MergeBody(offset);
+  // The underside keeps its own faces and edges while the walls look up their neighbours.
+  ScopeGuard releaseOffset([&] { ReleaseAndForget(offset); });
+  CBrepBody* merged = top;
+  for (size_t k = 0; k < topLoops.size(); ++k) {
+    std::vector<CCoedgeEx*> offsetLoop =
+        k < offsetLoops.size() ? offsetLoops[k] : std::vector<CCoedgeEx*>();
+    int p = 0;
+    for (CCoedgeEx* t : topLoops[k]) {
+      if (!addSideWall(merged, offset, t, offsetLoop, p)) return false;
+    }
+  }
+  merged->SetIsShell(false);
+  return true;
+}
+
+// One wall on top coedge t; false when t has no partner on the underside or the wall cannot be
+// built on it.
+bool CRoofBuilder::addSideWall(CBrepBody* merged, CBrepBody* offset, CCoedgeEx* t,
+                               const std::vector<CCoedgeEx*>& offsetLoop, int& p) {
+  CEdge* T = merged->GetEdge(t->GetEdgeIndex());
+  if (!T || !T->Curve()) return false;
+  roofEdgeName A = ReadRoofEdgeName(T);
+  CCoedgeEx* o = FindPartner(merged, A.edgeSerial, offsetLoop, p);
+  CEdge* O = o ? merged->GetEdge(o->GetEdgeIndex()) : nullptr;
+  if (!O || !O->Curve()) return false;
+  int count = static_cast<int>(offsetLoop.size());
+  CEdge* P = count ? NeighbourEdge(merged, offset, offsetLoop[(p + count - 1) % count]) : nullptr;
+  CEdge* N = count ? NeighbourEdge(merged, offset, offsetLoop[(p + 1) % count]) : nullptr;
+
+  WallCurves wall;
+  ScopeGuard releaseCurves([&] { ReleaseAll(wall.curves); });
+  CCurve3d* bottom = O->Curve()->Clone();
+  if (!o->GetEdgeSameDir()) bottom->Reverse();
+  CCurve3d* upper = T->Curve()->Clone();
+  if (t->GetEdgeSameDir()) upper->Reverse();
+  wall.curves = {bottom, new CLine3d(bottom->EndPoint(), upper->StartPoint()), upper,
+                 new CLine3d(upper->EndPoint(), bottom->StartPoint())};
+  CSurface* surface = nullptr;
+  if (T->Curve()->Type() == kCurve3dPlaneCurve) {
+    surface = ArcWallSurface(O, T, P, N, m_thickness, m_eps);
+  } else {
+    CVec3<double> starts[4];
+    for (int i = 0; i < 4; ++i) starts[i] = wall.curves[i]->StartPoint();
+    CPlane* plane = new CPlane;
+    plane->CreateByPoints(starts, 4);
+    surface = plane;
+  }
+  if (!surface) return false;
+  ScopeGuard releaseSurface([&] { ReleaseObject(surface); });
+  if (N && OnSurface(N, surface) && StepRule(A, ReadRoofEdgeName(N))) {
+    CCurve3d* step = N->Curve()->Clone();
+    if (step->StartPoint().z < step->EndPoint().z) step->Reverse();
+    wall.curves.insert(wall.curves.begin() + 1, step);
+    wall.curves[2]->Free();
+    wall.curves[2] = new CLine3d(step->EndPoint(), upper->StartPoint());
+    wall.frontStep = true;
+  }
+  if (P && OnSurface(P, surface) && StepRule(A, ReadRoofEdgeName(P))) {
+    CCurve3d* step = P->Curve()->Clone();
+    if (step->EndPoint().z < step->StartPoint().z) step->Reverse();
+    size_t last = wall.curves.size() - 1;
+    wall.curves[last]->Free();
+    wall.curves[last] = new CLine3d(upper->EndPoint(), step->StartPoint());
+    wall.curves.push_back(step);
+    wall.backStep = true;
+  }
+
+  CFace* face = new CFace(surface, false);
+  surface = nullptr;
+  CLoopEx* loop = new CLoopEx;
+  for (CCurve3d* curve : wall.curves) {
+    CCurve2d* pcurve = CPreimageCurve2d::CreatePreimageCurve(face->Surface(), curve, g_DistEpsilon);
+    if (!pcurve) {
+      loop->Free();
+      face->Free();
+      return false;
+    }
+    loop->AddCurve(pcurve, -1, true, false);
+  }
+  face->AddLoop(loop, true);
+  updateFaceSurface(face);
+  int faceIndex = merged->AddFace(face);
+  A = ReadRoofEdgeName(T);
+  int id = (A.edgeIndex != -1 && !m_edgeIds.empty()) ? m_edgeIds[A.edgeIndex] : 0;
+  WriteRoofFaceName(face,
+                    roofFaceName(faceIndex, RoofFaceSide, A.edgeIndex, id, false, A.position));
+
+  CLoopEx* bound = face->GetLoopEx(0);
+  int n = bound->CoedgeCount();
+  BindToEdge(bound->GetCoedgeEx(0), O, o->GetEdgeSameDir(), faceIndex);
+  int corner = 1;
+  if (wall.frontStep) {
+    BindStep(bound->GetCoedgeEx(1), N, faceIndex);
+    corner = 2;
+  }
+  BindCorner(merged, face, bound->GetCoedgeEx(corner));
+  BindToEdge(bound->GetCoedgeEx(corner + 1), T, !t->GetEdgeSameDir(), faceIndex);
+  BindCorner(merged, face, bound->GetCoedgeEx(wall.backStep ? n - 2 : n - 1));
+  if (wall.backStep) BindStep(bound->GetCoedgeEx(n - 1), P, faceIndex);
+  return true;
+}
+
+bool CRoofBuilder::genSideWallsSquare(CBrepBody*& top, CBrepBody*& offset) {
+  if (!top || !offset) return false;
+  return genSideWallsPlumb(top, offset);
+}
+
+}  // namespace ormo

@@ -1,0 +1,102 @@
+#pragma once
+
+// Footprints, builders and the window on CRoofBuilder's stages shared by the roof tests.
+
+#include <memory>
+#include <vector>
+
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/polygon.h"
+#include "ormo/roof.h"
+#include "roof/roof_internal.h"
+#include "skeleton/skeleton.h"
+
+namespace ormo {
+
+// The tests' access to the builder's private stages and members.
+struct CRoofBuilderTestAccess {
+  static CBrepBody* genShell(CRoofBuilder& b) { return b.genShell(); }
+  static bool prepare(CRoofBuilder& b) {
+    b.calMinFascia();
+    return b.initSlopeArrow() && b.checkValidation() && b.createTPolygons() && b.addPolygons();
+  }
+  static ssSkeleton* skeleton(CRoofBuilder& b) { return b.m_skeleton; }
+  static bool run(CRoofBuilder& b) { return b.extractSkeleton(); }
+  static bool checkValidation(CRoofBuilder& b) { return b.checkValidation(); }
+  static bool initSlopeArrow(CRoofBuilder& b) { return b.initSlopeArrow(); }
+  static void calMinFascia(CRoofBuilder& b) { b.calMinFascia(); }
+  static bool createTPolygons(CRoofBuilder& b) { return b.createTPolygons(); }
+  static bool connectCoes(CRoofBuilder& b, CCoedge* x, CCoedge* y, bool flag) {
+    return b.connectCoes(x, y, flag);
+  }
+  static bool connectCoesMinT(CRoofBuilder& b, CCoedge* x, CCoedge* y) {
+    return b.connectCoesMinT(x, y);
+  }
+  static bool connectCoesByFixedCoe(CRoofBuilder& b, CCoedge* x, CCoedge* y, bool fixFirst) {
+    return b.connectCoesByFixedCoe(x, y, fixFirst);
+  }
+  static CSurface* genRawSlopeSurface(CRoofBuilder& b, int i) { return b.genRawSlopeSurface(i); }
+  static bool genSideWallsPlumb(CRoofBuilder& b, CBrepBody*& top, CBrepBody*& offset) {
+    return b.genSideWallsPlumb(top, offset);
+  }
+  static CBrepBody* genZeroFasciaBody(CRoofBuilder& b, CBrepBody*& top, CBrepBody*& offset) {
+    return b.genZeroFasciaBody(top, offset);
+  }
+  static bool orderedLoops(CRoofBuilder& b, CBrepBody* body,
+                           std::vector<std::vector<CCoedgeEx*>>& loops) {
+    return b.getOrderredOuterLoop(body, loops);
+  }
+  static void matchFaceEdgeNames(CRoofBuilder& b, CBrepBody*& source, CBrepBody*& target) {
+    b.matchFaceEdgeNames(source, target);
+  }
+  static bool checkFootprintCompleteness(CRoofBuilder& b, CBrepBody*& body) {
+    return b.checkFootprintCompleteness(body);
+  }
+  static bool connectLoop(CRoofBuilder& b, CLoop* loop) { return b.connectLoop(loop); }
+  static void handleMergeNaming(CRoofBuilder& b, CBrepBody*& body) { b.handleMergeNaming(body); }
+  static void topoNamingEaveFaces(CRoofBuilder& b, CBrepBody*& body) {
+    b.topoNamingEaveFaces(body);
+  }
+  static const std::vector<tLine*>& edges(const CRoofBuilder& b) { return b.m_edges; }
+  static const std::vector<std::vector<tLine*>*>& rings(const CRoofBuilder& b) { return b.m_rings; }
+  static const std::vector<int>& gableLoops(const CRoofBuilder& b) { return b.m_gableLoops; }
+  static CPolygon* offsetPolygon(const CRoofBuilder& b) { return b.m_offsetPolygon; }
+  static CPolygon* workPolygon(const CRoofBuilder& b) { return b.m_workPolygon; }
+  static bool negativeRoof(const CRoofBuilder& b) { return b.m_negativeRoof; }
+  static int eaveCutMode(const CRoofBuilder& b) { return b.m_eaveCutMode; }
+  static double maxFascia(const CRoofBuilder& b) { return b.m_maxFascia; }
+  static bool hasEdgeHeights(const CRoofBuilder& b) { return b.m_hasEdgeHeights; }
+};
+
+namespace roof_test {
+
+// A polygon of one loop of lines through the points, counter-clockwise for an outline.
+CPolygon* Outline(const std::vector<CVec2<double>>& points);
+// Adds a hole (clockwise) of lines through the points.
+void AddHole(CPolygon* polygon, const std::vector<CVec2<double>>& points);
+// The w x h rectangle with its corner at the origin (scaled by s).
+CPolygon* Rectangle(double w, double h, double s = 1);
+
+// The builder's inputs with the defaults of the body tests: uniform angle, no heights,
+// thickness 0.2, mode 0, fascia 0, ids 10, 11, ... when withIds.
+struct RoofInput {
+  double angle = 0.5235987755982988;  // 30°
+  double thickness = 0.2;
+  int mode = 0;
+  double fascia = 0;
+  bool withIds = true;
+  CCoord3<double> frame;
+  std::vector<double> angles;   // overrides angle when not empty
+  std::vector<double> heights;  // zeros when empty
+};
+
+std::unique_ptr<CRoofBuilder> MakeBuilder(const CPolygon* footprint, const RoofInput& in);
+
+}  // namespace roof_test
+}  // namespace ormo
+
+namespace ormo::roof_test {
+// 10 x 6 whose right side (edge 1) is the half circle bulging out from (10, 0) to (10, 6),
+// tangent to the bottom and top lines.
+CPolygon* RectangleWithArc();
+}  // namespace ormo::roof_test
