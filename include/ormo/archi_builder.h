@@ -370,7 +370,14 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   CBody* CreateDitchByOffset(CBrepBody* ground, const CVec2<double>& start,
                              const CVec2<double>& end, double depth, double coreWidth,
                              double topMargin, double bottomMargin, double tolerance);
-  // Not written yet: returns null.
+  // The ditch under each face of the ground on its own, the pieces united: a planar face moved
+  // depth along its downward normal into a slab (trimmed to the ditch's trapezoid cross-section
+  // where it reaches beyond the bottom strip), a curved face by the offset-shell ditch, else the
+  // extrusion ditch, else its shell swept straight down. Changes ground: its vertical faces
+  // (surface normal's z within g_DistEpsilon of zero at the middle of the parameter box) are
+  // erased from it. Connected pieces of the rest that miss the core strip, and face pieces that
+  // are not valid or that the union cannot join, are left out. Null for a null ground, one
+  // without faces, or when no face gives a piece.
   CBody* CreateDitchByEachFace(CBrepBody* ground, const CVec2<double>& start,
                                const CVec2<double>& end, double depth, double coreWidth,
                                double topMargin, double bottomMargin, double tolerance);

@@ -32,7 +32,10 @@
 //   ditch_offset_walls.cpp the offset ditch's walls: step groups, their sweeps, the split
 //   ditch_offset.cpp      GArchiBodyBuilder::CreateDitchBodyByOffset: the floor, the walls of
 //                         each side, the offset top body cut by them
-//   ditch_stubs.cpp       the ditch builders that are not written yet (each returns null)
+//   cut_sections.cpp      DitchPiece: the vertical cuts around unclean sections and the
+//                         pieces between them
+//   face_ditch.h/.cpp     GArchiBodyBuilder::CreateDitchByEachFace: the ditch under each
+//                         ground face on its own, the pieces united
 //   offset_body.cpp       GArchiBodyBuilder::CreateOffsetBody, CreateOffsetBodyByFace: the
 //                         per-coedge distances and the offset route of one face
 //   offset_side_faces.cpp BuildOffsetSideFaces, CloseOffsetSlab: the side faces between a face
@@ -100,6 +103,11 @@ class StripPlanes {
 // result (null or an empty body, which the caller then owns) is returned.
 CBrepBody* ClipBodyToStrip(const CVec2<double>& start, const CVec2<double>& end, CBrepBody* body,
                            double width);
+
+// The vertical plane through the ditch axis (start, plan direction u) at the height of the box's
+// centre: origin the plan foot of the box centre on the axis, X = (u, 0), Y = (0, 0, -1) (its
+// normal is the left normal), both ranges [-d, d] with d the box's diagonal. A new plane.
+CPlane* NewAxisPlane(const CVec2<double>& start, const CVec2<double>& u, const CBox3<double>& box);
 
 // The surface lengthened by distance on all four sides (u end, v end, u start, v start in that
 // order), a new surface; null as soon as one step fails.
@@ -680,7 +688,11 @@ bool TrimDitchByCorePlane(CBooleanOperate& op, const CBrepBody* clipped, const C
                           double depth, const CBody* ditch, CBrepBody** trimmed);
 
 // ---------------------------------------------------------------------------------------------
-// Pieces united in order (ditch_entry.cpp)
+// Pieces united in order, vertical faces (ditch_entry.cpp)
+
+// Erases from body the faces whose surface normal at the middle of their parameter box has a z
+// within g_DistEpsilon of zero; returns how many.
+int EraseVerticalFaces(CBrepBody& body);
 
 // Unites piece into accumulated with op: a clone of piece when accumulated is null, else the
 // union, which replaces (and releases) accumulated; a union that fails leaves accumulated as it

@@ -243,11 +243,23 @@ TEST(DitchPieces, AreUnited) {
   EXPECT_TRUE(test::IsDitchSolid(ditch.get(), section * 4000 + section * 4000, 12));
 }
 
-// The far piece is a single face, whose ditch the face-by-face builder makes; while that builder
-// gives nothing, the near piece's ditch comes back alone.
-TEST(DitchPieces, APieceWithoutADitchIsLeftOut) {
+// The far piece is a single face, whose ditch the face-by-face builder makes: both pieces' ditches
+// are united.
+TEST(DitchPieces, ASingleFacePieceIsBuiltFaceByFace) {
   Owned<CBrepBody> ground(test::GridGround({-2000, 2000, 4000}, {-3000, 3000}));
   Owned<CBrepBody> far(test::GridGround({6000, 12000}, {-3000, 3000}));
+  ground->MergeBody(far.get());
+  const MainRoad d;
+  Owned<CBody> ditch(Ditch2(ground.get(), d));
+  const double section = (d.TopWidth() + d.BottomWidth()) / 2 * d.depth;
+  EXPECT_TRUE(test::IsDitchSolid(ditch.get(), section * 4000 + section * 4000, 12));
+}
+
+// The far piece lies inside the top strip but beside the core strip (y from 1000 on): it gives
+// no ditch, and the near piece's ditch comes back alone.
+TEST(DitchPieces, APieceWithoutADitchIsLeftOut) {
+  Owned<CBrepBody> ground(test::GridGround({-2000, 2000, 4000}, {-3000, 3000}));
+  Owned<CBrepBody> far(test::GridGround({6000, 12000}, {1000, 3000}));
   ground->MergeBody(far.get());
   const MainRoad d;
   Owned<CBody> ditch(Ditch2(ground.get(), d));
