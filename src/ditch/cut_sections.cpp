@@ -177,8 +177,9 @@ CBody* DitchPiece::BuildAroundUncleanSection(CBrepBody* work, DitchSectionRow& s
 
   const bool inside = count > 3 && m >= 3 && m <= count - 3;
   if (!inside) {
-    // One cut on the side of m towards the longer run of clean sections.
-    const bool forward = m < 3;
+    // One cut on the side of m towards the clean sections: ahead of it near the start of the
+    // row, behind it near the end (of three, m is 0 or 2 here).
+    const bool forward = count == 3 ? m == 0 : m < 3;
     DitchSectionRecord cut;
     if (!MakeCutSection(*work, sections, m, forward ? m + 1 : m - 1, forward, cut))
       return FallbackDitch(work);
