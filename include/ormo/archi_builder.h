@@ -312,7 +312,8 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // lies depth under the ground (measured along the ground's normal), and its long sides slope
   // between them. tolerance merges plan positions of sections (squared distances below it) and
   // is the intersections' tolerance. The ground stays the caller's and is never changed (only
-  // CreateDitchByEachFace changes the body it is given); every method returns a new body or
+  // CreateDitchByEachFace changes the body it is given, and CreateDitchBody where it hands its
+  // ground on to it); every method returns a new body or
   // null, and fills no error record. Nested builders run on local builders constructed with
   // true, whose tolerances are the kernel's globals; this builder's tolerances are not read.
   //
@@ -335,8 +336,12 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
                double reserved, double tolerance);
   // The ditch of one connected piece of clipped ground: sections where its edges cross the
   // vertical plane through the segment, lofted and cut by the ground swept down; the fallback
-  // builders below where the sections do not suit. Null for a null or empty ground or a
-  // tolerance that is not positive and finite.
+  // builders below where the sections do not suit, and where only some sections do not span the
+  // strip cleanly, the piece cut by vertical planes beside them and its parts built each by the
+  // method that suits it and united. A ground of one planar face, and a row of sections too short
+  // to cut, go to CreateDitchByEachFace on ground itself, which erases ground's vertical faces
+  // (the entry points pass their clipped copy, which has none). Null for a null or empty ground
+  // or a tolerance that is not positive and finite.
   CBody* CreateDitchBody(CBrepBody* ground, const CVec2<double>& start, const CVec2<double>& end,
                          double depth, double coreWidth, double topMargin, double bottomMargin,
                          double tolerance);

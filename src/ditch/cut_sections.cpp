@@ -184,10 +184,17 @@ CBody* DitchPiece::BuildAroundUncleanSection(CBrepBody* work, DitchSectionRow& s
     if (!MakeCutSection(*work, sections, m, forward ? m + 1 : m - 1, forward, cut))
       return FallbackDitch(work);
     CBrepBody *ahead = nullptr, *behind = nullptr;
-    ScopeGuard releaseParts([&] { ReleaseObject(ahead), ReleaseObject(behind); });
+    ScopeGuard releaseParts([&] {
+      ReleaseObject(ahead);
+      ReleaseObject(behind);
+    });
     if (!SplitAtCut(cut, work, ahead, behind)) return FallbackDitch(work);
-    DitchSectionRow row = forward ? RowSlice(sections, m + 1, count - 1) : RowSlice(sections, 0, m - 1);
-    if (forward) row.insert(row.begin(), cut); else row.push_back(cut);
+    DitchSectionRow row =
+        forward ? RowSlice(sections, m + 1, count - 1) : RowSlice(sections, 0, m - 1);
+    if (forward)
+      row.insert(row.begin(), cut);
+    else
+      row.push_back(cut);
     CBody* result = FallbackDitch(forward ? behind : ahead);
     UniteAndRelease(m_op, result, BuildDitchFromSections(row, forward ? ahead : behind));
     return result;
@@ -198,7 +205,7 @@ CBody* DitchPiece::BuildAroundUncleanSection(CBrepBody* work, DitchSectionRow& s
   if (!MakeCutSection(*work, sections, m, m - 1, false, nearCut)) return FallbackDitch(work);
   CBrepBody *ahead = nullptr, *behind = nullptr, *middle = nullptr, *beyond = nullptr;
   ScopeGuard releaseParts([&] {
-    ReleaseObject(ahead), ReleaseObject(behind), ReleaseObject(middle), ReleaseObject(beyond);
+    for (CBrepBody* part : {ahead, behind, middle, beyond}) ReleaseObject(part);
   });
   if (!SplitAtCut(nearCut, work, ahead, behind)) return FallbackDitch(work);
   if (!MakeCutSection(*work, sections, m, m + 1, true, farCut)) return FallbackDitch(work);
@@ -237,8 +244,8 @@ CBody* DitchPiece::BuildAroundUncleanSections(CBrepBody* work, DitchSectionRow& 
     if (MakeCutSection(*work, sections, m, j, forward, c)) cuts.push_back({c, from, to});
   };
   const int k = static_cast<int>(unclean.size());
-  if (unclean.front() > 1) addCut(unclean.front(), unclean.front() - 1, false, unclean.front(),
-                                  unclean.front() - 1);
+  if (unclean.front() > 1)
+    addCut(unclean.front(), unclean.front() - 1, false, unclean.front(), unclean.front() - 1);
   for (int i = 0; i + 1 < k; ++i) {
     const int a = unclean[i], b = unclean[i + 1];
     if (b - a <= 1) continue;

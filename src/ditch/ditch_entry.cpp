@@ -27,8 +27,7 @@ int EraseVerticalFaces(CBrepBody& body) {
     if (DoubleIsEqual(SurfaceCentreNormal(*surface).z, 0.0, g_DistEpsilon)) vertical.push_back(i);
   }
   // Each erase shifts the later faces down by one.
-  for (size_t k = 0; k < vertical.size(); ++k)
-    body.EraseFace(vertical[k] - static_cast<int>(k));
+  for (size_t k = 0; k < vertical.size(); ++k) body.EraseFace(vertical[k] - static_cast<int>(k));
   return static_cast<int>(vertical.size());
 }
 

@@ -327,8 +327,7 @@ class DitchPiece {
   // The piece with two or more unclean sections: cut beside each run of unclean sections, the
   // parts built from their rows in order along the ditch and united; the face-by-face ditch of
   // ground when no cut section can be made.
-  CBody* BuildAroundUncleanSections(CBrepBody* work, DitchSectionRow& sections,
-                                    CBrepBody* ground);
+  CBody* BuildAroundUncleanSections(CBrepBody* work, DitchSectionRow& sections, CBrepBody* ground);
 
  private:
   DitchValues m_values;

@@ -18,9 +18,7 @@ namespace ormo {
 namespace {
 
 // A body worth keeping as a face piece.
-bool IsUsablePiece(const CBody* body) {
-  return body && !body->IsEmpty() && body->IsValid(0x101F);
-}
+bool IsUsablePiece(const CBody* body) { return body && !body->IsEmpty() && body->IsValid(0x101F); }
 
 // Divides both widths by sqrt(1 - k^2) unless k is zero within tolerance: a width across the
 // ditch measured in plan becomes the longer width along a direction that rises (k the sine of
@@ -35,7 +33,10 @@ void StretchWidths(double k, double tolerance, double& wt, double& wb) {
 
 // The plan cosine |a . b| / (|a| |b|) of two vectors, clamped before the absolute value.
 double PlanCosine(const CVec3<double>& a, const CVec3<double>& b) {
-  const double q = (a.x * b.x + a.y * b.y) / std::sqrt((a.x * a.x + a.y * a.y) * (b.x * b.x + b.y * b.y));
+  const double lengths = (a.x * a.x + a.y * a.y) * (b.x * b.x + b.y * b.y);
+  if (!(lengths > 0)) return 0.0;  // no direction in plan: nothing to stretch
+  const double q =
+      (a.x * b.x + a.y * b.y) / std::sqrt(lengths);
   return std::fabs(std::clamp(q, -1.0, 1.0));
 }
 
@@ -202,6 +203,10 @@ CBody* GArchiBodyBuilder::CreateDitchByEachFace(CBrepBody* ground, const CVec2<d
                                                 double coreWidth, double topMargin,
                                                 double bottomMargin, double tolerance) {
   if (!ground || ground->FaceCount() == 0) return nullptr;
+  // Without a direction (a segment shorter than DBL_EPSILON, or not a number) there is no strip,
+  // no cross-section and no axis plane.
+  CVec2<double> direction = end - start;
+  if (!(CVec2Normalize(direction, DBL_EPSILON) > 0.0)) return nullptr;
   // The vertical faces go from the caller's body itself.
   EraseVerticalFaces(*ground);
   std::vector<CBrepBody*> pieces;

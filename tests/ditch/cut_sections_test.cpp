@@ -220,11 +220,11 @@ TEST_P(AroundUncleanSections, GiveThePrismOverTheWholeLength) {
   for (int i : c.marked) s.sections[i].split = false;
   const std::vector<int> unclean = UncleanIndices(s.sections);
   Owned<CBrepBody> ground(s.work->Clone());
-  Owned<CBody> ditch(unclean.size() == 1
-                         ? s.piece.BuildAroundUncleanSection(s.work.get(), s.sections,
-                                                             unclean.front(), ground.get())
-                         : s.piece.BuildAroundUncleanSections(s.work.get(), s.sections,
-                                                              ground.get()));
+  Owned<CBody> ditch(
+      unclean.size() == 1
+          ? s.piece.BuildAroundUncleanSection(s.work.get(), s.sections, unclean.front(),
+                                              ground.get())
+          : s.piece.BuildAroundUncleanSections(s.work.get(), s.sections, ground.get()));
   EXPECT_TRUE(test::IsDitchSolid(ditch.get(), s.road.PrismVolume(), 6, 1e-8));
   // And through CreateDitchBody, which tries the offset ditch on the whole piece first.
   if (!c.marked.empty()) return;
@@ -287,10 +287,9 @@ TEST(AroundUncleanSection, CutsStandHalfWayAcrossTheNeighbouringFaces) {
   const std::vector<double> xs = {0, 1500, 3000, 5000, 7000, 8500, 10000};
   Sectioned inside(TeeGround(xs, {3}));
   Sectioned two(TeeGround(xs, {1, 5}));
-  for (auto [s, cut] : {std::pair{&inside, Cut{3, 2, false, 4000}},
-                        std::pair{&inside, Cut{3, 4, true, 6000}},
-                        std::pair{&two, Cut{1, 2, true, 2250}},
-                        std::pair{&two, Cut{5, 4, false, 7750}}}) {
+  for (auto [s, cut] :
+       {std::pair{&inside, Cut{3, 2, false, 4000}}, std::pair{&inside, Cut{3, 4, true, 6000}},
+        std::pair{&two, Cut{1, 2, true, 2250}}, std::pair{&two, Cut{5, 4, false, 7750}}}) {
     DitchSectionRecord made;
     ASSERT_TRUE(s->piece.MakeCutSection(*s->work, s->sections, cut.m, cut.j, cut.forward, made));
     EXPECT_NEAR(made.frame.origin.x, cut.x, 1e-9);

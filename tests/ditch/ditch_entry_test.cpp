@@ -8,6 +8,7 @@
 #include "ditch/ditch_fixtures.h"
 #include "ditch/ditch_internal.h"
 #include "ormo/archi_builder.h"
+#include "ormo/frame.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/body_checks.h"
@@ -265,6 +266,28 @@ TEST(DitchPieces, APieceWithoutADitchIsLeftOut) {
   Owned<CBody> ditch(Ditch2(ground.get(), d));
   EXPECT_TRUE(
       test::IsDitchSolid(ditch.get(), (d.TopWidth() + d.BottomWidth()) / 2 * d.depth * 4000, 6));
+}
+
+// The pieces' union: a first piece is copied, a null piece changes nothing, and each further
+// piece is joined; the pieces stay the caller's.
+TEST(DitchPieces, UniteIntoKeepsWhatItHasForANullPiece) {
+  CBooleanOperate op(true, true, true, true);
+  Owned<CBrepBody> a(test::BoxBody(1000, 1000, 1000));
+  Owned<CBrepBody> b(test::BoxBody(1000, 1000, 1000));
+  b->Translate({1000, 0, 0});
+  CBody* accumulated = nullptr;
+  ScopeGuard release([&] { ReleaseObject(accumulated); });
+  UniteInto(op, accumulated, nullptr);
+  EXPECT_EQ(accumulated, nullptr);
+  UniteInto(op, accumulated, a.get());
+  ASSERT_NE(accumulated, nullptr);
+  ASSERT_NE(accumulated, a.get());
+  const CBody* first = accumulated;
+  UniteInto(op, accumulated, nullptr);
+  EXPECT_EQ(accumulated, first);
+  UniteInto(op, accumulated, b.get());
+  EXPECT_TRUE(test::IsDitchSolid(accumulated, 2.0e9, 6));
+  EXPECT_TRUE(test::IsDitchSolid(a.get(), 1.0e9, 6));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -52,8 +52,8 @@ TEST(FaceDitch, Ditch2OnFlatGroundOfOneFace) {
   Owned<CBrepBody> ground(PlaneFace(-2000, 12000, -3000, 3000));
   const MainRoad d;
   GArchiBodyBuilder builder;
-  Owned<CBody> ditch(builder.Ditch2(ground.get(), d.start, d.end, d.depth, d.coreWidth,
-                                    d.topMargin, d.bottomMargin, d.tolerance));
+  Owned<CBody> ditch(builder.Ditch2(ground.get(), d.start, d.end, d.depth, d.coreWidth, d.topMargin,
+                                    d.bottomMargin, d.tolerance));
   EXPECT_TRUE(test::IsDitchSolid(ditch.get(), 2.0e10, 6));
   EXPECT_TRUE(test::HasBox(ditch.get(), {{0, -1500, -1000}, {10000, 1500, 0}}, 1e-6));
   EXPECT_EQ(ground->FaceCount(), 1);
@@ -74,10 +74,15 @@ INSTANTIATE_TEST_SUITE_P(Strips, PlacedFaceDitch, ::testing::ValuesIn(test::Stri
 
 // Nothing but vertical faces: they are erased from the body given, and nothing is left to dig.
 TEST(FaceDitch, GroundOfOnlyVerticalFacesGivesNothingAndLosesThem) {
-  Owned<CBrepBody> walls(test::BuildPlanarBody(
-      {{0, -1500, -1000}, {10000, -1500, -1000}, {10000, -1500, 0}, {0, -1500, 0},
-       {0, 1500, -1000}, {10000, 1500, -1000}, {10000, 1500, 0}, {0, 1500, 0}},
-      {{{0, 1, 2, 3}}, {{5, 4, 7, 6}}}));
+  Owned<CBrepBody> walls(test::BuildPlanarBody({{0, -1500, -1000},
+                                                {10000, -1500, -1000},
+                                                {10000, -1500, 0},
+                                                {0, -1500, 0},
+                                                {0, 1500, -1000},
+                                                {10000, 1500, -1000},
+                                                {10000, 1500, 0},
+                                                {0, 1500, 0}},
+                                               {{{0, 1, 2, 3}}, {{5, 4, 7, 6}}}));
   walls->SetIsShell(true);
   ASSERT_EQ(walls->FaceCount(), 2);
   EXPECT_EQ(Owned<CBody>(EachFace(walls.get(), MainRoad())), nullptr);
@@ -90,6 +95,18 @@ TEST(FaceDitch, NullForNoGroundOrNoFaces) {
   EXPECT_EQ(EachFace(empty.get(), MainRoad()), nullptr);
 }
 
+// A segment without a direction has no strip: null, and the ground keeps its faces.
+TEST(FaceDitch, NullForASegmentWithoutDirection) {
+  for (const CVec2<double>& end :
+       {CVec2<double>{0, 0}, CVec2<double>{std::numeric_limits<double>::quiet_NaN(), 0}}) {
+    MainRoad d;
+    d.end = end;
+    Owned<CBrepBody> ground(PlaneFace(0, 10000, -1500, 1500));
+    EXPECT_EQ(Owned<CBody>(EachFace(ground.get(), d)), nullptr);
+    EXPECT_EQ(ground->FaceCount(), 1);
+  }
+}
+
 // A piece that misses the core strip (|y| <= 400) adds nothing, the other one is dug.
 TEST(FaceDitch, APieceBesideTheCoreStripAddsNothing) {
   const MainRoad d;
@@ -97,7 +114,8 @@ TEST(FaceDitch, APieceBesideTheCoreStripAddsNothing) {
   Owned<CBrepBody> beside(PlaneFace(0, 10000, 3000, 4000));
   EXPECT_EQ(Owned<CBody>(EachFace(beside.get(), d)), nullptr);
   ground->MergeBody(beside.get());
-  EXPECT_TRUE(test::IsDitchSolid(Owned<CBody>(EachFace(ground.get(), d)).get(), d.PrismVolume(), 6));
+  EXPECT_TRUE(
+      test::IsDitchSolid(Owned<CBody>(EachFace(ground.get(), d)).get(), d.PrismVolume(), 6));
 }
 
 // Two faces of a crease along the ditch (each inside the top strip): the pieces of both faces
@@ -105,7 +123,8 @@ TEST(FaceDitch, APieceBesideTheCoreStripAddsNothing) {
 TEST(FaceDitch, FacePiecesAreUnited) {
   const MainRoad d;
   Owned<CBrepBody> ground(test::GridGround({0, 4000, 10000}, {-1500, 1500}));
-  EXPECT_TRUE(test::IsDitchSolid(Owned<CBody>(EachFace(ground.get(), d)).get(), d.PrismVolume(), 6));
+  EXPECT_TRUE(
+      test::IsDitchSolid(Owned<CBody>(EachFace(ground.get(), d)).get(), d.PrismVolume(), 6));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -131,8 +150,8 @@ TEST(FaceDitch, AFaceJustBeyondTheBottomStripIsTrimmedToTheTrapezoid) {
   Owned<CBrepBody> shell(ground->GetFace(0)->CreateShell(true));
   EXPECT_TRUE(FaceLeavesBottomStrip(c.context, *shell));
   const double area = 2 * half * d.depth - 2 * (0.5 * 0.01 * 0.01);
-  EXPECT_TRUE(test::IsDitchSolid(Owned<CBody>(EachFace(ground.get(), d)).get(), area * 10000, -1,
-                                 1e-12));
+  EXPECT_TRUE(
+      test::IsDitchSolid(Owned<CBody>(EachFace(ground.get(), d)).get(), area * 10000, -1, 1e-12));
 }
 
 // Exactly at half the bottom width the face stays inside the bottom strip.
@@ -259,8 +278,7 @@ TEST_F(CurvedFace, AnOffsetDitchLooserThanOneHundredGivesWayToTheExtrusionDitch)
   Owned<CBrepBody> shell(ground->GetFace(0)->CreateShell(true));
   GArchiBodyBuilder builder;
   Owned<CBody> extruded(builder.CreateDitchBodyByExtrude(shell.get(), d.start, d.end, d.depth,
-                                                         d.coreWidth, d.topMargin,
-                                                         d.bottomMargin));
+                                                         d.coreWidth, d.topMargin, d.bottomMargin));
   ASSERT_NE(extruded, nullptr);
   EXPECT_TRUE(test::IsDitchSolid(piece.get(), BodyVolume(*extruded), -1, 1e-6));
 }

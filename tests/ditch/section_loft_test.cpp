@@ -68,8 +68,9 @@ TEST_F(SectionLoft, RowsThatDoNotSuitGoToTheFallback) {
   DitchSectionRow three = {Section(0), Section(5000), Section(10000)};
   EXPECT_EQ(Owned<CBody>(piece.BuildDitchFromSections(three, nullptr)), nullptr);
   Owned<CBrepBody> oneFace(test::GridGround({0, 10000}, {-1500, 1500}));
-  EXPECT_TRUE(test::IsDitchSolid(
-      Owned<CBody>(piece.BuildDitchFromSections(three, oneFace.get())).get(), road.PrismVolume(), 6));
+  EXPECT_TRUE(
+      test::IsDitchSolid(Owned<CBody>(piece.BuildDitchFromSections(three, oneFace.get())).get(),
+                         road.PrismVolume(), 6));
 }
 
 TEST_F(SectionLoft, SectionsCloserThanTenAlongTheDitchAreUnusable) {
