@@ -35,23 +35,22 @@ void StretchWidths(double k, double tolerance, double& wt, double& wb) {
 double PlanCosine(const CVec3<double>& a, const CVec3<double>& b) {
   const double lengths = (a.x * a.x + a.y * a.y) * (b.x * b.x + b.y * b.y);
   if (!(lengths > 0)) return 0.0;  // no direction in plan: nothing to stretch
-  const double q =
-      (a.x * b.x + a.y * b.y) / std::sqrt(lengths);
+  const double q = (a.x * b.x + a.y * b.y) / std::sqrt(lengths);
   return std::fabs(std::clamp(q, -1.0, 1.0));
 }
 
 // The curved face's piece: the offset-shell ditch when valid and at most 100 mm loose, else the
 // extrusion ditch, else the face shell swept straight down.
 CBody* CurvedFacePiece(FaceDitchContext& c, CBrepBody* faceShell) {
+  const DitchValues& v = c.values;
   CBody* r = c.builders.offsetShellDitch(faceShell);
   if (IsUsablePiece(r) && r->DistEpsilon() <= 100.0) return r;
   ReleaseAndForget(r);
   GArchiBodyBuilder local(true);
-  r = local.CreateDitchBodyByExtrude(faceShell, c.start, c.end, c.depth, c.coreWidth,
-                                     (c.topWidth - c.coreWidth) / 2,
-                                     (c.bottomWidth - c.coreWidth) / 2);
+  r = local.CreateDitchBodyByExtrude(faceShell, v.start, v.end, v.depth, v.coreWidth, v.topMargin,
+                                     v.bottomMargin);
   if (r) return r;
-  return local.TranslateShellBody(faceShell, {0, 0, 0}, {0, 0, -c.depth});
+  return local.TranslateShellBody(faceShell, {0, 0, 0}, {0, 0, -v.depth});
 }
 
 // The slab of a planar face trimmed to the ditch's cross-section: the prism between two sections
@@ -59,12 +58,13 @@ CBody* CurvedFacePiece(FaceDitchContext& c, CBrepBody* faceShell) {
 // upward unit normal. Consumes slab. Null when the planes do not cross in a line.
 CBody* TrimSlabToSection(FaceDitchContext& c, const CSurface& surface, const CBrepBody& faceShell,
                          const CVec3<double>& N, CBody* slab) {
+  const DitchValues& v = c.values;
   ScopeGuard releaseSlab([&] { ReleaseObject(slab); });
   CSurface* plane = ExtendSurfaceAllSides(&surface, faceShell.Box().Diagonal());
   ScopeGuard releasePlane([&] { ReleaseObject(plane); });
   if (!plane) return nullptr;
   CSurfSurfIntersector intersector;
-  intersector.SetDistEpsilon(c.tolerance);
+  intersector.SetDistEpsilon(v.tolerance);
   CSurfSurfInt* hits = nullptr;
   ScopeGuard clearHits([&] { CSurfSurfIntersector::ClearSurfSurfInt(hits); });
   intersector.Intersect(&c.AxisPlane(), plane, &hits);
@@ -73,20 +73,18 @@ CBody* TrimSlabToSection(FaceDitchContext& c, const CSurface& surface, const CBr
   const CVec3<double> ce = hits->curve->EndPoint();
 
   // X: the direction in the face nearest to the left normal; Z across it in the face.
-  const CVec3<double> a = c.left ^ N;
+  const CVec3<double> a = v.n ^ N;
   CVec3<double> X = N ^ a;
   CVec3Normalize(X, DBL_EPSILON);
   CVec3<double> Z = N ^ X;
   CVec3Normalize(Z, DBL_EPSILON);
-  double wt = c.topWidth, wb = c.bottomWidth;
-  StretchWidths(std::fabs(VectorCosine(X, kWorldUp)), c.tolerance, wt, wb);
-  StretchWidths(PlanCosine(X, a), c.tolerance, wt, wb);
+  double wt = v.topWidth, wb = v.bottomWidth;
+  StretchWidths(std::fabs(VectorCosine(X, kWorldUp)), v.tolerance, wt, wb);
+  StretchWidths(PlanCosine(X, a), v.tolerance, wt, wb);
 
-  DitchSectionRow records = {MakeFaceSectionRecord(X, N, Z, cs, wt, wb, c.depth),
-                             MakeFaceSectionRecord(X, N, Z, ce, wt, wb, c.depth)};
-  auto along = [&c](const DitchSectionRecord& r) {
-    return (r.frame.origin.x - c.start.x) * c.u.x + (r.frame.origin.y - c.start.y) * c.u.y;
-  };
+  DitchSectionRow records = {MakeFaceSectionRecord(X, N, Z, cs, wt, wb, v.depth),
+                             MakeFaceSectionRecord(X, N, Z, ce, wt, wb, v.depth)};
+  auto along = [&v](const DitchSectionRecord& r) { return v.Along(r.frame.origin); };
   if (along(records[1]) < along(records[0])) std::swap(records[0], records[1]);
   CBrepBody* section = BuildBodyFromSectionRecords(records);
   ScopeGuard releaseSection([&] { ReleaseObject(section); });
@@ -98,6 +96,7 @@ CBody* TrimSlabToSection(FaceDitchContext& c, const CSurface& surface, const CBr
 // can be made), trimmed where the face leaves the bottom strip.
 CBody* PlanarFacePiece(FaceDitchContext& c, CBrepBody* piece, int faceIndex,
                        const CSurface& surface, CBrepBody* faceShell) {
+  const DitchValues& v = c.values;
   CVec3<double> N = SurfaceCentreNormal(surface);
   if (N.z < 0) N = -N;
   // A face this steep has no width across the ditch in its own plane (the widths would be
@@ -107,7 +106,7 @@ CBody* PlanarFacePiece(FaceDitchContext& c, CBrepBody* piece, int faceIndex,
   if (!IsUsablePiece(slab)) {
     ReleaseAndForget(slab);
     GArchiBodyBuilder local(true);
-    slab = local.TranslateShellBody(faceShell, {0, 0, 0}, {0, 0, -std::fabs(N.z) * c.depth});
+    slab = local.TranslateShellBody(faceShell, {0, 0, 0}, {0, 0, -std::fabs(N.z) * v.depth});
   }
   if (!FaceLeavesBottomStrip(c, *faceShell)) return slab;
   return TrimSlabToSection(c, surface, *faceShell, N, slab);
@@ -115,34 +114,18 @@ CBody* PlanarFacePiece(FaceDitchContext& c, CBrepBody* piece, int faceIndex,
 
 }  // namespace
 
-FaceDitchContext::FaceDitchContext(const CVec2<double>& start, const CVec2<double>& end,
-                                   double depth, double coreWidth, double topMargin,
-                                   double bottomMargin, double tolerance,
-                                   const CBox3<double>& groundBox)
-    : start(start),
-      end(end),
-      depth(depth),
-      coreWidth(coreWidth),
-      topMargin(topMargin),
-      bottomMargin(bottomMargin),
-      tolerance(tolerance),
-      topWidth(coreWidth + 2 * topMargin),
-      bottomWidth(coreWidth + 2 * bottomMargin),
-      u(end - start) {
-  CVec2Normalize(u, DBL_EPSILON);
-  n = {-u.y, u.x};
-  left = {n.x, n.y, 0};
-  m_axis = NewAxisPlane(start, u, groundBox);
-  builders.offsetShellDitch = [this](CBrepBody* faceShell) {
+FaceDitchContext::FaceDitchContext(const DitchValues& values)
+    : values(values), m_axis(NewAxisPlane(values.start, values.u, values.box)) {
+  const DitchValues& v = this->values;
+  builders.offsetShellDitch = [&v](CBrepBody* faceShell) {
     GArchiBodyBuilder local(true);
     // The offset-shell ditch takes no tolerance; the distance tolerance is passed for its form.
-    return local.CreateDitchByOffset(faceShell, this->start, this->end, this->depth,
-                                     this->coreWidth, (topWidth - this->coreWidth) / 2,
-                                     (bottomWidth - this->coreWidth) / 2, g_DistEpsilon);
+    return local.CreateDitchByOffset(faceShell, v.start, v.end, v.depth, v.coreWidth, v.topMargin,
+                                     v.bottomMargin, g_DistEpsilon);
   };
-  builders.faceSlab = [this](CBrepBody* piece, int faceIndex) {
+  builders.faceSlab = [&v](CBrepBody* piece, int faceIndex) {
     GArchiBodyBuilder local(true);
-    return OffsetOneFace(local, piece, faceIndex, this->depth);
+    return OffsetOneFace(local, piece, faceIndex, v.depth);
   };
 }
 
@@ -164,14 +147,15 @@ DitchSectionRecord MakeFaceSectionRecord(const CVec3<double>& X, const CVec3<dou
 }
 
 bool FaceLeavesBottomStrip(const FaceDitchContext& c, const CBrepBody& faceShell) {
+  const DitchValues& v = c.values;
   for (int i = 0; i < faceShell.EdgeCount(); ++i) {
     const CEdge* edge = faceShell.GetEdge(i);
     const CCurve3d* curve = edge ? edge->Curve() : nullptr;
     ExtremalPoint first, second;
-    if (!curve || !Curve3dExtremalPoints(curve, c.left, first, second)) continue;
+    if (!curve || !Curve3dExtremalPoints(curve, v.n, first, second)) continue;
     for (const ExtremalPoint* e : {&first, &second}) {
-      const double across = (e->point.x - c.start.x) * c.n.x + (e->point.y - c.start.y) * c.n.y;
-      if (std::fabs(across) > c.bottomWidth / 2) return true;
+      const double across = (e->point.x - v.start.x) * v.n.x + (e->point.y - v.start.y) * v.n.y;
+      if (std::fabs(across) > v.bottomWidth / 2) return true;
     }
   }
   return false;
@@ -212,8 +196,8 @@ CBody* GArchiBodyBuilder::CreateDitchByEachFace(CBrepBody* ground, const CVec2<d
   std::vector<CBrepBody*> pieces;
   ScopeGuard releasePieces([&] { ReleaseAll(pieces); });
   CBrepBody::DecomposedIntoConnectedBodys(ground, pieces);
-  FaceDitchContext context(start, end, depth, coreWidth, topMargin, bottomMargin, tolerance,
-                           ground->Box());
+  FaceDitchContext context(
+      DitchValues(start, end, depth, coreWidth, topMargin, bottomMargin, tolerance, *ground));
 
   CBody* result = nullptr;
   for (CBrepBody* piece : pieces) {

@@ -22,23 +22,16 @@ struct FaceDitchBuilders {
 };
 
 // What every face piece of one CreateDitchByEachFace call shares: the ditch's values, the axis
-// plane (vertical through the segment, at the height of the ground box's centre, X along u, Y
-// straight down, both ranges [-diagonal, diagonal]), the call's Boolean operator and the builders.
+// plane (NewAxisPlane over the ground's box), the call's Boolean operator and the builders.
 class FaceDitchContext {
  public:
-  FaceDitchContext(const CVec2<double>& start, const CVec2<double>& end, double depth,
-                   double coreWidth, double topMargin, double bottomMargin, double tolerance,
-                   const CBox3<double>& groundBox);
+  // The values of the ditch over the ground (its box gives the axis plane).
+  explicit FaceDitchContext(const DitchValues& values);
   ~FaceDitchContext();
   FaceDitchContext(const FaceDitchContext&) = delete;
   FaceDitchContext& operator=(const FaceDitchContext&) = delete;
 
-  CVec2<double> start, end;
-  double depth, coreWidth, topMargin, bottomMargin, tolerance;
-  double topWidth, bottomWidth;
-  CVec2<double> u;     // unit plan direction, zero for a segment shorter than DBL_EPSILON
-  CVec2<double> n;     // its left normal
-  CVec3<double> left;  // (n.x, n.y, 0)
+  const DitchValues values;
   CBooleanOperate op{true, true, true, true};
   FaceDitchBuilders builders;  // CreateDitchByOffset and CreateOffsetBodyByFace on local builders
 

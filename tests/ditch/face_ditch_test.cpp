@@ -30,9 +30,7 @@ CBody* EachFace(CBrepBody* ground, const MainRoad& d) {
 
 // The face context of the main road over the box of ground.
 struct FaceContext {
-  FaceContext(const MainRoad& d, const CBrepBody& ground)
-      : context(d.start, d.end, d.depth, d.coreWidth, d.topMargin, d.bottomMargin, d.tolerance,
-                ground.Box()) {}
+  FaceContext(const MainRoad& d, const CBrepBody& ground) : context(d.Values(ground)) {}
   FaceDitchContext context;
 };
 
