@@ -208,7 +208,21 @@ struct UncleanRow {
   std::vector<double> xs;
   std::set<int> tees;
   std::set<int> marked = {};
+  std::vector<double> cuts = {};  // where the piece is cut along the ditch
 };
+
+// Whether some edge of the body ends in the plane x = const (the parts' union keeps the seams
+// where they were cut).
+bool HasVertexAtX(const CBody* body, double x) {
+  const auto* brep = static_cast<const CBrepBody*>(body);
+  for (int i = 0; brep && i < brep->EdgeCount(); ++i) {
+    const CCurve3d* curve = brep->GetEdge(i)->Curve();
+    if (curve &&
+        (std::fabs(curve->StartPoint().x - x) < 1e-6 || std::fabs(curve->EndPoint().x - x) < 1e-6))
+      return true;
+  }
+  return false;
+}
 
 class AroundUncleanSections : public ::testing::TestWithParam<UncleanRow> {};
 
@@ -226,6 +240,7 @@ TEST_P(AroundUncleanSections, GiveThePrismOverTheWholeLength) {
                                               ground.get())
           : s.piece.BuildAroundUncleanSections(s.work.get(), s.sections, ground.get()));
   EXPECT_TRUE(test::IsDitchSolid(ditch.get(), s.road.PrismVolume(), 6, 1e-8));
+  for (double x : c.cuts) EXPECT_TRUE(HasVertexAtX(ditch.get(), x)) << "no cut at " << x;
   // And through CreateDitchBody, which tries the offset ditch on the whole piece first.
   if (!c.marked.empty()) return;
   GArchiBodyBuilder builder;
@@ -239,17 +254,26 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, AroundUncleanSections,
     ::testing::Values(
         // One unclean section: cut once ahead of it (near the start of the row) ...
-        UncleanRow{"FirstOfFour", {0, 2500, 5000, 10000}, {}, {0}},
-        UncleanRow{"ThirdOfFive", {0, 2500, 5000, 7500, 10000}, {2}},
+        UncleanRow{"FirstOfFour", {0, 2500, 5000, 10000}, {}, {0}, {1250}},
+        UncleanRow{"ThirdOfFive", {0, 2500, 5000, 7500, 10000}, {2}, {}, {6250}},
         // ... once behind it (near the end) ...
-        UncleanRow{"LastOfThree", {0, 5000, 10000}, {}, {2}},
-        UncleanRow{"FourthOfFive", {0, 2500, 5000, 7500, 10000}, {3}},
+        UncleanRow{"LastOfThree", {0, 5000, 10000}, {}, {2}, {7500}},
+        UncleanRow{"FourthOfFive", {0, 2500, 5000, 7500, 10000}, {3}, {}, {6250}},
         // ... on both sides (inside the row), or not at all (the middle of three).
-        UncleanRow{"FourthOfSeven", {0, 1500, 3000, 5000, 7000, 8500, 10000}, {3}},
+        UncleanRow{
+            "FourthOfSeven", {0, 1500, 3000, 5000, 7000, 8500, 10000}, {3}, {}, {4000, 6000}},
         UncleanRow{"MiddleOfThree", {0, 5000, 10000}, {1}},
         // Several: cuts beside each run of clean sections between them ...
-        UncleanRow{"SecondAndSixthOfSeven", {0, 1500, 3000, 5000, 7000, 8500, 10000}, {1, 5}},
-        UncleanRow{"ThirdAndFourthOfSeven", {0, 1500, 3000, 5000, 7000, 8500, 10000}, {2, 3}},
+        UncleanRow{"SecondAndSixthOfSeven",
+                   {0, 1500, 3000, 5000, 7000, 8500, 10000},
+                   {1, 5},
+                   {},
+                   {2250, 7750}},
+        UncleanRow{"ThirdAndFourthOfSeven",
+                   {0, 1500, 3000, 5000, 7000, 8500, 10000},
+                   {2, 3},
+                   {},
+                   {2250, 6000}},
         // ... none when no clean section stands apart: the face-by-face ditch.
         UncleanRow{"SecondAndThirdOfFour", {0, 3000, 7000, 10000}, {1, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
