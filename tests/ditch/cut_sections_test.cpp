@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -210,6 +211,8 @@ struct UncleanRow {
   std::set<int> marked = {};
   std::vector<double> cuts = {};  // where the piece is cut along the ditch
 };
+
+void PrintTo(const UncleanRow& row, std::ostream* os) { *os << row.name; }
 
 // Whether some edge of the body ends in the plane x = const (the parts' union keeps the seams
 // where they were cut).
