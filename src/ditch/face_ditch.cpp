@@ -193,6 +193,7 @@ CBody* GArchiBodyBuilder::CreateDitchByEachFace(CBrepBody* ground, const CVec2<d
   if (!(CVec2Normalize(direction, DBL_EPSILON) > 0.0)) return nullptr;
   // The vertical faces go from the caller's body itself.
   EraseVerticalFaces(*ground);
+  if (ground->FaceCount() == 0) return nullptr;  // nothing but vertical faces
   std::vector<CBrepBody*> pieces;
   ScopeGuard releasePieces([&] { ReleaseAll(pieces); });
   CBrepBody::DecomposedIntoConnectedBodys(ground, pieces);
