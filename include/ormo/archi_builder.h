@@ -312,7 +312,8 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // lies depth under the ground (measured along the ground's normal), and its long sides slope
   // between them. tolerance merges plan positions of sections (squared distances below it) and
   // is the intersections' tolerance. The ground stays the caller's and is never changed (only
-  // CreateDitchByEachFace changes the body it is given); every method returns a new body or
+  // CreateDitchByEachFace changes the body it is given, and CreateDitchBody where it hands its
+  // ground on to it); every method returns a new body or
   // null, and fills no error record. Nested builders run on local builders constructed with
   // true, whose tolerances are the kernel's globals; this builder's tolerances are not read.
   //
@@ -335,8 +336,12 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
                double reserved, double tolerance);
   // The ditch of one connected piece of clipped ground: sections where its edges cross the
   // vertical plane through the segment, lofted and cut by the ground swept down; the fallback
-  // builders below where the sections do not suit. Null for a null or empty ground or a
-  // tolerance that is not positive and finite.
+  // builders below where the sections do not suit, and where only some sections do not span the
+  // strip cleanly, the piece cut by vertical planes beside them and its parts built each by the
+  // method that suits it and united. A ground of one planar face, and a row of sections too short
+  // to cut, go to CreateDitchByEachFace on ground itself, which erases ground's vertical faces
+  // (the entry points pass their clipped copy, which has none). Null for a null or empty ground
+  // or a tolerance that is not positive and finite.
   CBody* CreateDitchBody(CBrepBody* ground, const CVec2<double>& start, const CVec2<double>& end,
                          double depth, double coreWidth, double topMargin, double bottomMargin,
                          double tolerance);
@@ -370,7 +375,14 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   CBody* CreateDitchByOffset(CBrepBody* ground, const CVec2<double>& start,
                              const CVec2<double>& end, double depth, double coreWidth,
                              double topMargin, double bottomMargin, double tolerance);
-  // Not written yet: returns null.
+  // The ditch under each face of the ground on its own, the pieces united: a planar face moved
+  // depth along its downward normal into a slab (trimmed to the ditch's trapezoid cross-section
+  // where it reaches beyond the bottom strip), a curved face by the offset-shell ditch, else the
+  // extrusion ditch, else its shell swept straight down. Changes ground: its vertical faces
+  // (surface normal's z within g_DistEpsilon of zero at the middle of the parameter box) are
+  // erased from it. Connected pieces of the rest that miss the core strip, and face pieces that
+  // are not valid or that the union cannot join, are left out. Null for a null ground, one
+  // without faces, or when no face gives a piece.
   CBody* CreateDitchByEachFace(CBrepBody* ground, const CVec2<double>& start,
                                const CVec2<double>& end, double depth, double coreWidth,
                                double topMargin, double bottomMargin, double tolerance);

@@ -43,10 +43,15 @@ CBody* GArchiBodyBuilder::CreateDitchBody(CBrepBody* ground, const CVec2<double>
   const bool accepted = whole && (unclean == 1 ? whole->IsStrictlyValid() : whole->IsValid(0x101F));
   if (accepted) return whole;
   ReleaseObject(whole);
-  // Otherwise the piece is cut around the unclean sections by vertical section planes and built
-  // piece by piece with the loft and the fallback chain; until that is written such a ground
-  // piece gives no ditch.
-  return nullptr;
+  // Otherwise the piece is cut by vertical planes beside the unclean sections: the clean runs
+  // are lofted, the parts around unclean sections go to the fallback chain.
+  if (unclean == 1) {
+    const auto m = std::find_if(sections.begin(), sections.end(),
+                                [](const DitchSectionRecord& s) { return !s.split; });
+    return piece.BuildAroundUncleanSection(work, sections, static_cast<int>(m - sections.begin()),
+                                           ground);
+  }
+  return piece.BuildAroundUncleanSections(work, sections, ground);
 }
 
 }  // namespace ormo

@@ -11,18 +11,6 @@ namespace ormo {
 
 namespace {
 
-// The indices, ascending, of the faces whose surface normal at the middle of their parameter
-// box is horizontal.
-std::vector<int> VerticalFaces(const CBrepBody& body) {
-  std::vector<int> vertical;
-  for (int i = 0; i < body.FaceCount(); ++i) {
-    const CSurface* surface = body.GetFace(i)->Surface();
-    if (!surface) continue;
-    if (DoubleIsEqual(SurfaceCentreNormal(*surface).z, 0.0, g_DistEpsilon)) vertical.push_back(i);
-  }
-  return vertical;
-}
-
 // The ditch logger: callback 5 with the result and every parameter, at each exit.
 template <class... Args>
 auto DitchParamLogGuard(CBody*& result, const GArchiBodyBuilder& builder, Args&... args) {
@@ -30,6 +18,18 @@ auto DitchParamLogGuard(CBody*& result, const GArchiBodyBuilder& builder, Args&.
 }
 
 }  // namespace
+
+int EraseVerticalFaces(CBrepBody& body) {
+  std::vector<int> vertical;
+  for (int i = 0; i < body.FaceCount(); ++i) {
+    const CSurface* surface = body.GetFace(i)->Surface();
+    if (!surface) continue;
+    if (DoubleIsEqual(SurfaceCentreNormal(*surface).z, 0.0, g_DistEpsilon)) vertical.push_back(i);
+  }
+  // Each erase shifts the later faces down by one.
+  for (size_t k = 0; k < vertical.size(); ++k) body.EraseFace(vertical[k] - static_cast<int>(k));
+  return static_cast<int>(vertical.size());
+}
 
 void UniteInto(CBooleanOperate& op, CBody*& accumulated, const CBody* piece) {
   if (!piece) return;
@@ -79,9 +79,7 @@ CBody* GArchiBodyBuilder::Ditch2(CBrepBody* ground, const CVec2<double>& start,
   CBrepBody* core = ClipBodyToStrip(start, end, clipped->Clone(), coreWidth);
   ScopeGuard releaseCore([&] { ReleaseObject(core); });
 
-  const std::vector<int> vertical = VerticalFaces(*clipped);
-  for (size_t k = 0; k < vertical.size(); ++k)
-    clipped->EraseFace(vertical[k] - static_cast<int>(k));
+  const int verticalFaces = EraseVerticalFaces(*clipped);
   std::vector<CBrepBody*> pieces;
   ScopeGuard releasePieces([&] { ReleaseAll(pieces); });
   CBrepBody::DecomposedIntoConnectedBodys(clipped, pieces);
@@ -94,7 +92,7 @@ CBody* GArchiBodyBuilder::Ditch2(CBrepBody* ground, const CVec2<double>& start,
     ScopeGuard releaseDitch([&] { ReleaseObject(ditch); });
     // The trim applies to a ground that had no vertical faces.
     CBrepBody* trimmed = nullptr;
-    if (vertical.empty() && TrimDitchByCorePlane(op, clipped, core, depth, ditch, &trimmed)) {
+    if (verticalFaces == 0 && TrimDitchByCorePlane(op, clipped, core, depth, ditch, &trimmed)) {
       ReleaseObject(ditch);
       ditch = trimmed;
     }

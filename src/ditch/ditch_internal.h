@@ -32,7 +32,10 @@
 //   ditch_offset_walls.cpp the offset ditch's walls: step groups, their sweeps, the split
 //   ditch_offset.cpp      GArchiBodyBuilder::CreateDitchBodyByOffset: the floor, the walls of
 //                         each side, the offset top body cut by them
-//   ditch_stubs.cpp       the ditch builders that are not written yet (each returns null)
+//   cut_sections.cpp      DitchPiece: the vertical cuts around unclean sections and the
+//                         pieces between them
+//   face_ditch.h/.cpp     GArchiBodyBuilder::CreateDitchByEachFace: the ditch under each
+//                         ground face on its own, the pieces united
 //   offset_body.cpp       GArchiBodyBuilder::CreateOffsetBody, CreateOffsetBodyByFace: the
 //                         per-coedge distances and the offset route of one face
 //   offset_side_faces.cpp BuildOffsetSideFaces, CloseOffsetSlab: the side faces between a face
@@ -100,6 +103,11 @@ class StripPlanes {
 // result (null or an empty body, which the caller then owns) is returned.
 CBrepBody* ClipBodyToStrip(const CVec2<double>& start, const CVec2<double>& end, CBrepBody* body,
                            double width);
+
+// The vertical plane through the ditch axis (start, plan direction u) at the height of the box's
+// centre: origin the plan foot of the box centre on the axis, X = (u, 0), Y = (0, 0, -1) (its
+// normal is the left normal), both ranges [-d, d] with d the box's diagonal. A new plane.
+CPlane* NewAxisPlane(const CVec2<double>& start, const CVec2<double>& u, const CBox3<double>& box);
 
 // The surface lengthened by distance on all four sides (u end, v end, u start, v start in that
 // order), a new surface; null as soon as one step fails.
@@ -279,6 +287,48 @@ class DitchPiece {
   // Drops the interior sections that lie on the line through their neighbours.
   static void DropCollinearSections(DitchSectionRow& row);
 
+  // Cuts around unclean sections (cut_sections.cpp). A cut section stands between an unclean
+  // section m and its clean neighbour j, on the ground face f between them: it lies half way
+  // from j's edge towards the nearest other edge of f, across the ditch like j (X) and on f's
+  // normal (Y), so that the piece on j's side is lofted and the piece around m falls back. The
+  // plane of a cut (through its origin, spanned by X and Y) has its normal along the ditch
+  // towards end.
+
+  // The point of face `face` of work that stands for it beside the edge ej: the start point of
+  // the first edge of its loop 0 other than ej, or that edge's end point when the start lies
+  // within 0.1 of an end of ej. False when the face has no such edge.
+  bool FaceSamplePoint(const CBrepBody& work, int face, const CEdge& ej, CVec3<double>& p) const;
+  // The face of ej (0 or 1) whose sample point lies nearer start along the ditch, the second
+  // on a tie or when the first has no sample point; the face's index in work, -1 when ej has no
+  // second face.
+  int ChooseCutFace(const CBrepBody& work, const CEdge& ej) const;
+  // Across ej within the face (w = N x ej's tangent at its start, unit), the distance from
+  // origin of the nearest point of the other edges of face `face` that share no end point with
+  // ej, among those below the box's diagonal; 100.0 when there is none.
+  double NearestFaceEdgeOffset(const CBrepBody& work, int face, const CVec3<double>& N,
+                               const CVec3<double>& origin, const CEdge& ej) const;
+  // The cut section between sections m (unclean) and j of the row, for a cut whose piece on
+  // j's side lies towards end (forward) or towards start. False (cut unchanged) when j's edge
+  // has no face on one side, there is no cut face, the cut face is steep (|N.z| <= 0.1) or its
+  // nearest other edge lies closer than 1000.0 (always so when it has none).
+  bool MakeCutSection(const CBrepBody& work, const DitchSectionRow& sections, int m, int j,
+                      bool forward, DitchSectionRecord& cut) const;
+  // The parts of body on the two sides of the cut's plane: ahead towards end, behind towards
+  // start (null where nothing lies). False when the kernel cannot cut.
+  bool SplitAtCut(const DitchSectionRecord& cut, const CBody* body, CBrepBody*& ahead,
+                  CBrepBody*& behind);
+  // The piece with one unclean section m among the sections: cut once beside it (at its ends
+  // of the row) or on both sides (inside the row), the clean side lofted and the part around
+  // m by the fallback chain, the parts united. ground goes to the face-by-face ditch for rows
+  // of fewer than three, or three with m in the middle; a failed cut section gives the fallback
+  // chain on the whole piece.
+  CBody* BuildAroundUncleanSection(CBrepBody* work, DitchSectionRow& sections, int m,
+                                   CBrepBody* ground);
+  // The piece with two or more unclean sections: cut beside each run of unclean sections, the
+  // parts built from their rows in order along the ditch and united; the face-by-face ditch of
+  // ground when no cut section can be made.
+  CBody* BuildAroundUncleanSections(CBrepBody* work, DitchSectionRow& sections, CBrepBody* ground);
+
  private:
   DitchValues m_values;
   CBooleanOperate m_op;
@@ -287,6 +337,10 @@ class DitchPiece {
 
 // Lines, and curves placed on a plane from a 2-D line (edge_sections.cpp).
 bool IsStraightCurve(const CCurve3d& curve);
+
+// Whether some end point of one curve lies within 0.1 of an end point of the other
+// (cut_sections.cpp).
+bool CurvesShareEndPoint(const CCurve3d& a, const CCurve3d& b);
 
 // ---------------------------------------------------------------------------------------------
 // Ditch by extrusion (ditch_walls.cpp, ditch_extrude.cpp)
@@ -680,7 +734,11 @@ bool TrimDitchByCorePlane(CBooleanOperate& op, const CBrepBody* clipped, const C
                           double depth, const CBody* ditch, CBrepBody** trimmed);
 
 // ---------------------------------------------------------------------------------------------
-// Pieces united in order (ditch_entry.cpp)
+// Pieces united in order, vertical faces (ditch_entry.cpp)
+
+// Erases from body the faces whose surface normal at the middle of their parameter box has a z
+// within g_DistEpsilon of zero; returns how many.
+int EraseVerticalFaces(CBrepBody& body);
 
 // Unites piece into accumulated with op: a clone of piece when accumulated is null, else the
 // union, which replaces (and releases) accumulated; a union that fails leaves accumulated as it

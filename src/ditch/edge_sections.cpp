@@ -81,14 +81,10 @@ double DitchValues::Along(const CVec3<double>& p) const {
   return (p.x - start.x) * u.x + (p.y - start.y) * u.y;
 }
 
-DitchPiece::DitchPiece(const DitchValues& values) : m_values(values), m_op(true, true, true, true) {
-  const DitchValues& v = m_values;
-  const CVec3<double> c = v.box.Center();
-  const double t = (c.x - v.start.x) * v.u.x + (c.y - v.start.y) * v.u.y;
-  const CVec3<double> foot{v.start.x + t * v.u.x, v.start.y + t * v.u.y, c.z};
-  // X along the ditch and Y straight down: the normal X x Y is the left normal n.
-  m_centre = new CPlane(foot, {v.u.x, v.u.y, 0}, {0, 0, -1}, {-v.diag, v.diag}, {-v.diag, v.diag});
-}
+DitchPiece::DitchPiece(const DitchValues& values)
+    : m_values(values),
+      m_op(true, true, true, true),
+      m_centre(NewAxisPlane(values.start, values.u, values.box)) {}
 
 DitchPiece::~DitchPiece() { ReleaseObject(m_centre); }
 

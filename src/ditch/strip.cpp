@@ -82,4 +82,13 @@ CSurface* ExtendSurfaceAllSides(const CSurface* surface, double distance) {
   return nullptr;
 }
 
+CPlane* NewAxisPlane(const CVec2<double>& start, const CVec2<double>& u, const CBox3<double>& box) {
+  const CVec3<double> c = box.Center();
+  const double t = (c.x - start.x) * u.x + (c.y - start.y) * u.y;
+  const CVec3<double> foot{start.x + t * u.x, start.y + t * u.y, c.z};
+  const double d = box.Diagonal();
+  // X along the ditch and Y straight down: the normal X x Y is the left normal.
+  return new CPlane(foot, {u.x, u.y, 0}, {0, 0, -1}, {-d, d}, {-d, d});
+}
+
 }  // namespace ormo

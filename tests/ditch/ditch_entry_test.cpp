@@ -8,6 +8,7 @@
 #include "ditch/ditch_fixtures.h"
 #include "ditch/ditch_internal.h"
 #include "ormo/archi_builder.h"
+#include "ormo/frame.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/body_checks.h"
@@ -243,16 +244,50 @@ TEST(DitchPieces, AreUnited) {
   EXPECT_TRUE(test::IsDitchSolid(ditch.get(), section * 4000 + section * 4000, 12));
 }
 
-// The far piece is a single face, whose ditch the face-by-face builder makes; while that builder
-// gives nothing, the near piece's ditch comes back alone.
-TEST(DitchPieces, APieceWithoutADitchIsLeftOut) {
+// The far piece is a single face, whose ditch the face-by-face builder makes: both pieces' ditches
+// are united.
+TEST(DitchPieces, ASingleFacePieceIsBuiltFaceByFace) {
   Owned<CBrepBody> ground(test::GridGround({-2000, 2000, 4000}, {-3000, 3000}));
   Owned<CBrepBody> far(test::GridGround({6000, 12000}, {-3000, 3000}));
   ground->MergeBody(far.get());
   const MainRoad d;
   Owned<CBody> ditch(Ditch2(ground.get(), d));
+  const double section = (d.TopWidth() + d.BottomWidth()) / 2 * d.depth;
+  EXPECT_TRUE(test::IsDitchSolid(ditch.get(), section * 4000 + section * 4000, 12));
+}
+
+// The far piece lies inside the top strip but beside the core strip (y from 1000 on): it gives
+// no ditch, and the near piece's ditch comes back alone.
+TEST(DitchPieces, APieceWithoutADitchIsLeftOut) {
+  Owned<CBrepBody> ground(test::GridGround({-2000, 2000, 4000}, {-3000, 3000}));
+  Owned<CBrepBody> far(test::GridGround({6000, 12000}, {1000, 3000}));
+  ground->MergeBody(far.get());
+  const MainRoad d;
+  Owned<CBody> ditch(Ditch2(ground.get(), d));
   EXPECT_TRUE(
       test::IsDitchSolid(ditch.get(), (d.TopWidth() + d.BottomWidth()) / 2 * d.depth * 4000, 6));
+}
+
+// The pieces' union: a first piece is copied, a null piece changes nothing, and each further
+// piece is joined; the pieces stay the caller's.
+TEST(DitchPieces, UniteIntoKeepsWhatItHasForANullPiece) {
+  CBooleanOperate op(true, true, true, true);
+  Owned<CBrepBody> a(test::BoxBody(1000, 1000, 1000));
+  Owned<CBrepBody> b(test::BoxBody(1000, 1000, 1000));
+  b->Translate({1000, 0, 0});
+  CBody* accumulated = nullptr;
+  ScopeGuard release([&] { ReleaseObject(accumulated); });
+  UniteInto(op, accumulated, nullptr);
+  EXPECT_EQ(accumulated, nullptr);
+  UniteInto(op, accumulated, a.get());
+  ASSERT_NE(accumulated, nullptr);
+  ASSERT_NE(accumulated, a.get());
+  const CBody* first = accumulated;
+  UniteInto(op, accumulated, nullptr);
+  EXPECT_EQ(accumulated, first);
+  UniteInto(op, accumulated, b.get());
+  EXPECT_TRUE(test::IsDitchSolid(accumulated, 2.0e9, 6));
+  EXPECT_TRUE(test::IsDitchSolid(a.get(), 1.0e9, 6));
 }
 
 // ---------------------------------------------------------------------------------------------

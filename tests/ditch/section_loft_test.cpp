@@ -62,14 +62,15 @@ TEST_F(SectionLoft, RowsThatDoNotSuitGoToTheFallback) {
       Owned<CBody>(piece.BuildDitchFromSections(beside, work.get())).get(), road.PrismVolume(), 6));
   EXPECT_TRUE(test::IsDitchSolid(Owned<CBody>(piece.FallbackDitch(work.get())).get(),
                                  road.PrismVolume(), 6));
-  // No row, no piece, or a piece of one face (for the face-by-face ditch, which gives nothing
-  // yet).
+  // No row or no piece gives nothing; a piece of one face goes to the face-by-face ditch.
   DitchSectionRow one = {Section(0)};
   EXPECT_EQ(Owned<CBody>(piece.BuildDitchFromSections(one, work.get())), nullptr);
   DitchSectionRow three = {Section(0), Section(5000), Section(10000)};
   EXPECT_EQ(Owned<CBody>(piece.BuildDitchFromSections(three, nullptr)), nullptr);
   Owned<CBrepBody> oneFace(test::GridGround({0, 10000}, {-1500, 1500}));
-  EXPECT_EQ(Owned<CBody>(piece.BuildDitchFromSections(three, oneFace.get())), nullptr);
+  EXPECT_TRUE(
+      test::IsDitchSolid(Owned<CBody>(piece.BuildDitchFromSections(three, oneFace.get())).get(),
+                         road.PrismVolume(), 6));
 }
 
 TEST_F(SectionLoft, SectionsCloserThanTenAlongTheDitchAreUnusable) {
@@ -186,27 +187,19 @@ TEST_F(SectionLoft, EndSectionsAreSquaredToTheirNeighbours) {
 
 // Up to 12 faces the sections describe the ground; from 13 on the piece goes to the fallback
 // chain, whose offset ditch builds the same body. A single planar face goes to the face-by-face
-// ditch (which gives nothing yet).
+// ditch, whose slab of the one face is the same prism.
 TEST(CreateDitchBody, FaceCountDecidesTheRoad) {
-  struct Case {
-    int faces;
-    bool built;
-  };
   const MainRoad d;
-  for (const Case& c : {Case{12, true}, Case{13, true}, Case{1, false}}) {
-    SCOPED_TRACE(c.faces);
+  for (int faces : {12, 13, 1}) {
+    SCOPED_TRACE(faces);
     std::vector<double> xs;
-    for (int i = 0; i <= c.faces; ++i) xs.push_back(10000.0 * i / c.faces);
+    for (int i = 0; i <= faces; ++i) xs.push_back(10000.0 * i / faces);
     Owned<CBrepBody> work(test::GridGround(xs, {-1500, 1500}));
     GArchiBodyBuilder builder;
     Owned<CBody> ditch(builder.CreateDitchBody(work.get(), d.start, d.end, d.depth, d.coreWidth,
                                                d.topMargin, d.bottomMargin, d.tolerance));
-    if (c.built) {
-      EXPECT_TRUE(test::IsDitchSolid(ditch.get(), d.PrismVolume(), 6));
-    } else {
-      EXPECT_EQ(ditch, nullptr);
-    }
-    EXPECT_EQ(work->FaceCount(), c.faces);
+    EXPECT_TRUE(test::IsDitchSolid(ditch.get(), d.PrismVolume(), 6));
+    EXPECT_EQ(work->FaceCount(), faces);
   }
 }
 
