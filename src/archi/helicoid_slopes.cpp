@@ -1,0 +1,569 @@
+// GArchiBodyBuilder: helicoid slopes, the graded slope of a ramp winding round a plan arc,
+// assembled face by face on the six-face wall layout of wall_layout.h.
+//
+// The body's radial section at every angle is a trapezoid: the ramp at the bottom between the
+// borders at radii r0 (left) and r2 (right), the top level above it, and two slopes whose
+// horizontal widths are the start's widths scaled by the depth there. Both borders and both top
+// edges are curves over the arc's centre whose radius and height change linearly with the
+// angle (arcs, planar or rising spirals), so that every face is swept by a straight segment:
+//   sides   a cone (level ramp and top, seven values), a vertical cylinder (no slope) or the
+//           ruled surface between the border and the top edge;
+//   bottom  a plane (level ramp) or the helicoid across the ramp;
+//   top     a plane (level top), the helicoid across the whole width (slope widths that do not
+//           change) or the ruled surface between the two top edges.
+// The ends are vertical planes (AddStartFace, AddEndFace). Where the top meets the ramp at the
+// end, the end has zero height: no end face, and each ruled side ends on a collapsed ruling,
+// an extra zero-length edge after the layout's nine.
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "archi/wall_layout.h"
+#include "archi/walls/walls_internal.h"
+#include "frame/messages.h"
+#include "frame/param_log.h"
+#include "ormo/archi_builder.h"
+#include "ormo/frame.h"
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/body_helper.h"
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/error_code.h"
+#include "ormo/kernel/line2d.h"
+#include "ormo/kernel/line3d.h"
+#include "ormo/kernel/plane.h"
+#include "ormo/kernel/plane_curve3d.h"
+#include "ormo/kernel/polygon.h"
+#include "ormo/kernel/ruled_surface.h"
+#include "ormo/kernel/spiral2d.h"
+#include "ormo/kernel/spiral3d.h"
+#include "ormo/kernel/tolerance.h"
+
+namespace ormo {
+namespace {
+
+// Error sub-codes of the seven-value form (code 2).
+constexpr int kSubCodeTurn = 1;
+constexpr int kSubCodeTopEdge = 2;
+constexpr int kSubCodeDepth = 5;
+constexpr int kSubCodeWidth = 6;
+constexpr int kSubCodeLeftSlope = 7;
+constexpr int kSubCodeRightSlope = 8;
+
+// The eight-value form drops a body whose tolerance grew past this (mm).
+constexpr double kMaxBodyTolerance = 10.0;
+
+enum class SideKind { kCone, kCylinder, kRuled };
+enum class TopKind { kPlane, kHelicoid, kRuled };
+
+// The body to assemble. Radii are about the arc's centre, heights absolute; the top edges'
+// radii at the start and the end (a radius of 0 is a top edge shrunk to the centre).
+struct SlopeShape {
+  const CArc2d* arc;  // the working arc: centre, radius, direction and sweep
+  double leftOffset, width;
+  double startBottom, endBottom, startTop, endTop;
+  double leftTop0, leftTop1, rightTop0, rightTop1;
+  SideKind left, right;
+  TopKind top;
+  double leftLean, rightLean;  // the cones' angles from the vertical, positive to the left
+  bool endDegenerate;          // the top meets the ramp at the end
+};
+
+// A radius within tol of 0: the top edge runs to or from the centre.
+bool AtCentre(double r, double tol) { return std::fabs(r) < tol; }
+
+// The arc's copy at radius r about the same centre, same angles (the caller's).
+CArc2d* ArcAtRadius(const CArc2d* arc, double r) {
+  CArc2d* copy = static_cast<CArc2d*>(arc->Clone());
+  copy->SetRadius(r);
+  return copy;
+}
+
+// The frame of a top edge's spiral: anchored at the start radius r0 on the start direction, or,
+// when the edge starts at the centre, at its end radius on the end direction (the kernel's
+// spirals need a positive radius at parameter 0). The parameter then runs over [-r1·θ, 0].
+struct SpiralAnchor {
+  CVec2<double> toward;
+  double radius;
+  CInterval<double> range;
+  double rate;  // radius change per unit parameter
+};
+SpiralAnchor TopEdgeAnchor(const CArc2d* arc, double r0, double r1, double tol) {
+  const double theta = arc->RotateAngle();
+  if (!AtCentre(r0, tol)) {
+    const double length = r0 * theta;
+    return {arc->StartPoint(), r0, CInterval<double>(0, length), (r1 - r0) / length};
+  }
+  const double length = r1 * theta;
+  return {arc->EndPoint(), r1, CInterval<double>(-length, 0), (r1 - r0) / length};
+}
+
+// A top edge over the arc's centre from radius r0 at height z0 to r1 at z1 (new): a point at
+// the centre, an arc laid flat, or a spiral.
+CCurve3d* TopEdgeCurve(const CArc2d* arc, double r0, double r1, double z0, double z1, double tol) {
+  const CVec2<double> c = arc->CenterPt();
+  if (AtCentre(r0, tol) && AtCentre(r1, tol)) return new CLine3d({c.x, c.y, z0}, {c.x, c.y, z0});
+  if (r0 == r1 && z0 == z1) {
+    CArc2d* flat = ArcAtRadius(arc, r0);
+    CCurve3d* curve = new CPlaneCurve3d({0, 0, z0}, {1, 0, 0}, {0, 1, 0}, flat);
+    flat->Free();
+    return curve;
+  }
+  const SpiralAnchor a = TopEdgeAnchor(arc, r0, r1, tol);
+  const double frameHeight = a.range.low < 0 ? z1 : z0;
+  const double length = a.range.high - a.range.low;
+  return new CSpiralLine(WallArcFrame(arc, a.toward, frameHeight), a.radius, a.range,
+                         arc->ClockSign(), (z1 - z0) / length, a.rate);
+}
+
+// The same top edge in the plan (new): a zero-length line, an arc or a planar spiral.
+CCurve2d* TopEdgePlan(const CArc2d* arc, double r0, double r1, double tol) {
+  const CVec2<double> c = arc->CenterPt();
+  if (AtCentre(r0, tol) && AtCentre(r1, tol)) return new CLine2d(c, c);
+  if (r0 == r1) return ArcAtRadius(arc, r0);
+  const SpiralAnchor a = TopEdgeAnchor(arc, r0, r1, tol);
+  const CCoord3<double> frame = WallArcFrame(arc, a.toward, 0);
+  return new CSpiralLine2d(frame, a.radius, a.range, arc->ClockSign(), a.rate);
+}
+
+// The ruled surface between a reversed copy of from and of to (reversed: a left side or the
+// top, whose surfaces run against the slope), or the curves themselves (new).
+CSurface* RuledBetween(const CCurve3d* from, const CCurve3d* to, bool reversed) {
+  if (!reversed) return new CRuledSurface(from, to);
+  CCurve3d* a = from->Clone();
+  CCurve3d* b = to->Clone();
+  a->Reverse();
+  b->Reverse();
+  CSurface* surface = new CRuledSurface(a, b);
+  a->Free();
+  b->Free();
+  return surface;
+}
+
+// A zero-length edge where a ruled side's ruling collapsed at a zero-height end.
+struct CollapsedRuling {
+  int face;
+  CVec3<double> point;
+};
+
+// One side face on its surface: a cone or cylinder on the wall layout's side surface over the
+// border arc, or the ruled surface between the border (edge 0 or 1) and the top edge (3 or 2).
+void AddSideFace(GBodyBuilder& builder, CBrepBody* body, const SlopeShape& shape, bool isLeft,
+                 CArc2d* border, const std::vector<CCurve3d*>& curves,
+                 std::vector<CollapsedRuling>& collapsed) {
+  const SideKind kind = isLeft ? shape.left : shape.right;
+  const bool end = shape.endDegenerate;
+  if (kind != SideKind::kRuled) {
+    const double lean =
+        kind == SideKind::kCone ? (isLeft ? shape.leftLean : shape.rightLean) : 0.0;
+    const double low = std::min(shape.startBottom, shape.endBottom);
+    const double high = std::max(shape.startTop, shape.endTop);
+    const WallSide side(border, isLeft, lean, low, high);
+    if (isLeft)
+      AddLeftFace(builder, body, border, side.surface.Get(), side.frame, shape.startBottom,
+                  shape.startTop, shape.endBottom, shape.endTop, false, end);
+    else
+      AddRightFace(builder, body, border, side.surface.Get(), side.frame, shape.startBottom,
+                   shape.startTop, shape.endBottom, shape.endTop, false, end);
+    return;
+  }
+  CSurface* surface =
+      isLeft ? RuledBetween(curves[0], curves[3], true) : RuledBetween(curves[1], curves[2], false);
+  const int face = AddTaggedFace(builder, body, surface, isLeft ? kFaceTagLeft : kFaceTagRight);
+  CVec2<double> uv[4];
+  RuledCorners(surface, uv);
+  const WallFaceLoop loop = isLeft ? LeftFaceLoop(false, end) : RightFaceLoop(false, end);
+  CVec2<double> at;
+  AddRuledSideLoop(builder, body, face, uv, loop, 9 + static_cast<int>(collapsed.size()), &at);
+  if (loop.n == 3) collapsed.push_back({face, surface->GetPoint(at.x, at.y)});
+}
+
+// The level top at height z: a plane facing up, bounded by the left top edge backward, the
+// start's top cross, the right top edge and the end's top cross (the bottom cross at a
+// zero-height end).
+void AddLevelTopFace(GBodyBuilder& builder, CBrepBody* body, const SlopeShape& shape,
+                     const CVec3<double>* corners, double tol) {
+  CCurve2d* left = TopEdgePlan(shape.arc, shape.leftTop0, shape.leftTop1, tol);
+  left->Reverse();
+  auto plan = [](const CVec3<double>& p) { return CVec2<double>{p.x, p.y}; };
+  CCurve2d* curves[4] = {left, new CLine2d(plan(corners[4]), plan(corners[7])),
+                         TopEdgePlan(shape.arc, shape.rightTop0, shape.rightTop1, tol),
+                         new CLine2d(plan(corners[6]), plan(corners[5]))};
+  CPlane* plane = new CPlane({0, 0, shape.startTop}, {1, 0, 0}, {0, 1, 0}, {-1e100, 1e100},
+                             {-1e100, 1e100});
+  const int face = AddTaggedFace(builder, body, plane, kFaceTagTop);
+  const WallFaceLoop loop = TopFaceLoop(false, shape.endDegenerate);
+  bool senses[4] = {loop.senses[0], loop.senses[1], loop.senses[2], loop.senses[3]};
+  int edges[4] = {loop.edges[0], loop.edges[1], loop.edges[2], loop.edges[3]};
+  AddOutLoop(body, face, curves, senses, edges, 4);
+}
+
+void AddSlopeTopFace(GBodyBuilder& builder, CBrepBody* body, const SlopeShape& shape,
+                     const std::vector<CCurve3d*>& curves, CVec3<double>* corners, double tol) {
+  switch (shape.top) {
+    case TopKind::kPlane:
+      AddLevelTopFace(builder, body, shape, corners, tol);
+      return;
+    case TopKind::kHelicoid: {
+      // Both top edges keep their radii: the helicoid from the left one across to the right.
+      CArc2d* leftTop = ArcAtRadius(shape.arc, shape.leftTop0);
+      CArc2d* rightTop = ArcAtRadius(shape.arc, shape.rightTop0);
+      AddTopFace(builder, body, true, 0, leftTop, rightTop, SideArcsWidth(leftTop, rightTop),
+                 corners, shape.startTop, shape.endTop, false, shape.endDegenerate);
+      leftTop->Free();
+      rightTop->Free();
+      return;
+    }
+    case TopKind::kRuled: {
+      // From the left top edge (backward) across to the right one (backward): its normal up.
+      CSurface* surface = RuledBetween(curves[3], curves[2], true);
+      const int face = AddTaggedFace(builder, body, surface, kFaceTagTop);
+      CVec2<double> uv[4];
+      RuledCorners(surface, uv);
+      AddCornerLoop(builder, body, face, uv, TopFaceLoop(false, shape.endDegenerate));
+      return;
+    }
+  }
+}
+
+// The body of the shape, checked (IsValid(0x101F)), its six (five) tags recorded in the
+// builder's map after clearing it; null, its tags erased, when it fails the check.
+CBrepBody* AssembleSlope(GBodyBuilder& builder, const SlopeShape& shape, double tol) {
+  CArc2d* left = static_cast<CArc2d*>(shape.arc->Clone());
+  CArc2d* right = static_cast<CArc2d*>(shape.arc->Clone());
+  ScopeGuard releaseBorders([&] {
+    left->Free();
+    right->Free();
+  });
+  left->Offset(shape.leftOffset);
+  right->Offset(shape.leftOffset - shape.width);
+  const bool rising = shape.startBottom != shape.endBottom;
+
+  // Edges 0 to 3: the borders, then the right and the left top edge.
+  std::vector<CCurve3d*> curves;
+  curves.reserve(14);
+  AddBottomEdges(curves, rising, 0, left, right, shape.startBottom, shape.endBottom);
+  curves.push_back(TopEdgeCurve(shape.arc, shape.rightTop0, shape.rightTop1, shape.startTop,
+                                shape.endTop, tol));
+  curves.push_back(
+      TopEdgeCurve(shape.arc, shape.leftTop0, shape.leftTop1, shape.startTop, shape.endTop, tol));
+  CVec3<double> corners[8];
+  GetWallCorners(curves, corners);
+  if (shape.endDegenerate) {
+    corners[5] = corners[1];
+    corners[6] = corners[2];
+  }
+
+  CBrepBody* body = new CBrepBody;
+  ScopeGuard releaseBody([&] { ReleaseTaggedBody(builder.FaceTags(), body); });
+  builder.FaceTags().clear();
+  std::vector<CollapsedRuling> collapsed;
+  AddSideFace(builder, body, shape, true, left, curves, collapsed);
+  AddStartFace(builder, body, corners, false, shape.endDegenerate);
+  AddSideFace(builder, body, shape, false, right, curves, collapsed);
+  AddEndFace(builder, body, corners, false, shape.endDegenerate);
+  AddBottomFace(builder, body, rising, 0, left, right, shape.width, corners, shape.startBottom,
+                shape.endBottom, false, shape.endDegenerate);
+  AddSlopeTopFace(builder, body, shape, curves, corners, tol);
+  AddWallEdges(body, curves, corners, false, shape.endDegenerate);
+  for (const CollapsedRuling& c : collapsed)
+    body->AddEdge(new CLine3d(c.point, c.point), c.face, 0, 3, c.face, 0, 4, false);
+  return CheckedWallBody(body, shape.endDegenerate);
+}
+
+// The values a helicoid slope can model: the arc within the modeling range with a length, and
+// every value a finite length or coordinate of the range.
+bool HelicoidValuesInRange(const CArc2d* arc, std::initializer_list<double> lengths,
+                           std::initializer_list<double> elevations) {
+  if (!IsModelCurve(arc) || !IsModelSize(arc->Length())) return false;
+  for (double v : lengths)
+    if (!IsModelLength(v)) return false;
+  for (double z : elevations)
+    if (!IsModelCoordinate(z)) return false;
+  return true;
+}
+
+// The outcome of the seven-value form's top-edge test for one side: 0 when it can be built,
+// else the failure.
+enum class TopEdgeFault { kNone, kPastCentre, kCentreWithoutSlope };
+TopEdgeFault CheckTopEdgeStart(double r, double slopeWidth, double tol) {
+  if (r > tol) return TopEdgeFault::kNone;
+  if (std::fabs(r) < tol)
+    return slopeWidth < tol ? TopEdgeFault::kCentreWithoutSlope : TopEdgeFault::kNone;
+  return TopEdgeFault::kPastCentre;  // at or below -tol, or exactly tol
+}
+
+}  // namespace
+
+CBrepBody* GArchiBodyBuilder::HelicoidSlope(CArc2d* arc, double leftOffset, double startElevation,
+                                            double endElevation, double startDepth, double width,
+                                            double leftSlopeWidth, double rightSlopeWidth) {
+  CBrepBody* result = nullptr;
+  auto logGuard = ArmParaLog<4>(result, kHelicoidSlope7Texts, *this, arc, leftOffset,
+                                startElevation, endElevation, startDepth, width, leftSlopeWidth,
+                                rightSlopeWidth);
+  ErrorCode error;
+  if (!arc) return result;
+  if (!HelicoidValuesInRange(arc, {leftOffset, startDepth, width, leftSlopeWidth, rightSlopeWidth},
+                             {startElevation, endElevation}))
+    return result;
+  CArc2d* clone = static_cast<CArc2d*>(arc->Clone());
+  ScopeGuard releaseClone([&] { clone->Free(); });
+  const double eps = m_distEpsilon;
+  if (startElevation - eps > endElevation) {
+    // Build the ascending request: from the end back to the start, left and right swapped.
+    clone->Reverse();
+    std::swap(startElevation, endElevation);
+    std::swap(leftSlopeWidth, rightSlopeWidth);
+    leftOffset = width - leftOffset;
+  }
+
+  const double R = clone->Radius();
+  const double t0 = clone->StartT();
+  const double t1 = clone->EndT();
+  const double delta = std::fabs(t1 - t0);
+  if (delta > kTwoPi * R + eps) return RejectInput(error, kSubCodeTurn);
+  if (startDepth < eps) return RejectInput(error, kSubCodeDepth);
+  if (width < eps) return RejectInput(error, kSubCodeWidth);
+  if (leftSlopeWidth < -eps) return RejectInput(error, kSubCodeLeftSlope);
+  if (rightSlopeWidth < -eps) return RejectInput(error, kSubCodeRightSlope);
+
+  const double top = startElevation + startDepth;
+  const double rise = endElevation - startElevation;
+  if (endElevation > top) {
+    // The ramp reaches the top level before the arc's end: stop there.
+    clone->SetRange(CInterval<double>(t0, t0 + delta * startDepth / rise));
+    result = HelicoidSlope(clone, leftOffset, startElevation, top, startDepth, width,
+                           leftSlopeWidth, rightSlopeWidth);
+    return result;
+  }
+
+  const int s = clone->ClockSign();
+  const bool level = std::fabs(rise) < eps;
+  if (std::fabs(endElevation - top) > eps && std::fabs(delta - kTwoPi * R) < eps) {
+    if (level) {
+      // A level ring: the band's earthwork slope, the outer circle's slope first.
+      CPolygon* band = GPolygonBuilder::CreatePolygon(clone, leftOffset, width - leftOffset);
+      ScopeGuard releaseBand([&] { ReleaseObject(band); });
+      FaceTags().clear();
+      if (!band) return result;
+      CCoord3<double> frame;
+      CCoord3FromOriginXY(frame, {0, 0, startElevation}, {1, 0, 0}, {0, 1, 0});
+      double slopes[2] = {s > 0 ? -rightSlopeWidth : -leftSlopeWidth,
+                          s > 0 ? -leftSlopeWidth : -rightSlopeWidth};
+      CBrepBody* ring = EarthworkSlope(frame, band, top - startElevation, slopes);
+      FaceTags().clear();
+      if (!ring) return result;
+      SetFaceTags(FaceTags(), ring,
+                  s > 0 ? std::vector<int>{kFaceTagBottom, kFaceTagTop, kFaceTagRight, kFaceTagLeft}
+                        : std::vector<int>{kFaceTagBottom, kFaceTagTop, kFaceTagLeft,
+                                           kFaceTagRight});
+      result = ring;
+      return result;
+    }
+    // A rising ring: two halves, the second from the middle's depth and slope widths.
+    const double tm = 0.5 * (t0 + t1);
+    CArc2d* firstArc = static_cast<CArc2d*>(clone->Clone());
+    CArc2d* secondArc = static_cast<CArc2d*>(clone->Clone());
+    ScopeGuard releaseArcs([&] {
+      firstArc->Free();
+      secondArc->Free();
+    });
+    firstArc->SetRange(CInterval<double>(t0, tm));
+    secondArc->SetRange(CInterval<double>(tm, t1));
+    const double middle = (startElevation + endElevation) / 2;
+    const double hm = startDepth - rise / 2;
+    result = UniteSlopeHalves(
+        [&] {
+          return HelicoidSlope(firstArc, leftOffset, startElevation, middle, startDepth, width,
+                               leftSlopeWidth, rightSlopeWidth);
+        },
+        [&] {
+          return HelicoidSlope(secondArc, leftOffset, middle, endElevation, hm, width,
+                               leftSlopeWidth * hm / startDepth, rightSlopeWidth * hm / startDepth);
+        },
+        clone->CenterPt(), s);
+    return result;
+  }
+
+  // The top edges' start radii: beyond the centre is rejected.
+  const double r0 = R - s * leftOffset;
+  const double r1 = r0 - s * leftSlopeWidth;
+  const double r2 = r0 + s * width;
+  const double r3 = r2 + s * rightSlopeWidth;
+  const TopEdgeFault leftFault = CheckTopEdgeStart(r1, leftSlopeWidth, eps);
+  const TopEdgeFault rightFault = CheckTopEdgeStart(r3, rightSlopeWidth, eps);
+  if (leftFault == TopEdgeFault::kPastCentre || rightFault == TopEdgeFault::kPastCentre)
+    return RejectInput(error, kSubCodeTopEdge);
+  if (leftFault == TopEdgeFault::kCentreWithoutSlope ||
+      rightFault == TopEdgeFault::kCentreWithoutSlope) {
+    error.code = 3;
+    error.message = kMsgHelicoidSlopeCannotBuild;
+    return result;
+  }
+
+  const double k = (top - endElevation) / startDepth;  // the end's depth over the start's
+  SlopeShape shape;
+  shape.arc = clone;
+  shape.leftOffset = leftOffset;
+  shape.width = width;
+  shape.startBottom = startElevation;
+  shape.endBottom = level ? startElevation : endElevation;
+  shape.startTop = shape.endTop = top;
+  shape.endDegenerate = std::fabs(top - endElevation) < eps;
+  if (shape.endDegenerate) shape.endBottom = top;
+  // A top edge at the centre stays there on a level ramp (a cone's apex).
+  shape.leftTop0 = AtCentre(r1, eps) ? 0.0 : r1;
+  shape.rightTop0 = AtCentre(r3, eps) ? 0.0 : r3;
+  shape.leftTop1 = level ? shape.leftTop0 : r0 - s * leftSlopeWidth * k;
+  shape.rightTop1 = level ? shape.rightTop0 : r2 + s * rightSlopeWidth * k;
+  if (shape.endDegenerate) {
+    shape.leftTop1 = r0;
+    shape.rightTop1 = r2;
+  }
+  auto side = [&](double slopeWidth) {
+    if (std::fabs(slopeWidth) < eps) return SideKind::kCylinder;
+    return level ? SideKind::kCone : SideKind::kRuled;
+  };
+  shape.left = side(leftSlopeWidth);
+  shape.right = side(rightSlopeWidth);
+  shape.leftLean = std::atan(leftSlopeWidth / startDepth);
+  shape.rightLean = -std::atan(rightSlopeWidth / startDepth);
+  shape.top = TopKind::kPlane;
+  result = AssembleSlope(*this, shape, eps);
+  return result;
+}
+
+CBrepBody* GArchiBodyBuilder::HelicoidSlope(CArc2d* arc, double leftOffset, double width,
+                                            double startElevation, double endElevation,
+                                            double startDepth, double endDepth,
+                                            double leftSlopeWidth, double rightSlopeWidth) {
+  const double eps = m_distEpsilon;
+  {
+    // Rejected input is not logged.
+    ErrorCode error;
+    if (!arc || width < eps || startDepth < eps || endDepth < 0 || leftSlopeWidth < 0 ||
+        rightSlopeWidth < 0 ||
+        !HelicoidValuesInRange(
+            arc, {leftOffset, width, startDepth, endDepth, leftSlopeWidth, rightSlopeWidth},
+            {startElevation, endElevation}))
+      return RejectInput(error, kMsgInvalidInput);
+  }
+  CBrepBody* result = nullptr;
+  auto logGuard = ArmParaLog<6>(result, kHelicoidSlope8Texts, *this, arc, leftOffset, width,
+                                startElevation, endElevation, startDepth, endDepth,
+                                leftSlopeWidth, rightSlopeWidth);
+  ErrorCode error;
+  CArc2d* clone = static_cast<CArc2d*>(arc->Clone());
+  ScopeGuard releaseClone([&] { clone->Free(); });
+  const double R = clone->Radius();
+  const double t0 = clone->StartT();
+  const double t1 = clone->EndT();
+  const double delta = std::fabs(t1 - t0);
+  const int s = clone->ClockSign();
+
+  const double startTop = startElevation + startDepth;
+  const double endTop = endElevation + endDepth;
+  const double topRise = (endDepth + endElevation) - (startDepth + startElevation);
+  if (std::fabs(topRise) < eps) {
+    result = HelicoidSlope(clone, leftOffset, startElevation, endElevation, startDepth, width,
+                           leftSlopeWidth, rightSlopeWidth);
+    return result;
+  }
+
+  const double rise = endElevation - startElevation;
+  const bool level = std::fabs(rise) < eps;
+  const bool overlapping =
+      level || (rise > eps && startDepth + endDepth > std::fabs(endTop - startElevation)) ||
+      startDepth + endDepth > std::fabs(startTop - endElevation);
+  if (endDepth > eps && DoubleIsEqual(delta, kTwoPi * R, eps) && overlapping) {
+    // The two ends of the ring would overlap: two halves, met at the middle's values.
+    const double tm = 0.5 * (t0 + t1);
+    CArc2d* firstArc = static_cast<CArc2d*>(clone->Clone());
+    CArc2d* secondArc = static_cast<CArc2d*>(clone->Clone());
+    ScopeGuard releaseArcs([&] {
+      firstArc->Free();
+      secondArc->Free();
+    });
+    firstArc->SetEndT(tm);
+    secondArc->SetStartT(tm);
+    const double middle = (startElevation + endElevation) / 2;
+    const double hm = (startDepth + endDepth) / 2;
+    result = UniteSlopeHalves(
+        [&] {
+          return HelicoidSlope(firstArc, leftOffset, width, startElevation, middle, startDepth,
+                               hm, leftSlopeWidth, rightSlopeWidth);
+        },
+        [&] {
+          return HelicoidSlope(secondArc, leftOffset, width, middle, endElevation, hm, endDepth,
+                               leftSlopeWidth * hm / startDepth, rightSlopeWidth * hm / startDepth);
+        },
+        clone->CenterPt(), s);
+    return result;
+  }
+
+  // Every border and top edge radius, at both ends, must stay clear of the centre.
+  const double r0 = R - s * leftOffset;
+  const double r2 = r0 + s * width;
+  const double r1 = r0 - s * leftSlopeWidth;
+  const double r3 = r2 + s * rightSlopeWidth;
+  const double dl = -s * leftSlopeWidth * (endDepth - startDepth) / startDepth;
+  const double dr = s * rightSlopeWidth * (endDepth - startDepth) / startDepth;
+  for (double r : {r0, r1, r1 + dl, r2, r3, r3 + dr}) {
+    if (!(r >= eps)) {
+      error.code = 2;
+      error.message = kMsgHelicoidSlopeRadius;
+      return result;
+    }
+  }
+
+  SlopeShape shape;
+  shape.arc = clone;
+  shape.leftOffset = leftOffset;
+  shape.width = width;
+  shape.startBottom = startElevation;
+  shape.endBottom = level ? startElevation : endElevation;
+  shape.startTop = startTop;
+  shape.endDegenerate = endDepth < eps;
+  shape.endTop = shape.endDegenerate ? shape.endBottom : endTop;
+  shape.leftTop0 = r1;
+  shape.rightTop0 = r3;
+  shape.leftTop1 = shape.endDegenerate ? r0 : r1 + dl;
+  shape.rightTop1 = shape.endDegenerate ? r2 : r3 + dr;
+  shape.left = leftSlopeWidth < eps ? SideKind::kCylinder : SideKind::kRuled;
+  shape.right = rightSlopeWidth < eps ? SideKind::kCylinder : SideKind::kRuled;
+  shape.leftLean = shape.rightLean = 0;
+  const bool constantWidths = DoubleIsEqual(startDepth, endDepth, eps) ||
+                              (std::fabs(leftSlopeWidth) <= eps && std::fabs(rightSlopeWidth) <= eps);
+  shape.top = constantWidths ? TopKind::kHelicoid : TopKind::kRuled;
+  CBrepBody* body = AssembleSlope(*this, shape, eps);
+  if (body && body->DistEpsilon() > kMaxBodyTolerance) ReleaseTaggedBody(FaceTags(), body);
+  result = body;
+  return result;
+}
+
+CBrepBody* GArchiBodyBuilder::UniteSlopeHalves(const std::function<CBrepBody*()>& first,
+                                               const std::function<CBrepBody*()>& second,
+                                               const CVec2<double>& centre, int clockSign) {
+  CBrepBody* a = first();
+  if (!a) {
+    FaceTags().clear();
+    return nullptr;
+  }
+  ScopeGuard releaseFirst([&] { ReleaseTaggedBody(FaceTags(), a); });
+  const std::vector<int> firstTags = FaceTags()[a];
+  CBrepBody* b = second();
+  if (!b) {
+    FaceTags().clear();
+    return nullptr;
+  }
+  ScopeGuard releaseSecond([&] { ReleaseTaggedBody(FaceTags(), b); });
+  const std::vector<int> secondTags = FaceTags()[b];
+  CBrepBody* united = UniteWallHalves(a, firstTags, b, secondTags, centre, clockSign);
+  if (!united) FaceTags().clear();
+  return united;
+}
+
+}  // namespace ormo
