@@ -36,7 +36,7 @@
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/polygon.h"
-#include "ormo/kernel/ruled_surface.h"
+#include "ormo/kernel/helicoid.h"
 #include "ormo/kernel/spiral2d.h"
 #include "ormo/kernel/spiral3d.h"
 #include "ormo/kernel/tolerance.h"
@@ -55,8 +55,8 @@ constexpr int kSubCodeRightSlope = 8;
 // The eight-value form drops a body whose tolerance grew past this (mm).
 constexpr double kMaxBodyTolerance = 10.0;
 
-enum class SideKind { kCone, kCylinder, kRuled };
-enum class TopKind { kPlane, kHelicoid, kRuled };
+enum class SideKind { kCone, kCylinder, kSwept };
+enum class TopKind { kPlane, kSwept };
 
 // The body to assemble. Radii are about the arc's centre, heights absolute; the top edges'
 // radii at the start and the end (a radius of 0 is a top edge shrunk to the centre).
@@ -128,34 +128,39 @@ CCurve2d* TopEdgePlan(const CArc2d* arc, double r0, double r1, double tol) {
   return new CSpiralLine2d(frame, a.radius, a.range, arc->ClockSign(), a.rate);
 }
 
-// The ruled surface between a reversed copy of from and of to (reversed: a left side or the
-// top, whose surfaces run against the slope), or the curves themselves (new).
-CSurface* RuledBetween(const CCurve3d* from, const CCurve3d* to, bool reversed) {
-  if (!reversed) return new CRuledSurface(from, to);
-  CCurve3d* a = from->Clone();
-  CCurve3d* b = to->Clone();
-  a->Reverse();
-  b->Reverse();
-  CSurface* surface = new CRuledSurface(a, b);
-  a->Free();
-  b->Free();
-  return surface;
+// A face swept by rulings of one direction along a spine over the arc's centre (the spine's
+// frame, start radius, length in its parameter, sign, and its whole rise and radius change): the helicoid whose profile is the longer of the rulings at the spine's start and
+// end (radial outward, up), the given plan and height differences. Its corners, in its
+// parameters (u across, v along the spine): 0 spine start, 1 spine end, 2 ruling end at the
+// spine's end, 3 ruling end at its start.
+struct SweptFace {
+  CSurface* surface;
+  CVec2<double> corners[4];
+};
+SweptFace SweepRulings(const CCoord3<double>& frame, double radius, double length, int sign,
+                       double rise, double radiusChange, const CVec2<double>& ruling0,
+                       const CVec2<double>& ruling1) {
+  const double l0 = ruling0.Length();
+  const double l1 = ruling1.Length();
+  const CVec2<double> profileEnd = l0 >= l1 ? ruling0 : ruling1;
+  CLine2d profile({0, 0}, profileEnd);
+  SweptFace face;
+  face.surface = new CHelicoid(frame, radius, CInterval<double>(0, length), sign, rise / length,
+                               radiusChange / length, &profile);
+  face.corners[0] = {0, 0};
+  face.corners[1] = {0, length};
+  face.corners[2] = {l1, length};
+  face.corners[3] = {l0, 0};
+  return face;
 }
 
-// A zero-length edge where a ruled side's ruling collapsed at a zero-height end.
-struct CollapsedRuling {
-  int face;
-  CVec3<double> point;
-};
-
 // One side face on its surface: a cone or cylinder on the wall layout's side surface over the
-// border arc, or the ruled surface between the border (edge 0 or 1) and the top edge (3 or 2).
+// border arc, or the rulings from the border to the top edge.
 void AddSideFace(GBodyBuilder& builder, CBrepBody* body, const SlopeShape& shape, bool isLeft,
-                 CArc2d* border, const std::vector<CCurve3d*>& curves,
-                 std::vector<CollapsedRuling>& collapsed) {
+                 CArc2d* border) {
   const SideKind kind = isLeft ? shape.left : shape.right;
   const bool end = shape.endDegenerate;
-  if (kind != SideKind::kRuled) {
+  if (kind != SideKind::kSwept) {
     const double lean =
         kind == SideKind::kCone ? (isLeft ? shape.leftLean : shape.rightLean) : 0.0;
     const double low = std::min(shape.startBottom, shape.endBottom);
@@ -169,15 +174,29 @@ void AddSideFace(GBodyBuilder& builder, CBrepBody* body, const SlopeShape& shape
                    shape.startTop, shape.endBottom, shape.endTop, false, end);
     return;
   }
-  CSurface* surface =
-      isLeft ? RuledBetween(curves[0], curves[3], true) : RuledBetween(curves[1], curves[2], false);
-  const int face = AddTaggedFace(builder, body, surface, isLeft ? kFaceTagLeft : kFaceTagRight);
-  CVec2<double> uv[4];
-  RuledCorners(surface, uv);
-  const WallFaceLoop loop = isLeft ? LeftFaceLoop(false, end) : RightFaceLoop(false, end);
-  CVec2<double> at;
-  AddRuledSideLoop(builder, body, face, uv, loop, 9 + static_cast<int>(collapsed.size()), &at);
-  if (loop.n == 3) collapsed.push_back({face, surface->GetPoint(at.x, at.y)});
+  // The rulings from the border to the top edge. The left side's spine runs along the slope,
+  // the right side's against it, so that both loops run counter-clockwise in (u, v) with the
+  // normals pointing out.
+  const double r = border->Radius();
+  const double length = r * shape.arc->RotateAngle();
+  const double top0 = isLeft ? shape.leftTop0 : shape.rightTop0;
+  const double top1 = isLeft ? shape.leftTop1 : shape.rightTop1;
+  const CVec2<double> ruling0{top0 - r, shape.startTop - shape.startBottom};
+  const CVec2<double> ruling1{top1 - r, shape.endTop - shape.endBottom};
+  const int s = shape.arc->ClockSign();
+  const double rise = shape.endBottom - shape.startBottom;
+  const SweptFace swept =
+      isLeft ? SweepRulings(WallArcFrame(border, border->StartPoint(), shape.startBottom), r,
+                            length, s, rise, 0, ruling0, ruling1)
+             : SweepRulings(WallArcFrame(border, border->EndPoint(), shape.endBottom), r, length,
+                            -s, -rise, 0, ruling1, ruling0);
+  const int face = AddTaggedFace(builder, body, swept.surface, isLeft ? kFaceTagLeft : kFaceTagRight);
+  // The layout's side corners: bottom at the surface's start, bottom at its end, top at its
+  // end, top at its start, the surface running along v from the layout's second corner.
+  const CVec2<double>* c = swept.corners;
+  const CVec2<double> uv[4] = {c[1], c[0], c[3], c[2]};
+  AddCornerLoop(builder, body, face, uv,
+                isLeft ? LeftFaceLoop(false, end) : RightFaceLoop(false, end));
 }
 
 // The level top at height z: a plane facing up, bounded by the left top edge backward, the
@@ -200,32 +219,26 @@ void AddLevelTopFace(GBodyBuilder& builder, CBrepBody* body, const SlopeShape& s
   AddOutLoop(body, face, curves, senses, edges, 4);
 }
 
+// The top: level, or the rulings across from the left top edge (the spine, along the slope)
+// to the right one.
 void AddSlopeTopFace(GBodyBuilder& builder, CBrepBody* body, const SlopeShape& shape,
-                     const std::vector<CCurve3d*>& curves, CVec3<double>* corners, double tol) {
-  switch (shape.top) {
-    case TopKind::kPlane:
-      AddLevelTopFace(builder, body, shape, corners, tol);
-      return;
-    case TopKind::kHelicoid: {
-      // Both top edges keep their radii: the helicoid from the left one across to the right.
-      CArc2d* leftTop = ArcAtRadius(shape.arc, shape.leftTop0);
-      CArc2d* rightTop = ArcAtRadius(shape.arc, shape.rightTop0);
-      AddTopFace(builder, body, true, 0, leftTop, rightTop, SideArcsWidth(leftTop, rightTop),
-                 corners, shape.startTop, shape.endTop, false, shape.endDegenerate);
-      leftTop->Free();
-      rightTop->Free();
-      return;
-    }
-    case TopKind::kRuled: {
-      // From the left top edge (backward) across to the right one (backward): its normal up.
-      CSurface* surface = RuledBetween(curves[3], curves[2], true);
-      const int face = AddTaggedFace(builder, body, surface, kFaceTagTop);
-      CVec2<double> uv[4];
-      RuledCorners(surface, uv);
-      AddCornerLoop(builder, body, face, uv, TopFaceLoop(false, shape.endDegenerate));
-      return;
-    }
+                     const CVec3<double>* corners, double tol) {
+  if (shape.top == TopKind::kPlane) {
+    AddLevelTopFace(builder, body, shape, corners, tol);
+    return;
   }
+  const CArc2d* arc = shape.arc;
+  const double r = shape.leftTop0;
+  const double length = r * arc->RotateAngle();
+  const SweptFace swept = SweepRulings(
+      WallArcFrame(arc, arc->StartPoint(), shape.startTop), r, length, arc->ClockSign(),
+      shape.endTop - shape.startTop, shape.leftTop1 - shape.leftTop0,
+      {shape.rightTop0 - shape.leftTop0, 0}, {shape.rightTop1 - shape.leftTop1, 0});
+  const int face = AddTaggedFace(builder, body, swept.surface, kFaceTagTop);
+  // The layout's top loop runs P5, P4, P7, P6.
+  const CVec2<double>* c = swept.corners;
+  const CVec2<double> uv[4] = {c[1], c[0], c[3], c[2]};
+  AddCornerLoop(builder, body, face, uv, TopFaceLoop(false, shape.endDegenerate));
 }
 
 // The body of the shape, checked (IsValid(0x101F)), its six (five) tags recorded in the
@@ -259,17 +272,14 @@ CBrepBody* AssembleSlope(GBodyBuilder& builder, const SlopeShape& shape, double 
   CBrepBody* body = new CBrepBody;
   ScopeGuard releaseBody([&] { ReleaseTaggedBody(builder.FaceTags(), body); });
   builder.FaceTags().clear();
-  std::vector<CollapsedRuling> collapsed;
-  AddSideFace(builder, body, shape, true, left, curves, collapsed);
+  AddSideFace(builder, body, shape, true, left);
   AddStartFace(builder, body, corners, false, shape.endDegenerate);
-  AddSideFace(builder, body, shape, false, right, curves, collapsed);
+  AddSideFace(builder, body, shape, false, right);
   AddEndFace(builder, body, corners, false, shape.endDegenerate);
   AddBottomFace(builder, body, rising, 0, left, right, shape.width, corners, shape.startBottom,
                 shape.endBottom, false, shape.endDegenerate);
-  AddSlopeTopFace(builder, body, shape, curves, corners, tol);
+  AddSlopeTopFace(builder, body, shape, corners, tol);
   AddWallEdges(body, curves, corners, false, shape.endDegenerate);
-  for (const CollapsedRuling& c : collapsed)
-    body->AddEdge(new CLine3d(c.point, c.point), c.face, 0, 3, c.face, 0, 4, false);
   return CheckedWallBody(body, shape.endDegenerate);
 }
 
@@ -425,7 +435,7 @@ CBrepBody* GArchiBodyBuilder::HelicoidSlope(CArc2d* arc, double leftOffset, doub
   }
   auto side = [&](double slopeWidth) {
     if (std::fabs(slopeWidth) < eps) return SideKind::kCylinder;
-    return level ? SideKind::kCone : SideKind::kRuled;
+    return level ? SideKind::kCone : SideKind::kSwept;
   };
   shape.left = side(leftSlopeWidth);
   shape.right = side(rightSlopeWidth);
@@ -532,12 +542,10 @@ CBrepBody* GArchiBodyBuilder::HelicoidSlope(CArc2d* arc, double leftOffset, doub
   shape.rightTop0 = r3;
   shape.leftTop1 = shape.endDegenerate ? r0 : r1 + dl;
   shape.rightTop1 = shape.endDegenerate ? r2 : r3 + dr;
-  shape.left = leftSlopeWidth < eps ? SideKind::kCylinder : SideKind::kRuled;
-  shape.right = rightSlopeWidth < eps ? SideKind::kCylinder : SideKind::kRuled;
+  shape.left = leftSlopeWidth < eps ? SideKind::kCylinder : SideKind::kSwept;
+  shape.right = rightSlopeWidth < eps ? SideKind::kCylinder : SideKind::kSwept;
   shape.leftLean = shape.rightLean = 0;
-  const bool constantWidths = DoubleIsEqual(startDepth, endDepth, eps) ||
-                              (std::fabs(leftSlopeWidth) <= eps && std::fabs(rightSlopeWidth) <= eps);
-  shape.top = constantWidths ? TopKind::kHelicoid : TopKind::kRuled;
+  shape.top = TopKind::kSwept;
   CBrepBody* body = AssembleSlope(*this, shape, eps);
   if (body && body->DistEpsilon() > kMaxBodyTolerance) ReleaseTaggedBody(FaceTags(), body);
   result = body;

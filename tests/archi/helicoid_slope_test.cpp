@@ -132,7 +132,7 @@ Slope With(void (*edit)(Slope&)) {
 }
 
 constexpr int kPlane = kSurfacePlane, kCone = kSurfaceCone, kCylinder = kSurfaceCylinder,
-              kRuled = kSurfaceRuled, kHelicoid = kSurfaceHelicoid;
+              kHelicoid = kSurfaceHelicoid;
 
 INSTANTIATE_TEST_SUITE_P(
     Slopes, HelicoidSlopeBody,
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                  12, kSixTags, {kCylinder, kPlane, kCone, kPlane, kPlane, kPlane}},
         BodyCase{"RisingRamp", false, With([](Slope& q) { q.endElevation = 0.5; }), kPi / 2, 1,
                  0.5, 35.39814, 6, 12, kSixTags,
-                 {kRuled, kPlane, kRuled, kPlane, kHelicoid, kPlane}},
+                 {kHelicoid, kPlane, kHelicoid, kPlane, kHelicoid, kPlane}},
         BodyCase{"RisingClockwiseNoRightSlope", false, With([](Slope& q) {
                    q.sweep = -1.2;
                    q.endElevation = 0.4;
@@ -161,23 +161,22 @@ INSTANTIATE_TEST_SUITE_P(
                                q.rightSlopeWidth = 0;
                              }),
                              1.2, 1, 0.6),
-                 6, 12, kSixTags, {kRuled, kPlane, kCylinder, kPlane, kHelicoid, kPlane}},
-        // The ramp meets the top (T = 1) at half the arc: no end face, and each ruled side ends
-        // on a collapsed ruling, a zero-length edge after the layout's nine.
+                 6, 12, kSixTags, {kHelicoid, kPlane, kCylinder, kPlane, kHelicoid, kPlane}},
+        // The ramp meets the top (T = 1) at half the arc: no end face.
         BodyCase{"RisingAboveTheTop", false, With([](Slope& q) { q.endElevation = 2; }), kPi / 4,
-                 1, 0, 11.23283, 5, 11, kFiveTags,
-                 {kRuled, kPlane, kRuled, kHelicoid, kPlane}},
+                 1, 0, 11.23283, 5, 9, kFiveTags,
+                 {kHelicoid, kPlane, kHelicoid, kHelicoid, kPlane}},
         BodyCase{"SlopingTopDeepening", true, With([](Slope& q) {
                    q.endElevation = 1;
                    q.startDepth = 2;
                    q.endDepth = 3;
                  }),
                  kPi / 2, 2, 3, 143.29017, 6, 12, kSixTags,
-                 {kRuled, kPlane, kRuled, kPlane, kHelicoid, kRuled}},
+                 {kHelicoid, kPlane, kHelicoid, kPlane, kHelicoid, kHelicoid}},
         // Equal depths: the level body sheared, its top a helicoid over the whole width.
         BodyCase{"SlopingTopEqualDepths", true, With([](Slope& q) { q.endElevation = 1; }),
                  kPi / 2, 1, 1, 51.77083, 6, 12, kSixTags,
-                 {kRuled, kPlane, kRuled, kPlane, kHelicoid, kHelicoid}},
+                 {kHelicoid, kPlane, kHelicoid, kPlane, kHelicoid, kHelicoid}},
         BodyCase{"SlopingTopNoSlopes", true, With([](Slope& q) {
                    q.startDepth = 2;
                    q.endDepth = 3;
@@ -206,8 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
                    q.endElevation = 0.5;
                    q.endDepth = 0;
                  }),
-                 kPi / 2, 1, 0, SlopeVolume(Slope{}, kPi / 2, 1, 0), 5, 11, kFiveTags,
-                 {kRuled, kPlane, kRuled, kHelicoid, kRuled}},
+                 kPi / 2, 1, 0, SlopeVolume(Slope{}, kPi / 2, 1, 0), 5, 9, kFiveTags,
+                 {kHelicoid, kPlane, kHelicoid, kHelicoid, kHelicoid}},
         BodyCase{"SlopingTopToTheRampNoSlopes", true, With([](Slope& q) {
                    q.endElevation = 0.5;
                    q.endDepth = 0;
