@@ -15,6 +15,7 @@
 #include "ormo/kernel/spiral3d.h"
 #include "ormo/kernel/surface.h"
 #include "ormo/kernel/tolerance.h"
+#include "support/body_checks.h"
 #include "support/owned.h"
 #include "support/solid_checks.h"
 #include "support/tagged_body.h"
@@ -256,6 +257,27 @@ TEST(HelicoidSlope, VerticalSideTopEdgeIsTheBorderArc) {
   }
 }
 
+// A slope reaching the arc's centre: on a level ramp the left side is a cone whose apex is
+// the top edge, a point at the centre; on a rising ramp the top edge is a spiral from the centre.
+TEST(HelicoidSlope, LeftSlopeReachingTheCentre) {
+  for (double endElevation : {0.0, 0.5}) {
+    SCOPED_TRACE(endElevation);
+    GArchiBodyBuilder builder;
+    Slope q;
+    q.leftSlopeWidth = 9;  // r1 = 0
+    q.endElevation = endElevation;
+    CBrepBody* body = Build7(builder, q);
+    test::TaggedBody release{builder, body};
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(
+        test::IsSolid(body, {6, 12, SlopeVolume(q, kPi / 2, 1, 1 - endElevation), 1e-6}));
+    EXPECT_TRUE(test::HasTags(builder, body, kSixTags));
+    const CVec3<double> start = EdgeCurve(body, 3)->StartPoint();
+    EXPECT_NEAR(std::hypot(start.x, start.y), 0, 1e-9);
+    EXPECT_NEAR(start.z, 1, 1e-12);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Full circles
 
@@ -282,6 +304,25 @@ TEST_P(HelicoidSlopeRing, ValidClosedVolumeAndTags) {
   EXPECT_TRUE(test::IsSolid(body, {c.faces, -1, volume, 1e-6}));
   EXPECT_TRUE(test::HasTags(builder, body, c.tags));
   EXPECT_EQ(builder.FaceTags().size(), 1u);
+}
+
+// The level ring's tags name its faces: the outer side (right of a counter-clockwise arc)
+// lies outside the inner one, the bottom faces down and the top up.
+TEST(HelicoidSlope, LevelRingTagsNameTheFaces) {
+  GArchiBodyBuilder builder;
+  Slope q;
+  q.sweep = kTwoPi;
+  CBrepBody* body = Build7(builder, q);
+  test::TaggedBody release{builder, body};
+  ASSERT_NE(body, nullptr);
+  ASSERT_EQ(body->FaceCount(), 4);
+  CVec3<double> outer, inner;
+  EXPECT_LT(test::FaceNormal(*body, 0).z, -0.99);
+  EXPECT_GT(test::FaceNormal(*body, 1).z, 0.99);
+  test::FaceNormal(*body, 2, &outer);
+  test::FaceNormal(*body, 3, &inner);
+  EXPECT_GT(std::hypot(outer.x, outer.y), 11);
+  EXPECT_LT(std::hypot(inner.x, inner.y), 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(
