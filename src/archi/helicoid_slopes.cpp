@@ -555,21 +555,22 @@ CBrepBody* GArchiBodyBuilder::HelicoidSlope(CArc2d* arc, double leftOffset, doub
 CBrepBody* GArchiBodyBuilder::UniteSlopeHalves(const std::function<CBrepBody*()>& first,
                                                const std::function<CBrepBody*()>& second,
                                                const CVec2<double>& centre, int clockSign) {
-  CBrepBody* a = first();
-  if (!a) {
-    FaceTags().clear();
-    return nullptr;
+  const std::function<CBrepBody*()>* makers[2] = {&first, &second};
+  CBrepBody* halves[2] = {nullptr, nullptr};
+  std::vector<int> tags[2];
+  ScopeGuard releaseHalves([&] {
+    for (CBrepBody*& half : halves) ReleaseTaggedBody(FaceTags(), half);
+  });
+  for (int i = 0; i < 2; ++i) {
+    // Each half clears the map for its own tags: keep them before the next is built.
+    halves[i] = (*makers[i])();
+    if (!halves[i]) {
+      FaceTags().clear();
+      return nullptr;
+    }
+    tags[i] = FaceTags()[halves[i]];
   }
-  ScopeGuard releaseFirst([&] { ReleaseTaggedBody(FaceTags(), a); });
-  const std::vector<int> firstTags = FaceTags()[a];
-  CBrepBody* b = second();
-  if (!b) {
-    FaceTags().clear();
-    return nullptr;
-  }
-  ScopeGuard releaseSecond([&] { ReleaseTaggedBody(FaceTags(), b); });
-  const std::vector<int> secondTags = FaceTags()[b];
-  CBrepBody* united = UniteWallHalves(a, firstTags, b, secondTags, centre, clockSign);
+  CBrepBody* united = UniteWallHalves(halves[0], tags[0], halves[1], tags[1], centre, clockSign);
   if (!united) FaceTags().clear();
   return united;
 }

@@ -216,7 +216,23 @@ INSTANTIATE_TEST_SUITE_P(
                  kPi / 2, 1, 0,
                  SlopeVolume(With([](Slope& q) { q.leftSlopeWidth = q.rightSlopeWidth = 0; }),
                              kPi / 2, 1, 0),
-                 5, 9, kFiveTags, {kCylinder, kPlane, kCylinder, kHelicoid, kHelicoid}}),
+                 5, 9, kFiveTags, {kCylinder, kPlane, kCylinder, kHelicoid, kHelicoid}},
+        // Full circles. From the earthwork slope of the band: bottom, top, outer (right), inner
+        // (left) side.
+        BodyCase{"LevelRing", false, With([](Slope& q) { q.sweep = kTwoPi; }), kTwoPi, 1, 1,
+                 207.08332, 4, -1, {1, 2, 0x84, 0x44}, {}},
+        // Two halves united: the second half's end lies inside the first's start face.
+        BodyCase{"RisingRing", false, With([](Slope& q) {
+                   q.sweep = kTwoPi;
+                   q.endElevation = 0.5;
+                 }),
+                 kTwoPi, 1, 0.5, 141.59256, 9, -1, {0x44, 0x14, 0x84, 1, 2, 0x44, 0x84, 1, 2}, {}},
+        // The start face lies inside the deeper end's face.
+        BodyCase{"SlopingTopLevelRing", true, With([](Slope& q) {
+                   q.sweep = kTwoPi;
+                   q.endDepth = 2;
+                 }),
+                 kTwoPi, 1, 2, 380.32906, 9, -1, {0x44, 0x84, 1, 2, 0x44, 0x84, 0x24, 1, 2}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The top edges of a deepening sloping top are spirals whose radii change by dl and dr.
@@ -278,34 +294,6 @@ TEST(HelicoidSlope, LeftSlopeReachingTheCentre) {
   }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Full circles
-
-struct RingCase {
-  const char* name;
-  bool eightValues;
-  Slope slope;
-  double d0, d1;
-  double volume;
-  int faces;
-  std::vector<int> tags;
-};
-
-class HelicoidSlopeRing : public ::testing::TestWithParam<RingCase> {};
-
-TEST_P(HelicoidSlopeRing, ValidClosedVolumeAndTags) {
-  const RingCase& c = GetParam();
-  GArchiBodyBuilder builder;
-  CBrepBody* body = c.eightValues ? Build8(builder, c.slope) : Build7(builder, c.slope);
-  test::TaggedBody release{builder, body};
-  ASSERT_NE(body, nullptr);
-  const double volume = SlopeVolume(c.slope, kTwoPi, c.d0, c.d1);
-  EXPECT_NEAR(volume, c.volume, 1e-5);
-  EXPECT_TRUE(test::IsSolid(body, {c.faces, -1, volume, 1e-6}));
-  EXPECT_TRUE(test::HasTags(builder, body, c.tags));
-  EXPECT_EQ(builder.FaceTags().size(), 1u);
-}
-
 // The level ring's tags name its faces: the outer side (right of a counter-clockwise arc)
 // lies outside the inner one, the bottom faces down and the top up.
 TEST(HelicoidSlope, LevelRingTagsNameTheFaces) {
@@ -324,24 +312,6 @@ TEST(HelicoidSlope, LevelRingTagsNameTheFaces) {
   EXPECT_GT(std::hypot(outer.x, outer.y), 11);
   EXPECT_LT(std::hypot(inner.x, inner.y), 9);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Rings, HelicoidSlopeRing,
-    ::testing::Values(
-        // From the earthwork slope of the band: bottom, top, outer (right), inner (left) side.
-        RingCase{"LevelRamp", false, With([](Slope& q) { q.sweep = kTwoPi; }), 1, 1, 207.08332, 4,
-                 {1, 2, 0x84, 0x44}},
-        RingCase{"RisingRamp", false, With([](Slope& q) {
-                   q.sweep = kTwoPi;
-                   q.endElevation = 0.5;
-                 }),
-                 1, 0.5, 141.59256, 9, {0x44, 0x14, 0x84, 1, 2, 0x44, 0x84, 1, 2}},
-        RingCase{"SlopingTopLevelRamp", true, With([](Slope& q) {
-                   q.sweep = kTwoPi;
-                   q.endDepth = 2;
-                 }),
-                 1, 2, 380.32906, 9, {0x44, 0x84, 1, 2, 0x44, 0x84, 0x24, 1, 2}}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Parameter log and error records
