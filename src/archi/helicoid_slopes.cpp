@@ -305,6 +305,17 @@ TopEdgeFault CheckTopEdgeStart(double r, double slopeWidth, double tol) {
   return TopEdgeFault::kPastCentre;  // at or below -tol, or exactly tol
 }
 
+// Whether a slope winding through theta > 2 pi clears itself: at every angle phi up to theta -
+// 2 pi the ramp a turn later, startElevation + rise (phi + 2 pi) / theta, lies at least at the
+// top there, startElevation + startDepth + topRise phi / theta (within tol).
+bool TurnsClearEachOther(double theta, double rise, double topRise, double startDepth,
+                         double tol) {
+  auto gap = [&](double phi) {
+    return rise * (phi + kTwoPi) / theta - startDepth - topRise * phi / theta;
+  };
+  return gap(0) >= -tol && gap(theta - kTwoPi) >= -tol;
+}
+
 }  // namespace
 
 CBrepBody* GArchiBodyBuilder::HelicoidSlope(CArc2d* arc, double leftOffset, double startElevation,
@@ -513,6 +524,14 @@ CBrepBody* GArchiBodyBuilder::HelicoidSlope(CArc2d* arc, double leftOffset, doub
         clone->CenterPt(), s);
     return result;
   }
+
+  // An arc of more than a full turn winds over itself: each turn must clear the one below it
+  // (the ramp a turn later at or above the top level under it), else the body would cross
+  // itself where no validity check sees it. The gap is linear in the angle: its two ends
+  // decide.
+  const double theta = delta / R;
+  if (theta > kTwoPi + eps / R && !TurnsClearEachOther(theta, rise, topRise, startDepth, eps))
+    return result;
 
   // Every border and top edge radius, at both ends, must stay clear of the centre.
   const double r0 = R - s * leftOffset;

@@ -217,6 +217,16 @@ INSTANTIATE_TEST_SUITE_P(
                  SlopeVolume(With([](Slope& q) { q.leftSlopeWidth = q.rightSlopeWidth = 0; }),
                              kPi / 2, 1, 0),
                  5, 9, kFiveTags, {kCylinder, kPlane, kCylinder, kHelicoid, kHelicoid}},
+        // More than a full turn, rising 10 over 1.2 turns: each turn clears the one below.
+        BodyCase{"SlopingTopParkingRamp", true, With([](Slope& q) {
+                   q.sweep = 1.2 * kTwoPi;
+                   q.endElevation = 10;
+                   q.startDepth = 2;
+                   q.endDepth = 3;
+                 }),
+                 1.2 * kTwoPi, 2, 3,
+                 SlopeVolume(With([](Slope& q) { q.startDepth = 2; }), 1.2 * kTwoPi, 2, 3), 6,
+                 12, kSixTags, {kHelicoid, kPlane, kHelicoid, kPlane, kHelicoid, kHelicoid}},
         // Full circles. From the earthwork slope of the band: bottom, top, outer (right), inner
         // (left) side.
         BodyCase{"LevelRing", false, With([](Slope& q) { q.sweep = kTwoPi; }), kTwoPi, 1, 1,
@@ -479,6 +489,14 @@ INSTANTIATE_TEST_SUITE_P(
                   0, kMsgInvalidInput, {}},
         ErrorCase{"EightNaN", true, With([](Slope& q) { q.leftOffset = kNaN; }), 2, 0,
                   kMsgInvalidInput, {}},
+        // 1.2 turns rising by 1 only: the second turn would run through the first.
+        ErrorCase{"EightTurnsOverlapping", true, With([](Slope& q) {
+                    q.sweep = 1.2 * kTwoPi;
+                    q.endElevation = 1;
+                    q.startDepth = 2;
+                    q.endDepth = 3;
+                  }),
+                  0, 0, nullptr, {6}},
         // The left slope's top edge crosses the centre at the start, or only at the end.
         ErrorCase{"EightPastTheCentreAtTheStart", true, With([](Slope& q) {
                     q.endElevation = 1;
