@@ -26,8 +26,8 @@
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/tolerance.h"
 #include "ormo/kernel/track.h"
-#include "ormo/road.h"
 #include "ormo/pipe.h"
+#include "ormo/road.h"
 
 namespace {
 

@@ -31,12 +31,12 @@
 #include "ormo/kernel/body_helper.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/error_code.h"
+#include "ormo/kernel/helicoid.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/polygon.h"
-#include "ormo/kernel/helicoid.h"
 #include "ormo/kernel/spiral2d.h"
 #include "ormo/kernel/spiral3d.h"
 #include "ormo/kernel/tolerance.h"
@@ -129,10 +129,10 @@ CCurve2d* TopEdgePlan(const CArc2d* arc, double r0, double r1, double tol) {
 }
 
 // A face swept by rulings of one direction along a spine over the arc's centre (the spine's
-// frame, start radius, length in its parameter, sign, and its whole rise and radius change): the helicoid whose profile is the longer of the rulings at the spine's start and
-// end (radial outward, up), the given plan and height differences. Its corners, in its
-// parameters (u across, v along the spine): 0 spine start, 1 spine end, 2 ruling end at the
-// spine's end, 3 ruling end at its start.
+// frame, start radius, length in its parameter, sign, and its whole rise and radius change): the
+// helicoid whose profile is the longer of the rulings at the spine's start and end (radial outward,
+// up), the given plan and height differences. Its corners, in its parameters (u across, v along the
+// spine): 0 spine start, 1 spine end, 2 ruling end at the spine's end, 3 ruling end at its start.
 struct SweptFace {
   CSurface* surface;
   CVec2<double> corners[4];
@@ -161,8 +161,7 @@ void AddSideFace(GBodyBuilder& builder, CBrepBody* body, const SlopeShape& shape
   const SideKind kind = isLeft ? shape.left : shape.right;
   const bool end = shape.endDegenerate;
   if (kind != SideKind::kSwept) {
-    const double lean =
-        kind == SideKind::kCone ? (isLeft ? shape.leftLean : shape.rightLean) : 0.0;
+    const double lean = kind == SideKind::kCone ? (isLeft ? shape.leftLean : shape.rightLean) : 0.0;
     const double low = std::min(shape.startBottom, shape.endBottom);
     const double high = std::max(shape.startTop, shape.endTop);
     const WallSide side(border, isLeft, lean, low, high);
@@ -190,7 +189,8 @@ void AddSideFace(GBodyBuilder& builder, CBrepBody* body, const SlopeShape& shape
                             length, s, rise, 0, ruling0, ruling1)
              : SweepRulings(WallArcFrame(border, border->EndPoint(), shape.endBottom), r, length,
                             -s, -rise, 0, ruling1, ruling0);
-  const int face = AddTaggedFace(builder, body, swept.surface, isLeft ? kFaceTagLeft : kFaceTagRight);
+  const int face =
+      AddTaggedFace(builder, body, swept.surface, isLeft ? kFaceTagLeft : kFaceTagRight);
   // The layout's side corners: bottom at the surface's start, bottom at its end, top at its
   // end, top at its start, the surface running along v from the layout's second corner.
   const CVec2<double>* c = swept.corners;
@@ -210,8 +210,8 @@ void AddLevelTopFace(GBodyBuilder& builder, CBrepBody* body, const SlopeShape& s
   CCurve2d* curves[4] = {left, new CLine2d(plan(corners[4]), plan(corners[7])),
                          TopEdgePlan(shape.arc, shape.rightTop0, shape.rightTop1, tol),
                          new CLine2d(plan(corners[6]), plan(corners[5]))};
-  CPlane* plane = new CPlane({0, 0, shape.startTop}, {1, 0, 0}, {0, 1, 0}, {-1e100, 1e100},
-                             {-1e100, 1e100});
+  CPlane* plane =
+      new CPlane({0, 0, shape.startTop}, {1, 0, 0}, {0, 1, 0}, {-1e100, 1e100}, {-1e100, 1e100});
   const int face = AddTaggedFace(builder, body, plane, kFaceTagTop);
   const WallFaceLoop loop = TopFaceLoop(false, shape.endDegenerate);
   bool senses[4] = {loop.senses[0], loop.senses[1], loop.senses[2], loop.senses[3]};
@@ -230,10 +230,10 @@ void AddSlopeTopFace(GBodyBuilder& builder, CBrepBody* body, const SlopeShape& s
   const CArc2d* arc = shape.arc;
   const double r = shape.leftTop0;
   const double length = r * arc->RotateAngle();
-  const SweptFace swept = SweepRulings(
-      WallArcFrame(arc, arc->StartPoint(), shape.startTop), r, length, arc->ClockSign(),
-      shape.endTop - shape.startTop, shape.leftTop1 - shape.leftTop0,
-      {shape.rightTop0 - shape.leftTop0, 0}, {shape.rightTop1 - shape.leftTop1, 0});
+  const SweptFace swept =
+      SweepRulings(WallArcFrame(arc, arc->StartPoint(), shape.startTop), r, length,
+                   arc->ClockSign(), shape.endTop - shape.startTop, shape.leftTop1 - shape.leftTop0,
+                   {shape.rightTop0 - shape.leftTop0, 0}, {shape.rightTop1 - shape.leftTop1, 0});
   const int face = AddTaggedFace(builder, body, swept.surface, kFaceTagTop);
   // The layout's top loop runs P5, P4, P7, P6.
   const CVec2<double>* c = swept.corners;
@@ -258,8 +258,8 @@ CBrepBody* AssembleSlope(GBodyBuilder& builder, const SlopeShape& shape, double 
   std::vector<CCurve3d*> curves;
   curves.reserve(14);
   AddBottomEdges(curves, rising, 0, left, right, shape.startBottom, shape.endBottom);
-  curves.push_back(TopEdgeCurve(shape.arc, shape.rightTop0, shape.rightTop1, shape.startTop,
-                                shape.endTop, tol));
+  curves.push_back(
+      TopEdgeCurve(shape.arc, shape.rightTop0, shape.rightTop1, shape.startTop, shape.endTop, tol));
   curves.push_back(
       TopEdgeCurve(shape.arc, shape.leftTop0, shape.leftTop1, shape.startTop, shape.endTop, tol));
   CVec3<double> corners[8];
@@ -308,12 +308,78 @@ TopEdgeFault CheckTopEdgeStart(double r, double slopeWidth, double tol) {
 // Whether a slope winding through theta > 2 pi clears itself: at every angle phi up to theta -
 // 2 pi the ramp a turn later, startElevation + rise (phi + 2 pi) / theta, lies at least at the
 // top there, startElevation + startDepth + topRise phi / theta (within tol).
-bool TurnsClearEachOther(double theta, double rise, double topRise, double startDepth,
-                         double tol) {
+bool TurnsClearEachOther(double theta, double rise, double topRise, double startDepth, double tol) {
   auto gap = [&](double phi) {
     return rise * (phi + kTwoPi) / theta - startDepth - topRise * phi / theta;
   };
   return gap(0) >= -tol && gap(theta - kTwoPi) >= -tol;
+}
+
+// The level ring of the seven-value form: the earthwork slope of the band between the ramp's
+// borders (one value per circle, the outer one first), tagged bottom, top, outer and inner
+// side; null, the face-tag map cleared, when it fails.
+CBrepBody* LevelSlopeRing(GArchiBodyBuilder& builder, const CArc2d* arc, double leftOffset,
+                          double elevation, double depth, double width, double leftSlopeWidth,
+                          double rightSlopeWidth) {
+  CPolygon* band = GPolygonBuilder::CreatePolygon(arc, leftOffset, width - leftOffset);
+  ScopeGuard releaseBand([&] { ReleaseObject(band); });
+  builder.FaceTags().clear();
+  if (!band) return nullptr;
+  CCoord3<double> frame;
+  CCoord3FromOriginXY(frame, {0, 0, elevation}, {1, 0, 0}, {0, 1, 0});
+  const bool ccw = arc->ClockSign() > 0;
+  double slopes[2] = {ccw ? -rightSlopeWidth : -leftSlopeWidth,
+                      ccw ? -leftSlopeWidth : -rightSlopeWidth};
+  CBrepBody* ring = builder.EarthworkSlope(frame, band, depth, slopes);
+  builder.FaceTags().clear();
+  if (!ring) return nullptr;
+  const int outer = ccw ? kFaceTagRight : kFaceTagLeft;
+  const int inner = ccw ? kFaceTagLeft : kFaceTagRight;
+  SetFaceTags(builder.FaceTags(), ring, {kFaceTagBottom, kFaceTagTop, outer, inner});
+  return ring;
+}
+
+// The body of the seven-value form on the working arc, its top level at startElevation +
+// startDepth, for values that passed the tests (the top edges' start radii included).
+SlopeShape LevelTopShape(const CArc2d* arc, double leftOffset, double startElevation,
+                         double endElevation, double startDepth, double width,
+                         double leftSlopeWidth, double rightSlopeWidth, double eps) {
+  const int s = arc->ClockSign();
+  const double r0 = arc->Radius() - s * leftOffset;
+  const double r1 = r0 - s * leftSlopeWidth;
+  const double r2 = r0 + s * width;
+  const double r3 = r2 + s * rightSlopeWidth;
+  const double top = startElevation + startDepth;
+  const bool level = std::fabs(endElevation - startElevation) < eps;
+  const double k = (top - endElevation) / startDepth;  // the end's depth over the start's
+  SlopeShape shape;
+  shape.arc = arc;
+  shape.leftOffset = leftOffset;
+  shape.width = width;
+  shape.startBottom = startElevation;
+  shape.endBottom = level ? startElevation : endElevation;
+  shape.startTop = shape.endTop = top;
+  shape.endDegenerate = std::fabs(top - endElevation) < eps;
+  if (shape.endDegenerate) shape.endBottom = top;
+  // A top edge at the centre stays there on a level ramp (a cone's apex).
+  shape.leftTop0 = AtCentre(r1, eps) ? 0.0 : r1;
+  shape.rightTop0 = AtCentre(r3, eps) ? 0.0 : r3;
+  shape.leftTop1 = level ? shape.leftTop0 : r0 - s * leftSlopeWidth * k;
+  shape.rightTop1 = level ? shape.rightTop0 : r2 + s * rightSlopeWidth * k;
+  if (shape.endDegenerate) {
+    shape.leftTop1 = r0;
+    shape.rightTop1 = r2;
+  }
+  auto side = [&](double slopeWidth) {
+    if (std::fabs(slopeWidth) < eps) return SideKind::kCylinder;
+    return level ? SideKind::kCone : SideKind::kSwept;
+  };
+  shape.left = side(leftSlopeWidth);
+  shape.right = side(rightSlopeWidth);
+  shape.leftLean = std::atan(leftSlopeWidth / startDepth);
+  shape.rightLean = -std::atan(rightSlopeWidth / startDepth);
+  shape.top = TopKind::kPlane;
+  return shape;
 }
 
 }  // namespace
@@ -322,9 +388,9 @@ CBrepBody* GArchiBodyBuilder::HelicoidSlope(CArc2d* arc, double leftOffset, doub
                                             double endElevation, double startDepth, double width,
                                             double leftSlopeWidth, double rightSlopeWidth) {
   CBrepBody* result = nullptr;
-  auto logGuard = ArmParaLog<4>(result, kHelicoidSlope7Texts, *this, arc, leftOffset,
-                                startElevation, endElevation, startDepth, width, leftSlopeWidth,
-                                rightSlopeWidth);
+  auto logGuard =
+      ArmParaLog<4>(result, kHelicoidSlope7Texts, *this, arc, leftOffset, startElevation,
+                    endElevation, startDepth, width, leftSlopeWidth, rightSlopeWidth);
   ErrorCode error;
   if (!arc) return result;
   if (!HelicoidValuesInRange(arc, {leftOffset, startDepth, width, leftSlopeWidth, rightSlopeWidth},
@@ -365,23 +431,8 @@ CBrepBody* GArchiBodyBuilder::HelicoidSlope(CArc2d* arc, double leftOffset, doub
   const bool level = std::fabs(rise) < eps;
   if (std::fabs(endElevation - top) > eps && std::fabs(delta - kTwoPi * R) < eps) {
     if (level) {
-      // A level ring: the band's earthwork slope, the outer circle's slope first.
-      CPolygon* band = GPolygonBuilder::CreatePolygon(clone, leftOffset, width - leftOffset);
-      ScopeGuard releaseBand([&] { ReleaseObject(band); });
-      FaceTags().clear();
-      if (!band) return result;
-      CCoord3<double> frame;
-      CCoord3FromOriginXY(frame, {0, 0, startElevation}, {1, 0, 0}, {0, 1, 0});
-      double slopes[2] = {s > 0 ? -rightSlopeWidth : -leftSlopeWidth,
-                          s > 0 ? -leftSlopeWidth : -rightSlopeWidth};
-      CBrepBody* ring = EarthworkSlope(frame, band, top - startElevation, slopes);
-      FaceTags().clear();
-      if (!ring) return result;
-      SetFaceTags(FaceTags(), ring,
-                  s > 0 ? std::vector<int>{kFaceTagBottom, kFaceTagTop, kFaceTagRight, kFaceTagLeft}
-                        : std::vector<int>{kFaceTagBottom, kFaceTagTop, kFaceTagLeft,
-                                           kFaceTagRight});
-      result = ring;
+      result = LevelSlopeRing(*this, clone, leftOffset, startElevation, startDepth, width,
+                              leftSlopeWidth, rightSlopeWidth);
       return result;
     }
     // A rising ring: two halves, the second from the middle's depth and slope widths.
@@ -425,34 +476,8 @@ CBrepBody* GArchiBodyBuilder::HelicoidSlope(CArc2d* arc, double leftOffset, doub
     return result;
   }
 
-  const double k = (top - endElevation) / startDepth;  // the end's depth over the start's
-  SlopeShape shape;
-  shape.arc = clone;
-  shape.leftOffset = leftOffset;
-  shape.width = width;
-  shape.startBottom = startElevation;
-  shape.endBottom = level ? startElevation : endElevation;
-  shape.startTop = shape.endTop = top;
-  shape.endDegenerate = std::fabs(top - endElevation) < eps;
-  if (shape.endDegenerate) shape.endBottom = top;
-  // A top edge at the centre stays there on a level ramp (a cone's apex).
-  shape.leftTop0 = AtCentre(r1, eps) ? 0.0 : r1;
-  shape.rightTop0 = AtCentre(r3, eps) ? 0.0 : r3;
-  shape.leftTop1 = level ? shape.leftTop0 : r0 - s * leftSlopeWidth * k;
-  shape.rightTop1 = level ? shape.rightTop0 : r2 + s * rightSlopeWidth * k;
-  if (shape.endDegenerate) {
-    shape.leftTop1 = r0;
-    shape.rightTop1 = r2;
-  }
-  auto side = [&](double slopeWidth) {
-    if (std::fabs(slopeWidth) < eps) return SideKind::kCylinder;
-    return level ? SideKind::kCone : SideKind::kSwept;
-  };
-  shape.left = side(leftSlopeWidth);
-  shape.right = side(rightSlopeWidth);
-  shape.leftLean = std::atan(leftSlopeWidth / startDepth);
-  shape.rightLean = -std::atan(rightSlopeWidth / startDepth);
-  shape.top = TopKind::kPlane;
+  const SlopeShape shape = LevelTopShape(clone, leftOffset, startElevation, endElevation,
+                                         startDepth, width, leftSlopeWidth, rightSlopeWidth, eps);
   result = AssembleSlope(*this, shape, eps);
   return result;
 }
@@ -473,9 +498,9 @@ CBrepBody* GArchiBodyBuilder::HelicoidSlope(CArc2d* arc, double leftOffset, doub
       return RejectInput(error, kMsgInvalidInput);
   }
   CBrepBody* result = nullptr;
-  auto logGuard = ArmParaLog<6>(result, kHelicoidSlope8Texts, *this, arc, leftOffset, width,
-                                startElevation, endElevation, startDepth, endDepth,
-                                leftSlopeWidth, rightSlopeWidth);
+  auto logGuard =
+      ArmParaLog<6>(result, kHelicoidSlope8Texts, *this, arc, leftOffset, width, startElevation,
+                    endElevation, startDepth, endDepth, leftSlopeWidth, rightSlopeWidth);
   ErrorCode error;
   CArc2d* clone = static_cast<CArc2d*>(arc->Clone());
   ScopeGuard releaseClone([&] { clone->Free(); });
@@ -514,8 +539,8 @@ CBrepBody* GArchiBodyBuilder::HelicoidSlope(CArc2d* arc, double leftOffset, doub
     const double hm = (startDepth + endDepth) / 2;
     result = UniteSlopeHalves(
         [&] {
-          return HelicoidSlope(firstArc, leftOffset, width, startElevation, middle, startDepth,
-                               hm, leftSlopeWidth, rightSlopeWidth);
+          return HelicoidSlope(firstArc, leftOffset, width, startElevation, middle, startDepth, hm,
+                               leftSlopeWidth, rightSlopeWidth);
         },
         [&] {
           return HelicoidSlope(secondArc, leftOffset, width, middle, endElevation, hm, endDepth,

@@ -57,9 +57,8 @@ CBrepBody* Build7(GArchiBodyBuilder& builder, const Slope& q) {
 
 CBrepBody* Build8(GArchiBodyBuilder& builder, const Slope& q) {
   Owned<CArc2d> arc(ArcOf(q));
-  return builder.HelicoidSlope(arc.get(), q.leftOffset, q.width, q.startElevation,
-                               q.endElevation, q.startDepth, q.endDepth, q.leftSlopeWidth,
-                               q.rightSlopeWidth);
+  return builder.HelicoidSlope(arc.get(), q.leftOffset, q.width, q.startElevation, q.endElevation,
+                               q.startDepth, q.endDepth, q.leftSlopeWidth, q.rightSlopeWidth);
 }
 
 // The closed-form volume. Every radial section is a trapezoid: the ramp between the outer and
@@ -138,111 +137,245 @@ constexpr int kPlane = kSurfacePlane, kCone = kSurfaceCone, kCylinder = kSurface
 INSTANTIATE_TEST_SUITE_P(
     Slopes, HelicoidSlopeBody,
     ::testing::Values(
-        BodyCase{"LevelRamp", false, Slope{}, kPi / 2, 1, 1, 51.77083, 6, 12, kSixTags,
+        BodyCase{"LevelRamp",
+                 false,
+                 Slope{},
+                 kPi / 2,
+                 1,
+                 1,
+                 51.77083,
+                 6,
+                 12,
+                 kSixTags,
                  {kCone, kPlane, kCone, kPlane, kPlane, kPlane}},
         // The mirror image of the counter-clockwise ramp with leftOffset -> width - leftOffset
         // and the slope widths swapped: the left slope is the outer one now.
-        BodyCase{"LevelRampClockwise", false, With([](Slope& q) { q.sweep = -kPi / 2; }),
-                 kPi / 2, 1, 1, 50.33093, 6, 12, kSixTags,
+        BodyCase{"LevelRampClockwise",
+                 false,
+                 With([](Slope& q) { q.sweep = -kPi / 2; }),
+                 kPi / 2,
+                 1,
+                 1,
+                 50.33093,
+                 6,
+                 12,
+                 kSixTags,
                  {kCone, kPlane, kCone, kPlane, kPlane, kPlane}},
-        BodyCase{"NoLeftSlope", false, With([](Slope& q) { q.leftSlopeWidth = 0; }), kPi / 2, 1,
-                 1, SlopeVolume(With([](Slope& q) { q.leftSlopeWidth = 0; }), kPi / 2, 1, 1), 6,
-                 12, kSixTags, {kCylinder, kPlane, kCone, kPlane, kPlane, kPlane}},
-        BodyCase{"RisingRamp", false, With([](Slope& q) { q.endElevation = 0.5; }), kPi / 2, 1,
-                 0.5, 35.39814, 6, 12, kSixTags,
+        BodyCase{"NoLeftSlope",
+                 false,
+                 With([](Slope& q) { q.leftSlopeWidth = 0; }),
+                 kPi / 2,
+                 1,
+                 1,
+                 SlopeVolume(With([](Slope& q) { q.leftSlopeWidth = 0; }), kPi / 2, 1, 1),
+                 6,
+                 12,
+                 kSixTags,
+                 {kCylinder, kPlane, kCone, kPlane, kPlane, kPlane}},
+        BodyCase{"RisingRamp",
+                 false,
+                 With([](Slope& q) { q.endElevation = 0.5; }),
+                 kPi / 2,
+                 1,
+                 0.5,
+                 35.39814,
+                 6,
+                 12,
+                 kSixTags,
                  {kHelicoid, kPlane, kHelicoid, kPlane, kHelicoid, kPlane}},
-        BodyCase{"RisingClockwiseNoRightSlope", false, With([](Slope& q) {
+        BodyCase{"RisingClockwiseNoRightSlope",
+                 false,
+                 With([](Slope& q) {
                    q.sweep = -1.2;
                    q.endElevation = 0.4;
                    q.rightSlopeWidth = 0;
                  }),
-                 1.2, 1, 0.6,
+                 1.2,
+                 1,
+                 0.6,
                  SlopeVolume(With([](Slope& q) {
                                q.sweep = -1.2;
                                q.rightSlopeWidth = 0;
                              }),
                              1.2, 1, 0.6),
-                 6, 12, kSixTags, {kHelicoid, kPlane, kCylinder, kPlane, kHelicoid, kPlane}},
+                 6,
+                 12,
+                 kSixTags,
+                 {kHelicoid, kPlane, kCylinder, kPlane, kHelicoid, kPlane}},
         // The ramp meets the top (T = 1) at half the arc: no end face.
-        BodyCase{"RisingAboveTheTop", false, With([](Slope& q) { q.endElevation = 2; }), kPi / 4,
-                 1, 0, 11.23283, 5, 9, kFiveTags,
+        BodyCase{"RisingAboveTheTop",
+                 false,
+                 With([](Slope& q) { q.endElevation = 2; }),
+                 kPi / 4,
+                 1,
+                 0,
+                 11.23283,
+                 5,
+                 9,
+                 kFiveTags,
                  {kHelicoid, kPlane, kHelicoid, kHelicoid, kPlane}},
-        BodyCase{"SlopingTopDeepening", true, With([](Slope& q) {
+        BodyCase{"SlopingTopDeepening",
+                 true,
+                 With([](Slope& q) {
                    q.endElevation = 1;
                    q.startDepth = 2;
                    q.endDepth = 3;
                  }),
-                 kPi / 2, 2, 3, 143.29017, 6, 12, kSixTags,
+                 kPi / 2,
+                 2,
+                 3,
+                 143.29017,
+                 6,
+                 12,
+                 kSixTags,
                  {kHelicoid, kPlane, kHelicoid, kPlane, kHelicoid, kHelicoid}},
         // Equal depths: the level body sheared, its top a helicoid over the whole width.
-        BodyCase{"SlopingTopEqualDepths", true, With([](Slope& q) { q.endElevation = 1; }),
-                 kPi / 2, 1, 1, 51.77083, 6, 12, kSixTags,
+        BodyCase{"SlopingTopEqualDepths",
+                 true,
+                 With([](Slope& q) { q.endElevation = 1; }),
+                 kPi / 2,
+                 1,
+                 1,
+                 51.77083,
+                 6,
+                 12,
+                 kSixTags,
                  {kHelicoid, kPlane, kHelicoid, kPlane, kHelicoid, kHelicoid}},
-        BodyCase{"SlopingTopNoSlopes", true, With([](Slope& q) {
+        BodyCase{"SlopingTopNoSlopes",
+                 true,
+                 With([](Slope& q) {
                    q.startDepth = 2;
                    q.endDepth = 3;
                    q.leftSlopeWidth = q.rightSlopeWidth = 0;
                  }),
-                 kPi / 2, 2, 3, 78.53982, 6, 12, kSixTags,
+                 kPi / 2,
+                 2,
+                 3,
+                 78.53982,
+                 6,
+                 12,
+                 kSixTags,
                  {kCylinder, kPlane, kCylinder, kPlane, kPlane, kHelicoid}},
         // Vertical sides on a rising ramp: the side loops reach above the nominal heights.
-        BodyCase{"SlopingTopRisingNoSlopes", true, With([](Slope& q) {
-                   q.sweep = -1.0;
-                   q.endElevation = 3;
-                   q.startDepth = 2;
-                   q.endDepth = 1;
-                   q.leftSlopeWidth = q.rightSlopeWidth = 0;
-                 }),
-                 1.0, 2, 1,
+        BodyCase{"SlopingTopRisingNoSlopes",
+                 true,
+                 With(
+                     [](Slope& q) {
+                       q.sweep = -1.0;
+                       q.endElevation = 3;
+                       q.startDepth = 2;
+                       q.endDepth = 1;
+                       q.leftSlopeWidth = q.rightSlopeWidth = 0;
+                     }),
+                 1.0,
+                 2,
+                 1,
                  SlopeVolume(With([](Slope& q) {
                                q.sweep = -1.0;
                                q.startDepth = 2;
                                q.leftSlopeWidth = q.rightSlopeWidth = 0;
                              }),
                              1.0, 2, 1),
-                 6, 12, kSixTags, {kCylinder, kPlane, kCylinder, kPlane, kHelicoid, kHelicoid}},
+                 6,
+                 12,
+                 kSixTags,
+                 {kCylinder, kPlane, kCylinder, kPlane, kHelicoid, kHelicoid}},
         // endDepth 0: the top edges end on the borders; a zero-height end.
-        BodyCase{"SlopingTopToTheRamp", true, With([](Slope& q) {
-                   q.endElevation = 0.5;
-                   q.endDepth = 0;
-                 }),
-                 kPi / 2, 1, 0, SlopeVolume(Slope{}, kPi / 2, 1, 0), 5, 9, kFiveTags,
+        BodyCase{"SlopingTopToTheRamp",
+                 true,
+                 With(
+                     [](Slope& q) {
+                       q.endElevation = 0.5;
+                       q.endDepth = 0;
+                     }),
+                 kPi / 2,
+                 1,
+                 0,
+                 SlopeVolume(Slope{}, kPi / 2, 1, 0),
+                 5,
+                 9,
+                 kFiveTags,
                  {kHelicoid, kPlane, kHelicoid, kHelicoid, kHelicoid}},
-        BodyCase{"SlopingTopToTheRampNoSlopes", true, With([](Slope& q) {
-                   q.endElevation = 0.5;
-                   q.endDepth = 0;
-                   q.leftSlopeWidth = q.rightSlopeWidth = 0;
-                 }),
-                 kPi / 2, 1, 0,
+        BodyCase{"SlopingTopToTheRampNoSlopes",
+                 true,
+                 With(
+                     [](Slope& q) {
+                       q.endElevation = 0.5;
+                       q.endDepth = 0;
+                       q.leftSlopeWidth = q.rightSlopeWidth = 0;
+                     }),
+                 kPi / 2,
+                 1,
+                 0,
                  SlopeVolume(With([](Slope& q) { q.leftSlopeWidth = q.rightSlopeWidth = 0; }),
                              kPi / 2, 1, 0),
-                 5, 9, kFiveTags, {kCylinder, kPlane, kCylinder, kHelicoid, kHelicoid}},
+                 5,
+                 9,
+                 kFiveTags,
+                 {kCylinder, kPlane, kCylinder, kHelicoid, kHelicoid}},
         // More than a full turn, rising 10 over 1.2 turns: each turn clears the one below.
-        BodyCase{"SlopingTopParkingRamp", true, With([](Slope& q) {
-                   q.sweep = 1.2 * kTwoPi;
-                   q.endElevation = 10;
-                   q.startDepth = 2;
-                   q.endDepth = 3;
-                 }),
-                 1.2 * kTwoPi, 2, 3,
-                 SlopeVolume(With([](Slope& q) { q.startDepth = 2; }), 1.2 * kTwoPi, 2, 3), 6,
-                 12, kSixTags, {kHelicoid, kPlane, kHelicoid, kPlane, kHelicoid, kHelicoid}},
+        BodyCase{"SlopingTopParkingRamp",
+                 true,
+                 With(
+                     [](Slope& q) {
+                       q.sweep = 1.2 * kTwoPi;
+                       q.endElevation = 10;
+                       q.startDepth = 2;
+                       q.endDepth = 3;
+                     }),
+                 1.2 * kTwoPi,
+                 2,
+                 3,
+                 SlopeVolume(With([](Slope& q) { q.startDepth = 2; }), 1.2 * kTwoPi, 2, 3),
+                 6,
+                 12,
+                 kSixTags,
+                 {kHelicoid, kPlane, kHelicoid, kPlane, kHelicoid, kHelicoid}},
         // Full circles. From the earthwork slope of the band: bottom, top, outer (right), inner
         // (left) side.
-        BodyCase{"LevelRing", false, With([](Slope& q) { q.sweep = kTwoPi; }), kTwoPi, 1, 1,
-                 207.08332, 4, -1, {1, 2, 0x84, 0x44}, {}},
+        BodyCase{"LevelRing",
+                 false,
+                 With([](Slope& q) { q.sweep = kTwoPi; }),
+                 kTwoPi,
+                 1,
+                 1,
+                 207.08332,
+                 4,
+                 -1,
+                 {1, 2, 0x84, 0x44},
+                 {}},
         // Two halves united: the second half's end lies inside the first's start face.
-        BodyCase{"RisingRing", false, With([](Slope& q) {
-                   q.sweep = kTwoPi;
-                   q.endElevation = 0.5;
-                 }),
-                 kTwoPi, 1, 0.5, 141.59256, 9, -1, {0x44, 0x14, 0x84, 1, 2, 0x44, 0x84, 1, 2}, {}},
+        BodyCase{"RisingRing",
+                 false,
+                 With(
+                     [](Slope& q) {
+                       q.sweep = kTwoPi;
+                       q.endElevation = 0.5;
+                     }),
+                 kTwoPi,
+                 1,
+                 0.5,
+                 141.59256,
+                 9,
+                 -1,
+                 {0x44, 0x14, 0x84, 1, 2, 0x44, 0x84, 1, 2},
+                 {}},
         // The start face lies inside the deeper end's face.
-        BodyCase{"SlopingTopLevelRing", true, With([](Slope& q) {
-                   q.sweep = kTwoPi;
-                   q.endDepth = 2;
-                 }),
-                 kTwoPi, 1, 2, 380.32906, 9, -1, {0x44, 0x84, 1, 2, 0x44, 0x84, 0x24, 1, 2}, {}}),
+        BodyCase{"SlopingTopLevelRing",
+                 true,
+                 With(
+                     [](Slope& q) {
+                       q.sweep = kTwoPi;
+                       q.endDepth = 2;
+                     }),
+                 kTwoPi,
+                 1,
+                 2,
+                 380.32906,
+                 9,
+                 -1,
+                 {0x44, 0x84, 1, 2, 0x44, 0x84, 0x24, 1, 2},
+                 {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The top edges of a deepening sloping top are spirals whose radii change by dl and dr.
@@ -295,8 +428,7 @@ TEST(HelicoidSlope, LeftSlopeReachingTheCentre) {
     CBrepBody* body = Build7(builder, q);
     test::TaggedBody release{builder, body};
     ASSERT_NE(body, nullptr);
-    EXPECT_TRUE(
-        test::IsSolid(body, {6, 12, SlopeVolume(q, kPi / 2, 1, 1 - endElevation), 1e-6}));
+    EXPECT_TRUE(test::IsSolid(body, {6, 12, SlopeVolume(q, kPi / 2, 1, 1 - endElevation), 1e-6}));
     EXPECT_TRUE(test::HasTags(builder, body, kSixTags));
     const CVec3<double> start = EdgeCurve(body, 3)->StartPoint();
     EXPECT_NEAR(std::hypot(start.x, start.y), 0, 1e-9);
@@ -344,8 +476,8 @@ void Record(CBody* result, const char*, const char*, int, ErrorSystem, CBooleanO
 }
 
 void RecordPolygon(CBody* result, const char*, const char*, int, ErrorSystem,
-                   CBooleanOperate::FlowControl, double, double, bool, bool,
-                   const CCoord3<double>&, CPolygon*, double, std::pair<double*, int>) {
+                   CBooleanOperate::FlowControl, double, double, bool, bool, const CCoord3<double>&,
+                   CPolygon*, double, std::pair<double*, int>) {
   g_log.push_back({1, result, {}});
 }
 
@@ -465,49 +597,109 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"MoreThanATurn", false, kOneTurnPlus, 2, 1, nullptr, {4}},
         ErrorCase{"NoDepth", false, With([](Slope& q) { q.startDepth = 0; }), 2, 5, nullptr, {4}},
         ErrorCase{"NoWidth", false, With([](Slope& q) { q.width = 1e-7; }), 2, 6, nullptr, {4}},
-        ErrorCase{"NegativeLeftSlope", false, With([](Slope& q) { q.leftSlopeWidth = -1; }), 2, 7,
-                  nullptr, {4}},
-        ErrorCase{"NegativeRightSlope", false, With([](Slope& q) { q.rightSlopeWidth = -2e-6; }),
-                  2, 8, nullptr, {4}},
-        ErrorCase{"LeftTopEdgePastTheCentre", false, With([](Slope& q) { q.leftSlopeWidth = 10; }),
-                  2, 2, nullptr, {4}},
-        ErrorCase{"TopEdgeOnTheCentreWithoutSlope", false, With([](Slope& q) {
+        ErrorCase{"NegativeLeftSlope",
+                  false,
+                  With([](Slope& q) { q.leftSlopeWidth = -1; }),
+                  2,
+                  7,
+                  nullptr,
+                  {4}},
+        ErrorCase{"NegativeRightSlope",
+                  false,
+                  With([](Slope& q) { q.rightSlopeWidth = -2e-6; }),
+                  2,
+                  8,
+                  nullptr,
+                  {4}},
+        ErrorCase{"LeftTopEdgePastTheCentre",
+                  false,
+                  With([](Slope& q) { q.leftSlopeWidth = 10; }),
+                  2,
+                  2,
+                  nullptr,
+                  {4}},
+        ErrorCase{"TopEdgeOnTheCentreWithoutSlope",
+                  false,
+                  With([](Slope& q) {
                     q.radius = 1;
                     q.leftSlopeWidth = 0;
                   }),
-                  3, 0, kMsgHelicoidSlopeCannotBuild, {4}},
+                  3,
+                  0,
+                  kMsgHelicoidSlopeCannotBuild,
+                  {4}},
         ErrorCase{"NaNValue", false, With([](Slope& q) { q.width = kNaN; }), 0, 0, nullptr, {4}},
-        ErrorCase{"InfiniteElevation", false, With([](Slope& q) { q.endElevation = kInfinity; }),
-                  0, 0, nullptr, {4}},
-        ErrorCase{"EightNoWidth", true, With([](Slope& q) { q.width = 0; }), 2, 0,
-                  kMsgInvalidInput, {}},
-        ErrorCase{"EightNoDepth", true, With([](Slope& q) { q.startDepth = 0; }), 2, 0,
-                  kMsgInvalidInput, {}},
-        ErrorCase{"EightNegativeEndDepth", true, With([](Slope& q) { q.endDepth = -1; }), 2, 0,
-                  kMsgInvalidInput, {}},
-        ErrorCase{"EightNegativeSlope", true, With([](Slope& q) { q.rightSlopeWidth = -1; }), 2,
-                  0, kMsgInvalidInput, {}},
-        ErrorCase{"EightNaN", true, With([](Slope& q) { q.leftOffset = kNaN; }), 2, 0,
-                  kMsgInvalidInput, {}},
+        ErrorCase{"InfiniteElevation",
+                  false,
+                  With([](Slope& q) { q.endElevation = kInfinity; }),
+                  0,
+                  0,
+                  nullptr,
+                  {4}},
+        ErrorCase{
+            "EightNoWidth", true, With([](Slope& q) { q.width = 0; }), 2, 0, kMsgInvalidInput, {}},
+        ErrorCase{"EightNoDepth",
+                  true,
+                  With([](Slope& q) { q.startDepth = 0; }),
+                  2,
+                  0,
+                  kMsgInvalidInput,
+                  {}},
+        ErrorCase{"EightNegativeEndDepth",
+                  true,
+                  With([](Slope& q) { q.endDepth = -1; }),
+                  2,
+                  0,
+                  kMsgInvalidInput,
+                  {}},
+        ErrorCase{"EightNegativeSlope",
+                  true,
+                  With([](Slope& q) { q.rightSlopeWidth = -1; }),
+                  2,
+                  0,
+                  kMsgInvalidInput,
+                  {}},
+        ErrorCase{"EightNaN",
+                  true,
+                  With([](Slope& q) { q.leftOffset = kNaN; }),
+                  2,
+                  0,
+                  kMsgInvalidInput,
+                  {}},
         // 1.2 turns rising by 1 only: the second turn would run through the first.
-        ErrorCase{"EightTurnsOverlapping", true, With([](Slope& q) {
+        ErrorCase{"EightTurnsOverlapping",
+                  true,
+                  With([](Slope& q) {
                     q.sweep = 1.2 * kTwoPi;
                     q.endElevation = 1;
                     q.startDepth = 2;
                     q.endDepth = 3;
                   }),
-                  0, 0, nullptr, {6}},
+                  0,
+                  0,
+                  nullptr,
+                  {6}},
         // The left slope's top edge crosses the centre at the start, or only at the end.
-        ErrorCase{"EightPastTheCentreAtTheStart", true, With([](Slope& q) {
+        ErrorCase{"EightPastTheCentreAtTheStart",
+                  true,
+                  With([](Slope& q) {
                     q.endElevation = 1;
                     q.leftSlopeWidth = 9.5;
                   }),
-                  2, 0, kMsgHelicoidSlopeRadius, {6}},
-        ErrorCase{"EightPastTheCentreAtTheEnd", true, With([](Slope& q) {
+                  2,
+                  0,
+                  kMsgHelicoidSlopeRadius,
+                  {6}},
+        ErrorCase{"EightPastTheCentreAtTheEnd",
+                  true,
+                  With([](Slope& q) {
                     q.endDepth = 2;
                     q.leftSlopeWidth = 5;
                   }),
-                  2, 0, kMsgHelicoidSlopeRadius, {6}}),
+                  2,
+                  0,
+                  kMsgHelicoidSlopeRadius,
+                  {6}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A top edge starting exactly at the tolerance is rejected with sub-code 2, one within it of
