@@ -725,6 +725,21 @@ TEST_F(HelicoidSlopeLog, NullArcLogsAndReturnsNull) {
   EXPECT_EQ(errors.Last().message, kMsgInvalidInput);
 }
 
+// A ring whose ramp reaches the top just at its end would touch itself along the start's top
+// line: the assembled body fails its check and is released with its tags.
+TEST_F(HelicoidSlopeLog, RingEndingOnTheTopFailsItsCheckAndLeavesNoTags) {
+  GArchiBodyBuilder builder;
+  Slope q;
+  q.sweep = kTwoPi;
+  q.endElevation = 1;  // T = 1
+  EXPECT_EQ(Build7(builder, q), nullptr);
+  EXPECT_TRUE(builder.FaceTags().empty());
+  q.endDepth = 0;  // the top level at both ends: handed to the seven-value form
+  EXPECT_EQ(Build8(builder, q), nullptr);
+  EXPECT_TRUE(builder.FaceTags().empty());
+  EXPECT_EQ(Callbacks(), (std::vector<int>{4, 4, 6}));
+}
+
 // The caller's arc is read, never changed.
 TEST(HelicoidSlope, CallersArcIsUnchanged) {
   GArchiBodyBuilder builder;
