@@ -246,6 +246,14 @@ int main() {
   Report("cut wall", AsBrep(builder.WallBody(frame, &line, 120, 240, 0, 3000, 3000, 0, false, true,
                                              {0, 0.2, 1}, {0, 0, 1})));
 
+  // Helicoid slopes round a quarter circle of 20 m: a ramp 4 m wide, 1.5 m below the top level
+  // at its start, slopes 2 m (left) and 3 m (right) wide there; level, then rising by 1 m.
+  ormo::CArc2d ramp({0, 0}, 20000.0, 0.0, kPi / 2);
+  Report("level helicoid slope",
+         AsBrep(builder.HelicoidSlope(&ramp, 2000, 0, 0, 1500, 4000, 2000, 3000)));
+  Report("rising helicoid slope",
+         AsBrep(builder.HelicoidSlope(&ramp, 2000, 0, 1000, 1500, 4000, 2000, 3000)));
+
   // A round column leaning 10 degrees, 300 mm across at its foot and 200 mm at 3 m.
   const double lean = 10 * kPi / 180;
   const ormo::CCoord3<double> tilted({0, 0, 0}, {std::cos(lean), 0, -std::sin(lean)}, {0, 1, 0},

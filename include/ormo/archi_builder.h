@@ -35,6 +35,7 @@
 // Members are defined by family: the frame (construction, tolerances) in src/frame/;
 // the element methods in their subsystems' folders.
 
+#include <functional>
 #include <vector>
 
 #include "ormo/export.h"
@@ -221,6 +222,37 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // outside (-pi/2, pi/2): at a right angle the surface lies flat.
   CBody* WallShell(const CCurve2d* curve, double startBottom, double endBottom, double startTop,
                    double endTop, double angle, const CCoord3<double>& frame);
+
+  // Helicoid slopes (src/archi/helicoid_slopes.cpp)
+  //
+  // The graded slope of a ramp winding round a plan arc (XY plane, mm): the ramp below, a band
+  // of the given width whose left border lies leftOffset to the left of the arc, its elevation
+  // linear along the arc; the top level above; on each side a slope from the ramp's border up
+  // to the top, leftSlopeWidth / rightSlopeWidth wide at the start and proportional to the depth
+  // along the arc; vertical faces at both ends. Six faces tagged left 0x44, start 0x14, right
+  // 0x84, end 0x24, bottom 1, top 2 (no end face where the ramp meets the top). The arc is
+  // cloned, never changed. Full circles come as two united halves (their tags by face source)
+  // or, level, from EarthworkSlope (four faces: bottom, top, outer, inner side).
+  //
+  // Level top T = startElevation + startDepth. A descending request is built reversed (start
+  // and end, left and right swapped; the log shows the swapped values); a ramp rising above T
+  // stops where it meets T. Codes 2 with sub-codes 1 (more than a full turn), 5 (startDepth),
+  // 6 (width), 7 / 8 (a negative slope width), 2 (a slope's top edge past the arc's centre);
+  // 3 "cannot build" for a side without slope whose top edge would lie on the centre. Logged
+  // through callback 4 on every exit.
+  CBrepBody* HelicoidSlope(CArc2d* arc, double leftOffset, double startElevation,
+                           double endElevation, double startDepth, double width,
+                           double leftSlopeWidth, double rightSlopeWidth);
+  // The same with a sloping top: startElevation + startDepth at the start, endElevation +
+  // endDepth at the end, the slope widths scaled by endDepth / startDepth at the end (endDepth 0:
+  // the top meets the ramp at the end). A level top is the seven-value form (logged by both);
+  // a full circle whose ends overlap is built as two united halves. Code 2 "invalid input",
+  // not logged, for a null arc, width or startDepth below the tolerance, a negative endDepth
+  // or slope width, or values outside the modeling range; code 2 "cannot build" for a border
+  // or top edge radius below the tolerance. Logged through callback 6 otherwise.
+  CBrepBody* HelicoidSlope(CArc2d* arc, double leftOffset, double width, double startElevation,
+                           double endElevation, double startDepth, double endDepth,
+                           double leftSlopeWidth, double rightSlopeWidth);
 
   // Stair flights (src/archi/straight_flight.cpp, spiral_flight.cpp)
   //
@@ -454,6 +486,13 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   CBrepBody* UniteWallHalves(CBrepBody* first, const std::vector<int>& firstTags, CBrepBody* second,
                              const std::vector<int>& secondTags, const CVec2<double>& centre,
                              int clockSign);
+
+  // Helicoid slopes (src/archi/helicoid_slopes.cpp). The union of two halves of a ring made by
+  // first and second, in this order, with the halves' tags by face source (UniteWallHalves);
+  // null, the face-tag map cleared, when a half or the union fails. The halves are released.
+  CBrepBody* UniteSlopeHalves(const std::function<CBrepBody*()>& first,
+                              const std::function<CBrepBody*()>& second,
+                              const CVec2<double>& centre, int clockSign);
 
   // Curved walls (src/archi/walls/curved_walls.cpp). At a zero-height end both side faces'
   // rulings collapse to points: zero-length edges 9 and 10 after the layout's nine.

@@ -199,6 +199,29 @@ void AddTopFace(GBodyBuilder& builder, CBrepBody* body, bool sloped, double tanL
   AddLevelCap(builder, body, corners[4].z, 1, kFaceTagTop, curves, loop);
 }
 
+void RuledCorners(const CSurface* s, CVec2<double>* uv) {
+  uv[0] = {s->StartU(), s->StartV()};
+  uv[1] = {s->EndU(), s->StartV()};
+  uv[2] = {s->EndU(), s->EndV()};
+  uv[3] = {s->StartU(), s->EndV()};
+}
+
+void AddRuledSideLoop(GBodyBuilder& builder, CBrepBody* body, int face, const CVec2<double>* uv,
+                      const WallFaceLoop& loop, int collapsedEdge, CVec2<double>* collapsedAt) {
+  if (loop.n == 4) {
+    AddCornerLoop(builder, body, face, uv, loop);
+    return;
+  }
+  CVec2<double> p[4];
+  for (int i = 0; i < 4; ++i) p[i] = uv[loop.corners[i]];
+  bool senses[5] = {loop.senses[0], loop.senses[1], loop.senses[2], true, false};
+  int edges[5] = {loop.edges[0], loop.edges[1], loop.edges[2], collapsedEdge, collapsedEdge};
+  CCurve2d* curves[5] = {new CLine2d(p[0], p[1]), new CLine2d(p[1], p[2]), new CLine2d(p[2], p[3]),
+                         new CLine2d(p[3], p[0]), new CLine2d(p[0], p[0])};
+  AddOutLoop(body, face, curves, senses, edges, 5);
+  *collapsedAt = p[0];
+}
+
 bool AddOutLoop(CBrepBody* body, int face, CCurve2d* const* curves, bool* const senses,
                 int* const edges, int n) {
   auto releaseCurves = [&] {

@@ -179,6 +179,24 @@ void AddTopFace(GBodyBuilder& builder, CBrepBody* body, bool sloped, double tanL
 bool AddOutLoop(CBrepBody* body, int face, CCurve2d* const* curves, bool* const senses,
                 int* const edges, int n);
 
+// The four corners of a surface's parameter box in the order of a wall face's loop: (StartU,
+// StartV), (EndU, StartV), (EndU, EndV), (StartU, EndV).
+void RuledCorners(const CSurface* s, CVec2<double>* uv);
+
+// The loop of a side face on its ruled surface, through the surface's parameter corners uv
+// (corner order as WallFaceLoop's side faces) in the layout's order. At a zero-height end the
+// layout gives the face three sides, closing from its third corner straight back to its first,
+// a line across the face's parameters; on a ruled surface, whose second parameter runs along
+// the rulings and not up the side, that line would cut the face in two and leave the side's top
+// (or bottom) edge off it. There the bottom and the top meet and the ruling between them has
+// collapsed to a point: the third coedge runs along the isoline to the fourth corner (the
+// side's edge itself), and the collapsed ruling from the fourth corner back to the first is the
+// zero-length edge collapsedEdge, used a second time by a pcurve of no length at the first
+// corner (the kernel's degenerate edge). The point where the ruling collapsed, in the surface's
+// parameters, goes to *collapsedAt (left alone with four sides).
+void AddRuledSideLoop(GBodyBuilder& builder, CBrepBody* body, int face, const CVec2<double>* uv,
+                      const WallFaceLoop& loop, int collapsedEdge, CVec2<double>* collapsedAt);
+
 // The four-sided loop of a face on a closed surface whose seam bounds it twice: uv[0] -> uv[1]
 // on edges[0], uv[1] -> uv[2] on the seam edges[2], uv[2] -> uv[3] on edges[1], uv[3] -> uv[0] on
 // the seam again. Boxes and ranges as AddOutLoop; false only for a null body.

@@ -99,6 +99,16 @@ inline constexpr const char* kMsgNoSelfIntersectFreeSweep =
     "\xce\xde\xb7\xa8\xb2\xfa\xc9\xfa\xd7\xd4\xbd\xbb\xb5\xc4\xc9\xa8\xc3\xe8"
     "\xcc\xe5";
 
+// Error messages of the helicoid slopes.
+
+// "输入参数无法构造放坡螺旋体": the input cannot make a helicoid slope.
+inline constexpr const char* kMsgHelicoidSlopeCannotBuild =
+    "\xca\xe4\xc8\xeb\xb2\xce\xca\xfd\xce\xde\xb7\xa8\xb9\xb9\xd4\xec\xb7\xc5\xc6\xc2"
+    "\xc2\xdd\xd0\xfd\xcc\xe5";
+// "无法构造螺旋放坡体": the helicoid slope cannot be made.
+inline constexpr const char* kMsgHelicoidSlopeRadius =
+    "\xce\xde\xb7\xa8\xb9\xb9\xd4\xec\xc2\xdd\xd0\xfd\xb7\xc5\xc6\xc2\xcc\xe5";
+
 // "coedgelist不连续": the coedge list is not connected.
 inline constexpr const char* kMsgCoedgeListNotConnected = "coedgelist\xb2\xbb\xc1\xac\xd0\xf8";
 

@@ -42,40 +42,6 @@ void CurveTurnTerm(CVec2<double> d1, CVec2<double> d2, CVec2<double>& out) {
   out = d2 * (1.0 / l2) - u * (q / (l2 * l2));
 }
 
-// The four corners of a surface's parameter box in the order of a wall face's loop.
-void RuledCorners(const CSurface* s, CVec2<double>* uv) {
-  uv[0] = {s->StartU(), s->StartV()};
-  uv[1] = {s->EndU(), s->StartV()};
-  uv[2] = {s->EndU(), s->EndV()};
-  uv[3] = {s->StartU(), s->EndV()};
-}
-
-// The loop of a side face on its ruled surface, through the surface's parameter corners in the
-// layout's order. At a zero-height end the layout gives the face three sides, closing from its
-// third corner straight back to its first, a line across the face's parameters; on a ruled
-// surface, whose second parameter runs along the rulings and not up the wall, that line would
-// cut the face in two and leave the wall's top (or bottom) edge off it. There the bottom and
-// the top meet and the ruling between them has collapsed to a point: the third coedge runs
-// along the isoline to the fourth corner (the wall's edge itself), and the collapsed ruling
-// from the fourth corner back to the first is the zero-length edge collapsedEdge, used a second
-// time by a pcurve of no length at the first corner (the kernel's degenerate edge). The point
-// where the ruling collapsed, in the surface's parameters, goes to *collapsedAt.
-void AddRuledSideLoop(GBodyBuilder& builder, CBrepBody* body, int face, const CVec2<double>* uv,
-                      const WallFaceLoop& loop, int collapsedEdge, CVec2<double>* collapsedAt) {
-  if (loop.n == 4) {
-    AddCornerLoop(builder, body, face, uv, loop);
-    return;
-  }
-  CVec2<double> p[4];
-  for (int i = 0; i < 4; ++i) p[i] = uv[loop.corners[i]];
-  bool senses[5] = {loop.senses[0], loop.senses[1], loop.senses[2], true, false};
-  int edges[5] = {loop.edges[0], loop.edges[1], loop.edges[2], collapsedEdge, collapsedEdge};
-  CCurve2d* curves[5] = {new CLine2d(p[0], p[1]), new CLine2d(p[1], p[2]), new CLine2d(p[2], p[3]),
-                         new CLine2d(p[3], p[0]), new CLine2d(p[0], p[0])};
-  AddOutLoop(body, face, curves, senses, edges, 5);
-  *collapsedAt = p[0];
-}
-
 // One side of a curved wall at one height: the offset curve P shifted along its left normal n
 // by w(t), which runs linearly in the parameter from the start to the end of the wall,
 // Q(t) = P(t) + w(t) n(t). With k the signed curvature of P, n' = -k P', so the shifted
