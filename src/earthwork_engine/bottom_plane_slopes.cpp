@@ -199,6 +199,9 @@ bool CollectConvexCutPlanes(const CCoord3<double>& frame, const CPlane& plane,
     if (!TraceSlopeEdgeAtLevel(edges[j].Get(), S[j], level.Get(), &trace, n)) return false;
     traces.emplace_back(trace);
   }
+  // A point inside the convex base: the mean of its vertices.
+  CVec3<double> inside{0, 0, 0};
+  for (const RefPtr<CCurve3d>& edge : edges) inside = inside + edge->StartPoint() * (1.0 / m);
   for (int j = 0; j < m; ++j) {
     const RefPtr<CCurve3d> top(PlaceOnPlane(*level.Get(), traces[j].Get()));
     box.Add(edges[j]->Box());
@@ -212,6 +215,10 @@ bool CollectConvexCutPlanes(const CCoord3<double>& frame, const CPlane& plane,
     const RefPtr<CCurve3d> placed(PlaceOnPlane(*level.Get(), &connector));
     CPlane* corner = PlaneFromLevelLine(placed->StartPoint(), placed->StartVt(), edges[j]->EndPoint());
     if (!corner) return false;
+    // Where the traces meet behind both, the joining line runs against the loop: its left, the
+    // positive side, would be the outside, and the cut would leave nothing. The plane touches the
+    // body at the base vertex only; it keeps the side of the base's inside.
+    if ((inside - corner->Pos()) * corner->GetNormal() < 0) corner->Negate();
     planes.push_back(corner);
     if (cornerPlanes) ++*cornerPlanes;
   }

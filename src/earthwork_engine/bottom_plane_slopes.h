@@ -60,7 +60,8 @@ bool SlopePointAtLevel(const CVec3<double>& P, const CVec3<double>& T, double a,
                        const CPlane* level, CVec2<double>& out, const CVec3<double>& n);
 // The trace of base edge E at the level: a line through the images of its ends, an arc through
 // the images of three of its points (a full circle for a closed edge); *trace stays null and the
-// result is false when a point fails or an open arc would turn against E.
+// result is false when a point fails, an open arc would turn against E, or an arc runs against
+// E's direction (the face passed the centre: it closed below the level).
 bool TraceSlopeEdgeAtLevel(const CCurve3d* baseEdge, double a, const CPlane* level,
                            CCurve2d** trace, const CVec3<double>& n);
 // The outline at level z of the slope faces of loop 0 of the projected base, the bottom plane

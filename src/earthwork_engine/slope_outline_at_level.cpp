@@ -240,6 +240,11 @@ bool TraceSlopeEdgeAtLevel(const CCurve3d* E, double a, const CPlane* level, CCu
   }
   CVec2<double> q0;
   if (!map(r.low, E->StartVt(), q0)) return false;
+  // The horizontal direction of E at its start in the level's (u, v): a trace whose tangent
+  // runs against it went through its centre (an inward slope that closed below the level).
+  const CVec3<double> t0 = E->StartVt();
+  const CVec2<double> along{t0 * level->DirU(), t0 * level->DirV()};
+  auto runsAlong = [&](const CArc2d* arc) { return arc->StartVt() * along > 0; };
   if (E->IsClosed()) {
     // A closed edge: the circle through the images of its points at 0, 1/3 and 2/3 of its range.
     const double l = r.high - r.low;
@@ -248,7 +253,7 @@ bool TraceSlopeEdgeAtLevel(const CCurve3d* E, double a, const CPlane* level, CCu
     CVec2<double> qa, qb;
     if (!map(ta, E->GetFirstDer(ta), qa) || !map(tb, E->GetFirstDer(tb), qb)) return false;
     CArc2d* arc = new CArc2d(q0, qb, qa);
-    if (arc->IsDegenerate()) {
+    if (arc->IsDegenerate() || !runsAlong(arc)) {
       arc->Free();
       return false;
     }
@@ -261,7 +266,7 @@ bool TraceSlopeEdgeAtLevel(const CCurve3d* E, double a, const CPlane* level, CCu
   if (!map(tm, E->GetFirstDer(tm), qm) || !map(r.high, E->EndVt(), qe)) return false;
   CArc2d* arc = new CArc2d(q0, qe, qm);
   // An arc that turns against its edge traces a face that folded over.
-  if (arc->IsDegenerate() || arc->ClockSign() != TurningSense(E, n)) {
+  if (arc->IsDegenerate() || arc->ClockSign() != TurningSense(E, n) || !runsAlong(arc)) {
     arc->Free();
     return false;
   }
