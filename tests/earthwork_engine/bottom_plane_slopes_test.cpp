@@ -361,6 +361,46 @@ TEST_F(PlaneSlopes, EdgeCheckChainsTheMapsOfEveryInterval) {
                                                  -12, 10, S, edgeOf, coedgeOf));
 }
 
+// An outline with a notch and a low step: below the plane the step's trace reaches past the
+// carrier of the supporting bottom edge, whose slope plane then trims the stepped slope. The
+// bottom edge leans inward (angle 0.05), so its plane's normal points down: the cut keeps the
+// side of the base's inside, and nothing of the slope goes (the body from side surfaces, exact
+// for these planar faces, has the same volume).
+TEST_F(PlaneSlopes, LevelCutPlaneKeepsTheSlopesInside) {
+  Owned<CPolygon> outline(test::LinePolygon(
+      {{0, 0}, {10, 0}, {10, 5}, {15, 5}, {15, 1}, {25, 1}, {25, 10}, {0, 10}}));
+  const std::vector<double> angles = {0.05, 0.1, 0.1, 0.1, 0.2, 0.1, 0.1, 0.1};
+  const CPlane plane = TiltedPlane(kBeta);
+  Owned<CPolygon> projected(ProjectPolygon(kUpright, outline.get(), plane.GetCoordinate()));
+  Owned<CPolygon> low(new CPolygon());
+  std::vector<int> edgeOf, coedgeOf;
+  ASSERT_TRUE(TraceSlopesAtLevel(kUpright, &plane, projected.get(), low.get(), -12, angles,
+                                 edgeOf, coedgeOf));
+  std::vector<CPlane*> planes;
+  test::OwnedAll<CPlane> releasePlanes{planes};
+  std::vector<bool> keepSides;
+  CBox3<double> box;
+  box.Add(V3{-50, -50, -50});
+  box.Add(V3{50, 50, 50});
+  CCoord3<double> lowFrame;
+  lowFrame.origin = {0, 0, -12};
+  CollectLevelCutPlanes(plane.GetCoordinate(), lowFrame, projected.get(), low.get(), coedgeOf,
+                        planes, keepSides, box);
+  ASSERT_EQ(planes.size(), 1u);
+  EXPECT_LT(planes[0]->GetNormal().z, 0);
+  // The plane of a downward normal: the inside (above it) is kept with the flag false.
+  EXPECT_FALSE(keepSides[0]);
+
+  Owned<CBrepBody> stepped(General(outline.get(), plane, angles));
+  ASSERT_TRUE(stepped);
+  EXPECT_EQ(CountSurfaces(*stepped, kSurfaceRuled), 0);
+  SlopeEngineTestAccess::SetStepOffset(engine(), &OffsetLosingLastEdge);
+  Owned<CBrepBody> direct(General(outline.get(), plane, angles));
+  ASSERT_TRUE(direct);
+  EXPECT_EQ(direct->FaceCount(), 10);
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(stepped.get(), direct->Volume(), 1e-9));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The body from side surfaces
 
