@@ -328,10 +328,10 @@ int main() {
   auto* pad = new ormo::CPolygon(site, 4);
   pad->AddLoop(new ormo::CLoop(pit, 4), true);
   const double fall = std::atan(0.1);
-  ormo::CPlane fallingGround({0, 0, 0}, {1, 0, 0}, {0, std::cos(fall), std::sin(fall)}, {-1e100, 1e100},
-                      {-1e100, 1e100});
-  double padAngles[8] = {kPi / 6, kPi / 6, kPi / 6, kPi / 6, -kPi / 18, -kPi / 18, -kPi / 18,
-                         -kPi / 18};
+  ormo::CPlane fallingGround({0, 0, 0}, {1, 0, 0}, {0, std::cos(fall), std::sin(fall)},
+                             {-1e100, 1e100}, {-1e100, 1e100});
+  double padAngles[8] = {kPi / 6,   kPi / 6,   kPi / 6,   kPi / 6,
+                         -kPi / 18, -kPi / 18, -kPi / 18, -kPi / 18};
   ormo::CBrepBody* padSlope =
       builder.EarthworkSlope(ormo::CCoord3<double>(), pad, fallingGround, 3000, padAngles);
   builder.EraseFaceTags(padSlope);

@@ -40,7 +40,6 @@ void Reject(ErrorCode& error, int subCode) {
   error.subCode = subCode;
 }
 
-
 // The values the engine can take: present, and each an offset of the modeling range (finite).
 bool AreUsableSlopes(const double* slopes, int count) {
   if (!slopes) return false;
@@ -86,7 +85,8 @@ CBrepBody* GArchiBodyBuilder::EarthworkSlope(const CCoord3<double>& frame, CPoly
     return result;
   }
   EarthworkSlopeContext context(&FaceTags());
-  if (!IsBuildableSlopeOutline(polygon) || !AreUsableSlopes(slopes, slopeArray.second)) return result;
+  if (!IsBuildableSlopeOutline(polygon) || !AreUsableSlopes(slopes, slopeArray.second))
+    return result;
 
   std::vector<CPolygon*> pieces;
   std::vector<std::vector<double>> pieceSlopes;
@@ -138,7 +138,8 @@ CBrepBody* GArchiBodyBuilder::EarthworkSlope(const CCoord3<double>& frame, CPoly
     return result;
   }
   EarthworkSlopeContext context(&FaceTags());
-  if (!IsBuildableSlopeOutline(polygon) || !AreUsableSlopes(slopes, slopeArray.second)) return result;
+  if (!IsBuildableSlopeOutline(polygon) || !AreUsableSlopes(slopes, slopeArray.second))
+    return result;
   if (!topPolygon || !coedgeMap) return result;
 
   std::vector<CPolygon*> pieces;

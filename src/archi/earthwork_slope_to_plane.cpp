@@ -77,8 +77,7 @@ bool IsConvexLinePolygon(const CPolygon* polygon) {
 }
 
 CBrepBody* GArchiBodyBuilder::EarthworkSlope(const CCoord3<double>& frame, CPolygon* polygon,
-                                             CPlane& bottomPlane, double height,
-                                             double* angles) {
+                                             CPlane& bottomPlane, double height, double* angles) {
   std::pair<double*, int> angleArray(angles, polygon ? polygon->CoedgeCount() : 0);
   CPlane* planeArgument = &bottomPlane;
   CBrepBody* result = nullptr;
@@ -123,8 +122,8 @@ CBrepBody* GArchiBodyBuilder::EarthworkSlope(const CCoord3<double>& frame, CPoly
     Reject(error, kSubCodeTop);
     return result;
   }
-  const RefPtr<CPlane> topCap(new CPlane({frame.origin.x, frame.origin.y, height}, frame.X,
-                                         frame.Y, {-1e100, 1e100}, {-1e100, 1e100}));
+  const RefPtr<CPlane> topCap(new CPlane({frame.origin.x, frame.origin.y, height}, frame.X, frame.Y,
+                                         {-1e100, 1e100}, {-1e100, 1e100}));
   // A plane that reaches the top leaves no room for the top face: the loops rise higher and are
   // cut back at the top.
   const bool raised = DoubleIsEqual(height, high, g_DistEpsilon);
@@ -139,8 +138,8 @@ CBrepBody* GArchiBodyBuilder::EarthworkSlope(const CCoord3<double>& frame, CPoly
 CBrepBody* GArchiBodyBuilder::BuildEarthworkSlopeLoops(EarthworkSlopeContext& context,
                                                        const CCoord3<double>& frame,
                                                        CPolygon* polygon, CPlane& bottomPlane,
-                                                       double low, double top,
-                                                       const CPlane* topCap, double* angles) {
+                                                       double low, double top, const CPlane* topCap,
+                                                       double* angles) {
   // One loop's body, cut back at the cap when the top was raised.
   auto buildLoop = [&](CPolygon* loop, const double* first, bool kept) {
     CBrepBody* body =

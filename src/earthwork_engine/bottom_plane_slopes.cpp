@@ -206,14 +206,16 @@ bool CollectConvexCutPlanes(const CCoord3<double>& frame, const CPlane& plane,
     const RefPtr<CCurve3d> top(PlaceOnPlane(*level.Get(), traces[j].Get()));
     box.Add(edges[j]->Box());
     box.Add(top->Box());
-    CPlane* slopePlane = PlaneFromLevelLine(top->StartPoint(), top->StartVt(), edges[j]->StartPoint());
+    CPlane* slopePlane =
+        PlaneFromLevelLine(top->StartPoint(), top->StartVt(), edges[j]->StartPoint());
     if (!slopePlane) return false;
     planes.push_back(slopePlane);
     const CCurve2d* next = traces[(j + 1) % m].Get();
     if (!kept || !NeedsCornerPlane(traces[j].Get(), next)) continue;
     const CLine2d connector(traces[j]->EndPoint(), next->StartPoint());
     const RefPtr<CCurve3d> placed(PlaceOnPlane(*level.Get(), &connector));
-    CPlane* corner = PlaneFromLevelLine(placed->StartPoint(), placed->StartVt(), edges[j]->EndPoint());
+    CPlane* corner =
+        PlaneFromLevelLine(placed->StartPoint(), placed->StartVt(), edges[j]->EndPoint());
     if (!corner) return false;
     // Where the traces meet behind both, the joining line runs against the loop: its left, the
     // positive side, would be the outside, and the cut would leave nothing. The plane touches the
@@ -289,17 +291,16 @@ CBrepBody* SlopeEngine::BuildSlopeToPlaneGeneral(const CCoord3<double>& requestF
                      edgeOfTop, coedgeOfTop);
   const RefPtr<CPolygon> low(new CPolygon());
   std::vector<int> edgeOfLow, coedgeOfLow;
-  const bool direct = !top->IsEmpty() &&
-                      (!CheckOffsetKeepsAllEdges(requestFrame, in.plane.Get(), in.projected.Get(),
-                                                 low.Get(), lowLevel, topLevel, in.S, edgeOfLow,
-                                                 coedgeOfLow) ||
-                       IsCircleWithVaryingSlopes(polygon, in.S));
+  const bool direct =
+      !top->IsEmpty() &&
+      (!CheckOffsetKeepsAllEdges(requestFrame, in.plane.Get(), in.projected.Get(), low.Get(),
+                                 lowLevel, topLevel, in.S, edgeOfLow, coedgeOfLow) ||
+       IsCircleWithVaryingSlopes(polygon, in.S));
   if (direct)
     return BuildSlopeBodyFromSurfaces(requestFrame, in.plane.Get(), in.projected.Get(), top.Get(),
                                       topLevel, edgeOfTop, coedgeOfTop);
-  if (low->IsEmpty() &&
-      !TraceSlopesAtLevel(requestFrame, in.plane.Get(), in.projected.Get(), low.Get(), lowLevel,
-                          in.S, edgeOfLow, coedgeOfLow))
+  if (low->IsEmpty() && !TraceSlopesAtLevel(requestFrame, in.plane.Get(), in.projected.Get(),
+                                            low.Get(), lowLevel, in.S, edgeOfLow, coedgeOfLow))
     return nullptr;
   if (low->IsEmpty()) return nullptr;
   return BuildSteppedSlopeToPlane(requestFrame, bottomPlane, in, low.Get(), lowLevel, topLevel,
@@ -315,8 +316,7 @@ CBrepBody* SlopeEngine::BuildSteppedSlopeToPlane(const CCoord3<double>& requestF
   const double dz = topLevel - lowLevel;
   std::vector<double> offsets;
   SlopeAnglesToOffsets(edgeOfLow, in.S, dz, offsets);
-  CBrepBody* body =
-      BuildSlopeWithFallbacks(FrameAtLevel(requestFrame, lowLevel), low, offsets, dz);
+  CBrepBody* body = BuildSlopeWithFallbacks(FrameAtLevel(requestFrame, lowLevel), low, offsets, dz);
   ScopeGuard releaseBody([&] { ReleaseBody(body); });
   if (!body || body->IsEmpty() || !body->IsValid(0x101F)) return nullptr;
   CutBodyByPlane(body, &bottomPlane, true);
@@ -328,8 +328,8 @@ CBrepBody* SlopeEngine::BuildSteppedSlopeToPlane(const CCoord3<double>& requestF
   std::vector<CPlane*> planes;
   std::vector<bool> keepSides;
   ScopeGuard releasePlanes([&] { ReleaseAll(planes); });
-  CollectLevelCutPlanes(in.plane->GetCoordinate(), lowFrame, in.projected.Get(), low,
-                        coedgeOfLow, planes, keepSides, body->Box());
+  CollectLevelCutPlanes(in.plane->GetCoordinate(), lowFrame, in.projected.Get(), low, coedgeOfLow,
+                        planes, keepSides, body->Box());
   for (size_t i = 0; i < planes.size() && body; ++i) CutBodyByPlane(body, planes[i], keepSides[i]);
   if (!body) return nullptr;
   body->MergeFaces(g_DistEpsilon, g_AngleEpsilon, nullptr);

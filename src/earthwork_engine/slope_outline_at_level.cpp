@@ -97,8 +97,7 @@ void ChooseDirectMeeting(JoinRule rule, Meetings& list) {
   CCurvCurvInt* first = list.head;
   CCurvCurvInt* second = first ? first->next : nullptr;
   if (!second || rule == JoinRule::kNone) return;
-  const bool takeSecond =
-      rule == JoinRule::kA ? second->t1 > first->t1 : second->t2 < first->t2;
+  const bool takeSecond = rule == JoinRule::kA ? second->t1 > first->t1 : second->t2 < first->t2;
   list.KeepOnly(takeSecond ? second : first);
 }
 
@@ -275,9 +274,8 @@ bool TraceSlopeEdgeAtLevel(const CCurve3d* E, double a, const CPlane* level, CCu
 }
 
 bool TraceSlopesAtLevel(const CCoord3<double>& frame, const CPlane* bottomPlane,
-                        const CPolygon* base, CPolygon* out, double z,
-                        const std::vector<double>& S, std::vector<int>& edgeOf,
-                        std::vector<int>& coedgeOf) {
+                        const CPolygon* base, CPolygon* out, double z, const std::vector<double>& S,
+                        std::vector<int>& edgeOf, std::vector<int>& coedgeOf) {
   if (!bottomPlane || !base || !out || base->LoopCount() < 1) return false;
   const CLoop* loop = base->GetLoop(0);
   const int count = loop->CoedgeCount();

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "archi/earthwork_slope_to_plane.h"
 #include "archi/archi_test_access.h"
+#include "archi/earthwork_slope_to_plane.h"
 #include "ormo/archi_builder.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/brep.h"
@@ -61,7 +61,9 @@ CPlane Tilted(double beta) {
   return CPlane({0, 0, 0}, {1, 0, 0}, {0, std::cos(beta), std::sin(beta)}, {-1e100, 1e100},
                 {-1e100, 1e100});
 }
-CPlane Level(double z) { return CPlane({0, 0, z}, {1, 0, 0}, {0, 1, 0}, {-1e100, 1e100}, {-1e100, 1e100}); }
+CPlane Level(double z) {
+  return CPlane({0, 0, z}, {1, 0, 0}, {0, 1, 0}, {-1e100, 1e100}, {-1e100, 1e100});
+}
 
 const CCoord3<double> kIdentity;
 
@@ -88,18 +90,16 @@ struct LogCall {
 std::vector<LogCall> g_calls;
 
 void RecordPerEdge(CBody* result, const char*, const char* signature, int, ErrorSystem,
-                   CBooleanOperate::FlowControl, double, double, bool, bool,
-                   const CCoord3<double>&, CPolygon*, double height,
-                   std::pair<double*, int> slopes) {
+                   CBooleanOperate::FlowControl, double, double, bool, bool, const CCoord3<double>&,
+                   CPolygon*, double height, std::pair<double*, int> slopes) {
   LogCall call{1, result, signature, nullptr, height, {}};
   if (slopes.first) call.values.assign(slopes.first, slopes.first + slopes.second);
   g_calls.push_back(call);
 }
 
 void RecordToPlane(CBody* result, const char*, const char* signature, int, ErrorSystem,
-                   CBooleanOperate::FlowControl, double, double, bool, bool,
-                   const CCoord3<double>&, CPolygon*, CPlane* plane, double height,
-                   std::pair<double*, int> angles) {
+                   CBooleanOperate::FlowControl, double, double, bool, bool, const CCoord3<double>&,
+                   CPolygon*, CPlane* plane, double height, std::pair<double*, int> angles) {
   LogCall call{3, result, signature, plane, height, {}};
   if (angles.first) call.values.assign(angles.first, angles.first + angles.second);
   g_calls.push_back(call);
@@ -206,7 +206,8 @@ struct RejectCase {
   int subCode;  // 0: null without a record
 };
 
-class SlopeToPlaneRejects : public SlopeToPlane, public ::testing::WithParamInterface<RejectCase> {};
+class SlopeToPlaneRejects : public SlopeToPlane,
+                            public ::testing::WithParamInterface<RejectCase> {};
 
 TEST_P(SlopeToPlaneRejects, NullWithItsCode) {
   const RejectCase& c = GetParam();
@@ -277,8 +278,8 @@ TEST_F(SlopeToPlane, NullAnglesGiveNullWithoutACode) {
 // The angles become offsets tan(a) h for the per-edge form, which runs (and logs) first.
 TEST_F(SlopeToPlane, HorizontalPlaneBuildsThePerEdgeFormFromThePlaneUp) {
   Owned<CPolygon> square(Square());
-  test::TaggedBody body{builder, Build(kIdentity, square.get(), Level(0), 2,
-                                       std::vector<double>(4, 0.25 * kPi))};
+  test::TaggedBody body{
+      builder, Build(kIdentity, square.get(), Level(0), 2, std::vector<double>(4, 0.25 * kPi))};
   // The mound rises from the 10 x 10 square to the 6 x 6 one.
   EXPECT_TRUE(test::IsSolidWithVolume(static_cast<CBrepBody*>(body.body),
                                       2.0 / 3 * (100 + 36 + std::sqrt(100.0 * 36))));
@@ -293,13 +294,13 @@ TEST_F(SlopeToPlane, HorizontalPlaneBuildsThePerEdgeFormFromThePlaneUp) {
 // A plane tilted by 1e-4 takes the inclined route and comes within 1e-3 of the level one.
 TEST_F(SlopeToPlane, NearlyLevelPlaneMatchesTheHorizontalRoute) {
   Owned<CPolygon> square(Square());
-  test::TaggedBody level{builder, Build(kIdentity, square.get(), Level(0), 10,
-                                        std::vector<double>(4, 0.3))};
+  test::TaggedBody level{builder,
+                         Build(kIdentity, square.get(), Level(0), 10, std::vector<double>(4, 0.3))};
   ASSERT_TRUE(level.body);
   const double levelVolume = static_cast<CBrepBody*>(level.body)->Volume();
   g_calls.clear();
-  test::TaggedBody tilted{builder, Build(kIdentity, square.get(), Tilted(1e-4), 10,
-                                         std::vector<double>(4, 0.3))};
+  test::TaggedBody tilted{
+      builder, Build(kIdentity, square.get(), Tilted(1e-4), 10, std::vector<double>(4, 0.3))};
   EXPECT_TRUE(test::IsSolidWithVolume(static_cast<CBrepBody*>(tilted.body), levelVolume, 1e-3));
   EXPECT_EQ(CallbacksFired(), std::vector<int>{3});
 }
@@ -309,8 +310,7 @@ TEST_F(SlopeToPlane, NearlyLevelPlaneMatchesTheHorizontalRoute) {
 
 TEST_F(SlopeToPlane, ConvexSquareIsTaggedByItsNormals) {
   Owned<CPolygon> square(Square());
-  test::TaggedBody body{builder,
-                        Build(kIdentity, square.get(), Tilted(kBeta), 10, {0, 0, 0, 0})};
+  test::TaggedBody body{builder, Build(kIdentity, square.get(), Tilted(kBeta), 10, {0, 0, 0, 0})};
   const CBrepBody* brep = static_cast<CBrepBody*>(body.body);
   ASSERT_TRUE(test::IsSolidCheckedByOcct(brep, PrismOnTilt(100, 5, 10)));
   ASSERT_EQ(brep->FaceCount(), 6);
@@ -319,7 +319,8 @@ TEST_F(SlopeToPlane, ConvexSquareIsTaggedByItsNormals) {
   const V3 down{0, std::sin(kBeta), -std::cos(kBeta)};
   for (int f = 0; f < 6; ++f) {
     const V3 n = test::FaceNormal(*brep, f);
-    const int expected = (n - V3{0, 0, 1}).Length() < 1e-9 ? 2 : ((n - down).Length() < 1e-9 ? 1 : 4);
+    const int expected =
+        (n - V3{0, 0, 1}).Length() < 1e-9 ? 2 : ((n - down).Length() < 1e-9 ? 1 : 4);
     EXPECT_EQ(tags[f], expected) << f;
   }
   EXPECT_EQ(std::count(tags.begin(), tags.end(), 4), 4);
@@ -329,8 +330,8 @@ TEST_F(SlopeToPlane, ConvexSquareIsTaggedByItsNormals) {
 // The hole's body is subtracted; its clockwise loop was reversed, its angles negated on a copy.
 TEST_F(SlopeToPlane, HoleIsSubtractedFromTheOuterBody) {
   Owned<CPolygon> polygon(SquareWithHole());
-  test::TaggedBody body{builder,
-                        Build(kIdentity, polygon.get(), Tilted(kBeta), 10, std::vector<double>(8, 0))};
+  test::TaggedBody body{
+      builder, Build(kIdentity, polygon.get(), Tilted(kBeta), 10, std::vector<double>(8, 0))};
   const CBrepBody* brep = static_cast<CBrepBody*>(body.body);
   EXPECT_TRUE(test::IsSolidCheckedByOcct(brep, PrismOnTilt(96, 5, 10)));
   const std::vector<int> tags = Tags(brep);
@@ -367,8 +368,8 @@ TEST_F(SlopeToPlane, FailedHoleGivesNull) {
 // Two squares touching at one corner: one valid body of two lumps.
 TEST_F(SlopeToPlane, OuterLoopsTouchingAtACornerGiveTwoLumps) {
   Owned<CPolygon> polygon(PolygonOf({Rectangle(0, 0, 10, 10), Rectangle(10, 10, 20, 20)}));
-  test::TaggedBody body{builder,
-                        Build(kIdentity, polygon.get(), Tilted(kBeta), 10, std::vector<double>(8, 0))};
+  test::TaggedBody body{
+      builder, Build(kIdentity, polygon.get(), Tilted(kBeta), 10, std::vector<double>(8, 0))};
   const CBrepBody* brep = static_cast<CBrepBody*>(body.body);
   ASSERT_TRUE(test::IsSolidWithVolume(brep, PrismOnTilt(100, 5, 10) + PrismOnTilt(100, 15, 10)));
   std::vector<CBrepBody*> lumps;
@@ -383,7 +384,7 @@ TEST_F(SlopeToPlane, PlaneReachingTheTopIsCutBackThere) {
   double low = 0, high = 0;
   CPlane plane = Tilted(kBeta);
   GArchiBodyBuilderTestAccess::CalcBottomPolygonElev(builder, kIdentity, square.get(), plane, low,
-                                                      high);
+                                                     high);
   const double top = high;
   ASSERT_NEAR(top, 10 * std::sin(kBeta) * std::cos(kBeta), 1e-9);
   test::TaggedBody body{builder, Build(kIdentity, square.get(), plane, top, {0, 0, 0, 0})};
@@ -420,8 +421,8 @@ TEST(IsConvexLinePolygon, OnlyOneLoopOfLinesTurningLeftEverywhere) {
 TEST_F(SlopeToPlane, NotchedOutlineIsBuiltByTheGeneralBuilder) {
   const V2 l[6] = {{0, 0}, {10, 0}, {10, 10}, {5, 6}, {0, 10}, {0, 5}};
   Owned<CPolygon> notch(new CPolygon(l, 6));
-  test::TaggedBody body{builder,
-                        Build(kIdentity, notch.get(), Tilted(kBeta), 10, std::vector<double>(6, 0))};
+  test::TaggedBody body{
+      builder, Build(kIdentity, notch.get(), Tilted(kBeta), 10, std::vector<double>(6, 0))};
   // Vertical sides: the prism over the foot.
   const double area = notch->Area();
   double cy = 0;

@@ -46,8 +46,8 @@ CPolygon* Circle(int arcs) {
   CPolygon* polygon = new CPolygon();
   polygon->AddLoop();
   for (int i = 0; i < arcs; ++i)
-    polygon->AddCurve(new CArc2d({25, 25}, 20, 2 * kPi * i / arcs, 2 * kPi * (i + 1) / arcs, 1),
-                      0, false);
+    polygon->AddCurve(new CArc2d({25, 25}, 20, 2 * kPi * i / arcs, 2 * kPi * (i + 1) / arcs, 1), 0,
+                      false);
   return polygon;
 }
 
@@ -74,8 +74,7 @@ class PlaneSlopes : public ::testing::Test {
   }
   CBrepBody* General(CPolygon* polygon, const CPlane& plane, const std::vector<double>& angles,
                      bool kept = true) {
-    return context.BuildSlopeToPlaneGeneral(kUpright, polygon, plane, -12, 10, angles.data(),
-                                            kept);
+    return context.BuildSlopeToPlaneGeneral(kUpright, polygon, plane, -12, 10, angles.data(), kept);
   }
 
   FaceTagMap tags;
@@ -185,8 +184,8 @@ TEST_P(CornerPlanes, AddedOnlyForAKeptLoopWhereTracesMeetBehind) {
   test::OwnedAll<CPlane> releasePlanes{planes};
   CBox3<double> box;
   int corners = -1;
-  ASSERT_TRUE(CollectConvexCutPlanes(kUpright, plane, projected.get(), c.angles, 10, c.kept,
-                                     planes, &corners, box));
+  ASSERT_TRUE(CollectConvexCutPlanes(kUpright, plane, projected.get(), c.angles, 10, c.kept, planes,
+                                     &corners, box));
   EXPECT_EQ(corners, c.cornerPlanes);
   EXPECT_EQ(planes.size(), c.outline.size() + c.cornerPlanes);
   // The corner plane only touches the body at its base vertex: the same loop built as a
@@ -208,9 +207,10 @@ const std::vector<V2> kChamfered = {{0, 0}, {10, 0}, {10, 9.8}, {9.95, 9.95}, {9
 
 INSTANTIATE_TEST_SUITE_P(
     Loops, CornerPlanes,
-    ::testing::Values(CornerCase{"Square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {0.3, 0.3, 0.3, 0.3}, true, 0},
-                      CornerCase{"VanishingEdge", kChamfered, std::vector<double>(6, 0.3), true, 1},
-                      CornerCase{"VanishingEdgeReversed", kChamfered, std::vector<double>(6, -0.3), false, 0}),
+    ::testing::Values(
+        CornerCase{"Square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {0.3, 0.3, 0.3, 0.3}, true, 0},
+        CornerCase{"VanishingEdge", kChamfered, std::vector<double>(6, 0.3), true, 1},
+        CornerCase{"VanishingEdgeReversed", kChamfered, std::vector<double>(6, -0.3), false, 0}),
     [](const auto& info) { return info.param.name; });
 
 // An inward slope over a circle that closes below the top: the traced circle would pass through
@@ -294,8 +294,8 @@ CPolygon* OffsetLosingLastEdge(CPolygon* polygon, const std::vector<double>&,
   COffsetCoedgeMap* endMap = new COffsetCoedgeMap();
   endMap->InitOneToOneMap(polygon);
   endMap->SetCOffsetCoedge(0, n - 1, kNoCoedge);
-  intervals.push_back(new COffsetInterval(0.4, 0.6, 0.2, polygon->Clone(), polygon->Clone(),
-                                          startMap, endMap));
+  intervals.push_back(
+      new COffsetInterval(0.4, 0.6, 0.2, polygon->Clone(), polygon->Clone(), startMap, endMap));
   return polygon->Clone();
 }
 
@@ -337,10 +337,10 @@ CPolygon* OffsetLosingEdgeEarly(CPolygon* polygon, const std::vector<double>&,
   start2->InitOneToOneMap(polygon);
   COffsetCoedgeMap* end2 = new COffsetCoedgeMap();
   end2->InitOneToOneMap(polygon);
-  intervals.push_back(new COffsetInterval(0.2, 0.3, 0.1, polygon->Clone(), polygon->Clone(),
-                                          start1, end1));
-  intervals.push_back(new COffsetInterval(0.6, 0.7, 0.1, polygon->Clone(), polygon->Clone(),
-                                          start2, end2));
+  intervals.push_back(
+      new COffsetInterval(0.2, 0.3, 0.1, polygon->Clone(), polygon->Clone(), start1, end1));
+  intervals.push_back(
+      new COffsetInterval(0.6, 0.7, 0.1, polygon->Clone(), polygon->Clone(), start2, end2));
   return polygon->Clone();
 }
 
@@ -367,15 +367,15 @@ TEST_F(PlaneSlopes, EdgeCheckChainsTheMapsOfEveryInterval) {
 // side of the base's inside, and nothing of the slope goes (the body from side surfaces, exact
 // for these planar faces, has the same volume).
 TEST_F(PlaneSlopes, LevelCutPlaneKeepsTheSlopesInside) {
-  Owned<CPolygon> outline(test::LinePolygon(
-      {{0, 0}, {10, 0}, {10, 5}, {15, 5}, {15, 1}, {25, 1}, {25, 10}, {0, 10}}));
+  Owned<CPolygon> outline(
+      test::LinePolygon({{0, 0}, {10, 0}, {10, 5}, {15, 5}, {15, 1}, {25, 1}, {25, 10}, {0, 10}}));
   const std::vector<double> angles = {0.05, 0.1, 0.1, 0.1, 0.2, 0.1, 0.1, 0.1};
   const CPlane plane = TiltedPlane(kBeta);
   Owned<CPolygon> projected(ProjectPolygon(kUpright, outline.get(), plane.GetCoordinate()));
   Owned<CPolygon> low(new CPolygon());
   std::vector<int> edgeOf, coedgeOf;
-  ASSERT_TRUE(TraceSlopesAtLevel(kUpright, &plane, projected.get(), low.get(), -12, angles,
-                                 edgeOf, coedgeOf));
+  ASSERT_TRUE(TraceSlopesAtLevel(kUpright, &plane, projected.get(), low.get(), -12, angles, edgeOf,
+                                 coedgeOf));
   std::vector<CPlane*> planes;
   test::OwnedAll<CPlane> releasePlanes{planes};
   std::vector<bool> keepSides;
@@ -414,11 +414,11 @@ TEST_F(PlaneSlopes, ConnectingLineGivesATriangleBetweenTwoQuads) {
   const std::vector<double> S = {0.1, 0.3, 0.2, 0.2, 0.2};
   Owned<CPolygon> top(new CPolygon());
   std::vector<int> edgeOf, coedgeOf;
-  ASSERT_TRUE(TraceSlopesAtLevel(kUpright, &plane, projected.get(), top.get(), 10, S, edgeOf,
-                                 coedgeOf));
+  ASSERT_TRUE(
+      TraceSlopesAtLevel(kUpright, &plane, projected.get(), top.get(), 10, S, edgeOf, coedgeOf));
   ASSERT_EQ(edgeOf, (std::vector<int>{0, -1, 1, 2, 3, 4}));
-  Owned<CBrepBody> body(BuildSlopeBodyFromSurfaces(kUpright, &plane, projected.get(), top.get(),
-                                                   10, edgeOf, coedgeOf));
+  Owned<CBrepBody> body(BuildSlopeBodyFromSurfaces(kUpright, &plane, projected.get(), top.get(), 10,
+                                                   edgeOf, coedgeOf));
   ASSERT_TRUE(test::IsSolidCheckedByOcct(body.get(), body ? body->Volume() : 0.0));
   ASSERT_EQ(body->FaceCount(), 8);
   // Face 2 (top coedge 1) is the triangle.

@@ -181,13 +181,15 @@ TEST(TraceSlopesAtLevel, TracesAreTrimmedOrExtendedToTheirCorners) {
   const double run = std::tan(0.3) * 5;
   Traced above;
   ASSERT_TRUE(Trace(*square, 5, S, above));
-  ExpectVertices(*above.outline, {{run, run}, {10 - run, run}, {10 - run, 10 - run}, {run, 10 - run}});
+  ExpectVertices(*above.outline,
+                 {{run, run}, {10 - run, run}, {10 - run, 10 - run}, {run, 10 - run}});
   EXPECT_EQ(above.edgeOf, (std::vector<int>{0, 1, 2, 3}));
   EXPECT_EQ(above.coedgeOf, (std::vector<int>{0, 1, 2, 3}));
 
   Traced below;
   ASSERT_TRUE(Trace(*square, -5, S, below));
-  ExpectVertices(*below.outline, {{-run, -run}, {10 + run, -run}, {10 + run, 10 + run}, {-run, 10 + run}});
+  ExpectVertices(*below.outline,
+                 {{-run, -run}, {10 + run, -run}, {10 + run, 10 + run}, {-run, 10 + run}});
 }
 
 // Two collinear edges with different angles trace parallel lines: a connecting line between
