@@ -190,17 +190,9 @@ CBrepBody* GArchiBodyBuilder::UniteConnectedEarthworkSlopeBodys(std::vector<CBre
     for (CBrepBody*& body : bodies) ReleaseTaggedBody(FaceTags(), body);
     bodies.clear();
   });
-  if (bodies.empty()) return nullptr;
-  CBrepBody* united = bodies[0]->Clone();
+  CBrepBody* united = UniteInOrder(bodies, m_distEpsilon);
   ScopeGuard releaseUnited([&] { ReleaseObject(united); });
-  for (size_t i = 1; i < bodies.size(); ++i) {
-    CBooleanOperate boolean(true, true, true, true);
-    boolean.SetDistEpsilon(m_distEpsilon);
-    CBrepBody* next = boolean.Unite(bodies[i], united, nullptr);
-    ReleaseAndForget(united);
-    if (!next) return nullptr;
-    united = next;
-  }
+  if (!united) return nullptr;
   // A copy: no tag recorded for the pieces belongs to it.
   return united->Clone();
 }

@@ -187,18 +187,8 @@ CBrepBody* GArchiBodyBuilder::ProcessEarthworkBodys(std::vector<CPolygon*>& loop
   FaceTags().clear();
   if (outer.size() + inner.size() != loops.size() || outer.empty()) return nullptr;
 
-  CBrepBody* acc = static_cast<CBrepBody*>(outer[0]->Clone());
-  ScopeGuard releaseAcc([&] { ReleaseObject(acc); });
-  for (size_t i = 1; i < outer.size(); ++i) {
-    CBooleanOperate boolean(true, true, true, true);
-    boolean.SetDistEpsilon(m_distEpsilon);
-    CBrepBody* next = boolean.Unite(outer[i], acc, nullptr);
-    ReleaseAndForget(acc);
-    if (!next) return nullptr;
-    acc = next;
-  }
-  const RefPtr<CBrepBody> united(acc->Clone());
-  ReleaseAndForget(acc);
+  const RefPtr<CBrepBody> united(UniteInOrder(outer, m_distEpsilon));
+  if (!united) return nullptr;
 
   RefPtr<CBrepBody> holes;
   if (inner.size() == 1)
