@@ -392,6 +392,36 @@ TEST_F(SlopeToPlane, PlaneReachingTheTopIsCutBackThere) {
   // A wedge: the prism over the foot up to the top.
   ASSERT_TRUE(test::IsSolidCheckedByOcct(brep, PrismOnTilt(100, 5, top)));
   EXPECT_NEAR(brep->Box().max.z, top, 1e-9);
+  const std::vector<int> tags = Tags(brep);
+  EXPECT_EQ(tags.size(), static_cast<size_t>(brep->FaceCount()));
+  EXPECT_EQ(std::count(tags.begin(), tags.end(), 2), 1);
+  EXPECT_EQ(std::count(tags.begin(), tags.end(), 1), 1);
+}
+
+// A circle on the inclined plane (its foot an ellipse) goes to the general builder: a cone
+// side tagged 4 between the base on the plane (1) and the level top (2).
+TEST_F(SlopeToPlane, CircleOnTheInclinedPlane) {
+  Owned<CPolygon> circle(new CPolygon());
+  circle->AddLoop();
+  circle->AddCurve(new CArc2d({25, 25}, 20, 0.0, 2 * kPi, 1), 0, false);
+  test::TaggedBody body{builder, Build(kIdentity, circle.get(), Tilted(kBeta), 10, {0.4})};
+  const CBrepBody* brep = static_cast<CBrepBody*>(body.body);
+  ASSERT_TRUE(test::IsSolidCheckedByOcct(brep, brep ? brep->Volume() : 0.0, 1e-6));
+  const std::vector<int> tags = Tags(brep);
+  ASSERT_EQ(tags.size(), static_cast<size_t>(brep->FaceCount()));
+  for (int f = 0; f < brep->FaceCount(); ++f) {
+    const int type = brep->GetFace(f)->Surface()->Type();
+    if (type != kSurfacePlane) {
+      EXPECT_EQ(tags[f], 4) << f;
+    }
+  }
+  EXPECT_EQ(std::count(tags.begin(), tags.end(), 2), 1);
+  EXPECT_EQ(std::count(tags.begin(), tags.end(), 1), 1);
+  // Less than the cylinder over the foot (an ellipse of plan area 400 pi cos^2 beta).
+  const double c = std::cos(kBeta), s = std::sin(kBeta);
+  EXPECT_LT(brep->Volume(), kPi * 400 * c * c * (10 - 25 * s * c));
+  EXPECT_GT(brep->Volume(), 0.5 * kPi * 400 * c * c * (10 - 25 * s * c));
+  ExpectLoggedWithHostAngles();
 }
 
 TEST(IsConvexLinePolygon, OnlyOneLoopOfLinesTurningLeftEverywhere) {
