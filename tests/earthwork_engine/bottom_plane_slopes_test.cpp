@@ -3,7 +3,9 @@
 // surfaces, the edge check over chained interval maps, and the face-by-face body itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -400,6 +402,120 @@ TEST_F(PlaneSlopes, LevelCutPlaneKeepsTheSlopesInside) {
   EXPECT_EQ(direct->FaceCount(), 10);
   EXPECT_TRUE(test::IsSolidCheckedByOcct(stepped.get(), direct->Volume(), 1e-9));
 }
+
+// An independent measure of a convex slope down to a plane: the section at height z is the
+// plane z' = z clipped by every slope half-space and by the bottom plane (half-planes in x, y),
+// its area integrated over z by Simpson's rule.
+struct HalfPlane {
+  double a, b, c0, cz;  // a x + b y <= c0 + cz z
+};
+
+double ClippedArea(const std::vector<HalfPlane>& halfPlanes, double z, double reach) {
+  std::vector<V2> poly = {{-reach, -reach}, {reach, -reach}, {reach, reach}, {-reach, reach}};
+  for (const HalfPlane& h : halfPlanes) {
+    const double c = h.c0 + h.cz * z;
+    std::vector<V2> out;
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const V2 p = poly[i], q = poly[(i + 1) % poly.size()];
+      const double fp = h.a * p.x + h.b * p.y - c, fq = h.a * q.x + h.b * q.y - c;
+      if (fp <= 0) out.push_back(p);
+      if ((fp < 0) != (fq < 0) && fp != fq) out.push_back(p + (q - p) * (fp / (fp - fq)));
+    }
+    poly = out;
+    if (poly.empty()) return 0;
+  }
+  double area = 0;
+  for (size_t i = 0; i < poly.size(); ++i) area += poly[i].Cross(poly[(i + 1) % poly.size()]);
+  return 0.5 * area;
+}
+
+// The slope of the counter-clockwise convex outline (frame at the origin) on the plane of unit
+// normal n through the origin (n.z > 0), angles from the vertical, up to the level top.
+double ConvexSlopeVolume(const std::vector<V2>& outline, const std::vector<double>& angles,
+                         const V3& n, double top) {
+  std::vector<V3> foot;
+  for (const V2& p : outline) {
+    const V3 q{p.x, p.y, 0};
+    foot.push_back(q - n * (q * n));
+  }
+  std::vector<HalfPlane> halfPlanes;
+  // Above the plane: n . p >= 0.
+  halfPlanes.push_back({-n.x, -n.y, 0, n.z});
+  double zLow = 1e300, reach = 0;
+  for (size_t j = 0; j < foot.size(); ++j) {
+    const V3 P = foot[j], T = foot[(j + 1) % foot.size()] - P;
+    zLow = std::min(zLow, P.z);
+    reach = std::max(reach, 4 * (std::fabs(P.x) + std::fabs(P.y)));
+    // The outward normal of the slope face: across T, its vertical part sin(a), on T's right.
+    V3 u1 = V3{T.y, -T.x, 0};  // horizontal, right of T
+    u1 = u1 * (1 / u1.Length());
+    V3 u2 = T ^ u1;
+    u2 = u2 * (1 / u2.Length());
+    const double s = std::sin(angles[j]);
+    // d = cos(t) u1 + sin(t) u2 with d.z = s; u1.z = 0.
+    const double st = s / u2.z;
+    const V3 d = u1 * std::sqrt(1 - st * st) + u2 * st;
+    halfPlanes.push_back({d.x, d.y, P * d, -d.z});
+  }
+  const int steps = 6000;
+  const double h = (top - zLow) / steps;
+  double sum = 0;
+  for (int i = 0; i <= steps; ++i) {
+    const double w = (i == 0 || i == steps) ? 1 : (i % 2 ? 4 : 2);
+    sum += w * ClippedArea(halfPlanes, zLow + i * h, reach);
+  }
+  return sum * h / 3;
+}
+
+struct OracleCase {
+  std::string name;
+  int vertices;
+  double beta;
+  unsigned seed;
+  bool edgesVanish;  // some edge's face closes below the top
+};
+
+class ConvexOracle : public PlaneSlopes, public ::testing::WithParamInterface<OracleCase> {};
+
+// Outlines of 5 to 24 vertices on an ellipse some 10 m across, each edge with its own angle.
+TEST_P(ConvexOracle, VolumeOfTheHalfSpaces) {
+  const OracleCase& c = GetParam();
+  std::mt19937 random(c.seed);
+  std::uniform_real_distribution<double> jitter(0.2, 1.0), angle(0.05, 0.5);
+  std::vector<double> phis;
+  double phi = 0;
+  for (int i = 0; i < c.vertices; ++i) {
+    phis.push_back(phi);
+    phi += jitter(random);
+  }
+  std::vector<V2> outline;
+  std::vector<double> angles;
+  for (const double p : phis) {
+    const double t = 2 * kPi * p / phi;
+    outline.push_back({6000 + 5000 * std::cos(t), 5000 + 3500 * std::sin(t)});
+    angles.push_back(angle(random));
+  }
+  Owned<CPolygon> polygon(test::LinePolygon(outline));
+  const CPlane plane = TiltedPlane(c.beta);
+  const double top = 3000 + 9000 * std::sin(c.beta);
+  const double expected = ConvexSlopeVolume(outline, angles, plane.GetNormal(), top);
+  Owned<CBrepBody> body(
+      context.BuildSlopeToPlaneConvex(kUpright, polygon.get(), plane, top, angles.data(), true));
+  EXPECT_TRUE(test::IsSolidCheckedByOcct(body.get(), expected, 1e-6));
+  // Without an edge that vanishes below the top the general builder's stepped slope is exact.
+  if (!c.edgesVanish) {
+    Owned<CBrepBody> general(context.BuildSlopeToPlaneGeneral(kUpright, polygon.get(), plane, -100,
+                                                              top, angles.data(), true));
+    EXPECT_TRUE(test::IsSolidWithVolume(general.get(), expected, 1e-6));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outlines, ConvexOracle,
+                         ::testing::Values(OracleCase{"Pentagon", 5, 0.1, 1, false},
+                                           OracleCase{"Octagon", 8, 0.05, 2, true},
+                                           OracleCase{"Sixteen", 16, 0.15, 3, true},
+                                           OracleCase{"TwentyFour", 24, 0.2, 4, true}),
+                         [](const auto& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------------------------
 // The body from side surfaces
