@@ -130,6 +130,8 @@ CBrepBody* GArchiBodyBuilder::EarthworkSlope(const CCoord3<double>& frame, CPoly
   const double top = raised ? height + kRaisedTop : height;
   CBrepBody* body = BuildEarthworkSlopeLoops(context, frame, polygon, bottomPlane, low, top,
                                              raised ? topCap.Get() : nullptr, angles);
+  // Cuts and Booleans are not checked on the way: a result that fails its own check is none.
+  if (body && (body->IsEmpty() || !body->IsValid(0x101F))) ReleaseAndForget(body);
   if (body) TagEarthworkSlopeToPlane(body, frame, bottomPlane);
   result = body;
   return result;

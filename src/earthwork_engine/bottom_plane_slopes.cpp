@@ -332,10 +332,18 @@ CBrepBody* SlopeEngine::BuildSteppedSlopeToPlane(const CCoord3<double>& requestF
                         planes, keepSides, body->Box());
   for (size_t i = 0; i < planes.size() && body; ++i) CutBodyByPlane(body, planes[i], keepSides[i]);
   if (!body) return nullptr;
-  body->MergeFaces(g_DistEpsilon, g_AngleEpsilon, nullptr);
-  body->MergeEdges(g_DistEpsilon, g_AngleEpsilon, nullptr);
-  releaseBody.Dismiss();
-  return body;
+  // The cuts leave coplanar pieces and split edges: merged on a copy, kept while still valid.
+  CBrepBody* merged = body->Clone();
+  ScopeGuard releaseMerged([&] { ReleaseObject(merged); });
+  merged->MergeFaces(g_DistEpsilon, g_AngleEpsilon, nullptr);
+  merged->MergeEdges(g_DistEpsilon, g_AngleEpsilon, nullptr);
+  if (!merged->IsValid(0x101F)) {
+    releaseBody.Dismiss();
+    return body;
+  }
+  CBrepBody* result = merged;
+  merged = nullptr;
+  return result;
 }
 
 CBrepBody* SlopeEngine::BuildSlopeToPlaneConvex(const CCoord3<double>& requestFrame,
