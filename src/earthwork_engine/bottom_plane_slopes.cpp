@@ -332,18 +332,10 @@ CBrepBody* SlopeEngine::BuildSteppedSlopeToPlane(const CCoord3<double>& requestF
                         planes, keepSides, body->Box());
   for (size_t i = 0; i < planes.size() && body; ++i) CutBodyByPlane(body, planes[i], keepSides[i]);
   if (!body) return nullptr;
-  // The cuts leave coplanar pieces and split edges: merged on a copy, kept while still valid.
-  CBrepBody* merged = body->Clone();
-  ScopeGuard releaseMerged([&] { ReleaseObject(merged); });
-  merged->MergeFaces(g_DistEpsilon, g_AngleEpsilon, nullptr);
-  merged->MergeEdges(g_DistEpsilon, g_AngleEpsilon, nullptr);
-  if (!merged->IsValid(0x101F)) {
-    releaseBody.Dismiss();
-    return body;
-  }
-  CBrepBody* result = merged;
-  merged = nullptr;
-  return result;
+  // The cuts leave coplanar pieces and split edges: checked, then merged on a copy that is kept
+  // while still valid.
+  releaseBody.Dismiss();
+  return FinishAssembledBody(body);
 }
 
 CBrepBody* SlopeEngine::BuildSlopeToPlaneConvex(const CCoord3<double>& requestFrame,

@@ -13,6 +13,7 @@
 
 #include "archi/archi_test_access.h"
 #include "archi/earthwork_slope_to_plane.h"
+#include "archi/outline_fixtures.h"
 #include "ormo/archi_builder.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/brep.h"
@@ -45,15 +46,9 @@ CLoop* Rectangle(double x0, double y0, double x1, double y1, bool clockwise = fa
   return new CLoop(p.data(), 4);
 }
 
-CPolygon* PolygonOf(std::vector<CLoop*> loops) {
-  CPolygon* polygon = new CPolygon();
-  for (CLoop* loop : loops) polygon->AddLoop(loop, true);
-  return polygon;
-}
-
-CPolygon* Square() { return PolygonOf({Rectangle(0, 0, 10, 10)}); }
+CPolygon* Square() { return test::PolygonOfLoops({Rectangle(0, 0, 10, 10)}); }
 CPolygon* SquareWithHole() {
-  return PolygonOf({Rectangle(0, 0, 10, 10), Rectangle(4, 4, 6, 6, true)});
+  return test::PolygonOfLoops({Rectangle(0, 0, 10, 10), Rectangle(4, 4, 6, 6, true)});
 }
 
 // Through the origin, tilted by beta about X: normal (0, -sin beta, cos beta).
@@ -367,7 +362,8 @@ TEST_F(SlopeToPlane, FailedHoleGivesNull) {
 
 // Two squares touching at one corner: one valid body of two lumps.
 TEST_F(SlopeToPlane, OuterLoopsTouchingAtACornerGiveTwoLumps) {
-  Owned<CPolygon> polygon(PolygonOf({Rectangle(0, 0, 10, 10), Rectangle(10, 10, 20, 20)}));
+  Owned<CPolygon> polygon(
+      test::PolygonOfLoops({Rectangle(0, 0, 10, 10), Rectangle(10, 10, 20, 20)}));
   test::TaggedBody body{
       builder, Build(kIdentity, polygon.get(), Tilted(kBeta), 10, std::vector<double>(8, 0))};
   const CBrepBody* brep = static_cast<CBrepBody*>(body.body);
@@ -426,14 +422,14 @@ TEST_F(SlopeToPlane, CircleOnTheInclinedPlane) {
 
 TEST(IsConvexLinePolygon, OnlyOneLoopOfLinesTurningLeftEverywhere) {
   Owned<CPolygon> square(Square());
-  Owned<CPolygon> clockwise(PolygonOf({Rectangle(0, 0, 10, 10, true)}));
+  Owned<CPolygon> clockwise(test::PolygonOfLoops({Rectangle(0, 0, 10, 10, true)}));
   const V2 t[3] = {{0, 0}, {4, 0}, {0, 3}};
   Owned<CPolygon> triangle(new CPolygon(t, 3));
   const V2 c[5] = {{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}};
   Owned<CPolygon> collinear(new CPolygon(c, 5));
   const V2 l[6] = {{0, 0}, {10, 0}, {10, 10}, {5, 5}, {0, 10}, {0, 5}};
   Owned<CPolygon> notch(new CPolygon(l, 6));
-  Owned<CPolygon> two(PolygonOf({Rectangle(0, 0, 10, 10), Rectangle(20, 0, 30, 10)}));
+  Owned<CPolygon> two(test::PolygonOfLoops({Rectangle(0, 0, 10, 10), Rectangle(20, 0, 30, 10)}));
   Owned<CPolygon> arc(new CPolygon());
   arc->AddLoop();
   arc->AddCurve(new CArc2d({0, 0}, 5, 0.0, 2 * kPi, 1), 0, false);
