@@ -415,10 +415,8 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
                              double& low, double& high);
 
   // Earthwork slopes (src/archi/earthwork_slope.cpp)
-  // The sub-code of the first failed check of the frame (8) and the polygon (2); 0 when both
-  // pass.
-  int EarthworkSlopeOutlineFault(const CCoord3<double>& frame, const CPolygon* polygon) const;
-  // The same, then the height (3: not above g_DistEpsilon or above 1 km); 0 when all pass.
+  // The sub-code of the first failed check of the frame (8), the polygon (2) and the height
+  // (3: not above g_DistEpsilon or above 1 km); 0 when all pass.
   int EarthworkSlopeInputFault(const CCoord3<double>& frame, const CPolygon* polygon,
                                double height) const;
   // The polygon's connected pieces (new polygons, the caller's) and, in the same order, the
@@ -428,6 +426,9 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // A new body of the bodies' union (m_distEpsilon), null for none or a failed union; every
   // body is released with its tags and the list emptied.
   CBrepBody* UniteConnectedEarthworkSlopeBodys(std::vector<CBrepBody*>& bodies);
+  // The sub-code of the first failed check of the frame (8) and the polygon (2), the first two
+  // checks of EarthworkSlopeInputFault; 0 when both pass.
+  int EarthworkSlopeOutlineFault(const CCoord3<double>& frame, const CPolygon* polygon) const;
   // Slopes down to an inclined plane (src/archi/earthwork_slope_to_plane.cpp).
   // The result of the loops' bodies: the outer bodies united (m_distEpsilon), the holes (one
   // body, or the merge of several) subtracted; null when the lists do not hold one body per

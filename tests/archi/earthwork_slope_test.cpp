@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "archi/outline_fixtures.h"
 #include "ormo/archi_builder.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/brep.h"
@@ -49,10 +48,14 @@ CLoop* CircleLoop(const V2& centre, double radius, int sense) {
   return loop;
 }
 
-CPolygon* Square() { return test::PolygonOfLoops({SquareLoop(0, 0, 100)}); }
-CPolygon* TwoSquares() {
-  return test::PolygonOfLoops({SquareLoop(0, 0, 100), SquareLoop(300, 0, 100)});
+CPolygon* PolygonOf(std::vector<CLoop*> loops) {
+  CPolygon* polygon = new CPolygon();
+  for (CLoop* loop : loops) polygon->AddLoop(loop, true);
+  return polygon;
 }
+
+CPolygon* Square() { return PolygonOf({SquareLoop(0, 0, 100)}); }
+CPolygon* TwoSquares() { return PolygonOf({SquareLoop(0, 0, 100), SquareLoop(300, 0, 100)}); }
 // A square crossing itself (a bow tie): fails the validity test.
 CPolygon* BowTie() {
   const V2 p[4] = {{0, 0}, {100, 100}, {100, 0}, {0, 100}};
@@ -202,7 +205,7 @@ CPolygon* Make(Outline outline) {
       return TinyTriangle();
     case Outline::kHuge:
       // 2 km across: beyond the modeling range.
-      return test::PolygonOfLoops({SquareLoop(0, 0, 2e6)});
+      return PolygonOf({SquareLoop(0, 0, 2e6)});
   }
   return nullptr;
 }
@@ -380,7 +383,7 @@ TEST_F(EarthworkSlopeEntry, TwoSeparateSquaresAreNotOnePiece) {
 // Loops listed outer A, outer B, then A's hole: the kernel groups the hole with A, and each
 // piece takes the values of its own loops.
 TEST_F(EarthworkSlopeEntry, PieceValuesFollowTheirLoops) {
-  Owned<CPolygon> polygon(test::PolygonOfLoops(
+  Owned<CPolygon> polygon(PolygonOf(
       {CircleLoop({0, 0}, 10, 1), CircleLoop({100, 0}, 10, 1), CircleLoop({0, 0}, 5, -1)}));
   double slopes[3] = {-2, -3, -1};
   Owned<CBrepBody> body(builder.EarthworkSlope(Identity(), polygon.get(), 4, slopes));
@@ -487,7 +490,7 @@ TEST_F(EarthworkSlopeEntry, SplitSideMergesIntoOneFace) {
 }
 
 TEST_F(EarthworkSlopeEntry, CircleIsACone) {
-  Owned<CPolygon> circle(test::PolygonOfLoops({CircleLoop({0, 0}, 5, 1)}));
+  Owned<CPolygon> circle(PolygonOf({CircleLoop({0, 0}, 5, 1)}));
   for (Form form : {Form::kPerEdge, Form::kOneSlope}) {
     Outputs out;
     Owned<CBrepBody> body(Call(form, Identity(), circle.get(), 4, -2, out));
@@ -498,8 +501,7 @@ TEST_F(EarthworkSlopeEntry, CircleIsACone) {
 }
 
 TEST_F(EarthworkSlopeEntry, AnnulusIsOnePieceWithItsValuesInOrder) {
-  Owned<CPolygon> annulus(
-      test::PolygonOfLoops({CircleLoop({0, 0}, 10, 1), CircleLoop({0, 0}, 5, -1)}));
+  Owned<CPolygon> annulus(PolygonOf({CircleLoop({0, 0}, 10, 1), CircleLoop({0, 0}, 5, -1)}));
   double slopes[2] = {-2, -1};
   Outputs out;
   Owned<CBrepBody> body(
