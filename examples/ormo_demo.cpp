@@ -336,6 +336,21 @@ int main() {
   Report("square slope",
          builder.EarthworkSlope(ormo::CCoord3<double>(), siteOutline, 2000, siteSlopes));
   siteOutline->Free();
+  // A mound down to ground falling 1 in 10 towards -Y: a 10 m square with a 2 m square pit,
+  // its sides 30 degrees from the vertical (the pit's 10 degrees), up to the level 3 m.
+  const CVec2<double> padPit[4] = {{4000, 4000}, {4000, 6000}, {6000, 6000}, {6000, 4000}};
+  auto* pad = new ormo::CPolygon(site, 4);
+  pad->AddLoop(new ormo::CLoop(padPit, 4), true);
+  const double fall = std::atan(0.1);
+  ormo::CPlane fallingGround({0, 0, 0}, {1, 0, 0}, {0, std::cos(fall), std::sin(fall)},
+                             {-1e100, 1e100}, {-1e100, 1e100});
+  double padAngles[8] = {kPi / 6,   kPi / 6,   kPi / 6,   kPi / 6,
+                         -kPi / 18, -kPi / 18, -kPi / 18, -kPi / 18};
+  ormo::CBrepBody* padSlope =
+      builder.EarthworkSlope(ormo::CCoord3<double>(), pad, fallingGround, 3000, padAngles);
+  builder.EraseFaceTags(padSlope);
+  Report("slope to inclined plane", padSlope);
+  pad->Free();
   auto* mound = new ormo::CPolygon();
   mound->AddLoop();
   mound->AddCurve(new ormo::CArc2d({0, 0}, 5000.0, 0.0, 2 * kPi), 0, false);

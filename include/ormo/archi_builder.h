@@ -57,6 +57,7 @@ class CNurbsCurve2d;
 class CNurbsCurve3d;
 class CNurbsSurface;
 class COffsetCoedgeMap;
+class EarthworkSlopeContext;
 class CPlane;
 class CPolygon;
 class CSurface;
@@ -335,6 +336,24 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // The same with one value for every edge; not logged itself.
   CBrepBody* EarthworkSlope(const CCoord3<double>& frame, CPolygon* polygon, double height,
                             double slope, CPolygon** topPolygon, COffsetCoedgeMap** coedgeMap);
+  // The slope between the outline placed on a bottom plane and the level `height` (an absolute
+  // z), each edge given by its angle from the vertical (radians, one per coedge, loop by loop):
+  // over a rise h an edge runs out tan(angle) h horizontally, to the left of its coedge for a
+  // positive angle (a mound narrows as it rises). A horizontal plane (normal along Z within
+  // g_DistEpsilon) turns the angles into offsets tan(angle) (height - plane z) and builds the
+  // per-edge form from the plane up (its callback 1 fires first, its codes are its own). Any
+  // other plane: each loop, projected onto the plane along its normal, is built up to the top
+  // (a plane reaching the top under the outline is built 100 mm higher and cut back); outer
+  // loops are united, holes subtracted, and the result's faces tagged 2 (horizontal top), 1 (on
+  // the plane) or 4 (others). Codes (code 2): 8 and 2 as above; 4 a top not above the frame's
+  // origin by g_DistEpsilon (or not a coordinate of the modeling range), a horizontal plane
+  // above the top, an inclined plane rising above the top by g_DistEpsilon under the outline; 5
+  // an angle with |angle| + g_DistEpsilon >= pi / 2 or not a number. Null without a code for a
+  // degenerate outline (as above), a null angle array, a plane that is degenerate or not finite,
+  // and when a loop's body or the union fails. The plane and the angles are read, never written.
+  // Logged through callback 3.
+  CBrepBody* EarthworkSlope(const CCoord3<double>& frame, CPolygon* polygon, CPlane& bottomPlane,
+                            double height, double* angles);
 
   // Ditches (src/ditch/)
   //
@@ -461,6 +480,25 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // A new body of the bodies' union (m_distEpsilon), null for none or a failed union; every
   // body is released with its tags and the list emptied.
   CBrepBody* UniteConnectedEarthworkSlopeBodys(std::vector<CBrepBody*>& bodies);
+  // The sub-code of the first failed check of the frame (8) and the polygon (2), the first two
+  // checks of EarthworkSlopeInputFault; 0 when both pass.
+  int EarthworkSlopeOutlineFault(const CCoord3<double>& frame, const CPolygon* polygon) const;
+  // Slopes down to an inclined plane (src/archi/earthwork_slope_to_plane.cpp).
+  // The result of the loops' bodies: the outer bodies united (m_distEpsilon), the holes (one
+  // body, or the merge of several) subtracted; null when the lists do not hold one body per
+  // loop, there is no outer body, or a Boolean fails. Clears the tag map; releases every loop
+  // polygon and body and empties the lists.
+  CBrepBody* ProcessEarthworkBodys(std::vector<CPolygon*>& loops, std::vector<CBody*>& outer,
+                                   std::vector<CBody*>& inner);
+  // The body of every loop on the inclined plane up to top (cut back at the top cap when
+  // given), combined; null as soon as a loop fails.
+  CBrepBody* BuildEarthworkSlopeLoops(EarthworkSlopeContext& context, const CCoord3<double>& frame,
+                                      CPolygon* polygon, CPlane& bottomPlane, double low,
+                                      double top, const CPlane* topCap, double* angles);
+  // Records the face tags of a slope down to the plane: 2 a planar face facing along the frame's
+  // Z, 1 a planar face facing down the plane's normal, 4 every other face.
+  void TagEarthworkSlopeToPlane(CBrepBody* body, const CCoord3<double>& frame,
+                                const CPlane& bottomPlane);
 
   // Walls below the entry points. The entry points check the values once (WallValuesAccepted)
   // and turn the caller's perpendicular leftOffset and thickness into horizontal offsets

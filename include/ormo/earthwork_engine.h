@@ -101,6 +101,24 @@ class ORMO_API EarthworkSlopeContext {
                                      std::vector<double> slopes, double height,
                                      CPolygon** topPolygon, COffsetCoedgeMap** coedgeMap);
 
+  // Slopes down to an inclined bottom plane, one loop at a time: polygon holds one loop turned
+  // counter-clockwise, angles points at its first angle (radians from the vertical, one per
+  // coedge: an edge's face runs out tan(angle) per unit of rise, to the left of the coedge for
+  // a positive angle), kept is false for a loop that was reversed (its angles are then used
+  // negated and in reverse order). The base is the loop projected onto the bottom plane along
+  // the plane's normal; the body rises from it to the level topLevel (an absolute z). The
+  // caller's angles and plane are read, never written. A new body owned by the caller, or null
+  // (not one loop, an angle that is not finite, a body that cannot be made); no tags recorded.
+
+  // Any loop of lines and arcs; lowLevel lies below the plane under the outline.
+  CBrepBody* BuildSlopeToPlaneGeneral(const CCoord3<double>& frame, CPolygon* polygon,
+                                      const CPlane& bottomPlane, double lowLevel, double topLevel,
+                                      const double* angles, bool kept);
+  // A convex loop of lines.
+  CBrepBody* BuildSlopeToPlaneConvex(const CCoord3<double>& frame, CPolygon* polygon,
+                                     const CPlane& bottomPlane, double topLevel,
+                                     const double* angles, bool kept);
+
  private:
   friend struct EarthworkSlopeContextTestAccess;
   std::unique_ptr<SlopeEngine> m_engine;

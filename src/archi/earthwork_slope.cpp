@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "archi/earthwork_slope_to_plane.h"
 #include "frame/param_log.h"
 #include "ormo/archi_builder.h"
 #include "ormo/earthwork_engine.h"
@@ -39,13 +40,6 @@ void Reject(ErrorCode& error, int subCode) {
   error.subCode = subCode;
 }
 
-// An outline the engine can build: area, loops, and nothing but lines and arcs. Anything else
-// gives no body and no code.
-bool IsBuildableOutline(const CPolygon* polygon) {
-  return std::fabs(polygon->Area()) >= kMinSlopeArea && !polygon->IsEmpty() &&
-         EarthworkSlopeContext::IsLineArcPolygon(polygon);
-}
-
 // The values the engine can take: present, and each an offset of the modeling range (finite).
 bool AreUsableSlopes(const double* slopes, int count) {
   if (!slopes) return false;
@@ -56,13 +50,24 @@ bool AreUsableSlopes(const double* slopes, int count) {
 
 }  // namespace
 
-int GArchiBodyBuilder::EarthworkSlopeInputFault(const CCoord3<double>& frame,
-                                                const CPolygon* polygon, double height) const {
+bool IsBuildableSlopeOutline(const CPolygon* polygon) {
+  return std::fabs(polygon->Area()) >= kMinSlopeArea && !polygon->IsEmpty() &&
+         EarthworkSlopeContext::IsLineArcPolygon(polygon);
+}
+
+int GArchiBodyBuilder::EarthworkSlopeOutlineFault(const CCoord3<double>& frame,
+                                                  const CPolygon* polygon) const {
   if (!CCoord3IsUnit(frame, m_distEpsilon) || !CCoord3IsOrthogonal(frame, m_distEpsilon) ||
       !CCoord3IsRightHanded(frame) || !IsModelPoint(frame.origin))
     return kSubCodeFrame;
   if (!polygon || !polygon->IsValid(0x101F) || !IsOutlineInRange(polygon))
     return kSubCodeInvalidPolygon;
+  return 0;
+}
+
+int GArchiBodyBuilder::EarthworkSlopeInputFault(const CCoord3<double>& frame,
+                                                const CPolygon* polygon, double height) const {
+  if (const int fault = EarthworkSlopeOutlineFault(frame, polygon)) return fault;
   // NaN fails the comparisons.
   if (!(height > g_DistEpsilon) || !(height <= kModelSizeLimit)) return kSubCodeHeight;
   return 0;
@@ -80,7 +85,8 @@ CBrepBody* GArchiBodyBuilder::EarthworkSlope(const CCoord3<double>& frame, CPoly
     return result;
   }
   EarthworkSlopeContext context(&FaceTags());
-  if (!IsBuildableOutline(polygon) || !AreUsableSlopes(slopes, slopeArray.second)) return result;
+  if (!IsBuildableSlopeOutline(polygon) || !AreUsableSlopes(slopes, slopeArray.second))
+    return result;
 
   std::vector<CPolygon*> pieces;
   std::vector<std::vector<double>> pieceSlopes;
@@ -112,7 +118,7 @@ CBrepBody* GArchiBodyBuilder::EarthworkSlope(const CCoord3<double>& frame, CPoly
     Reject(error, fault);
     return result;
   }
-  if (!IsBuildableOutline(polygon)) return result;
+  if (!IsBuildableSlopeOutline(polygon)) return result;
   std::vector<double> slopes(polygon->CoedgeCount(), slope);
   result = EarthworkSlope(frame, polygon, height, slopes.data());
   return result;
@@ -132,7 +138,8 @@ CBrepBody* GArchiBodyBuilder::EarthworkSlope(const CCoord3<double>& frame, CPoly
     return result;
   }
   EarthworkSlopeContext context(&FaceTags());
-  if (!IsBuildableOutline(polygon) || !AreUsableSlopes(slopes, slopeArray.second)) return result;
+  if (!IsBuildableSlopeOutline(polygon) || !AreUsableSlopes(slopes, slopeArray.second))
+    return result;
   if (!topPolygon || !coedgeMap) return result;
 
   std::vector<CPolygon*> pieces;
@@ -183,17 +190,9 @@ CBrepBody* GArchiBodyBuilder::UniteConnectedEarthworkSlopeBodys(std::vector<CBre
     for (CBrepBody*& body : bodies) ReleaseTaggedBody(FaceTags(), body);
     bodies.clear();
   });
-  if (bodies.empty()) return nullptr;
-  CBrepBody* united = bodies[0]->Clone();
+  CBrepBody* united = UniteInOrder(bodies, m_distEpsilon);
   ScopeGuard releaseUnited([&] { ReleaseObject(united); });
-  for (size_t i = 1; i < bodies.size(); ++i) {
-    CBooleanOperate boolean(true, true, true, true);
-    boolean.SetDistEpsilon(m_distEpsilon);
-    CBrepBody* next = boolean.Unite(bodies[i], united, nullptr);
-    ReleaseAndForget(united);
-    if (!next) return nullptr;
-    united = next;
-  }
+  if (!united) return nullptr;
   // A copy: no tag recorded for the pieces belongs to it.
   return united->Clone();
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <vector>
 
+#include "earthwork_engine/bottom_plane_slopes.h"
 #include "earthwork_engine/side_surfaces.h"
 #include "earthwork_engine/slope_engine.h"
 #include "ormo/frame.h"
@@ -97,19 +98,7 @@ int ClassifyCurveSide(const CCurve2d* a, const CLine2d* b) {
 }
 
 bool SlopeEngine::ChainedCounterpart(const CoedgeKey& k, CoedgeKey& counterpart) const {
-  counterpart = k;
-  for (const COffsetInterval* interval : intervals) {
-    const COffsetCoedgeMap* endMap = interval ? interval->EndMap() : nullptr;
-    if (!endMap) {
-      counterpart = kNoCoedge;
-      break;
-    }
-    CoedgeKey next;
-    const bool found = endMap->GetCOffsetCoedge(counterpart.first, counterpart.second, next);
-    counterpart = next;
-    if (!found || next.first < 0 || next.second < 0) break;
-  }
-  return counterpart.first >= 0 && counterpart.second >= 0;
+  return ChainIntervalMaps(intervals, k, counterpart);
 }
 
 void SlopeEngine::CollectCutPlanes() {

@@ -75,6 +75,23 @@ CBrepBody* EarthworkSlopeContext::BuildSlopeWithCoedgeMap(const CCoord3<double>&
                                            coedgeMap);
 }
 
+CBrepBody* EarthworkSlopeContext::BuildSlopeToPlaneGeneral(const CCoord3<double>& frame,
+                                                           CPolygon* polygon,
+                                                           const CPlane& bottomPlane,
+                                                           double lowLevel, double topLevel,
+                                                           const double* angles, bool kept) {
+  return m_engine->BuildSlopeToPlaneGeneral(frame, polygon, bottomPlane, lowLevel, topLevel, angles,
+                                            kept);
+}
+
+CBrepBody* EarthworkSlopeContext::BuildSlopeToPlaneConvex(const CCoord3<double>& frame,
+                                                          CPolygon* polygon,
+                                                          const CPlane& bottomPlane,
+                                                          double topLevel, const double* angles,
+                                                          bool kept) {
+  return m_engine->BuildSlopeToPlaneConvex(frame, polygon, bottomPlane, topLevel, angles, kept);
+}
+
 // -----------------------------------------------------------------------------------------------
 // Clean-up of stepped-offset results
 

@@ -96,6 +96,7 @@ class CPolygon;
 class CSurface;
 class CSurfSurfIntersector;
 struct CSurfSurfInt;
+struct PlaneSlopeInput;
 
 // (loop index, coedge index within the loop), ordered by loop, then coedge.
 using CoedgeKey = std::pair<int, int>;
@@ -482,6 +483,45 @@ class SlopeEngine {
   bool CheckCutCorner(const CoedgeKey& key, bool& neighboursOnLeft);
   // The chained counterpart of k; false (counterpart (-1, -1)) without one.
   bool ChainedCounterpart(const CoedgeKey& k, CoedgeKey& counterpart) const;
+
+  // -------------------------------------------------------------------------------------------
+  // Slopes down to an inclined bottom plane (bottom_plane_slopes.cpp; the traces, the direct
+  // body and the free helpers in bottom_plane_slopes.h). Each builder takes one loop turned
+  // counter-clockwise with a pointer to its first angle (radians from the vertical, one per
+  // coedge; kept false for a loop that was reversed, whose angles are used negated and in
+  // reverse order). The caller's angles and plane are never written. Null when the polygon has
+  // not one loop or the body cannot be made; no tags are recorded.
+
+  // Between the bottom plane and the level topLevel: traced at the top, then the stepped-offset
+  // slope from the outline traced at lowLevel (below the plane) cut back by the plane, or the
+  // body from the side surfaces.
+  CBrepBody* BuildSlopeToPlaneGeneral(const CCoord3<double>& frame, CPolygon* polygon,
+                                      const CPlane& bottomPlane, double lowLevel, double topLevel,
+                                      const double* angles, bool kept);
+  // A convex loop of lines: a box cut by the slope and corner planes, the plane and the level.
+  CBrepBody* BuildSlopeToPlaneConvex(const CCoord3<double>& frame, CPolygon* polygon,
+                                     const CPlane& bottomPlane, double topLevel,
+                                     const double* angles, bool kept);
+  // The angles in working order, the loop cleaned (continuing curves of equal angles merged),
+  // the plane turned to face up and the loop projected onto it along its normal. False when the
+  // polygon has not one loop, an angle is not finite or the projection fails.
+  bool PrepareSlopeToPlane(const CCoord3<double>& frame, const CPolygon* polygon,
+                           const CPlane& bottomPlane, const double* angles, bool kept,
+                           PlaneSlopeInput& in);
+  // Traces the low outline (filling the maps) and tells whether the stepped offset from it up to
+  // topLevel keeps every base edge: false for no low outline or an edge whose coedge the end
+  // maps of the intervals, chained in order, lose; true without intervals or offset.
+  bool CheckOffsetKeepsAllEdges(const CCoord3<double>& frame, const CPlane* plane,
+                                const CPolygon* projected, CPolygon* lowOutline, double lowLevel,
+                                double topLevel, const std::vector<double>& S,
+                                std::vector<int>& edgeOf, std::vector<int>& coedgeOf);
+  // The ordinary slope from the low outline up to topLevel (BuildSlopeWithFallbacks), kept above
+  // the caller's plane, trimmed by the slope planes of supporting edges where the low outline
+  // reaches past them, faces and edges merged.
+  CBrepBody* BuildSteppedSlopeToPlane(const CCoord3<double>& frame, const CPlane& bottomPlane,
+                                      const PlaneSlopeInput& in, CPolygon* low, double lowLevel,
+                                      double topLevel, const std::vector<int>& edgeOfLow,
+                                      const std::vector<int>& coedgeOfLow);
 
   // -------------------------------------------------------------------------------------------
   // Union of stepped frusta (union_fallback.cpp)
