@@ -255,6 +255,10 @@ class ORMO_API CPipeBodyRecognize {
                                      const std::vector<CVec3<double>>& pointsB,
                                      const std::vector<CVec3<double>>& dirsA,
                                      const std::vector<CVec3<double>>& dirsB);
+  // The lists of one matching, kept from one matching to the next so that their storage is
+  // reused (src/pipe/recognize_internal.h), and CalMatrix on them once they are filled.
+  struct MatchLists;
+  static bool CalMatrix(CMatrix4<double>& matrix, MatchLists& lists);
 
   std::map<int, Description> m_paramMap;
 };

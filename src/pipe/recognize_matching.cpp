@@ -11,6 +11,7 @@
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/tolerance.h"
 #include "ormo/pipe.h"
+#include "pipe/recognize_internal.h"
 
 namespace ormo {
 
@@ -101,6 +102,14 @@ bool CPipeBodyRecognize::IsSame(CMatrix4<double>& matrix, const Description& sto
   std::vector<char> pairs(n * n);
   for (size_t i = 0; i < n; ++i)
     for (size_t j = 0; j < n; ++j) pairs[i * n + j] = IsSame(*stored[i], *candidate[j]);
+  // The connection ends do not depend on the matching either: worked out once, reordered per
+  // matching into lists whose storage is reused.
+  std::vector<ConnectionEnd> endsA, endsB;
+  for (size_t i = 0; i < n; ++i) {
+    endsA.push_back(ConnectionEndOf(*stored[i]));
+    endsB.push_back(ConnectionEndOf(*candidate[i]));
+  }
+  MatchLists lists;
   MatchingSequence sequence(n);
   while (!sequence.Done()) {
     const std::vector<size_t>& perm = sequence.Permutation();
@@ -110,7 +119,12 @@ bool CPipeBodyRecognize::IsSame(CMatrix4<double>& matrix, const Description& sto
       sequence.SkipPrefix(k);
       continue;
     }
-    if (CalMatrix(matrix, stored, candidate, sequence.AsMatching())) return true;
+    lists.ClearMatching();
+    for (size_t i = 0; i < n; ++i) {
+      AppendConnectionEnd(endsA[i], lists.pointsA, lists.unitDirsA, lists.rawDirsA);
+      AppendConnectionEnd(endsB[perm[i]], lists.pointsB, lists.unitDirsB, lists.rawDirsB);
+    }
+    if (CalMatrix(matrix, lists)) return true;
     sequence.Next();
   }
   return false;

@@ -16,6 +16,7 @@
 #include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/tolerance.h"
 #include "ormo/pipe.h"
+#include "pipe/recognize_internal.h"
 
 namespace ormo {
 
@@ -32,24 +33,6 @@ CVec3<double> UnitOrZero(const CVec3<double>& v) {
 
 double Determinant(const CVec3<double>& a, const CVec3<double>& b, const CVec3<double>& c) {
   return a * (b ^ c);
-}
-
-// The connection point and inward direction of a segment of type 2 (at the start) or 3 (at
-// the end) into the lists; nothing for other types. Then its reference direction.
-void AppendSegment(const CPipeConstructParam& s, Vectors& points, Vectors& unitDirs,
-                   Vectors& rawDirs) {
-  if (s.m_connectType == 2 || s.m_connectType == 3) {
-    const bool atStart = s.m_connectType == 2;
-    const double t = atStart ? s.m_pPath->StartT() + s.m_shrinkDis
-                             : s.m_pPath->EndT() - s.m_shrinkDis;
-    const CVec3<double> d = s.m_pPath->GetFirstDer(t);
-    const CVec3<double> inward = atStart ? d : d * -1.0;
-    points.push_back(s.m_pPath->GetPoint(t));
-    rawDirs.push_back(inward);
-    unitDirs.push_back(UnitOrZero(inward));
-  }
-  unitDirs.push_back(s.m_refDir);
-  rawDirs.push_back(s.m_refDir);
 }
 
 bool IsFiniteMatrix(const CMatrix3<double>& m) {
@@ -125,6 +108,31 @@ bool ChooseBasis(const Vectors& u, const Vectors& v, const Vectors& ur, const Ve
 
 }  // namespace
 
+ConnectionEnd ConnectionEndOf(const CPipeConstructParam& s) {
+  ConnectionEnd end;
+  end.refDir = s.m_refDir;
+  if (s.m_connectType != 2 && s.m_connectType != 3) return end;
+  const bool atStart = s.m_connectType == 2;
+  const double t = atStart ? s.m_pPath->StartT() + s.m_shrinkDis : s.m_pPath->EndT() - s.m_shrinkDis;
+  const CVec3<double> d = s.m_pPath->GetFirstDer(t);
+  end.hasPoint = true;
+  end.point = s.m_pPath->GetPoint(t);
+  end.rawDir = atStart ? d : d * -1.0;
+  end.unitDir = UnitOrZero(end.rawDir);
+  return end;
+}
+
+void AppendConnectionEnd(const ConnectionEnd& end, Vectors& points, Vectors& unitDirs,
+                         Vectors& rawDirs) {
+  if (end.hasPoint) {
+    points.push_back(end.point);
+    unitDirs.push_back(end.unitDir);
+    rawDirs.push_back(end.rawDir);
+  }
+  unitDirs.push_back(end.refDir);
+  rawDirs.push_back(end.refDir);
+}
+
 void CPipeBodyRecognize::GetStartPtsAndStartDerPts(const Description& stored,
                                                    const Description& candidate,
                                                    const Matching& matching, Vectors& pointsA,
@@ -135,8 +143,8 @@ void CPipeBodyRecognize::GetStartPtsAndStartDerPts(const Description& stored,
     list->clear();
   for (const auto& [i, j] : matching) {
     if (i >= stored.size() || j >= candidate.size()) continue;
-    AppendSegment(*stored[i], pointsA, unitDirsA, rawDirsA);
-    AppendSegment(*candidate[j], pointsB, unitDirsB, rawDirsB);
+    AppendConnectionEnd(ConnectionEndOf(*stored[i]), pointsA, unitDirsA, rawDirsA);
+    AppendConnectionEnd(ConnectionEndOf(*candidate[j]), pointsB, unitDirsB, rawDirsB);
   }
 }
 
@@ -222,19 +230,25 @@ bool CPipeBodyRecognize::CanGetRotateMatrix(const Vectors& unitA, const Vectors&
 bool CPipeBodyRecognize::CalMatrix(CMatrix4<double>& matrix, const Description& stored,
                                    const Description& candidate, const Matching& matching) {
   if (stored.size() != candidate.size()) return false;
-  Vectors pointsA, pointsB, unitDirsA, unitDirsB, rawDirsA, rawDirsB;
-  GetStartPtsAndStartDerPts(stored, candidate, matching, pointsA, pointsB, unitDirsA, unitDirsB,
-                            rawDirsA, rawDirsB);
+  MatchLists lists;
+  GetStartPtsAndStartDerPts(stored, candidate, matching, lists.pointsA, lists.pointsB,
+                            lists.unitDirsA, lists.unitDirsB, lists.rawDirsA, lists.rawDirsB);
+  return CalMatrix(matrix, lists);
+}
+
+bool CPipeBodyRecognize::CalMatrix(CMatrix4<double>& matrix, MatchLists& lists) {
+  const Vectors &pointsA = lists.pointsA, &pointsB = lists.pointsB;
+  const Vectors &unitDirsA = lists.unitDirsA, &unitDirsB = lists.unitDirsB;
   if (pointsA.size() != pointsB.size() || unitDirsA.size() != unitDirsB.size() ||
-      unitDirsA.size() != rawDirsA.size())
+      unitDirsA.size() != lists.rawDirsA.size())
     return false;
   // The translation takes the first point of A onto that of B: no point, no motion.
   if (pointsA.empty()) return false;
   if (!IsSameDistanceAndAngle(pointsA, pointsB, unitDirsA, unitDirsB)) return false;
 
-  Vectors unitA, unitB, rawA, rawB;
-  GetAllNeedComparedVecs(pointsA, pointsB, unitDirsA, unitDirsB, rawDirsA, rawDirsB, unitA,
-                         unitB, rawA, rawB);
+  Vectors &unitA = lists.unitA, &unitB = lists.unitB, &rawA = lists.rawA, &rawB = lists.rawB;
+  GetAllNeedComparedVecs(pointsA, pointsB, unitDirsA, unitDirsB, lists.rawDirsA, lists.rawDirsB,
+                         unitA, unitB, rawA, rawB);
   CMatrix3<double> r;
   if (!CanGetRotateMatrix(unitA, unitB, rawA, rawB, r)) return false;
 
