@@ -195,11 +195,11 @@ class ORMO_API CPipeBodyRecognize {
   CBody* GetBody(int id, CMatrix4<double> matrix, int transitionType);
 
   // The stored ids, ascending.
-  std::vector<int> GetIdVec();
+  std::vector<int> GetIdVec() const;
   // The stored segments of id themselves (the registry keeps them; valid until id is cleared);
   // out is left as it is for an unknown id.
   void GetPipeConstructParam(int id, Description& out);
-  size_t GetPipeConstructParamCount();
+  size_t GetPipeConstructParamCount() const;
   void ClearData();
   // False for an unknown id.
   bool ClearData(int id);
@@ -229,14 +229,11 @@ class ORMO_API CPipeBodyRecognize {
   // pipe_recognize_motion.cpp: the rigid motion of a matching.
   static bool CalMatrix(CMatrix4<double>& matrix, const Description& stored,
                         const Description& candidate, const Matching& matching);
-  static void GetStartPtsAndStartDerPts(const Description& stored, const Description& candidate,
-                                        const Matching& matching,
-                                        std::vector<CVec3<double>>& pointsA,
-                                        std::vector<CVec3<double>>& pointsB,
-                                        std::vector<CVec3<double>>& unitDirsA,
-                                        std::vector<CVec3<double>>& unitDirsB,
-                                        std::vector<CVec3<double>>& rawDirsA,
-                                        std::vector<CVec3<double>>& rawDirsB);
+  static void GetStartPtsAndStartDerPts(
+      const Description& stored, const Description& candidate, const Matching& matching,
+      std::vector<CVec3<double>>& pointsA, std::vector<CVec3<double>>& pointsB,
+      std::vector<CVec3<double>>& unitDirsA, std::vector<CVec3<double>>& unitDirsB,
+      std::vector<CVec3<double>>& rawDirsA, std::vector<CVec3<double>>& rawDirsB);
   static void GetAllNeedComparedVecs(
       const std::vector<CVec3<double>>& pointsA, const std::vector<CVec3<double>>& pointsB,
       const std::vector<CVec3<double>>& unitDirsA, const std::vector<CVec3<double>>& unitDirsB,

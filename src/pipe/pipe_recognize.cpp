@@ -93,8 +93,8 @@ bool CPipeBodyRecognize::AddData(int id, const Description& params) {
   return true;
 }
 
-int CPipeBodyRecognize::GetSamePipeBody(int id, const Description& params,
-                                        CMatrix4<double>& matrix, bool& found) {
+int CPipeBodyRecognize::GetSamePipeBody(int id, const Description& params, CMatrix4<double>& matrix,
+                                        bool& found) {
   found = false;
   if (m_paramMap.count(id) || !IsComparableDescription(params)) return -1;
   for (const auto& [storedId, stored] : m_paramMap) {
@@ -114,9 +114,8 @@ CBody* CPipeBodyRecognize::GetBody(int id, int transitionType) {
   if (it == m_paramMap.end() || it->second.size() > GPipeBodyBuilder::kMaxHeads) return nullptr;
   GPipeBodyBuilder builder;
   for (const CPipeConstructParam* s : it->second)
-    builder.AddFlowSegment(s->m_pSection, s->m_anchor, s->m_pPath, s->m_refDir,
-                           s->m_connectType, s->m_shrinkDis, s->m_lengthFactor,
-                           s->m_scaleBySize);
+    builder.AddFlowSegment(s->m_pSection, s->m_anchor, s->m_pPath, s->m_refDir, s->m_connectType,
+                           s->m_shrinkDis, s->m_lengthFactor, s->m_scaleBySize);
   return builder.CreatFlowFitting(transitionType, false);
 }
 
@@ -133,7 +132,7 @@ CBody* CPipeBodyRecognize::GetBody(int id, CMatrix4<double> matrix, int transiti
   return body;
 }
 
-std::vector<int> CPipeBodyRecognize::GetIdVec() {
+std::vector<int> CPipeBodyRecognize::GetIdVec() const {
   std::vector<int> ids;
   ids.reserve(m_paramMap.size());
   for (const auto& entry : m_paramMap) ids.push_back(entry.first);
@@ -145,7 +144,7 @@ void CPipeBodyRecognize::GetPipeConstructParam(int id, Description& out) {
   if (it != m_paramMap.end()) out = it->second;
 }
 
-size_t CPipeBodyRecognize::GetPipeConstructParamCount() { return m_paramMap.size(); }
+size_t CPipeBodyRecognize::GetPipeConstructParamCount() const { return m_paramMap.size(); }
 
 void CPipeBodyRecognize::ClearData() {
   for (auto& entry : m_paramMap) ClearPipeParam(entry.second);

@@ -163,8 +163,7 @@ bool CPipeBodyRecognize::IsSamePath(const CPipeConstructParam& a, const CPipeCon
   return false;
 }
 
-bool CPipeBodyRecognize::IsSamePolygon(const CPipeConstructParam& a,
-                                       const CPipeConstructParam& b) {
+bool CPipeBodyRecognize::IsSamePolygon(const CPipeConstructParam& a, const CPipeConstructParam& b) {
   const CLoop* loopA = a.m_pSection->GetLoop(0);
   const CLoop* loopB = b.m_pSection->GetLoop(0);
   if (!loopA || !loopB || loopA->CoedgeCount() != loopB->CoedgeCount()) return false;

@@ -113,7 +113,8 @@ ConnectionEnd ConnectionEndOf(const CPipeConstructParam& s) {
   end.refDir = s.m_refDir;
   if (s.m_connectType != 2 && s.m_connectType != 3) return end;
   const bool atStart = s.m_connectType == 2;
-  const double t = atStart ? s.m_pPath->StartT() + s.m_shrinkDis : s.m_pPath->EndT() - s.m_shrinkDis;
+  const double t =
+      atStart ? s.m_pPath->StartT() + s.m_shrinkDis : s.m_pPath->EndT() - s.m_shrinkDis;
   const CVec3<double> d = s.m_pPath->GetFirstDer(t);
   end.hasPoint = true;
   end.point = s.m_pPath->GetPoint(t);

@@ -44,8 +44,8 @@ CMatrix4<double> Mirrored() {
     const V3 moved = m.TransformPoint(test::ConnectionPoint(s));
     const V3 target = test::ConnectionPoint(*candidate.segments[i]);
     if ((moved - target).Length() > g_DistEpsilon)
-      return ::testing::AssertionFailure() << "segment " << i << " lands "
-                                           << (moved - target).Length() << " mm off";
+      return ::testing::AssertionFailure()
+             << "segment " << i << " lands " << (moved - target).Length() << " mm off";
   }
   return ::testing::AssertionSuccess();
 }
@@ -309,8 +309,7 @@ TEST(PipeRecognitionNoPoints, TenComputedHeadsAreNotMatched) {
   // One matching by itself: no point, no motion.
   const auto identity = Access::GenMatchPair(3).front();
   Fitting three;
-  for (int k = 0; k < 3; ++k)
-    three.Add({circle.get(), f.segments[k]->m_pPath, {0, 0, 1}, 1});
+  for (int k = 0; k < 3; ++k) three.Add({circle.get(), f.segments[k]->m_pPath, {0, 0, 1}, 1});
   EXPECT_FALSE(Access::CalMatrix(m, three.list(), three.list(), identity));
 }
 

@@ -169,14 +169,12 @@ INSTANTIATE_TEST_SUITE_P(
                          f.segments[1]->m_pPath->Free();
                          f.segments[1]->m_pPath = new CLine3d({0, 0, 0}, {kNaN, 0, 0});
                        }},
-        BadDescription{"AnchorNotANumber",
-                       [](Fitting& f, CPipeBodyRecognize::Description&) {
-                         f.segments[0]->m_anchor.x = kNaN;
-                       }},
-        BadDescription{"RefDirNotANumber",
-                       [](Fitting& f, CPipeBodyRecognize::Description&) {
-                         f.segments[2]->m_refDir.z = kNaN;
-                       }},
+        BadDescription{
+            "AnchorNotANumber",
+            [](Fitting& f, CPipeBodyRecognize::Description&) { f.segments[0]->m_anchor.x = kNaN; }},
+        BadDescription{
+            "RefDirNotANumber",
+            [](Fitting& f, CPipeBodyRecognize::Description&) { f.segments[2]->m_refDir.z = kNaN; }},
         BadDescription{"ShrinkNotANumber",
                        [](Fitting& f, CPipeBodyRecognize::Description&) {
                          f.segments[2]->m_shrinkDis = kNaN;

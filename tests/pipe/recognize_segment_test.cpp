@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"CircleOfTwoArcs", Values().Sec(Section::kTwoArcCircle),
                  Values().Sec(Section::kTwoArcCircle), false},
         PairCase{"CircleAndRectangle", Values(), Values().Sec(Section::kRectangle), false},
-        PairCase{"Rectangles", Values().Sec(Section::kRectangle),
-                 Values().Sec(Section::kRectangle), true},
+        PairCase{"Rectangles", Values().Sec(Section::kRectangle), Values().Sec(Section::kRectangle),
+                 true},
         PairCase{"RectangleWider", Values().Sec(Section::kRectangle),
                  Values().Sec(Section::kRectangle).Size(10.00001), false},
         // The first two sides in order: long then short against short then long.
@@ -172,7 +172,7 @@ TEST(PipeMatchings, MoreSegmentsKeepTheMainHead) {
   EXPECT_EQ(Access::GenMatchPair(1), std::vector<CPipeBodyRecognize::Matching>{AsMatching({0})});
   const auto three = Access::GenMatchPair(3);
   EXPECT_EQ(three, (std::vector<CPipeBodyRecognize::Matching>{AsMatching({0, 1, 2}),
-                                                             AsMatching({0, 2, 1})}));
+                                                              AsMatching({0, 2, 1})}));
   const auto five = Access::GenMatchPair(5);
   ASSERT_EQ(five.size(), 24u);
   EXPECT_EQ(five.front(), AsMatching({0, 1, 2, 3, 4}));
