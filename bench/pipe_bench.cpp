@@ -7,76 +7,50 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
-#include "ormo/kernel/arc2d.h"
-#include "ormo/kernel/line3d.h"
-#include "ormo/kernel/polygon.h"
 #include "ormo/pipe.h"
+#include "pipe/pipe_fixtures.h"
+#include "pipe/recognize_fixtures.h"
 
 namespace {
 
 using namespace ormo;
-using V3 = CVec3<double>;
+using test::Fitting;
 
-struct Fitting {
-  std::vector<std::unique_ptr<CPipeConstructParam>> segments;
-  CPipeBodyRecognize::Description list() const {
-    CPipeBodyRecognize::Description out;
-    for (const auto& s : segments) out.push_back(s.get());
-    return out;
+// Branch k at 360 k / n + 5 k^2 degrees (uneven, so the fitting has no symmetry); turn is added
+// to the last one's angle.
+Fitting Star(int n, double turn) {
+  test::Owned<CPolygon> circle = test::CircleSection(25);
+  test::Owned<CCurve3d> mainPath = test::LinePath({0, 0, -500}, {0, 0, 0});
+  Fitting f;
+  f.Add({circle.get(), mainPath.get(), {0, 1, 0}, 3, {0, 0}, 60});
+  for (int k = 1; k < n; ++k) {
+    const double degrees = 360.0 * k / n + 5.0 * k * k + (k == n - 1 ? turn : 0);
+    const double a = degrees * kPi / 180;
+    test::Owned<CCurve3d> path =
+        test::LinePath({0, 0, 0}, {500 * std::cos(a), 500 * std::sin(a), 0});
+    f.Add({circle.get(), path.get(), {0, 0, 1}, 2, {0, 0}, 50});
   }
-};
-
-// Row-vector rotation by 30 degrees about an oblique axis, then a translation.
-CMatrix4<double> Motion() {
-  const double c = std::cos(kPi / 6), s = std::sin(kPi / 6), k = 1 - c;
-  const double n = std::sqrt(14.0), x = 1 / n, y = 2 / n, z = 3 / n;
-  const double col[3][3] = {{c + x * x * k, x * y * k - z * s, x * z * k + y * s},
-                            {y * x * k + z * s, c + y * y * k, y * z * k - x * s},
-                            {z * x * k - y * s, z * y * k + x * s, c + z * z * k}};
-  CMatrix4<double> m;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) m(i, j) = col[j][i];
-  m(3, 0) = 1000, m(3, 1) = -500, m(3, 2) = 250;
-  return m;
+  return f;
 }
 
-// Branch k at the angle 360 k / n + 5 k^2 degrees (uneven, so the fitting has no symmetry);
-// turn adds to the last one's angle. The candidate lists the branches in reverse.
-Fitting Star(int n, bool candidate, double turn) {
-  CPolygon circle;
-  const int loop = circle.AddLoop();
-  circle.AddCurve(new CArc2d({0, 0}, 25, CInterval<double>(0, 2 * kPi * 25), 1), loop, false);
-  const CMatrix4<double> m = candidate ? Motion() : CMatrix4<double>();
-  auto add = [&](const V3& p, const V3& q, const V3& ref, int type, double shrink) {
-    CLine3d path(m.TransformPoint(p), m.TransformPoint(q));
-    return std::make_unique<CPipeConstructParam>(&circle, CVec2<double>(0, 0), &path,
-                                                 m.TransformVector(ref), type, shrink, 1.0, true);
-  };
-  Fitting f;
-  f.segments.push_back(add({0, 0, -500}, {0, 0, 0}, {0, 1, 0}, 3, 60));
-  std::vector<std::unique_ptr<CPipeConstructParam>> branches;
-  for (int k = 1; k < n; ++k) {
-    double degrees = 360.0 * k / n + 5.0 * k * k;
-    if (k == n - 1) degrees += turn;
-    const double a = degrees * kPi / 180;
-    branches.push_back(add({0, 0, 0}, {500 * std::cos(a), 500 * std::sin(a), 0}, {0, 0, 1}, 2, 50));
-  }
-  if (candidate)
-    for (auto it = branches.rbegin(); it != branches.rend(); ++it)
-      f.segments.push_back(std::move(*it));
-  else
-    for (auto& b : branches) f.segments.push_back(std::move(b));
-  return f;
+// The star rotated by 30 degrees about an oblique axis and translated, branches reversed.
+Fitting Candidate(int n, double turn) {
+  const CVec3<double> axis = CVec3<double>(1, 2, 3) * (1 / std::sqrt(14.0));
+  Fitting moved =
+      test::Moved(Star(n, turn), test::RotationThenTranslation(axis, kPi / 6, {1000, -500, 250}));
+  Fitting out;
+  out.segments.push_back(std::move(moved.segments[0]));
+  for (int k = n - 1; k >= 1; --k) out.segments.push_back(std::move(moved.segments[k]));
+  return out;
 }
 
 void BM_RecogniseStar(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const bool miss = state.range(1) != 0;
-  Fitting stored = Star(n, false, 0);
-  Fitting candidate = Star(n, true, miss ? 1 : 0);
+  Fitting stored = Star(n, 0);
+  Fitting candidate = Candidate(n, miss ? 1 : 0);
   CPipeBodyRecognize registry;
   registry.AddData(1, stored.list());
   for (auto _ : state) {

@@ -50,6 +50,29 @@ CMatrix4<double> Mirrored() {
   return ::testing::AssertionSuccess();
 }
 
+// Every entry of m within tol of expected's.
+::testing::AssertionResult MatrixNear(const CMatrix4<double>& m, const CMatrix4<double>& expected,
+                                      double tol) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      if (!(std::fabs(m(i, j) - expected(i, j)) <= tol))
+        return ::testing::AssertionFailure()
+               << "entry (" << i << ", " << j << "): " << m(i, j) << " for " << expected(i, j);
+  return ::testing::AssertionSuccess();
+}
+
+// A registry holding stored under id 1, asked for candidate under id 2.
+struct Lookup {
+  CPipeBodyRecognize registry;
+  CMatrix4<double> matrix;
+  bool found = false;
+  int id = 0;
+  Lookup(const Fitting& stored, const Fitting& candidate) {
+    if (registry.AddData(1, stored.list()))
+      id = registry.GetSamePipeBody(2, candidate.list(), matrix, found);
+  }
+};
+
 // The rows of the upper 3x3 are orthonormal within tol.
 ::testing::AssertionResult Orthonormal(const CMatrix4<double>& m, double tol) {
   for (int i = 0; i < 3; ++i)
@@ -77,19 +100,15 @@ TEST_P(PipeRecognition, MovedTeeIsFound) {
   const CMatrix4<double> motion = c.motion();
   Fitting stored = test::GivenTee();
   Fitting candidate = test::Moved(stored, motion);
-  CPipeBodyRecognize registry;
-  ASSERT_TRUE(registry.AddData(1, stored.list()));
-  CMatrix4<double> m;
-  bool found = false;
-  ASSERT_EQ(registry.GetSamePipeBody(2, candidate.list(), m, found), 1);
-  EXPECT_TRUE(found);
-  EXPECT_EQ(registry.GetIdVec(), std::vector<int>{1});  // nothing stored
-
+  Lookup lookup(stored, candidate);
+  ASSERT_EQ(lookup.id, 1);
+  EXPECT_TRUE(lookup.found);
+  EXPECT_EQ(lookup.registry.GetIdVec(), std::vector<int>{1});  // nothing stored
+  const CMatrix4<double>& m = lookup.matrix;
   EXPECT_NEAR(m.LinearDeterminant(), c.determinant, 1e-6);
   EXPECT_TRUE(Orthonormal(m, 1e-6));
   EXPECT_TRUE(PointsMapped(stored, candidate, m));
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) EXPECT_NEAR(m(i, j), motion(i, j), 1e-6) << i << ", " << j;
+  EXPECT_TRUE(MatrixNear(m, motion, 1e-6));
 }
 
 INSTANTIATE_TEST_SUITE_P(Motions, PipeRecognition,
@@ -116,13 +135,11 @@ TEST_P(PipeRecognition, MovedElbowBodyIsReused) {
   const MotionCase& c = GetParam();
   Fitting stored = GivenElbow();
   Fitting candidate = test::Moved(stored, c.motion());
-  CPipeBodyRecognize registry;
-  ASSERT_TRUE(registry.AddData(1, stored.list()));
-  CMatrix4<double> m;
-  bool found = false;
-  ASSERT_EQ(registry.GetSamePipeBody(2, candidate.list(), m, found), 1);
-  EXPECT_NEAR(m.LinearDeterminant(), c.determinant, 1e-6);
-  Owned<CBody> reused(registry.GetBody(1, m, 0));
+  Lookup lookup(stored, candidate);
+  ASSERT_EQ(lookup.id, 1);
+  EXPECT_NEAR(lookup.matrix.LinearDeterminant(), c.determinant, 1e-6);
+  CPipeBodyRecognize& registry = lookup.registry;
+  Owned<CBody> reused(registry.GetBody(1, lookup.matrix, 0));
   ASSERT_TRUE(registry.AddData(3, candidate.list()));
   Owned<CBody> built(registry.GetBody(3, 0));
   ASSERT_TRUE(reused && built);
@@ -198,14 +215,10 @@ Fitting Reducer(bool branchFirst) {
 TEST(PipeRecognitionOrder, TwoSegmentsInTheOtherOrder) {
   Fitting stored = Reducer(false);
   Fitting candidate = Reducer(true);
-  CPipeBodyRecognize registry;
-  ASSERT_TRUE(registry.AddData(1, stored.list()));
-  CMatrix4<double> m;
-  bool found = false;
-  EXPECT_EQ(registry.GetSamePipeBody(2, candidate.list(), m, found), 1);
-  EXPECT_TRUE(found);
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) EXPECT_NEAR(m(i, j), i == j ? 1 : 0, 1e-9);
+  Lookup lookup(stored, candidate);
+  EXPECT_EQ(lookup.id, 1);
+  EXPECT_TRUE(lookup.found);
+  EXPECT_TRUE(MatrixNear(lookup.matrix, CMatrix4<double>(), 1e-9));
 }
 
 // With three segments segment 0 stays segment 0: the tee listed branch first is another
@@ -244,14 +257,10 @@ TEST(PipeRecognitionOrder, FiveHeadsInAnotherOrder) {
   Fitting moved = test::Moved(stored, motion);
   Fitting candidate;
   for (size_t k : {0, 3, 1, 4, 2}) candidate.segments.push_back(std::move(moved.segments[k]));
-  CPipeBodyRecognize registry;
-  ASSERT_TRUE(registry.AddData(1, stored.list()));
-  CMatrix4<double> m;
-  bool found = false;
-  EXPECT_EQ(registry.GetSamePipeBody(2, candidate.list(), m, found), 1);
-  EXPECT_TRUE(found);
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) EXPECT_NEAR(m(i, j), motion(i, j), 1e-6) << i << ", " << j;
+  Lookup lookup(stored, candidate);
+  EXPECT_EQ(lookup.id, 1);
+  EXPECT_TRUE(lookup.found);
+  EXPECT_TRUE(MatrixNear(lookup.matrix, motion, 1e-6));
 }
 
 // Types 2 and 3 alike: the branch given by a path that ends at the fitting (type 3) has the
@@ -263,13 +272,10 @@ TEST(PipeRecognitionOrder, ConnectionAtEitherEnd) {
   candidate.segments[1]->m_pPath->Free();
   candidate.segments[1]->m_pPath = reversed.release();
   candidate.segments[1]->m_connectType = 3;
-  CPipeBodyRecognize registry;
-  ASSERT_TRUE(registry.AddData(1, stored.list()));
-  CMatrix4<double> m;
-  bool found = false;
-  EXPECT_EQ(registry.GetSamePipeBody(2, candidate.list(), m, found), 1);
-  EXPECT_TRUE(found);
-  EXPECT_NEAR(m.LinearDeterminant(), 1, 1e-9);
+  Lookup lookup(stored, candidate);
+  EXPECT_EQ(lookup.id, 1);
+  EXPECT_TRUE(lookup.found);
+  EXPECT_TRUE(MatrixNear(lookup.matrix, CMatrix4<double>(), 1e-9));
 }
 
 // The stored ids are visited ascending: of two equal fittings the lower id is found.
