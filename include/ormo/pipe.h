@@ -191,7 +191,7 @@ class ORMO_API CPipeBodyRecognize {
   CBody* GetBody(int id, int transitionType);
   // The same, moved by matrix. A matrix orthogonal within 1e-6 (as recognition finds them) is
   // made orthonormal first, keeping the sign of its determinant; null when the body still
-  // cannot be moved (never the unmoved body).
+  // cannot be moved, or is moved out of the modeling range (never the unmoved body).
   CBody* GetBody(int id, CMatrix4<double> matrix, int transitionType);
 
   // The stored ids, ascending.

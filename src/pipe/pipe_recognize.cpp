@@ -127,7 +127,8 @@ CBody* CPipeBodyRecognize::GetBody(int id, CMatrix4<double> matrix, int transiti
   CBody* body = GetBody(id, transitionType);
   if (!body) return nullptr;
   ScopeGuard releaseBody([&] { ReleaseObject(body); });
-  if (!body->Transform(matrix)) return nullptr;
+  // A motion that takes the body out of the modeling range gives no body either.
+  if (!body->Transform(matrix) || !IsModelBox(body->Box())) return nullptr;
   releaseBody.Dismiss();
   return body;
 }

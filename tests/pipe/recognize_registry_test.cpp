@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ormo/frame.h"
 #include "ormo/kernel/body_services.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/line3d.h"
@@ -263,13 +264,17 @@ INSTANTIATE_TEST_SUITE_P(Matrices, PipeRegistryMovedBody,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A matrix that is no motion (a scaling by 2) is refused: null, never the unmoved body.
-TEST(PipeRegistryBody, NoMotionGivesNull) {
+TEST(PipeRegistryBody, NoMotionOrOutOfRangeGivesNull) {
   CPipeBodyRecognize registry;
   Fitting f = StraightPair();
   ASSERT_TRUE(registry.AddData(1, f.list()));
   CMatrix4<double> scaling;
   for (int i = 0; i < 3; ++i) scaling(i, i) = 2;
   EXPECT_EQ(registry.GetBody(1, scaling, 0), nullptr);
+  // A motion out of the modeling range: null too.
+  EXPECT_EQ(
+      registry.GetBody(1, CMatrix4<double>::Translation({2 * kModelCoordinateLimit, 0, 0}), 0),
+      nullptr);
 }
 
 }  // namespace
