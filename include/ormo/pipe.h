@@ -41,7 +41,11 @@
 // thrown: an exception raised while one joint is built gives a null fitting. Not copyable.
 
 #include <array>
+#include <cstddef>
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "ormo/export.h"
 #include "ormo/kernel/value_types.h"
@@ -53,6 +57,7 @@ class CBrepBody;
 class CCurve3d;
 class CPolygon;
 class GPipeHead;
+struct CPipeBodyRecognizeTestAccess;
 
 // One flow segment of a pipe fitting, as the fitting builder and the recognition of stored
 // fittings read it. Owns its section and path (released with Free() by the destructor).
@@ -140,6 +145,119 @@ class ORMO_API GPipeBodyBuilder {
   bool m_isRefrigerant = false;  // set by the first refrigerant segment
   double m_minShrinkDis;         // smallest main shrink distance over the joints; +infinity
   double m_maxShrinkDis;         // largest main shrink distance over the joints; -infinity
+};
+
+// The registry of the fittings a host has built: fitting descriptions (one flow segment per
+// head, element 0 the main head) kept under integer ids, visited in ascending id.
+//
+// Recognition. Two descriptions are the same fitting when their segments pair up one to one
+// (with three or more segments segment 0 stays segment 0; two segments may also pair crosswise)
+// so that each pair agrees in its values (anchor, shrink distance, length factor, scaling), its
+// path kind (line, arc) and its section (a circle of one radius, or a rectangle whose first two
+// sides have the same lengths), and one rigid motion carries the connection points and the
+// directions into the pipes of the stored fitting onto the new one. The motion may be a
+// rotation or a reflection followed by a translation. Only segments of connection type 2 or 3
+// (given shrink distances) have a connection point: a fitting without one is never recognised.
+// The matrix found uses the row-vector convention (p' = p M, translation in the bottom row) and
+// carries the stored fitting onto the new one; its rows are unit only within the distance
+// tolerance (squared lengths).
+//
+// Ownership: the registry keeps deep copies of what it is given and never takes over the
+// caller's segments; bodies returned are new and owned by the caller (Free()). Not copyable.
+// Failure: -1, false or null; a description with a null segment, a null section or path, no
+// loop 0, a degenerate path or values that are not finite is refused as a whole.
+class ORMO_API CPipeBodyRecognize {
+ public:
+  using Description = std::vector<CPipeConstructParam*>;
+  // Pairs (i, j): segment i of the stored description with segment j of the candidate.
+  using Matching = std::vector<std::pair<size_t, size_t>>;
+
+  CPipeBodyRecognize();
+  ~CPipeBodyRecognize();
+  CPipeBodyRecognize(const CPipeBodyRecognize&) = delete;
+  CPipeBodyRecognize& operator=(const CPipeBodyRecognize&) = delete;
+
+  // Stores a copy of params under id: true; false (nothing stored) when id is stored already or
+  // the description is refused (empty included).
+  bool AddData(int id, const Description& params);
+  // The first stored id (ascending) whose fitting is the same as params: found true and matrix
+  // the motion from that fitting onto params. Otherwise params is stored under id and id is
+  // returned (matrix unchanged). -1 (nothing stored, found false) when id is stored already or
+  // the description is refused.
+  int GetSamePipeBody(int id, const Description& params, CMatrix4<double>& matrix, bool& found);
+
+  // The fitting body of a stored description (GPipeBodyBuilder, CreatFlowFitting(transitionType,
+  // false)); null for an unknown id, more than ten segments or a fitting that cannot be built.
+  CBody* GetBody(int id, int transitionType);
+  // The same, moved by matrix. A matrix orthogonal within 1e-6 (as recognition finds them) is
+  // made orthonormal first, keeping the sign of its determinant; null when the body still
+  // cannot be moved, or is moved out of the modeling range (never the unmoved body).
+  CBody* GetBody(int id, CMatrix4<double> matrix, int transitionType);
+
+  // The stored ids, ascending.
+  std::vector<int> GetIdVec() const;
+  // The stored segments of id themselves (the registry keeps them; valid until id is cleared);
+  // out is left as it is for an unknown id.
+  void GetPipeConstructParam(int id, Description& out);
+  size_t GetPipeConstructParamCount() const;
+  void ClearData();
+  // False for an unknown id.
+  bool ClearData(int id);
+
+ private:
+  friend struct CPipeBodyRecognizeTestAccess;
+
+  // pipe_recognize.cpp: the registry and the per-segment tests.
+  static void ClearPipeParam(Description& params);
+  static Description Copy(const Description& params);
+  // Descriptions: the first matching (in generation order) that passes the per-segment tests
+  // and CalMatrix.
+  static bool IsSame(CMatrix4<double>& matrix, const Description& stored,
+                     const Description& candidate);
+  // Every pair of the matching passes the per-segment tests.
+  static bool IsSame(const Description& stored, const Description& candidate,
+                     const Matching& matching);
+  // One pair: IsSameOtherParam, IsSamePath, IsSamePolygon.
+  static bool IsSame(const CPipeConstructParam& a, const CPipeConstructParam& b);
+  static bool IsSameOtherParam(const CPipeConstructParam& a, const CPipeConstructParam& b);
+  static bool IsSamePath(const CPipeConstructParam& a, const CPipeConstructParam& b);
+  static bool IsSamePolygon(const CPipeConstructParam& a, const CPipeConstructParam& b);
+  // Every matching of n segments at once, in generation order (the search itself generates
+  // them one at a time).
+  static void GenMatchPair(std::vector<Matching>& out, size_t n);
+
+  // pipe_recognize_motion.cpp: the rigid motion of a matching.
+  static bool CalMatrix(CMatrix4<double>& matrix, const Description& stored,
+                        const Description& candidate, const Matching& matching);
+  static void GetStartPtsAndStartDerPts(
+      const Description& stored, const Description& candidate, const Matching& matching,
+      std::vector<CVec3<double>>& pointsA, std::vector<CVec3<double>>& pointsB,
+      std::vector<CVec3<double>>& unitDirsA, std::vector<CVec3<double>>& unitDirsB,
+      std::vector<CVec3<double>>& rawDirsA, std::vector<CVec3<double>>& rawDirsB);
+  static void GetAllNeedComparedVecs(
+      const std::vector<CVec3<double>>& pointsA, const std::vector<CVec3<double>>& pointsB,
+      const std::vector<CVec3<double>>& unitDirsA, const std::vector<CVec3<double>>& unitDirsB,
+      const std::vector<CVec3<double>>& rawDirsA, const std::vector<CVec3<double>>& rawDirsB,
+      std::vector<CVec3<double>>& unitA, std::vector<CVec3<double>>& unitB,
+      std::vector<CVec3<double>>& rawA, std::vector<CVec3<double>>& rawB);
+  // The linear map R with u R = v for every pair; false when none is found.
+  static bool CanGetRotateMatrix(const std::vector<CVec3<double>>& unitA,
+                                 const std::vector<CVec3<double>>& unitB,
+                                 const std::vector<CVec3<double>>& rawA,
+                                 const std::vector<CVec3<double>>& rawB,
+                                 CMatrix3<double>& rotation);
+  // The chords between consecutive points and the angles between consecutive directions agree
+  // (cyclically).
+  static bool IsSameDistanceAndAngle(const std::vector<CVec3<double>>& pointsA,
+                                     const std::vector<CVec3<double>>& pointsB,
+                                     const std::vector<CVec3<double>>& dirsA,
+                                     const std::vector<CVec3<double>>& dirsB);
+  // The lists of one matching, kept from one matching to the next so that their storage is
+  // reused (src/pipe/recognize_internal.h), and CalMatrix on them once they are filled.
+  struct MatchLists;
+  static bool CalMatrix(CMatrix4<double>& matrix, MatchLists& lists);
+
+  std::map<int, Description> m_paramMap;
 };
 
 }  // namespace ormo

@@ -46,6 +46,8 @@
 //   pipe_joint.cpp        CreateJointBody, CreateJointBodySafe
 //   main_filler.cpp       CreateMainFiller
 //   pipe_builder.cpp      GPipeBodyBuilder
+// The recognition of stored fittings (CPipeBodyRecognize) has its own files and private
+// header: recognize_internal.h.
 //
 // Ownership: a head owns its curves, plane and paths (held by RefPtr); curves moved into a
 // pairing or a list are held there. Every body returned is new and owned by the caller.
