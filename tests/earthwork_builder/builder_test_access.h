@@ -72,6 +72,7 @@ class GEarthworkSlopeBuilderTestAccess {
     b.ClearData();
   }
 
+  bool PrepareLoop(int loop) { return b.PrepareLoop(loop); }
   CBrepBody* GenBasicBody() { return b.GenBasicBody(); }
   CBrepBody* GenPolyhedron() { return b.GenPolyhedron(); }
   void RepairLoop(int loop) { b.RepairLoop(loop); }
