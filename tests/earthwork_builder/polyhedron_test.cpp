@@ -10,7 +10,9 @@
 #include "builder_fixtures.h"
 #include "builder_test_access.h"
 #include "ormo/earthwork_builder.h"
+#include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/brep.h"
+#include "ormo/kernel/line2d.h"
 #include "ormo/kernel/plane.h"
 #include "support/body_checks.h"
 #include "support/owned.h"
@@ -193,6 +195,38 @@ INSTANTIATE_TEST_SUITE_P(
         ShellCase{"SquareHoleVerticalEdge", kSquare100, kHole, {-1, -1, -1, -1, 0, -2, -2, -2}, 4,
                   1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+TEST(ArcShellTest, OneFacePerChordAndOpenOnlyAtBottomAndTop) {
+  // Four lines and an arc bulging out of the outline: 4 + 25 planar faces.
+  Owned<CPolygon> polygon(new CPolygon());
+  CLoop* loop = new CLoop();
+  loop->AddCurve(new CLine2d({0, 0}, {10, 0}), false);
+  loop->AddCurve(new CLine2d({10, 0}, {10, 6}), false);
+  loop->AddCurve(new CArc2d({5, 6}, {10, 6}, {0, 6}, 1), false);
+  loop->AddCurve(new CLine2d({0, 6}, {-1, 3}), false);
+  loop->AddCurve(new CLine2d({-1, 3}, {0, 0}), false);
+  polygon->AddLoop(loop);
+  const double height = 2.0;
+  Builder builder(CCoord3<double>(), polygon.get(), {-1, -1, -1, -1, -1}, height, nullptr);
+  GEarthworkSlopeBuilderTestAccess access(builder);
+  ASSERT_TRUE(access.Prepare());
+  ASSERT_TRUE(access.RunLoop(0));
+  Owned<CBrepBody> shell(access.GenPolyhedron());
+  access.EndLoop();
+  ASSERT_TRUE(test::IsValidShell(shell.get()));
+  EXPECT_LE(shell->DistEpsilon(), 1.0);
+  EXPECT_EQ(shell->FaceCount(), 29);
+  for (int i = 0; i < shell->EdgeCount(); ++i) {
+    const CEdge* edge = shell->GetEdge(i);
+    if (!edge->IsSideEmpty(0) && !edge->IsSideEmpty(1)) continue;
+    const double z0 = edge->Curve()->StartPoint().z;
+    const double z1 = edge->Curve()->EndPoint().z;
+    const bool bottom = std::fabs(z0) <= 1e-9 && std::fabs(z1) <= 1e-9;
+    const bool top = std::fabs(z0 - height) <= 1e-9 && std::fabs(z1 - height) <= 1e-9;
+    EXPECT_TRUE(bottom || top) << "open edge " << i << " at z " << z0 << ", " << z1;
+  }
+}
 
 }  // namespace
 }  // namespace ormo
