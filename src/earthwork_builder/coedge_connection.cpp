@@ -78,6 +78,68 @@ bool KeepsBothCurves(const CCurve2d& a, const CCurve2d& b, const Joint& joint) {
   return joint.ta > a.StartT() && joint.tb < b.EndT();
 }
 
+// Clones of a and b extended by ext toward each other (the caller releases them) and the joint
+// of their crossing nearest to a's end (byEnd) or b's start; false when there is none or when
+// it would leave either curve without length.
+bool ExtendedJoint(const CCurve2d& a, const CCurve2d& b, double ext, double tol, bool byEnd,
+                   CCurve2d*& cloneA, CCurve2d*& cloneB, Joint& joint) {
+  cloneA = a.Clone();
+  cloneB = b.Clone();
+  cloneA->Extend(ext, true);
+  cloneB->Extend(ext, false);
+  if (!NearestJoint(*cloneA, *cloneB, tol, byEnd, a.EndT(), b.StartT(), joint)) return false;
+  return KeepsBothCurves(*cloneA, *cloneB, joint);
+}
+
+// The comparison tolerance of two curves' ends: min(0.01, g_DistEpsilon x the shorter length).
+template <class Curve>
+double EndTolerance(const Curve& c1, const Curve& c2) {
+  return std::fmin(0.01, g_DistEpsilon * std::fmin(c1.Length(), c2.Length()));
+}
+
+// 1 when both ends coincide in order, -1 when they coincide crosswise, 0 otherwise.
+template <class Curve>
+int EndsAgree(const Curve& c1, const Curve& c2, double tol) {
+  const auto near = [tol](const auto& p, const auto& q) { return (p - q).SquareLength() <= tol * tol; };
+  if (near(c1.StartPoint(), c2.StartPoint()) && near(c1.EndPoint(), c2.EndPoint())) return 1;
+  if (near(c1.StartPoint(), c2.EndPoint()) && near(c1.EndPoint(), c2.StartPoint())) return -1;
+  return 0;
+}
+
+// The first derivatives of both curves at their first intersection; false when they do not
+// meet. Hit is the intersector's record of that kind of curve, cleared with clear.
+template <class Hit, class Curve, class Vec>
+bool TangentsAtCrossing(const Curve& c1, const Curve& c2, double tol, void (*clear)(Hit*),
+                        Vec& d1, Vec& d2) {
+  CCurvCurvIntersector intersector;
+  intersector.SetDistEpsilon(tol);
+  Hit* hits = nullptr;
+  intersector.Intersect(&c1, &c2, &hits);
+  ScopeGuard clearHits([&hits, clear] { clear(hits); });
+  if (!hits) return false;
+  d1 = c1.GetFirstDer(hits->t1);
+  d2 = c2.GetFirstDer(hits->t2);
+  return true;
+}
+
+// When two curves do not meet: the derivative of q at its point nearest to e's nearer end, and
+// e's tangent at that end (the end point wins ties).
+template <class Mindist, class Curve, class Vec>
+void TangentsAtNearerEnd(const Curve& q, const Curve& e, Vec& dirQ, Vec& dirE) {
+  Mindist nearest(&q, false);
+  nearest.SetQueryPoint(e.StartPoint());
+  const double fromStart = nearest.GetDistance();
+  const double tStart = nearest.GetParam();
+  nearest.SetQueryPoint(e.EndPoint());
+  if (nearest.GetDistance() <= fromStart) {
+    dirQ = q.GetFirstDer(nearest.GetParam());
+    dirE = e.EndVt();
+  } else {
+    dirQ = q.GetFirstDer(tStart);
+    dirE = e.StartVt();
+  }
+}
+
 }  // namespace
 
 bool GEarthworkSlopeBuilder::ConnectCoes(CCoedge* a, CCoedge* b) {
@@ -92,18 +154,14 @@ bool GEarthworkSlopeBuilder::ConnectCoes(CCoedge* a, CCoedge* b) {
     return false;
 
   const double ext = JoinExtension(*ca, *cb);
-  CCurve2d* cloneA = ca->Clone();
-  CCurve2d* cloneB = cb->Clone();
+  CCurve2d* cloneA = nullptr;
+  CCurve2d* cloneB = nullptr;
   ScopeGuard releaseClones([&] {
     ReleaseObject(cloneA);
     ReleaseObject(cloneB);
   });
-  cloneA->Extend(ext, true);
-  cloneB->Extend(ext, false);
   Joint joint;
-  if (!NearestJoint(*cloneA, *cloneB, g_DistEpsilon, false, ca->EndT(), cb->StartT(), joint))
-    return false;
-  if (!KeepsBothCurves(*cloneA, *cloneB, joint)) return false;
+  if (!ExtendedJoint(*ca, *cb, ext, g_DistEpsilon, false, cloneA, cloneB, joint)) return false;
   ca->Extend(ext, true);
   cb->Extend(ext, false);
   ca->SetEndT(joint.ta);
@@ -119,17 +177,14 @@ bool GEarthworkSlopeBuilder::ConnectCoes(CCoedge* a, CCoedge* b, bool byEnd) {
 
   const double ext = JoinExtension(*ca, *cb);
   const double tol = std::fmin(0.1, g_DistEpsilon * std::fmin(ca->Length(), cb->Length()));
-  CCurve2d* cloneA = ca->Clone();
-  CCurve2d* cloneB = cb->Clone();
+  CCurve2d* cloneA = nullptr;
+  CCurve2d* cloneB = nullptr;
   ScopeGuard releaseClones([&] {
     ReleaseObject(cloneA);
     ReleaseObject(cloneB);
   });
-  cloneA->Extend(ext, true);
-  cloneB->Extend(ext, false);
   Joint joint;
-  if (!NearestJoint(*cloneA, *cloneB, tol, byEnd, ca->EndT(), cb->StartT(), joint)) return false;
-  if (!KeepsBothCurves(*cloneA, *cloneB, joint)) return false;
+  if (!ExtendedJoint(*ca, *cb, ext, tol, byEnd, cloneA, cloneB, joint)) return false;
   cloneA->SetEndT(joint.ta);
   cloneB->SetStartT(joint.tb);
   a->SetCurve(cloneA);
@@ -205,74 +260,26 @@ bool GEarthworkSlopeBuilder::PointOnCurve(CVec2<double> p, CCurve2d* c, double t
 
 bool GEarthworkSlopeBuilder::SameDirs(CCurve2d* c1, CCurve2d* c2) {
   if (!c1 || !c2) return false;
-  const double tol = std::fmin(0.01, g_DistEpsilon * std::fmin(c1->Length(), c2->Length()));
-  const bool starts = CVec2IsEqual(c1->StartPoint(), c2->StartPoint(), tol);
-  const bool ends = CVec2IsEqual(c1->EndPoint(), c2->EndPoint(), tol);
-  if (starts && ends) return true;
-  if (CVec2IsEqual(c1->StartPoint(), c2->EndPoint(), tol) &&
-      CVec2IsEqual(c1->EndPoint(), c2->StartPoint(), tol))
-    return false;
-
+  const double tol = EndTolerance(*c1, *c2);
+  if (const int ends = EndsAgree(*c1, *c2, tol)) return ends > 0;
   CVec2<double> dir1;
   CVec2<double> dir2;
-  CCurvCurvIntersector intersector;
-  intersector.SetDistEpsilon(tol);
-  CCurvCurvInt* hits = nullptr;
-  intersector.Intersect(c1, c2, &hits);
-  ScopeGuard clearHits([&hits] { CCurvCurvIntersector::ClearCurvCurvInt(hits); });
-  if (hits) {
-    dir1 = c1->GetFirstDer(hits->t1);
-    dir2 = c2->GetFirstDer(hits->t2);
-  } else {
-    CCurve2dMindist nearest(c2, false);
-    nearest.SetQueryPoint(c1->StartPoint());
-    const double fromStart = nearest.GetDistance();
-    const double tStart = nearest.GetParam();
-    nearest.SetQueryPoint(c1->EndPoint());
-    if (nearest.GetDistance() <= fromStart) {
-      dir2 = c2->GetFirstDer(nearest.GetParam());
-      dir1 = c1->EndVt();
-    } else {
-      dir2 = c2->GetFirstDer(tStart);
-      dir1 = c1->StartVt();
-    }
+  if (!TangentsAtCrossing(*c1, *c2, tol, &CCurvCurvIntersector::ClearCurvCurvInt, dir1, dir2)) {
+    // Apart: c2 at its point nearest to c1's nearer end.
+    TangentsAtNearerEnd<CCurve2dMindist>(*c2, *c1, dir2, dir1);
   }
   return std::fabs(std::atan2(dir1.Cross(dir2), dir1 * dir2)) <= kPi / 2;
 }
 
 bool GEarthworkSlopeBuilder::SameDirs(CCurve3d* c1, CCurve3d* c2) {
   if (!c1 || !c2) return false;
-  const double tol = std::fmin(0.01, g_DistEpsilon * std::fmin(c1->Length(), c2->Length()));
-  const bool starts = CVec3IsEqual(c1->StartPoint(), c2->StartPoint(), tol);
-  const bool ends = CVec3IsEqual(c1->EndPoint(), c2->EndPoint(), tol);
-  if (starts && ends) return true;
-  if (CVec3IsEqual(c1->StartPoint(), c2->EndPoint(), tol) &&
-      CVec3IsEqual(c1->EndPoint(), c2->StartPoint(), tol))
-    return false;
-
+  const double tol = EndTolerance(*c1, *c2);
+  if (const int ends = EndsAgree(*c1, *c2, tol)) return ends > 0;
   CVec3<double> dir1;
   CVec3<double> dir2;
-  CCurvCurvIntersector intersector;
-  intersector.SetDistEpsilon(tol);
-  CCurve3dInt* hits = nullptr;
-  intersector.Intersect(c1, c2, &hits);
-  ScopeGuard clearHits([&hits] { CCurvCurvIntersector::ClearCCurve3dInt(hits); });
-  if (hits) {
-    dir1 = c1->GetFirstDer(hits->t1);
-    dir2 = c2->GetFirstDer(hits->t2);
-  } else {
-    CCurve3dMindist nearest(c1, false);
-    nearest.SetQueryPoint(c2->StartPoint());
-    const double fromStart = nearest.GetDistance();
-    const double tStart = nearest.GetParam();
-    nearest.SetQueryPoint(c2->EndPoint());
-    if (nearest.GetDistance() <= fromStart) {
-      dir2 = c2->EndVt();
-      dir1 = c1->GetFirstDer(nearest.GetParam());
-    } else {
-      dir2 = c2->StartVt();
-      dir1 = c1->GetFirstDer(tStart);
-    }
+  if (!TangentsAtCrossing(*c1, *c2, tol, &CCurvCurvIntersector::ClearCCurve3dInt, dir1, dir2)) {
+    // Apart: c1 at its point nearest to c2's nearer end.
+    TangentsAtNearerEnd<CCurve3dMindist>(*c1, *c2, dir1, dir2);
   }
   return CVec3Angle(dir1, dir2) <= kPi / 2;
 }
