@@ -75,6 +75,9 @@ class GEarthworkSlopeBuilderTestAccess {
   bool PrepareLoop(int loop) { return b.PrepareLoop(loop); }
   CBrepBody* GenBasicBody() { return b.GenBasicBody(); }
   CBrepBody* GenPolyhedron() { return b.GenPolyhedron(); }
+  CFace* NewSlopeFace(ssFace* face, const std::vector<CVec3<double>>& points) {
+    return b.NewSlopeFace(face, points);
+  }
   void RepairLoop(int loop) { b.RepairLoop(loop); }
   void GetCollinearInfo(int loop) { b.GetCollinearInfo(loop); }
   bool Init(int loop) { return b.Init(loop); }

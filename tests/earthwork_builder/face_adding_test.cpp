@@ -134,6 +134,43 @@ TEST(ChainTest, PairsWithoutEdgeRecordsAreSkipped) {
   EXPECT_FALSE(ChainSkeletonFace(empty, points));
 }
 
+TEST(SlopeFaceTest, InputEdgeLostByTheEngineIsTakenFromItsSegment) {
+  // The record's segment (0, 0) -> (10, 0) rises at 45 degrees to its left (no current loop:
+  // counter-clockwise, no flip). The face's first pair lies at z = 0.5, off the bottom: the
+  // plane still passes through the segment at z = 0.
+  Owned<CPolygon> polygon(test::MakeSquare(10.0));
+  Builder builder(CCoord3<double>(), polygon.get(), std::vector<double>(4, -1.0), 1.0, nullptr);
+  GEarthworkSlopeBuilderTestAccess access(builder);
+  HandFace hand;
+  tLine record;
+  record.angle = kPi / 4;
+  record.segment = new CLine2d({0, 0}, {10, 0});
+  Owned<CLine2d> holdSegment(record.segment);
+  hand.face.source = &record;
+  hand.Pair(hand.Vertex({0, 0, 0.5}), hand.Vertex({10, 0, 0.5}));
+  const std::vector<P3> points{{0, 0, 0}, {10, 0, 0}, {9, 1, 1}, {1, 1, 1}, {0, 0, 0}};
+  Owned<CFace> face(access.NewSlopeFace(&hand.face, points));
+  ASSERT_NE(face, nullptr);
+  const CPlane& plane = *static_cast<const CPlane*>(face->Surface());
+  for (const P3& p : {P3{0, 0, 0}, P3{10, 0, 0}, P3{0, 1, 1}})
+    EXPECT_NEAR((p - plane.Pos()) * plane.GetNormal(), 0.0, 1e-12);
+  EXPECT_GT(plane.GetNormal().z, 0.0);
+  EXPECT_EQ(face->GetLoop(0)->CoedgeCount(), 4);
+  EXPECT_EQ(face->GetLoop(0)->ClockSign(), 1);
+}
+
+TEST(SlopeFaceTest, FaceCollapsedToAPointIsSkipped) {
+  Owned<CPolygon> polygon(test::MakeSquare(10.0));
+  Builder builder(CCoord3<double>(), polygon.get(), std::vector<double>(4, -1.0), 1.0, nullptr);
+  GEarthworkSlopeBuilderTestAccess access(builder);
+  HandFace hand;
+  tLine record;
+  record.angle = kPi / 4;
+  hand.face.source = &record;
+  hand.Pair(hand.Vertex({3, 4, 0}), hand.Vertex({3, 4, 0}));
+  EXPECT_EQ(access.NewSlopeFace(&hand.face, {{3, 4, 0}, {3, 4, 0}}), nullptr);
+}
+
 TEST(EdgeSearchTest, VerticalRecordTriesTheLeanOfItsUpperEnd) {
   // A vertical face's curve of length 1 whose upper end lies at z = 10.
   HandFace hand;
