@@ -100,7 +100,9 @@ double EndTolerance(const Curve& c1, const Curve& c2) {
 // 1 when both ends coincide in order, -1 when they coincide crosswise, 0 otherwise.
 template <class Curve>
 int EndsAgree(const Curve& c1, const Curve& c2, double tol) {
-  const auto near = [tol](const auto& p, const auto& q) { return (p - q).SquareLength() <= tol * tol; };
+  const auto near = [tol](const auto& p, const auto& q) {
+    return (p - q).SquareLength() <= tol * tol;
+  };
   if (near(c1.StartPoint(), c2.StartPoint()) && near(c1.EndPoint(), c2.EndPoint())) return 1;
   if (near(c1.StartPoint(), c2.EndPoint()) && near(c1.EndPoint(), c2.StartPoint())) return -1;
   return 0;
@@ -109,8 +111,8 @@ int EndsAgree(const Curve& c1, const Curve& c2, double tol) {
 // The first derivatives of both curves at their first intersection; false when they do not
 // meet. Hit is the intersector's record of that kind of curve, cleared with clear.
 template <class Hit, class Curve, class Vec>
-bool TangentsAtCrossing(const Curve& c1, const Curve& c2, double tol, void (*clear)(Hit*),
-                        Vec& d1, Vec& d2) {
+bool TangentsAtCrossing(const Curve& c1, const Curve& c2, double tol, void (*clear)(Hit*), Vec& d1,
+                        Vec& d2) {
   CCurvCurvIntersector intersector;
   intersector.SetDistEpsilon(tol);
   Hit* hits = nullptr;

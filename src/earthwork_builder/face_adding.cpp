@@ -66,11 +66,11 @@ std::vector<double> EdgeSearchTolerances(const CCurve3d& image, const ssFace* so
     tolerances.push_back(std::fmin(0.2 * length, std::tan(0.01) * upper + g_DistEpsilon));
   }
   // Chords of an arc strip and faces of curved images may meet farther apart.
-  const bool arcSource = record && record->outlineCurve &&
-                         record->outlineCurve->Type() != kCurve2dLine;
+  const bool arcSource =
+      record && record->outlineCurve && record->outlineCurve->Type() != kCurve2dLine;
   if (image.Type() != kCurve3dLine || arcSource)
-    tolerances.push_back(0.001 *
-                         std::fmin(std::sqrt(std::fabs(faceArea)), std::sqrt(std::fabs(outlineArea))));
+    tolerances.push_back(
+        0.001 * std::fmin(std::sqrt(std::fabs(faceArea)), std::sqrt(std::fabs(outlineArea))));
   return tolerances;
 }
 
@@ -89,7 +89,7 @@ int MatchEdge(const CBrepBody& body, const CCurve3d& image, double t) {
 }
 
 bool GEarthworkSlopeBuilder::AddNewFaceToBody(CBrepBody*& body, CFace*& face,
-                                             ssFace* skeletonFace) {
+                                              ssFace* skeletonFace) {
   if (!body || !face) return true;
   const int faceIndex = body->AddFace(face);
   const CSurface* surface = face->Surface();

@@ -167,7 +167,8 @@ CFace* GEarthworkSlopeBuilder::NewSlopeFace(ssFace* skeletonFace,
   CVec3<double> a = skeletonFace->arcs[0].first->point3d;
   CVec3<double> b = skeletonFace->arcs[0].second->point3d;
   // The input edge did not survive the engine's clean-up: its segment still lies at z = 0.
-  const bool onBottom = DoubleIsEqual(a.z, 0.0, g_DistEpsilon) && DoubleIsEqual(b.z, 0.0, g_DistEpsilon);
+  const bool onBottom =
+      DoubleIsEqual(a.z, 0.0, g_DistEpsilon) && DoubleIsEqual(b.z, 0.0, g_DistEpsilon);
   if (!onBottom && record.segment) {
     const CVec2<double> s = record.segment->StartPoint();
     const CVec2<double> e = record.segment->EndPoint();

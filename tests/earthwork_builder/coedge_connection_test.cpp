@@ -52,8 +52,8 @@ class ConnectionTest : public ::testing::Test {
 
 ::testing::AssertionResult Near(Pt p, Pt q, double tol = 1e-9) {
   if ((p - q).Length() <= tol) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << p.x << ", " << p.y << ") is not (" << q.x << ", "
-                                       << q.y << ")";
+  return ::testing::AssertionFailure()
+         << "(" << p.x << ", " << p.y << ") is not (" << q.x << ", " << q.y << ")";
 }
 
 TEST_F(ConnectionTest, CoedgesThatMeetAreJoinedUnchanged) {
@@ -110,8 +110,8 @@ struct TangentCase {
   bool joined;
 };
 
-class NearlyTangentTest : public ConnectionTest, public ::testing::WithParamInterface<TangentCase> {
-};
+class NearlyTangentTest : public ConnectionTest,
+                          public ::testing::WithParamInterface<TangentCase> {};
 
 TEST_P(NearlyTangentTest, ExtensionIsBoundedByTheGap) {
   // a runs along y = 0 to (1, 0); b comes down at the given sine and crosses y = 0 at

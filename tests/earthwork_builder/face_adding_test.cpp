@@ -60,8 +60,8 @@ class HandFace {
 
 struct ChainCase {
   const char* name;
-  double offset;       // how far the second pair's first vertex lies from the first's end
-  bool madeByEvent;    // the vertices were made by events
+  double offset;        // how far the second pair's first vertex lies from the first's end
+  bool madeByEvent;     // the vertices were made by events
   bool nextToVertical;  // the offset vertex lies next to a vertical face
   bool closes;
 };
@@ -193,7 +193,7 @@ TEST(EdgeSearchTest, VerticalRecordTriesTheLeanOfItsUpperEnd) {
 TEST(EdgeSearchTest, AreaTryOnceForCurvedImagesAndArcChords) {
   Owned<CLine3d> line(new CLine3d({0, 0, 0}, {1, 0, 1}));
   Owned<CPlaneCurve3d> curved(new CPlaneCurve3d({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0}, 1.0,
-                                                 CInterval<double>(0.0, 1.0), 1));
+                                                CInterval<double>(0.0, 1.0), 1));
   HandFace hand;
   tLine chord;
   Owned<CArc2d> arc(new CArc2d({0, 0}, 5.0, 0.0, 1.0));
@@ -240,14 +240,12 @@ INSTANTIATE_TEST_SUITE_P(
     Ends, EdgeMatchTest,
     ::testing::Values(
         // The edge (0, 0, 0) -> (0, 10, 10): t is about 0.0141.
-        MatchCase{"BottomEndOffBeyondEps", {0, 0, 0}, {0, 10, 10}, {0, 2e-6, 0}, {0, 10, 10.005},
-                  false},
-        MatchCase{"BottomEndWithinEps", {0, 0, 0}, {0, 10, 10}, {0, 5e-7, 0}, {0, 10, 10.005},
-                  true},
-        MatchCase{"BottomEndReversed", {0, 0, 0}, {0, 10, 10}, {0, 10, 10.005}, {0, 5e-7, 0},
-                  true},
-        MatchCase{"UpperEndsWithinT", {0, 0, 1}, {0, 10, 11}, {0, 0.005, 1}, {0, 10, 11.005},
-                  true},
+        MatchCase{
+            "BottomEndOffBeyondEps", {0, 0, 0}, {0, 10, 10}, {0, 2e-6, 0}, {0, 10, 10.005}, false},
+        MatchCase{
+            "BottomEndWithinEps", {0, 0, 0}, {0, 10, 10}, {0, 5e-7, 0}, {0, 10, 10.005}, true},
+        MatchCase{"BottomEndReversed", {0, 0, 0}, {0, 10, 10}, {0, 10, 10.005}, {0, 5e-7, 0}, true},
+        MatchCase{"UpperEndsWithinT", {0, 0, 1}, {0, 10, 11}, {0, 0.005, 1}, {0, 10, 11.005}, true},
         MatchCase{"UpperEndsBeyondT", {0, 0, 1}, {0, 10, 11}, {0, 0.02, 1}, {0, 10, 11}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

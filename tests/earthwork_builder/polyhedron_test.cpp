@@ -26,11 +26,11 @@ using Pts = std::vector<CVec2<double>>;
 
 struct ShellCase {
   const char* name;
-  Pts outer;                 // counter-clockwise, mm
-  Pts hole;                  // clockwise; empty for none
+  Pts outer;                   // counter-clockwise, mm
+  Pts hole;                    // clockwise; empty for none
   std::vector<double> values;  // per edge of the outer loop, then of the hole
-  double height;             // mm
-  int loop;                  // the loop whose shell is built
+  double height;               // mm
+  int loop;                    // the loop whose shell is built
 };
 
 CPolygon* MakePolygon(const ShellCase& c) {
@@ -44,7 +44,7 @@ CPolygon* MakePolygon(const ShellCase& c) {
 struct LoopEdge {
   CVec2<double> p0;
   CVec2<double> p1;
-  double offset;     // |value| (mm)
+  double offset;       // |value| (mm)
   CVec2<double> side;  // unit, horizontal
 };
 
@@ -188,14 +188,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Gradient 10: a cotangent written for the tangent would put the top 100 outside.
         ShellCase{"SteepSquare", kSquare100, {}, {-1, -1, -1, -1}, 10, 0},
         ShellCase{"MixedRectangle", kRect, {}, {-1, -2, -1, -2}, 2, 0},
-        ShellCase{"MixedRectangleMillimetres", kRectMm, {}, {-1000, -2000, -1000, -2000}, 2000,
-                  0},
+        ShellCase{"MixedRectangleMillimetres", kRectMm, {}, {-1000, -2000, -1000, -2000}, 2000, 0},
         ShellCase{"VerticalEdge", kSquare10, {}, {0, -1, -1, -1}, 1, 0},
         ShellCase{"SquareHole", kSquare100, kHole, {-1, -1, -1, -1, -2, -2, -2, -2}, 4, 1},
-        ShellCase{"SquareHoleVerticalEdge", kSquare100, kHole, {-1, -1, -1, -1, 0, -2, -2, -2}, 4,
-                  1}),
+        ShellCase{
+            "SquareHoleVerticalEdge", kSquare100, kHole, {-1, -1, -1, -1, 0, -2, -2, -2}, 4, 1}),
     [](const auto& info) { return std::string(info.param.name); });
-
 
 TEST(ArcShellTest, OneFacePerChordAndOpenOnlyAtBottomAndTop) {
   // Four lines and an arc bulging out of the outline: 4 + 25 planar faces.
