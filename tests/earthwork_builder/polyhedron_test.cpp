@@ -226,5 +226,129 @@ TEST(ArcShellTest, OneFacePerChordAndOpenOnlyAtBottomAndTop) {
   }
 }
 
+struct OutlineCase {
+  const char* name;
+  std::vector<CVec2<double>> outer;  // counter-clockwise, mm
+  double value;                      // every edge
+  double height;                     // mm
+};
+
+std::vector<CVec2<double>> RegularPolygon(int n, double radius) {
+  std::vector<CVec2<double>> pts;
+  for (int i = 0; i < n; ++i)
+    pts.push_back({radius * std::cos(kTwoPi * i / n), radius * std::sin(kTwoPi * i / n)});
+  return pts;
+}
+
+// A comb: teeth of the given width and depth along the top of a base strip.
+std::vector<CVec2<double>> Comb(int teeth, double width, double depth) {
+  std::vector<CVec2<double>> pts{{0, 0}, {2 * teeth * width, 0}};
+  for (int i = teeth; i > 0; --i) {
+    const double x = 2 * i * width;
+    pts.push_back({x, width + depth});
+    pts.push_back({x - width, width + depth});
+    pts.push_back({x - width, width});
+    pts.push_back({x - 2 * width, width});
+  }
+  pts.back().y = width + depth;  // the last tooth's outer side reaches the top
+  return pts;
+}
+
+class OutlineShellTest : public ::testing::TestWithParam<OutlineCase> {};
+
+TEST_P(OutlineShellTest, EveryFaceOnItsSlopePlaneAndOpenOnlyAtBottomAndTop) {
+  const OutlineCase& c = GetParam();
+  Owned<CPolygon> polygon(new CPolygon(c.outer.data(), static_cast<int>(c.outer.size())));
+  const std::size_t n = c.outer.size();
+  Builder builder(CCoord3<double>(), polygon.get(), std::vector<double>(n, c.value), c.height,
+                  nullptr);
+  GEarthworkSlopeBuilderTestAccess access(builder);
+  ASSERT_TRUE(access.Prepare());
+  ASSERT_EQ(access.Working()->GetLoop(0)->CoedgeCount(), static_cast<int>(n));
+  ASSERT_TRUE(access.RunLoop(0));
+  Owned<CBrepBody> shell(access.GenPolyhedron());
+  access.EndLoop();
+  ASSERT_TRUE(test::IsValidShell(shell.get()));
+  EXPECT_LE(shell->DistEpsilon(), 1.0);
+  EXPECT_EQ(shell->FaceCount(), static_cast<int>(n));
+
+  const double tol = 1e-9 * (c.outer[0] - c.outer[n / 2]).Length();
+  const double offset = std::fabs(c.value);
+  std::vector<int> faces(n, 0);
+  for (int f = 0; f < shell->FaceCount(); ++f) {
+    const CPlane& plane = *static_cast<const CPlane*>(shell->GetFace(f)->Surface());
+    // The face lies over the outline edge under the middle of its bottom edge (collinear
+    // edges share one slope plane).
+    const CFace* face = shell->GetFace(f);
+    CVec2<double> middle{1e300, 1e300};
+    for (int j = 0; j < face->GetLoop(0)->CoedgeCount(); ++j) {
+      const CCurve3d* curve = shell->GetEdge(face->GetCoedgeEx(0, j)->GetEdgeIndex())->Curve();
+      if (std::fabs(curve->StartPoint().z) > tol || std::fabs(curve->EndPoint().z) > tol) continue;
+      const CVec3<double> m = curve->GetPoint((curve->StartT() + curve->EndT()) / 2);
+      middle = {m.x, m.y};
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      const CVec2<double> p0 = c.outer[k];
+      const CVec2<double> p1 = c.outer[(k + 1) % n];
+      if (((p0 + p1) * 0.5 - middle).Length() > tol) continue;
+      CVec2<double> d = p1 - p0;
+      d *= 1.0 / d.Length();
+      const CVec2<double> q = p0 + CVec2<double>{d.y, -d.x} * offset;
+      EXPECT_LE(PlaneDistance(plane, {p0.x, p0.y, 0}), tol) << "face " << f;
+      EXPECT_LE(PlaneDistance(plane, {p1.x, p1.y, 0}), tol) << "face " << f;
+      EXPECT_LE(PlaneDistance(plane, {q.x, q.y, c.height}), tol) << "face " << f;
+      ++faces[k];
+    }
+  }
+  for (std::size_t k = 0; k < n; ++k) EXPECT_EQ(faces[k], 1) << "edge " << k;
+  for (int i = 0; i < shell->EdgeCount(); ++i) {
+    const CEdge* edge = shell->GetEdge(i);
+    if (!edge->IsSideEmpty(0) && !edge->IsSideEmpty(1)) continue;
+    const double z0 = edge->Curve()->StartPoint().z;
+    const double z1 = edge->Curve()->EndPoint().z;
+    const bool bottom = std::fabs(z0) <= tol && std::fabs(z1) <= tol;
+    const bool top = std::fabs(z0 - c.height) <= tol && std::fabs(z1 - c.height) <= tol;
+    EXPECT_TRUE(bottom || top) << "open edge " << i << " at z " << z0 << ", " << z1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outlines, OutlineShellTest,
+    ::testing::Values(
+        OutlineCase{"LShape",
+                    {{0, 0}, {6000, 0}, {6000, 2000}, {2000, 2000}, {2000, 5000}, {0, 5000}},
+                    -500,
+                    1000},
+        OutlineCase{"Regular24", RegularPolygon(24, 5000), -1000, 1500},
+        // Notches narrower than twice the offset close over at the top.
+        OutlineCase{"Comb", Comb(8, 1000, 3000), -800, 2000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HoleShellTest, HoleClosingBelowTheHeightIsOpenOnlyAtTheBottom) {
+  // The 20 x 20 hole moves in by 20 over the height 4: its faces meet at z = 2 in a point.
+  Owned<CPolygon> polygon(test::MakeSquare(100.0));
+  polygon->AddLoop(test::MakeLineLoop({{40, 40}, {40, 60}, {60, 60}, {60, 40}}));
+  Builder builder(CCoord3<double>(), polygon.get(), {-1, -1, -1, -1, -20, -20, -20, -20}, 4.0,
+                  nullptr);
+  GEarthworkSlopeBuilderTestAccess access(builder);
+  ASSERT_TRUE(access.Prepare());
+  ASSERT_TRUE(access.RunLoop(1));
+  Owned<CBrepBody> shell(access.GenPolyhedron());
+  access.EndLoop();
+  ASSERT_TRUE(test::IsValidShell(shell.get()));
+  EXPECT_EQ(shell->FaceCount(), 4);
+  double open = 0;
+  for (int i = 0; i < shell->EdgeCount(); ++i) {
+    const CEdge* edge = shell->GetEdge(i);
+    EXPECT_LE(std::fmax(edge->Curve()->StartPoint().z, edge->Curve()->EndPoint().z), 2 + 1e-9);
+    if (edge->IsSideEmpty(0) || edge->IsSideEmpty(1)) {
+      EXPECT_NEAR(edge->Curve()->StartPoint().z, 0.0, 1e-9);
+      EXPECT_NEAR(edge->Curve()->EndPoint().z, 0.0, 1e-9);
+      open += edge->Curve()->Length();
+    }
+  }
+  EXPECT_NEAR(open, 4 * 20.0, 1e-9);
+}
+
 }  // namespace
 }  // namespace ormo
