@@ -59,6 +59,7 @@ namespace ormo {
 class CArc2d;
 class CBrepBody;
 class CCoedge;
+class CCoedgeEx;
 class CCurve2d;
 class CCurve3d;
 class CEdge;
@@ -230,7 +231,53 @@ class ORMO_API GEarthworkSlopeBuilder {
   void PreSimple();
   void PostSimple(CBrepBody*& body);
   void HandleTransform(CBrepBody*& body);
+
+  // ---- Per-loop driver and skeleton hand-off (loop_driver.cpp) ----
   CBrepBody* GenBasicBody();
+  CBrepBody* BuildLoopBody(int loop);
+  bool PrepareLoop(int loop);
+  bool RunLoopSkeleton(int loop);
+  bool RunEngine(int loop);
+  void DestroyEngine();
+  CBrepBody* ReleaseLoopBodies();
+  void RepairLoop(int loop);
+  void GetCollinearInfo(int loop);
+  bool Init(int loop);
+  bool CreateTPolygons();
+  bool AddPolygons(int loop);
+  bool ExtractSkeleton(int loop);
+  void HandleCollinearCoedge(int loop);
+  // Steps of later stages, placeholders until they are built (loop_driver.cpp).
+  void CollectSmallConeInfo(int loop);
+  CBrepBody* HandleSpecialLoop(int loop);
+  CBrepBody* GenFinalBody();
+  void HandleBottomUpCoedgeMap(CBrepBody* const body);
+
+  // ---- Coedge connection and curve predicates (coedge_connection.cpp) ----
+  bool ConnectCoes(CCoedge* a, CCoedge* b);
+  bool ConnectCoes(CCoedge* a, CCoedge* b, bool byEnd);
+  bool ConnectCoesWithoutExt(CCoedge* a, CCoedge* b);
+  bool ConnectLoopWithoutExt(CLoop* loop);
+  bool PointOnCurve(CVec2<double> p, CCurve2d* c, double tol);
+  bool SameDirs(CCurve2d* c1, CCurve2d* c2);
+  bool SameDirs(CCurve3d* c1, CCurve3d* c2);
+  bool SameUpDirs(CCurve3d* c1, CCurve3d* c2);
+  void ShrinkFaceRange(CFace*& face);
+  void UpdateFaceRange(CFace*& face);
+  void UpdateEdgeCurve(CCoedgeEx*& coedge);
+
+  // ---- Polyhedron from the skeleton (polyhedron.cpp) ----
+  CBrepBody* GenBody();
+  CBrepBody* GenPolyhedron();
+  CFace* NewSlopeFace(ssFace* skeletonFace, const std::vector<CVec3<double>>& points);
+  // Steps of later stages, placeholders until they are built (polyhedron.cpp).
+  bool HealCollinearShell(CBrepBody*& body);
+  bool HandleArc(CBrepBody*& body, FaceToSsFaceMap& faceMap);
+  bool GenBottomAndTopCap(CBrepBody*& body);
+  bool HandleSmallCones(CBrepBody*& body);
+
+  // ---- Faces joined into the body (face_adding.cpp) ----
+  bool AddNewFaceToBody(CBrepBody*& body, CFace*& face, ssFace* skeletonFace);
 
   // ---- Release (builder_object.cpp) ----
   CBrepBody* ClearData();
@@ -255,7 +302,7 @@ class ORMO_API GEarthworkSlopeBuilder {
   std::vector<tLine*> m_tLines;                       // owned edge records of the current loop
   CCoord3<double> m_localFrame;                       // placement frame; identity until copied
   double m_minEdgeLength = DBL_MAX;                   // shortest curve of the current loop
-  std::vector<std::pair<int, int>> m_collinearInfos;  // joined neighbours of the current loop
+  std::vector<std::pair<int, int>> m_collinearInfos;  // stays empty: neighbours are joined directly
   double m_bottomZ = 0;                  // lowest elevation of the outline on the bottom
   double m_maxElevation = 0;             // highest elevation of the outline on the bottom
   double m_givenHeight = 0;              // the height as constructed

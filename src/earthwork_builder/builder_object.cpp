@@ -7,6 +7,7 @@
 #include "earthwork_builder/builder_internal.h"
 #include "ormo/frame.h"
 #include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/brep.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/polygon.h"
@@ -76,8 +77,11 @@ GEarthworkSlopeBuilder::GEarthworkSlopeBuilder(CCoord3<double> frame, CPolygon* 
 
 GEarthworkSlopeBuilder::~GEarthworkSlopeBuilder() {
   // ClearData has emptied the per-loop lists after every finished loop; a loop left by an
-  // exception still holds its records, and they go here.
+  // exception still holds its records, and they go here, after the engine they were given to.
+  delete m_skeleton;
+  m_skeleton = nullptr;
   ClearData();
+  for (CBrepBody*& body : m_loopBodies) ReleaseAndForget(body);
   ReleaseOwned();
 }
 

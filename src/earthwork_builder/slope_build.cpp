@@ -67,9 +67,6 @@ void GEarthworkSlopeBuilder::HandleTransform(CBrepBody*& body) {
   body->Transform(toWorld);
 }
 
-// The per-loop build comes with the polyhedron of slope faces; until then no loop has a body.
-CBrepBody* GEarthworkSlopeBuilder::GenBasicBody() { return nullptr; }
-
 // The map is read from the top polygon and the bottom-to-top map of a successful build; before
 // one (and until the final body is assembled, which no loop build reaches yet) there is none.
 COffsetCoedgeMap* GEarthworkSlopeBuilder::GetIndexMap() const { return nullptr; }

@@ -45,6 +45,58 @@ class GEarthworkSlopeBuilderTestAccess {
   GEarthworkSlopeBuilder::FaceToSsFaceMap& FaceMap() { return b.m_faceToSsFace; }
   GEarthworkSlopeBuilder::FaceToSsFaceMap& ConeFaceMap() { return b.m_coneFaceToSsFace; }
   CLoopEx*& Loop2d() { return b.m_loop2d; }
+  std::vector<CBrepBody*>& LoopBodies() { return b.m_loopBodies; }
+  CLoop*& CurrentLoop() { return b.m_curLoop; }
+  ssSkeleton* Engine() const { return b.m_skeleton; }
+  GEarthworkSlopeBuilder::EnErrorCode Error() const { return b.m_error; }
+  const std::vector<std::pair<int, int>>& CollinearInfos() const { return b.m_collinearInfos; }
+
+  // The input checks, preprocessing and working polygon of a simple build, as the creating
+  // method runs them; false when the checks refuse the input.
+  bool Prepare() {
+    if (!b.CheckValidation()) return false;
+    b.PreProccessing();
+    b.DetermineEWSType();
+    b.PreSimple();
+    return true;
+  }
+  // Loop `loop` of the working polygon made current, cleaned, cut into a ring and run through
+  // the skeleton, as the per-loop build does; false where that build would stop.
+  bool RunLoop(int loop) {
+    b.m_curLoop = b.m_workPolygon ? b.m_workPolygon->GetLoop(loop) : nullptr;
+    return b.PrepareLoop(loop) && b.RunLoopSkeleton(loop);
+  }
+  // The engine destroyed and the loop's records freed, as after each loop.
+  void EndLoop() {
+    b.DestroyEngine();
+    b.ClearData();
+  }
+
+  bool PrepareLoop(int loop) { return b.PrepareLoop(loop); }
+  CBrepBody* GenBasicBody() { return b.GenBasicBody(); }
+  CBrepBody* GenPolyhedron() { return b.GenPolyhedron(); }
+  CFace* NewSlopeFace(ssFace* face, const std::vector<CVec3<double>>& points) {
+    return b.NewSlopeFace(face, points);
+  }
+  void RepairLoop(int loop) { b.RepairLoop(loop); }
+  void GetCollinearInfo(int loop) { b.GetCollinearInfo(loop); }
+  bool Init(int loop) { return b.Init(loop); }
+  bool CreateTPolygons() { return b.CreateTPolygons(); }
+  bool AddNewFaceToBody(CBrepBody*& body, CFace*& face, ssFace* source) {
+    return b.AddNewFaceToBody(body, face, source);
+  }
+
+  bool ConnectCoes(CCoedge* a, CCoedge* c) { return b.ConnectCoes(a, c); }
+  bool ConnectCoes(CCoedge* a, CCoedge* c, bool byEnd) { return b.ConnectCoes(a, c, byEnd); }
+  bool ConnectCoesWithoutExt(CCoedge* a, CCoedge* c) { return b.ConnectCoesWithoutExt(a, c); }
+  bool ConnectLoopWithoutExt(CLoop* loop) { return b.ConnectLoopWithoutExt(loop); }
+  bool PointOnCurve(CVec2<double> p, CCurve2d* c, double tol) { return b.PointOnCurve(p, c, tol); }
+  bool SameDirs(CCurve2d* c1, CCurve2d* c2) { return b.SameDirs(c1, c2); }
+  bool SameDirs(CCurve3d* c1, CCurve3d* c2) { return b.SameDirs(c1, c2); }
+  bool SameUpDirs(CCurve3d* c1, CCurve3d* c2) { return b.SameUpDirs(c1, c2); }
+  void ShrinkFaceRange(CFace*& face) { b.ShrinkFaceRange(face); }
+  void UpdateFaceRange(CFace*& face) { b.UpdateFaceRange(face); }
+  void UpdateEdgeCurve(CCoedgeEx*& coedge) { b.UpdateEdgeCurve(coedge); }
 
  private:
   GEarthworkSlopeBuilder& b;

@@ -1,0 +1,230 @@
+// GEarthworkSlopeBuilder: the loop's body from the skeleton's faces. Each skeleton face becomes
+// one planar face on the slope plane of its record, its boundary chained into a polygon and
+// carried into the plane's (u, v); the faces are sewn into an open shell whose open edges are
+// the loop's bottom and top outlines.
+//
+// Slope planes. The first pair of a skeleton face is its input edge in the ring's direction.
+// CreateSlope rises to the left of that pair with gradient tan(angle), normal up; Init reversed
+// the loop, so the outer loop's ring runs clockwise and its faces rise outward, and the plane is
+// flipped (normal down and out of the loop's body). A hole's ring runs counter-clockwise: its
+// faces rise into the hole with the normal up, out of the hole's own body.
+
+#include <cfloat>
+#include <cmath>
+
+#include "earthwork_builder/builder_internal.h"
+#include "ormo/frame.h"
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/distance.h"
+#include "ormo/kernel/intersect.h"
+#include "ormo/kernel/line2d.h"
+#include "ormo/kernel/line3d.h"
+#include "ormo/kernel/plane.h"
+#include "ormo/kernel/polygon.h"
+
+namespace ormo {
+
+namespace {
+
+// A vertex the chaining can use: it has both wavefront edges, each with its record.
+bool HasEdgeRecords(const ssVertex* v) {
+  return v && v->leftEdge && v->rightEdge && v->leftEdge->source && v->rightEdge->source;
+}
+
+bool NextToVerticalFace(const ssVertex& v) {
+  const bool ownVertical =
+      !v.isNode && v.eventEdge && v.eventEdge->source && v.eventEdge->source->vertical;
+  return ownVertical || v.leftEdge->source->vertical || v.rightEdge->source->vertical;
+}
+
+// The tolerance with which the chain's last point meets vertex v of the pair (v, other).
+double ChainTolerance(const ssVertex& v, const ssVertex& other, double eventTolerance) {
+  double tol = v.isNode ? eventTolerance : 0.001;
+  // A vertical face's vertices may lean off the vertical by up to 0.0001 rad.
+  if (NextToVerticalFace(v))
+    tol = std::fmax(std::tan(0.0001) * (v.point3d - other.point3d).Length(), tol);
+  return tol;
+}
+
+// The (u, v) of each polygon point on the plane: along the horizontal of the plane's normal for
+// a slope plane (so a point keeps its plan offset from the edge), the nearest point for a
+// vertical plane. A point whose line misses the plane has no parameters.
+std::vector<bool> PlaneParameters(const CPlane& plane, bool vertical,
+                                  const std::vector<CVec3<double>>& points,
+                                  std::vector<CVec2<double>>& uvs) {
+  std::vector<bool> found(points.size(), false);
+  uvs.assign(points.size(), CVec2<double>());
+  const CVec3<double> m = plane.GetNormal();
+  CVec3<double> h{m.x, m.y, 0};
+  CVec3Normalize(h, DBL_EPSILON);
+  CSurfaceMindist nearest(&plane, true);
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    if (vertical) {
+      if (!nearest.SetQueryPoint(points[k])) continue;
+      uvs[k] = nearest.GetParam();
+      found[k] = true;
+      continue;
+    }
+    CLine3d line(points[k], h, CInterval<double>(-1e100, 1e100));
+    CCurvSurfIntersector intersector;
+    CCurvSurfInt* hits = nullptr;
+    intersector.Intersect(&line, &plane, &hits);
+    ScopeGuard clearHits([&hits] { CCurvSurfIntersector::ClearCurvSurfInt(hits); });
+    if (!hits) continue;
+    uvs[k] = {hits->u, hits->v};
+    found[k] = true;
+  }
+  return found;
+}
+
+}  // namespace
+
+bool ChainSkeletonFace(const ssFace& face, std::vector<CVec3<double>>& points) {
+  points.clear();
+  const std::vector<ssArc>& arcs = face.arcs;
+  const std::size_t n = arcs.size();
+  if (n == 0 || !arcs[0].first || !arcs[0].second) return false;
+
+  double shortest = DBL_MAX;
+  for (std::size_t i = 1; i < n; ++i) {
+    if (!arcs[i].first || !arcs[i].second) continue;
+    const double d = (arcs[i].first->point3d - arcs[i].second->point3d).Length();
+    if (d >= 1e-6 && d < shortest) shortest = d;
+  }
+  const double tol = std::fmax(g_DistEpsilon, 0.002 * shortest);
+
+  std::vector<bool> used(n, false);
+  points.push_back(arcs[0].first->point3d);
+  points.push_back(arcs[0].second->point3d);
+  used[0] = true;
+  const double eps2 = g_DistEpsilon * g_DistEpsilon;
+  for (std::size_t passes = 1;; ++passes) {
+    if ((points.front() - points.back()).SquareLength() <= eps2) return true;
+    for (std::size_t i = 1; i < n; ++i) {
+      if (used[i]) continue;
+      const ssVertex* u = arcs[i].first;
+      const ssVertex* v = arcs[i].second;
+      if (!HasEdgeRecords(u) || !HasEdgeRecords(v)) continue;
+      const CVec3<double> last = points.back();
+      if (CVec3IsEqual(last, u->point3d, ChainTolerance(*u, *v, tol))) {
+        points.push_back(v->point3d);
+      } else if (CVec3IsEqual(last, v->point3d, ChainTolerance(*v, *u, tol))) {
+        points.push_back(u->point3d);
+      } else {
+        continue;
+      }
+      used[i] = true;
+      break;
+    }
+    if (passes > n + 2) {
+      points.clear();
+      return false;
+    }
+  }
+}
+
+CBrepBody* GEarthworkSlopeBuilder::GenBody() {
+  CBrepBody* body = GenPolyhedron();
+  if (!body) return nullptr;
+  ScopeGuard releaseBody([&body] { ReleaseAndForget(body); });
+  if (!HealCollinearShell(body)) return nullptr;
+  if (!HandleArc(body, m_faceToSsFace)) return nullptr;
+  if (!GenBottomAndTopCap(body)) ReleaseAndForget(body);
+  if (!HandleSmallCones(body)) return nullptr;
+  releaseBody.Dismiss();
+  return body;
+}
+
+CBrepBody* GEarthworkSlopeBuilder::GenPolyhedron() {
+  if (!m_skeleton) return nullptr;
+  CBrepBody* body = new CBrepBody();
+  ScopeGuard releaseBody([&body] { ReleaseAndForget(body); });
+  std::vector<CVec3<double>> points;
+  for (ssFace* skeletonFace : m_skeleton->m_faces) {
+    if (!skeletonFace) continue;
+    // A face without its record, or one that does not chain, cannot be placed.
+    if (!skeletonFace->source || !ChainSkeletonFace(*skeletonFace, points)) {
+      m_error = kPolyhedronChain;
+      return nullptr;
+    }
+    CFace* face = NewSlopeFace(skeletonFace, points);
+    if (!face) continue;
+    AddNewFaceToBody(body, face, skeletonFace);
+    m_faceToSsFace.Set(face, skeletonFace);
+  }
+  body->SetIsShell(true);
+  body->CalDisEpsilon();
+  if (body->DistEpsilon() > 1.0 || !body->IsStrictlyValid(nullptr)) return nullptr;
+  releaseBody.Dismiss();
+  return body;
+}
+
+// The planar face of one chained skeleton face, or null when nothing of it is left in the
+// plane's parameters (a face collapsed to a point or a line).
+CFace* GEarthworkSlopeBuilder::NewSlopeFace(ssFace* skeletonFace,
+                                            const std::vector<CVec3<double>>& points) {
+  const tLine& record = *skeletonFace->source;
+  CVec3<double> a = skeletonFace->arcs[0].first->point3d;
+  CVec3<double> b = skeletonFace->arcs[0].second->point3d;
+  // The input edge did not survive the engine's clean-up: its segment still lies at z = 0.
+  const bool onBottom =
+      DoubleIsEqual(a.z, 0.0, g_DistEpsilon) && DoubleIsEqual(b.z, 0.0, g_DistEpsilon);
+  if (!onBottom && record.segment) {
+    const CVec2<double> s = record.segment->StartPoint();
+    const CVec2<double> e = record.segment->EndPoint();
+    a = {s.x, s.y, 0};
+    b = {e.x, e.y, 0};
+  }
+
+  CPlane* plane = new CPlane();
+  ScopeGuard releasePlane([&plane] { ReleaseObject(plane); });
+  const int sense = m_curLoop ? m_curLoop->ClockSign() : 1;
+  if (!record.vertical) {
+    if (!plane->CreateSlope(a, b, std::tan(record.angle))) return nullptr;
+    if (sense != 1) plane->Flip();
+  } else {
+    const CVec3<double> d = b - a;
+    CVec2<double> n = sense == 1 ? CVec2<double>{d.y, -d.x} : CVec2<double>{-d.y, d.x};
+    CVec2Normalize(n, DBL_EPSILON);
+    if (!plane->Create(a, {n.x, n.y, 0})) return nullptr;
+  }
+
+  std::vector<CVec2<double>> uvs;
+  const std::vector<bool> placed = PlaneParameters(*plane, record.vertical, points, uvs);
+  CLoopEx* loop = new CLoopEx();
+  ScopeGuard releaseLoop([&loop] { ReleaseObject(loop); });
+  const double eps = g_DistEpsilon;
+  for (std::size_t k = 0; k + 1 < points.size(); ++k) {
+    if ((points[k] - points[k + 1]).SquareLength() <= eps * eps) continue;
+    if (!placed[k] || !placed[k + 1]) continue;
+    if ((uvs[k] - uvs[k + 1]).Length() < 2 * eps) continue;
+    loop->AddCurve(new CLine2d(uvs[k], uvs[k + 1]), -1, true, false);
+  }
+  if (loop->CoedgeCount() == 0) return nullptr;
+  loop->Repair(eps);
+  if (loop->ClockSign() == -1) loop->Reverse();
+
+  CFace* face = new CFace(plane, false);
+  plane = nullptr;
+  ScopeGuard releaseFace([&face] { ReleaseObject(face); });
+  face->SetSameDir(true);
+  face->AddLoop(loop, true);
+  loop = nullptr;
+  ShrinkFaceRange(face);
+  releaseFace.Dismiss();
+  return face;
+}
+
+// Open edges left by collinear skeleton edges are healed with their own stage.
+bool GEarthworkSlopeBuilder::HealCollinearShell(CBrepBody*&) { return true; }
+
+// Arc facets become cone faces with their own stage.
+bool GEarthworkSlopeBuilder::HandleArc(CBrepBody*&, FaceToSsFaceMap&) { return true; }
+
+// The caps come with their own stage; until then no loop body is closed.
+bool GEarthworkSlopeBuilder::GenBottomAndTopCap(CBrepBody*&) { return false; }
+
+// Small cones are united or subtracted with their own stage.
+bool GEarthworkSlopeBuilder::HandleSmallCones(CBrepBody*&) { return true; }
+
+}  // namespace ormo
