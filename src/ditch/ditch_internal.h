@@ -868,6 +868,15 @@ struct ProfileCurve {
 // no further from perpendicular to the segment); another edge gives up to two, each dropped
 // when a station is near it.
 void GatherCrossingRecords(const GatheringContext& context, DitchSectionRow& list);
+// Appends r with the entry of its top mid-point m unless a station is near m.
+void AddRecordUnlessNear(SectionPointBuckets& buckets, DitchSectionRow& list,
+                         const DitchSectionRecord& r);
+// The rule of a straight edge's record r: appended when no station is near its top mid-point
+// m; otherwise it takes the place of the record there when that one lies higher, unless both
+// are at one height within 0.1 and r's cross axis is further from perpendicular to the
+// segment (larger |cos| against u) than the old one's.
+void AddCrossingRecord(SectionPointBuckets& buckets, DitchSectionRow& list,
+                       const DitchSectionRecord& r, const CVec2<double>& u);
 // The records of c's first two crossings of P0 (intersector tolerance `tolerance`), appended
 // to out; false when c does not meet P0. A crossing that makes no record adds nothing.
 bool BuildCrossingRecords(const CrossingContext& context, const CPlane& centre, const CCurve3d& c,
@@ -885,7 +894,7 @@ bool MakeCrossingRecord(const CrossingContext& context, DitchSectionRecord& r, d
 void CollectProfileCurves(const ProfileContext& context, std::vector<ProfileCurve>& out);
 // The number of segments a profile curve is sampled in: 1 for a straight curve, else
 // ceil(chord / sampleStep); -1 (no samples) for a sampleStep that is not positive and finite,
-// a chord of 0 or a count beyond the int range.
+// a chord within g_DistEpsilon of 0 (a closed curve) or a count beyond the int range.
 int ProfileSegmentCount(const CCurve3d& c, double sampleStep);
 // Appends a record at every sample of every profile curve that has no station near it: the
 // section across the ground in the plane through the sample perpendicular to the profile,

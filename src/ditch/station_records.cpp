@@ -96,44 +96,6 @@ std::vector<double> CrossingParameters(const CCurve3d& c, const CSurface& surfac
   return params;
 }
 
-// Appends the entry of r's top mid-point m and r unless a station is near m.
-void AppendUnlessNear(SectionPointBuckets& buckets, DitchSectionRow& list,
-                      const DitchSectionRecord& r) {
-  const CVec2<double> m = Plan(RecordTopMidpoint(r));
-  const int64_t key = buckets.Key(m);
-  int nearest = -1;
-  if (!buckets.Usable() || FindPointsNearInBuckets(buckets, key, m, nearest)) return;
-  buckets.Insert(key, SectionBucketEntry{static_cast<int>(list.size()), m.x, m.y});
-  list.push_back(r);
-}
-
-// The straight-edge rule: r takes the place of the record near its top mid-point when that
-// one lies higher, unless both are at one height within 0.1 and r's cross axis is further from
-// perpendicular to the segment than the old one's.
-void AppendOrReplaceLower(SectionPointBuckets& buckets, DitchSectionRow& list,
-                          const DitchSectionRecord& r, const CVec2<double>& u) {
-  if (!buckets.Usable()) return;
-  const CVec3<double> m3 = RecordTopMidpoint(r);
-  const CVec2<double> m = Plan(m3);
-  int nearest = -1;
-  if (FindPointsNearInBuckets(buckets, buckets.Key(m), m, nearest)) {
-    SectionBucketEntry entry;
-    if (!FindFirstPointNearInBuckets(buckets, m, entry)) return;
-    const CVec2<double> at{entry.x, entry.y};
-    auto old = FindSectionAtPoint(list.begin(), list.end(), at);
-    if (old == list.end() || !(old->frame.origin.z > m3.z)) return;
-    const bool sameHeight = DoubleIsEqual(std::fabs(old->frame.origin.z - m3.z), 0.0, 0.1);
-    if (sameHeight && std::fabs(CVec2CosAngle(Plan(r.frame.X), u)) >
-                          std::fabs(CVec2CosAngle(Plan(old->frame.X), u)))
-      return;
-    EraseBucketEntry(buckets, entry.index, at);
-    list.erase(old);
-    if (FindPointsNearInBuckets(buckets, buckets.Key(m), m, nearest)) return;
-  }
-  buckets.Insert(buckets.Key(m), SectionBucketEntry{static_cast<int>(list.size()), m.x, m.y});
-  list.push_back(r);
-}
-
 // The cross direction of the ground's section at one sample: the chords of the section edges
 // between the two side planes at lo and hi (made symmetric about the centre line when they lie
 // on both sides of it), each turned to the left of the trench, summed. Zero when no edge of the
@@ -389,6 +351,40 @@ bool MakeCrossingRecord(const CrossingContext& context, DitchSectionRecord& r, d
   return true;
 }
 
+void AddRecordUnlessNear(SectionPointBuckets& buckets, DitchSectionRow& list,
+                      const DitchSectionRecord& r) {
+  const CVec2<double> m = Plan(RecordTopMidpoint(r));
+  const int64_t key = buckets.Key(m);
+  int nearest = -1;
+  if (!buckets.Usable() || FindPointsNearInBuckets(buckets, key, m, nearest)) return;
+  buckets.Insert(key, SectionBucketEntry{static_cast<int>(list.size()), m.x, m.y});
+  list.push_back(r);
+}
+
+void AddCrossingRecord(SectionPointBuckets& buckets, DitchSectionRow& list,
+                          const DitchSectionRecord& r, const CVec2<double>& u) {
+  if (!buckets.Usable()) return;
+  const CVec3<double> m3 = RecordTopMidpoint(r);
+  const CVec2<double> m = Plan(m3);
+  int nearest = -1;
+  if (FindPointsNearInBuckets(buckets, buckets.Key(m), m, nearest)) {
+    SectionBucketEntry entry;
+    if (!FindFirstPointNearInBuckets(buckets, m, entry)) return;
+    const CVec2<double> at{entry.x, entry.y};
+    auto old = FindSectionAtPoint(list.begin(), list.end(), at);
+    if (old == list.end() || !(old->frame.origin.z > m3.z)) return;
+    const bool sameHeight = DoubleIsEqual(std::fabs(old->frame.origin.z - m3.z), 0.0, 0.1);
+    if (sameHeight && std::fabs(CVec2CosAngle(Plan(r.frame.X), u)) >
+                          std::fabs(CVec2CosAngle(Plan(old->frame.X), u)))
+      return;
+    EraseBucketEntry(buckets, entry.index, at);
+    list.erase(old);
+    if (FindPointsNearInBuckets(buckets, buckets.Key(m), m, nearest)) return;
+  }
+  buckets.Insert(buckets.Key(m), SectionBucketEntry{static_cast<int>(list.size()), m.x, m.y});
+  list.push_back(r);
+}
+
 bool BuildCrossingRecords(const CrossingContext& context, const CPlane& centre, const CCurve3d& c,
                           const CSurface* s0, const CSurface* s1, DitchSectionRow& out) {
   const std::vector<double> params = CrossingParameters(c, centre, context.tolerance, false);
@@ -420,9 +416,9 @@ void GatherCrossingRecords(const GatheringContext& context, DitchSectionRow& lis
     DitchSectionRow tmp;
     if (!BuildCrossingRecords(context.crossing, *context.centre, *c, s0, s1, tmp)) continue;
     if (c->Type() == kCurve3dLine) {
-      if (!tmp.empty()) AppendOrReplaceLower(*context.buckets, list, tmp.front(), axis.u);
+      if (!tmp.empty()) AddCrossingRecord(*context.buckets, list, tmp.front(), axis.u);
     } else {
-      for (const DitchSectionRecord& r : tmp) AppendUnlessNear(*context.buckets, list, r);
+      for (const DitchSectionRecord& r : tmp) AddRecordUnlessNear(*context.buckets, list, r);
     }
   }
 }
@@ -462,7 +458,8 @@ void CollectProfileCurves(const ProfileContext& context, std::vector<ProfileCurv
 int ProfileSegmentCount(const CCurve3d& c, double sampleStep) {
   if (IsStraightCurve(c)) return 1;
   const double chord = (c.EndPoint() - c.StartPoint()).Length();
-  if (!(std::isfinite(sampleStep) && sampleStep > 0) || !(chord > 0)) return -1;
+  // A closed curve's ends meet: its chord is 0 up to rounding.
+  if (!(std::isfinite(sampleStep) && sampleStep > 0) || !(chord > g_DistEpsilon)) return -1;
   const double count = std::ceil(chord / sampleStep);
   if (!(count <= INT_MAX)) return -1;
   return static_cast<int>(count);
