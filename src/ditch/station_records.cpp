@@ -78,8 +78,8 @@ bool SetWorldCorners(DitchSectionRecord& r, const CVec3<double> (&points)[4]) {
 // The curve parameters of the first two crossings of c with surface, at the given intersector
 // tolerance (0: the intersector's default); kind0Only keeps the entries of kind 0 alone and
 // every one of them.
-std::vector<double> CrossingParameters(const CCurve3d& c, const CSurface& surface,
-                                       double tolerance, bool kind0Only) {
+std::vector<double> CrossingParameters(const CCurve3d& c, const CSurface& surface, double tolerance,
+                                       bool kind0Only) {
   CCurvSurfIntersector intersector;
   if (tolerance > 0) intersector.SetDistEpsilon(tolerance);
   CCurvSurfInt* hits = nullptr;
@@ -212,9 +212,10 @@ bool MakeStationRecord(const GatheringContext& g, const CVec3<double>& p, const 
   widths.Widen(c2);
   const double h = widths.Top(), hb = widths.Bottom();
   const CVec3<double> U = axis.U(), Z = made.frame.Z, down{0, 0, g.crossing.depth};
-  const CVec3<double> points[4] = {
-      IntersectLinePlane(p + n * h, U, p, Z), IntersectLinePlane(p - n * h, U, p, Z),
-      IntersectLinePlane(p - n * hb - down, U, p, Z), IntersectLinePlane(p + n * hb - down, U, p, Z)};
+  const CVec3<double> points[4] = {IntersectLinePlane(p + n * h, U, p, Z),
+                                   IntersectLinePlane(p - n * h, U, p, Z),
+                                   IntersectLinePlane(p - n * hb - down, U, p, Z),
+                                   IntersectLinePlane(p + n * hb - down, U, p, Z)};
   if (!IsFinite(made.frame) || !SetWorldCorners(made, points)) return false;
   r = made;
   return true;
@@ -314,8 +315,7 @@ bool MakeCrossingRecord(const CrossingContext& context, DitchSectionRecord& r, d
   // The cross direction: the tangent of a curved edge unless it runs along the trench in plan.
   CVec2<double> planT{T.x, T.y};
   CVec2Normalize(planT, DBL_EPSILON);
-  const bool tangentAlong =
-      DoubleIsEqual(std::fabs(planT * context.axis.u), 1.0, g_DistEpsilon);
+  const bool tangentAlong = DoubleIsEqual(std::fabs(planT * context.axis.u), 1.0, g_DistEpsilon);
   const CVec3<double> X0 = (c.Type() != kCurve3dLine && !tangentAlong) ? T : dc;
 
   // The more nearly horizontal along-trench direction (g0 on a tie; g1 when there is no face 0).
@@ -342,8 +342,7 @@ bool MakeCrossingRecord(const CrossingContext& context, DitchSectionRecord& r, d
   const CVec3<double> depth = Y * context.depth;
   const CVec3<double> points[4] = {P + X0 * h, P - X0 * h, P - X0 * hb - depth,
                                    P + X0 * hb - depth};
-  if (!IsFinite(made.frame) || made.frame.X.SquareLength() == 0.0 ||
-      !SetWorldCorners(made, points))
+  if (!IsFinite(made.frame) || made.frame.X.SquareLength() == 0.0 || !SetWorldCorners(made, points))
     return false;
   made.curveStart = a;
   made.curveEnd = b;
@@ -352,7 +351,7 @@ bool MakeCrossingRecord(const CrossingContext& context, DitchSectionRecord& r, d
 }
 
 void AddRecordUnlessNear(SectionPointBuckets& buckets, DitchSectionRow& list,
-                      const DitchSectionRecord& r) {
+                         const DitchSectionRecord& r) {
   const CVec2<double> m = Plan(RecordTopMidpoint(r));
   const int64_t key = buckets.Key(m);
   int nearest = -1;
@@ -362,7 +361,7 @@ void AddRecordUnlessNear(SectionPointBuckets& buckets, DitchSectionRow& list,
 }
 
 void AddCrossingRecord(SectionPointBuckets& buckets, DitchSectionRow& list,
-                          const DitchSectionRecord& r, const CVec2<double>& u) {
+                       const DitchSectionRecord& r, const CVec2<double>& u) {
   if (!buckets.Usable()) return;
   const CVec3<double> m3 = RecordTopMidpoint(r);
   const CVec2<double> m = Plan(m3);
@@ -465,8 +464,8 @@ int ProfileSegmentCount(const CCurve3d& c, double sampleStep) {
   return static_cast<int>(count);
 }
 
-void GatherStationRecords(const GatheringContext& context, const std::vector<ProfileCurve>& profiles,
-                          DitchSectionRow& list) {
+void GatherStationRecords(const GatheringContext& context,
+                          const std::vector<ProfileCurve>& profiles, DitchSectionRow& list) {
   SectionPointBuckets& buckets = *context.buckets;
   if (!buckets.Usable()) return;
   for (const ProfileCurve& profile : profiles) {

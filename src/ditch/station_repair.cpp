@@ -21,8 +21,8 @@ constexpr double kTwistDefect = 0.15;
 // is not a number sorts last, so that the ordering stays strict.
 double StationKey(const StationContext& context, const DitchSectionRecord& r) {
   const CVec3<double> k0 = r.Corner(0), k1 = r.Corner(1);
-  const double key = (k0.x + k1.x - context.start.x) * context.u.x +
-                     (k0.y + k1.y - context.start.y) * context.u.y;
+  const double key =
+      (k0.x + k1.x - context.start.x) * context.u.x + (k0.y + k1.y - context.start.y) * context.u.y;
   return std::isnan(key) ? std::numeric_limits<double>::infinity() : key;
 }
 
@@ -72,9 +72,10 @@ bool RecordStationLess(const StationContext& context, const DitchSectionRecord& 
 }
 
 void SortRecordsByStation(DitchSectionRow& list, const StationContext& context) {
-  std::sort(list.begin(), list.end(), [&](const DitchSectionRecord& a, const DitchSectionRecord& b) {
-    return RecordStationLess(context, a, b);
-  });
+  std::sort(list.begin(), list.end(),
+            [&](const DitchSectionRecord& a, const DitchSectionRecord& b) {
+              return RecordStationLess(context, a, b);
+            });
 }
 
 void AlignRecordToNeighbour(const RegularRecordContext& context, DitchSectionRecord& r,
@@ -157,8 +158,8 @@ double VertexAngle(const CVec3<double>& a, const CVec3<double>& b, const CVec3<d
 
 double QuadAngleDefect(const DitchSectionRecord& p, const DitchSectionRecord& q) {
   const CVec3<double> P0 = p.Corner(0), P1 = p.Corner(1), Q1 = q.Corner(1), Q0 = q.Corner(0);
-  const double sum = VertexAngle(P0, P1, Q1) + VertexAngle(P1, Q1, Q0) +
-                     VertexAngle(Q1, Q0, P0) + VertexAngle(Q0, P0, P1);
+  const double sum = VertexAngle(P0, P1, Q1) + VertexAngle(P1, Q1, Q0) + VertexAngle(Q1, Q0, P0) +
+                     VertexAngle(Q0, P0, P1);
   return std::fabs(sum - kTwoPi);
 }
 

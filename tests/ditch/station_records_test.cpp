@@ -28,8 +28,8 @@ constexpr double kTolerance = 0.0001;  // stations closer than 0.01 in plan are 
 // The main road's crossing context: 3000 wide at the top, 1000 at the bottom, 1000 deep, along x.
 CrossingContext RoadCrossing() {
   const MainRoad road;
-  return {road.TopWidth(), road.depth, road.topMargin, road.bottomMargin, road.tolerance,
-          {road.start, {1, 0}}};
+  return {road.TopWidth(),   road.depth,     road.topMargin,
+          road.bottomMargin, road.tolerance, {road.start, {1, 0}}};
 }
 
 const CPlane kFlat{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1e6, 1e6}, {-1e6, 1e6}};
@@ -132,7 +132,8 @@ TEST_P(CrossingRecord, OnFlatGroundIsTheTrapezoidAlongTheEdge) {
   const CrossingCase& c = GetParam();
   const double a = c.degrees * kPi / 180;
   const CVec3<double> d{std::cos(a), std::sin(a), 0};
-  CVec3<double> p = CVec3<double>{5000, 0, 0} - d * 2000.0, q = CVec3<double>{5000, 0, 0} + d * 2000.0;
+  CVec3<double> p = CVec3<double>{5000, 0, 0} - d * 2000.0,
+                q = CVec3<double>{5000, 0, 0} + d * 2000.0;
   if (c.reversed) std::swap(p, q);
   const CLine3d edge(p, q);
   const double t = edge.GetNearestT({5000, 0, 0}, 1e-9);
@@ -152,21 +153,23 @@ TEST_P(CrossingRecord, OnFlatGroundIsTheTrapezoidAlongTheEdge) {
   EXPECT_EQ(r.curveEnd, q);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CrossingRecord,
-    ::testing::Values(CrossingCase{"RightAngle", 90, false}, CrossingCase{"RightAngleReversed", 90, true},
-                      CrossingCase{"Sixty", 60, false}, CrossingCase{"SixtyReversed", 60, true},
-                      CrossingCase{"HundredTwenty", 120, false}),
-    [](const ::testing::TestParamInfo<CrossingCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, CrossingRecord,
+                         ::testing::Values(CrossingCase{"RightAngle", 90, false},
+                                           CrossingCase{"RightAngleReversed", 90, true},
+                                           CrossingCase{"Sixty", 60, false},
+                                           CrossingCase{"SixtyReversed", 60, true},
+                                           CrossingCase{"HundredTwenty", 120, false}),
+                         [](const ::testing::TestParamInfo<CrossingCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // An edge rising across the ditch: the widths are horizontal widths, so those along the edge grow
 // by 1 / cos of its rise; the bottom lies depth below along the faces' mean normal.
 TEST(CrossingRecords, ARisingEdgeGivesHorizontalWidths) {
   const double rise = 0.3;  // radians
   const CVec3<double> d{0, std::cos(rise), std::sin(rise)};
-  const CLine3d edge(CVec3<double>{5000, 0, 0} - d * 2000.0, CVec3<double>{5000, 0, 0} + d * 2000.0);
+  const CLine3d edge(CVec3<double>{5000, 0, 0} - d * 2000.0,
+                     CVec3<double>{5000, 0, 0} + d * 2000.0);
   const CPlane slope({0, 0, 0}, {1, 0, 0}, d, {-1e6, 1e6}, {-1e6, 1e6});
   DitchSectionRecord r;
   ASSERT_TRUE(MakeCrossingRecord(RoadCrossing(), r, 2000, edge, &slope, &slope));
@@ -280,8 +283,8 @@ TEST(CrossingAtAStation, ASlantedOldRecordGivesWayToASquarerOne) {
     const double a = 60 * kPi / 180, b = newAngle * kPi / 180;
     AddCrossingRecord(buckets, list, test::VerticalSection({0, 0, 0}, {std::cos(a), std::sin(a)}),
                       {1, 0});
-    AddCrossingRecord(buckets, list, test::VerticalSection({0, 0, -0.05}, {std::cos(b), std::sin(b)}),
-                      {1, 0});
+    AddCrossingRecord(buckets, list,
+                      test::VerticalSection({0, 0, -0.05}, {std::cos(b), std::sin(b)}), {1, 0});
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].frame.origin.z, -0.05);
   }
@@ -456,20 +459,21 @@ TEST_P(ProfileSegments, FollowTheChordAndTheStep) {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProfileSegments,
-    ::testing::Values(SegmentCase{"Straight", true, 25, 10, 1},
-                      SegmentCase{"StraightWithoutStep", true, 25, 0, 1},
-                      SegmentCase{"Curved", false, 25, 10, 3},
-                      SegmentCase{"CurvedExact", false, 30, 10, 3},
-                      SegmentCase{"CurvedShort", false, 5, 10, 1},
-                      SegmentCase{"ZeroStep", false, 25, 0, -1},
-                      SegmentCase{"NegativeStep", false, 25, -10, -1},
-                      SegmentCase{"NaNStep", false, 25, kNaN, -1},
-                      SegmentCase{"InfiniteStep", false, 25, kInf, -1},
-                      SegmentCase{"TinyStep", false, 25, 1e-300, -1},
-                      SegmentCase{"ClosedCurve", false, 0, 10, -1}),
-    [](const ::testing::TestParamInfo<SegmentCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileSegments,
+                         ::testing::Values(SegmentCase{"Straight", true, 25, 10, 1},
+                                           SegmentCase{"StraightWithoutStep", true, 25, 0, 1},
+                                           SegmentCase{"Curved", false, 25, 10, 3},
+                                           SegmentCase{"CurvedExact", false, 30, 10, 3},
+                                           SegmentCase{"CurvedShort", false, 5, 10, 1},
+                                           SegmentCase{"ZeroStep", false, 25, 0, -1},
+                                           SegmentCase{"NegativeStep", false, 25, -10, -1},
+                                           SegmentCase{"NaNStep", false, 25, kNaN, -1},
+                                           SegmentCase{"InfiniteStep", false, 25, kInf, -1},
+                                           SegmentCase{"TinyStep", false, 25, 1e-300, -1},
+                                           SegmentCase{"ClosedCurve", false, 0, 10, -1}),
+                         [](const ::testing::TestParamInfo<SegmentCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The strip's flat ground and a profile curve along the centre line: a straight curve gives its
 // two ends, both fixed; each record is the nominal vertical trapezoid across the ditch.
@@ -500,8 +504,8 @@ TEST(GatherStationRecords, ACurvedProfileIsSampledByTheStep) {
   const bool fixed[4] = {true, false, false, true};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(list[i].fixed, fixed[i]) << i;
-    ExpectNear(list[i].frame.origin, arc->GetPoint(arc->StartT() + i * (arc->EndT() - arc->StartT()) / 3),
-               1e-9);
+    ExpectNear(list[i].frame.origin,
+               arc->GetPoint(arc->StartT() + i * (arc->EndT() - arc->StartT()) / 3), 1e-9);
     ExpectCorners(list[i], kNominal, 1e-9);
   }
   // The step cannot sample the curve: no record.

@@ -284,8 +284,8 @@ TEST(TwistedRecords, ASectionTurnedOverIsReplaced) {
     DitchSectionRow list = {Across(0, 0, 0, {0, 1}, true), Across(1000, 0, 0, {0, 1}, true),
                             Across(2000, 0, 0, {0, 1}, true)};
     list[turned] = Across(turned * 1000.0, 0, 0, {0, -1}, true);
-    const double defect = turned == 0 ? QuadAngleDefect(list[0], list[1])
-                                      : QuadAngleDefect(list[2], list[1]);
+    const double defect =
+        turned == 0 ? QuadAngleDefect(list[0], list[1]) : QuadAngleDefect(list[2], list[1]);
     EXPECT_GT(defect, 1.0);
     RegularizeTwistedRecords(kRoad, list);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(list[k].regular, k == turned) << k;
@@ -314,13 +314,12 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TwistDecision,
-    ::testing::Values(TwistCase{"BothBelow", 0.1, 0.1, -1}, TwistCase{"FirstAbove", 0.2, 0.1, 0},
-                      TwistCase{"FirstAtThreshold", 0.15, 0.1, 1},
-                      TwistCase{"BothAbove", 0.2, 0.2, 1}, TwistCase{"BothAtThreshold", 0.15, 0.15, 1},
-                      TwistCase{"SecondAbove", 0.1, 0.2, 2},
-                      TwistCase{"SecondAtThreshold", 0.1, 0.15, 1},
-                      TwistCase{"FirstNaN", kNaN, 0.2, -1}, TwistCase{"SecondNaN", 0.1, kNaN, -1},
-                      TwistCase{"FirstAboveSecondNaN", 0.2, kNaN, 1}),
+    ::testing::Values(
+        TwistCase{"BothBelow", 0.1, 0.1, -1}, TwistCase{"FirstAbove", 0.2, 0.1, 0},
+        TwistCase{"FirstAtThreshold", 0.15, 0.1, 1}, TwistCase{"BothAbove", 0.2, 0.2, 1},
+        TwistCase{"BothAtThreshold", 0.15, 0.15, 1}, TwistCase{"SecondAbove", 0.1, 0.2, 2},
+        TwistCase{"SecondAtThreshold", 0.1, 0.15, 1}, TwistCase{"FirstNaN", kNaN, 0.2, -1},
+        TwistCase{"SecondNaN", 0.1, kNaN, -1}, TwistCase{"FirstAboveSecondNaN", 0.2, kNaN, 1}),
     [](const ::testing::TestParamInfo<TwistCase>& info) { return std::string(info.param.name); });
 
 // A section whose two top corners coincide has no corner angles: its defect is NaN and nothing
