@@ -899,8 +899,8 @@ int ProfileSegmentCount(const CCurve3d& c, double sampleStep);
 // Appends a record at every sample of every profile curve that has no station near it: the
 // section across the ground in the plane through the sample perpendicular to the profile,
 // its cross axis the summed chords of the ground's section edges between the side planes.
-void GatherStationRecords(const GatheringContext& context, const std::vector<ProfileCurve>& profiles,
-                          DitchSectionRow& list);
+void GatherStationRecords(const GatheringContext& context,
+                          const std::vector<ProfileCurve>& profiles, DitchSectionRow& list);
 
 // p + s d with s = normal . (q - p) / (d . normal); the NaN point for a line parallel to the
 // plane.
