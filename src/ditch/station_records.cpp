@@ -469,8 +469,10 @@ void GatherStationRecords(const GatheringContext& context,
   SectionPointBuckets& buckets = *context.buckets;
   if (!buckets.Usable()) return;
   for (const ProfileCurve& profile : profiles) {
+    if (!profile.curve || !profile.surface) continue;
     const CCurve3d& c = *profile.curve;
     const int nseg = ProfileSegmentCount(c, context.sampleStep);
+    if (nseg < 0) continue;
     const double t0 = c.StartT(), t1 = c.EndT();
     const double step = (t1 - t0) / nseg;
     for (int i = 0; i <= nseg; ++i) {

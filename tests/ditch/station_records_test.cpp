@@ -492,6 +492,11 @@ TEST(GatherStationRecords, AStraightProfileGivesItsTwoEndsFixed) {
     EXPECT_EQ(r.curveStart, line->StartPoint());
     EXPECT_EQ(r.curveEnd, line->EndPoint());
   }
+  // A profile without its ground surface is left out.
+  Gathering again(test::GridGround({0, 10000}, {-1500, 1500}));
+  DitchSectionRow none;
+  GatherStationRecords(again.Context(), {{line.get(), nullptr}}, none);
+  EXPECT_TRUE(none.empty());
 }
 
 // A curved profile of chord 25 with a step of 10: three segments, four samples, the ends fixed.
