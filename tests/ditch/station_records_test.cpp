@@ -536,6 +536,19 @@ TEST(GatherStationRecords, ASampleNearAnEarlierStationIsSkipped) {
   EXPECT_TRUE(list.empty());
 }
 
+// A profile handed over with a vertical surface: the section plane is horizontal, the corners
+// cannot slide along the segment onto it (the unset point) and no record is made.
+TEST(GatherStationRecords, NoRecordWhoseCornersCannotBePlaced) {
+  Gathering g(test::GridGround({0, 10000}, {-1500, 1500}));
+  Owned<CCurve3d> line(ProfileCurveOf(true, 8000, 1000));
+  const CPlane wall({0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1e6, 1e6}, {-1e6, 1e6});
+  DitchSectionRow list;
+  GatherStationRecords(g.Context(), {{line.get(), &wall}}, list);
+  EXPECT_TRUE(list.empty());
+  // The samples' stations are taken all the same.
+  EXPECT_EQ(g.Buckets().NearEntries(g.Buckets().Key({1000, 0}), {1000, 0}).size(), 1u);
+}
+
 // The crest ground: the rulings across the ditch give records tilted with the cylinder, and the
 // profile arcs give records at their inner samples (their ends are taken by the rulings).
 TEST(GatherStationRecords, OnACrestTheSectionsFollowTheGround) {
