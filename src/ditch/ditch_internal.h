@@ -858,4 +858,184 @@ CBody* BuildOffsetStageBridge(CPolygon* pa, double ta, CPolygon* pb, double tb,
                               const COffsetCoedgeMap* map, const CSurface& surface, double distance,
                               const FaceNormals& normals, OffsetMode mode);
 
+// ---------------------------------------------------------------------------------------------
+// Station records (station_records.cpp: records from ground edges and profile curves;
+// station_repair.cpp: the passes that put a record list in order)
+//
+// The station-record ditch describes its trench by a list of section records placed along the
+// centre segment: where an edge of the clipped ground crosses the vertical centre plane P0
+// (normal n) and at samples along the ground's profile curves in P0. For a point p, lat(p) is
+// its signed plan offset from the centre line through start (along n) and sta(p) its station
+// (along u); its foot is its plan projection onto the centre line, at its own height. The top
+// mid-point of a record is the midpoint of its world corners 0 and 1.
+
+// The centre line: start and the unit plan direction u.
+struct StationContext {
+  CVec2<double> start;
+  CVec2<double> u;
+
+  CVec3<double> N() const { return {-u.y, u.x, 0}; }
+  CVec3<double> U() const { return {u.x, u.y, 0}; }
+  double Lateral(const CVec3<double>& p) const;
+  double Station(const CVec3<double>& p) const;
+  CVec3<double> Foot(const CVec3<double>& p) const;
+};
+
+// What a section across an edge crossing needs: the top width w = coreWidth + 2 topMargin, the
+// margins, the depth and the tolerance of the intersections, and the centre line.
+struct CrossingContext {
+  double w = 0, depth = 0, topMargin = 0, bottomMargin = 0, tolerance = 0;
+  StationContext axis;
+};
+
+// One gathering of records: the clipped ground, the centre plane P0, the Boolean operator of the
+// call (its section splits), the station buckets, the box of the caller's ground (its side
+// planes reach its diagonal about its mid height), the clipped ground's diagonal (the ranges of
+// the section planes), the segment's end and the longest chord between two profile samples.
+struct GatheringContext {
+  const CBrepBody* clipped = nullptr;
+  const CPlane* centre = nullptr;
+  CBooleanOperate* op = nullptr;
+  CrossingContext crossing;
+  SectionPointBuckets* buckets = nullptr;
+  CBox3<double> groundBox;
+  double diag = 0;
+  CVec2<double> end;
+  double sampleStep = 0;
+
+  const StationContext& Axis() const { return crossing.axis; }
+  double Tolerance() const { return crossing.tolerance; }
+};
+
+// The part of the clipped ground behind P0 (its cut face lies in P0) and the centre line.
+struct ProfileContext {
+  const CBrepBody* half = nullptr;
+  StationContext axis;
+  double tolerance = 0;
+};
+
+// A ground profile curve in P0 with the surface of its ground face; neither is owned.
+struct ProfileCurve {
+  const CCurve3d* curve = nullptr;
+  const CSurface* surface = nullptr;
+};
+
+// Appends the records where the edges of the clipped ground cross P0, edge by edge. A straight
+// edge gives at most one record, kept when no station is near its top mid-point or when it lies
+// lower than the record there (at heights within 0.1 it replaces it only when its cross axis is
+// no further from perpendicular to the segment); another edge gives up to two, each dropped
+// when a station is near it.
+void GatherCrossingRecords(const GatheringContext& context, DitchSectionRow& list);
+// Appends r with the entry of its top mid-point m unless a station is near m.
+void AddRecordUnlessNear(SectionPointBuckets& buckets, DitchSectionRow& list,
+                         const DitchSectionRecord& r);
+// The rule of a straight edge's record r: appended when no station is near its top mid-point
+// m; otherwise it takes the place of the record there when that one lies higher, unless both
+// are at one height within 0.1 and r's cross axis is further from perpendicular to the
+// segment (larger |cos| against u) than the old one's.
+void AddCrossingRecord(SectionPointBuckets& buckets, DitchSectionRow& list,
+                       const DitchSectionRecord& r, const CVec2<double>& u);
+// The records of c's first two crossings of P0 (intersector tolerance `tolerance`), appended
+// to out; false when c does not meet P0. A crossing that makes no record adds nothing.
+bool BuildCrossingRecords(const CrossingContext& context, const CPlane& centre, const CCurve3d& c,
+                          const CSurface* s0, const CSurface* s1, DitchSectionRow& out);
+// The record at parameter t of c between faces on s0 and s1 (either may be null): origin on
+// the curve, Y the mean upward normal, X along the curve's tangent (or its chord, for a line or
+// a tangent along the segment), widths widened by 1 / sin of the angle to the faces' along
+// direction in plan and to the vertical; `fixed` set. False (r unchanged) where no width
+// across the trench exists (the cross direction runs along the trench or straight up), for an
+// edge without faces and for a frame or corner that is not finite.
+bool MakeCrossingRecord(const CrossingContext& context, DitchSectionRecord& r, double t,
+                        const CCurve3d& c, const CSurface* s0, const CSurface* s1);
+// The edges of the half that lie in P0, each with the surface of its face closer to horizontal
+// (the ground face, not the cut face); edges between two vertical faces are left out.
+void CollectProfileCurves(const ProfileContext& context, std::vector<ProfileCurve>& out);
+// The number of segments a profile curve is sampled in: 1 for a straight curve, else
+// ceil(chord / sampleStep); -1 (no samples) for a sampleStep that is not positive and finite,
+// a chord within g_DistEpsilon of 0 (a closed curve) or a count beyond the int range.
+int ProfileSegmentCount(const CCurve3d& c, double sampleStep);
+// Appends a record at every sample of every profile curve that has no station near it: the
+// section across the ground in the plane through the sample perpendicular to the profile,
+// its cross axis the summed chords of the ground's section edges between the side planes.
+void GatherStationRecords(const GatheringContext& context,
+                          const std::vector<ProfileCurve>& profiles, DitchSectionRow& list);
+
+// p + s d with s = normal . (q - p) / (d . normal); the NaN point for a line parallel to the
+// plane.
+CVec3<double> IntersectLinePlane(const CVec3<double>& p, const CVec3<double>& d,
+                                 const CVec3<double>& q, const CVec3<double>& normal);
+// frame's axes (origin kept) with Z the unit direction ((0, 0, 1) for a zero one), Y = Z x up
+// (horizontal; (0, +-1, 0) for a vertical Z) and X = Y x Z.
+void MakeFrameFromDirection(CCoord3<double>& frame, const CVec3<double>& direction);
+// a . b / sqrt(|a|^2 |b|^2), clamped to [-1, 1].
+double CVec2CosAngle(const CVec2<double>& a, const CVec2<double>& b);
+// p in the (X, Y) coordinates of the record's frame.
+CVec2<double> WorldToRecordLocal(const CVec3<double>& p, const DitchSectionRecord& record);
+// The midpoint of the record's world corners 0 and 1.
+CVec3<double> RecordTopMidpoint(const DitchSectionRecord& record);
+
+// What a regular section needs: n and the nominal trapezoid.
+struct RegularRecordContext {
+  CVec3<double> n;
+  double w = 0, topMargin = 0, bottomMargin = 0, depth = 0;
+};
+
+// A regular section at r's origin: vertical, across the segment, the nominal trapezoid; keeps
+// r's `fixed`, `curveStart` and `curveEnd`, sets `regular`.
+void MakeRegularRecord(const RegularRecordContext& context, DitchSectionRecord& out,
+                       const DitchSectionRecord& r);
+// A regular section at p, neither `fixed` nor `regular`.
+void MakeRegularRecordAt(const RegularRecordContext& context, DitchSectionRecord& out,
+                         const CVec3<double>& p);
+// Ascending by the station of the top mid-point (not stable).
+void SortRecordsByStation(DitchSectionRow& list, const StationContext& context);
+bool RecordStationLess(const StationContext& context, const DitchSectionRecord& a,
+                       const DitchSectionRecord& b);
+// r keeps its origin and Y; its X follows nb's X projected across r's Y, and it takes nb's top
+// and bottom widths and the depth. r is unchanged when nb's X is parallel to r's Y.
+void AlignRecordToNeighbour(const RegularRecordContext& context, DitchSectionRecord& r,
+                            const DitchSectionRecord& nb);
+// Of each pair that overlaps in plan with Z axes not parallel: two `fixed` records become
+// regular (fixBoth) or stay; otherwise the records that are not `fixed` are removed.
+void ResolveOverlappingRecords(const RegularRecordContext& context, DitchSectionRow& list,
+                               bool fixBoth);
+// Regular sections in place of records whose band with a neighbour twists (angle defect of the
+// top corners of 0.15 or more), and of both records of a two-record list whose axes disagree.
+void RegularizeTwistedRecords(const RegularRecordContext& context, DitchSectionRow& list);
+// Which record of the triple i, i + 1, i + 2 the defects a (i against i + 1) and b (i + 2
+// against i + 1) replace: 0, 1 or 2, -1 for none (a NaN defect matches no case).
+int TwistedRecordToReplace(double a, double b);
+// |sum of the corner angles - 2 pi| of the quadrilateral p0, p1, q1, q0 of top corners.
+double QuadAngleDefect(const DitchSectionRecord& p, const DitchSectionRecord& q);
+// The angle at b between a - b and c - b; NaN when a or c coincides with b.
+double VertexAngle(const CVec3<double>& a, const CVec3<double>& b, const CVec3<double>& c);
+// |cos| between b's X axis and a's Y axis.
+double RecordAxesCosine(const DitchSectionRecord& a, const DitchSectionRecord& b);
+
+// The station interval of a record's source curve, and whether its start is the low end.
+struct SourceInterval {
+  double min = 0, max = 0;
+  bool startIsLow = true;
+};
+SourceInterval SourceStationInterval(const StationContext& context, const DitchSectionRecord& r);
+// What InsertEndpointStations needs.
+struct EndpointStationContext {
+  RegularRecordContext regular;
+  StationContext axis;
+  SectionPointBuckets* buckets = nullptr;
+};
+// Regular records at the feet of the ends of the source curves of the inner records that are
+// `regular` and `fixed`, unless the foot lies more than 10 above (or below) both neighbours or
+// more than 1 above both ends of the record's curve; then sorts the list. True when it grew.
+bool InsertEndpointStations(const EndpointStationContext& context, DitchSectionRow& list);
+// Appends r unless a station is near its plan origin; of two records at one position the lower
+// stays (AddSectionRecord).
+void InsertRecordKeepingLowest(SectionPointBuckets& buckets, DitchSectionRow& list,
+                               const DitchSectionRecord& r);
+// Drops the inner records whose up axes agree with both neighbours' and whose top mid-point
+// lies on the line through theirs; the first and last stay.
+void DropRedundantRecords(DitchSectionRow& list);
+bool IsRedundantRecord(const DitchSectionRecord& cur, const DitchSectionRecord& prev,
+                       const DitchSectionRecord& next);
+
 }  // namespace ormo
