@@ -29,6 +29,64 @@ bool IsArc(const ssEdge* e) {
   return e && e->source && e->source->curve && e->source->curve->Type() == kCurve2dArc;
 }
 
+bool IsVertical(const ssEdge* e) { return e && e->source && e->source->vertical; }
+
+// Height over the slope plane of e at X (negative right of e's line).
+double SignedHeightOver(const ssEdge* e, const CVec2<double>& X) {
+  CVec2<double> d = e->line->Dir();
+  return e->slope * d.Cross(X - e->line->Pos()) / d.Length();
+}
+
+}  // namespace
+
+// A vertical edge does not move: its ends slide along its line, each where the line meets the
+// offset of its sloped neighbour, and the edge collapses where the two neighbours' slope planes
+// and its own vertical plane meet. That point is found on the edge's line, where the heights
+// over the two neighbours' planes agree; both heights are linear along the line. An end whose
+// neighbour is vertical too is a corner of two walls and stays where it is, so the other end
+// reaches it at the height of its own neighbour's plane there. The edge's own slope (its
+// tangent is huge) gives no height on its line.
+bool Engine::VerticalEdgeCollapse(const ssVertex* a, const ssVertex* b, const ssEdge* E,
+                                  CVec2<double>& P, double& height) const {
+  const ssEdge* La = a->leftEdge;
+  const ssEdge* Rb = b->rightEdge;
+  if (!E || !E->line || !La || !Rb || !La->line || !Rb->line) return false;
+  bool fixedA = IsVertical(La);
+  bool fixedB = IsVertical(Rb);
+  if (fixedA && fixedB) return false;
+  const CVec2<double> O = a->point;
+  CVec2<double> u = b->point - a->point;
+  double length = u.Length();
+  u = length > m_distEpsilon ? u * (1 / length) : Unit(E->line->Dir());
+  double t = 0;
+  double h = 0;
+  if (fixedA) {
+    t = 0;
+    h = SignedHeightOver(Rb, O);
+  } else if (fixedB) {
+    t = length;
+    h = SignedHeightOver(La, b->point);
+  } else {
+    double pL = SignedHeightOver(La, O);
+    double qL = SignedHeightOver(La, O + u) - pL;
+    double pR = SignedHeightOver(Rb, O);
+    double qR = SignedHeightOver(Rb, O + u) - pR;
+    double den = qL - qR;
+    // Ends that keep their distance (equal rates along the line) never meet.
+    if (!(std::fabs(den) > 1e-9 * (std::fabs(qL) + std::fabs(qR)))) return false;
+    t = (pR - pL) / den;
+    h = pL + qL * t;
+  }
+  // The meeting must not lie below where the ends already are.
+  double now = std::max(a->height, b->height);
+  if (!std::isfinite(h) || h < now - kQueueTolerance || h < -m_distEpsilon) return false;
+  P = O + u * t;
+  height = std::max(h, 0.0);
+  return true;
+}
+
+namespace {
+
 }  // namespace
 
 // The bisector at a proper corner. Its direction is that of k1·d1 - k2·d2 (up to sign), along
@@ -122,6 +180,22 @@ ssVertex* Engine::EdgeCandidate(ssVertex* a, ssVertex* b, bool atB) {
   c->rightEdge = b->rightEdge;
   c->isNode = true;
   c->type = ssVertex::kEdgeEvent;
+
+  if (IsVertical(c->eventEdge)) {
+    CVec2<double> P;
+    double h = 0;
+    if (!VerticalEdgeCollapse(a, b, c->eventEdge, P, h)) {
+      c->height = DBL_MAX;
+      UpdateBisector(c);
+      return c;
+    }
+    const ssVertex* v = atB ? b : a;
+    c->point = P;
+    c->height = h;
+    c->secondaryKey = (P - v->point).Length();
+    UpdateBisector(c);
+    return c;
+  }
 
   const double pe = m_parallelEpsilon;
   const CVec2<double>& ba = a->bisector;
