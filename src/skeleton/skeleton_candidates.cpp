@@ -29,8 +29,6 @@ bool IsArc(const ssEdge* e) {
   return e && e->source && e->source->curve && e->source->curve->Type() == kCurve2dArc;
 }
 
-bool IsVertical(const ssEdge* e) { return e && e->source && e->source->vertical; }
-
 // Height over the slope plane of e at X (negative right of e's line).
 double SignedHeightOver(const ssEdge* e, const CVec2<double>& X) {
   CVec2<double> d = e->line->Dir();
@@ -51,8 +49,8 @@ bool Engine::VerticalEdgeCollapse(const ssVertex* a, const ssVertex* b, const ss
   const ssEdge* La = a->leftEdge;
   const ssEdge* Rb = b->rightEdge;
   if (!E || !E->line || !La || !Rb || !La->line || !Rb->line) return false;
-  bool fixedA = IsVertical(La);
-  bool fixedB = IsVertical(Rb);
+  bool fixedA = StandsStill(La);
+  bool fixedB = StandsStill(Rb);
   if (fixedA && fixedB) return false;
   const CVec2<double> O = a->point;
   CVec2<double> u = b->point - a->point;
@@ -181,7 +179,7 @@ ssVertex* Engine::EdgeCandidate(ssVertex* a, ssVertex* b, bool atB) {
   c->isNode = true;
   c->type = ssVertex::kEdgeEvent;
 
-  if (IsVertical(c->eventEdge)) {
+  if (StandsStill(c->eventEdge)) {
     CVec2<double> P;
     double h = 0;
     if (!VerticalEdgeCollapse(a, b, c->eventEdge, P, h)) {
@@ -400,9 +398,21 @@ void Engine::TrySplit(const SplitFrame& frame, ssVertex* prev, ssVertex* v, ssVe
       !IsLeft(t->point, t->point + t->bisector, P)) {
     return;
   }
-  CVec2<double> foot(0, 0);
-  Lopp.GetPerpPt(P, foot, g_DistEpsilon);
-  double height = opposite.slope * (P - foot).Length();
+  double height;
+  if (!StandsStill(e)) {
+    CVec2<double> foot(0, 0);
+    Lopp.GetPerpPt(P, foot, g_DistEpsilon);
+    height = opposite.slope * (P - foot).Length();
+  } else {
+    // A vertical edge stands still: v meets it where its ray crosses the edge's line, at v's
+    // own height there, over a sloped edge of v (a corner of two walls stands still too).
+    const ssEdge* own = !StandsStill(v->leftEdge) ? v->leftEdge : v->rightEdge;
+    if (StandsStill(own)) return;
+    const CLine2d& ownLine = own == v->leftEdge ? frame.L1 : frame.L2;
+    CVec2<double> foot(0, 0);
+    ownLine.GetPerpPt(P, foot, g_DistEpsilon);
+    height = own->slope * (P - foot).Length();
+  }
   // The bound is the input's bounding-box diagonal, compared with a height.
   if (!(m_diagonal > height)) return;
   ssVertex* c = new ssVertex;

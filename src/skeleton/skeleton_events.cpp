@@ -194,7 +194,7 @@ void Engine::HandleEdgeEvent(ssVertex* e) {
   // An end of a vertical edge that stands at a corner of two walls does not move: the other
   // end reaches it higher up, where the event makes a new node. Only the ends of other edges
   // can be met there.
-  const bool wall = e->eventEdge->source && e->eventEdge->source->vertical;
+  const bool wall = StandsStill(e->eventEdge);
   if (!wall && HandleEdgeEventAtEndpoint(e)) return;
   std::vector<ssVertex*> nearVertices;
   FindActiveVerticesNear(e->point, nearVertices);

@@ -49,6 +49,15 @@ constexpr double kAngleBiasStep = 0.1 * 1e-6;
 constexpr double kSplitBias = 5 * 1e-6;
 // The angle of a fresh tLine record, the reference of the slope term.
 constexpr double kReferenceAngle = 45.0;
+// Above this slope (tan of the angle; within 1e-8 rad of a right angle) an edge moves by less
+// than the rounding of the heights that would be read over it: it stands still, as a vertical
+// edge does.
+constexpr double kStandingSlope = 1e8;
+
+// A vertical edge, or one so steep that it stands still (kStandingSlope).
+inline bool StandsStill(const ssEdge* e) {
+  return e && e->source && (e->source->vertical || e->slope > kStandingSlope);
+}
 
 // A normalised copy of v (CVec2Normalize with the engine's floor).
 inline CVec2<double> Unit(CVec2<double> v) {
@@ -434,6 +443,9 @@ class Engine {
   // skeleton_heights.cpp
   double HeightOverEdge(const ssVertex* v, const CVec2<double>& P) const;
   double DistanceToEventEdge(const ssVertex* v) const;
+  // The height of node v: over its event edge's line, or, when that edge stands still, over one
+  // of v's edges that moves.
+  double NodeHeight(const ssVertex* v) const;
   CPlane* MakeEdgePlane(const ssEdge* E) const;
   bool ComputeHeights();
   void RefineOnVerticalPlanes(ssVertex* v);
