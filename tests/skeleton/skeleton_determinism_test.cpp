@@ -5,8 +5,11 @@
 // digests were recorded again when the engine came to try the splits of the vertices that its
 // events make or leave without an event; where a digest changed, the side-by-side comparison
 // with CGAL (the 45-degree full runs of these families) and the checks that the faces close on
-// their planes show the new faces are the right ones. On a mismatch the test prints the digest
-// it got.
+// their planes show the new faces are the right ones. The digests of the runs with a vertical
+// (or nearly vertical) first edge were recorded again when such edges came to collapse where
+// their neighbours' planes meet them: no outline whose faces closed on their planes and tiled
+// the footprint before lost that, and most of the others gained it. On a mismatch the test
+// prints the digest it got.
 
 #include <gtest/gtest.h>
 
@@ -162,44 +165,44 @@ const DigestCase kCases[] = {
     {"Stars", Kind::kMixed, 0xc7d9cfba5a81af02ull},
     {"Stars", Kind::kFinite, 0x6c4b24df51d1b39aull},
     {"Stars", Kind::kClipped, 0x6505a73a64eb9f87ull},
-    {"Stars", Kind::kVerticalFull, 0x35b47bbcfbe5affeull},
-    {"Stars", Kind::kVerticalClip, 0xc24d1dc8c84f8000ull},
+    {"Stars", Kind::kVerticalFull, 0x10b2effb7d839d09ull},
+    {"Stars", Kind::kVerticalClip, 0xf2aaef931db700cdull},
     {"HoledStars", Kind::kFull, 0x7a8883bcdb362b79ull},
     {"HoledStars", Kind::kMixed, 0x1bd514685a9b1a6bull},
     {"HoledStars", Kind::kFinite, 0xc5109fda785d86d9ull},
     {"HoledStars", Kind::kClipped, 0x332620d910ab45f8ull},
-    {"HoledStars", Kind::kVerticalFull, 0xae5b4da0041f1f1full},
-    {"HoledStars", Kind::kVerticalClip, 0xbba118c0a828caeeull},
+    {"HoledStars", Kind::kVerticalFull, 0xd1a0c80c0f182ab7ull},
+    {"HoledStars", Kind::kVerticalClip, 0x425c806ee8fa464full},
     {"Combs", Kind::kFull, 0x84d21df27c303a48ull},
     {"Combs", Kind::kMixed, 0x42cdcd8d6bcd14d9ull},
     {"Combs", Kind::kFinite, 0xf345223f05fd7924ull},
     {"Combs", Kind::kClipped, 0xf832454aa9ebbcull},
-    {"Combs", Kind::kVerticalFull, 0x7e109967668cbf15ull},
-    {"Combs", Kind::kVerticalClip, 0xf94fe24c11517a98ull},
+    {"Combs", Kind::kVerticalFull, 0x46ac18458bde7897ull},
+    {"Combs", Kind::kVerticalClip, 0x58e74f60ac37d035ull},
     {"Simple", Kind::kFull, 0x3a9961ca987d854dull},
     {"Simple", Kind::kMixed, 0x6594aaf33908448bull},
     {"Simple", Kind::kFinite, 0x380490168654325full},
     {"Simple", Kind::kClipped, 0xd28b21308e94706eull},
-    {"Simple", Kind::kVerticalFull, 0xc0608f2402978069ull},
-    {"Simple", Kind::kVerticalClip, 0x3bf04eb306a54556ull},
+    {"Simple", Kind::kVerticalFull, 0x324812f4058c16caull},
+    {"Simple", Kind::kVerticalClip, 0x6ddc275fc193c8d0ull},
     {"LargeSimple", Kind::kFull, 0x948ee0a83dae404bull},
     {"LargeSimple", Kind::kMixed, 0x4daa905e537bc8f3ull},
     {"LargeSimple", Kind::kFinite, 0xe02f5d6f6dfe686eull},
     {"LargeSimple", Kind::kClipped, 0x1917364d1d73b277ull},
-    {"LargeSimple", Kind::kVerticalFull, 0xa8daf45a89d51f03ull},
-    {"LargeSimple", Kind::kVerticalClip, 0x229732d41ab0153eull},
+    {"LargeSimple", Kind::kVerticalFull, 0xb08feb6497b70e23ull},
+    {"LargeSimple", Kind::kVerticalClip, 0xccb38d4cbc7f6272ull},
     {"Degenerate", Kind::kFull, 0xc601d5514bccf0b8ull},
     {"Degenerate", Kind::kMixed, 0xb6d380de32a3c43bull},
     {"Degenerate", Kind::kFinite, 0x284846e804ab48a9ull},
     {"Degenerate", Kind::kClipped, 0x2f01b2a1743f76a2ull},
-    {"Degenerate", Kind::kVerticalFull, 0x9b1f1fc8a24d6c7full},
-    {"Degenerate", Kind::kVerticalClip, 0xf627137d890af855ull},
+    {"Degenerate", Kind::kVerticalFull, 0x416a9cd39cd25cfaull},
+    {"Degenerate", Kind::kVerticalClip, 0x2b1dc136bce92aull},
     {"RunShapes", Kind::kFull, 0x5596a62f947fab56ull},
     {"RunShapes", Kind::kMixed, 0xb7ac11a800441d57ull},
     {"RunShapes", Kind::kFinite, 0x7cd112d031bb1254ull},
     {"RunShapes", Kind::kClipped, 0x460460ded41975bdull},
-    {"RunShapes", Kind::kVerticalFull, 0x1a1971a1dbf024a8ull},
-    {"RunShapes", Kind::kVerticalClip, 0x5bdfc6ee4ec644b9ull},
+    {"RunShapes", Kind::kVerticalFull, 0xa1a3d39210b03390ull},
+    {"RunShapes", Kind::kVerticalClip, 0x4e2e488bf66aaaeull},
     {"BenchStar64", Kind::kFull, 0x489b4c3f2051bc92ull},
     {"BenchStar256", Kind::kFull, 0xc32231f7325f8c63ull},
     {"BenchStar1024", Kind::kFull, 0xaa436fcfa6c2b8e6ull},
