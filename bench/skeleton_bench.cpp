@@ -137,8 +137,16 @@ BENCHMARK_CAPTURE(Cgal, HoledStar, kHoledStar)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ours, Courtyard, kCourtyard)->Arg(1026)->Arg(4098)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Cgal, Courtyard, kCourtyard)->Arg(1026)->Arg(4098)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ours, Regular, kRegular)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Cgal, Regular, kRegular)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ours, Regular, kRegular)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Cgal, Regular, kRegular)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ours, SymmetricStar, kSymmetricStar)
     ->Arg(256)
     ->Arg(1024)

@@ -37,13 +37,13 @@ double SignedHeightOver(const ssEdge* e, const CVec2<double>& X) {
 
 }  // namespace
 
-// A vertical edge does not move: its ends slide along its line, each where the line meets the
-// offset of its sloped neighbour, and the edge collapses where the two neighbours' slope planes
-// and its own vertical plane meet. That point is found on the edge's line, where the heights
-// over the two neighbours' planes agree; both heights are linear along the line. An end whose
-// neighbour is vertical too is a corner of two walls and stays where it is, so the other end
-// reaches it at the height of its own neighbour's plane there. The edge's own slope (its
-// tangent is huge) gives no height on its line.
+// A vertical edge (or one steep enough to stand still) does not move: its ends slide along its
+// line, each where the line meets the offset of its sloped neighbour, and the edge collapses where
+// the two neighbours' slope planes and its own vertical plane meet. That point is found on the
+// edge's line, where the heights over the two neighbours' planes agree; both heights are linear
+// along the line. An end whose neighbour is vertical too is a corner of two walls and stays where
+// it is, so the other end reaches it at the height of its own neighbour's plane there. The edge's
+// own slope (its tangent is huge) gives no height on its line.
 bool Engine::VerticalEdgeCollapse(const ssVertex* a, const ssVertex* b, const ssEdge* E,
                                   CVec2<double>& P, double& height) const {
   const ssEdge* La = a->leftEdge;
@@ -82,10 +82,6 @@ bool Engine::VerticalEdgeCollapse(const ssVertex* a, const ssVertex* b, const ss
   height = std::max(h, 0.0);
   return true;
 }
-
-namespace {
-
-}  // namespace
 
 // The bisector at a proper corner. Its direction is that of k1·d1 - k2·d2 (up to sign), along
 // which the heights over the two edges' lines stay equal. Its sign is the one along which the

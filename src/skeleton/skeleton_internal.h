@@ -354,11 +354,11 @@ class Engine {
   // WeightedBisector, or WeightedBisectorVertical when one of v's edges is vertical.
   CVec2<double> UpdateBisector(ssVertex* v);
   ssVertex* EdgeCandidate(ssVertex* a, ssVertex* b, bool atB);
-  // Where the vertical edge E from a to b collapses: the point of its line where the slope
-  // planes of a's left and b's right edge (both sloped) meet it, and that height; false when
-  // the ends never meet or met below where they stand.
-  bool VerticalEdgeCollapse(const ssVertex* a, const ssVertex* b, const ssEdge* E,
-                            CVec2<double>& P, double& height) const;
+  // Where the edge E from a to b, which stands still, collapses: the point of its line where
+  // the slope planes of a's left and b's right edge (both sloped) meet it, and that height;
+  // false when the ends never meet or met below where they stand.
+  bool VerticalEdgeCollapse(const ssVertex* a, const ssVertex* b, const ssEdge* E, CVec2<double>& P,
+                            double& height) const;
   void SplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next, std::vector<ssVertex*>& out);
   void SplitCandidate(ssVertex* prev, ssVertex* v, ssVertex* next, ssVertex* w,
                       std::vector<ssVertex*>& out);

@@ -98,8 +98,8 @@ std::vector<GableCase> GableCases() {
        kEll,
        {kDeg45},
        {false, true, false, false, true, false},
-       {(12000.0 + 10000) / 2 * 2000, 0, (8000.0 + 10000) / 2 * 2000,
-        (6000.0 + 8000) / 2 * 2000, 0, (10000.0 + 8000) / 2 * 2000},
+       {(12000.0 + 10000) / 2 * 2000, 0, (8000.0 + 10000) / 2 * 2000, (6000.0 + 8000) / 2 * 2000, 0,
+        (10000.0 + 8000) / 2 * 2000},
        2000},
   };
 }
@@ -164,12 +164,11 @@ std::vector<WallFamily> WallFamilies() {
   return {
       {"StarsFirstEdge", 100, [](uint32_t s) { return RandomStar(s, 5 + s % 12); }, FirstEdge,
        1e-6},
-      {"StarsSeveralEdges", 100, [](uint32_t s) { return RandomStar(s, 5 + s % 12); },
-       SeveralEdges, 1e-6},
-      {"UserStarsFirstEdge", 100, [](uint32_t s) { return RadialStar(s, 8 + s % 60); },
-       FirstEdge, 1e-6},
-      {"CombsFirstEdge", 40, [](uint32_t s) { return RandomComb(s, 2 + s % 12); }, FirstEdge,
+      {"StarsSeveralEdges", 100, [](uint32_t s) { return RandomStar(s, 5 + s % 12); }, SeveralEdges,
        1e-6},
+      {"UserStarsFirstEdge", 100, [](uint32_t s) { return RadialStar(s, 8 + s % 60); }, FirstEdge,
+       1e-6},
+      {"CombsFirstEdge", 40, [](uint32_t s) { return RandomComb(s, 2 + s % 12); }, FirstEdge, 1e-6},
       {"SimpleFirstEdge", 40, [](uint32_t s) { return RandomSimple(s, 5 + s % 10); }, FirstEdge,
        1e-6},
       {"SteppedFirstEdge", 60, [](uint32_t s) { return SteppedFootprint(s, 2 + s % 8, 0).outer; },
