@@ -440,8 +440,9 @@ bool Engine::SplitParameterOutside(const SplitFrame& frame, const ssVertex* v, c
   CVec2<double> uo = opposite.forward.Dir();
   double c1 = std::fabs(u1.Dot(uo));
   double c2 = std::fabs(uo.Dot(u2));
-  if (!(std::fabs(c1 - c2) > 1e-9)) return false;
-  bool useRight = c2 < c1;
+  const bool stillEdge = StandsStill(v->leftEdge) != StandsStill(v->rightEdge);
+  if (!stillEdge && !(std::fabs(c1 - c2) > 1e-9)) return false;
+  bool useRight = stillEdge ? StandsStill(v->leftEdge) : c2 < c1;
   const CVec2<double>& uc = useRight ? u2 : u1;
   const ssEdge* ec = useRight ? v->rightEdge : v->leftEdge;
   double T = opposite.slope;
@@ -519,7 +520,11 @@ bool Engine::SplitPointOn(const SplitFrame& frame, const ssVertex* v, const ssEd
   double c1 = std::fabs(u1.Dot(uo));
   double c2 = std::fabs(uo.Dot(u2));
   bool useRight;
-  if (std::fabs(c1 - c2) > 1e-9) {
+  if (StandsStill(v->leftEdge) != StandsStill(v->rightEdge)) {
+    // Beside an edge that stands still v slides along that edge's line, and the bisector of a
+    // corner with it runs along that line too: the crossing is taken with the other edge.
+    useRight = StandsStill(v->leftEdge);
+  } else if (std::fabs(c1 - c2) > 1e-9) {
     useRight = c2 < c1;
   } else {
     double theta1 = std::atan2(u1.Cross(uo), u1.Dot(uo));
