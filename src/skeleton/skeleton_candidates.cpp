@@ -29,56 +29,53 @@ bool IsArc(const ssEdge* e) {
   return e && e->source && e->source->curve && e->source->curve->Type() == kCurve2dArc;
 }
 
-// Height over the slope plane of e at X (negative right of e's line).
-double SignedHeightOver(const ssEdge* e, const CVec2<double>& X) {
-  CVec2<double> d = e->line->Dir();
-  return e->slope * d.Cross(X - e->line->Pos()) / d.Length();
-}
-
 }  // namespace
 
-// A vertical edge (or one steep enough to stand still) does not move: its ends slide along its
-// line, each where the line meets the offset of its sloped neighbour, and the edge collapses where
-// the two neighbours' slope planes and its own vertical plane meet. That point is found on the
-// edge's line, where the heights over the two neighbours' planes agree; both heights are linear
-// along the line. An end whose neighbour is vertical too is a corner of two walls and stays where
-// it is, so the other end reaches it at the height of its own neighbour's plane there. The edge's
-// own slope (its tangent is huge) gives no height on its line.
+// An edge that stands still (vertical, or nearly so) gives no height on its line: there its
+// tangent multiplies the rounding of every distance. Its ends slide along it (nearly), each
+// where it meets the offset of a neighbour, and it collapses where the slope planes of its two
+// neighbours meet its own. That point is solved for directly: the heights over the three
+// planes are linear in the plan position, h_i(X) = g_i·X + c_i, and the two equations are
+// written against the plane of the neighbour that moves (the least steep), which keeps them
+// well conditioned however steep the others are; the height is read over that plane. Two walls
+// meeting at a corner are handled alike: the corner is where the other neighbour's plane
+// reaches both.
 bool Engine::VerticalEdgeCollapse(const ssVertex* a, const ssVertex* b, const ssEdge* E,
                                   CVec2<double>& P, double& height) const {
   const ssEdge* La = a->leftEdge;
   const ssEdge* Rb = b->rightEdge;
   if (!E || !E->line || !La || !Rb || !La->line || !Rb->line) return false;
-  bool fixedA = StandsStill(La);
-  bool fixedB = StandsStill(Rb);
-  if (fixedA && fixedB) return false;
-  const CVec2<double> O = a->point;
-  CVec2<double> u = b->point - a->point;
-  double length = u.Length();
-  u = length > m_distEpsilon ? u * (1 / length) : Unit(E->line->Dir());
-  double t = 0;
-  double h = 0;
-  if (fixedA) {
-    t = 0;
-    h = SignedHeightOver(Rb, O);
-  } else if (fixedB) {
-    t = length;
-    h = SignedHeightOver(La, b->point);
-  } else {
-    double pL = SignedHeightOver(La, O);
-    double qL = SignedHeightOver(La, O + u) - pL;
-    double pR = SignedHeightOver(Rb, O);
-    double qR = SignedHeightOver(Rb, O + u) - pR;
-    double den = qL - qR;
-    // Ends that keep their distance (equal rates along the line) never meet.
-    if (!(std::fabs(den) > 1e-9 * (std::fabs(qL) + std::fabs(qR)))) return false;
-    t = (pR - pL) / den;
-    h = pL + qL * t;
-  }
+  if (StandsStill(La) && StandsStill(Rb)) return false;
+  const ssEdge* M = StandsStill(La) ? Rb : StandsStill(Rb) ? La : La->slope <= Rb->slope ? La : Rb;
+  const ssEdge* A = M == La ? E : La;
+  const ssEdge* B = M == Rb ? E : Rb;
+  struct Plane {
+    CVec2<double> g;
+    double c;
+  };
+  auto plane = [](const ssEdge* e) {
+    CVec2<double> d = Unit(e->line->Dir());
+    CVec2<double> g(-d.y * e->slope, d.x * e->slope);
+    return Plane{g, -g.Dot(e->line->Pos())};
+  };
+  const Plane pm = plane(M);
+  const Plane pa = plane(A);
+  const Plane pb = plane(B);
+  // (g_M - g_A)·X = c_A - c_M and (g_M - g_B)·X = c_B - c_M.
+  const CVec2<double> r1 = pm.g - pa.g;
+  const CVec2<double> r2 = pm.g - pb.g;
+  const double e1 = pa.c - pm.c;
+  const double e2 = pb.c - pm.c;
+  const double det = r1.Cross(r2);
+  if (!(std::fabs(det) > 1e-12 * r1.Length() * r2.Length())) return false;
+  const CVec2<double> X((e1 * r2.y - e2 * r1.y) / det, (r1.x * e2 - r2.x * e1) / det);
+  const double h = pm.g.Dot(X) + pm.c;
   // The meeting must not lie below where the ends already are.
-  double now = std::max(a->height, b->height);
-  if (!std::isfinite(h) || h < now - kQueueTolerance || h < -m_distEpsilon) return false;
-  P = O + u * t;
+  const double now = std::max(a->height, b->height);
+  if (!std::isfinite(h) || !IsFinite(X) || h < now - kQueueTolerance || h < -m_distEpsilon) {
+    return false;
+  }
+  P = X;
   height = std::max(h, 0.0);
   return true;
 }

@@ -18,15 +18,19 @@ namespace {
 
 // The angle the callers give a vertical edge, with its vertical flag.
 const double kWall = kPi / 2 - 1e-9;
+// The angle the roof builder gives its vertical edges: they lean by 1.57e-4 rad, so their ends
+// slide nearly, not exactly, along them.
+const double kRoofWall = 1.5706217938696971;
 
 // A run of one outer ring with the flagged edges vertical and the others at the given slopes.
 struct WallRun {
   SkeletonRun run;
   bool finished = false;
-  WallRun(const Pts& pts, std::vector<double> angles, const std::vector<bool>& walls) {
+  WallRun(const Pts& pts, std::vector<double> angles, const std::vector<bool>& walls,
+          double wall = kWall) {
     if (angles.size() == 1) angles.assign(pts.size(), angles[0]);
     for (size_t i = 0; i < walls.size(); ++i) {
-      if (walls[i]) angles[i] = kWall;
+      if (walls[i]) angles[i] = wall;
     }
     run.Outer(pts, angles, walls);
     finished = run.Full();
@@ -142,7 +146,8 @@ struct WallFamily {
   uint32_t seeds;
   std::function<Pts(uint32_t)> outline;
   std::function<std::vector<bool>(size_t, uint32_t)> walls;
-  double tol;  // corners on their planes and chained, mm
+  double tol;           // corners on their planes and chained, mm
+  double wall = kWall;  // the angle of the vertical edges
 };
 
 std::ostream& operator<<(std::ostream& out, const WallFamily& f) { return out << f.name; }
@@ -173,6 +178,13 @@ std::vector<WallFamily> WallFamilies() {
        1e-6},
       {"SteppedFirstEdge", 60, [](uint32_t s) { return SteppedFootprint(s, 2 + s % 8, 0).outer; },
        FirstEdge, 1e-6},
+      {"UserStarsSeveralEdgesRoofAngle", 100, [](uint32_t s) { return RadialStar(s, 8 + s % 60); },
+       SeveralEdges, 1e-6, kRoofWall},
+      {"SimpleSeveralEdgesRoofAngle", 40, [](uint32_t s) { return RandomSimple(s, 5 + s % 30); },
+       SeveralEdges, 1e-6, kRoofWall},
+      {"SteppedFirstEdgeRoofAngle", 60,
+       [](uint32_t s) { return SteppedFootprint(s, 2 + s % 8, 0).outer; }, FirstEdge, 1e-6,
+       kRoofWall},
   };
 }
 
@@ -182,7 +194,7 @@ TEST_P(SkeletonWallFamily, FacesCloseAndTile) {
   const WallFamily& family = GetParam();
   for (uint32_t seed = 1; seed <= family.seeds; ++seed) {
     Pts outline = family.outline(seed);
-    WallRun w(outline, {kDeg45}, family.walls(outline.size(), seed));
+    WallRun w(outline, {kDeg45}, family.walls(outline.size(), seed), family.wall);
     EXPECT_TRUE(w.finished) << "seed " << seed;
     EXPECT_TRUE(FacesAreSound(w.engine(), family.tol)) << "seed " << seed;
     double sum = 0;
