@@ -53,6 +53,9 @@ constexpr double kReferenceAngle = 45.0;
 // than the rounding of the heights that would be read over it: it stands still, as a vertical
 // edge does.
 constexpr double kStandingSlope = 1e8;
+// The least slope of an edge whose record is flagged vertical: it moves by at most 1e-9 mm per mm
+// of height.
+constexpr double kWallSlope = 1e9;
 
 // A vertical edge, or one so steep that it stands still (kStandingSlope).
 inline bool StandsStill(const ssEdge* e) {

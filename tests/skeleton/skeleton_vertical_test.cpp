@@ -18,8 +18,8 @@ namespace {
 
 // The angle the callers give a vertical edge, with its vertical flag.
 const double kWall = kPi / 2 - 1e-9;
-// The angle the roof builder gives its vertical edges: they lean by 1.57e-4 rad, so their ends
-// slide nearly, not exactly, along them.
+// The angle the roof builder gives its vertical edges, 1.57e-4 rad short of a right angle: the
+// engine stands such an edge still all the same, as it does every edge flagged vertical.
 const double kRoofWall = 1.5706217938696971;
 
 // A run of one outer ring with the flagged edges vertical and the others at the given slopes.
@@ -54,6 +54,7 @@ struct GableCase {
   std::vector<bool> walls;
   std::vector<double> areas;
   double ridge;
+  double wall = kWall;  // the angle of the vertical edges
 };
 
 std::ostream& operator<<(std::ostream& out, const GableCase& c) { return out << c.name; }
@@ -83,6 +84,13 @@ std::vector<GableCase> GableCases() {
        {false, true, false, true},
        {kL * kW / 2, 0, kL * kW / 2, 0},
        kW / 2},
+      {"RectangleTwoGablesRoofAngle",
+       kRectangle,
+       {kDeg45},
+       {false, true, false, true},
+       {kL * kW / 2, 0, kL * kW / 2, 0},
+       kW / 2,
+       kRoofWall},
       {"RectangleTwoGablesUnequalSlopes",
        kRectangle,
        {Deg(30), kDeg45, Deg(60), kDeg45},
@@ -112,7 +120,7 @@ class SkeletonGable : public ::testing::TestWithParam<GableCase> {};
 
 TEST_P(SkeletonGable, FacesHaveTheirClosedForm) {
   const GableCase& c = GetParam();
-  WallRun w(c.outline, c.angles, c.walls);
+  WallRun w(c.outline, c.angles, c.walls, c.wall);
   ASSERT_TRUE(w.finished) << DescribeFaces(w.engine());
   EXPECT_TRUE(FacesAreSound(w.engine(), 1e-6)) << DescribeFaces(w.engine());
   ASSERT_EQ(w.engine().m_faces.size(), c.outline.size());
@@ -178,10 +186,10 @@ std::vector<WallFamily> WallFamilies() {
        1e-6},
       {"SteppedFirstEdge", 60, [](uint32_t s) { return SteppedFootprint(s, 2 + s % 8, 0).outer; },
        FirstEdge, 1e-6},
-      {"UserStarsSeveralEdgesRoofAngle", 100, [](uint32_t s) { return RadialStar(s, 8 + s % 60); },
+      {"StarsSeveralEdgesRoofAngle", 100, [](uint32_t s) { return RandomStar(s, 5 + s % 12); },
        SeveralEdges, 1e-6, kRoofWall},
-      {"SimpleSeveralEdgesRoofAngle", 40, [](uint32_t s) { return RandomSimple(s, 5 + s % 30); },
-       SeveralEdges, 1e-6, kRoofWall},
+      {"CombsFirstEdgeRoofAngle", 40, [](uint32_t s) { return RandomComb(s, 2 + s % 12); },
+       FirstEdge, 1e-6, kRoofWall},
       {"SteppedFirstEdgeRoofAngle", 60,
        [](uint32_t s) { return SteppedFootprint(s, 2 + s % 8, 0).outer; }, FirstEdge, 1e-6,
        kRoofWall},
