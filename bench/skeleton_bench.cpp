@@ -127,25 +127,37 @@ BENCHMARK_CAPTURE(Ours, HoledStar, kHoledStar)
     ->Arg(64)
     ->Arg(256)
     ->Arg(1024)
+    ->Arg(4096)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Cgal, HoledStar, kHoledStar)
     ->Arg(64)
     ->Arg(256)
     ->Arg(1024)
+    ->Arg(4096)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ours, Courtyard, kCourtyard)->Arg(1026)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Cgal, Courtyard, kCourtyard)->Arg(1026)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ours, Regular, kRegular)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Cgal, Regular, kRegular)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ours, Courtyard, kCourtyard)->Arg(1026)->Arg(4098)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Cgal, Courtyard, kCourtyard)->Arg(1026)->Arg(4098)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ours, Regular, kRegular)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Cgal, Regular, kRegular)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ours, SymmetricStar, kSymmetricStar)
     ->Arg(256)
     ->Arg(1024)
+    ->Arg(4096)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Cgal, SymmetricStar, kSymmetricStar)
     ->Arg(256)
     ->Arg(1024)
+    ->Arg(4096)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ours, Comb, kComb)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Cgal, Comb, kComb)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ours, Comb, kComb)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Cgal, Comb, kComb)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -31,6 +31,55 @@ bool IsArc(const ssEdge* e) {
 
 }  // namespace
 
+// An edge that stands still (vertical, or nearly so) gives no height on its line: there its
+// tangent multiplies the rounding of every distance. Its ends slide along it (nearly), each
+// where it meets the offset of a neighbour, and it collapses where the slope planes of its two
+// neighbours meet its own. That point is solved for directly: the heights over the three
+// planes are linear in the plan position, h_i(X) = g_i·X + c_i, and the two equations are
+// written against the plane of the neighbour that moves (the least steep), which keeps them
+// well conditioned however steep the others are; the height is read over that plane. Two walls
+// meeting at a corner are handled alike: the corner is where the other neighbour's plane
+// reaches both.
+bool Engine::VerticalEdgeCollapse(const ssVertex* a, const ssVertex* b, const ssEdge* E,
+                                  CVec2<double>& P, double& height) const {
+  const ssEdge* La = a->leftEdge;
+  const ssEdge* Rb = b->rightEdge;
+  if (!E || !E->line || !La || !Rb || !La->line || !Rb->line) return false;
+  if (StandsStill(La) && StandsStill(Rb)) return false;
+  const ssEdge* M = StandsStill(La) ? Rb : StandsStill(Rb) ? La : La->slope <= Rb->slope ? La : Rb;
+  const ssEdge* A = M == La ? E : La;
+  const ssEdge* B = M == Rb ? E : Rb;
+  struct Plane {
+    CVec2<double> g;
+    double c;
+  };
+  auto plane = [](const ssEdge* e) {
+    CVec2<double> d = Unit(e->line->Dir());
+    CVec2<double> g(-d.y * e->slope, d.x * e->slope);
+    return Plane{g, -g.Dot(e->line->Pos())};
+  };
+  const Plane pm = plane(M);
+  const Plane pa = plane(A);
+  const Plane pb = plane(B);
+  // (g_M - g_A)·X = c_A - c_M and (g_M - g_B)·X = c_B - c_M.
+  const CVec2<double> r1 = pm.g - pa.g;
+  const CVec2<double> r2 = pm.g - pb.g;
+  const double e1 = pa.c - pm.c;
+  const double e2 = pb.c - pm.c;
+  const double det = r1.Cross(r2);
+  if (!(std::fabs(det) > 1e-12 * r1.Length() * r2.Length())) return false;
+  const CVec2<double> X((e1 * r2.y - e2 * r1.y) / det, (r1.x * e2 - r2.x * e1) / det);
+  const double h = pm.g.Dot(X) + pm.c;
+  // The meeting must not lie below where the ends already are.
+  const double now = std::max(a->height, b->height);
+  if (!std::isfinite(h) || !IsFinite(X) || h < now - kQueueTolerance || h < -m_distEpsilon) {
+    return false;
+  }
+  P = X;
+  height = std::max(h, 0.0);
+  return true;
+}
+
 // The bisector at a proper corner. Its direction is that of k1·d1 - k2·d2 (up to sign), along
 // which the heights over the two edges' lines stay equal. Its sign is the one along which the
 // vertex rises, that is leaves both lines to their left: the vertex moves away from where the
@@ -122,6 +171,22 @@ ssVertex* Engine::EdgeCandidate(ssVertex* a, ssVertex* b, bool atB) {
   c->rightEdge = b->rightEdge;
   c->isNode = true;
   c->type = ssVertex::kEdgeEvent;
+
+  if (StandsStill(c->eventEdge)) {
+    CVec2<double> P;
+    double h = 0;
+    if (!VerticalEdgeCollapse(a, b, c->eventEdge, P, h)) {
+      c->height = DBL_MAX;
+      UpdateBisector(c);
+      return c;
+    }
+    const ssVertex* v = atB ? b : a;
+    c->point = P;
+    c->height = h;
+    c->secondaryKey = (P - v->point).Length();
+    UpdateBisector(c);
+    return c;
+  }
 
   const double pe = m_parallelEpsilon;
   const CVec2<double>& ba = a->bisector;
@@ -326,9 +391,21 @@ void Engine::TrySplit(const SplitFrame& frame, ssVertex* prev, ssVertex* v, ssVe
       !IsLeft(t->point, t->point + t->bisector, P)) {
     return;
   }
-  CVec2<double> foot(0, 0);
-  Lopp.GetPerpPt(P, foot, g_DistEpsilon);
-  double height = opposite.slope * (P - foot).Length();
+  double height;
+  if (!StandsStill(e)) {
+    CVec2<double> foot(0, 0);
+    Lopp.GetPerpPt(P, foot, g_DistEpsilon);
+    height = opposite.slope * (P - foot).Length();
+  } else {
+    // A vertical edge stands still: v meets it where its ray crosses the edge's line, at v's
+    // own height there, over a sloped edge of v (a corner of two walls stands still too).
+    const ssEdge* own = !StandsStill(v->leftEdge) ? v->leftEdge : v->rightEdge;
+    if (StandsStill(own)) return;
+    const CLine2d& ownLine = own == v->leftEdge ? frame.L1 : frame.L2;
+    CVec2<double> foot(0, 0);
+    ownLine.GetPerpPt(P, foot, g_DistEpsilon);
+    height = own->slope * (P - foot).Length();
+  }
   // The bound is the input's bounding-box diagonal, compared with a height.
   if (!(m_diagonal > height)) return;
   ssVertex* c = new ssVertex;
@@ -360,8 +437,9 @@ bool Engine::SplitParameterOutside(const SplitFrame& frame, const ssVertex* v, c
   CVec2<double> uo = opposite.forward.Dir();
   double c1 = std::fabs(u1.Dot(uo));
   double c2 = std::fabs(uo.Dot(u2));
-  if (!(std::fabs(c1 - c2) > 1e-9)) return false;
-  bool useRight = c2 < c1;
+  const bool stillEdge = StandsStill(v->leftEdge) != StandsStill(v->rightEdge);
+  if (!stillEdge && !(std::fabs(c1 - c2) > 1e-9)) return false;
+  bool useRight = stillEdge ? StandsStill(v->leftEdge) : c2 < c1;
   const CVec2<double>& uc = useRight ? u2 : u1;
   const ssEdge* ec = useRight ? v->rightEdge : v->leftEdge;
   double T = opposite.slope;
@@ -439,7 +517,11 @@ bool Engine::SplitPointOn(const SplitFrame& frame, const ssVertex* v, const ssEd
   double c1 = std::fabs(u1.Dot(uo));
   double c2 = std::fabs(uo.Dot(u2));
   bool useRight;
-  if (std::fabs(c1 - c2) > 1e-9) {
+  if (StandsStill(v->leftEdge) != StandsStill(v->rightEdge)) {
+    // Beside an edge that stands still v slides along that edge's line, and the bisector of a
+    // corner with it runs along that line too: the crossing is taken with the other edge.
+    useRight = StandsStill(v->leftEdge);
+  } else if (std::fabs(c1 - c2) > 1e-9) {
     useRight = c2 < c1;
   } else {
     double theta1 = std::atan2(u1.Cross(uo), u1.Dot(uo));

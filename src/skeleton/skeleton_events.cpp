@@ -190,9 +190,19 @@ void Engine::HandleEdgeEvent(ssVertex* e) {
     RequeueIfNext(b, e);
     return;
   }
-  if (CollapseTriangle(e) || HandleEdgeEventAtEndpoint(e)) return;
+  if (CollapseTriangle(e)) return;
+  // An end of a vertical edge that stands at a corner of two walls does not move: the other
+  // end reaches it higher up, where the event makes a new node. Only the ends of other edges
+  // can be met there.
+  const bool wall = StandsStill(e->eventEdge);
+  if (!wall && HandleEdgeEventAtEndpoint(e)) return;
   std::vector<ssVertex*> nearVertices;
   FindActiveVerticesNear(e->point, nearVertices);
+  if (wall) {
+    nearVertices.erase(std::remove_if(nearVertices.begin(), nearVertices.end(),
+                                      [&](const ssVertex* x) { return x == a || x == b; }),
+                       nearVertices.end());
+  }
   if (nearVertices.empty()) {
     for (ssVertex* x : {a, b}) {
       if (x->processed) continue;

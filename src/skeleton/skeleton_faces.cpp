@@ -327,7 +327,11 @@ double Engine::PlaneOffset(const ssFace& face, const std::vector<CVec3<double>>&
   const double k = edges.empty() ? std::tan(face.source->angle) : edges.front()->slope;
   double offset = 0;
   for (const CVec3<double>& p : loop) {
-    offset = std::max(offset, std::fabs(p.z - k * u.Cross(p.XY() - base)));
+    const double side = u.Cross(p.XY() - base);
+    // A face so steep that its edge stands still is judged across, in plan: along the height
+    // the rounding of its corners' plan positions is multiplied by the slope.
+    const double off = k > kStandingSlope ? std::fabs(side - p.z / k) : std::fabs(p.z - k * side);
+    offset = std::max(offset, off);
   }
   return offset;
 }

@@ -121,6 +121,19 @@ double Engine::DistanceToEventEdge(const ssVertex* v) const {
   return (v->point - foot).Length();
 }
 
+double Engine::NodeHeight(const ssVertex* v) const {
+  if (!StandsStill(v->eventEdge)) return v->eventEdge->slope * DistanceToEventEdge(v);
+  // An edge that stands still gives no height on its line: the node lies on the offsets of its
+  // two other edges at its height, so the height is read over one of them that moves.
+  const ssEdge* over = !StandsStill(v->leftEdge) ? v->leftEdge : v->rightEdge;
+  if (StandsStill(over) || !over->line) return v->height;
+  CLine2d carrier(over->line->StartPoint(), over->line->EndPoint());
+  carrier.DoubleExtend();
+  CVec2<double> foot(0, 0);
+  carrier.GetPerpPt(v->point, foot, g_DistEpsilon);
+  return over->slope * (v->point - foot).Length();
+}
+
 CPlane* Engine::MakeEdgePlane(const ssEdge* E) const {
   const tLine* record = E->source;
   CVec2<double> S = record->segment->StartPoint();
@@ -149,7 +162,7 @@ bool Engine::PlaceArcEnds(bool clipped) {
         // The pass ends here; the vertices not yet placed keep their 3-D point.
         return false;
       } else {
-        double h = v->eventEdge->slope * DistanceToEventEdge(v);
+        double h = NodeHeight(v);
         v->point3d = {v->point.x, v->point.y, clipped ? std::min(h, m_maxHeight) : h};
         if (!clipped) RefineOnVerticalPlanes(v);
       }

@@ -49,6 +49,18 @@ constexpr double kAngleBiasStep = 0.1 * 1e-6;
 constexpr double kSplitBias = 5 * 1e-6;
 // The angle of a fresh tLine record, the reference of the slope term.
 constexpr double kReferenceAngle = 45.0;
+// Above this slope (tan of the angle; within 1e-8 rad of a right angle) an edge moves by less
+// than the rounding of the heights that would be read over it: it stands still, as a vertical
+// edge does.
+constexpr double kStandingSlope = 1e8;
+// The least slope of an edge whose record is flagged vertical: it moves by at most 1e-9 mm per mm
+// of height.
+constexpr double kWallSlope = 1e9;
+
+// A vertical edge, or one so steep that it stands still (kStandingSlope).
+inline bool StandsStill(const ssEdge* e) {
+  return e && e->source && (e->source->vertical || e->slope > kStandingSlope);
+}
 
 // A normalised copy of v (CVec2Normalize with the engine's floor).
 inline CVec2<double> Unit(CVec2<double> v) {
@@ -345,6 +357,11 @@ class Engine {
   // WeightedBisector, or WeightedBisectorVertical when one of v's edges is vertical.
   CVec2<double> UpdateBisector(ssVertex* v);
   ssVertex* EdgeCandidate(ssVertex* a, ssVertex* b, bool atB);
+  // Where the edge E from a to b, which stands still, collapses: the point of its line where
+  // the slope planes of a's left and b's right edge (both sloped) meet it, and that height;
+  // false when the ends never meet or met below where they stand.
+  bool VerticalEdgeCollapse(const ssVertex* a, const ssVertex* b, const ssEdge* E, CVec2<double>& P,
+                            double& height) const;
   void SplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next, std::vector<ssVertex*>& out);
   void SplitCandidate(ssVertex* prev, ssVertex* v, ssVertex* next, ssVertex* w,
                       std::vector<ssVertex*>& out);
@@ -429,6 +446,9 @@ class Engine {
   // skeleton_heights.cpp
   double HeightOverEdge(const ssVertex* v, const CVec2<double>& P) const;
   double DistanceToEventEdge(const ssVertex* v) const;
+  // The height of node v: over its event edge's line, or, when that edge stands still, over one
+  // of v's edges that moves.
+  double NodeHeight(const ssVertex* v) const;
   CPlane* MakeEdgePlane(const ssEdge* E) const;
   bool ComputeHeights();
   void RefineOnVerticalPlanes(ssVertex* v);

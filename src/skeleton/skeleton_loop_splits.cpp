@@ -73,6 +73,9 @@ bool Engine::NeighbourArrives(const ssVertex* x, const ssVertex* s) const {
   const double rate = k * u.Cross(x->bisector);
   CVec2<double> at = x->point;
   if (rate > 1e-9 * (1 + k)) at += x->bisector * ((H - h) / rate);
+  // It passes the point at height H; a vertex that slides along the line the event lies on
+  // (an end of a vertical edge) passes it at another height than the event's.
+  if (std::fabs(H - s->height) > kQueueTolerance) return false;
   return Near2d(at, s->point, m_distEpsilon);
 }
 

@@ -97,6 +97,9 @@ bool Engine::AppendRing(std::vector<tLine*>* ring, int ringIndex) {
     e->initialEnd = e->end = after;
     e->source = (*ring)[i];
     e->slope = std::tan(e->source->angle);
+    // A vertical face stands on its edge: the edge stands still whatever angle just below a
+    // right angle the record gives, as the vertical placement of the nodes beside it assumes.
+    if (e->source->vertical) e->slope = std::max(e->slope, kWallSlope);
   }
   return true;
 }

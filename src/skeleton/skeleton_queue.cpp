@@ -100,7 +100,9 @@ ssVertex* Engine::ComputeVertexEvent(ssVertex* prev, ssVertex* v, ssVertex* next
       keep = m_diagonal > D;
     } else {
       double slope = c->eventEdge ? c->eventEdge->slope : 0.0;
-      keep = c->height < DBL_MAX && D * slope < g_DistEpsilon + m_maxHeight;
+      // Over an edge that stands still the candidate's own height is the one to compare.
+      double over = StandsStill(c->eventEdge) ? c->height : D * slope;
+      keep = c->height < DBL_MAX && over < g_DistEpsilon + m_maxHeight;
     }
     if (keep) {
       list.push_back(c);

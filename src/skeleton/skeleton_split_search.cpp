@@ -213,9 +213,16 @@ double Engine::SplitHeightFloor(const SplitRay& ray, const SplitEdge& opposite, 
   const double c1 = std::fabs(ray.u1.Dot(uo));
   const double c2 = std::fabs(uo.Dot(ray.u2));
   const bool tie = std::fabs(c1 - c2) <= 1e-6;
+  // Beside an edge that stands still the split point is built on the other edge.
+  const bool still1 = ray.k1 > kStandingSlope;
+  const bool still2 = ray.k2 > kStandingSlope;
   double floor = kInf;
   for (int side = 0; side < 2; ++side) {
-    if (!tie && (side == 1) != (c2 < c1)) continue;
+    if (still1 != still2) {
+      if ((side == 1) != still1) continue;
+    } else if (!tie && (side == 1) != (c2 < c1)) {
+      continue;
+    }
     const CVec2<double>& uc = side == 0 ? ray.u1 : ray.u2;
     const double ac = side == 0 ? ray.a1 : ray.a2;
     const double K =

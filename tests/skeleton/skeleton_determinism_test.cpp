@@ -5,8 +5,11 @@
 // digests were recorded again when the engine came to try the splits of the vertices that its
 // events make or leave without an event; where a digest changed, the side-by-side comparison
 // with CGAL (the 45-degree full runs of these families) and the checks that the faces close on
-// their planes show the new faces are the right ones. On a mismatch the test prints the digest
-// it got.
+// their planes show the new faces are the right ones. The digests of the runs with a vertical
+// (or nearly vertical) first edge were recorded again when such edges came to collapse where
+// their neighbours' planes meet them: no outline whose faces closed on their planes and tiled
+// the footprint before lost that, and most of the others gained it. On a mismatch the test
+// prints the digest it got.
 
 #include <gtest/gtest.h>
 
@@ -162,44 +165,44 @@ const DigestCase kCases[] = {
     {"Stars", Kind::kMixed, 0xc7d9cfba5a81af02ull},
     {"Stars", Kind::kFinite, 0x6c4b24df51d1b39aull},
     {"Stars", Kind::kClipped, 0x6505a73a64eb9f87ull},
-    {"Stars", Kind::kVerticalFull, 0x35b47bbcfbe5affeull},
-    {"Stars", Kind::kVerticalClip, 0xc24d1dc8c84f8000ull},
+    {"Stars", Kind::kVerticalFull, 0xca59c9e6e1e868fdull},
+    {"Stars", Kind::kVerticalClip, 0x9c4ec55f4c50dc02ull},
     {"HoledStars", Kind::kFull, 0x7a8883bcdb362b79ull},
     {"HoledStars", Kind::kMixed, 0x1bd514685a9b1a6bull},
     {"HoledStars", Kind::kFinite, 0xc5109fda785d86d9ull},
     {"HoledStars", Kind::kClipped, 0x332620d910ab45f8ull},
-    {"HoledStars", Kind::kVerticalFull, 0xae5b4da0041f1f1full},
-    {"HoledStars", Kind::kVerticalClip, 0xbba118c0a828caeeull},
+    {"HoledStars", Kind::kVerticalFull, 0x9cf2b2cf77daccfull},
+    {"HoledStars", Kind::kVerticalClip, 0xc4808d02ce9b8d54ull},
     {"Combs", Kind::kFull, 0x84d21df27c303a48ull},
     {"Combs", Kind::kMixed, 0x42cdcd8d6bcd14d9ull},
     {"Combs", Kind::kFinite, 0xf345223f05fd7924ull},
     {"Combs", Kind::kClipped, 0xf832454aa9ebbcull},
-    {"Combs", Kind::kVerticalFull, 0x7e109967668cbf15ull},
-    {"Combs", Kind::kVerticalClip, 0xf94fe24c11517a98ull},
+    {"Combs", Kind::kVerticalFull, 0x478e24f6a360846bull},
+    {"Combs", Kind::kVerticalClip, 0x3d3408468db5a2b6ull},
     {"Simple", Kind::kFull, 0x3a9961ca987d854dull},
     {"Simple", Kind::kMixed, 0x6594aaf33908448bull},
     {"Simple", Kind::kFinite, 0x380490168654325full},
     {"Simple", Kind::kClipped, 0xd28b21308e94706eull},
-    {"Simple", Kind::kVerticalFull, 0xc0608f2402978069ull},
-    {"Simple", Kind::kVerticalClip, 0x3bf04eb306a54556ull},
+    {"Simple", Kind::kVerticalFull, 0xe698516f7693517ull},
+    {"Simple", Kind::kVerticalClip, 0xc8dca2341e87ab10ull},
     {"LargeSimple", Kind::kFull, 0x948ee0a83dae404bull},
     {"LargeSimple", Kind::kMixed, 0x4daa905e537bc8f3ull},
     {"LargeSimple", Kind::kFinite, 0xe02f5d6f6dfe686eull},
     {"LargeSimple", Kind::kClipped, 0x1917364d1d73b277ull},
-    {"LargeSimple", Kind::kVerticalFull, 0xa8daf45a89d51f03ull},
-    {"LargeSimple", Kind::kVerticalClip, 0x229732d41ab0153eull},
+    {"LargeSimple", Kind::kVerticalFull, 0x75869352356fbeb7ull},
+    {"LargeSimple", Kind::kVerticalClip, 0x2b6b62c4ddee38e9ull},
     {"Degenerate", Kind::kFull, 0xc601d5514bccf0b8ull},
     {"Degenerate", Kind::kMixed, 0xb6d380de32a3c43bull},
     {"Degenerate", Kind::kFinite, 0x284846e804ab48a9ull},
     {"Degenerate", Kind::kClipped, 0x2f01b2a1743f76a2ull},
-    {"Degenerate", Kind::kVerticalFull, 0x9b1f1fc8a24d6c7full},
-    {"Degenerate", Kind::kVerticalClip, 0xf627137d890af855ull},
+    {"Degenerate", Kind::kVerticalFull, 0x478e71c9ae832273ull},
+    {"Degenerate", Kind::kVerticalClip, 0x8b7b436f1bd58cdeull},
     {"RunShapes", Kind::kFull, 0x5596a62f947fab56ull},
     {"RunShapes", Kind::kMixed, 0xb7ac11a800441d57ull},
     {"RunShapes", Kind::kFinite, 0x7cd112d031bb1254ull},
     {"RunShapes", Kind::kClipped, 0x460460ded41975bdull},
-    {"RunShapes", Kind::kVerticalFull, 0x1a1971a1dbf024a8ull},
-    {"RunShapes", Kind::kVerticalClip, 0x5bdfc6ee4ec644b9ull},
+    {"RunShapes", Kind::kVerticalFull, 0xb8aa627b977d50a4ull},
+    {"RunShapes", Kind::kVerticalClip, 0xfb4704c6715a4a5cull},
     {"BenchStar64", Kind::kFull, 0x489b4c3f2051bc92ull},
     {"BenchStar256", Kind::kFull, 0xc32231f7325f8c63ull},
     {"BenchStar1024", Kind::kFull, 0xaa436fcfa6c2b8e6ull},

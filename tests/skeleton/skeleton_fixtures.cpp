@@ -134,7 +134,9 @@ double DistanceToLine(const CVec2<double>& p, const CVec2<double>& a, const CVec
         // Height over the slope plane: the plane rises to the left of s -> t.
         CVec2<double> d = t - s;
         double side = d.Cross(p.XY() - s) / d.Length();
-        off = p.z - slope * side;
+        // A face within 1e-8 rad of vertical is judged across, in plan: along the height its
+        // corners' plan rounding is multiplied by the slope.
+        off = slope > skeleton::kStandingSlope ? side - p.z / slope : p.z - slope * side;
       }
       if (std::fabs(off) > tol * std::max(1.0, std::fabs(p.z))) {
         out << "face " << f << ": point (" << p.x << ", " << p.y << ", " << p.z

@@ -196,23 +196,30 @@ TEST(SkeletonClippedRun, VerticalEdgeApexWhereThePlanesMeet) {
 }
 
 TEST(SkeletonClippedRun, VerticalEdgeBelowItsApex) {
-  // The ends of the wall's edge slide towards each other along it; their rays are taken as
-  // opposite, so they meet at the middle of the edge, on the wall's own line, where the height
-  // over it is 0: the edge collapses at once. The vertical placement then puts the apex where
-  // the planes of the hips meet the wall, above the maximum height, as it does above it.
+  // The ends of the wall's edge slide towards each other along it as the hips rise; they would
+  // meet at its middle at height 2, so below that the wall's face is a trapezoid cut by the
+  // maximum height, its top from (1, 0, 1) to (3, 0, 1).
   const double steep = kPi / 2 - 1e-9;
   SkeletonRun run;
   run.Outer({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {steep, kDeg45, kDeg45, kDeg45},
             {true, false, false, false});
   EXPECT_TRUE(run.Clipped(1.0));
+  EXPECT_TRUE(FacesAreSound(*run.engine, 1e-6)) << DescribeFaces(*run.engine);
   std::vector<CVec3<double>> wall = FaceLoop(*run.engine->m_faces.back());
-  ASSERT_EQ(wall.size(), 3u);
-  ExpectPoint(wall[2], {2, 0, 2}, 1e-6);
-  // The faces away from the wall are capped at the maximum.
+  ASSERT_EQ(wall.size(), 4u);
+  ExpectPoint(wall[0], {0, 0, 0}, 1e-9);
+  ExpectPoint(wall[1], {4, 0, 0}, 1e-9);
+  ExpectPoint(wall[2], {3, 0, 1}, 1e-9);
+  ExpectPoint(wall[3], {1, 0, 1}, 1e-9);
+  // The faces away from the wall are capped at the maximum: the opposite one a trapezoid of
+  // area (4 + 2) / 2, the two hips (4 + 3) / 2.
   std::vector<CVec3<double>> opposite = FaceLoop(*run.engine->m_faces[1]);
   ASSERT_EQ(opposite.size(), 4u);
   EXPECT_NEAR(opposite[2].z, 1.0, 1e-9);
   EXPECT_NEAR(opposite[3].z, 1.0, 1e-9);
+  EXPECT_NEAR(PlanArea(opposite), (4.0 + 2.0) / 2, 1e-9);
+  EXPECT_NEAR(PlanArea(FaceLoop(*run.engine->m_faces[0])), (4.0 + 3.0) / 2, 1e-9);
+  EXPECT_NEAR(PlanArea(FaceLoop(*run.engine->m_faces[2])), (4.0 + 3.0) / 2, 1e-9);
 }
 
 // Unequal slopes. With the long sides at 30 degrees and the short ones at 60, the short faces
