@@ -144,9 +144,4 @@ bool CRoofBuilder::handleGableLoops(CBrepBody*& body) {
   return body != nullptr && m_gableLoops.empty();
 }
 
-// Supply faces close the steps of an underside whose faces moved on their own; with equal
-// offsets (the only underside built so far) there is none.
-bool CRoofBuilder::genSupplyFacePlumb(CBrepBody*& body) { return body != nullptr; }
-bool CRoofBuilder::genSupplyFaceSquare(CBrepBody*& body) { return body != nullptr; }
-
 }  // namespace ormo
