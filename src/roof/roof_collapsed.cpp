@@ -71,6 +71,11 @@ CCoedgeEx* NewCoedgeAt(CLoopEx* loop, int index) {
 
 void RebuildEdgeFromPcurve(CCoedgeEx* c) { RebuildEdgeByImage(c); }
 
+bool Collapsed(const CCurve2d* c) { return IsInverted(c) || c->Length() < g_DistEpsilon; }
+
+// The length, negative for a range that runs backwards.
+double SignedLength(const CCurve2d* c) { return IsInverted(c) ? -c->Length() : c->Length(); }
+
 }  // namespace
 
 void CRoofOffsetShell::removeCollapsedEdges(CFace* face, std::vector<CollapseRecord>& records) {
@@ -83,9 +88,11 @@ void CRoofOffsetShell::removeCollapsedEdges(CFace* face, std::vector<CollapseRec
   int steps = 0;
   while (first != last) {
     CCoedgeEx* n = static_cast<CCoedgeEx*>(c->GetNextCoedge());
-    if (connectCoesByCurveInt(c, n, true)) {
+    // A coedge whose range runs backwards was passed by its neighbours: it cannot be joined.
+    bool joined = !Collapsed(c->Curve()) && !Collapsed(n->Curve()) && connectCoesByCurveInt(c, n, true);
+    if (joined) {
       c = n;
-    } else if (c->Curve()->Length() <= n->Curve()->Length()) {
+    } else if (SignedLength(c->Curve()) <= SignedLength(n->Curve())) {
       CCoedgeEx* p = static_cast<CCoedgeEx*>(c->GetPrevCoedge());
       if (p->GetTwinCoedge() && n->GetTwinCoedge()) Offer(records, {face, p, n});
       if (c == last) last = p;

@@ -79,7 +79,39 @@ double ConnectionExtension(CCoedge* a, CCoedge* b, bool flag) {
   return g / std::max(0.01, std::sqrt(1 - c * c)) + 0.0001;
 }
 
+// Two lines meet at the crossing of their carriers: a ends and b starts there, even when that
+// lies behind a's start or beyond b's end (the range then runs backwards: the coedge between
+// them collapsed, and the collapse step removes it). False for parallel lines.
+bool JoinCarriers(CCoedge* a, CCoedge* b) {
+  CCurve2d* ca = a->Curve();
+  CCurve2d* cb = b->Curve();
+  CVec2<double> da = ca->StartVt(), db = cb->StartVt();
+  double den = da.x * db.y - da.y * db.x;
+  if (std::fabs(den) < 1e-12) return false;
+  CVec2<double> w = cb->StartPoint() - ca->StartPoint();
+  double s = (w.x * db.y - w.y * db.x) / den;
+  double u = (w.x * da.y - w.y * da.x) / den;
+  ca->SetEndT(ca->StartT() + s);
+  cb->SetStartT(cb->StartT() + u);
+  return true;
+}
+
+// The intersection curve of a plane enlarged without bound spans about 1e100: keep the stretch
+// beside the old curve, lengthened on both sides by the old length plus a margin, so that the
+// joins that follow compute their crossings at the curves' own scale.
+void BoundNear(CCurve2d* fresh, const CCurve2d* old) {
+  if (fresh->Type() != kCurve2dLine || !old) return;
+  double t0 = fresh->GetNearestT(old->StartPoint(), g_DistEpsilon);
+  double t1 = fresh->GetNearestT(old->EndPoint(), g_DistEpsilon);
+  double margin = std::fabs(t1 - t0) + old->Length() + 1.0;
+  double lo = std::max(fresh->StartT(), std::min(t0, t1) - margin);
+  double hi = std::min(fresh->EndT(), std::max(t0, t1) + margin);
+  if (lo < hi) fresh->SetRange(lo, hi);
+}
+
 }  // namespace
+
+bool IsInverted(const CCurve2d* c) { return c && c->EndT() < c->StartT() - g_DistEpsilon; }
 
 double CRoofOffsetShell::CalcOffsetExtendLength(CFace* f1, CFace* f2, CCoedge* c1, CCoedge* c2) {
   if (!f1 || !f2 || !c1 || !c2 || !c1->Curve() || !c2->Curve() || !f1->Surface() ||
@@ -261,7 +293,7 @@ CCurve2d* CRoofOffsetShell::FaceIntCurve(CCoedgeEx* x, double& ext, bool start) 
 bool CRoofOffsetShell::connectCoesByFaceIntEx(CCoedgeEx* a, CCoedgeEx* b, bool flag) {
   if (!a || !b || !a->Curve() || !b->Curve()) return false;
   if (a->Curve()->Type() == kCurve2dLine && b->Curve()->Type() == kCurve2dLine)
-    return connectCoesByCurveInt(a, b, true);
+    return connectCoesByCurveInt(a, b, true) || JoinCarriers(a, b);
   double ext = ConnectionExtension(a, b, flag);
   CCurve2d* na = nullptr;
   CCurve2d* nb = nullptr;
@@ -311,6 +343,18 @@ bool CRoofOffsetShell::ReconnectBothSides(CCoedgeEx* c) {
   return connectCoesByFaceIntEx(c, next, true) && connectCoesByFaceIntEx(prev, c, false);
 }
 
+// The direction a coedge of the offset shell must keep: that of its copy in the top shell
+// (same face, same position: nothing is deleted before the re-trimming). Its own curve may
+// already have been passed by its neighbours when its edge collapses, and then runs backwards.
+CCurve2d* CRoofOffsetShell::TopCurve(CCoedgeEx* c) {
+  CFace* face = c->Face();
+  if (m_topShell && face && face->GetIndex() < m_topShell->FaceCount()) {
+    CLoopEx* loop = m_topShell->GetFace(face->GetIndex())->GetLoopEx(0);
+    if (loop && c->GetIndex() < loop->CoedgeCount()) return loop->GetCoedgeEx(c->GetIndex())->Curve();
+  }
+  return c->Curve();
+}
+
 bool CRoofOffsetShell::updateCoedgesByFaceInt(std::vector<bool>& moved,
                                               std::vector<bool>& touched) {
   if (!m_offsetShell) return false;
@@ -332,13 +376,15 @@ bool CRoofOffsetShell::updateCoedgesByFaceInt(std::vector<bool>& moved,
         ReleaseObject(r2);
         continue;
       }
-      if (!isSameDirection(c->Curve(), r1)) r1->Reverse();
+      if (!isSameDirection(TopCurve(c), r1)) r1->Reverse();
+      BoundNear(r1, c->Curve());
       c->SetCurve(r1);
       if (!ReconnectBothSides(c)) {
         r2->Free();
         return false;
       }
-      if (!isSameDirection(w->Curve(), r2)) r2->Reverse();
+      if (!isSameDirection(TopCurve(w), r2)) r2->Reverse();
+      BoundNear(r2, w->Curve());
       w->SetCurve(r2);
       if (!ReconnectBothSides(w)) return false;
       if (w->Face() && w->Face()->GetIndex() < static_cast<int>(touched.size()))

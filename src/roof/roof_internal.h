@@ -125,6 +125,8 @@ struct CrossingRecord {
   std::vector<CCoedgeEx*> pieces;
 };
 
+// The curve's range runs backwards (its end parameter below its start).
+bool IsInverted(const CCurve2d* c);
 // The two edges have the same two end points, in either order (within g_DistEpsilon).
 bool EdgesHaveSameEnds(const CEdge* a, const CEdge* b);
 // -1 when a's edge placed on its face runs higher (its lower end) than b's on its face, 1 when
@@ -181,6 +183,7 @@ class CRoofOffsetShell {
   CSurface* EnlargedCopy(CSurface* s, double& ext, bool fixed);
   CCurve2d* FaceIntCurve(CCoedgeEx* x, double& ext, bool start);
   bool ReconnectBothSides(CCoedgeEx* c);
+  CCurve2d* TopCurve(CCoedgeEx* c);
   void straightenCorner(CFace* face, CCoedgeEx* c);
   CSurface* VerticalCut(CEdge* edge, CFace* face, const CVec3<double>& p, const CVec3<double>& d);
   void joinAtOpenEdge(CCoedgeEx* c, CCoedgeEx* tw, bool before);
