@@ -148,8 +148,10 @@ bool CRoofOffsetShell::splitAtCrossing(CFace* F, CCoedgeEx* c, std::vector<CCoed
       face->Free();
       continue;
     }
-    if (CEdge* e = f->Edge()) e->SetCurve(OrientedImage(f->Curve(), F->Surface(), e->Curve()));
-    if (CEdge* e = l->Edge()) e->SetCurve(OrientedImage(l->Curve(), F->Surface(), e->Curve()));
+    // The new loop's coedges reach their edges by index: the face is not in the shell yet.
+    for (CCoedgeEx* k : {f, l})
+      if (CEdge* e = m_offsetShell->GetEdge(k->GetEdgeIndex()))
+        if (CCurve3d* image = OrientedImage(k->Curve(), F->Surface(), e->Curve())) e->SetCurve(image);
     int edgeIndex = m_offsetShell->EdgeCount();
     int last = loop->AddCurve(cc, edgeIndex, true, false);
     face->AddLoop(loop, true);

@@ -179,7 +179,8 @@ class CRoofOffsetShell {
 
   const std::vector<long long>& faceOffsets() const { return m_faceOffsets; }
 
- private:
+  // Steps of the re-trimming (roof_face_int.cpp, roof_collapsed.cpp, roof_open_edges.cpp,
+  // roof_crossings.cpp).
   CSurface* EnlargedCopy(CSurface* s, double& ext, bool fixed);
   CCurve2d* FaceIntCurve(CCoedgeEx* x, double& ext, bool start);
   bool ReconnectBothSides(CCoedgeEx* c);
@@ -190,7 +191,6 @@ class CRoofOffsetShell {
   bool splitAtCrossing(CFace* face, CCoedgeEx* c, std::vector<CCoedgeEx*>& crossing,
                        std::vector<CrossingRecord>& records);
 
- public:
   long long commonOffset() const { return m_commonOffset; }
 
   CBrepBody* m_topShell = nullptr;     // own copy; released by the destructor
