@@ -89,23 +89,28 @@ void CRoofOffsetShell::removeCollapsedEdges(CFace* face, std::vector<CollapseRec
   while (first != last) {
     CCoedgeEx* n = static_cast<CCoedgeEx*>(c->GetNextCoedge());
     // A coedge whose range runs backwards was passed by its neighbours: it cannot be joined.
-    bool joined = !Collapsed(c->Curve()) && !Collapsed(n->Curve()) && connectCoesByCurveInt(c, n, true);
+    bool joined =
+        !Collapsed(c->Curve()) && !Collapsed(n->Curve()) && connectCoesByCurveInt(c, n, true);
     if (joined) {
       c = n;
     } else if (SignedLength(c->Curve()) <= SignedLength(n->Curve())) {
       CCoedgeEx* p = static_cast<CCoedgeEx*>(c->GetPrevCoedge());
       if (p->GetTwinCoedge() && n->GetTwinCoedge()) Offer(records, {face, p, n});
       if (c == last) last = p;
-      if (c->GetEdgeIndex() >= 0) m_offsetShell->DeleteEdge(c->GetEdgeIndex());
-      else loop->DeleteCoedge(c->GetIndex());
+      if (c->GetEdgeIndex() >= 0)
+        m_offsetShell->DeleteEdge(c->GetEdgeIndex());
+      else
+        loop->DeleteCoedge(c->GetIndex());
       if (c == first) first = n;
       c = p;
     } else {
       CCoedgeEx* nn = static_cast<CCoedgeEx*>(n->GetNextCoedge());
       if (c->GetTwinCoedge() && nn->GetTwinCoedge()) Offer(records, {face, c, nn});
       if (n == last) last = c;
-      if (n->GetEdgeIndex() >= 0) m_offsetShell->DeleteEdge(n->GetEdgeIndex());
-      else loop->DeleteCoedge(n->GetIndex());
+      if (n->GetEdgeIndex() >= 0)
+        m_offsetShell->DeleteEdge(n->GetEdgeIndex());
+      else
+        loop->DeleteCoedge(n->GetIndex());
     }
     ++steps;
     if (loop->CoedgeCount() < 2 || steps > loop->CoedgeCount() + 2 || c == last) break;
@@ -270,8 +275,10 @@ void CRoofOffsetShell::straightenCorner(CFace* F, CCoedgeEx* c) {
   RebuildEdgeFromPcurve(static_cast<CCoedgeEx*>(q->GetNextCoedge()));
   RebuildEdgeFromPcurve(tc);
   RebuildEdgeFromPcurve(tn);
-  if (CEdge* e = c->Edge()) e->SetCoedgeIndex(e->GetFaceIndex(0) == F->GetIndex() ? 1 : 0, tc->GetIndex());
-  if (CEdge* e = n->Edge()) e->SetCoedgeIndex(e->GetFaceIndex(0) == F->GetIndex() ? 1 : 0, tn->GetIndex());
+  if (CEdge* e = c->Edge())
+    e->SetCoedgeIndex(e->GetFaceIndex(0) == F->GetIndex() ? 1 : 0, tc->GetIndex());
+  if (CEdge* e = n->Edge())
+    e->SetCoedgeIndex(e->GetFaceIndex(0) == F->GetIndex() ? 1 : 0, tn->GetIndex());
   CVec2<double> uv = F->Surface()->GetNearestUV(V, g_DistEpsilon);
   c->Curve()->SetEndT(c->Curve()->GetNearestT(uv, g_DistEpsilon));
   n->Curve()->SetStartT(n->Curve()->GetNearestT(c->Curve()->EndPoint(), g_DistEpsilon));

@@ -136,8 +136,8 @@ bool CRoofOffsetShell::splitAtCrossing(CFace* F, CCoedgeEx* c, std::vector<CCoed
       CCurve2d* swapped = l->Curve();
       ok = MeetAt(swapped, cc);
     }
-    CCurve3d* closing = ok ? OrientedImage(cc, face->Surface(), c->Edge() ? c->Edge()->Curve() : nullptr)
-                           : nullptr;
+    CCurve3d* closing =
+        ok ? OrientedImage(cc, face->Surface(), c->Edge() ? c->Edge()->Curve() : nullptr) : nullptr;
     if (!closing) {
       for (const Slot& s : saved) {
         s.edge->SetFaceIndex(s.side, fIndex);
@@ -151,7 +151,8 @@ bool CRoofOffsetShell::splitAtCrossing(CFace* F, CCoedgeEx* c, std::vector<CCoed
     // The new loop's coedges reach their edges by index: the face is not in the shell yet.
     for (CCoedgeEx* k : {f, l})
       if (CEdge* e = m_offsetShell->GetEdge(k->GetEdgeIndex()))
-        if (CCurve3d* image = OrientedImage(k->Curve(), F->Surface(), e->Curve())) e->SetCurve(image);
+        if (CCurve3d* image = OrientedImage(k->Curve(), F->Surface(), e->Curve()))
+          e->SetCurve(image);
     int edgeIndex = m_offsetShell->EdgeCount();
     int last = loop->AddCurve(cc, edgeIndex, true, false);
     face->AddLoop(loop, true);
@@ -264,7 +265,8 @@ void CRoofOffsetShell::insertCrossingEdges(std::vector<CrossingRecord>& records)
         }
         continue;
       }
-      CCurve3d* oldEdge = tw->Edge() && tw->Edge()->Curve() ? tw->Edge()->Curve()->Clone() : nullptr;
+      CCurve3d* oldEdge =
+          tw->Edge() && tw->Edge()->Curve() ? tw->Edge()->Curve()->Clone() : nullptr;
       auto copy = [&](double a, double b) {
         CCurve2d* k = tw->Curve()->Clone();
         k->SetRange(a, b);

@@ -114,8 +114,7 @@ void BoundNear(CCurve2d* fresh, const CCurve2d* old) {
 bool IsInverted(const CCurve2d* c) { return c && c->EndT() < c->StartT() - g_DistEpsilon; }
 
 double CRoofOffsetShell::CalcOffsetExtendLength(CFace* f1, CFace* f2, CCoedge* c1, CCoedge* c2) {
-  if (!f1 || !f2 || !c1 || !c2 || !c1->Curve() || !c2->Curve() || !f1->Surface() ||
-      !f2->Surface())
+  if (!f1 || !f2 || !c1 || !c2 || !c1->Curve() || !c2->Curve() || !f1->Surface() || !f2->Surface())
     return 0.0001;
   double c = std::clamp(OutwardNormalAt(f1, c1).Dot(OutwardNormalAt(f2, c2)), -1.0, 1.0);
   if (c <= -1.0) return 0.0001;  // opposite faces: no finite bisector
@@ -350,7 +349,8 @@ CCurve2d* CRoofOffsetShell::TopCurve(CCoedgeEx* c) {
   CFace* face = c->Face();
   if (m_topShell && face && face->GetIndex() < m_topShell->FaceCount()) {
     CLoopEx* loop = m_topShell->GetFace(face->GetIndex())->GetLoopEx(0);
-    if (loop && c->GetIndex() < loop->CoedgeCount()) return loop->GetCoedgeEx(c->GetIndex())->Curve();
+    if (loop && c->GetIndex() < loop->CoedgeCount())
+      return loop->GetCoedgeEx(c->GetIndex())->Curve();
   }
   return c->Curve();
 }

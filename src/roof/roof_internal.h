@@ -99,6 +99,12 @@ void RebuildEdgeByImage(CCoedgeEx* coedge);
 // The coedge of side 0 of the edge, else that of side 1; null for an edge without one.
 CCoedgeEx* SomeCoedge(CEdge* edge);
 
+// ---- Supply faces (roof_supply.cpp) ----
+
+// The name of a supply face: of kind RoofFaceSupply, or the plumb step's RoofFaceSide without a
+// footprint edge.
+bool IsSupplyFaceName(const roofFaceName& name);
+
 // ---- Side walls (roof_walls.cpp) ----
 
 // The wall surface over an arc top edge T and its partner O (plane curves over arcs), with the

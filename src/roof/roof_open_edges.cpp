@@ -90,8 +90,7 @@ CSurface* CRoofOffsetShell::VerticalCut(CEdge* edge, CFace* face, const CVec3<do
   directrix->SetStartT(0);
   directrix->SetEndT(kTwoPi * static_cast<CArc2d*>(directrix)->Radius());
   CInterval<double> range(-(m_thickness * std::cos(theta)) - 1.0, 1.0);
-  CSurface* cylinder =
-      new CCylinder(frame.X, frame.Y, frame.Z, frame.origin, range, directrix);
+  CSurface* cylinder = new CCylinder(frame.X, frame.Y, frame.Z, frame.origin, range, directrix);
   directrix->Free();
   return cylinder;
 }
@@ -154,8 +153,10 @@ void CRoofOffsetShell::joinAtOpenEdge(CCoedgeEx* c, CCoedgeEx* tw, bool before) 
   CCoedgeEx* added = new CCoedgeEx(fresh, false);
   int at = tw->GetIndex();
   if (before) {
-    if (at == 0) loop->AddCoedge(added);
-    else loop->InsertCoedge(at, added);
+    if (at == 0)
+      loop->AddCoedge(added);
+    else
+      loop->InsertCoedge(at, added);
   } else {
     loop->InsertCoedge(at + 1, added);
   }

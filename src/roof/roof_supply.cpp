@@ -136,6 +136,11 @@ void SplitCoedge(CBrepBody* body, CCoedgeEx* k, const CVec3<double>& X, bool kee
 
 }  // namespace
 
+bool IsSupplyFaceName(const roofFaceName& name) {
+  return name.edgeIndex < 0 && name.faceIndex < 0 &&
+         (name.faceType == RoofFaceSupply || name.faceType == RoofFaceSide);
+}
+
 bool CRoofBuilder::genSupplyFacePlumb(CBrepBody*& body) {
   if (!body) return false;
   for (int i = 0; i < body->EdgeCount(); ++i) {
@@ -267,8 +272,10 @@ bool CRoofBuilder::genSupplyFaceSquare(CBrepBody*& body) {
       edge->SetSide(side, count, 0, k);
       CCoedgeEx* q = loop->GetCoedgeEx(k);
       q->SetEdgeIndex(edge->GetIndex());
-      if (k == 0) q->SetEdgeSameDir(true);
-      else SetDirectionBy(q, plane, edge->Curve());
+      if (k == 0)
+        q->SetEdgeSameDir(true);
+      else
+        SetDirectionBy(q, plane, edge->Curve());
     }
     body->AddFace(face);
   }

@@ -45,7 +45,6 @@ int CountFaces(const CBrepBody* body, RoofFaceType kind) {
   return n;
 }
 
-
 CPolygon* Outline(const std::vector<CVec2<double>>& points) {
   return new CPolygon(points.data(), static_cast<int>(points.size()));
 }

@@ -63,9 +63,9 @@ CVec2<double> P(double x, double y) { return CVec2<double>(x, y); }
 
 struct ExtendCase {
   std::string name;
-  double angle;      // every edge of the 10 x 6 rectangle
-  int f1, f2;        // faces of the offset shell
-  double expected;   // |t| tan(phi / 2) + 0.0001
+  double angle;     // every edge of the 10 x 6 rectangle
+  int f1, f2;       // faces of the offset shell
+  double expected;  // |t| tan(phi / 2) + 0.0001
 };
 
 class RoofOffsetExtend : public ::testing::TestWithParam<ExtendCase> {};
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Opposite 45° faces stand at a right angle.
                       ExtendCase{"RightAngle", k45, 0, 2, kT + 0.0001},
                       // Opposite 30° faces: 60° between the normals.
-                      ExtendCase{"General", k30, 0, 2, kT * std::tan(kPi / 6) + 0.0001}),
+                      ExtendCase{"General", k30, 0, 2, kT* std::tan(kPi / 6) + 0.0001}),
     [](const ::testing::TestParamInfo<ExtendCase>& i) { return i.param.name; });
 
 struct EnlargeCase {
@@ -150,9 +150,10 @@ TEST(RoofMixedOffsets, OpenEdgesGetStepsOnTheNeighbour) {
   CBrepBody* shell = run.Build();
   ASSERT_NE(shell, nullptr);
   const double v30 = 0.23094, v45 = 0.28284, s = v45 - v30;
-  std::vector<std::pair<CVec3<double>, CVec3<double>>> expected{
-      {{0, 0, -v45}, {s, 0, -v30}},      {{10, 0, -v45}, {10 - s, 0, -v30}},
-      {{10, 6, -v45}, {10 - s, 6, -v30}}, {{0, 6, -v45}, {s, 6, -v30}}};
+  std::vector<std::pair<CVec3<double>, CVec3<double>>> expected{{{0, 0, -v45}, {s, 0, -v30}},
+                                                                {{10, 0, -v45}, {10 - s, 0, -v30}},
+                                                                {{10, 6, -v45}, {10 - s, 6, -v30}},
+                                                                {{0, 6, -v45}, {s, 6, -v30}}};
   int steps = 0;
   for (int e = 0; e < shell->EdgeCount(); ++e) {
     CEdge* edge = shell->GetEdge(e);
@@ -238,9 +239,9 @@ CBrepBody* PlanarShell(const std::vector<std::vector<CVec2<double>>>& faces) {
 // its loop four times. The run x in [6, 10] stays, [0, 4] becomes a new face closed by its
 // piece of c, and c's twin on T is cut into one coedge per region and the leftover between.
 TEST(RoofMixedOffsets, SelfCrossingFaceIsSplit) {
-  Owned<CBrepBody> shell(PlanarShell(
-      {{P(0, 0), P(10, 0), P(10, 4), P(6, 4), P(6, -1), P(4, -1), P(4, 4), P(0, 4)},
-       {P(0, 0), P(0, -5), P(10, -5), P(10, 0)}}));
+  Owned<CBrepBody> shell(
+      PlanarShell({{P(0, 0), P(10, 0), P(10, 4), P(6, 4), P(6, -1), P(4, -1), P(4, 4), P(0, 4)},
+                   {P(0, 0), P(0, -5), P(10, -5), P(10, 0)}}));
   CRoofOffsetShell generator;
   generator.m_offsetShell = shell.get();
   generator.handleEdgeCrossings();
@@ -276,7 +277,8 @@ double ConvexSlab(const std::vector<CVec2<double>>& pts, const std::vector<doubl
   size_t n = pts.size();
   for (size_t i = 0; i < n; ++i) {
     tops.push_back(EdgePlane(pts[i], pts[(i + 1) % n], angles[i]));
-    unders.push_back(EdgePlane(pts[i], pts[(i + 1) % n], angles[i], TruncatedOffset(kT, angles[i])));
+    unders.push_back(
+        EdgePlane(pts[i], pts[(i + 1) % n], angles[i], TruncatedOffset(kT, angles[i])));
     if (square) walls.push_back(SquareWallPlane(pts[i], pts[(i + 1) % n], angles[i]));
   }
   std::vector<SlabPlane> all = tops;
@@ -381,16 +383,17 @@ TEST_P(RoofMixedModes, ValidNamedSlab) {
   double volume = ConvexSlab(kRect, kMixed, cut, c.mode == 2);
   EXPECT_TRUE(test::IsSolid(body.get(), {c.faces, c.edges, volume, c.volumeTolerance}));
   EXPECT_TRUE(HasRoofNames(body.get(), 4, zero ? RoofFaceEave : RoofFaceSide));
-  if (c.mode == 2) EXPECT_EQ(CountFaces(body.get(), RoofFaceSupply), 4);
+  if (c.mode == 2) {
+    EXPECT_EQ(CountFaces(body.get(), RoofFaceSupply), 4);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, RoofMixedModes,
-    ::testing::Values(ModeCase{"FasciaEqualsMode0", 1, 0.3, 14, 28, 1e-6},
-                      ModeCase{"ShallowFascia", 1, 0.1, -1, -1, 1e-6},
-                      ModeCase{"Square", 2, 0.3, 18, 32, 2e-5},
-                      ModeCase{"ZeroFascia", 1, 0, -1, -1, 1e-6}),
-    [](const ::testing::TestParamInfo<ModeCase>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Modes, RoofMixedModes,
+                         ::testing::Values(ModeCase{"FasciaEqualsMode0", 1, 0.3, 14, 28, 1e-6},
+                                           ModeCase{"ShallowFascia", 1, 0.1, -1, -1, 1e-6},
+                                           ModeCase{"Square", 2, 0.3, 18, 32, 2e-5},
+                                           ModeCase{"ZeroFascia", 1, 0, -1, -1, 1e-6}),
+                         [](const ::testing::TestParamInfo<ModeCase>& i) { return i.param.name; });
 
 // The collapsed ridge of the narrow rectangle in the finished slab.
 TEST(RoofMixedBody, CollapsedRidgeSlab) {
@@ -425,19 +428,22 @@ TEST(RoofMixedBody, SteepAndShallowCorner) {
     CEdge* edge = shell->GetEdge(e);
     roofEdgeName name = ReadRoofEdgeName(edge);
     // Open edges are the eaves and the steps; every other edge has its two faces again.
-    if (edge->IsSideEmpty(0) || edge->IsSideEmpty(1))
+    if (edge->IsSideEmpty(0) || edge->IsSideEmpty(1)) {
       EXPECT_TRUE(name.edgeType == RoofEdgeBoundary || name.edgeType == RoofEdgeOffsetJoin)
           << "edge " << e;
-    if (e >= run.top->EdgeCount())
+    }
+    if (e >= run.top->EdgeCount()) {
       EXPECT_TRUE(name.edgeType == RoofEdgeOffsetTrim || name.edgeType == RoofEdgeOffsetJoin ||
                   name.edgeType == RoofEdgeShared)
           << "new edge " << e;
+    }
   }
 
   auto planes = [](const std::vector<CVec2<double>>& q, const std::vector<double>& a, bool under) {
     std::vector<SlabPlane> out;
     for (size_t i = 0; i < q.size(); ++i)
-      out.push_back(EdgePlane(q[i], q[(i + 1) % q.size()], a[i], under ? TruncatedOffset(kT, a[i]) : 0));
+      out.push_back(
+          EdgePlane(q[i], q[(i + 1) % q.size()], a[i], under ? TruncatedOffset(kT, a[i]) : 0));
     return out;
   };
   std::vector<CVec2<double>> r1{P(0, 0), P(10, 0), P(10, 6), P(0, 6)};
@@ -457,7 +463,10 @@ TEST(RoofMixedBody, SteepAndShallowCorner) {
   double volume = SlabVolume(
       {{0, 6, 0, 10}, {6, 12, 0, 6}},
       [&](double x, double y) { return std::max(env(t1, x, y), env(t2, x, y)); },
-      [&](double x, double y) { return std::max({env(u1, x, y), env(u2, x, y), cut}); }, all);
+      [&](double x, double y) {
+        return std::max({env(u1, x, y), env(u2, x, y), cut});
+      },
+      all);
 
   RoofInput in;
   in.angles = angles;

@@ -35,7 +35,8 @@ double Row(double y, double x0, double x1, const SlabHeight& top, const SlabHeig
   std::sort(xs.begin(), xs.end());
   auto h = [&](double x) { return std::max(0.0, top(x, y) - bottom(x, y)); };
   double sum = 0;
-  for (size_t i = 1; i < xs.size(); ++i) sum += 0.5 * (xs[i] - xs[i - 1]) * (h(xs[i]) + h(xs[i - 1]));
+  for (size_t i = 1; i < xs.size(); ++i)
+    sum += 0.5 * (xs[i] - xs[i - 1]) * (h(xs[i]) + h(xs[i - 1]));
   return sum;
 }
 
