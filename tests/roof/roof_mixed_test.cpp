@@ -272,13 +272,13 @@ TEST(RoofMixedOffsets, SelfCrossingFaceIsSplit) {
 // The slab over a convex footprint (points counter-clockwise) by the envelopes of its planes;
 // cut < 0 is the eave cut plane below the footprint, square adds the square walls.
 double ConvexSlab(const std::vector<CVec2<double>>& pts, const std::vector<double>& angles,
-                  double cut, bool square) {
+                  double cut, bool square, double t = kT) {
   std::vector<SlabPlane> tops, unders, walls;
   size_t n = pts.size();
   for (size_t i = 0; i < n; ++i) {
     tops.push_back(EdgePlane(pts[i], pts[(i + 1) % n], angles[i]));
     unders.push_back(
-        EdgePlane(pts[i], pts[(i + 1) % n], angles[i], TruncatedOffset(kT, angles[i])));
+        EdgePlane(pts[i], pts[(i + 1) % n], angles[i], TruncatedOffset(t, angles[i])));
     if (square) walls.push_back(SquareWallPlane(pts[i], pts[(i + 1) % n], angles[i]));
   }
   std::vector<SlabPlane> all = tops;
@@ -394,6 +394,28 @@ INSTANTIATE_TEST_SUITE_P(Modes, RoofMixedModes,
                                            ModeCase{"Square", 2, 0.3, 18, 32, 2e-5},
                                            ModeCase{"ZeroFascia", 1, 0, -1, -1, 1e-6}),
                          [](const ::testing::TestParamInfo<ModeCase>& i) { return i.param.name; });
+
+// The mixed rectangle at the size users give, 10 m x 6 m with a 200 mm slab, in every mode.
+TEST(RoofMixedBody, MixedRectangleAtMillimetres) {
+  const double s = 1000;
+  std::vector<CVec2<double>> pts{P(0, 0), P(10 * s, 0), P(10 * s, 6 * s), P(0, 6 * s)};
+  Owned<CPolygon> footprint(Outline(pts));
+  for (int mode : {0, 1, 2}) {
+    RoofInput in;
+    in.angles = kMixed;
+    in.thickness = kT * s;
+    in.mode = mode;
+    in.fascia = 300;
+    auto builder = MakeBuilder(footprint.get(), in);
+    Owned<CBrepBody> body(builder->CreateRoof());
+    ASSERT_NE(body, nullptr) << "mode " << mode << " error " << builder->getError();
+    double cut = mode == 2 ? -std::cos(k45) * kT * s : -kT * s / std::cos(k30);
+    double volume = ConvexSlab(pts, kMixed, cut, mode == 2, kT * s);
+    EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, volume, mode == 2 ? 2e-5 : 1e-6}))
+        << "mode " << mode;
+    EXPECT_TRUE(HasRoofNames(body.get(), 4)) << "mode " << mode;
+  }
+}
 
 // The collapsed ridge of the narrow rectangle in the finished slab.
 TEST(RoofMixedBody, CollapsedRidgeSlab) {
