@@ -57,6 +57,8 @@ CSurfSurfInt* ChooseBranch(CSurfSurfInt* list, CCurve2d* k) {
   return best;
 }
 
+}  // namespace
+
 // First-step extension length of a connection (see connectCoesByFaceIntEx).
 double ConnectionExtension(CCoedge* a, CCoedge* b, bool flag) {
   CCurve2d* ca = a->Curve();
@@ -78,6 +80,8 @@ double ConnectionExtension(CCoedge* a, CCoedge* b, bool flag) {
   double g = (ca->EndPoint() - cb->StartPoint()).Length();
   return g / std::max(0.01, std::sqrt(1 - c * c)) + 0.0001;
 }
+
+namespace {
 
 // Two lines meet at the crossing of their carriers: a ends and b starts there, even when that
 // lies behind a's start or beyond b's end (the range then runs backwards: the coedge between
@@ -158,14 +162,15 @@ void CRoofOffsetShell::calIntCurve(CCoedgeEx* c, CCurve2d** onFace, CCurve2d** o
 
 // An enlarged copy of a face surface for the connection: a plane grows by
 // max(t / cos(tilt) + 1, ext) and raises ext to it (by ext alone when `fixed`); a cone or
-// cylinder has its base arc widened by 1.5 ext on both sides and its v range by t / cos + 1.
-CSurface* CRoofOffsetShell::EnlargedCopy(CSurface* s, double& ext, bool fixed) {
+// cylinder has its base arc widened by 1.5 ext on both sides and, with widenV, its v range by
+// t / cos + 1.
+CSurface* EnlargedFaceSurface(CSurface* s, double thickness, bool widenV, double& ext, bool fixed) {
   if (!s) return nullptr;
   if (s->Type() == kSurfacePlane) {
     if (fixed) return ExtendSurfaceRange(s, 5, ext);
     CVec3<double> n = s->GetNormal(0, 0);
     double cosTilt = std::cos(CVec3Angle(n, CVec3<double>(0, 0, 1)));
-    double d = std::fabs(cosTilt) > 1e-12 ? std::max(m_thickness / cosTilt + 1, ext) : ext;
+    double d = std::fabs(cosTilt) > 1e-12 ? std::max(thickness / cosTilt + 1, ext) : ext;
     ext = d;
     return ExtendSurfaceRange(s, 5, d);
   }
@@ -179,8 +184,9 @@ CSurface* CRoofOffsetShell::EnlargedCopy(CSurface* s, double& ext, bool fixed) {
   base->SetEndT(std::min(base->EndT() + 1.5 * ext, turn));
   CVec3<double> n = s->GetNormal(0, 0);
   double nz = n.Length() > 0 ? n.z / n.Length() : 1.0;
-  double l = std::fabs(nz) > 1e-12 ? m_thickness / nz + 1 : 1;
-  if (st.height > 0) {
+  double l = std::fabs(nz) > 1e-12 ? thickness / nz + 1 : 1;
+  if (!widenV) {
+  } else if (st.height > 0) {
     st.rangeV.low -= l;
     st.rangeV.high = std::min(st.height, st.rangeV.high + l);
   } else {
@@ -192,15 +198,20 @@ CSurface* CRoofOffsetShell::EnlargedCopy(CSurface* s, double& ext, bool fixed) {
   return out;
 }
 
-// The new curve of x from its surface against the twin's, trimmed at its outer end against
-// the outer neighbour: `start` true trims x's start (x is a, the neighbour its previous), false
-// its end (x is b, the neighbour its next). Null when x has no twin or the surfaces miss.
-CCurve2d* CRoofOffsetShell::FaceIntCurve(CCoedgeEx* x, double& ext, bool start) {
+CSurface* CRoofOffsetShell::EnlargedCopy(CSurface* s, double& ext, bool fixed) {
+  return EnlargedFaceSurface(s, m_thickness, true, ext, fixed);
+}
+
+// The new curve of x from its surface against o (the twin's, or the one standing in for it),
+// trimmed at its outer end against the outer neighbour: `start` true trims x's start (x is a,
+// the neighbour its previous), false its end (x is b, the neighbour its next). Null when the
+// surfaces miss.
+CCurve2d* FaceIntersectionCurve(CCoedgeEx* x, CSurface* o, double thickness, bool widenV,
+                                double& ext, bool start) {
   CFace* face = x->Face();
-  CSurface* o = TwinSurface(x);
   if (!face || !face->Surface() || !o) return nullptr;
-  CSurface* s = EnlargedCopy(face->Surface(), ext, !start);
-  CSurface* so = EnlargedCopy(o, ext, false);
+  CSurface* s = EnlargedFaceSurface(face->Surface(), thickness, widenV, ext, !start);
+  CSurface* so = EnlargedFaceSurface(o, thickness, widenV, ext, false);
   CSurfSurfInt* list = nullptr;
   CCurve3d* curve3 = nullptr;
   CSurface* outer = nullptr;
@@ -300,14 +311,14 @@ bool CRoofOffsetShell::connectCoesByFaceIntEx(CCoedgeEx* a, CCoedgeEx* b, bool f
     ReleaseObject(na);
     ReleaseObject(nb);
   });
-  if (TwinSurface(a)) {
-    na = FaceIntCurve(a, ext, true);
+  if (CSurface* o = TwinSurface(a)) {
+    na = FaceIntersectionCurve(a, o, m_thickness, true, ext, true);
   } else {
     na = a->Curve()->Clone();
     na->Extend(ext, true);
   }
-  if (TwinSurface(b)) {
-    nb = FaceIntCurve(b, ext, false);
+  if (CSurface* o = TwinSurface(b)) {
+    nb = FaceIntersectionCurve(b, o, m_thickness, true, ext, false);
   } else {
     nb = b->Curve()->Clone();
     nb->Extend(ext, false);
@@ -422,6 +433,76 @@ bool CRoofOffsetShell::trimMovedFaces(std::vector<bool>& moved) {
     CFace* face = m_offsetShell->GetFace(f);
     updateFaceSurface(face);
   }
+  return true;
+}
+
+}  // namespace ormo
+
+namespace ormo {
+
+// The builder's form of the connection through surfaces, for cone and cylinder faces of the
+// top shell: lines are only lengthened, a coedge without a twin meets the surface of `face`
+// (when given), and of several final crossings one lying on `face`'s last loop is preferred.
+bool CRoofBuilder::connectCoesByFaceInt(CCoedgeEx* a, CCoedgeEx* b, bool flag, CFace* face) {
+  if (!a || !b || !a->Curve() || !b->Curve()) return false;
+  ShrinkFaceSurface(a->Face());
+  if (a->Curve()->Type() == kCurve2dLine && b->Curve()->Type() == kCurve2dLine)
+    return connectCoes(a, b, true);
+  double ext = ConnectionExtension(a, b, flag);
+  auto stand = [&](CCoedgeEx* x) -> CSurface* {
+    CCoedgeEx* w = x->GetTwinCoedge();
+    if (w && w->Face()) return w->Face()->Surface();
+    return face ? face->Surface() : nullptr;
+  };
+  auto fresh = [&](CCoedgeEx* x, bool start) -> CCurve2d* {
+    if (x->Curve()->Type() != kCurve2dLine) {
+      if (CSurface* o = stand(x))
+        if (CCurve2d* k = FaceIntersectionCurve(x, o, m_thickness, false, ext, start)) return k;
+      return x->Curve()->Clone();
+    }
+    CCurve2d* k = x->Curve()->Clone();
+    k->Extend(ext, start);
+    return k;
+  };
+  CCurve2d* na = fresh(a, true);
+  CCurve2d* nb = fresh(b, false);
+  CCurvCurvInt* crossings = nullptr;
+  ScopeGuard release([&] {
+    ReleaseObject(na);
+    ReleaseObject(nb);
+    CCurvCurvIntersector::ClearCurvCurvInt(crossings);
+  });
+  na->Extend(ext, true);
+  nb->Extend(ext, false);
+  CCurvCurvIntersector cc;
+  cc.m_distEpsilon = g_DistEpsilon;
+  cc.Intersect(na, nb, &crossings);
+  if (!crossings) return false;
+  const CCurvCurvInt* pick = nullptr;
+  if (crossings->next && face && face->LoopCount() > 0 && a->Face()) {
+    CLoop* loop = face->GetLoop(face->LoopCount() - 1);
+    for (const CCurvCurvInt* r = crossings; r && !pick; r = r->next) {
+      CVec3<double> p = a->Face()->Surface()->GetPoint(na->GetPoint(r->t1));
+      CVec2<double> uv = face->Surface()->GetNearestUV(p, g_DistEpsilon);
+      for (int i = 0; i < loop->CoedgeCount() && !pick; ++i) {
+        CCurve2dMindist dist(loop->GetCurve(i), true);
+        dist.SetQueryPoint(uv);
+        if (dist.GetDistance() < g_DistEpsilon) pick = r;
+      }
+    }
+  }
+  if (!pick) {
+    pick = crossings;
+    double ref = flag ? b->Curve()->StartT() : a->Curve()->EndT();
+    for (const CCurvCurvInt* r = crossings->next; r; r = r->next)
+      if (std::fabs((flag ? r->t2 : r->t1) - ref) < std::fabs((flag ? pick->t2 : pick->t1) - ref))
+        pick = r;
+  }
+  na->SetEndT(pick->t1);
+  nb->SetStartT(pick->t2);
+  a->SetCurve(na);
+  b->SetCurve(nb);
+  na = nb = nullptr;
   return true;
 }
 

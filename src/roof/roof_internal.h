@@ -133,6 +133,16 @@ struct CrossingRecord {
 
 // The curve's range runs backwards (its end parameter below its start).
 bool IsInverted(const CCurve2d* c);
+// An enlarged copy of a face surface for a connection through surfaces: a plane by
+// max(t / cos(tilt) + 1, ext), raising ext (by ext alone when `fixed`); a cone's base arc by
+// 1.5 ext on both sides and, with widenV, its v range by t / cos + 1.
+CSurface* EnlargedFaceSurface(CSurface* s, double thickness, bool widenV, double& ext, bool fixed);
+// The curve of x's face against o, trimmed at its outer end (its start when `start`) against
+// x's outer neighbour; null when the surfaces miss.
+CCurve2d* FaceIntersectionCurve(CCoedgeEx* x, CSurface* o, double thickness, bool widenV,
+                                double& ext, bool start);
+// First-step extension of a connection of a and b through surfaces.
+double ConnectionExtension(CCoedge* a, CCoedge* b, bool flag);
 // The two edges have the same two end points, in either order (within g_DistEpsilon).
 bool EdgesHaveSameEnds(const CEdge* a, const CEdge* b);
 // -1 when a's edge placed on its face runs higher (its lower end) than b's on its face, 1 when
@@ -188,7 +198,6 @@ class CRoofOffsetShell {
   // Steps of the re-trimming (roof_face_int.cpp, roof_collapsed.cpp, roof_open_edges.cpp,
   // roof_crossings.cpp).
   CSurface* EnlargedCopy(CSurface* s, double& ext, bool fixed);
-  CCurve2d* FaceIntCurve(CCoedgeEx* x, double& ext, bool start);
   bool ReconnectBothSides(CCoedgeEx* c);
   CCurve2d* TopCurve(CCoedgeEx* c);
   void straightenCorner(CFace* face, CCoedgeEx* c);

@@ -38,6 +38,10 @@ struct CRoofBuilderTestAccess {
     return b.connectCoesByFixedCoe(x, y, fixFirst);
   }
   static CSurface* genRawSlopeSurface(CRoofBuilder& b, int i) { return b.genRawSlopeSurface(i); }
+  static bool connectCoesByFaceInt(CRoofBuilder& b, CCoedgeEx* x, CCoedgeEx* y, bool flag,
+                                   CFace* face) {
+    return b.connectCoesByFaceInt(x, y, flag, face);
+  }
   static bool genSupplyFacePlumb(CRoofBuilder& b, CBrepBody*& body) {
     return b.genSupplyFacePlumb(body);
   }

@@ -267,6 +267,36 @@ TEST(RoofMixedOffsets, SelfCrossingFaceIsSplit) {
   EXPECT_TRUE(shell->IsStrictlyValid(&report)) << report.str();
 }
 
+// Two line coedges: the builder's connection through surfaces is the plain connection, after
+// the first face's surface range was cut down to the face.
+TEST(RoofMixedOffsets, FaceIntOfTwoLinesIsThePlainConnection) {
+  const std::vector<std::vector<CVec2<double>>> square{{P(0, 0), P(4, 0), P(4, 4), P(0, 4)}};
+  Owned<CBrepBody> viaSurfaces(PlanarShell(square));
+  Owned<CBrepBody> plain(PlanarShell(square));
+  Owned<CPolygon> footprint(Rectangle(10, 6));
+  auto builder = MakeBuilder(footprint.get(), RoofInput());
+  for (CBrepBody* body : {viaSurfaces.get(), plain.get()}) {
+    CLoopEx* loop = body->GetFace(0)->GetLoopEx(0);
+    loop->GetCoedgeEx(0)->Curve()->SetEndT(3);  // a gap of 1 before (4, 0)
+    loop->GetCoedgeEx(1)->Curve()->SetStartT(0.5);
+  }
+  CLoopEx* a = viaSurfaces->GetFace(0)->GetLoopEx(0);
+  CLoopEx* b = plain->GetFace(0)->GetLoopEx(0);
+  ASSERT_TRUE(CRoofBuilderTestAccess::connectCoesByFaceInt(*builder, a->GetCoedgeEx(0),
+                                                           a->GetCoedgeEx(1), true, nullptr));
+  ASSERT_TRUE(
+      CRoofBuilderTestAccess::connectCoes(*builder, b->GetCoedgeEx(0), b->GetCoedgeEx(1), true));
+  for (int i : {0, 1}) {
+    EXPECT_NEAR(a->GetCurve(i)->StartT(), b->GetCurve(i)->StartT(), 1e-12);
+    EXPECT_NEAR(a->GetCurve(i)->EndT(), b->GetCurve(i)->EndT(), 1e-12);
+  }
+  EXPECT_NEAR((a->GetCurve(0)->EndPoint() - P(4, 0)).Length(), 0, 1e-12);
+  CBox2<double> r = viaSurfaces->GetFace(0)->Surface()->GetRangeUV();
+  EXPECT_NEAR(r.min.x, 0, 1e-9);
+  EXPECT_NEAR(r.max.y, 4, 1e-9);
+  EXPECT_NEAR(plain->GetFace(0)->Surface()->GetRangeUV().max.y, 20, 1e-9);
+}
+
 // ---- Bodies ----
 
 // The slab over a convex footprint (points counter-clockwise) by the envelopes of its planes;
@@ -277,8 +307,7 @@ double ConvexSlab(const std::vector<CVec2<double>>& pts, const std::vector<doubl
   size_t n = pts.size();
   for (size_t i = 0; i < n; ++i) {
     tops.push_back(EdgePlane(pts[i], pts[(i + 1) % n], angles[i]));
-    unders.push_back(
-        EdgePlane(pts[i], pts[(i + 1) % n], angles[i], TruncatedOffset(t, angles[i])));
+    unders.push_back(EdgePlane(pts[i], pts[(i + 1) % n], angles[i], TruncatedOffset(t, angles[i])));
     if (square) walls.push_back(SquareWallPlane(pts[i], pts[(i + 1) % n], angles[i]));
   }
   std::vector<SlabPlane> all = tops;
