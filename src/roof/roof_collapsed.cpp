@@ -180,10 +180,7 @@ void CRoofOffsetShell::handleCollapsedEdges(std::vector<bool>& marks) {
     kA->SetEdgeSameDir(true);
     kB->SetEdgeIndex(index);
     kB->SetEdgeSameDir(false);
-    roofEdgeName name;
-    name.edgeSerial = index;
-    name.edgeType = RoofEdgeShared;
-    WriteRoofEdgeName(edge, name);
+    WriteOwnEdgeName(edge, index, RoofEdgeShared);
   }
 }
 

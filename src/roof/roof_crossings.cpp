@@ -160,10 +160,7 @@ bool CRoofOffsetShell::splitAtCrossing(CFace* F, CCoedgeEx* c, std::vector<CCoed
     CEdge* edge = new CEdge(closing, false);
     edge->SetSide(0, newIndex, 0, last);
     m_offsetShell->AddEdge(edge);
-    roofEdgeName name;
-    name.edgeSerial = edgeIndex;
-    name.edgeType = RoofEdgeOffsetTrim;
-    WriteRoofEdgeName(edge, name);
+    WriteOwnEdgeName(edge, edgeIndex, RoofEdgeOffsetTrim);
     record.faces.push_back(face);
     record.pieces.push_back(loop->GetCoedgeEx(last));
     // The run now lives in the new face; take it out of F.
@@ -304,10 +301,7 @@ void CRoofOffsetShell::insertCrossingEdges(std::vector<CrossingRecord>& records)
         int index = m_offsetShell->AddEdge(edge);
         k->SetEdgeIndex(index);
         k->SetEdgeSameDir(true);
-        roofEdgeName name;
-        name.edgeSerial = index;
-        name.edgeType = RoofEdgeOffsetTrim;
-        WriteRoofEdgeName(edge, name);
+        WriteOwnEdgeName(edge, index, RoofEdgeOffsetTrim);
         return index;
       };
       // The piece leaves the edge it was made with (a closing edge, or c's own edge now left

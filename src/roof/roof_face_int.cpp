@@ -113,6 +113,26 @@ void BoundNear(CCurve2d* fresh, const CCurve2d* old) {
   if (lo < hi) fresh->SetRange(lo, hi);
 }
 
+// Of the final crossings of a' and b', the one nearest the old curves' joint: on b' nearest
+// b's start (flag true) or on a' nearest a's end; the first on ties.
+const CCurvCurvInt* NearestCrossing(const CCurvCurvInt* list, CCoedge* a, CCoedge* b, bool flag) {
+  const CCurvCurvInt* pick = list;
+  double ref = flag ? b->Curve()->StartT() : a->Curve()->EndT();
+  for (const CCurvCurvInt* r = list->next; r; r = r->next)
+    if (std::fabs((flag ? r->t2 : r->t1) - ref) < std::fabs((flag ? pick->t2 : pick->t1) - ref))
+      pick = r;
+  return pick;
+}
+
+// a' ends and b' starts at the crossing, and the coedges take them over.
+void JoinAt(CCoedge* a, CCoedge* b, CCurve2d*& na, CCurve2d*& nb, const CCurvCurvInt* r) {
+  na->SetEndT(r->t1);
+  nb->SetStartT(r->t2);
+  a->SetCurve(na);
+  b->SetCurve(nb);
+  na = nb = nullptr;
+}
+
 }  // namespace
 
 bool IsInverted(const CCurve2d* c) { return c && c->EndT() < c->StartT() - g_DistEpsilon; }
@@ -330,16 +350,7 @@ bool CRoofOffsetShell::connectCoesByFaceIntEx(CCoedgeEx* a, CCoedgeEx* b, bool f
   cc.Intersect(na, nb, &crossings);
   ScopeGuard clear([&] { CCurvCurvIntersector::ClearCurvCurvInt(crossings); });
   if (!crossings) return false;
-  const CCurvCurvInt* pick = crossings;
-  double ref = flag ? b->Curve()->StartT() : a->Curve()->EndT();
-  for (const CCurvCurvInt* r = crossings->next; r; r = r->next)
-    if (std::fabs((flag ? r->t2 : r->t1) - ref) < std::fabs((flag ? pick->t2 : pick->t1) - ref))
-      pick = r;
-  na->SetEndT(pick->t1);
-  nb->SetStartT(pick->t2);
-  a->SetCurve(na);
-  b->SetCurve(nb);
-  na = nb = nullptr;
+  JoinAt(a, b, na, nb, NearestCrossing(crossings, a, b, flag));
   return true;
 }
 
@@ -491,18 +502,7 @@ bool CRoofBuilder::connectCoesByFaceInt(CCoedgeEx* a, CCoedgeEx* b, bool flag, C
       }
     }
   }
-  if (!pick) {
-    pick = crossings;
-    double ref = flag ? b->Curve()->StartT() : a->Curve()->EndT();
-    for (const CCurvCurvInt* r = crossings->next; r; r = r->next)
-      if (std::fabs((flag ? r->t2 : r->t1) - ref) < std::fabs((flag ? pick->t2 : pick->t1) - ref))
-        pick = r;
-  }
-  na->SetEndT(pick->t1);
-  nb->SetStartT(pick->t2);
-  a->SetCurve(na);
-  b->SetCurve(nb);
-  na = nb = nullptr;
+  JoinAt(a, b, na, nb, pick ? pick : NearestCrossing(crossings, a, b, flag));
   return true;
 }
 

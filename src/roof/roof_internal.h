@@ -143,6 +143,8 @@ CCurve2d* FaceIntersectionCurve(CCoedgeEx* x, CSurface* o, double thickness, boo
                                 double& ext, bool start);
 // First-step extension of a connection of a and b through surfaces.
 double ConnectionExtension(CCoedge* a, CCoedge* b, bool flag);
+// Stores on a new edge the default name with its own index as serial and the given kind.
+void WriteOwnEdgeName(CEdge* edge, int index, RoofEdgeType type);
 // The two edges have the same two end points, in either order (within g_DistEpsilon).
 bool EdgesHaveSameEnds(const CEdge* a, const CEdge* b);
 // -1 when a's edge placed on its face runs higher (its lower end) than b's on its face, 1 when

@@ -173,10 +173,7 @@ void CRoofOffsetShell::joinAtOpenEdge(CCoedgeEx* c, CCoedgeEx* tw, bool before) 
   added->SetEdgeSameDir(true);
   updateEdgeCurveByImage(prev);
   updateEdgeCurveByImage(next);
-  roofEdgeName name;
-  name.edgeSerial = index;
-  name.edgeType = RoofEdgeOffsetJoin;
-  WriteRoofEdgeName(edge, name);
+  WriteOwnEdgeName(edge, index, RoofEdgeOffsetJoin);
 }
 
 void CRoofOffsetShell::closeOpenEdges() {
