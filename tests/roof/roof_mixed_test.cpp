@@ -267,6 +267,72 @@ TEST(RoofMixedOffsets, SelfCrossingFaceIsSplit) {
   EXPECT_TRUE(shell->IsStrictlyValid(&report)) << report.str();
 }
 
+// A shell of planar faces, each given by its corners (counter-clockwise seen from above); a
+// segment given twice in opposite directions is one shared edge.
+CBrepBody* SpaceShell(const std::vector<std::vector<CVec3<double>>>& faces) {
+  CBrepBody* body = new CBrepBody;
+  struct Seg {
+    CVec3<double> a, b;
+    int edge;
+  };
+  std::vector<Seg> segs;
+  for (const auto& pts : faces) {
+    CPlane* plane = new CPlane;
+    plane->Create3Point(pts[0], pts[1], pts[2]);
+    plane->SetRangeU(CInterval<double>(-20, 20));
+    plane->SetRangeV(CInterval<double>(-20, 20));
+    int f = body->AddFace(plane, true, false);
+    CLoopEx* loop = new CLoopEx;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      CVec3<double> a = pts[i], b = pts[(i + 1) % pts.size()];
+      int edge = -1;
+      for (const Seg& g : segs)
+        if ((g.a - b).Length() < 1e-12 && (g.b - a).Length() < 1e-12) edge = g.edge;
+      bool same = edge < 0;
+      if (same) {
+        edge = body->AddEdge(new CLine3d(a, b), f, 0, static_cast<int>(i), -1, -1, -1, false);
+        segs.push_back({a, b, edge});
+      } else {
+        body->GetEdge(edge)->SetSide(1, f, 0, static_cast<int>(i));
+      }
+      loop->AddCurve(new CLine2d(plane->GetProjectivePoint(a), plane->GetProjectivePoint(b)), edge,
+                     same, false);
+    }
+    body->GetFace(f)->AddLoop(loop, true);
+  }
+  body->SetIsShell(true);
+  return body;
+}
+
+// A 30° face whose ridge runs on in one line against two 45° faces: moved up, its first ridge
+// coedge's new line runs parallel to the second, old one, and the two cannot be joined in either
+// order. The plumb form releases its shell and gives null (genBody's error 21); the square form
+// goes on and its validity check decides. Nothing leaks on either path.
+TEST(RoofMixedOffsets, UnjoinableMovedFaceFailsThePlumbForm) {
+  const double h = 2 * std::tan(k30);
+  Owned<CBrepBody> shell(SpaceShell({{{0, 0, 0}, {4, 0, 0}, {4, 2, h}, {2, 2, h}, {0, 2, h}},
+                                     {{2, 2, h}, {4, 2, h}, {4, 4, h - 2}, {2, 4, h - 2}},
+                                     {{0, 2, h}, {2, 2, h}, {2, 4, h - 2}, {0, 4, h - 2}}}));
+  CRoofOffsetShell steps;
+  steps.m_topShell = new CBrepBody(*shell);
+  steps.m_thickness = kT;
+  std::vector<bool> moved;
+  steps.offsetFaces(moved);
+  EXPECT_EQ(moved, (std::vector<bool>{true, false, false}));
+  std::vector<bool> marks(moved.size(), false);
+  EXPECT_FALSE(steps.updateCoedgesByFaceInt(moved, marks));
+  ReleaseObject(steps.m_offsetShell);
+  CRoofOffsetShell plumb;
+  EXPECT_EQ(plumb.genOffsetShell(shell.get(), kT, 0), nullptr);
+  EXPECT_EQ(plumb.faceOffsets(), (std::vector<long long>{-23094, -28284, -28284}));
+  CRoofOffsetShell square;
+  Owned<CBrepBody> result(square.genOffsetShell(shell.get(), kT, 1));
+  if (result) {
+    result->ClearValidStates();
+    EXPECT_TRUE(result->IsStrictlyValid());
+  }
+}
+
 // Two line coedges: the builder's connection through surfaces is the plain connection, after
 // the first face's surface range was cut down to the face.
 TEST(RoofMixedOffsets, FaceIntOfTwoLinesIsThePlainConnection) {
