@@ -436,6 +436,13 @@ int main() {
   ormo::CRoofBuilder zeroFascia(ormo::CCoord3<double>(), &footprint, pitch, level, 200, 1, 0,
                                 {1, 2, 3, 4});
   Report("zero fascia roof", zeroFascia.CreateRoof());
+  // The same house with mixed slopes: 30 degrees on the long sides, 45 on the short ones. The
+  // steeper faces need a deeper underside; the others are trimmed again around them and the
+  // steps between the undersides are closed.
+  const std::vector<double> mixedPitch{kPi / 6, kPi / 4, kPi / 6, kPi / 4};
+  ormo::CRoofBuilder mixed(ormo::CCoord3<double>(), &footprint, mixedPitch, level, 200, 0, 0,
+                           {1, 2, 3, 4});
+  Report("mixed-slope roof", mixed.CreateRoof());
 
   // Pipe fittings on a horizontal run along x, the pipe ends 20 mm apart: a straight joint of
   // two 50 mm pipes, and a reducer from 100 mm to 50 mm.

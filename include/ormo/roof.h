@@ -215,6 +215,9 @@ class ORMO_API CRoofBuilder {
   bool connectLoopEx(CLoopEx* loop);
   void extendFaceSurface(CFace*& face);
 
+  // roof_face_int.cpp: coedges of curved faces joined along their surfaces' intersection
+  bool connectCoesByFaceInt(CCoedgeEx* a, CCoedgeEx* b, bool flag, CFace* face);
+
   // roof_names.cpp
   void fillEdgeTopoNaming(CBrepBody*& body);
   void handleMergeNaming(CBrepBody*& body);

@@ -100,10 +100,12 @@ bool CRoofBuilder::genEaveFaces(CBrepBody*& body, bool square) {
     if (!square) ReleaseAndForget(body);
     return false;
   }
+  // The supply faces also stand for no footprint edge, but carry their own kind: they keep it.
   for (int f = 0; f < cut->FaceCount(); ++f) {
     CFace* face = cut->GetFace(f);
-    if (ReadRoofFaceName(face).edgeIndex < 0)
-      WriteRoofFaceName(face, roofFaceName(-1, RoofFaceEave, -1, 0, false, 0));
+    roofFaceName name = ReadRoofFaceName(face);
+    if (name.edgeIndex >= 0 || IsSupplyFaceName(name)) continue;
+    WriteRoofFaceName(face, roofFaceName(-1, RoofFaceEave, -1, 0, false, 0));
   }
   // The edges the cut made carry no name. Ridges, hips and corners also have no footprint
   // edge index, but keep their kinds: only the unnamed edges become wall edges.
@@ -143,10 +145,5 @@ bool CRoofBuilder::handlePositiveHeight(CBrepBody*& body) {
 bool CRoofBuilder::handleGableLoops(CBrepBody*& body) {
   return body != nullptr && m_gableLoops.empty();
 }
-
-// Supply faces close the steps of an underside whose faces moved on their own; with equal
-// offsets (the only underside built so far) there is none.
-bool CRoofBuilder::genSupplyFacePlumb(CBrepBody*& body) { return body != nullptr; }
-bool CRoofBuilder::genSupplyFaceSquare(CBrepBody*& body) { return body != nullptr; }
 
 }  // namespace ormo

@@ -11,6 +11,11 @@
 //   roof_coedges.cpp      making consecutive coedges meet; curve tests
 //   roof_updates.cpp      edge curves, coedge curves and surface ranges kept in agreement
 //   roof_offset_shell.cpp CRoofOffsetShell: the underside of the slab
+//   roof_face_int.cpp     moved faces of the underside trimmed along their neighbours' surfaces
+//   roof_collapsed.cpp    collapsed edges and straightened corners of the underside
+//   roof_crossings.cpp    underside faces whose loop crosses itself, split
+//   roof_open_edges.cpp   steps of the underside closed at open edges
+//   roof_supply.cpp       supply faces at the steps of the underside
 //   roof_loops.cpp        ordered open boundaries, zero-fascia body, mirror
 //   roof_walls.cpp        side walls between the shells
 //   roof_body.cpp         the slab by eave cut mode, eave cuts
@@ -94,6 +99,12 @@ void RebuildEdgeByImage(CCoedgeEx* coedge);
 // The coedge of side 0 of the edge, else that of side 1; null for an edge without one.
 CCoedgeEx* SomeCoedge(CEdge* edge);
 
+// ---- Supply faces (roof_supply.cpp) ----
+
+// The name of a supply face: of kind RoofFaceSupply, or the plumb step's RoofFaceSide without a
+// footprint edge.
+bool IsSupplyFaceName(const roofFaceName& name);
+
 // ---- Side walls (roof_walls.cpp) ----
 
 // The wall surface over an arc top edge T and its partner O (plane curves over arcs), with the
@@ -101,7 +112,44 @@ CCoedgeEx* SomeCoedge(CEdge* edge);
 // agree, the cone square to T's slope cone when they differ. Null for other curves.
 CSurface* ArcWallSurface(CEdge* O, CEdge* T, CEdge* P, CEdge* N, double thickness, double eps);
 
-// ---- The underside of the slab (roof_offset_shell.cpp) ----
+// ---- The underside of the slab (roof_offset_shell.cpp, roof_face_int.cpp, roof_collapsed.cpp,
+// roof_crossings.cpp, roof_open_edges.cpp) ----
+
+// On a marked face, the coedges before and after a coedge whose edge was deleted.
+struct CollapseRecord {
+  CFace* face = nullptr;
+  CCoedgeEx* before = nullptr;
+  CCoedgeEx* after = nullptr;
+};
+
+// A face split at a coedge c that crosses its own loop: T and tw are the face across c and c's
+// twin; per region its face and closing coedge, the crossed face and c itself last.
+struct CrossingRecord {
+  CFace* T = nullptr;
+  CCoedgeEx* tw = nullptr;
+  std::vector<CFace*> faces;
+  std::vector<CCoedgeEx*> pieces;
+};
+
+// The curve's range runs backwards (its end parameter below its start).
+bool IsInverted(const CCurve2d* c);
+// An enlarged copy of a face surface for a connection through surfaces: a plane by
+// max(t / cos(tilt) + 1, ext), raising ext (by ext alone when `fixed`); a cone's base arc by
+// 1.5 ext on both sides and, with widenV, its v range by t / cos + 1.
+CSurface* EnlargedFaceSurface(CSurface* s, double thickness, bool widenV, double& ext, bool fixed);
+// The curve of x's face against o, trimmed at its outer end (its start when `start`) against
+// x's outer neighbour; null when the surfaces miss.
+CCurve2d* FaceIntersectionCurve(CCoedgeEx* x, CSurface* o, double thickness, bool widenV,
+                                double& ext, bool start);
+// First-step extension of a connection of a and b through surfaces.
+double ConnectionExtension(CCoedge* a, CCoedge* b, bool flag);
+// Stores on a new edge the default name with its own index as serial and the given kind.
+void WriteOwnEdgeName(CEdge* edge, int index, RoofEdgeType type);
+// The two edges have the same two end points, in either order (within g_DistEpsilon).
+bool EdgesHaveSameEnds(const CEdge* a, const CEdge* b);
+// -1 when a's edge placed on its face runs higher (its lower end) than b's on its face, 1 when
+// lower, 0 when the faces have one slope or the heights agree.
+int CompareLowerEdges(CCoedgeEx* a, CCoedgeEx* b);
 
 // Builds the offset shell of one top shell; one object serves one genOffsetShell call.
 class CRoofOffsetShell {
@@ -117,9 +165,24 @@ class CRoofOffsetShell {
   CBrepBody* genOffsetShellPlumb();
   CBrepBody* genOffsetShellSquare();
   bool offsetFaces(std::vector<bool>& moved);
-  // Faces of another vertical offset: re-trimmed by a later stage; fails until then.
+  // Faces of another vertical offset are trimmed again against their neighbours; false when
+  // a moved face's coedges cannot be joined again.
   bool trimMovedFaces(std::vector<bool>& moved);
-  // Open edges left between moved faces: nothing to close while no face moves on its own.
+  // Every coedge with a twin of a moved face takes the intersection curve of the two
+  // surfaces and is joined with its neighbours; touched marks the faces whose boundary changed.
+  bool updateCoedgesByFaceInt(std::vector<bool>& moved, std::vector<bool>& touched);
+  bool connectCoesByFaceIntEx(CCoedgeEx* a, CCoedgeEx* b, bool flag);
+  void calIntCurve(CCoedgeEx* c, CCurve2d** onFace, CCurve2d** onTwinFace);
+  // |t| tan(phi / 2) + 0.0001, phi the angle between the faces' outward normals at the coedges.
+  double CalcOffsetExtendLength(CFace* f1, CFace* f2, CCoedge* c1, CCoedge* c2);
+  // Edges that shrank away on the marked faces, and corners that straightened out.
+  void handleCollapsedEdges(std::vector<bool>& marks);
+  void removeCollapsedEdges(CFace* face, std::vector<CollapseRecord>& records);
+  void handleCorners(std::vector<bool>& marks);
+  // Faces whose outer loop crosses itself are split into one face per region.
+  void handleEdgeCrossings();
+  void insertCrossingEdges(std::vector<CrossingRecord>& records);
+  // Open edges ending short of or past their neighbour get a join on the neighbour face.
   void closeOpenEdges();
   bool connectCoesByCurveInt(CCoedge* a, CCoedge* b, bool flag);
   bool connectCoesWithoutExtCopy(CCoedge* a, CCoedge* b);
@@ -133,6 +196,18 @@ class CRoofOffsetShell {
   bool hasMovedFaces() const;
 
   const std::vector<long long>& faceOffsets() const { return m_faceOffsets; }
+
+  // Steps of the re-trimming (roof_face_int.cpp, roof_collapsed.cpp, roof_open_edges.cpp,
+  // roof_crossings.cpp).
+  CSurface* EnlargedCopy(CSurface* s, double& ext, bool fixed);
+  bool ReconnectBothSides(CCoedgeEx* c);
+  CCurve2d* TopCurve(CCoedgeEx* c);
+  void straightenCorner(CFace* face, CCoedgeEx* c);
+  CSurface* VerticalCut(CEdge* edge, CFace* face, const CVec3<double>& p, const CVec3<double>& d);
+  void joinAtOpenEdge(CCoedgeEx* c, CCoedgeEx* tw, bool before);
+  bool splitAtCrossing(CFace* face, CCoedgeEx* c, std::vector<CCoedgeEx*>& crossing,
+                       std::vector<CrossingRecord>& records);
+
   long long commonOffset() const { return m_commonOffset; }
 
   CBrepBody* m_topShell = nullptr;     // own copy; released by the destructor

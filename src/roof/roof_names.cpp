@@ -313,4 +313,11 @@ void CRoofBuilder::fillEdgeTopoNaming(CBrepBody*& body) {
   }
 }
 
+void WriteOwnEdgeName(CEdge* edge, int index, RoofEdgeType type) {
+  roofEdgeName name;
+  name.edgeSerial = index;
+  name.edgeType = type;
+  WriteRoofEdgeName(edge, name);
+}
+
 }  // namespace ormo

@@ -108,12 +108,6 @@ bool CRoofOffsetShell::offsetFaces(std::vector<bool>& moved) {
   return true;
 }
 
-// Faces whose slope needs another vertical offset are re-trimmed against their neighbours by
-// a later stage; until it lands such a shell is refused.
-bool CRoofOffsetShell::trimMovedFaces(std::vector<bool>& /*moved*/) { return false; }
-
-void CRoofOffsetShell::closeOpenEdges() {}
-
 bool CRoofOffsetShell::connectCoesByCurveInt(CCoedge* a, CCoedge* b, bool flag) {
   return ConnectCoedgeCurves(a, b, flag, false);
 }
@@ -148,11 +142,9 @@ CBrepBody* CRoofOffsetShell::genOffsetShellSquare() {
     m_offsetShell->GetEdge(i)->CopyPropertiesFrom(*top);
     pairs.push_back(i);
   }
-  // Until the re-trimming of moved faces lands, mixed slopes fail here as in the plumb form.
-  if (hasMovedFaces() && !trimMovedFaces(moved)) {
-    ReleaseAndForget(m_offsetShell);
-    return nullptr;
-  }
+  // A re-trimming that fails does not stop the square form: the validity check of the
+  // finished shell judges it.
+  if (hasMovedFaces()) trimMovedFaces(moved);
   for (int i : pairs) squareCutPair(i, i);
   if (hasMovedFaces()) closeOpenEdges();
   return m_offsetShell;

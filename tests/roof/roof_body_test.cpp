@@ -17,6 +17,8 @@ namespace ormo {
 namespace {
 
 using roof_test::AddHole;
+using roof_test::CountFaces;
+using roof_test::HasRoofNames;
 using roof_test::MakeBuilder;
 using roof_test::Outline;
 using roof_test::Rectangle;
@@ -31,42 +33,6 @@ const double v30 = 0.23094;  // the underside's vertical offset at 30°, truncat
 // horizontally, per unit of slope: the prismatoid of the rectangle and its w-inset.
 double HipSlab(double w) { return 60 * w - 16 * w * w + 4 * w * w * w / 3; }
 
-// Every face has a kind, every edge's face1/face2 are its faces' names, and every footprint
-// edge appears on a slope, an underside and a side face (or on an open edge of the face it
-// merged into).
-::testing::AssertionResult HasRoofNames(const CBrepBody* body, int footprintEdges,
-                                        RoofFaceType wallKind = RoofFaceSide) {
-  for (int f = 0; f < body->FaceCount(); ++f)
-    if (ReadRoofFaceName(body->GetFace(f)).faceType == RoofFaceUnnamed)
-      return ::testing::AssertionFailure() << "face " << f << " has no kind";
-  for (int e = 0; e < body->EdgeCount(); ++e) {
-    CEdge* edge = body->GetEdge(e);
-    roofEdgeName name = ReadRoofEdgeName(edge);
-    if (name.face1 != ReadRoofFaceName(edge->GetFace(0)) ||
-        name.face2 != ReadRoofFaceName(edge->GetFace(1)))
-      return ::testing::AssertionFailure() << "edge " << e << " does not name its faces";
-  }
-  for (RoofFaceType kind : {RoofFaceSlope, RoofFaceBottom, wallKind}) {
-    for (int i = 0; i < footprintEdges; ++i) {
-      bool found = false;
-      for (int f = 0; f < body->FaceCount() && !found; ++f) {
-        roofFaceName n = ReadRoofFaceName(body->GetFace(f));
-        found = n.faceType == kind && n.edgeIndex == i;
-      }
-      for (int e = 0; e < body->EdgeCount() && !found; ++e) {
-        CEdge* edge = body->GetEdge(e);
-        if (ReadRoofEdgeName(edge).edgeIndex != i) continue;
-        for (int side = 0; side < 2; ++side)
-          found = found || ReadRoofFaceName(edge->GetFace(side)).faceType == kind;
-      }
-      if (!found)
-        return ::testing::AssertionFailure()
-               << "footprint edge " << i << " has no face of kind " << kind;
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
 ::testing::AssertionResult HasNoNames(const CBrepBody* body) {
   auto named = [](const CGeometry* g) {
     return g->GetGeometryProperis() && g->GetGeometryProperis()->Has(kRoofNameKey);
@@ -76,13 +42,6 @@ double HipSlab(double w) { return 60 * w - 16 * w * w + 4 * w * w * w / 3; }
   for (int e = 0; e < body->EdgeCount(); ++e)
     if (named(body->GetEdge(e))) return ::testing::AssertionFailure() << "edge " << e;
   return ::testing::AssertionSuccess();
-}
-
-int CountFaces(const CBrepBody* body, RoofFaceType kind) {
-  int n = 0;
-  for (int f = 0; f < body->FaceCount(); ++f)
-    n += ReadRoofFaceName(body->GetFace(f)).faceType == kind;
-  return n;
 }
 
 struct BodyCase {

@@ -5,6 +5,46 @@
 
 namespace ormo::roof_test {
 
+::testing::AssertionResult HasRoofNames(const CBrepBody* body, int footprintEdges,
+                                        RoofFaceType wallKind) {
+  for (int f = 0; f < body->FaceCount(); ++f)
+    if (ReadRoofFaceName(body->GetFace(f)).faceType == RoofFaceUnnamed)
+      return ::testing::AssertionFailure() << "face " << f << " has no kind";
+  for (int e = 0; e < body->EdgeCount(); ++e) {
+    CEdge* edge = body->GetEdge(e);
+    roofEdgeName name = ReadRoofEdgeName(edge);
+    if (name.face1 != ReadRoofFaceName(edge->GetFace(0)) ||
+        name.face2 != ReadRoofFaceName(edge->GetFace(1)))
+      return ::testing::AssertionFailure() << "edge " << e << " does not name its faces";
+  }
+  for (RoofFaceType kind : {RoofFaceSlope, RoofFaceBottom, wallKind}) {
+    for (int i = 0; i < footprintEdges; ++i) {
+      bool found = false;
+      for (int f = 0; f < body->FaceCount() && !found; ++f) {
+        roofFaceName n = ReadRoofFaceName(body->GetFace(f));
+        found = n.faceType == kind && n.edgeIndex == i;
+      }
+      for (int e = 0; e < body->EdgeCount() && !found; ++e) {
+        CEdge* edge = body->GetEdge(e);
+        if (ReadRoofEdgeName(edge).edgeIndex != i) continue;
+        for (int side = 0; side < 2; ++side)
+          found = found || ReadRoofFaceName(edge->GetFace(side)).faceType == kind;
+      }
+      if (!found)
+        return ::testing::AssertionFailure()
+               << "footprint edge " << i << " has no face of kind " << kind;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+int CountFaces(const CBrepBody* body, RoofFaceType kind) {
+  int n = 0;
+  for (int f = 0; f < body->FaceCount(); ++f)
+    n += ReadRoofFaceName(body->GetFace(f)).faceType == kind;
+  return n;
+}
+
 CPolygon* Outline(const std::vector<CVec2<double>>& points) {
   return new CPolygon(points.data(), static_cast<int>(points.size()));
 }

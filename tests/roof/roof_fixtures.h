@@ -2,6 +2,8 @@
 
 // Footprints, builders and the window on CRoofBuilder's stages shared by the roof tests.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
 
@@ -36,6 +38,16 @@ struct CRoofBuilderTestAccess {
     return b.connectCoesByFixedCoe(x, y, fixFirst);
   }
   static CSurface* genRawSlopeSurface(CRoofBuilder& b, int i) { return b.genRawSlopeSurface(i); }
+  static bool connectCoesByFaceInt(CRoofBuilder& b, CCoedgeEx* x, CCoedgeEx* y, bool flag,
+                                   CFace* face) {
+    return b.connectCoesByFaceInt(x, y, flag, face);
+  }
+  static bool genSupplyFacePlumb(CRoofBuilder& b, CBrepBody*& body) {
+    return b.genSupplyFacePlumb(body);
+  }
+  static bool genSupplyFaceSquare(CRoofBuilder& b, CBrepBody*& body) {
+    return b.genSupplyFaceSquare(body);
+  }
   static bool genSideWallsPlumb(CRoofBuilder& b, CBrepBody*& top, CBrepBody*& offset) {
     return b.genSideWallsPlumb(top, offset);
   }
@@ -91,6 +103,13 @@ struct RoofInput {
 };
 
 std::unique_ptr<CRoofBuilder> MakeBuilder(const CPolygon* footprint, const RoofInput& in);
+
+// Every face has a kind, every edge's face1/face2 are its faces' names, and every footprint
+// edge appears on a slope, an underside and a side face (or on an open edge of the face it
+// merged into).
+::testing::AssertionResult HasRoofNames(const CBrepBody* body, int footprintEdges,
+                                        RoofFaceType wallKind = RoofFaceSide);
+int CountFaces(const CBrepBody* body, RoofFaceType kind);
 
 }  // namespace roof_test
 }  // namespace ormo

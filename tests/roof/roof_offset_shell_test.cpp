@@ -63,8 +63,9 @@ TEST(RoofOffsets, EqualSlopesTranslateTheShell) {
   }
 }
 
-// Until the re-trimming of moved faces lands, mixed slopes end with error 21 in every mode.
-TEST(RoofOffsets, MixedSlopesAreError21) {
+// Mixed slopes: the faces of the other offset are trimmed again, and the slab is closed in the
+// plumb and the square mode alike.
+TEST(RoofOffsets, MixedSlopesGiveClosedSlabs) {
   Owned<CPolygon> footprint(Rectangle(10, 6));
   for (int mode : {0, 2}) {
     RoofInput in;
@@ -72,8 +73,10 @@ TEST(RoofOffsets, MixedSlopesAreError21) {
     in.fascia = 0.3;
     in.angles = {kPi / 6, kPi / 4, kPi / 6, kPi / 4};
     auto builder = MakeBuilder(footprint.get(), in);
-    EXPECT_EQ(builder->CreateRoof(), nullptr);
-    EXPECT_EQ(builder->getError(), CRoofBuilder::kBody) << "mode " << mode;
+    Owned<CBrepBody> body(builder->CreateRoof());
+    ASSERT_NE(body, nullptr) << "mode " << mode << " error " << builder->getError();
+    EXPECT_EQ(builder->getError(), CRoofBuilder::kNoError);
+    EXPECT_TRUE(body->IsClosed()) << "mode " << mode;
   }
 }
 
