@@ -160,6 +160,8 @@ void AdoptFrame(State& st, const Frame& f);
 bool MoveTo(State& st, double t);
 // The pieces of a state at t; false when a join cannot be evaluated.
 bool Evaluate(const State& st, double t, std::vector<PieceLoop>& out);
+// The piece of edge e where the frame has it as g.
+Piece PieceOf(const Edge& e, const EdgeGeom& g);
 
 // The run (wavefront_engine.cpp).
 

@@ -302,6 +302,24 @@ bool MoveTo(State& st, double t) {
   return f.ok;
 }
 
+Piece PieceOf(const Edge& e, const EdgeGeom& g) {
+  Piece p;
+  p.arc = e.car.arc;
+  p.a = g.a;
+  p.b = g.b;
+  p.id = e.uid;
+  if (!e.car.arc) p.dir = e.reversed ? -e.car.u : e.car.u;
+  if (e.car.arc) {
+    p.c = e.car.c;
+    p.r = g.radius;
+    p.s = e.car.s;
+    p.a0 = e.closed ? e.seam : g.a0;
+    p.sweep = g.sweep;
+    p.full = e.closed;
+  }
+  return p;
+}
+
 bool Evaluate(const State& st, double t, std::vector<PieceLoop>& out) {
   Frame f = FrameAt(st, t);
   out.clear();
@@ -309,25 +327,8 @@ bool Evaluate(const State& st, double t, std::vector<PieceLoop>& out) {
   out.resize(st.loops.size());
   for (size_t l = 0; l < st.loops.size(); ++l) {
     const Loop& loop = st.loops[l];
-    for (size_t i = 0; i < loop.edges.size(); ++i) {
-      const Edge& e = loop.edges[i];
-      const EdgeGeom& g = f.loops[l][i];
-      Piece p;
-      p.arc = e.car.arc;
-      p.a = g.a;
-      p.b = g.b;
-      p.id = e.uid;
-      if (!e.car.arc) p.dir = e.reversed ? -e.car.u : e.car.u;
-      if (e.car.arc) {
-        p.c = e.car.c;
-        p.r = g.radius;
-        p.s = e.car.s;
-        p.a0 = e.closed ? e.seam : g.a0;
-        p.sweep = g.sweep;
-        p.full = e.closed;
-      }
-      out[l].push_back(p);
-    }
+    out[l].reserve(loop.edges.size());
+    for (size_t i = 0; i < loop.edges.size(); ++i) out[l].push_back(PieceOf(loop.edges[i], f.loops[l][i]));
   }
   return true;
 }
