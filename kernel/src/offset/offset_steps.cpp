@@ -201,7 +201,8 @@ StepRun::Numbering StepRun::Number(const State& st) const {
 bool StepRun::Pieces(const State& st, const Numbering& num, double t,
                      std::vector<PieceLoop>& out) const {
   out.clear();
-  Frame f = FrameAt(st, t);
+  Frame& f = m_frame;
+  FrameAtInto(st, t, f);
   if (!f.ok) return false;
   out.resize(num.order.size());
   for (size_t k = 0; k < num.order.size(); ++k) {

@@ -270,6 +270,18 @@ Frame FrameAt(const State& st, double t) {
   return f;
 }
 
+void FrameAtInto(const State& st, double t, Frame& f) {
+  bool arcs = false;
+  for (const Loop& loop : st.loops) {
+    for (const Edge& e : loop.edges) arcs = arcs || e.car.arc;
+  }
+  if (!arcs) {
+    MakeFrameInto(st, t, nullptr, f);
+    if (f.ok) return;
+  }
+  f = FrameAt(st, t);
+}
+
 void AdoptFrame(State& st, const Frame& f) {
   for (size_t l = 0; l < st.loops.size() && l < f.loops.size(); ++l) {
     for (size_t i = 0; i < st.loops[l].edges.size() && i < f.loops[l].size(); ++i) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <typeinfo>
 
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/polygon.h"
@@ -311,7 +312,8 @@ CCoedgeEx* CLoopEx::GetCoedgeEx(int index) const {
 CFace* CLoopEx::Face() const { return dynamic_cast<CFace*>(Polygon()); }
 
 CCoedge* CLoopEx::Adopt(CCoedge* coedge) {
-  if (dynamic_cast<CCoedgeEx*>(coedge)) return coedge;
+  // The kernel's own coedges are CCoedgeEx exactly: told by their type before any cast.
+  if (typeid(*coedge) == typeid(CCoedgeEx) || dynamic_cast<CCoedgeEx*>(coedge)) return coedge;
   // A plain coedge becomes a CCoedgeEx sharing its curve (edge -1, same direction true).
   return new CCoedgeEx(coedge->Curve(), false);
 }
