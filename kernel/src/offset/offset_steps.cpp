@@ -95,7 +95,8 @@ std::vector<std::vector<int>> StepRun::UidsOf(const State& st, const Numbering& 
 StepRun::Numbering StepRun::Number(const State& st) const {
   Numbering num;
   num.byUid.assign(m_engine.UidCount(), {-1, -1});
-  Frame f = MakeFrame(st, st.time, nullptr);
+  Frame& f = m_frame;
+  MakeFrameInto(st, st.time, nullptr, f);
   // Keys of every edge.
   std::vector<std::vector<Key>> keys(st.loops.size());
   for (size_t l = 0; l < st.loops.size(); ++l) {

@@ -151,7 +151,7 @@ CBox2<double> CCoedgeList::Box() const {
   if (m_boxState != kBoxNone) return m_box;
   CBox2<double> box;
   for (const auto& c : m_coedges)
-    if (c->Curve()) box.Add(c->Curve()->Box());
+    if (c->Curve()) box.Add(planar::CurveBox(*c->Curve()));
   m_box = box;
   m_boxState = kBoxComputed;
   return m_box;
