@@ -340,7 +340,8 @@ bool Evaluate(const State& st, double t, std::vector<PieceLoop>& out) {
   for (size_t l = 0; l < st.loops.size(); ++l) {
     const Loop& loop = st.loops[l];
     out[l].reserve(loop.edges.size());
-    for (size_t i = 0; i < loop.edges.size(); ++i) out[l].push_back(PieceOf(loop.edges[i], f.loops[l][i]));
+    for (size_t i = 0; i < loop.edges.size(); ++i)
+      out[l].push_back(PieceOf(loop.edges[i], f.loops[l][i]));
   }
   return true;
 }

@@ -669,8 +669,8 @@ LinesVerdict JudgeLines(const std::vector<const CCoedgeList*>& loops, double tol
     return !(oneSide(lines[e], lines[f]) || oneSide(lines[f], lines[e]));
   };
   bool open = AnyBoxPair(
-      static_cast<int>(lines.size()),
-      [&](int e) -> const CBox2<double>& { return lines[e].box; }, undecided);
+      static_cast<int>(lines.size()), [&](int e) -> const CBox2<double>& { return lines[e].box; },
+      undecided);
   return open ? LinesVerdict::kUndecided : LinesVerdict::kClear;
 }
 

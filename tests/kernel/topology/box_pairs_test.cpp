@@ -53,8 +53,8 @@ std::vector<Box> Fan(int n) {
   std::vector<Box> boxes;
   for (int i = 0; i < n; ++i) {
     double a = kTwoPi * i / n;
-    boxes.push_back(Around({3 * std::cos(a), 3 * std::sin(a)},
-                           {1000 * std::cos(a), 1000 * std::sin(a)}));
+    boxes.push_back(
+        Around({3 * std::cos(a), 3 * std::sin(a)}, {1000 * std::cos(a), 1000 * std::sin(a)}));
   }
   return boxes;
 }
@@ -107,18 +107,18 @@ TEST_P(BoxPairsTest, EveryOverlappingPairOnce) {
   EXPECT_EQ(calls, expected.empty() ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, BoxPairsTest,
-                         ::testing::Values(PairsCase{"Few", [] { return Outline(12); }},
-                                           PairsCase{"Outline", [] { return Outline(500); }},
-                                           PairsCase{"Comb", [] { return Comb(300); }},
-                                           PairsCase{"Fan", [] { return Fan(300); }},
-                                           PairsCase{"Scattered", [] { return Scattered(800); }},
-                                           PairsCase{"OnePoint",
-                                                     [] {
-                                                       return std::vector<Box>(
-                                                           40, Around({5, 5}, {5, 5}));
-                                                     }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, BoxPairsTest,
+    ::testing::Values(PairsCase{"Few", [] { return Outline(12); }},
+                      PairsCase{"Outline", [] { return Outline(500); }},
+                      PairsCase{"Comb", [] { return Comb(300); }},
+                      PairsCase{"Fan", [] { return Fan(300); }},
+                      PairsCase{"Scattered", [] { return Scattered(800); }},
+                      PairsCase{"OnePoint",
+                                [] {
+                                  return std::vector<Box>(40, Around({5, 5}, {5, 5}));
+                                }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ormo
