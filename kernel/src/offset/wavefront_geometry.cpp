@@ -231,14 +231,23 @@ Frame MakeFrame(const State& st, double t, const Frame* prev) {
   return f;
 }
 
+namespace {
+
+bool HasArcs(const State& st) {
+  for (const Loop& loop : st.loops) {
+    for (const Edge& e : loop.edges) {
+      if (e.car.arc) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 Frame FrameAt(const State& st, double t) {
   // Without arcs there is no sweep to follow, and whether the joins of lines evaluate does not
   // depend on t: the frame at t is the one the steps below would reach.
-  bool arcs = false;
-  for (const Loop& loop : st.loops) {
-    for (const Edge& e : loop.edges) arcs = arcs || e.car.arc;
-  }
-  if (!arcs) {
+  if (!HasArcs(st)) {
     Frame direct = MakeFrame(st, t, nullptr);
     if (direct.ok) return direct;
   }
@@ -271,11 +280,7 @@ Frame FrameAt(const State& st, double t) {
 }
 
 void FrameAtInto(const State& st, double t, Frame& f) {
-  bool arcs = false;
-  for (const Loop& loop : st.loops) {
-    for (const Edge& e : loop.edges) arcs = arcs || e.car.arc;
-  }
-  if (!arcs) {
+  if (!HasArcs(st)) {
     MakeFrameInto(st, t, nullptr, f);
     if (f.ok) return;
   }
