@@ -95,7 +95,8 @@ std::vector<std::vector<int>> StepRun::UidsOf(const State& st, const Numbering& 
 StepRun::Numbering StepRun::Number(const State& st) const {
   Numbering num;
   num.byUid.assign(m_engine.UidCount(), {-1, -1});
-  Frame f = MakeFrame(st, st.time, nullptr);
+  Frame& f = m_frame;
+  MakeFrameInto(st, st.time, nullptr, f);
   // Keys of every edge.
   std::vector<std::vector<Key>> keys(st.loops.size());
   for (size_t l = 0; l < st.loops.size(); ++l) {
@@ -200,13 +201,14 @@ StepRun::Numbering StepRun::Number(const State& st) const {
 
 bool StepRun::Pieces(const State& st, const Numbering& num, double t,
                      std::vector<PieceLoop>& out) const {
-  std::vector<PieceLoop> raw;
-  if (!Evaluate(st, t, raw)) return false;
   out.clear();
-  for (const auto& seq : num.order) {
-    PieceLoop loop;
-    for (auto [l, e] : seq) loop.push_back(raw[l][e]);
-    out.push_back(loop);
+  Frame& f = m_frame;
+  FrameAtInto(st, t, f);
+  if (!f.ok) return false;
+  out.resize(num.order.size());
+  for (size_t k = 0; k < num.order.size(); ++k) {
+    out[k].reserve(num.order[k].size());
+    for (auto [l, e] : num.order[k]) out[k].push_back(PieceOf(st.loops[l].edges[e], f.loops[l][e]));
   }
   return true;
 }
@@ -267,10 +269,13 @@ bool StepRun::Intervals(double tau, std::vector<StepInterval>& out) const {
   }
   double below = 0;  // the end of the interval before, 0 for the first
   Replay replay(m_engine);
+  // The groups take the clusters in order, so the state after one is the state before the
+  // next: numbered once for both.
+  Numbering preNum, postNum;
   for (size_t k = 0; k < groups.size(); ++k) {
     const Group& g = groups[k];
     const State& pre = replay.Before(g.first);
-    Numbering preNum = Number(pre);
+    preNum = k == 0 ? Number(pre) : std::move(postNum);
     StepInterval iv;
     iv.s = g.s;
     iv.e = g.e;
@@ -286,7 +291,7 @@ bool StepRun::Intervals(double tau, std::vector<StepInterval>& out) const {
     if (!ok) return false;
     std::vector<std::vector<int>> preUids = UidsOf(pre, preNum);
     const State& post = replay.Before(g.last + 1);
-    Numbering postNum = Number(post);
+    postNum = Number(post);
     double eCeil = (k + 1 < groups.size() ? groups[k + 1].s : 1.0) - tau;
     ok = Pieces(post, postNum, iv.e, iv.end);
     for (double step = tau; !ok && g.e < 1 && g.e + step < eCeil; step *= 2) {

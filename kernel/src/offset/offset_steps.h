@@ -70,6 +70,7 @@ class StepRun {
   std::vector<int> m_loopOfInput;     // input flat index -> input loop
   std::vector<double> m_inputAngles;  // input flat index -> start angle (arcs)
   int m_inputCount = 0;
+  mutable Frame m_frame;  // the storage of the frames Number and Pieces make
 };
 
 }  // namespace wavefront

@@ -153,6 +153,8 @@ Frame MakeFrame(const State& st, double t, const Frame* prev);
 void MakeFrameInto(const State& st, double t, const Frame* prev, Frame& f);
 // Geometry at t reached from the state's time in steps small enough to follow every sweep.
 Frame FrameAt(const State& st, double t);
+// FrameAt(st, t) into f, reusing its storage where the state has no arcs.
+void FrameAtInto(const State& st, double t, Frame& f);
 // Stores the frame's sweeps in the state's arcs and sets its time.
 void AdoptFrame(State& st, const Frame& f);
 // AdoptFrame(st, FrameAt(st, t)); false when that frame does not evaluate. A state of lines
@@ -160,6 +162,8 @@ void AdoptFrame(State& st, const Frame& f);
 bool MoveTo(State& st, double t);
 // The pieces of a state at t; false when a join cannot be evaluated.
 bool Evaluate(const State& st, double t, std::vector<PieceLoop>& out);
+// The piece of edge e where the frame has it as g.
+Piece PieceOf(const Edge& e, const EdgeGeom& g);
 
 // The run (wavefront_engine.cpp).
 

@@ -231,14 +231,23 @@ Frame MakeFrame(const State& st, double t, const Frame* prev) {
   return f;
 }
 
+namespace {
+
+bool HasArcs(const State& st) {
+  for (const Loop& loop : st.loops) {
+    for (const Edge& e : loop.edges) {
+      if (e.car.arc) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 Frame FrameAt(const State& st, double t) {
   // Without arcs there is no sweep to follow, and whether the joins of lines evaluate does not
   // depend on t: the frame at t is the one the steps below would reach.
-  bool arcs = false;
-  for (const Loop& loop : st.loops) {
-    for (const Edge& e : loop.edges) arcs = arcs || e.car.arc;
-  }
-  if (!arcs) {
+  if (!HasArcs(st)) {
     Frame direct = MakeFrame(st, t, nullptr);
     if (direct.ok) return direct;
   }
@@ -268,6 +277,14 @@ Frame FrameAt(const State& st, double t) {
     if (jump < 0.25) h = std::min(h * 2, 0.01);
   }
   return f;
+}
+
+void FrameAtInto(const State& st, double t, Frame& f) {
+  if (!HasArcs(st)) {
+    MakeFrameInto(st, t, nullptr, f);
+    if (f.ok) return;
+  }
+  f = FrameAt(st, t);
 }
 
 void AdoptFrame(State& st, const Frame& f) {
@@ -302,6 +319,24 @@ bool MoveTo(State& st, double t) {
   return f.ok;
 }
 
+Piece PieceOf(const Edge& e, const EdgeGeom& g) {
+  Piece p;
+  p.arc = e.car.arc;
+  p.a = g.a;
+  p.b = g.b;
+  p.id = e.uid;
+  if (!e.car.arc) p.dir = e.reversed ? -e.car.u : e.car.u;
+  if (e.car.arc) {
+    p.c = e.car.c;
+    p.r = g.radius;
+    p.s = e.car.s;
+    p.a0 = e.closed ? e.seam : g.a0;
+    p.sweep = g.sweep;
+    p.full = e.closed;
+  }
+  return p;
+}
+
 bool Evaluate(const State& st, double t, std::vector<PieceLoop>& out) {
   Frame f = FrameAt(st, t);
   out.clear();
@@ -309,25 +344,9 @@ bool Evaluate(const State& st, double t, std::vector<PieceLoop>& out) {
   out.resize(st.loops.size());
   for (size_t l = 0; l < st.loops.size(); ++l) {
     const Loop& loop = st.loops[l];
-    for (size_t i = 0; i < loop.edges.size(); ++i) {
-      const Edge& e = loop.edges[i];
-      const EdgeGeom& g = f.loops[l][i];
-      Piece p;
-      p.arc = e.car.arc;
-      p.a = g.a;
-      p.b = g.b;
-      p.id = e.uid;
-      if (!e.car.arc) p.dir = e.reversed ? -e.car.u : e.car.u;
-      if (e.car.arc) {
-        p.c = e.car.c;
-        p.r = g.radius;
-        p.s = e.car.s;
-        p.a0 = e.closed ? e.seam : g.a0;
-        p.sweep = g.sweep;
-        p.full = e.closed;
-      }
-      out[l].push_back(p);
-    }
+    out[l].reserve(loop.edges.size());
+    for (size_t i = 0; i < loop.edges.size(); ++i)
+      out[l].push_back(PieceOf(loop.edges[i], f.loops[l][i]));
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <typeinfo>
 
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/polygon.h"
@@ -150,7 +151,7 @@ CBox2<double> CCoedgeList::Box() const {
   if (m_boxState != kBoxNone) return m_box;
   CBox2<double> box;
   for (const auto& c : m_coedges)
-    if (c->Curve()) box.Add(c->Curve()->Box());
+    if (c->Curve()) box.Add(planar::CurveBox(*c->Curve()));
   m_box = box;
   m_boxState = kBoxComputed;
   return m_box;
@@ -311,7 +312,8 @@ CCoedgeEx* CLoopEx::GetCoedgeEx(int index) const {
 CFace* CLoopEx::Face() const { return dynamic_cast<CFace*>(Polygon()); }
 
 CCoedge* CLoopEx::Adopt(CCoedge* coedge) {
-  if (dynamic_cast<CCoedgeEx*>(coedge)) return coedge;
+  // The kernel's own coedges are CCoedgeEx exactly: told by their type before any cast.
+  if (typeid(*coedge) == typeid(CCoedgeEx) || dynamic_cast<CCoedgeEx*>(coedge)) return coedge;
   // A plain coedge becomes a CCoedgeEx sharing its curve (edge -1, same direction true).
   return new CCoedgeEx(coedge->Curve(), false);
 }

@@ -598,54 +598,50 @@ bool CrossingTest::AnyCrossing() {
       [&](int e, int f) { return PairCrosses(e, f); });
 }
 
-// Loops of a few lines only (at most kFewLines that count), judged as CrossingTest judges them
-// where that is cheap, without building it: the same elements (lines longer than the
-// tolerance, boxes grown by half of it), and every pair whose boxes meet cleared as neighbours
-// leaving their joint apart or as lines beyond the tolerance on one side of each other.
-// kClear when every pair is clear, kCrossing for a line that is not finite, kUndecided when
-// some pair needs the intersector (or a curve is no line).
-enum class FewLines { kClear, kCrossing, kUndecided };
-constexpr int kFewLines = 16;
+// Loops of lines only, judged as CrossingTest judges them where that is cheap, without
+// building it: the same elements (lines longer than the tolerance, boxes grown by half of it),
+// and every pair whose boxes meet cleared as neighbours leaving their joint apart or as lines
+// beyond the tolerance on one side of each other. kClear when every pair is clear, kCrossing
+// for a line that is not finite, kUndecided when some pair needs the intersector (or a curve
+// is no line). Every pair CrossingTest would take to the intersector is one left undecided
+// here, so a clear verdict is its verdict.
+enum class LinesVerdict { kClear, kCrossing, kUndecided };
 
-FewLines JudgeFewLines(const std::vector<const CCoedgeList*>& loops, double tol) {
+LinesVerdict JudgeLines(const std::vector<const CCoedgeList*>& loops, double tol) {
   struct Line {
     Pt start, end;
     CBox2<double> box;
     int first, last;
   };
-  const CLine2d* curves[kFewLines];
-  int count = 0;
+  size_t total = 0;
+  for (const CCoedgeList* loop : loops)
+    if (loop) total += loop->CoedgeCount();
+  // A line's points and box, as its own GetPoint and Box give them. A curve of another class
+  // leaves the loops undecided; a line that is not finite makes them cross (CrossingTest fails
+  // on it as well, whatever else the loops hold).
+  std::vector<Line> lines;
+  lines.reserve(total);
   for (const CCoedgeList* loop : loops) {
     if (!loop) continue;
+    int first = static_cast<int>(lines.size());
     for (int k = 0; k < loop->CoedgeCount(); ++k) {
-      const CCurve2d* c = loop->GetCurve(k);
-      if (!c) continue;
-      if (c->Type() != kCurve2dLine || count == kFewLines || typeid(*c) != typeid(CLine2d))
-        return FewLines::kUndecided;
-      curves[count++] = static_cast<const CLine2d*>(c);
-    }
-  }
-  // A line's points and box, as its own GetPoint and Box give them.
-  Line lines[kFewLines];
-  int n = 0, at = 0;
-  for (const CCoedgeList* loop : loops) {
-    if (!loop) continue;
-    int first = n;
-    for (int k = 0; k < loop->CoedgeCount(); ++k) {
-      if (!loop->GetCurve(k)) continue;
-      const CLine2d& c = *curves[at++];
+      const CCurve2d* curve = loop->GetCurve(k);
+      if (!curve) continue;
+      if (typeid(*curve) != typeid(CLine2d)) return LinesVerdict::kUndecided;
+      const CLine2d& c = *static_cast<const CLine2d*>(curve);
       CInterval<double> range = c.GetRange();
       Pt a = c.Pos() + c.Dir() * range.low, b = c.Pos() + c.Dir() * range.high;
       if (!IsFinite(a) || !IsFinite(b) || !std::isfinite(range.low) || !std::isfinite(range.high))
-        return FewLines::kCrossing;
+        return LinesVerdict::kCrossing;
       if (!((b - a).Length() > tol) && !(c.ApprLength() > tol)) continue;
       CBox2<double> box;
       box.Add(a);
       box.Add(b);
       box.Enlarge(0.5 * tol);
-      lines[n++] = {a, b, box, first, 0};
+      lines.push_back({a, b, box, first, 0});
     }
-    for (int e = first; e < n; ++e) lines[e].last = n;
+    int last = static_cast<int>(lines.size());
+    for (int e = first; e < last; ++e) lines[e].last = last;
   }
   auto next = [&](int e) { return e + 1 < lines[e].last ? e + 1 : lines[e].first; };
   // Neighbours apart at their joint: the direction back along e and the one along the next
@@ -666,20 +662,16 @@ FewLines JudgeFewLines(const std::vector<const CCoedgeList*>& loops, double tol)
     double s0 = d.Cross(u.start - v.start) / l, s1 = d.Cross(u.end - v.start) / l;
     return (s0 > tol && s1 > tol) || (s0 < -tol && s1 < -tol);
   };
-  for (int e = 0; e < n; ++e)
-    for (int f = e + 1; f < n; ++f) {
-      if (lines[e].box.IsEmpty() || lines[f].box.IsEmpty() ||
-          !lines[e].box.Intersects(lines[f].box))
-        continue;
-      bool eThenF = next(e) == f, fThenE = next(f) == e;
-      if (eThenF || fThenE) {
-        if ((!eThenF || apart(e)) && (!fThenE || apart(f))) continue;
-        return FewLines::kUndecided;
-      }
-      if (oneSide(lines[e], lines[f]) || oneSide(lines[f], lines[e])) continue;
-      return FewLines::kUndecided;
-    }
-  return FewLines::kClear;
+  // True for a pair that stays undecided.
+  auto undecided = [&](int e, int f) {
+    bool eThenF = next(e) == f, fThenE = next(f) == e;
+    if (eThenF || fThenE) return !((!eThenF || apart(e)) && (!fThenE || apart(f)));
+    return !(oneSide(lines[e], lines[f]) || oneSide(lines[f], lines[e]));
+  };
+  bool open = AnyBoxPair(
+      static_cast<int>(lines.size()), [&](int e) -> const CBox2<double>& { return lines[e].box; },
+      undecided);
+  return open ? LinesVerdict::kUndecided : LinesVerdict::kClear;
 }
 
 }  // namespace
@@ -687,8 +679,8 @@ FewLines JudgeFewLines(const std::vector<const CCoedgeList*>& loops, double tol)
 bool LoopsCross(const std::vector<const CCoedgeList*>& loops, double tol) {
   if (!std::isfinite(tol)) return true;
   double t = tol > 0 ? tol : 1e-12;
-  FewLines few = JudgeFewLines(loops, t);
-  if (few != FewLines::kUndecided) return few == FewLines::kCrossing;
+  LinesVerdict lines = JudgeLines(loops, t);
+  if (lines != LinesVerdict::kUndecided) return lines == LinesVerdict::kCrossing;
   CrossingTest test(t);
   if (!test.Build(loops)) return true;
   return test.AnyCrossing();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/line2d.h"
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/spiral2d.h"
 #include "topology/face_integrals.h"
@@ -69,10 +71,25 @@ bool ClosedAreaTerm(const CCurve2d& curve, double t0, double t1, double& term) {
 
 }  // namespace
 
+CBox2<double> CurveBox(const CCurve2d& curve) {
+  if (typeid(curve) != typeid(CLine2d)) return curve.Box();
+  // A line's box from the points GetPoint gives at the ends of its range, as its Box has it.
+  const CLine2d& line = static_cast<const CLine2d&>(curve);
+  CBox2<double> box;
+  box.Add(line.Pos() + line.Dir() * line.StartT());
+  box.Add(line.Pos() + line.Dir() * line.EndT());
+  return box;
+}
+
 double CurveAreaTerm(const CCurve2d& curve) {
   double t0 = curve.StartT();
   double t1 = curve.EndT();
   if (!std::isfinite(t0) || !std::isfinite(t1)) return 0.0;
+  // The kernel's own lines without the virtual calls: the points GetPoint gives.
+  if (typeid(curve) == typeid(CLine2d)) {
+    const CLine2d& line = static_cast<const CLine2d&>(curve);
+    return 0.5 * (line.Pos() + line.Dir() * t0).Cross(line.Pos() + line.Dir() * t1);
+  }
   if (curve.Type() == kCurve2dLine) {
     Pt a = curve.StartPoint();
     Pt b = curve.EndPoint();

@@ -31,6 +31,9 @@ inline constexpr double kGaussWeights[10] = {
 // otherwise.
 double CurveAreaTerm(const CCurve2d& curve);
 
+// curve.Box(), without the virtual calls for the kernel's own lines.
+CBox2<double> CurveBox(const CCurve2d& curve);
+
 // Appends points along the curve from its start (included when withStart) to its end, close
 // enough for sampled measures such as face boxes: each piece turns by less than about 6 degrees and
 // its mid-point lies within 1 % of its chord.
