@@ -432,6 +432,9 @@ class Engine {
   // Queues a wavefront vertex's events again (its bisector kept), after an event of it was
   // found to no longer apply.
   void RequeueVertex(ssVertex* v);
+  // Ends v at a neighbouring node when both its neighbours have left the wavefront; false when
+  // they have not.
+  bool CloseStrandedVertex(ssVertex* v);
   // QueueNewEvent into the events set aside.
   void QueueAside(ssVertex* e);
   // Queues v's events again when e, which no longer applies, was v's next event.
