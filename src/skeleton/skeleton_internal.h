@@ -375,6 +375,11 @@ class Engine {
   ssVertex* MakeHeightLimitEvent(ssVertex* v);
   bool IsEdgeEventValid(ssVertex* e);
   bool CollapseTriangle(ssVertex* e);
+  // Closes the whole loop of e's ends at e when all its vertices arrive there at e's height.
+  bool CollapseLoopAtPoint(ssVertex* e);
+  // Where the wavefront vertex x stands at height H; false when neither of its edges gives it a
+  // rise to read that from.
+  bool PositionAt(const ssVertex* x, double H, CVec2<double>& at) const;
   bool HandleEdgeEventAtEndpoint(ssVertex* e);
   // The wavefront vertex at which the edge event e happens (null when none is found).
   ssVertex* VertexAtEdgeEvent(const std::vector<ssVertex*>& nearVertices, const ssVertex* e) const;

@@ -8,8 +8,10 @@
 // their planes show the new faces are the right ones. The digests of the runs with a vertical
 // (or nearly vertical) first edge were recorded again when such edges came to collapse where
 // their neighbours' planes meet them: no outline whose faces closed on their planes and tiled
-// the footprint before lost that, and most of the others gained it. On a mismatch the test
-// prints the digest it got.
+// the footprint before lost that, and most of the others gained it. The digests of outlines
+// where a whole loop meets in one point (regular polygons, symmetric stars, squares) were
+// recorded again when such a loop came to close in one node: every one of them closed on its
+// planes before and after. On a mismatch the test prints the digest it got.
 
 #include <gtest/gtest.h>
 
