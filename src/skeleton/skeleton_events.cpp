@@ -190,7 +190,7 @@ void Engine::HandleEdgeEvent(ssVertex* e) {
     RequeueIfNext(b, e);
     return;
   }
-  if (CollapseTriangle(e)) return;
+  if (CollapseTriangle(e) || CollapseLoopAtPoint(e)) return;
   // An end of a vertical edge that stands at a corner of two walls does not move: the other
   // end reaches it higher up, where the event makes a new node. Only the ends of other edges
   // can be met there.
@@ -310,6 +310,56 @@ bool Engine::CollapseTriangle(ssVertex* e) {
   deactivate(L);
   deactivate(R);
   deactivate(e->eventEdge);
+  return true;
+}
+
+bool Engine::PositionAt(const ssVertex* x, double H, CVec2<double>& at) const {
+  // x's height over the line of one of its edges rises along its bisector; over an edge that
+  // stands still it hardly rises at all, so the other edge is read.
+  const ssEdge* over = !StandsStill(x->leftEdge) ? x->leftEdge : x->rightEdge;
+  if (!over || !over->line || StandsStill(over)) return false;
+  const CVec2<double> u = over->line->Dir();
+  const double k = over->slope;
+  const double h = k * u.Cross(x->point - over->line->Pos());
+  const double rate = k * u.Cross(x->bisector);
+  if (!(rate > 1e-9 * (1 + k))) return false;
+  at = x->point + x->bisector * ((H - h) / rate);
+  return true;
+}
+
+bool Engine::CollapseLoopAtPoint(ssVertex* e) {
+  ssVertex* a = e->prev;
+  ssVertex* b = e->next;
+  if (a->processed || b->processed || a->next != b) return false;
+  // Where a whole loop of many vertices meets in one point (a regular polygon's apex), the
+  // edge events of its vertices come out of the queue in the order of their rounding, each
+  // point a little off the others by the conditioning of nearly parallel edges; applied one
+  // by one they leave a small loop of nodes with a reflex turn here and there, whose splits
+  // and edge events wander off the apex. The loop closes at the event's point when every one
+  // of its vertices stands there at the event's height, within the rounding of that height.
+  // The event's own height, without the biases of the queue order; the tolerance is the
+  // distance tolerance and what the rounding of event points amounts to at that height.
+  const double H = NodeHeight(e);
+  const double tol = m_distEpsilon + 1e-7 * std::fabs(H);
+  std::vector<ssVertex*> loop;
+  const size_t bound = WalkBound();
+  for (ssVertex* x = b;; x = x->next) {
+    // A vertex stopped at the maximum height stays where it stopped.
+    if (!x || x->processed || x->type == ssVertex::kHeightLimitEvent || loop.size() > bound)
+      return false;
+    CVec2<double> at;
+    if (!PositionAt(x, H, at) || !Near2d(at, e->point, tol)) return false;
+    loop.push_back(x);
+    if (x == a) break;
+  }
+  if (loop.size() < 4) return false;
+  for (ssVertex* x : loop) {
+    AddArc(x, e);
+    x->processed = true;
+    if (x->rightEdge) x->rightEdge->active = false;
+    RemoveActive(x);
+  }
+  e->processed = true;
   return true;
 }
 

@@ -375,6 +375,11 @@ class Engine {
   ssVertex* MakeHeightLimitEvent(ssVertex* v);
   bool IsEdgeEventValid(ssVertex* e);
   bool CollapseTriangle(ssVertex* e);
+  // Closes the whole loop of e's ends at e when all its vertices arrive there at e's height.
+  bool CollapseLoopAtPoint(ssVertex* e);
+  // Where the wavefront vertex x stands at height H; false when neither of its edges gives it a
+  // rise to read that from.
+  bool PositionAt(const ssVertex* x, double H, CVec2<double>& at) const;
   bool HandleEdgeEventAtEndpoint(ssVertex* e);
   // The wavefront vertex at which the edge event e happens (null when none is found).
   ssVertex* VertexAtEdgeEvent(const std::vector<ssVertex*>& nearVertices, const ssVertex* e) const;
@@ -432,6 +437,9 @@ class Engine {
   // Queues a wavefront vertex's events again (its bisector kept), after an event of it was
   // found to no longer apply.
   void RequeueVertex(ssVertex* v);
+  // Ends v at a neighbouring node when both its neighbours have left the wavefront; false when
+  // they have not.
+  bool CloseStrandedVertex(ssVertex* v);
   // QueueNewEvent into the events set aside.
   void QueueAside(ssVertex* e);
   // Queues v's events again when e, which no longer applies, was v's next event.

@@ -240,6 +240,7 @@ void Engine::RequeueVertex(ssVertex* v) {
   // A stopped vertex (a height-limit event) stays where it stopped; a vertex out of the wavefront
   // has no event.
   if (!v || v->processed || v->type == ssVertex::kHeightLimitEvent || !v->prev || !v->next) return;
+  if (CloseStrandedVertex(v)) return;
   const bool aside = m_queueAside;
   m_queueAside = true;
   ScopeGuard restore([&] { m_queueAside = aside; });
@@ -261,6 +262,21 @@ void Engine::RequeueVertex(ssVertex* v) {
     return;
   }
   QueueNextEvents(v, c1, c2);
+}
+
+bool Engine::CloseStrandedVertex(ssVertex* v) {
+  ssVertex* p = v->prev;
+  ssVertex* n = v->next;
+  if (!p->processed || !n->processed) return false;
+  // Both neighbours have left the wavefront: the loop closed around v without it (v stood just
+  // beyond the distance tolerance of the node where the loop's other vertices met). Nothing is
+  // left for v to meet; it ends at the node next to it.
+  ssVertex* to = p->isNode ? p : n->isNode ? n : nullptr;
+  if (!to) return false;
+  AddArc(v, to);
+  v->processed = true;
+  RemoveActive(v);
+  return true;
 }
 
 void Engine::RequeueIfNext(ssVertex* v, const ssVertex* e) {

@@ -8,8 +8,10 @@
 // their planes show the new faces are the right ones. The digests of the runs with a vertical
 // (or nearly vertical) first edge were recorded again when such edges came to collapse where
 // their neighbours' planes meet them: no outline whose faces closed on their planes and tiled
-// the footprint before lost that, and most of the others gained it. On a mismatch the test
-// prints the digest it got.
+// the footprint before lost that, and most of the others gained it. The digests of outlines
+// where a whole loop meets in one point (regular polygons, symmetric stars, squares) were
+// recorded again when such a loop came to close in one node: every one of them closed on its
+// planes before and after. On a mismatch the test prints the digest it got.
 
 #include <gtest/gtest.h>
 
@@ -191,26 +193,26 @@ const DigestCase kCases[] = {
     {"LargeSimple", Kind::kClipped, 0x1917364d1d73b277ull},
     {"LargeSimple", Kind::kVerticalFull, 0x75869352356fbeb7ull},
     {"LargeSimple", Kind::kVerticalClip, 0x2b6b62c4ddee38e9ull},
-    {"Degenerate", Kind::kFull, 0xc601d5514bccf0b8ull},
-    {"Degenerate", Kind::kMixed, 0xb6d380de32a3c43bull},
-    {"Degenerate", Kind::kFinite, 0x284846e804ab48a9ull},
+    {"Degenerate", Kind::kFull, 0xfbb886e49e79d610ull},
+    {"Degenerate", Kind::kMixed, 0x1b1bc09b88992987ull},
+    {"Degenerate", Kind::kFinite, 0x526c4fe6d52baa3full},
     {"Degenerate", Kind::kClipped, 0x2f01b2a1743f76a2ull},
-    {"Degenerate", Kind::kVerticalFull, 0x478e71c9ae832273ull},
-    {"Degenerate", Kind::kVerticalClip, 0x8b7b436f1bd58cdeull},
-    {"RunShapes", Kind::kFull, 0x5596a62f947fab56ull},
+    {"Degenerate", Kind::kVerticalFull, 0x77cde50ca5ee4610ull},
+    {"Degenerate", Kind::kVerticalClip, 0xbc63434b53404f1eull},
+    {"RunShapes", Kind::kFull, 0xece5c0a92dd8eec7ull},
     {"RunShapes", Kind::kMixed, 0xb7ac11a800441d57ull},
     {"RunShapes", Kind::kFinite, 0x7cd112d031bb1254ull},
     {"RunShapes", Kind::kClipped, 0x460460ded41975bdull},
-    {"RunShapes", Kind::kVerticalFull, 0xb8aa627b977d50a4ull},
+    {"RunShapes", Kind::kVerticalFull, 0x4149d23d6752fe54ull},
     {"RunShapes", Kind::kVerticalClip, 0xfb4704c6715a4a5cull},
     {"BenchStar64", Kind::kFull, 0x489b4c3f2051bc92ull},
     {"BenchStar256", Kind::kFull, 0xc32231f7325f8c63ull},
     {"BenchStar1024", Kind::kFull, 0xaa436fcfa6c2b8e6ull},
     {"BenchStar4096", Kind::kFull, 0xacbbc42b16fa13eeull},
-    {"BenchRegular256", Kind::kFull, 0x69498f248d09cb5bull},
-    {"BenchRegular1024", Kind::kFull, 0x23356b245e34d0f5ull},
-    {"BenchSymmetricStar256", Kind::kFull, 0xe12ae0f24ae62cdcull},
-    {"BenchSymmetricStar1024", Kind::kFull, 0xdf1e6a202e6bfc54ull},
+    {"BenchRegular256", Kind::kFull, 0x7e464d0cd7ed1bb1ull},
+    {"BenchRegular1024", Kind::kFull, 0x6495ef61b5be2ae6ull},
+    {"BenchSymmetricStar256", Kind::kFull, 0xbc707dcebf3c6c69ull},
+    {"BenchSymmetricStar1024", Kind::kFull, 0x728064e7ff4b96b5ull},
     {"BenchComb256", Kind::kFull, 0x5dffe903cdbf6181ull},
     {"BenchComb1024", Kind::kFull, 0xa32e9096d1262963ull},
     {"BenchStar1024", Kind::kMixed, 0xbc618e70c92fd8cdull},

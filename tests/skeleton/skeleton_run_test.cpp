@@ -411,5 +411,54 @@ TEST(SkeletonFullRun, SecondSplitOfAnEdgeFindsItsLivePiece) {
   EXPECT_EQ(e.m_edges[0]->splitVertices.size(), 4u);
 }
 
+
+// Regular polygons of many vertices: every vertex reaches the centre at the same height, the
+// events of the last ones within the rounding of nearly parallel edges of each other.
+struct RegularCase {
+  const char* name;
+  int n;
+  double degrees;
+};
+
+class SkeletonRegularPolygon : public ::testing::TestWithParam<RegularCase> {};
+
+TEST_P(SkeletonRegularPolygon, EveryFaceIsATriangleUpToTheApex) {
+  const RegularCase& c = GetParam();
+  const double R = 1000;
+  SkeletonRun run;
+  run.Outer(RegularPolygon(c.n, R, 0.1), {Deg(c.degrees)});
+  EXPECT_TRUE(run.Full());
+  const skeleton::Engine& e = *run.engine;
+  ASSERT_EQ(e.m_faces.size(), static_cast<size_t>(c.n));
+  EXPECT_TRUE(FacesAreSound(e)) << c.name;
+  const double apex = R * std::cos(kPi / c.n) * std::tan(Deg(c.degrees));
+  const double footprint = 0.5 * c.n * R * R * std::sin(kTwoPi / c.n);
+  const double tol = 1e-9 * (1 + apex);
+  int triangles = 0;
+  double sum = 0;
+  for (const ssFace* f : e.m_faces) {
+    std::vector<CVec3<double>> loop = FaceLoop(*f);
+    if (loop.size() != 3) continue;
+    ++triangles;
+    sum += PlanArea(loop);
+    EXPECT_NEAR(loop[2].x, 0, tol);
+    EXPECT_NEAR(loop[2].y, 0, tol);
+    EXPECT_NEAR(loop[2].z, apex, tol);
+  }
+  EXPECT_EQ(triangles, c.n);
+  EXPECT_NEAR(sum, footprint, 1e-9 * footprint);
+  EXPECT_NEAR(MaxHeight(e), apex, tol);
+}
+
+const RegularCase kRegularCases[] = {
+    {"Sides1024", 1024, 45},
+    {"Sides2048", 2048, 45},
+    {"Sides4096", 4096, 45},
+    {"Sides4096At30", 4096, 30},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SkeletonRegularPolygon, ::testing::ValuesIn(kRegularCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace ormo::test
