@@ -87,8 +87,9 @@ double TopGroupClosingTolerance(double firstLength, double length, double shorte
 // body's edge count.
 bool CollectTopEdgeGroups(const CBrepBody& body, double height,
                           std::vector<std::vector<CEdge*>>& groups);
-// Swaps the group of the largest plan area (the first on ties) to the front.
-void PutLargestGroupFirst(std::vector<std::vector<CEdge*>>& groups);
+// Swaps the group of the largest plan area (the first on ties) to the front; the groups lie at
+// the height.
+void PutLargestGroupFirst(std::vector<std::vector<CEdge*>>& groups, double height);
 
 // ---- Final body (final_body.cpp) ----
 // Hole bodies (entries 1 on) whose boxes meet another hole's box (widened by g_DistEpsilon on

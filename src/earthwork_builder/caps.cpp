@@ -138,9 +138,10 @@ bool CollectTopEdgeGroups(const CBrepBody& body, double height,
   return true;
 }
 
-void PutLargestGroupFirst(std::vector<std::vector<CEdge*>>& groups) {
+void PutLargestGroupFirst(std::vector<std::vector<CEdge*>>& groups, double height) {
   if (groups.size() < 2) return;
-  CPlane* plane = HorizontalPlane(0);
+  // The plan areas, read on the plane of the groups (a curve off a plane has no preimage on it).
+  CPlane* plane = HorizontalPlane(height);
   ScopeGuard releasePlane([&plane] { ReleaseObject(plane); });
   std::size_t largest = 0;
   double largestArea = -1;
@@ -164,7 +165,7 @@ bool GEarthworkSlopeBuilder::GenBottomAndTopCap(CBrepBody*& body) {
   GenSupplyFace(body);
   std::vector<std::vector<CEdge*>> groups;
   if (!CollectTopEdgeGroups(*body, m_height, groups)) return false;
-  PutLargestGroupFirst(groups);
+  PutLargestGroupFirst(groups, m_height);
   std::vector<CFace*> faces;
   GenTopFaces(groups, faces);
   for (CFace*& face : faces) AddNewFaceToBody(body, face, nullptr);
