@@ -12,6 +12,7 @@
 #include "ormo/earthwork_builder.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/offset.h"
+#include "ormo/kernel/plane.h"
 #include "ormo/kernel/polygon.h"
 #include "support/owned.h"
 #include "support/solid_checks.h"
@@ -105,6 +106,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, 10, 14,
                  Prismatoid(10, 100 * 100, 101 * 101, 102 * 102) -
                      2 * Prismatoid(10, 100, 9 * 9, 8 * 8),
+                 1e-9},
+        // An L-shaped hole with a square hole in its notch: their boxes overlap, so each is
+        // subtracted on its own. Shrinking by d, a rectilinear hole of area A and perimeter P
+        // keeps A - P d + 4 d^2 (convex corners minus reflex ones: 4).
+        BodyCase{"LHoleWithSquareInItsNotch",
+                 [] {
+                   CPolygon* polygon = SquareWithHoles(100, {{{50, 50}, 10}});
+                   polygon->AddLoop(test::MakeLineLoop(
+                       {{20, 20}, {20, 60}, {40, 60}, {40, 40}, {60, 40}, {60, 20}}));
+                   return polygon;
+                 },
+                 Values(14, -1), 10, 16,
+                 Prismatoid(10, 100 * 100, 101 * 101, 102 * 102) -
+                     10 * (100 - 40.0 / 2 + 4.0 / 3) - 10 * (1200 - 160.0 / 2 + 4.0 / 3),
                  1e-9},
         // The bottom edge split at x = 4 with values -1 and -2: the faces part along a patch
         // face near x = 4. Volume: the rectangle parts of the top (4 x 1 and 6 x 2 strips
@@ -266,6 +281,18 @@ TEST(TopPolygonTest, NoMapOrTopBeforeASuccessfulBuild) {
   EXPECT_EQ(builder.getError(), Builder::kNoError);
   EXPECT_EQ(builder.GetTopPolygon(), nullptr);
   EXPECT_EQ(builder.GetIndexMap(), nullptr);
+}
+
+TEST(TopPolygonTest, HorizontalBottomPlaneBelowTheHeightGivesTheSameBody) {
+  Owned<CPolygon> polygon(LineRectangle(10, 10));
+  Owned<CPlane> below(new CPlane());
+  ASSERT_TRUE(below->Create({0, 0, -5}, {0, 0, -1}));
+  Builder builder(CCoord3<double>(), polygon.get(), Values(4, -1), 2, below.get());
+  Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
+  EXPECT_TRUE(test::IsSolid(body.get(), {6, 12, Prismatoid(2, 100, 11 * 11, 12 * 12), 1e-9}));
+  const CBox3<double> box = body->Box();
+  EXPECT_NEAR(box.min.z, 0, 1e-9);
+  EXPECT_NEAR(box.max.z, 2, 1e-9);
 }
 
 }  // namespace
