@@ -94,8 +94,8 @@ void PutLargestGroupFirst(std::vector<std::vector<CEdge*>>& groups, double heigh
 // ---- Final body (final_body.cpp) ----
 // Hole bodies (entries 1 on) whose boxes meet another hole's box (widened by g_DistEpsilon on
 // every axis), and the others.
-void SplitHoleBodies(const std::vector<CBrepBody*>& loopBodies, std::vector<CBrepBody*>& overlapping,
-                     std::vector<CBrepBody*>& separate);
+void SplitHoleBodies(const std::vector<CBrepBody*>& loopBodies,
+                     std::vector<CBrepBody*>& overlapping, std::vector<CBrepBody*>& separate);
 // The "lies on" test of the bottom-to-top map: both end parameters p1, p2 of an input curve on
 // the bottom curve lie within its range [lo, hi] widened by g_DistEpsilon.
 bool CurveLiesWithin(double p1, double p2, double lo, double hi);

@@ -217,9 +217,8 @@ bool GEarthworkSlopeBuilder::GenTopFaces(std::vector<std::vector<CEdge*>>& group
     }
     loops.push_back(loop);
   }
-  std::stable_sort(loops.begin(), loops.end(), [](const CLoopEx* a, const CLoopEx* b) {
-    return a->Area() > b->Area();
-  });
+  std::stable_sort(loops.begin(), loops.end(),
+                   [](const CLoopEx* a, const CLoopEx* b) { return a->Area() > b->Area(); });
 
   CPositionJudge judge;
   while (!loops.empty()) {

@@ -36,8 +36,8 @@ bool EdgeAtHeight(const CBrepBody& body, const CCoedgeEx& coedge, double z) {
 
 }  // namespace
 
-void SplitHoleBodies(const std::vector<CBrepBody*>& loopBodies, std::vector<CBrepBody*>& overlapping,
-                     std::vector<CBrepBody*>& separate) {
+void SplitHoleBodies(const std::vector<CBrepBody*>& loopBodies,
+                     std::vector<CBrepBody*>& overlapping, std::vector<CBrepBody*>& separate) {
   overlapping.clear();
   separate.clear();
   for (std::size_t k = 1; k < loopBodies.size(); ++k) {
@@ -105,7 +105,8 @@ void GEarthworkSlopeBuilder::HandleBottomUpCoedgeMap(CBrepBody* const body) {
   ReleaseAndForget(m_topPolygon);
   m_topPolygon = new CPolygon();
   for (const CFace* face : m_topLoops)
-    for (int l = 0; l < face->LoopCount(); ++l) m_topPolygon->AddLoop(face->GetLoop(l)->Clone(), true);
+    for (int l = 0; l < face->LoopCount(); ++l)
+      m_topPolygon->AddLoop(face->GetLoop(l)->Clone(), true);
 
   for (int f = 0; f < body->FaceCount(); ++f) {
     const CFace* face = body->GetFace(f);

@@ -11,8 +11,7 @@ namespace ormo {
 
 CBrepBody* SlopeEngine::TrySkeletonBuilder(const CCoord3<double>& frame, CPolygon* polygon,
                                            const std::vector<double>& slopes, double height,
-                                           CPolygon** topPolygon,
-                                           COffsetCoedgeMap** indexMapOut) {
+                                           CPolygon** topPolygon, COffsetCoedgeMap** indexMapOut) {
   if (topPolygon) *topPolygon = nullptr;
   if (indexMapOut) *indexMapOut = nullptr;
   GEarthworkSlopeBuilder builder(frame, polygon, slopes, height, nullptr);

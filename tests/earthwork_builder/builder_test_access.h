@@ -93,7 +93,9 @@ class GEarthworkSlopeBuilderTestAccess {
     return b.GetCommonPoint(c1, c2, point);
   }
   bool OnLeft(CVec2<double> a, CVec2<double> c, CVec2<double> d) { return b.OnLeft(a, c, d); }
-  bool PointOnCurve3d(CVec3<double> p, CCurve3d* c, double tol) { return b.PointOnCurve(p, c, tol); }
+  bool PointOnCurve3d(CVec3<double> p, CCurve3d* c, double tol) {
+    return b.PointOnCurve(p, c, tol);
+  }
   CBox3<double> GetFaceBox(CFace* face) { return b.GetFaceBox(face); }
   CBrepBody* GenFinalBody() { return b.GenFinalBody(); }
   CBrepBody* GenBasicBody() { return b.GenBasicBody(); }

@@ -83,12 +83,12 @@ TEST_P(TopEdgeGroupTest, ClosingGapWithinTheToleranceStillCloses) {
   EXPECT_EQ(static_cast<int>(groups.size()), c.groups);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Caps, TopEdgeGroupTest,
-    // The square's edges are 10 long: the group closes within 0.01.
-    ::testing::Values(GroupCase{"Exact", 0, true, 1}, GroupCase{"BetweenEpsAndTolerance", 0.005, true, 1},
-                      GroupCase{"BeyondTheTolerance", 0.02, true, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Caps, TopEdgeGroupTest,
+                         // The square's edges are 10 long: the group closes within 0.01.
+                         ::testing::Values(GroupCase{"Exact", 0, true, 1},
+                                           GroupCase{"BetweenEpsAndTolerance", 0.005, true, 1},
+                                           GroupCase{"BeyondTheTolerance", 0.02, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TopEdgeGroupTest, BrokenChainFailsAndEdgesBelowTheHeightAreIgnored) {
   Owned<CBrepBody> body(EdgesAt({{0, 0}, {10, 0}, {10, 10}}, 2));
@@ -322,13 +322,13 @@ TEST_P(LiesOnTest, BothEndParametersWithinTheWidenedRange) {
   EXPECT_EQ(CurveLiesWithin(c.p1, c.p2, 0, 10), c.lies);
 }
 
-INSTANTIATE_TEST_SUITE_P(FinalBody, LiesOnTest,
-                         ::testing::Values(LiesOnCase{"Inside", 2, 8, true},
-                                           LiesOnCase{"Reversed", 8, 2, true},
-                                           LiesOnCase{"WholeRangeWithinEps", -0.5e-6, 10 + 0.5e-6, true},
-                                           LiesOnCase{"StartBefore", -1, 8, false},
-                                           LiesOnCase{"EndAfter", 2, 10.1, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    FinalBody, LiesOnTest,
+    ::testing::Values(LiesOnCase{"Inside", 2, 8, true}, LiesOnCase{"Reversed", 8, 2, true},
+                      LiesOnCase{"WholeRangeWithinEps", -0.5e-6, 10 + 0.5e-6, true},
+                      LiesOnCase{"StartBefore", -1, 8, false},
+                      LiesOnCase{"EndAfter", 2, 10.1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UncalledOperationsTest, OnLeftPointOnCurveAndFaceBox) {
   Owned<CPolygon> polygon(test::MakeSquare(10));

@@ -207,8 +207,7 @@ TEST(TopPolygonTest, FrameMovesTheBodyButNotTheTopPolygon) {
 
 TEST(TopPolygonTest, HoleClosingBelowTheHeightStaysUnmapped) {
   Owned<CPolygon> polygon(SquareWithHoles(100, {{{50, 50}, 4}}));
-  Builder builder(CCoord3<double>(), polygon.get(), {-1, -1, -1, -1, -4, -4, -4, -4}, 10,
-                  nullptr);
+  Builder builder(CCoord3<double>(), polygon.get(), {-1, -1, -1, -1, -4, -4, -4, -4}, 10, nullptr);
   Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
   ASSERT_NE(body.get(), nullptr);
   int bottomLoops = 0;
@@ -233,8 +232,7 @@ TEST(TopPolygonTest, HoleClosingBelowTheHeightStaysUnmapped) {
 
 TEST(TopPolygonTest, WideHoleGivesATopWithTwoLoopsAndMapsIntoTheHoleLoop) {
   Owned<CPolygon> polygon(SquareWithHoles(100, {{{50, 50}, 20}}));
-  Builder builder(CCoord3<double>(), polygon.get(), {-1, -1, -1, -1, -2, -2, -2, -2}, 10,
-                  nullptr);
+  Builder builder(CCoord3<double>(), polygon.get(), {-1, -1, -1, -1, -2, -2, -2, -2}, 10, nullptr);
   Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
   ASSERT_NE(body.get(), nullptr);
   const CPolygon* top = builder.GetTopPolygon();
@@ -251,8 +249,10 @@ TEST(TopPolygonTest, WideHoleGivesATopWithTwoLoopsAndMapsIntoTheHoleLoop) {
     EXPECT_EQ(outer.first, 0);
     EXPECT_EQ(hole.first, 1);
     // A clockwise hole: its outward side (towards the void) is its left.
-    EXPECT_TRUE(ParallelOutside(*polygon->GetLoop(0)->GetCurve(j), *MappedTop(*map, *top, 0, j), 1));
-    EXPECT_TRUE(ParallelOutside(*polygon->GetLoop(1)->GetCurve(j), *MappedTop(*map, *top, 1, j), 2));
+    EXPECT_TRUE(
+        ParallelOutside(*polygon->GetLoop(0)->GetCurve(j), *MappedTop(*map, *top, 0, j), 1));
+    EXPECT_TRUE(
+        ParallelOutside(*polygon->GetLoop(1)->GetCurve(j), *MappedTop(*map, *top, 1, j), 2));
   }
 }
 

@@ -54,7 +54,9 @@ Outline Star() {
 
 // A square hole, counter-clockwise (as the reference takes it).
 Outline Hole(CVec2<double> corner, double side) {
-  return {corner, {corner.x + side, corner.y}, {corner.x + side, corner.y + side},
+  return {corner,
+          {corner.x + side, corner.y},
+          {corner.x + side, corner.y + side},
           {corner.x, corner.y + side}};
 }
 
@@ -96,15 +98,14 @@ TEST_P(SlopeReferenceTest, VolumeIsTheIntegralOfTheOffsetAreas) {
   EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, volume, 1e-5}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outlines, SlopeReferenceTest,
-    ::testing::Values(ReferenceCase{"L", LShape, false, {}, 0},
-                      ReferenceCase{"LWithHole", LShape, true, {10, 10}, 15},
-                      ReferenceCase{"Comb", Comb, false, {}, 0},
-                      ReferenceCase{"CombWithHole", Comb, true, {30, 5}, 8},
-                      ReferenceCase{"Star", Star, false, {}, 0},
-                      ReferenceCase{"StarWithHole", Star, true, {60, 60}, 20}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outlines, SlopeReferenceTest,
+                         ::testing::Values(ReferenceCase{"L", LShape, false, {}, 0},
+                                           ReferenceCase{"LWithHole", LShape, true, {10, 10}, 15},
+                                           ReferenceCase{"Comb", Comb, false, {}, 0},
+                                           ReferenceCase{"CombWithHole", Comb, true, {30, 5}, 8},
+                                           ReferenceCase{"Star", Star, false, {}, 0},
+                                           ReferenceCase{"StarWithHole", Star, true, {60, 60}, 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ormo
