@@ -491,8 +491,7 @@ int main() {
     outline.AddLoop(new ormo::CLoop(hole.data(), 4));
     std::vector<double> values(4, -1000.0);
     values.insert(values.end(), 4, -2000.0);
-    ormo::GEarthworkSlopeBuilder slope(ormo::CCoord3<double>(), &outline, values, 10000.0,
-                                       nullptr);
+    ormo::GEarthworkSlopeBuilder slope(ormo::CCoord3<double>(), &outline, values, 10000.0, nullptr);
     Report("earthwork slope hole", slope.CreateEarchworkSlope(false));
   }
   std::printf("(distance tolerance %g mm)\n", ormo::g_DistEpsilon);

@@ -127,15 +127,16 @@ CBrepBody* GEarthworkSlopeBuilder::GenBody() {
   CBrepBody* body = GenPolyhedron();
   if (!body) return nullptr;
   // A released body leaves no face behind in the face maps.
-  ScopeGuard releaseBody([this, &body] {
+  const auto dropBody = [this, &body] {
     if (!body) return;
     ReleaseAndForget(body);
     m_faceToSsFace.Clear();
     m_coneFaceToSsFace.Clear();
-  });
+  };
+  ScopeGuard releaseBody(dropBody);
   if (!HealCollinearShell(body)) return nullptr;
   if (!HandleArc(body, m_faceToSsFace)) return nullptr;
-  if (!GenBottomAndTopCap(body)) ReleaseAndForget(body);
+  if (!GenBottomAndTopCap(body)) dropBody();
   if (!HandleSmallCones(body)) return nullptr;
   releaseBody.Dismiss();
   return body;

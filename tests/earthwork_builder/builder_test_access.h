@@ -98,6 +98,7 @@ class GEarthworkSlopeBuilderTestAccess {
   }
   CBox3<double> GetFaceBox(CFace* face) { return b.GetFaceBox(face); }
   CBrepBody* GenFinalBody() { return b.GenFinalBody(); }
+  CBrepBody* GenBody() { return b.GenBody(); }
   CBrepBody* GenBasicBody() { return b.GenBasicBody(); }
   CBrepBody* GenPolyhedron() { return b.GenPolyhedron(); }
   CFace* NewSlopeFace(ssFace* face, const std::vector<CVec3<double>>& points) {

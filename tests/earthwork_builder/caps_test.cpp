@@ -233,6 +233,21 @@ TEST(CapTest, CapWithoutATopIsNotValid) {
   access.EndLoop();
 }
 
+TEST(CapTest, FailedCapReleasesTheBodyAndLeavesNoFaceInTheMaps) {
+  Owned<CPolygon> polygon(test::MakeSquare(10));
+  Builder builder(CCoord3<double>(), polygon.get(), std::vector<double>(4, -1.0), 2, nullptr);
+  GEarthworkSlopeBuilderTestAccess access(builder);
+  ASSERT_TRUE(access.Prepare());
+  ASSERT_TRUE(access.RunLoop(0));
+  access.MutableHeight() = 3;
+  EXPECT_EQ(access.GenBody(), nullptr);
+  EXPECT_EQ(access.Error(), Builder::kCapNotValid);
+  EXPECT_TRUE(access.FaceMap().Empty());
+  EXPECT_TRUE(access.ConeFaceMap().Empty());
+  EXPECT_TRUE(access.TopFaces().empty());
+  access.EndLoop();
+}
+
 TEST(CapTest, ZeroBoxDiagonalRecordsTheToleranceErrorWithoutDividing) {
   Owned<CPolygon> polygon(test::MakeSquare(10));
   Builder builder(CCoord3<double>(), polygon.get(), std::vector<double>(4, -1.0), 2, nullptr);
