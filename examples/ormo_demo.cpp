@@ -10,6 +10,7 @@
 #include "ormo/attachment.h"
 #include "ormo/column_cap.h"
 #include "ormo/door_path.h"
+#include "ormo/earthwork_builder.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/arc3d.h"
 #include "ormo/kernel/bevel.h"
@@ -479,6 +480,27 @@ int main() {
   Report("pipe tee", AsBrep(tee.CreatFlowFitting(0, false)));
   pipe50->Free();
   pipe100->Free();
+
+  // Earthwork slopes on the skeleton: a 10 x 6 m outline growing 2 m outward over 2 m, and a
+  // 100 m square growing 1 m over 10 m around a 20 m hole that shrinks by 2 m.
+  {
+    const std::vector<CVec2<double>> rectangle{{0, 0}, {10000, 0}, {10000, 6000}, {0, 6000}};
+    ormo::CPolygon outline(rectangle.data(), 4);
+    ormo::GEarthworkSlopeBuilder slope(ormo::CCoord3<double>(), &outline,
+                                       std::vector<double>(4, -2000.0), 2000.0, nullptr);
+    Report("earthwork slope", slope.CreateEarchworkSlope(false));
+  }
+  {
+    const std::vector<CVec2<double>> square{{0, 0}, {100000, 0}, {100000, 100000}, {0, 100000}};
+    const std::vector<CVec2<double>> hole{
+        {40000, 40000}, {40000, 60000}, {60000, 60000}, {60000, 40000}};
+    ormo::CPolygon outline(square.data(), 4);
+    outline.AddLoop(new ormo::CLoop(hole.data(), 4));
+    std::vector<double> values(4, -1000.0);
+    values.insert(values.end(), 4, -2000.0);
+    ormo::GEarthworkSlopeBuilder slope(ormo::CCoord3<double>(), &outline, values, 10000.0, nullptr);
+    Report("earthwork slope hole", slope.CreateEarchworkSlope(false));
+  }
   std::printf("(distance tolerance %g mm)\n", ormo::g_DistEpsilon);
   return 0;
 }

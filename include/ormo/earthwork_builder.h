@@ -250,8 +250,13 @@ class ORMO_API GEarthworkSlopeBuilder {
   // Steps of later stages, placeholders until they are built (loop_driver.cpp).
   void CollectSmallConeInfo(int loop);
   CBrepBody* HandleSpecialLoop(int loop);
+
+  // ---- Final body and the bottom-to-top map (final_body.cpp) ----
   CBrepBody* GenFinalBody();
+  void getTopFaces(CBrepBody* body);
   void HandleBottomUpCoedgeMap(CBrepBody* const body);
+  CCoedge* TopPolygonCoedge(const CCoedgeEx& side) const;
+  std::vector<CCoedge*> InputCoedgesOn(const CCurve2d& c) const;
 
   // ---- Coedge connection and curve predicates (coedge_connection.cpp) ----
   bool ConnectCoes(CCoedge* a, CCoedge* b);
@@ -271,13 +276,35 @@ class ORMO_API GEarthworkSlopeBuilder {
   CBrepBody* GenPolyhedron();
   CFace* NewSlopeFace(ssFace* skeletonFace, const std::vector<CVec3<double>>& points);
   // Steps of later stages, placeholders until they are built (polyhedron.cpp).
-  bool HealCollinearShell(CBrepBody*& body);
   bool HandleArc(CBrepBody*& body, FaceToSsFaceMap& faceMap);
-  bool GenBottomAndTopCap(CBrepBody*& body);
   bool HandleSmallCones(CBrepBody*& body);
+
+  // ---- Healing of collinear openings (healing.cpp) ----
+  bool HealCollinearShell(CBrepBody*& body);
+  bool AdaptPartToPlane(CBrepBody*& body, std::vector<CEdge*>& part, const CPlane& plane);
+  bool RecurveOnPlane(CFace* face, CCoedgeEx* coedge, const CPlane& plane);
+  bool AddPatchFace(CBrepBody*& body, const std::vector<CEdge*>& partA,
+                    const std::vector<CEdge*>& partB, CPlane& plane, double tol);
+  CFace* PatchFace(const std::vector<CEdge*>& partA, const std::vector<CEdge*>& partB,
+                   CPlane& plane, bool reverse);
+
+  // ---- Caps (caps.cpp) ----
+  bool GenBottomAndTopCap(CBrepBody*& body);
+  void AddBottomFace(CBrepBody*& body);
+  void GenSupplyFace(CBrepBody*& body);
+  bool GetCommonPoint(CCurve3d* c1, CCurve3d* c2, CVec3<double>& point);
+  bool GenTopFaces(std::vector<std::vector<CEdge*>>& groups, std::vector<CFace*>& faces);
+  CLoopEx* TopLoop(const CPlane& plane, const std::vector<CEdge*>& group);
+  // Without callers in the build.
+  CBox3<double> GetFaceBox(CFace* face);
+  bool OnLeft(CVec2<double> a, CVec2<double> b, CVec2<double> c);
+  bool PointOnCurve(CVec3<double> point, CCurve3d* curve, double tol);
 
   // ---- Faces joined into the body (face_adding.cpp) ----
   bool AddNewFaceToBody(CBrepBody*& body, CFace*& face, ssFace* skeletonFace);
+  bool AddBottomFaceToBody(CBrepBody*& body, CFace*& face);
+  void AddSupplyFace(CCurve3d* a, CCurve3d* b, CVec3<double> point, CVec3<double>& normal,
+                     CBrepBody*& body);
 
   // ---- Release (builder_object.cpp) ----
   CBrepBody* ClearData();

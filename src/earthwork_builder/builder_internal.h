@@ -10,7 +10,11 @@
 //   loop_driver.cpp          the per-loop build: repair, records, rings, the skeleton run
 //   coedge_connection.cpp    joining coedges, curve direction tests, range and edge refits
 //   polyhedron.cpp           the loop body: chained skeleton faces as planar faces
-//   face_adding.cpp          faces added to a body with their edges shared
+//   face_adding.cpp          faces added to a body with their edges shared; the bottom face;
+//                            supply faces
+//   healing.cpp              patch faces over the openings left by collinear edges
+//   caps.cpp                 bottom face, supply faces, top-edge groups and top faces
+//   final_body.cpp           holes subtracted, the top polygon and the bottom-to-top map
 
 #include <vector>
 
@@ -50,5 +54,50 @@ std::vector<double> EdgeSearchTolerances(const CCurve3d& image, const ssFace* so
 // tolerance t: midpoints within t, end points in either order within t, except that an end of
 // the image at z = 0 must agree within g_DistEpsilon. -1 when none matches.
 int MatchEdge(const CBrepBody& body, const CCurve3d& image, double t);
+
+// The bottom face's edge search: the first edge in edge order with a free side, an end at
+// z <= 2 g_DistEpsilon and the image's end points in either order within g_DistEpsilon; failing
+// that, within 0.0001 of the shorter of the two lengths when that is not below g_DistEpsilon.
+int MatchBottomEdge(const CBrepBody& body, const CCurve3d& image);
+
+// ---- Healing (healing.cpp) ----
+// The open edges that are neither at the height at both ends nor at the bottom at both ends.
+std::vector<CEdge*> OpeningEdges(const CBrepBody& body, double height);
+// Chains of the edges, each starting at the height and joined end to end within tol; false when
+// some edges are left and none of them touches the height.
+bool ChainOpenings(std::vector<CEdge*> remaining, double height, double tol,
+                   std::vector<std::vector<CEdge*>>& chains);
+// Part A: the edges up to the first one reaching the chain's lowest z; part B: the rest. False
+// when either part would be empty. low: that edge's lower end.
+bool SplitChainAtLowPoint(const std::vector<CEdge*>& chain, double height,
+                          std::vector<CEdge*>& partA, std::vector<CEdge*>& partB,
+                          CVec3<double>& low);
+// The best-fit plane through the chain's points, its normal's z lowered by 1e-4, through low;
+// owned by the caller, or null.
+CPlane* PatchPlane(const std::vector<CEdge*>& partA, const std::vector<CEdge*>& partB,
+                   const CVec3<double>& low);
+
+// ---- Caps (caps.cpp) ----
+// Closing tolerance of a top-edge group after an edge of the given length, the group's first
+// edge being firstLength long: max(g_DistEpsilon, 0.001 of the shorter), never above 0.3 of
+// the shortest top edge.
+double TopGroupClosingTolerance(double firstLength, double length, double shortest);
+// The open edges at the height joined end to end into closed groups, in joining order; groups
+// that run out of edges are dropped. False when a group cannot be continued or outgrows the
+// body's edge count.
+bool CollectTopEdgeGroups(const CBrepBody& body, double height,
+                          std::vector<std::vector<CEdge*>>& groups);
+// Swaps the group of the largest plan area (the first on ties) to the front; the groups lie at
+// the height.
+void PutLargestGroupFirst(std::vector<std::vector<CEdge*>>& groups, double height);
+
+// ---- Final body (final_body.cpp) ----
+// Hole bodies (entries 1 on) whose boxes meet another hole's box (widened by g_DistEpsilon on
+// every axis), and the others.
+void SplitHoleBodies(const std::vector<CBrepBody*>& loopBodies,
+                     std::vector<CBrepBody*>& overlapping, std::vector<CBrepBody*>& separate);
+// The "lies on" test of the bottom-to-top map: both end parameters p1, p2 of an input curve on
+// the bottom curve lie within its range [lo, hi] widened by g_DistEpsilon.
+bool CurveLiesWithin(double p1, double p2, double lo, double hi);
 
 }  // namespace ormo

@@ -13,6 +13,8 @@
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/image_curves.h"
+#include "ormo/kernel/line2d.h"
+#include "ormo/kernel/plane.h"
 #include "ormo/kernel/polygon.h"
 
 namespace ormo {
@@ -88,51 +90,152 @@ int MatchEdge(const CBrepBody& body, const CCurve3d& image, double t) {
   return -1;
 }
 
-bool GEarthworkSlopeBuilder::AddNewFaceToBody(CBrepBody*& body, CFace*& face,
-                                              ssFace* skeletonFace) {
-  if (!body || !face) return true;
-  const int faceIndex = body->AddFace(face);
-  const CSurface* surface = face->Surface();
-  const double faceArea = face->Area();
-  const double outlineArea = m_polygon ? m_polygon->Area() : 0.0;
-  for (int l = 0; l < face->LoopCount(); ++l) {
-    const CLoopEx* loop = face->GetLoopEx(l);
+namespace {
+
+// Gives every coedge of the face (already added to the body at faceIndex) an edge: the body's
+// edge that find names for its image, shared against the coedge already on it, or a new open
+// edge on the image.
+template <class Find>
+void JoinFaceEdges(CBrepBody& body, CFace& face, int faceIndex, Find find) {
+  const CSurface* surface = face.Surface();
+  if (!surface) return;
+  for (int l = 0; l < face.LoopCount(); ++l) {
+    const CLoopEx* loop = face.GetLoopEx(l);
     for (int c = 0; c < loop->CoedgeCount(); ++c) {
       CCoedgeEx* coedge = loop->GetCoedgeEx(c);
-      if (!coedge || !coedge->Curve() || !surface) continue;
+      if (!coedge || !coedge->Curve()) continue;
       CCurve3d* image = CImageCurve3d::CreateImageCurve(coedge->Curve(), surface, false);
       if (!image) continue;
       ScopeGuard releaseImage([&image] { ReleaseObject(image); });
-
-      int found = -1;
-      for (double t : EdgeSearchTolerances(*image, skeletonFace, faceArea, outlineArea)) {
-        found = MatchEdge(*body, *image, t);
-        if (found >= 0) break;
-      }
+      const int found = find(*image);
       if (found >= 0) {
         // The shared edge: the new coedge runs against the coedge already on it.
-        CEdge* edge = body->GetEdge(found);
+        CEdge* edge = body.GetEdge(found);
         const int side = edge->IsSideEmpty(0) ? 0 : 1;
         const CCoedgeEx* other = edge->GetCoedge(1 - side);
         edge->SetSide(side, faceIndex, l, c);
         coedge->SetEdgeIndex(found);
         bool sameDir = !(other ? other->GetEdgeSameDir() : true);
-        if (!face->GetSameDir()) sameDir = !sameDir;
+        if (!face.GetSameDir()) sameDir = !sameDir;
         coedge->SetEdgeSameDir(sameDir);
         continue;
       }
       CEdge* edge = new CEdge(image, false);
       image = nullptr;
-      ScopeGuard releaseEdge([&edge] { ReleaseObject(edge); });
       edge->SetSide(0, faceIndex, l, c);
       edge->ClearSide(1);
-      const int index = body->AddEdge(edge);
-      edge = nullptr;
-      coedge->SetEdgeIndex(index);
+      coedge->SetEdgeIndex(body.AddEdge(edge));
       coedge->SetEdgeSameDir(true);
     }
   }
+}
+
+}  // namespace
+
+int MatchBottomEdge(const CBrepBody& body, const CCurve3d& image) {
+  const CVec3<double> s = image.StartPoint();
+  const CVec3<double> e = image.EndPoint();
+  const double imageLength = image.Length();
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < body.EdgeCount(); ++i) {
+      const CEdge* edge = body.GetEdge(i);
+      if (!edge || !edge->Curve()) continue;
+      if (!edge->IsSideEmpty(0) && !edge->IsSideEmpty(1)) continue;
+      const CVec3<double> a = edge->Curve()->StartPoint();
+      const CVec3<double> b = edge->Curve()->EndPoint();
+      if (a.z > 2 * g_DistEpsilon && b.z > 2 * g_DistEpsilon) continue;
+      double t = g_DistEpsilon;
+      if (pass == 1) {
+        t = 0.0001 * std::fmin(imageLength, edge->Curve()->Length());
+        if (t < g_DistEpsilon) continue;
+      }
+      if ((CVec3IsEqual(s, a, t) && CVec3IsEqual(e, b, t)) ||
+          (CVec3IsEqual(s, b, t) && CVec3IsEqual(e, a, t)))
+        return i;
+    }
+  }
+  return -1;
+}
+
+bool GEarthworkSlopeBuilder::AddBottomFaceToBody(CBrepBody*& body, CFace*& face) {
+  if (!body || !face) return true;
+  const int faceIndex = body->AddFace(face);
+  JoinFaceEdges(*body, *face, faceIndex,
+                [&body](const CCurve3d& image) { return MatchBottomEdge(*body, image); });
   return true;
+}
+
+bool GEarthworkSlopeBuilder::AddNewFaceToBody(CBrepBody*& body, CFace*& face,
+                                              ssFace* skeletonFace) {
+  if (!body || !face) return true;
+  const int faceIndex = body->AddFace(face);
+  const double faceArea = face->Area();
+  const double outlineArea = m_polygon ? m_polygon->Area() : 0.0;
+  JoinFaceEdges(*body, *face, faceIndex, [&](const CCurve3d& image) {
+    for (double t : EdgeSearchTolerances(image, skeletonFace, faceArea, outlineArea)) {
+      const int found = MatchEdge(*body, image, t);
+      if (found >= 0) return found;
+    }
+    return -1;
+  });
+  return true;
+}
+
+// The planar face through point with the normal, bounded by b, the line from b's end to a's
+// end and a reversed (a and b start at one point), or null.
+CFace* SupplyFaceOn(const CCurve3d& a, const CCurve3d& b, const CVec3<double>& point,
+                    const CVec3<double>& normal) {
+  CPlane* plane = new CPlane();
+  ScopeGuard releasePlane([&plane] { ReleaseObject(plane); });
+  if (!plane->Create(point, normal)) return nullptr;
+  CCurve2d* pa = CPreimageCurve2d::CreatePreimageCurve(plane, &a, g_DistEpsilon);
+  CCurve2d* pb = CPreimageCurve2d::CreatePreimageCurve(plane, &b, g_DistEpsilon);
+  ScopeGuard releasePreimages([&pa, &pb] {
+    ReleaseObject(pa);
+    ReleaseObject(pb);
+  });
+  if (!pa || !pb) return nullptr;
+  CLoopEx* loop = new CLoopEx();
+  ScopeGuard releaseLoop([&loop] { ReleaseObject(loop); });
+  const CVec2<double> bEnd = pb->EndPoint();
+  const CVec2<double> aEnd = pa->EndPoint();
+  loop->AddCurve(pb, -1, true, false);
+  pb = nullptr;
+  if ((aEnd - bEnd).Length() > g_DistEpsilon)
+    loop->AddCurve(new CLine2d(bEnd, aEnd), -1, true, false);
+  pa->Reverse();
+  loop->AddCurve(pa, -1, true, false);
+  pa = nullptr;
+  if (loop->ClockSign() == -1) loop->Reverse();
+  CFace* face = new CFace(plane, false);
+  plane = nullptr;
+  face->AddLoop(loop, true);
+  loop = nullptr;
+  return face;
+}
+
+void GEarthworkSlopeBuilder::AddSupplyFace(CCurve3d* a, CCurve3d* b, CVec3<double> point,
+                                           CVec3<double>& normal, CBrepBody*& body) {
+  if (!a || !b || !body) return;
+  const double t = body->Box().Diagonal() * g_DistEpsilon;
+  CFace* face = SupplyFaceOn(*a, *b, point, normal);
+  if (!face) return;
+  AddNewFaceToBody(body, face, nullptr);
+  body->CalDisEpsilon();
+  if (body->DistEpsilon() > t) {
+    // Facing the wrong way: rebuilt once on the plane turned over, running along a, across
+    // from a's end to b's end and back along b.
+    body->EraseFace(face->GetIndex());
+    ReleaseAndForget(face);
+    // The edges that face alone bounded go with it.
+    for (int i = body->EdgeCount() - 1; i >= 0; --i)
+      if (body->GetEdge(i)->IsOrphan()) body->DeleteEdge(i);
+    face = SupplyFaceOn(*b, *a, point, -normal);
+    if (!face) return;
+    AddNewFaceToBody(body, face, nullptr);
+  }
+  ShrinkFaceRange(face);
+  body->CalDisEpsilon();
 }
 
 }  // namespace ormo

@@ -312,13 +312,4 @@ void GEarthworkSlopeBuilder::CollectSmallConeInfo(int) {}
 // skeleton.
 CBrepBody* GEarthworkSlopeBuilder::HandleSpecialLoop(int) { return nullptr; }
 
-// The loop bodies are combined with the final-body stage; until then none is kept.
-CBrepBody* GEarthworkSlopeBuilder::GenFinalBody() {
-  ReleaseLoopBodies();
-  m_loopBodies.clear();
-  return nullptr;
-}
-
-void GEarthworkSlopeBuilder::HandleBottomUpCoedgeMap(CBrepBody* const) {}
-
 }  // namespace ormo

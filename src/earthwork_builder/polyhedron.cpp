@@ -126,10 +126,17 @@ bool ChainSkeletonFace(const ssFace& face, std::vector<CVec3<double>>& points) {
 CBrepBody* GEarthworkSlopeBuilder::GenBody() {
   CBrepBody* body = GenPolyhedron();
   if (!body) return nullptr;
-  ScopeGuard releaseBody([&body] { ReleaseAndForget(body); });
+  // A released body leaves no face behind in the face maps.
+  const auto dropBody = [this, &body] {
+    if (!body) return;
+    ReleaseAndForget(body);
+    m_faceToSsFace.Clear();
+    m_coneFaceToSsFace.Clear();
+  };
+  ScopeGuard releaseBody(dropBody);
   if (!HealCollinearShell(body)) return nullptr;
   if (!HandleArc(body, m_faceToSsFace)) return nullptr;
-  if (!GenBottomAndTopCap(body)) ReleaseAndForget(body);
+  if (!GenBottomAndTopCap(body)) dropBody();
   if (!HandleSmallCones(body)) return nullptr;
   releaseBody.Dismiss();
   return body;
@@ -215,14 +222,8 @@ CFace* GEarthworkSlopeBuilder::NewSlopeFace(ssFace* skeletonFace,
   return face;
 }
 
-// Open edges left by collinear skeleton edges are healed with their own stage.
-bool GEarthworkSlopeBuilder::HealCollinearShell(CBrepBody*&) { return true; }
-
 // Arc facets become cone faces with their own stage.
 bool GEarthworkSlopeBuilder::HandleArc(CBrepBody*&, FaceToSsFaceMap&) { return true; }
-
-// The caps come with their own stage; until then no loop body is closed.
-bool GEarthworkSlopeBuilder::GenBottomAndTopCap(CBrepBody*&) { return false; }
 
 // Small cones are united or subtracted with their own stage.
 bool GEarthworkSlopeBuilder::HandleSmallCones(CBrepBody*&) { return true; }

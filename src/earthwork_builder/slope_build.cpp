@@ -67,8 +67,4 @@ void GEarthworkSlopeBuilder::HandleTransform(CBrepBody*& body) {
   body->Transform(toWorld);
 }
 
-// The map is read from the top polygon and the bottom-to-top map of a successful build; before
-// one (and until the final body is assembled, which no loop build reaches yet) there is none.
-COffsetCoedgeMap* GEarthworkSlopeBuilder::GetIndexMap() const { return nullptr; }
-
 }  // namespace ormo

@@ -66,8 +66,7 @@
 //   band_face_loops.cpp     a band's side chains in order and the loops of its faces
 //   gap_faces.cpp           the faces between bands
 //   band_records.h          the records the band stages share (keys, states, tables)
-//   pending_steps.cpp       the builders and stages that later work provides; until then each
-//                           gives up
+//   skeleton_fallback.cpp   the skeleton-based builder as the chain's second builder
 
 #include <functional>
 #include <map>
@@ -143,7 +142,7 @@ class SlopeEngine {
 
   // -------------------------------------------------------------------------------------------
   // Drivers (slope_driver.cpp; StepOffsetUnionFallback in union_fallback.cpp, TrySkeletonBuilder
-  // in pending_steps.cpp until that builder is built)
+  // in skeleton_fallback.cpp)
 
   CBrepBody* BuildSlopeWithFallbacks(const CCoord3<double>& frame, CPolygon* polygon,
                                      std::vector<double> slopes, double height);

@@ -13,6 +13,7 @@ class GEarthworkSlopeBuilderTestAccess {
   explicit GEarthworkSlopeBuilderTestAccess(GEarthworkSlopeBuilder& builder) : b(builder) {}
 
   const std::vector<std::vector<double>>& Slopes() const { return b.m_loopSlopes; }
+  std::vector<std::vector<double>>& MutableSlopes() { return b.m_loopSlopes; }
   const std::vector<std::vector<double>>& Angles() const { return b.m_loopAngles; }
   const CCoord3<double>& Frame() const { return b.m_localFrame; }
   CPolygon* Prepared() const { return b.m_polygon; }
@@ -73,6 +74,31 @@ class GEarthworkSlopeBuilderTestAccess {
   }
 
   bool PrepareLoop(int loop) { return b.PrepareLoop(loop); }
+  double& MutableHeight() { return b.m_height; }
+  std::vector<CFace*>& TopFaces() { return b.m_topLoops; }
+  bool HealCollinearShell(CBrepBody*& body) { return b.HealCollinearShell(body); }
+  bool GenBottomAndTopCap(CBrepBody*& body) { return b.GenBottomAndTopCap(body); }
+  bool GenTopFaces(std::vector<std::vector<CEdge*>>& groups, std::vector<CFace*>& faces) {
+    return b.GenTopFaces(groups, faces);
+  }
+  void GenSupplyFace(CBrepBody*& body) { b.GenSupplyFace(body); }
+  void AddSupplyFace(CCurve3d* a, CCurve3d* c, CVec3<double> point, CVec3<double>& normal,
+                     CBrepBody*& body) {
+    b.AddSupplyFace(a, c, point, normal, body);
+  }
+  bool AddBottomFaceToBody(CBrepBody*& body, CFace*& face) {
+    return b.AddBottomFaceToBody(body, face);
+  }
+  bool GetCommonPoint(CCurve3d* c1, CCurve3d* c2, CVec3<double>& point) {
+    return b.GetCommonPoint(c1, c2, point);
+  }
+  bool OnLeft(CVec2<double> a, CVec2<double> c, CVec2<double> d) { return b.OnLeft(a, c, d); }
+  bool PointOnCurve3d(CVec3<double> p, CCurve3d* c, double tol) {
+    return b.PointOnCurve(p, c, tol);
+  }
+  CBox3<double> GetFaceBox(CFace* face) { return b.GetFaceBox(face); }
+  CBrepBody* GenFinalBody() { return b.GenFinalBody(); }
+  CBrepBody* GenBody() { return b.GenBody(); }
   CBrepBody* GenBasicBody() { return b.GenBasicBody(); }
   CBrepBody* GenPolyhedron() { return b.GenPolyhedron(); }
   CFace* NewSlopeFace(ssFace* face, const std::vector<CVec3<double>>& points) {

@@ -268,16 +268,17 @@ INSTANTIATE_TEST_SUITE_P(Loops, SingleCoedgeLoopTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BasicBodyTest, LoopWithoutBodyReleasesTheEarlierLoopsBodies) {
-  // Until the caps are built no loop closes, so every build fails at its first loop; a body
-  // left by an earlier loop must go with it (ASan).
+  // The outer loop closes; the hole fails (its values are taken away), so the bodies left
+  // before it (the outer loop's and one put there by hand) must go with it (ASan).
   Owned<CPolygon> polygon(test::MakeSquareWithTriangle());
   Builder builder(CCoord3<double>(), polygon.get(), std::vector<double>(7, -1.0), 1.0, nullptr);
   GEarthworkSlopeBuilderTestAccess access(builder);
   ASSERT_TRUE(access.Prepare());
+  access.MutableSlopes().pop_back();
   access.LoopBodies().push_back(test::MakeCube());
   EXPECT_EQ(access.GenBasicBody(), nullptr);
-  ASSERT_EQ(access.LoopBodies().size(), 1u);
-  EXPECT_EQ(access.LoopBodies()[0], nullptr);
+  ASSERT_EQ(access.LoopBodies().size(), 2u);
+  for (CBrepBody* body : access.LoopBodies()) EXPECT_EQ(body, nullptr);
   EXPECT_EQ(access.Engine(), nullptr);
   EXPECT_TRUE(access.Records().empty());
   EXPECT_TRUE(access.Rings().empty());
@@ -293,14 +294,6 @@ TEST(BasicBodyTest, SkeletonFaceWithoutRecordFailsWithChainError) {
   access.Engine()->m_faces[1]->source = nullptr;
   EXPECT_EQ(access.GenPolyhedron(), nullptr);
   EXPECT_EQ(access.Error(), Builder::kPolyhedronChain);
-}
-
-TEST(BasicBodyTest, ValidSquareEndsWithLoopErrorUntilTheCapsAreBuilt) {
-  Owned<CPolygon> polygon(test::MakeSquare(10.0));
-  Builder builder(CCoord3<double>(), polygon.get(), std::vector<double>(4, -1.0), 1.0, nullptr);
-  Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
-  EXPECT_EQ(body, nullptr);
-  EXPECT_EQ(builder.getError(), Builder::kLoopBuildFailed);
 }
 
 }  // namespace

@@ -103,9 +103,6 @@ auto Square() { return test::MakeSquare(100.0); }
 INSTANTIATE_TEST_SUITE_P(
     Inputs, RefusalTest,
     ::testing::Values(
-        // Passes every check; the loop build is not there yet.
-        RefusalCase{"ValidSquare", Square, kFour, 20.0, kIdentity, nullptr,
-                    Builder::kLoopBuildFailed, true},
         RefusalCase{"ZeroLoops",
                     [] { return new CPolygon(); },
                     {},
@@ -138,16 +135,6 @@ INSTANTIATE_TEST_SUITE_P(
                       return PlaneThrough({0, 0, 20.0 + 2e-6}, {0, 0, 1});
                     },
                     Builder::kBottomAboveHeight},
-        RefusalCase{"BottomAtHeightWithinTolerance", Square, kFour, 20.0, kIdentity,
-                    [] {
-                      return PlaneThrough({0, 0, 20.0 + 0.5e-6}, {0, 0, 1});
-                    },
-                    Builder::kLoopBuildFailed, true},
-        RefusalCase{"BottomBelow", Square, kFour, 20.0, kIdentity,
-                    [] {
-                      return PlaneThrough({0, 0, -5.0}, {0, 0, -1});
-                    },
-                    Builder::kLoopBuildFailed, true},
         RefusalCase{"TinyHeight", Square, kFour, 1e-7, kIdentity, nullptr, Builder::kNoError},
         RefusalCase{"TiltedBottom", Square, kFour, 20.0, kIdentity,
                     [] {
@@ -189,8 +176,8 @@ TEST(EarthworkBuilderValidation, SecondCallReturnsNullAndChangesNothing) {
   Builder builder(CCoord3<double>(), polygon.get(), kFour, 20.0, nullptr);
   GEarthworkSlopeBuilderTestAccess access(builder);
   Owned<CBrepBody> first(builder.CreateEarchworkSlope(true));
-  EXPECT_EQ(first.get(), nullptr);
-  EXPECT_EQ(builder.getError(), Builder::kLoopBuildFailed);
+  EXPECT_NE(first.get(), nullptr);
+  EXPECT_EQ(builder.getError(), Builder::kNoError);
   EXPECT_TRUE(access.Reversed());
 
   const test::PolygonShape prepared = test::ShapeOf(*access.Prepared());
@@ -201,7 +188,7 @@ TEST(EarthworkBuilderValidation, SecondCallReturnsNullAndChangesNothing) {
 
   Owned<CBrepBody> second(builder.CreateEarchworkSlope(false));
   EXPECT_EQ(second.get(), nullptr);
-  EXPECT_EQ(builder.getError(), Builder::kLoopBuildFailed);
+  EXPECT_EQ(builder.getError(), Builder::kNoError);
   EXPECT_TRUE(access.Reversed());
   EXPECT_EQ(access.Height(), 20.0);
   EXPECT_EQ(access.Slopes(), slopes);

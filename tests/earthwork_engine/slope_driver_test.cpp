@@ -115,8 +115,8 @@ TEST_P(SlopeDriverAcceptance, BodyToleranceAtMostOne) {
     EXPECT_EQ(body.get(), m_built);
     EXPECT_TRUE(test::IsSolidWithVolume(body.get(), kRectangleArea * 50));
   } else {
-    // The rejected body is released with its tags; the union of stepped frusta takes over (one
-    // frustum: the offset has no event; it may reuse the released body's address).
+    // The rejected body is released with its tags; the skeleton-based builder takes over (it
+    // may reuse the released body's address).
     EXPECT_EQ(m_tags.count(m_built), 0u);
     EXPECT_TRUE(test::IsSolidWithVolume(body.get(), kRectangleSlopeVolume, 1e-9));
   }
@@ -129,13 +129,30 @@ TEST_P(SlopeDriverAcceptance, SameTestWithOutputs) {
   Outputs out;
   Owned<CBrepBody> body(m_context.BuildSlopeWithCoedgeMap(
       UprightAt({0, 0, 0}), m_rectangle.get(), kRectangleSlopes, 50, &out.top, &out.map));
-  // A rejected body gives way to the union's, whose top face is the top polygon.
+  // A rejected body gives way to the skeleton-based builder's, with its top polygon and map.
   EXPECT_TRUE(test::IsSolidWithVolume(body.get(),
                                       c.accepted ? kRectangleArea * 50 : kRectangleSlopeVolume));
   ASSERT_NE(out.top, nullptr);
   EXPECT_NEAR(std::fabs(out.top->Area()), c.accepted ? kRectangleArea : 1400.0 * 1000, 1e-6);
   ASSERT_NE(out.map, nullptr);
-  EXPECT_EQ(test::InitialRecords(*out.map), OneToOne(*m_rectangle));
+  if (c.accepted) {
+    EXPECT_EQ(test::InitialRecords(*out.map), OneToOne(*m_rectangle));
+  } else {
+    // The skeleton-based builder's map: each edge to the top edge 200 outside it, and back.
+    const CLoop* input = m_rectangle->GetLoop(0);
+    for (int j = 0; j < input->CoedgeCount(); ++j) {
+      CoedgeIndexStru to;
+      CoedgeIndexStru back;
+      ASSERT_TRUE(out.map->GetCOffsetCoedge(0, j, to)) << j;
+      ASSERT_TRUE(out.map->GetInitCoedge(to.first, to.second, back)) << j;
+      EXPECT_EQ(back, CoedgeIndexStru(0, j));
+      const CCurve2d* edge = input->GetCurve(j);
+      const CCurve2d* top = out.top->GetLoop(to.first)->GetCurve(to.second);
+      const CVec2<double> d = (edge->EndPoint() - edge->StartPoint()) / edge->Length();
+      for (const CVec2<double>& p : {top->StartPoint(), top->EndPoint()})
+        EXPECT_NEAR(d.Cross(p - edge->StartPoint()), -200, 1e-6) << j;
+    }
+  }
   ExpectNothingLeft();
 }
 
@@ -249,8 +266,8 @@ class TwoPolygonRequest : public SlopeDriver,
                           public ::testing::WithParamInterface<TwoPolygonCase> {};
 
 TEST_P(TwoPolygonRequest, PlanesCutOnlyTheirOwnPolygon) {
-  // The first polygon's attempt collects a plane through its middle; its body is accepted, or
-  // rejected and replaced by the union's frustum, cut there all the same. The second polygon
+  // The first polygon's attempt collects a plane through its middle; its body is accepted and
+  // cut there, or rejected and replaced by the skeleton-based builder's, uncut. The second polygon
   // collects none, and its body never meets the first's plane.
   const TwoPolygonCase& c = GetParam();
   int calls = 0;
@@ -280,11 +297,13 @@ TEST_P(TwoPolygonRequest, PlanesCutOnlyTheirOwnPolygon) {
   ExpectNothingLeft();
 }
 
-// The union's frustum is symmetric about x = 500: its negative side is half of it.
+// An accepted band body is cut at x = 500; a rejected one gives way to the skeleton-based
+// builder, whose body is returned uncut.
 INSTANTIATE_TEST_SUITE_P(
     FirstBody, TwoPolygonRequest,
     ::testing::Values(TwoPolygonCase{"Accepted", 1e-6, 500.0 * 600 * 50, kRectangleArea * 50},
-                      TwoPolygonCase{"RejectedForTheUnion", 25, kRectangleSlopeVolume / 2,
+                      // The skeleton-based builder's body is never cut.
+                      TwoPolygonCase{"RejectedForTheSkeletonBuilder", 25, kRectangleSlopeVolume,
                                      kRectangleSlopeVolume}),
     [](const auto& info) { return std::string(info.param.name); });
 
