@@ -1110,6 +1110,9 @@ double MinimumRecordSpacing(const StationContext& axis, const DitchSectionRow& l
 // Of two neighbours closer than the minimum spacing along the segment, the second goes unless
 // only it is fixed.
 void ThinRecords(const StationContext& axis, DitchSectionRow& list);
+// Every record of a list of 20 or more replaced by its regular section (true), a shorter list
+// left alone.
+bool RegularizeLongList(const RegularRecordContext& regular, DitchSectionRow& list);
 // Each top corner moved `factor` times its distance from its bottom corner along their line
 // (outwards for a positive factor): 2.5 lengthens the side lines to 3.5 times, -0.7 pulls them
 // back to 0.3 of that.

@@ -89,6 +89,15 @@ void ThinRecords(const StationContext& axis, DitchSectionRow& list) {
   }
 }
 
+bool RegularizeLongList(const RegularRecordContext& regular, DitchSectionRow& list) {
+  if (list.size() < 20) return false;
+  for (DitchSectionRecord& r : list) {
+    const DitchSectionRecord source = r;
+    MakeRegularRecord(regular, r, source);
+  }
+  return true;
+}
+
 void MoveTopCornersAlongSides(DitchSectionRow& list, double factor) {
   for (DitchSectionRecord& r : list) {
     const CVec3<double> k[4] = {r.Corner(0), r.Corner(1), r.Corner(2), r.Corner(3)};
@@ -165,11 +174,7 @@ void ShapeRecords(const RegularRecordContext& regular, const EndExtensionContext
                   DitchSectionRow& list) {
   ExtendEndRecords(ends, list);
   ThinRecords(ends.axis, list);
-  if (list.size() > 19)
-    for (DitchSectionRecord& r : list) {
-      const DitchSectionRecord source = r;
-      MakeRegularRecord(regular, r, source);
-    }
+  RegularizeLongList(regular, list);
   // The tops reach well above the ground so that the column alone cuts the ditch's top.
   MoveTopCornersAlongSides(list, 2.5);
   ResolveOverlappingRecords(regular, list, false);
