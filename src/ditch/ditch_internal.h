@@ -1118,4 +1118,11 @@ bool RegularizeLongList(const RegularRecordContext& regular, DitchSectionRow& li
 // back to 0.3 of that.
 void MoveTopCornersAlongSides(DitchSectionRow& list, double factor);
 
+// The list after its repair passes lengthened past both ends (ExtendEndRecords), thinned, made
+// regular when it is long, its side lines lengthened upwards 3.5 times so that the ground column
+// alone cuts the ditch's top, overlapping records that are not fixed dropped, and the top
+// corners pulled back to 1.05 times their first distance where records still overlap.
+void ShapeStationRecords(const RegularRecordContext& regular, const EndExtensionContext& ends,
+                         DitchSectionRow& list);
+
 }  // namespace ormo

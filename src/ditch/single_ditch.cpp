@@ -106,6 +106,17 @@ void MoveTopCornersAlongSides(DitchSectionRow& list, double factor) {
   }
 }
 
+void ShapeStationRecords(const RegularRecordContext& regular, const EndExtensionContext& ends,
+                  DitchSectionRow& list) {
+  ExtendEndRecords(ends, list);
+  ThinRecords(ends.axis, list);
+  RegularizeLongList(regular, list);
+  // The tops reach well above the ground so that the column alone cuts the ditch's top.
+  MoveTopCornersAlongSides(list, 2.5);
+  ResolveOverlappingRecords(regular, list, false);
+  if (!list.empty() && AnyRecordsOverlap(list)) MoveTopCornersAlongSides(list, -0.7);
+}
+
 namespace {
 
 // The values of one SingleDitch call.
@@ -166,19 +177,6 @@ void RepairRecords(const RegularRecordContext& regular, const StationContext& ax
   RegularizeTwistedRecords(regular, list);
   if (InsertEndpointStations({regular, axis, &buckets}, list))
     ResolveOverlappingRecords(regular, list, false);
-}
-
-// Steps 12 to 17: the list lengthened past both ends, thinned, made regular when long, its side
-// lines lengthened upwards (pulled back where sections still overlap).
-void ShapeRecords(const RegularRecordContext& regular, const EndExtensionContext& ends,
-                  DitchSectionRow& list) {
-  ExtendEndRecords(ends, list);
-  ThinRecords(ends.axis, list);
-  RegularizeLongList(regular, list);
-  // The tops reach well above the ground so that the column alone cuts the ditch's top.
-  MoveTopCornersAlongSides(list, 2.5);
-  ResolveOverlappingRecords(regular, list, false);
-  if (!list.empty() && AnyRecordsOverlap(list)) MoveTopCornersAlongSides(list, -0.7);
 }
 
 // A result of the intersection that can be handed out.
@@ -243,7 +241,7 @@ CBody* GArchiBodyBuilder::SingleDitch(CBrepBody* ground, const CVec2<double>& st
   const RegularRecordContext regular{axis.N(), call.W(), topMargin, bottomMargin, depth};
   RepairRecords(regular, axis, buckets, list);
   const EndExtensionContext ends{axis, end, length, clipped->Box(), groundBox};
-  ShapeRecords(regular, ends, list);
+  ShapeStationRecords(regular, ends, list);
   return CutPrismByColumn(regular, *clipped, op, list);
 }
 
