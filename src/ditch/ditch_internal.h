@@ -1054,6 +1054,9 @@ bool IsRedundantRecord(const DitchSectionRecord& cur, const DitchSectionRecord& 
 // whole body, vertical faces included, swept at once. A piece whose sweep fails is left out;
 // null when every sweep fails.
 CBody* MakeGroundColumn(const CBrepBody* body, const CVec3<double>& from, const CVec3<double>& to);
+// lump becomes merged when merged is null; otherwise its faces and edges are copied into merged
+// without a Boolean (CBrepBody::MergeBody) and lump is released. Takes lump (null is skipped).
+void MergeLumpInto(CBrepBody*& merged, CBrepBody* lump);
 // The connected pieces of a copy of body without its vertical faces (surface normal's z within
 // g_DistEpsilon of zero at the middle of the parameter box); new bodies owned by the caller.
 std::vector<CBrepBody*> EraseVerticalFacesAndDecompose(const CBrepBody& body);

@@ -77,13 +77,7 @@ CBody* GArchiBodyBuilder::Ditch(CBrepBody* ground, const CVec2<double>& start,
     CBrepBody* ditch = AsBrep(SingleDitch(piece, start, end, depth, coreWidth, topMargin,
                                           bottomMargin, sampleStep, tolerance, reserved));
     ReleaseAndForget(piece);
-    if (!ditch) continue;
-    if (!merged) {
-      merged = ditch;
-      continue;
-    }
-    merged->MergeBody(ditch);
-    ReleaseObject(ditch);
+    MergeLumpInto(merged, ditch);
   }
   if (!merged) return whole();
   CBody* result = merged;

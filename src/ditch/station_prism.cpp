@@ -20,6 +20,16 @@ std::vector<CBrepBody*> EraseVerticalFacesAndDecompose(const CBrepBody& body) {
   return pieces;
 }
 
+void MergeLumpInto(CBrepBody*& merged, CBrepBody* lump) {
+  if (!lump) return;
+  if (!merged) {
+    merged = lump;
+    return;
+  }
+  merged->MergeBody(lump);
+  ReleaseObject(lump);
+}
+
 CBody* MakeGroundColumn(const CBrepBody* body, const CVec3<double>& from, const CVec3<double>& to) {
   if (!body) return nullptr;
   std::vector<CBrepBody*> pieces = EraseVerticalFacesAndDecompose(*body);
@@ -33,16 +43,7 @@ CBody* MakeGroundColumn(const CBrepBody* body, const CVec3<double>& from, const 
   // one and their columns copied into one body as separate lumps.
   CBrepBody* column = nullptr;
   ScopeGuard releaseColumn([&] { ReleaseObject(column); });
-  for (CBrepBody* piece : pieces) {
-    CBrepBody* swept = local.TranslateShellBody(piece, from, to);
-    if (!swept) continue;
-    if (!column) {
-      column = swept;
-      continue;
-    }
-    column->MergeBody(swept);
-    ReleaseObject(swept);
-  }
+  for (CBrepBody* piece : pieces) MergeLumpInto(column, local.TranslateShellBody(piece, from, to));
   CBrepBody* result = column;
   column = nullptr;
   return result;

@@ -39,15 +39,6 @@ const CBrepBody* Brep(const Owned<CBody>& body) {
   return static_cast<const CBrepBody*>(body.get());
 }
 
-// Two faces that do not touch: x in [-2000, 5000] at height 0 and x in [5000, 12000] at height
-// 100, y in [-3000, 3000]: a ground of two connected pieces.
-CBrepBody* TwoPieceGround() {
-  CBrepBody* low = test::GridGround({-2000, 5000}, {-3000, 3000});
-  Owned<CBrepBody> high(test::GridGround({5000, 12000}, {-3000, 3000}));
-  high->Translate({0, 0, 100});
-  low->MergeBody(high.get());
-  return low;
-}
 
 // A vertical face (one face shell) standing along the ditch at y = 1000 over x in [0, 1000],
 // z in [-50, 50]: inside the strip, off the centre line.
@@ -105,7 +96,7 @@ TEST(StationDitch, ReservedHasNoEffect) {
 // A vertical face off the centre line parts the ground: it is erased, each piece gets its own
 // ditch, and the two are copied into one body as two lumps of half the prism each.
 TEST(StationDitch, PiecesApartGiveOneLumpEach) {
-  Owned<CBrepBody> ground(TwoPieceGround());
+  Owned<CBrepBody> ground(test::TwoPieceGround());
   Owned<CBrepBody> wall(WallAlongTheDitch());
   ground->MergeBody(wall.get());
   const MainRoad d;

@@ -39,15 +39,6 @@ std::vector<double> OriginXs(const DitchSectionRow& list) {
   return xs;
 }
 
-// Two faces that do not touch: x in [-2000, 5000] at height 0 and x in [5000, 12000] at height
-// 100, y in [-3000, 3000].
-CBrepBody* TwoPieceGround() {
-  CBrepBody* low = test::GridGround({-2000, 5000}, {-3000, 3000});
-  Owned<CBrepBody> high(test::GridGround({5000, 12000}, {-3000, 3000}));
-  high->Translate({0, 0, 100});
-  low->MergeBody(high.get());
-  return low;
-}
 
 // ---------------------------------------------------------------------------------------------
 // The station prism
@@ -114,7 +105,7 @@ TEST(GroundColumn, OnePieceIsSweptWhole) {
 
 // Two pieces are swept one by one and copied into one body: two lumps, the sum of their volumes.
 TEST(GroundColumn, TwoPiecesGiveTwoLumps) {
-  Owned<CBrepBody> ground(TwoPieceGround());
+  Owned<CBrepBody> ground(test::TwoPieceGround());
   EXPECT_EQ(EraseVerticalFacesAndDecompose(*ground).size(), 2u);
   Owned<CBody> column(MakeGroundColumn(ground.get(), {0, 0, 0}, {0, 0, -500}));
   ASSERT_NE(column, nullptr);
@@ -146,7 +137,7 @@ TEST(PointInBody, CountsTheBoundaryAsInside) {
 // The last face in face order whose surface the ray meets gives the hit, wherever the point
 // lies over the ground; a ray that meets no surface gives its start.
 TEST(RayHitOnBody, TheLastFaceMetWins) {
-  Owned<CBrepBody> ground(TwoPieceGround());
+  Owned<CBrepBody> ground(test::TwoPieceGround());
   const CVec3<double> hit = RayHitOnBody(*ground, {1000, 0, -50}, {0, 0, 1});
   EXPECT_NEAR(hit.z, 100, 1e-9);
   EXPECT_NEAR(hit.x, 1000, 1e-9);
