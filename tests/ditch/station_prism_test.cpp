@@ -106,7 +106,9 @@ TEST(GroundColumn, OnePieceIsSweptWhole) {
 // Two pieces are swept one by one and copied into one body: two lumps, the sum of their volumes.
 TEST(GroundColumn, TwoPiecesGiveTwoLumps) {
   Owned<CBrepBody> ground(test::TwoPieceGround());
-  EXPECT_EQ(EraseVerticalFacesAndDecompose(*ground).size(), 2u);
+  std::vector<CBrepBody*> pieces = EraseVerticalFacesAndDecompose(*ground);
+  test::OwnedAll<CBrepBody> holdPieces{pieces};
+  EXPECT_EQ(pieces.size(), 2u);
   Owned<CBody> column(MakeGroundColumn(ground.get(), {0, 0, 0}, {0, 0, -500}));
   ASSERT_NE(column, nullptr);
   std::vector<CBrepBody*> lumps;
