@@ -42,18 +42,16 @@ void ExtendEndRecords(const EndExtensionContext& context, DitchSectionRow& list)
   if (list.empty()) return;
   const StationContext& axis = context.axis;
   const double zmid = (context.clippedBox.min.z + context.clippedBox.max.z) / 2;
-  const double ext =
-      std::max(0.5 * context.clippedBox.Diagonal(),
-               0.1 * std::fabs(axis.Station(list.front().frame.origin) -
-                               axis.Station(list.back().frame.origin)));
+  const double ext = std::max(0.5 * context.clippedBox.Diagonal(),
+                              0.1 * std::fabs(axis.Station(list.front().frame.origin) -
+                                              axis.Station(list.back().frame.origin)));
   const double half = context.length / 2;
 
   // The start is looked for in the caller's ground box, the end in the clipped box.
   DitchSectionRecord first = list.front();
   const bool startInside =
       BoxContainsPoint(context.groundBox, {axis.start.x, axis.start.y, zmid}, DBL_EPSILON);
-  const double backward =
-      startInside ? half + std::fabs(axis.Station(first.frame.origin)) : ext;
+  const double backward = startInside ? half + std::fabs(axis.Station(first.frame.origin)) : ext;
   first.frame.origin = first.frame.origin - RecordAlong(axis, first) * backward;
 
   DitchSectionRecord last = list.back();
@@ -107,7 +105,7 @@ void MoveTopCornersAlongSides(DitchSectionRow& list, double factor) {
 }
 
 void ShapeStationRecords(const RegularRecordContext& regular, const EndExtensionContext& ends,
-                  DitchSectionRow& list) {
+                         DitchSectionRow& list) {
   ExtendEndRecords(ends, list);
   ThinRecords(ends.axis, list);
   RegularizeLongList(regular, list);
@@ -144,8 +142,8 @@ DitchSectionRow GatherRecords(const StationDitchCall& call, const StationContext
   context.clipped = &clipped;
   context.centre = centre;
   context.op = &op;
-  context.crossing = {call.W(), call.depth, call.topMargin, call.bottomMargin, call.tolerance,
-                      axis};
+  context.crossing = {call.W(),          call.depth,     call.topMargin,
+                      call.bottomMargin, call.tolerance, axis};
   context.buckets = &buckets;
   context.groundBox = groundBox;
   context.diag = box.Diagonal();
@@ -221,8 +219,8 @@ CBody* GArchiBodyBuilder::SingleDitch(CBrepBody* ground, const CVec2<double>& st
   // The tolerance is the buckets' cell and the Booleans' distance: it must be usable.
   if (!SectionPointBuckets::IsUsableTolerance(tolerance)) return nullptr;
 
-  const StationDitchCall call{start, end, depth, coreWidth, topMargin, bottomMargin, sampleStep,
-                              tolerance};
+  const StationDitchCall call{start,     end,          depth,      coreWidth,
+                              topMargin, bottomMargin, sampleStep, tolerance};
   CBrepBody* clipped = ClipBodyToStrip(start, end, ground->Clone(), call.W());
   ScopeGuard releaseClipped([&] { ReleaseObject(clipped); });
   if (!clipped || clipped->IsEmpty()) return nullptr;

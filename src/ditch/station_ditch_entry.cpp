@@ -97,8 +97,8 @@ CBody* GArchiBodyBuilder::DitchMultiple(CBrepBody* ground, const CVec2<double>& 
   for (int i = 0; i < ground->FaceCount(); ++i) {
     CBrepBody* shell = ground->GetFace(i)->CreateShell(false);
     ScopeGuard releaseShell([&] { ReleaseObject(shell); });
-    CBody* piece = shell ? DitchSingle(shell, start, end, depth, topWidth, bottomWidth, status)
-                         : nullptr;
+    CBody* piece =
+        shell ? DitchSingle(shell, start, end, depth, topWidth, bottomWidth, status) : nullptr;
     ScopeGuard releasePiece([&] { ReleaseObject(piece); });
     if (status == 10) return new CBrepBody();
     // A union with a null or empty piece is a copy of the union so far.

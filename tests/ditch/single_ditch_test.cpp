@@ -39,7 +39,6 @@ const CBrepBody* Brep(const Owned<CBody>& body) {
   return static_cast<const CBrepBody*>(body.get());
 }
 
-
 // A vertical face (one face shell) standing along the ditch at y = 1000 over x in [0, 1000],
 // z in [-50, 50]: inside the strip, off the centre line.
 CBrepBody* WallAlongTheDitch() {
@@ -108,8 +107,7 @@ TEST(StationDitch, PiecesApartGiveOneLumpEach) {
   CBrepBody::DecomposedIntoConnectedBodys(Brep(ditch), lumps);
   test::OwnedAll<CBrepBody> hold{lumps};
   ASSERT_EQ(lumps.size(), 2u);
-  for (CBrepBody* lump : lumps)
-    EXPECT_TRUE(test::IsDitchSolid(lump, d.PrismVolume() / 2, 6, 1e-9));
+  for (CBrepBody* lump : lumps) EXPECT_TRUE(test::IsDitchSolid(lump, d.PrismVolume() / 2, 6, 1e-9));
 }
 
 TEST(VerticalFaces, TheCentreLineKeepsTheFacesItCrosses) {

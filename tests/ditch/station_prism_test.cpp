@@ -39,7 +39,6 @@ std::vector<double> OriginXs(const DitchSectionRow& list) {
   return xs;
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // The station prism
 
@@ -204,9 +203,9 @@ TEST(Thinning, ARowOfCloseRecordsKeepsEveryFortieth) {
   DitchSectionRow list;
   for (int i = 0; i <= 100; ++i) list.push_back(At(10.0 * i));
   ThinRecords(kAxis, list);
-  EXPECT_EQ(OriginXs(list), (std::vector<double>{0, 40, 80, 120, 160, 200, 240, 280, 320, 360,
-                                                  400, 440, 480, 520, 560, 600, 640, 680, 720,
-                                                  760, 800, 840, 880, 920, 960, 1000}));
+  EXPECT_EQ(OriginXs(list), (std::vector<double>{0,   40,  80,  120, 160, 200, 240, 280, 320,
+                                                 360, 400, 440, 480, 520, 560, 600, 640, 680,
+                                                 720, 760, 800, 840, 880, 920, 960, 1000}));
 }
 
 TEST(LongLists, TwentyRecordsBecomeRegularNineteenDoNot) {
