@@ -378,6 +378,10 @@ int main() {
   // A ditch 10 m long in the flat ground, 1 m deep, 3 m wide at the top and 1 m at the bottom.
   ormo::CBrepBody* flatGround = FlatTwoFaceGround();
   Report("ditch", AsBrep(builder.Ditch(flatGround, {0, 0}, {10000, 0}, 1000, 3000, 1000)));
+  // The same ditch from station records: core 800, margins 1100 at the top and 100 at the
+  // bottom, profile sampled every metre.
+  Report("station ditch", AsBrep(builder.Ditch(flatGround, {0, 0}, {10000, 0}, 1000, 800, 1100,
+                                               100, 1000, 0.0001, 0)));
   flatGround->Free();
   // A 4 m x 3 m block, 2.4 m high, carried up onto the inclined roof above it.
   const CVec2<double> block[4] = {{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}};

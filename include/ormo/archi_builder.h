@@ -385,6 +385,28 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   CBody* Ditch(CBrepBody* ground, const CVec2<double>& start, const CVec2<double>& end,
                double depth, double coreWidth, double topMargin, double bottomMargin,
                double reserved, double tolerance);
+  // The station-record ditch: the ground clipped to the strip of the top width, the vertical
+  // faces that the centre line (raised to each face's middle) does not cross erased, and
+  // SingleDitch run on each connected piece that remains; the pieces' ditches are copied into
+  // one body without a Boolean (one lump each). SingleDitch on the whole ground when no such
+  // face is found or no piece gives a ditch. Null for a null ground, a tolerance that is not
+  // positive and finite, end points outside the modeling range and a ground with nothing inside
+  // the strip. reserved is not read.
+  CBody* Ditch(CBrepBody* ground, const CVec2<double>& start, const CVec2<double>& end,
+               double depth, double coreWidth, double topMargin, double bottomMargin,
+               double sampleStep, double tolerance, double reserved);
+  // The ditch of one ground piece from cross-section records: where the ground's edges cross the
+  // vertical plane through the segment and at samples of the ground's profile in that plane
+  // (curved profiles at chords of at most sampleStep), sorted, repaired and thinned, lengthened
+  // past both ends, lofted into a prism whose top reaches above the ground, and intersected with
+  // the ground swept down (the column). The prism of regular vertical sections when that gives
+  // no valid solid. Null for a null ground, start and end closer than sqrt(g_DistEpsilon) or
+  // outside the modeling range, a tolerance that is not positive and finite, nothing of the
+  // ground in the strip, fewer than two records, and when neither prism gives a valid solid.
+  // reserved is not read. ground is read, never changed.
+  CBody* SingleDitch(CBrepBody* ground, const CVec2<double>& start, const CVec2<double>& end,
+                     double depth, double coreWidth, double topMargin, double bottomMargin,
+                     double sampleStep, double tolerance, double reserved);
   // The ditch of one connected piece of clipped ground: sections where its edges cross the
   // vertical plane through the segment, lofted and cut by the ground swept down; the fallback
   // builders below where the sections do not suit, and where only some sections do not span the
@@ -575,6 +597,12 @@ class ORMO_API GArchiBodyBuilder : public GBodyBuilder {
   // different lengths. shell is read, never changed.
   CBody* DitchSingle(CBrepBody* shell, const CVec2<double>& start, const CVec2<double>& end,
                      double depth, double topWidth, double bottomWidth, int& status);
+  // The ditch under each face of the ground by DitchSingle on its one-face shell, the pieces
+  // united in face order with m_distEpsilon (a piece the union cannot join is left out). Never
+  // null: an empty body for a null ground or one without faces, and a new empty body as soon as
+  // DitchSingle aborts (status 10).
+  CBody* DitchMultiple(CBrepBody* ground, const CVec2<double>& start, const CVec2<double>& end,
+                       double depth, double topWidth, double bottomWidth);
 
   double m_distEpsilon;      // mm; g_DistEpsilon at construction
   double m_parallelEpsilon;  // sine of an angle; g_ParallelEpsilon at construction

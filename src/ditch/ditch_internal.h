@@ -203,8 +203,12 @@ double VectorCosine(const CVec3<double>& a, const CVec3<double>& b);
 // per section its four section edges, then (but after the last) its four longitudinal edges to
 // the next; faces: the four sides between each pair of consecutive sections (side k over corners
 // k and k + 1), then the first and the last cap. One section gives its four edges and no face;
-// none an empty body.
+// none an empty body. Null when a side's corners make no ruled surface. The body's tolerance is
+// fitted to its gaps and its surfaces shrunk to its faces.
 CBrepBody* BuildBodyFromSectionRecords(const DitchSectionRow& row);
+// The same body as built, its tolerance and surfaces left as they are: the station-record
+// ditch's prism (the coedge from the lower to the higher vertex id runs with its edge).
+CBrepBody* BuildStationPrism(const DitchSectionRow& row);
 
 // ---------------------------------------------------------------------------------------------
 // One CreateDitchBody call (edge_sections.cpp, section_loft.cpp)
@@ -1037,5 +1041,91 @@ void InsertRecordKeepingLowest(SectionPointBuckets& buckets, DitchSectionRow& li
 void DropRedundantRecords(DitchSectionRow& list);
 bool IsRedundantRecord(const DitchSectionRecord& cur, const DitchSectionRecord& prev,
                        const DitchSectionRecord& next);
+
+// ---------------------------------------------------------------------------------------------
+// Station prism and ground column (station_prism.cpp)
+//
+// The station-record ditch is the intersection of the prism lofted through its records with the
+// ground column: the solid swept by the ground surface from its place straight down.
+
+// The ground column of body: its connected pieces once its vertical faces are erased, each swept
+// from its place moved by from to its place moved by to (TranslateShellBody on a local builder),
+// merged into one body without a Boolean (one lump per piece); with fewer than two pieces the
+// whole body, vertical faces included, swept at once. A piece whose sweep fails is left out;
+// null when every sweep fails.
+CBody* MakeGroundColumn(const CBrepBody* body, const CVec3<double>& from, const CVec3<double>& to);
+// lump becomes merged when merged is null; otherwise its faces and edges are copied into merged
+// without a Boolean (CBrepBody::MergeBody) and lump is released. Takes lump (null is skipped).
+void MergeLumpInto(CBrepBody*& merged, CBrepBody* lump);
+// The connected pieces of a copy of body without its vertical faces (surface normal's z within
+// g_DistEpsilon of zero at the middle of the parameter box); new bodies owned by the caller.
+std::vector<CBrepBody*> EraseVerticalFacesAndDecompose(const CBrepBody& body);
+// Corners 0 and 1 of every record that lie inside column are moved up along the record's Y to
+// the ground (RayHitOnBody); a corner whose hit lies at its own height within g_DistEpsilon
+// stays.
+void LiftBuriedTopCorners(DitchSectionRow& list, const CBody* column, const CBrepBody& ground);
+// Inside or on the boundary of body (tolerance g_DistEpsilon).
+bool PointInBody(const CVec3<double>& p, const CBody* body);
+// The point where the ray from p along direction meets the surface of the last face of ground
+// (in face order) whose surface it meets, at that surface's first meeting; p when it meets none.
+CVec3<double> RayHitOnBody(const CBrepBody& ground, const CVec3<double>& p,
+                           const CVec3<double>& direction);
+// Every record replaced by its regular section, the redundant ones dropped, and the station
+// prism through the rest.
+CBrepBody* BuildRegularPrism(DitchSectionRow& list, const RegularRecordContext& context);
+
+// ---------------------------------------------------------------------------------------------
+// The station-record ditch (single_ditch.cpp)
+
+// The faces of body that are vertical (as EraseVerticalFaces has them) and that the segment
+// start -> end raised to the height of the face's middle does not meet (intersector tolerance
+// `tolerance`), ascending.
+std::vector<int> VerticalFacesOffTheCentreLine(const CBrepBody& body, const CVec2<double>& start,
+                                               const CVec2<double>& end, double tolerance);
+
+// min - tol <= p <= max + tol on each axis.
+bool BoxContainsPoint(const CBox3<double>& box, const CVec3<double>& p, double tol);
+// Corner k of the record in space.
+inline CVec3<double> RecordCornerToWorld(const DitchSectionRecord& record, int k) {
+  return record.Corner(k);
+}
+// |sta(second origin) - sta(second-to-last origin)|; 0 for fewer than four records.
+double RecordSpan(const StationContext& axis, const DitchSectionRow& list);
+// Whether the plan outlines of two different records meet.
+bool AnyRecordsOverlap(const DitchSectionRow& list);
+
+// What the end extension needs: the centre line, the segment's length and end, the clipped
+// ground's box and the caller's ground box, and the height of the clipped box's middle.
+struct EndExtensionContext {
+  StationContext axis;
+  CVec2<double> end;
+  double length = 0;
+  CBox3<double> clippedBox;
+  CBox3<double> groundBox;
+};
+// A copy of the first record moved back (against its along direction) and one of the last moved
+// forward, put before and after them: to the segment's start and end plus half its length when
+// the start (end) lies within the caller's ground box (the clipped box), else by the larger of
+// half the clipped box's diagonal and a tenth of the records' span. Nothing for an empty list.
+void ExtendEndRecords(const EndExtensionContext& context, DitchSectionRow& list);
+// The minimum spacing of records along the segment: 40, or 0.001 of the span beyond 40000.
+double MinimumRecordSpacing(const StationContext& axis, const DitchSectionRow& list);
+// Of two neighbours closer than the minimum spacing along the segment, the second goes unless
+// only it is fixed.
+void ThinRecords(const StationContext& axis, DitchSectionRow& list);
+// Every record of a list of 20 or more replaced by its regular section (true), a shorter list
+// left alone.
+bool RegularizeLongList(const RegularRecordContext& regular, DitchSectionRow& list);
+// Each top corner moved `factor` times its distance from its bottom corner along their line
+// (outwards for a positive factor): 2.5 lengthens the side lines to 3.5 times, -0.7 pulls them
+// back to 0.3 of that.
+void MoveTopCornersAlongSides(DitchSectionRow& list, double factor);
+
+// The list after its repair passes lengthened past both ends (ExtendEndRecords), thinned, made
+// regular when it is long, its side lines lengthened upwards 3.5 times so that the ground column
+// alone cuts the ditch's top, overlapping records that are not fixed dropped, and the top
+// corners pulled back to 1.05 times their first distance where records still overlap.
+void ShapeStationRecords(const RegularRecordContext& regular, const EndExtensionContext& ends,
+                         DitchSectionRow& list);
 
 }  // namespace ormo

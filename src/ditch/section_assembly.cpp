@@ -69,7 +69,7 @@ bool AddSectionQuadFace(CBrepBody& body, const SectionEdgeMap& edges,
 
 }  // namespace
 
-CBrepBody* BuildBodyFromSectionRecords(const DitchSectionRow& row) {
+CBrepBody* BuildStationPrism(const DitchSectionRow& row) {
   auto* body = new CBrepBody();
   ScopeGuard releaseBody([&] { ReleaseObject(body); });
   const int n = static_cast<int>(row.size());
@@ -99,11 +99,17 @@ CBrepBody* BuildBodyFromSectionRecords(const DitchSectionRow& row) {
         !AddSectionQuadFace(*body, edges, P, last, last + 1, last + 2, last + 3))
       return nullptr;
   }
-  body->CalDisEpsilon();
-  body->ShrinkSurfaces();
   CBrepBody* built = body;
   body = nullptr;
   return built;
+}
+
+CBrepBody* BuildBodyFromSectionRecords(const DitchSectionRow& row) {
+  CBrepBody* body = BuildStationPrism(row);
+  if (!body) return nullptr;
+  body->CalDisEpsilon();
+  body->ShrinkSurfaces();
+  return body;
 }
 
 }  // namespace ormo

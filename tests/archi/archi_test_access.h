@@ -6,6 +6,11 @@
 namespace ormo {
 
 struct GArchiBodyBuilderTestAccess {
+  static CBody* DitchMultiple(GArchiBodyBuilder& builder, CBrepBody* ground,
+                              const CVec2<double>& start, const CVec2<double>& end, double depth,
+                              double topWidth, double bottomWidth) {
+    return builder.DitchMultiple(ground, start, end, depth, topWidth, bottomWidth);
+  }
   static void CalcBottomPolygonElev(GArchiBodyBuilder& builder, const CCoord3<double>& frame,
                                     CPolygon* polygon, CPlane& plane, double& low, double& high) {
     builder.CalcBottomPolygonElev(frame, polygon, plane, low, high);

@@ -83,6 +83,14 @@ CBrepBody* CrestGround() {
   return ground;
 }
 
+CBrepBody* TwoPieceGround() {
+  CBrepBody* low = GridGround({-2000, 5000}, {-3000, 3000});
+  Owned<CBrepBody> high(GridGround({5000, 12000}, {-3000, 3000}));
+  high->Translate({0, 0, 100});
+  low->MergeBody(high.get());
+  return low;
+}
+
 CBrepBody* BoxBody(double w, double d, double h) {
   const std::vector<CVec3<double>> v = {{0, 0, 0}, {w, 0, 0}, {w, d, 0}, {0, d, 0},
                                         {0, 0, h}, {w, 0, h}, {w, d, h}, {0, d, h}};

@@ -28,6 +28,10 @@ CBrepBody* GridGround(const std::vector<double>& xs, const std::vector<double>& 
 // two rectangles sharing an edge across a ditch along the x axis.
 CBrepBody* TwoFaceGround(const GroundHeight& height = FlatHeight);
 
+// Two faces that do not touch: x in [-2000, 5000] at height 0 and x in [5000, 12000] at height
+// 100, y in [-3000, 3000]: a ground of two connected pieces.
+CBrepBody* TwoPieceGround();
+
 // A ground on the horizontal cylinder of the given radius whose top is the x axis (the ground's
 // height at y is sqrt(radius^2 - y^2) - radius), faces facing up: one face per interval of
 // `across` (y positions, ascending) and of `along` (x positions, ascending). Faces lie on
