@@ -29,8 +29,10 @@ constexpr int kLocalSteps = 6;
 // The least distance from p to the points of the curve that a few Newton steps from the guess
 // visit (all inside the range): never below the distance from p to the curve over its range.
 // Returns as soon as a point is within enough.
+// A curve whose range runs backwards (bad input, rejected later by the checks) is read over
+// the same interval, ends in order, so the clamps always get lo <= hi.
 double LocalDistance(const CCurve3d& c, const V3& p, double guess, double enough) {
-  const double lo = c.StartT(), hi = c.EndT();
+  const double lo = std::min(c.StartT(), c.EndT()), hi = std::max(c.StartT(), c.EndT());
   double t = std::clamp(guess, lo, hi);
   V3 d = c.GetPoint(t) - p;
   double best = d.Length();
@@ -164,7 +166,8 @@ bool IsStraightCoedge(const CSurface& surface, const CCurve2d& pcurve, const CCu
 double NearestDistance(const CCurve3d& curve, const CVec3<double>& p, double tol, double* at) {
   double t = curve.GetNearestT(p, tol);
   if (!std::isfinite(t)) t = curve.StartT();
-  t = std::clamp(t, curve.StartT(), curve.EndT());
+  const double lo = std::min(curve.StartT(), curve.EndT());
+  t = std::clamp(t, lo, std::max(curve.StartT(), curve.EndT()));
   if (at) *at = t;
   return (curve.GetPoint(t) - p).Length();
 }
