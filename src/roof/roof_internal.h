@@ -54,6 +54,9 @@ double ExtendLengthOf(CCurve2d* a, CCurve2d* b);
 // below tol relative to the curve's length (absolute for a curve of zero length).
 bool isPointOnCurve2d(const CVec2<double>& p, CCurve2d* c, double tol);
 bool isPointOnCurve3d(const CVec3<double>& p, CCurve3d* c, double tol);
+// True when an arc bulges to the right of its chord from start to end (out of a counter-clockwise
+// outer loop): its cone has its apex above.
+bool ArcTurnsConvex(const CCurve2d* arc);
 // b turns counter-clockwise from a where they meet.
 bool isLeftTurn(CCurve2d* a, CCurve2d* b);
 // The directions of a and b where they meet make at most a right angle.
