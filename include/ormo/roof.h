@@ -237,6 +237,10 @@ class ORMO_API CRoofBuilder {
   bool shellUniteCone(CBrepBody*& shell, CFace*& cone, tLine* arc);
   void uniteConeCoedge(CBrepBody* shell, CFace* cone, CCoedgeEx* coedge, CCurve3d* image);
   void uniteApexCoedge(CBrepBody* shell, CFace* cone, CCoedgeEx* coedge, const CCurve3d* image);
+  // Stitching steps.
+  static CCoedgeEx* pickRunCoedge(const coneEdge& run);
+  static void forgetCoedge(std::vector<coneEdge>& runs, const CCoedgeEx* coedge);
+  static CSurface* enlargeNeighbourSurface(const CFace* face);
 
   // roof_coedges.cpp
   bool connectCoes(CCoedge* a, CCoedge* b, bool flag);

@@ -17,6 +17,7 @@
 #include "ormo/kernel/intersect.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
+#include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
 #include "roof/roof_internal.h"
 #include "skeleton/skeleton.h"
@@ -158,6 +159,48 @@ bool CRoofBuilder::replaceWithCone(CBrepBody*& shell, tLine* arc) {
 bool CRoofBuilder::stitchCone(CBrepBody*& shell, tLine* arc, std::vector<coneEdge>& runs) {
   arc->arcConvex = ArcTurnsConvex(arc->outlineCurve);
   return arc->arcConvex ? stitchConvexCone(shell, arc, runs) : stitchConcaveCone(shell, arc, runs);
+}
+
+// The run coedge that stays: the last one whose edge reaches the footprint (height 0), else the
+// first.
+CCoedgeEx* CRoofBuilder::pickRunCoedge(const coneEdge& run) {
+  for (auto it = run.coedges.rbegin(); it != run.coedges.rend(); ++it) {
+    CEdge* edge = (*it)->Edge();
+    const CCurve3d* curve = edge ? edge->Curve() : nullptr;
+    if (!curve) continue;
+    if (DoubleIsEqual(curve->StartPoint().z, 0, g_DistEpsilon) ||
+        DoubleIsEqual(curve->EndPoint().z, 0, g_DistEpsilon))
+      return *it;
+  }
+  return run.coedges.empty() ? nullptr : run.coedges.front();
+}
+
+// Before a coedge's edge is deleted, no record may keep pointing at it or at its twin.
+void CRoofBuilder::forgetCoedge(std::vector<coneEdge>& runs, const CCoedgeEx* coedge) {
+  if (!coedge) return;
+  const CCoedgeEx* twin = coedge->GetTwinCoedge();
+  for (coneEdge& run : runs) {
+    if (run.prevCoedge && (run.prevCoedge == coedge || run.prevCoedge == twin))
+      run.prevCoedge = nullptr;
+    if (run.nextCoedge && (run.nextCoedge == coedge || run.nextCoedge == twin))
+      run.nextCoedge = nullptr;
+  }
+}
+
+// A copy of a neighbour's surface grown by the square root of the face's area: a plane on all
+// four sides, a cone along its base circle (within one turn). Null for other surfaces.
+CSurface* CRoofBuilder::enlargeNeighbourSurface(const CFace* face) {
+  if (!face || !face->Surface()) return nullptr;
+  double d = std::sqrt(std::fabs(face->Area()));
+  const CSurface* surface = face->Surface();
+  if (surface->Type() == kSurfacePlane) return surface->ExtendSurface(5, d);
+  if (surface->Type() != kSurfaceCone) return nullptr;
+  CBevel* cone = static_cast<CBevel*>(surface->Clone());
+  double radius = 0, apex = 0;
+  double turn = cone->IsCircular(radius, apex) ? kTwoPi * radius : cone->GetRangeU().high;
+  CInterval<double> u = cone->GetRangeU();
+  cone->SetRangeU(CInterval<double>(std::max(0.0, u.low - d), std::min(turn, u.high + d)));
+  return cone;
 }
 
 // The stitching of the cone into the hole is not built yet: the caller reports the arc edges

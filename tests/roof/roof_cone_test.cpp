@@ -130,6 +130,53 @@ TEST(RoofCone, HoleRunsStartAfterTheArc) {
   }
 }
 
+// The stitching's steps on the convex arc's runs: the kept coedge reaches the footprint, a
+// forgotten coedge (or its twin) leaves no record pointing at it, and the neighbour surfaces
+// grow by the square root of their faces' areas.
+TEST(RoofCone, StitchingSteps) {
+  ChordShell s = MakeChordShell(true, false);
+  ASSERT_NE(s.shell.get(), nullptr);
+  std::vector<Access::coneEdge> runs;
+  ASSERT_TRUE(Access::coneRuns(*s.builder, s.shell.get(), Access::edge(*s.builder, 1), runs));
+  for (const Access::coneEdge& run : {runs.front(), runs.back()}) {
+    CCoedgeEx* kept = Access::pickRunCoedge(run);
+    ASSERT_NE(kept, nullptr);
+    const CCurve3d* curve = kept->Edge()->Curve();
+    EXPECT_NEAR(std::min(std::fabs(curve->StartPoint().z), std::fabs(curve->EndPoint().z)), 0,
+                1e-9);
+  }
+  Access::coneEdge empty;
+  EXPECT_EQ(Access::pickRunCoedge(empty), nullptr);
+
+  CCoedgeEx* a = runs.front().coedges.front();
+  CCoedgeEx* b = nullptr;  // a coedge of the same face with a face across
+  CLoop* loop = runs.front().face->GetLoop(0);
+  for (int k = 0; k < loop->CoedgeCount() && !b; ++k) {
+    CCoedgeEx* c = static_cast<CCoedgeEx*>(loop->GetCoedge(k));
+    if (c->GetTwinCoedge()) b = c;
+  }
+  ASSERT_NE(b, nullptr);
+  CCoedgeEx* twin = b->GetTwinCoedge();
+  ASSERT_NE(twin, nullptr);
+  for (Access::coneEdge& run : runs) {
+    run.prevCoedge = b;
+    run.nextCoedge = a;
+  }
+  Access::forgetCoedge(runs, twin);
+  for (const Access::coneEdge& run : runs) {
+    EXPECT_EQ(run.prevCoedge, nullptr);
+    EXPECT_EQ(run.nextCoedge, a);
+  }
+  Access::forgetCoedge(runs, nullptr);
+
+  const CFace* face = runs.front().face;
+  Owned<CSurface> plane(Access::enlargeNeighbourSurface(face));
+  ASSERT_NE(plane.get(), nullptr);
+  double d = std::sqrt(std::fabs(face->Area()));
+  EXPECT_NEAR(plane->GetRangeU().Length(), face->Surface()->GetRangeU().Length() + 2 * d, 1e-9);
+  EXPECT_EQ(Access::enlargeNeighbourSurface(nullptr), nullptr);
+}
+
 // Convex: apex above at R tan(angle), V over [0, h], X towards the seam point, which is the
 // ridge line's far hit on the cone, opposite the arc. Concave: the flipped cone with its apex
 // below, V over [0, 2 zmax], zmax the ridge height 3 tan 30°.
@@ -159,6 +206,24 @@ TEST(RoofCone, ConeSurfacesAndSeam) {
   CVec3<double> u0 = up->GetPoint(up->GetRangeU().low, 0);
   EXPECT_NEAR(u0.x, 8 - r, 1e-6);
   EXPECT_NEAR(u0.y, 3, 1e-6);
+
+  // A cone grows along its base circle, never past one turn.
+  struct Grow {
+    double u0, u1, low, high;
+  };
+  for (const Grow& g : {Grow{1.5, 2.5, 0.5, 3.5}, Grow{0.5, 1.5, 0, 2.5},
+                        Grow{kTwoPi * r - 1.5, kTwoPi * r - 0.5, kTwoPi * r - 2.5, kTwoPi * r}}) {
+    CBevel* narrow = up->Clone();
+    narrow->SetRangeU(CInterval<double>(g.u0, g.u1));
+    CFace upFace(narrow, false);
+    CVec2<double> quad[4] = {CVec2<double>(g.u0, 0), CVec2<double>(g.u1, 0), CVec2<double>(g.u1, 1),
+                             CVec2<double>(g.u0, 1)};
+    upFace.AddLoop(new CLoop(quad, 4), true);  // area 1: grows by 1
+    Owned<CSurface> wide(Access::enlargeNeighbourSurface(&upFace));
+    ASSERT_NE(wide.get(), nullptr);
+    EXPECT_NEAR(wide->GetRangeU().low, g.low, 1e-9);
+    EXPECT_NEAR(wide->GetRangeU().high, g.high, 1e-9);
+  }
 
   Owned<CFace> down(Access::genConeFace(*s.builder, shell, concave));
   ASSERT_NE(down.get(), nullptr);

@@ -114,6 +114,13 @@ struct CRoofBuilderTestAccess {
                                  CVec3<double>& point) {
     return b.calGeneratrixPoint(shell, arc->outlineCurve, point);
   }
+  static CCoedgeEx* pickRunCoedge(const coneEdge& run) { return CRoofBuilder::pickRunCoedge(run); }
+  static void forgetCoedge(std::vector<coneEdge>& runs, const CCoedgeEx* coedge) {
+    CRoofBuilder::forgetCoedge(runs, coedge);
+  }
+  static CSurface* enlargeNeighbourSurface(const CFace* face) {
+    return CRoofBuilder::enlargeNeighbourSurface(face);
+  }
   static bool shellUniteCone(CRoofBuilder& b, CBrepBody*& shell, CFace*& cone, tLine* arc) {
     return b.shellUniteCone(shell, cone, arc);
   }
