@@ -238,6 +238,7 @@ class ORMO_API CRoofBuilder {
   void uniteConeCoedge(CBrepBody* shell, CFace* cone, CCoedgeEx* coedge, CCurve3d* image);
   void uniteApexCoedge(CBrepBody* shell, CFace* cone, CCoedgeEx* coedge, const CCurve3d* image);
   // Stitching steps.
+  bool beginConeLoop(CBrepBody*& shell, tLine* arc, CFace*& face, CLoopEx*& loop);
   static CCoedgeEx* pickRunCoedge(const coneEdge& run);
   static void forgetCoedge(std::vector<coneEdge>& runs, const CCoedgeEx* coedge);
   static CSurface* enlargeNeighbourSurface(const CFace* face);

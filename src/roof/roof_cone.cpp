@@ -18,6 +18,8 @@
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
+#include "ormo/kernel/plane_curve3d.h"
+#include "ormo/kernel/polygon.h"
 #include "ormo/kernel/tolerance.h"
 #include "roof/roof_internal.h"
 #include "skeleton/skeleton.h"
@@ -203,15 +205,50 @@ CSurface* CRoofBuilder::enlargeNeighbourSurface(const CFace* face) {
   return cone;
 }
 
-// The stitching of the cone into the hole is not built yet: the caller reports the arc edges
-// as failed (error 22) instead of returning a roof with a hole.
-bool CRoofBuilder::stitchConvexCone(CBrepBody*& /*shell*/, tLine* /*arc*/,
+// The cone face and its new loop, whose coedge 0 is the footprint arc in the cone's (u, v). A
+// convex arc's face leaves every body and holds the loop as loop 1 beside its rectangle; a
+// concave arc's loop stays apart until it is installed. False (face and loop released) when the
+// arc has no preimage on the cone.
+bool CRoofBuilder::beginConeLoop(CBrepBody*& shell, tLine* arc, CFace*& face, CLoopEx*& loop) {
+  face = genConeFace(shell, arc);
+  loop = new CLoopEx;
+  if (arc->arcConvex) {
+    face->SetBody(nullptr);
+    loop = face->GetLoopEx(face->AddLoop(loop, true));
+  }
+  CPlaneCurve3d placed(CVec3<double>(0, 0, 0), CVec3<double>(1, 0, 0), CVec3<double>(0, 1, 0),
+                       arc->outlineCurve);
+  CCurve2d* arcOnCone =
+      CPreimageCurve2d::CreatePreimageCurve(face->Surface(), &placed, g_DistEpsilon);
+  if (!arcOnCone) {
+    if (!arc->arcConvex) ReleaseAndForget(loop);
+    loop = nullptr;
+    ReleaseAndForget(face);
+    return false;
+  }
+  loop->AddCurve(arcOnCone, 0, true, false);
+  return true;
+}
+
+// The stitching of the neighbours into the cone is not built yet: the cone face (and a loop
+// kept apart) is released and the caller reports the arc edges as failed (error 22) instead of
+// returning a roof with a hole.
+bool CRoofBuilder::stitchConvexCone(CBrepBody*& shell, tLine* arc,
                                     std::vector<coneEdge>& /*runs*/) {
+  CFace* face = nullptr;
+  CLoopEx* loop = nullptr;
+  if (!beginConeLoop(shell, arc, face, loop)) return false;
+  ReleaseAndForget(face);
   return false;
 }
 
-bool CRoofBuilder::stitchConcaveCone(CBrepBody*& /*shell*/, tLine* /*arc*/,
+bool CRoofBuilder::stitchConcaveCone(CBrepBody*& shell, tLine* arc,
                                      std::vector<coneEdge>& /*runs*/) {
+  CFace* face = nullptr;
+  CLoopEx* loop = nullptr;
+  if (!beginConeLoop(shell, arc, face, loop)) return false;
+  ReleaseAndForget(loop);
+  ReleaseAndForget(face);
   return false;
 }
 

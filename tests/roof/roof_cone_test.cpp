@@ -8,6 +8,7 @@
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/curve3d.h"
+#include "ormo/kernel/image_curves.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/vec.h"
 #include "roof_fixtures.h"
@@ -175,6 +176,42 @@ TEST(RoofCone, StitchingSteps) {
   double d = std::sqrt(std::fabs(face->Area()));
   EXPECT_NEAR(plane->GetRangeU().Length(), face->Surface()->GetRangeU().Length() + 2 * d, 1e-9);
   EXPECT_EQ(Access::enlargeNeighbourSurface(nullptr), nullptr);
+}
+
+// The cone loop starts with the footprint arc on the cone: beside the rectangle (loop 1) on a
+// convex arc's face, which belongs to no body; kept apart on a concave one.
+TEST(RoofCone, ConeLoopStartsWithTheArc) {
+  struct Case {
+    const char* name;
+    int arc;
+    CVec2<double> s, e;
+    int faceLoops;
+  };
+  ChordShell s = MakeChordShell(true, true);
+  ASSERT_NE(s.shell.get(), nullptr);
+  CBrepBody* shell = s.shell.get();
+  for (const Case& c :
+       {Case{"convex", 1, {10, 0}, {10, 6}, 2}, Case{"concave", 3, {0, 6}, {0, 0}, 1}}) {
+    SCOPED_TRACE(c.name);
+    CFace* face = nullptr;
+    CLoopEx* loop = nullptr;
+    ASSERT_TRUE(
+        Access::beginConeLoop(*s.builder, shell, Access::edge(*s.builder, c.arc), face, loop));
+    Owned<CFace> ownFace(face);
+    Owned<CLoopEx> ownLoop(c.faceLoops == 1 ? loop : nullptr);
+    EXPECT_EQ(face->Body(), nullptr);
+    EXPECT_EQ(face->LoopCount(), c.faceLoops);
+    if (c.faceLoops == 2) {
+      EXPECT_EQ(face->GetLoop(1), loop);
+    }
+    ASSERT_EQ(loop->CoedgeCount(), 1);
+    Owned<CCurve3d> image(
+        CImageCurve3d::CreateImageCurve(loop->GetCurve(0), face->Surface(), false));
+    ASSERT_NE(image.get(), nullptr);
+    CVec3<double> a = image->StartPoint(), b = image->EndPoint();
+    EXPECT_NEAR(std::hypot(a.x - c.s.x, a.y - c.s.y) + std::fabs(a.z), 0, 1e-6);
+    EXPECT_NEAR(std::hypot(b.x - c.e.x, b.y - c.e.y) + std::fabs(b.z), 0, 1e-6);
+  }
 }
 
 // Convex: apex above at R tan(angle), V over [0, h], X towards the seam point, which is the

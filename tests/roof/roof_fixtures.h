@@ -114,6 +114,10 @@ struct CRoofBuilderTestAccess {
                                  CVec3<double>& point) {
     return b.calGeneratrixPoint(shell, arc->outlineCurve, point);
   }
+  static bool beginConeLoop(CRoofBuilder& b, CBrepBody*& shell, tLine* arc, CFace*& face,
+                            CLoopEx*& loop) {
+    return b.beginConeLoop(shell, arc, face, loop);
+  }
   static CCoedgeEx* pickRunCoedge(const coneEdge& run) { return CRoofBuilder::pickRunCoedge(run); }
   static void forgetCoedge(std::vector<coneEdge>& runs, const CCoedgeEx* coedge) {
     CRoofBuilder::forgetCoedge(runs, coedge);
