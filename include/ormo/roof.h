@@ -32,7 +32,10 @@
 
 namespace ormo {
 
+class CBevel;
 class CBrepBody;
+class CCurve2d;
+class CCurve3d;
 class CEdge;
 class CFace;
 class CGeometry;
@@ -196,9 +199,49 @@ class ORMO_API CRoofBuilder {
   // roof_shell.cpp
   CBrepBody* genShell();
   CSurface* genRawSlopeSurface(int i);
-  bool handleArcs(CBrepBody*& shell);
   CBrepBody* handleNegativeHeight(CBrepBody* shell);
   CBrepBody* genGable(CBrepBody* shell);
+
+  // roof_cone.cpp: sloped arc edges as single cone faces
+  // What the stitching did with one neighbouring face of the hole.
+  enum EnConeEdgeState : std::int32_t {
+    ConeEdgeUnvisited = -2,
+    ConeEdgeMissed = 0,     // its enlarged surface does not meet the cone
+    ConeEdgeTouched = 1,    // a contact without a usable curve
+    ConeEdgeStitched = 2,   // trimmed to its curve on the cone
+    ConeEdgeStrayLine = 3,  // the branch was a stray straight line
+    ConeEdgeDropped = 4,    // its cone curve was removed as a sliver
+  };
+  // One neighbouring face of the hole left by an arc's chord faces and its run of free coedges
+  // in the hole's walking order (against the face's loop direction).
+  struct coneEdge {
+    CFace* face = nullptr;
+    std::vector<CCoedgeEx*> coedges;
+    CCurve3d* intCurve = nullptr;  // owned; released when the replacement ends
+    std::int32_t state = ConeEdgeUnvisited;
+    CCoedgeEx* prevCoedge = nullptr;
+    CCoedgeEx* nextCoedge = nullptr;
+    CCoedge* coneCoedge = nullptr;
+  };
+  bool handleArcs(CBrepBody*& shell);
+  bool replaceWithCone(CBrepBody*& shell, tLine* arc);
+  void eraseChordFaces(CBrepBody* shell, const tLine* arc);
+  bool traceConeHole(CBrepBody* shell, const tLine* arc, std::vector<CEdge*>& chain);
+  std::vector<coneEdge> groupConeRuns(const std::vector<CEdge*>& chain);
+  bool stitchCone(CBrepBody*& shell, tLine* arc, std::vector<coneEdge>& runs);
+  bool stitchConvexCone(CBrepBody*& shell, tLine* arc, std::vector<coneEdge>& runs);
+  bool stitchConcaveCone(CBrepBody*& shell, tLine* arc, std::vector<coneEdge>& runs);
+  CFace* genConeFace(CBrepBody*& shell, tLine* arc);
+  CBevel* genConeSurf(CBrepBody*& shell, tLine* arc);
+  bool calGeneratrixPoint(CBrepBody*& shell, const CCurve2d* arc, CVec3<double>& point);
+  bool shellUniteCone(CBrepBody*& shell, CFace*& cone, tLine* arc);
+  void uniteConeCoedge(CBrepBody* shell, CFace* cone, CCoedgeEx* coedge, CCurve3d* image);
+  void uniteApexCoedge(CBrepBody* shell, CFace* cone, CCoedgeEx* coedge, const CCurve3d* image);
+  // Stitching steps.
+  bool beginConeLoop(CBrepBody*& shell, tLine* arc, CFace*& face, CLoopEx*& loop);
+  static CCoedgeEx* pickRunCoedge(const coneEdge& run);
+  static void forgetCoedge(std::vector<coneEdge>& runs, const CCoedgeEx* coedge);
+  static CSurface* enlargeNeighbourSurface(const CFace* face);
 
   // roof_coedges.cpp
   bool connectCoes(CCoedge* a, CCoedge* b, bool flag);

@@ -7,6 +7,7 @@
 //   roof_validation.cpp   angle signs, fascia extremes, slope arrows, input checks, completeness
 //   roof_rings.cpp        height offset of the footprint, skeleton rings, engine hand-off
 //   roof_shell.cpp        the top shell from the skeleton faces; stand-ins of later stages
+//   roof_cone.cpp         sloped arc edges as single cone faces (hole tracing, cone, joining)
 //   roof_names.cpp        stored names and the naming passes
 //   roof_coedges.cpp      making consecutive coedges meet; curve tests
 //   roof_updates.cpp      edge curves, coedge curves and surface ranges kept in agreement
@@ -54,6 +55,9 @@ double ExtendLengthOf(CCurve2d* a, CCurve2d* b);
 // below tol relative to the curve's length (absolute for a curve of zero length).
 bool isPointOnCurve2d(const CVec2<double>& p, CCurve2d* c, double tol);
 bool isPointOnCurve3d(const CVec3<double>& p, CCurve3d* c, double tol);
+// True when an arc bulges to the right of its chord from start to end (out of a counter-clockwise
+// outer loop): its cone has its apex above.
+bool ArcTurnsConvex(const CCurve2d* arc);
 // b turns counter-clockwise from a where they meet.
 bool isLeftTurn(CCurve2d* a, CCurve2d* b);
 // The directions of a and b where they meet make at most a right angle.

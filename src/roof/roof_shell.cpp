@@ -201,14 +201,6 @@ CBrepBody* CRoofBuilder::genShell() {
   return body;
 }
 
-// Sloped arc edges become cone faces in a later stage; until then a footprint with one fails.
-bool CRoofBuilder::handleArcs(CBrepBody*& shell) {
-  if (!shell) return false;
-  for (const tLine* r : m_edges)
-    if (!r->vertical && r->outlineCurve && r->outlineCurve->Type() == kCurve2dArc) return false;
-  return true;
-}
-
 // Edges below the eaves (negative heights) are built by a later stage.
 CBrepBody* CRoofBuilder::handleNegativeHeight(CBrepBody* shell) {
   for (const tLine* r : m_edges)

@@ -78,6 +78,56 @@ struct CRoofBuilderTestAccess {
   static int eaveCutMode(const CRoofBuilder& b) { return b.m_eaveCutMode; }
   static double maxFascia(const CRoofBuilder& b) { return b.m_maxFascia; }
   static bool hasEdgeHeights(const CRoofBuilder& b) { return b.m_hasEdgeHeights; }
+
+  // Arc edges as cone faces.
+  using coneEdge = CRoofBuilder::coneEdge;
+  static constexpr int kConeEdgeUnvisited = CRoofBuilder::ConeEdgeUnvisited;
+  // The top shell before the arcs are replaced: one planar face per chord.
+  static CBrepBody* chordShell(CRoofBuilder& b) {
+    std::vector<bool> vertical;
+    for (tLine* r : b.m_edges) vertical.push_back(r->vertical);
+    for (tLine* r : b.m_edges) r->vertical = true;
+    CBrepBody* shell = b.genShell();
+    for (size_t k = 0; k < vertical.size(); ++k) b.m_edges[k]->vertical = vertical[k];
+    return shell;
+  }
+  static tLine* edge(CRoofBuilder& b, int i) { return b.m_edges[i]; }
+  static bool handleArcs(CRoofBuilder& b, CBrepBody*& shell) { return b.handleArcs(shell); }
+  static bool replaceWithCone(CRoofBuilder& b, CBrepBody*& shell, tLine* arc) {
+    return b.replaceWithCone(shell, arc);
+  }
+  // The hole of the arc's erased chord faces, as runs.
+  static bool coneRuns(CRoofBuilder& b, CBrepBody* shell, tLine* arc, std::vector<coneEdge>& runs) {
+    b.eraseChordFaces(shell, arc);
+    std::vector<CEdge*> chain;
+    if (!b.traceConeHole(shell, arc, chain)) return false;
+    runs = b.groupConeRuns(chain);
+    return true;
+  }
+  static CBevel* genConeSurf(CRoofBuilder& b, CBrepBody*& shell, tLine* arc) {
+    return b.genConeSurf(shell, arc);
+  }
+  static CFace* genConeFace(CRoofBuilder& b, CBrepBody*& shell, tLine* arc) {
+    return b.genConeFace(shell, arc);
+  }
+  static bool calGeneratrixPoint(CRoofBuilder& b, CBrepBody*& shell, tLine* arc,
+                                 CVec3<double>& point) {
+    return b.calGeneratrixPoint(shell, arc->outlineCurve, point);
+  }
+  static bool beginConeLoop(CRoofBuilder& b, CBrepBody*& shell, tLine* arc, CFace*& face,
+                            CLoopEx*& loop) {
+    return b.beginConeLoop(shell, arc, face, loop);
+  }
+  static CCoedgeEx* pickRunCoedge(const coneEdge& run) { return CRoofBuilder::pickRunCoedge(run); }
+  static void forgetCoedge(std::vector<coneEdge>& runs, const CCoedgeEx* coedge) {
+    CRoofBuilder::forgetCoedge(runs, coedge);
+  }
+  static CSurface* enlargeNeighbourSurface(const CFace* face) {
+    return CRoofBuilder::enlargeNeighbourSurface(face);
+  }
+  static bool shellUniteCone(CRoofBuilder& b, CBrepBody*& shell, CFace*& cone, tLine* arc) {
+    return b.shellUniteCone(shell, cone, arc);
+  }
 };
 
 namespace roof_test {

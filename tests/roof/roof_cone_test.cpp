@@ -1,0 +1,349 @@
+// Arc edges as cone faces: the erased chord faces, the traced hole, the arc's cone and face, the
+// seam point, and the cone face joined to a shell.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/bevel.h"
+#include "ormo/kernel/curve3d.h"
+#include "ormo/kernel/image_curves.h"
+#include "ormo/kernel/line2d.h"
+#include "ormo/kernel/vec.h"
+#include "roof_fixtures.h"
+#include "support/owned.h"
+
+namespace ormo {
+namespace {
+
+using Access = CRoofBuilderTestAccess;
+using roof_test::MakeBuilder;
+using roof_test::RoofInput;
+using test::Owned;
+
+const double kTan30 = std::tan(kPi / 6);
+
+// The 10 x 6 rectangle with edge 1 (convex, centre (8, 3), R = sqrt 13) and/or edge 3
+// (concave, centre (-4, 3), R = 5) replaced by arcs that meet their lines at an angle.
+CPolygon* RectangleWithArcs(bool convex, bool concave) {
+  CPolygon* polygon = new CPolygon;
+  CLoop* loop = new CLoop;
+  CVec2<double> a(0, 0), b(10, 0), c(10, 6), d(0, 6);
+  loop->AddCurve(new CLine2d(a, b), false);
+  if (convex)
+    loop->AddCurve(new CArc2d(CVec2<double>(8, 3), b, c, 1), false);
+  else
+    loop->AddCurve(new CLine2d(b, c), false);
+  loop->AddCurve(new CLine2d(c, d), false);
+  if (concave)
+    loop->AddCurve(new CArc2d(CVec2<double>(-4, 3), d, a, -1), false);
+  else
+    loop->AddCurve(new CLine2d(d, a), false);
+  polygon->AddLoop(loop, true);
+  return polygon;
+}
+
+struct ChordShell {
+  Owned<CPolygon> footprint;
+  std::unique_ptr<CRoofBuilder> builder;
+  Owned<CBrepBody> shell;
+};
+
+ChordShell MakeChordShell(bool convex, bool concave) {
+  ChordShell s;
+  s.footprint.reset(RectangleWithArcs(convex, concave));
+  s.builder = MakeBuilder(s.footprint.get(), RoofInput());
+  EXPECT_TRUE(Access::prepare(*s.builder));
+  EXPECT_TRUE(Access::run(*s.builder));
+  s.shell.reset(Access::chordShell(*s.builder));
+  EXPECT_NE(s.shell.get(), nullptr);
+  return s;
+}
+
+int FacesOfEdge(const CBrepBody* body, int edgeIndex) {
+  int n = 0;
+  for (int i = 0; i < body->FaceCount(); ++i)
+    if (ReadRoofFaceName(body->GetFace(i)).edgeIndex == edgeIndex) ++n;
+  return n;
+}
+
+TEST(RoofCone, TurnTest) {
+  Owned<CCurve2d> convex(
+      new CArc2d(CVec2<double>(8, 3), CVec2<double>(10, 0), CVec2<double>(10, 6), 1));
+  Owned<CCurve2d> concave(
+      new CArc2d(CVec2<double>(-4, 3), CVec2<double>(0, 6), CVec2<double>(0, 0), -1));
+  EXPECT_TRUE(ArcTurnsConvex(convex.get()));
+  EXPECT_FALSE(ArcTurnsConvex(concave.get()));
+}
+
+// An arc on a vertical edge is not replaced: the shell keeps every face.
+TEST(RoofCone, VerticalArcLeavesTheShellUnchanged) {
+  ChordShell s = MakeChordShell(true, false);
+  ASSERT_NE(s.shell.get(), nullptr);
+  int faces = s.shell->FaceCount(), edges = s.shell->EdgeCount();
+  Access::edge(*s.builder, 1)->vertical = true;
+  CBrepBody* shell = s.shell.get();
+  EXPECT_TRUE(Access::handleArcs(*s.builder, shell));
+  EXPECT_EQ(s.shell->FaceCount(), faces);
+  EXPECT_EQ(s.shell->EdgeCount(), edges);
+  Access::edge(*s.builder, 1)->vertical = false;
+}
+
+// The hole of the convex arc's chord faces: runs from the face of edge 2 round to the face of
+// edge 0, each run's coedges free (their edges have one side left) and on one face.
+TEST(RoofCone, HoleRunsStartAfterTheArc) {
+  struct Case {
+    const char* name;
+    bool convex, concave;
+    int arc, first, last;
+  };
+  for (const Case& c :
+       {Case{"convex", true, false, 1, 2, 0}, Case{"concave, last edge", false, true, 3, 0, 2}}) {
+    SCOPED_TRACE(c.name);
+    ChordShell s = MakeChordShell(c.convex, c.concave);
+    ASSERT_NE(s.shell.get(), nullptr);
+    ASSERT_GT(FacesOfEdge(s.shell.get(), c.arc), 1);  // one face per chord
+    std::vector<Access::coneEdge> runs;
+    tLine* arc = Access::edge(*s.builder, c.arc);
+    ASSERT_TRUE(Access::coneRuns(*s.builder, s.shell.get(), arc, runs));
+    EXPECT_EQ(FacesOfEdge(s.shell.get(), c.arc), 0);
+    ASSERT_GE(runs.size(), 2u);
+    EXPECT_EQ(ReadRoofFaceName(runs.front().face).edgeIndex, c.first);
+    EXPECT_EQ(ReadRoofFaceName(runs.back().face).edgeIndex, c.last);
+    for (size_t k = 0; k < runs.size(); ++k) {
+      const Access::coneEdge& run = runs[k];
+      if (k > 0) {
+        EXPECT_NE(run.face, runs[k - 1].face);
+      }
+      EXPECT_EQ(run.state, Access::kConeEdgeUnvisited);
+      EXPECT_EQ(run.intCurve, nullptr);
+      EXPECT_EQ(run.prevCoedge, nullptr);
+      ASSERT_FALSE(run.coedges.empty());
+      for (CCoedgeEx* coedge : run.coedges) {
+        ASSERT_NE(coedge, nullptr);
+        EXPECT_EQ(coedge->Face(), run.face);
+        CEdge* edge = coedge->Edge();
+        ASSERT_NE(edge, nullptr);
+        EXPECT_TRUE(edge->IsSideEmpty(0) || edge->IsSideEmpty(1));
+      }
+    }
+  }
+}
+
+// The stitching's steps on the convex arc's runs: the kept coedge reaches the footprint, a
+// forgotten coedge (or its twin) leaves no record pointing at it, and the neighbour surfaces
+// grow by the square root of their faces' areas.
+TEST(RoofCone, StitchingSteps) {
+  ChordShell s = MakeChordShell(true, false);
+  ASSERT_NE(s.shell.get(), nullptr);
+  std::vector<Access::coneEdge> runs;
+  ASSERT_TRUE(Access::coneRuns(*s.builder, s.shell.get(), Access::edge(*s.builder, 1), runs));
+  for (const Access::coneEdge& run : {runs.front(), runs.back()}) {
+    CCoedgeEx* kept = Access::pickRunCoedge(run);
+    ASSERT_NE(kept, nullptr);
+    const CCurve3d* curve = kept->Edge()->Curve();
+    EXPECT_NEAR(std::min(std::fabs(curve->StartPoint().z), std::fabs(curve->EndPoint().z)), 0,
+                1e-9);
+  }
+  Access::coneEdge empty;
+  EXPECT_EQ(Access::pickRunCoedge(empty), nullptr);
+
+  CCoedgeEx* a = runs.front().coedges.front();
+  CCoedgeEx* b = nullptr;  // a coedge of the same face with a face across
+  CLoop* loop = runs.front().face->GetLoop(0);
+  for (int k = 0; k < loop->CoedgeCount() && !b; ++k) {
+    CCoedgeEx* c = static_cast<CCoedgeEx*>(loop->GetCoedge(k));
+    if (c->GetTwinCoedge()) b = c;
+  }
+  ASSERT_NE(b, nullptr);
+  CCoedgeEx* twin = b->GetTwinCoedge();
+  ASSERT_NE(twin, nullptr);
+  for (Access::coneEdge& run : runs) {
+    run.prevCoedge = b;
+    run.nextCoedge = a;
+  }
+  Access::forgetCoedge(runs, twin);
+  for (const Access::coneEdge& run : runs) {
+    EXPECT_EQ(run.prevCoedge, nullptr);
+    EXPECT_EQ(run.nextCoedge, a);
+  }
+  Access::forgetCoedge(runs, nullptr);
+
+  const CFace* face = runs.front().face;
+  Owned<CSurface> plane(Access::enlargeNeighbourSurface(face));
+  ASSERT_NE(plane.get(), nullptr);
+  double d = std::sqrt(std::fabs(face->Area()));
+  EXPECT_NEAR(plane->GetRangeU().Length(), face->Surface()->GetRangeU().Length() + 2 * d, 1e-9);
+  EXPECT_EQ(Access::enlargeNeighbourSurface(nullptr), nullptr);
+}
+
+// The cone loop starts with the footprint arc on the cone: beside the rectangle (loop 1) on a
+// convex arc's face, which belongs to no body; kept apart on a concave one.
+TEST(RoofCone, ConeLoopStartsWithTheArc) {
+  struct Case {
+    const char* name;
+    int arc;
+    CVec2<double> s, e;
+    int faceLoops;
+  };
+  ChordShell s = MakeChordShell(true, true);
+  ASSERT_NE(s.shell.get(), nullptr);
+  CBrepBody* shell = s.shell.get();
+  for (const Case& c :
+       {Case{"convex", 1, {10, 0}, {10, 6}, 2}, Case{"concave", 3, {0, 6}, {0, 0}, 1}}) {
+    SCOPED_TRACE(c.name);
+    CFace* face = nullptr;
+    CLoopEx* loop = nullptr;
+    ASSERT_TRUE(
+        Access::beginConeLoop(*s.builder, shell, Access::edge(*s.builder, c.arc), face, loop));
+    Owned<CFace> ownFace(face);
+    Owned<CLoopEx> ownLoop(c.faceLoops == 1 ? loop : nullptr);
+    EXPECT_EQ(face->Body(), nullptr);
+    EXPECT_EQ(face->LoopCount(), c.faceLoops);
+    if (c.faceLoops == 2) {
+      EXPECT_EQ(face->GetLoop(1), loop);
+    }
+    ASSERT_EQ(loop->CoedgeCount(), 1);
+    Owned<CCurve3d> image(
+        CImageCurve3d::CreateImageCurve(loop->GetCurve(0), face->Surface(), false));
+    ASSERT_NE(image.get(), nullptr);
+    CVec3<double> a = image->StartPoint(), b = image->EndPoint();
+    EXPECT_NEAR(std::hypot(a.x - c.s.x, a.y - c.s.y) + std::fabs(a.z), 0, 1e-6);
+    EXPECT_NEAR(std::hypot(b.x - c.e.x, b.y - c.e.y) + std::fabs(b.z), 0, 1e-6);
+  }
+}
+
+// Convex: apex above at R tan(angle), V over [0, h], X towards the seam point, which is the
+// ridge line's far hit on the cone, opposite the arc. Concave: the flipped cone with its apex
+// below, V over [0, 2 zmax], zmax the ridge height 3 tan 30°.
+TEST(RoofCone, ConeSurfacesAndSeam) {
+  ChordShell s = MakeChordShell(true, true);
+  ASSERT_NE(s.shell.get(), nullptr);
+  CBrepBody* shell = s.shell.get();
+  tLine* convex = Access::edge(*s.builder, 1);
+  tLine* concave = Access::edge(*s.builder, 3);
+  double r = std::sqrt(13.0);
+
+  CVec3<double> seam;
+  ASSERT_TRUE(Access::calGeneratrixPoint(*s.builder, shell, convex, seam));
+  EXPECT_NEAR(seam.x, 8 - (r - 3), 1e-6);
+  EXPECT_NEAR(seam.y, 3, 1e-6);
+
+  Owned<CBevel> up(Access::genConeSurf(*s.builder, shell, convex));
+  ASSERT_NE(up.get(), nullptr);
+  EXPECT_TRUE(convex->arcConvex);
+  double radius = 0, apex = 0;
+  ASSERT_TRUE(up->IsCircular(radius, apex));
+  EXPECT_NEAR(radius, r, 1e-9);
+  EXPECT_NEAR(apex, r * kTan30, 1e-9);
+  EXPECT_NEAR(up->GetRangeV().low, 0, 1e-12);
+  EXPECT_NEAR(up->GetRangeV().high, r * kTan30, 1e-9);
+  // U = 0 lies on the seam side: the cone's base point there is (8 - R, 3).
+  CVec3<double> u0 = up->GetPoint(up->GetRangeU().low, 0);
+  EXPECT_NEAR(u0.x, 8 - r, 1e-6);
+  EXPECT_NEAR(u0.y, 3, 1e-6);
+
+  // A cone grows along its base circle, never past one turn.
+  struct Grow {
+    double u0, u1, low, high;
+  };
+  for (const Grow& g : {Grow{1.5, 2.5, 0.5, 3.5}, Grow{0.5, 1.5, 0, 2.5},
+                        Grow{kTwoPi * r - 1.5, kTwoPi * r - 0.5, kTwoPi * r - 2.5, kTwoPi * r}}) {
+    CBevel* narrow = up->Clone();
+    narrow->SetRangeU(CInterval<double>(g.u0, g.u1));
+    CFace upFace(narrow, false);
+    CVec2<double> quad[4] = {CVec2<double>(g.u0, 0), CVec2<double>(g.u1, 0), CVec2<double>(g.u1, 1),
+                             CVec2<double>(g.u0, 1)};
+    upFace.AddLoop(new CLoop(quad, 4), true);  // area 1: grows by 1
+    Owned<CSurface> wide(Access::enlargeNeighbourSurface(&upFace));
+    ASSERT_NE(wide.get(), nullptr);
+    EXPECT_NEAR(wide->GetRangeU().low, g.low, 1e-9);
+    EXPECT_NEAR(wide->GetRangeU().high, g.high, 1e-9);
+  }
+
+  Owned<CFace> down(Access::genConeFace(*s.builder, shell, concave));
+  ASSERT_NE(down.get(), nullptr);
+  EXPECT_FALSE(concave->arcConvex);
+  const CBevel* cone = static_cast<const CBevel*>(down->Surface());
+  // The range widened by 1 at both ends is cut back to the face's rectangle [0, 2 zmax] when
+  // the surface is shrunk to the face.
+  EXPECT_NEAR(cone->GetRangeV().low, 0.0, 1e-9);
+  EXPECT_NEAR(cone->GetRangeV().high, 2 * 3 * kTan30, 1e-6);
+  CBox2<double> box = down->Box();
+  EXPECT_NEAR(box.min.y, 0.0, 1e-9);
+  EXPECT_NEAR(box.max.y, 2 * 3 * kTan30, 1e-6);
+  // Apex below: the radius grows with the height.
+  double mid = 0.5 * (cone->GetRangeU().low + cone->GetRangeU().high);
+  CVec3<double> p0 = cone->GetPoint(mid, 0), p1 = cone->GetPoint(mid, 1);
+  EXPECT_GT(std::hypot(p1.x + 4, p1.y - 3), std::hypot(p0.x + 4, p0.y - 3));
+}
+
+// The cone face carries id 0 until it is joined; joined to an empty shell, its rectangle's top
+// side (the apex) gets one zero-length Shared edge used twice by the face, and the two sides
+// U = 0 and U = 2 pi R share the seam edge.
+TEST(RoofCone, ConeFaceNamesAndApexEdge) {
+  ChordShell s = MakeChordShell(true, false);
+  ASSERT_NE(s.shell.get(), nullptr);
+  CBrepBody* shell = s.shell.get();
+  tLine* arc = Access::edge(*s.builder, 1);
+  CFace* face = Access::genConeFace(*s.builder, shell, arc);
+  ASSERT_NE(face, nullptr);
+  roofFaceName name = ReadRoofFaceName(face);
+  EXPECT_EQ(name.faceType, RoofFaceSlope);
+  EXPECT_EQ(name.edgeIndex, 1);
+  EXPECT_EQ(name.faceIndex, 1);
+  EXPECT_EQ(name.edgeId, 0);
+  ASSERT_EQ(face->LoopCount(), 1);
+  EXPECT_EQ(face->GetLoop(0)->CoedgeCount(), 4);
+
+  Owned<CBrepBody> empty(new CBrepBody);
+  empty->SetIsShell(true);
+  CBrepBody* target = empty.get();
+  CBrepBody* none = nullptr;
+  CFace* noFace = nullptr;
+  EXPECT_FALSE(Access::shellUniteCone(*s.builder, none, face, arc));
+  EXPECT_FALSE(Access::shellUniteCone(*s.builder, target, noFace, arc));
+  EXPECT_EQ(empty->FaceCount(), 0);
+
+  EXPECT_TRUE(Access::shellUniteCone(*s.builder, target, face, arc));  // the shell owns it now
+  ASSERT_EQ(empty->FaceCount(), 1);
+  EXPECT_EQ(ReadRoofFaceName(face), roofFaceName(1, RoofFaceSlope, 1, 11, false, 0));
+  EXPECT_EQ(face->GetLoop(0)->CoedgeCount(), 5);
+  ASSERT_EQ(empty->EdgeCount(), 3);  // footprint circle, seam, apex
+  roofEdgeName boundary = ReadRoofEdgeName(empty->GetEdge(0));
+  EXPECT_EQ(boundary.edgeType, RoofEdgeBoundary);
+  EXPECT_EQ(boundary.edgeIndex, 1);
+  int apexEdges = 0, seamEdges = 0;
+  for (int j = 1; j < empty->EdgeCount(); ++j) {
+    CEdge* edge = empty->GetEdge(j);
+    EXPECT_EQ(edge->GetFace(0), face);
+    EXPECT_EQ(edge->GetFace(1), face);
+    if (edge->Curve()->Length() < 1e-9) {
+      ++apexEdges;
+      roofEdgeName apex = ReadRoofEdgeName(edge);
+      EXPECT_EQ(apex.edgeType, RoofEdgeShared);
+      EXPECT_EQ(apex.edgeSerial, -1);
+      EXPECT_EQ(apex.edgeIndex, -1);
+    } else {
+      ++seamEdges;
+    }
+  }
+  EXPECT_EQ(apexEdges, 1);
+  EXPECT_EQ(seamEdges, 1);
+}
+
+// The stitching of the cone into the hole is not built yet: a roof with a sloped arc still
+// fails with error 22 (no roof with a hole comes back).
+TEST(RoofCone, SlopedArcRoofsAreRefusedUntilStitched) {
+  for (auto arcs :
+       {std::make_pair(true, false), std::make_pair(false, true), std::make_pair(true, true)}) {
+    Owned<CPolygon> footprint(RectangleWithArcs(arcs.first, arcs.second));
+    auto builder = MakeBuilder(footprint.get(), RoofInput());
+    EXPECT_EQ(builder->CreateRoof(), nullptr);
+    EXPECT_EQ(builder->getError(), CRoofBuilder::kArcEdges);
+  }
+}
+
+}  // namespace
+}  // namespace ormo
