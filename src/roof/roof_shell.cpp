@@ -216,10 +216,34 @@ CBrepBody* CRoofBuilder::handleNegativeHeight(CBrepBody* shell) {
   return shell;
 }
 
-// Vertical edges (gables) are built by a later stage.
+// A vertical footprint edge gives an almost vertical skeleton face, which the roof does not
+// keep: the face leaves the shell, and the edges around the opening become gable edges named
+// after the face's footprint edge and their place in its loop. The side walls close the
+// opening later. Face k of the shell is skeleton face k, less the faces erased before it.
 CBrepBody* CRoofBuilder::genGable(CBrepBody* shell) {
-  for (const tLine* r : m_edges)
-    if (r->vertical) return nullptr;
+  if (!shell) return nullptr;
+  const std::vector<ssFace*>& faces = m_skeleton->m_faces;
+  int erased = 0;
+  for (size_t k = 0; k < faces.size(); ++k) {
+    if (!faces[k]->source || !faces[k]->source->vertical) continue;
+    int index = static_cast<int>(k) - erased;
+    CFace* face = shell->GetFace(index);
+    if (!face) continue;
+    int edgeIndex = ReadRoofFaceName(face).edgeIndex;
+    CLoopEx* loop = face->GetLoopEx(0);
+    for (int p = 0; loop && p < loop->CoedgeCount(); ++p) {
+      CEdge* edge = shell->GetEdge(face->GetCoedgeEx(0, p)->GetEdgeIndex());
+      if (!edge) continue;
+      roofEdgeName name = ReadRoofEdgeName(edge);
+      name.edgeType = RoofEdgeGable;
+      name.edgeIndex = edgeIndex;
+      name.position = p;
+      WriteRoofEdgeName(edge, name);
+    }
+    shell->EraseFace(index);
+    ++erased;
+  }
+  shell->CalDisEpsilon();
   return shell;
 }
 

@@ -106,8 +106,8 @@ TEST(RoofGuards, UnbuiltFeaturesFail) {
     std::vector<double> heights;
   };
   Owned<CPolygon> footprint(Rectangle(10, 6));
-  for (const Case& c : {Case{{0.5, 1.57, 0.5, 1.57}, {0, 0, 0, 0}},      // gables
-                        Case{{0.5, 0.5, 0.5, 0.5}, {0.3, 0, 0, 0}},      // a raised edge
+  // Gables on line footprints are built (roof_gable_test.cpp).
+  for (const Case& c : {Case{{0.5, 0.5, 0.5, 0.5}, {0.3, 0, 0, 0}},      // a raised edge
                         Case{{0.5, 0.5, 0.5, 0.5}, {-0.3, 0, 0, 0}}}) {  // a lowered edge
     RoofInput in;
     in.angles = c.angles;

@@ -1,0 +1,153 @@
+// Gables: vertical footprint edges whose faces leave the roof and whose openings the side walls
+// close; edge heights and slope arrows end to end.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ormo/kernel/vec.h"
+#include "roof_fixtures.h"
+#include "support/owned.h"
+#include "support/solid_checks.h"
+
+namespace ormo {
+namespace {
+
+using roof_test::CountFaces;
+using roof_test::HasRoofNames;
+using roof_test::MakeBuilder;
+using roof_test::Outline;
+using roof_test::Rectangle;
+using roof_test::RoofInput;
+using test::Owned;
+
+const double kAngle30 = kPi / 6;
+const double v30 = 0.23094;  // the underside's vertical offset at 30°, truncated to 1e-5 mm
+const double kGable = 1.5708;
+
+// Every edge left with the index of a gable edge is a gable edge of that index.
+int CountGableEdges(const CRoofBuilder& builder, const CBrepBody* body, int edgeIndex) {
+  int n = 0;
+  for (int e = 0; e < body->EdgeCount(); ++e) {
+    roofEdgeName name = builder.getRoofEdgeTopoName(body->GetEdge(e));
+    if (name.edgeType == RoofEdgeGable && name.edgeIndex == edgeIndex) ++n;
+  }
+  return n;
+}
+
+// 10 x 6, long edges at 30°, short edges vertical: a gable roof. The walls of the gables stand
+// still, so the ridge runs from gable to gable, the plan keeps its whole area (V = 60·v) and
+// the two rake walls of a gable lie in one vertical plane: the final merge makes them one
+// pentagon named Side with the short edge's index. Top and underside rakes (two each) are
+// gable edges of that index.
+TEST(RoofGable, GableRoof) {
+  Owned<CPolygon> footprint(Rectangle(10, 6));
+  RoofInput in;
+  in.angles = {kAngle30, kGable, kAngle30, kGable};
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  EXPECT_TRUE(test::IsSolid(body.get(), {8, -1, 60 * v30, 1e-6}));
+  EXPECT_TRUE(HasRoofNames(body.get(), 4));
+  EXPECT_EQ(CountFaces(body.get(), RoofFaceSlope), 2);
+  EXPECT_EQ(CountFaces(body.get(), RoofFaceBottom), 2);
+  EXPECT_EQ(CountFaces(body.get(), RoofFaceSide), 4);
+  int rakes[2] = {0, 0};
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    roofFaceName n = builder->getRoofFaceTopoName(body->GetFace(f));
+    if (n.faceType == RoofFaceSlope || n.faceType == RoofFaceBottom) {
+      EXPECT_TRUE(n.edgeIndex == 0 || n.edgeIndex == 2) << "face " << f;
+    }
+    if (n.faceType == RoofFaceSide && (n.edgeIndex == 1 || n.edgeIndex == 3))
+      ++rakes[n.edgeIndex / 2];
+  }
+  EXPECT_EQ(rakes[0], 1);
+  EXPECT_EQ(rakes[1], 1);
+  EXPECT_EQ(CountGableEdges(*builder, body.get(), 1), 4);
+  EXPECT_EQ(CountGableEdges(*builder, body.get(), 3), 4);
+}
+
+struct GableCase {
+  const char* name;
+  std::vector<CVec2<double>> outline;
+  std::vector<double> angles;  // 30° unless vertical
+  double area;
+  int faces;
+  std::vector<int> gables;  // the vertical edges
+};
+
+class RoofGables : public ::testing::TestWithParam<GableCase> {};
+
+// Each gable's slope face leaves the shell (no slope or underside face carries its index), one
+// wall per gable closes the opening, every edge that bordered the removed face is a gable edge
+// of its index, and uniform slopes give V = A·v.
+TEST_P(RoofGables, WallsCloseTheOpenings) {
+  const GableCase& c = GetParam();
+  Owned<CPolygon> footprint(Outline(c.outline));
+  RoofInput in;
+  in.angles = c.angles;
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  int n = static_cast<int>(c.outline.size());
+  EXPECT_TRUE(test::IsSolid(body.get(), {c.faces, -1, c.area * v30, 1e-6}));
+  EXPECT_TRUE(HasRoofNames(body.get(), n));
+  int g = static_cast<int>(c.gables.size());
+  EXPECT_EQ(CountFaces(body.get(), RoofFaceSlope), n - g);
+  EXPECT_EQ(CountFaces(body.get(), RoofFaceBottom), n - g);
+  for (int gable : c.gables) {
+    int walls = 0;
+    for (int f = 0; f < body->FaceCount(); ++f) {
+      roofFaceName name = builder->getRoofFaceTopoName(body->GetFace(f));
+      if (name.edgeIndex != gable) continue;
+      EXPECT_EQ(name.faceType, RoofFaceSide) << "face " << f;
+      ++walls;
+    }
+    EXPECT_EQ(walls, 1) << "gable " << gable;
+    // A triangle's two rakes, on the top shell and on the underside.
+    EXPECT_EQ(CountGableEdges(*builder, body.get(), gable), 4) << "gable " << gable;
+  }
+}
+
+const double a = kAngle30;
+INSTANTIATE_TEST_SUITE_P(
+    Footprints, RoofGables,
+    ::testing::Values(
+        GableCase{"OneGable", {{0, 0}, {10, 0}, {10, 6}, {0, 6}}, {a, kGable, a, a}, 60, 10, {1}},
+        GableCase{"TwoGables", {{0, 0}, {10, 0}, {10, 6}, {0, 6}}, {a, kGable, a, kGable}, 60, 8,
+                  {1, 3}},
+        GableCase{"LShape",
+                  {{10, 4}, {4, 4}, {4, 10}, {0, 10}, {0, 0}, {10, 0}},
+                  {a, a, kGable, a, a, kGable},
+                  64,
+                  14,
+                  {2, 5}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The position a rake edge carries is its coedge's place in the removed face's loop: the two
+// rakes of one gable triangle carry two different positions.
+TEST(RoofGable, RakesCarryTheirPositionInTheRemovedFace) {
+  Owned<CPolygon> footprint(Rectangle(10, 6));
+  RoofInput in;
+  in.angles = {kAngle30, kGable, kAngle30, kAngle30};
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  std::vector<int> positions;
+  for (int e = 0; e < body->EdgeCount(); ++e) {
+    roofEdgeName name = builder->getRoofEdgeTopoName(body->GetEdge(e));
+    if (name.edgeType == RoofEdgeGable) positions.push_back(name.position);
+  }
+  ASSERT_EQ(positions.size(), 4u);
+  std::sort(positions.begin(), positions.end());
+  EXPECT_EQ(positions[0], positions[1]);  // top and underside copy of one rake
+  EXPECT_EQ(positions[2], positions[3]);
+  EXPECT_NE(positions[0], positions[2]);
+  EXPECT_GT(positions[0], 0);  // position 0 is the eave, which left with the face
+}
+
+}  // namespace
+}  // namespace ormo
