@@ -135,12 +135,6 @@ bool CRoofBuilder::handleArcGable(CBrepBody*& body) {
   return body != nullptr;
 }
 
-// Positive edge heights and slope arrows raise parts of the roof above the footprint; the
-// slab is cut back to the footprint by a later stage.
-bool CRoofBuilder::handlePositiveHeight(CBrepBody*& body) {
-  return body != nullptr && !m_hasEdgeHeights;
-}
-
 // Inner loops of vertical edges are cut out of the slab as openings by a later stage.
 bool CRoofBuilder::handleGableLoops(CBrepBody*& body) {
   return body != nullptr && m_gableLoops.empty();

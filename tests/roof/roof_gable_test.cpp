@@ -151,3 +151,60 @@ TEST(RoofGable, RakesCarryTheirPositionInTheRemovedFace) {
 
 }  // namespace
 }  // namespace ormo
+
+namespace ormo {
+namespace {
+
+using roof_test::MakeBuilder;
+using roof_test::Rectangle;
+using roof_test::RoofInput;
+using test::Owned;
+
+const double kAngle45 = kPi / 4;
+const double v45 = 0.28284;
+const double d45 = 0.2 / std::cos(kAngle45);
+
+// Edge 0 raised by 1: the slope starts on the moved edge below the footprint's edge and the
+// prism over the footprint, grown by 10·g_DistEpsilon, cuts it back; a 1e-5 strip beyond edge 0
+// stays. The cut wall along edge 0 is a side face of no footprint edge; its upper edges on the
+// slope and the underside carry edge 0.
+TEST(RoofHeights, RaisedEdgeIsCutByTheFootprintPrism) {
+  Owned<CPolygon> footprint(Rectangle(10, 6));
+  RoofInput in;
+  in.angle = kAngle45;
+  in.heights = {1.0, 0, 0, 0};
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, v45 * (60 + 10 * 1e-5), 1e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
+  CBox3<double> box = body->Box();
+  EXPECT_NEAR(box.min.z, 0, 1e-5);  // v45 is truncated
+  EXPECT_NEAR(box.max.z, 3.5 + d45, 1e-5);
+  EXPECT_NEAR(box.min.y, -1e-5, 1e-7);
+  int walls = 0, tops = 0;
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    CFace* face = body->GetFace(f);
+    roofFaceName n = builder->getRoofFaceTopoName(face);
+    CBox3<double> fb = face->Box3d(true);
+    bool alongEdge0 = fb.max.y - fb.min.y < 1e-9 && std::fabs(fb.min.y + 1e-5) < 1e-7;
+    if (!alongEdge0) continue;
+    EXPECT_EQ(n.faceType, RoofFaceSide);
+    EXPECT_EQ(n.edgeIndex, -1);
+    ++walls;
+    CLoopEx* loop = face->GetLoopEx(0);
+    for (int c = 0; c < loop->CoedgeCount(); ++c) {
+      CEdge* edge = body->GetEdge(loop->GetCoedgeEx(c)->GetEdgeIndex());
+      CBox3<double> eb = edge->Curve()->Box();
+      if (eb.min.z > 0.5 && eb.max.z - eb.min.z < 1e-9) {
+        EXPECT_EQ(builder->getRoofEdgeTopoName(edge).edgeIndex, 0);
+        ++tops;
+      }
+    }
+  }
+  EXPECT_EQ(walls, 1);
+  EXPECT_EQ(tops, 2);  // on the slope and on the underside of edge 0
+}
+
+}  // namespace
+}  // namespace ormo

@@ -106,9 +106,8 @@ TEST(RoofGuards, UnbuiltFeaturesFail) {
     std::vector<double> heights;
   };
   Owned<CPolygon> footprint(Rectangle(10, 6));
-  // Gables on line footprints are built (roof_gable_test.cpp).
-  for (const Case& c : {Case{{0.5, 0.5, 0.5, 0.5}, {0.3, 0, 0, 0}},      // a raised edge
-                        Case{{0.5, 0.5, 0.5, 0.5}, {-0.3, 0, 0, 0}}}) {  // a lowered edge
+  // Gables on line footprints and raised edges are built (roof_gable_test.cpp).
+  for (const Case& c : {Case{{0.5, 0.5, 0.5, 0.5}, {-0.3, 0, 0, 0}}}) {  // a lowered edge
     RoofInput in;
     in.angles = c.angles;
     in.heights = c.heights;
