@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "ormo/kernel/body_services.h"
 #include "ormo/kernel/vec.h"
 #include "roof_fixtures.h"
 #include "support/owned.h"
@@ -204,6 +206,48 @@ TEST(RoofHeights, RaisedEdgeIsCutByTheFootprintPrism) {
   }
   EXPECT_EQ(walls, 1);
   EXPECT_EQ(tops, 2);  // on the slope and on the underside of edge 0
+}
+
+}  // namespace
+}  // namespace ormo
+
+namespace ormo {
+namespace {
+
+using test::Owned;
+
+// An arrow on edge 0 along its left normal turns nothing and sets edge 0's slope to 45°: the
+// body is the one that 45° on edge 0 gives (same volume, faces, names); the grown prism of the
+// raised-edge cut removes nothing.
+TEST(RoofArrows, NormalArrowEqualsTheSlope) {
+  Owned<CPolygon> footprint(roof_test::Rectangle(10, 6));
+  const double a30 = kPi / 6, a45 = kPi / 4;
+  CRoofBuilder::slopeArrow arrow;
+  arrow.edgeIndex = 0;
+  arrow.point = CVec2<double>(5, 0);
+  arrow.direction = CVec2<double>(0, 1);
+  arrow.angle = a45;
+  CRoofBuilder withArrow(CCoord3<double>(), footprint.get(), {a30, a30, a30, a30}, {0, 0, 0, 0},
+                         0.2, 0, 0, {1, 2, 3, 4}, {arrow});
+  CRoofBuilder plain(CCoord3<double>(), footprint.get(), {a45, a30, a30, a30}, {0, 0, 0, 0}, 0.2,
+                     0, 0, {1, 2, 3, 4});
+  Owned<CBrepBody> a(withArrow.CreateRoof());
+  Owned<CBrepBody> b(plain.CreateRoof());
+  ASSERT_NE(a, nullptr) << withArrow.getError();
+  ASSERT_NE(b, nullptr) << plain.getError();
+  double volume = BodyVolume(*b);
+  EXPECT_TRUE(test::IsSolid(a.get(), {b->FaceCount(), b->EdgeCount(), volume, 1e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(a.get(), 4));
+  std::vector<roofFaceName> na, nb;
+  for (int f = 0; f < a->FaceCount(); ++f) na.push_back(withArrow.getRoofFaceTopoName(a->GetFace(f)));
+  for (int f = 0; f < b->FaceCount(); ++f) nb.push_back(plain.getRoofFaceTopoName(b->GetFace(f)));
+  auto order = [](const roofFaceName& x, const roofFaceName& y) {
+    return std::make_tuple(x.faceType, x.edgeIndex, x.faceIndex) <
+           std::make_tuple(y.faceType, y.edgeIndex, y.faceIndex);
+  };
+  std::sort(na.begin(), na.end(), order);
+  std::sort(nb.begin(), nb.end(), order);
+  EXPECT_EQ(na, nb);
 }
 
 }  // namespace
