@@ -232,6 +232,8 @@ class ORMO_API CRoofBuilder {
   bool handleArcGable(CBrepBody*& body);
   bool handlePositiveHeight(CBrepBody*& body);
   bool handleGableLoops(CBrepBody*& body);
+  int gableLoopEdgeOf(CBrepBody* body, CFace* face, int loop);
+  void nameGableLoopCut(CBrepBody* body, int loop);
   bool genSupplyFacePlumb(CBrepBody*& body);
   bool genSupplyFaceSquare(CBrepBody*& body);
 

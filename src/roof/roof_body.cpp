@@ -135,9 +135,4 @@ bool CRoofBuilder::handleArcGable(CBrepBody*& body) {
   return body != nullptr;
 }
 
-// Inner loops of vertical edges are cut out of the slab as openings by a later stage.
-bool CRoofBuilder::handleGableLoops(CBrepBody*& body) {
-  return body != nullptr && m_gableLoops.empty();
-}
-
 }  // namespace ormo

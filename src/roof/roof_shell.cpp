@@ -216,37 +216,6 @@ CBrepBody* CRoofBuilder::handleNegativeHeight(CBrepBody* shell) {
   return shell;
 }
 
-// A vertical footprint edge gives an almost vertical skeleton face, which the roof does not
-// keep: the face leaves the shell, and the edges around the opening become gable edges named
-// after the face's footprint edge and their place in its loop. The side walls close the
-// opening later. Face k of the shell is skeleton face k, less the faces erased before it.
-CBrepBody* CRoofBuilder::genGable(CBrepBody* shell) {
-  if (!shell) return nullptr;
-  const std::vector<ssFace*>& faces = m_skeleton->m_faces;
-  int erased = 0;
-  for (size_t k = 0; k < faces.size(); ++k) {
-    if (!faces[k]->source || !faces[k]->source->vertical) continue;
-    int index = static_cast<int>(k) - erased;
-    CFace* face = shell->GetFace(index);
-    if (!face) continue;
-    int edgeIndex = ReadRoofFaceName(face).edgeIndex;
-    CLoopEx* loop = face->GetLoopEx(0);
-    for (int p = 0; loop && p < loop->CoedgeCount(); ++p) {
-      CEdge* edge = shell->GetEdge(face->GetCoedgeEx(0, p)->GetEdgeIndex());
-      if (!edge) continue;
-      roofEdgeName name = ReadRoofEdgeName(edge);
-      name.edgeType = RoofEdgeGable;
-      name.edgeIndex = edgeIndex;
-      name.position = p;
-      WriteRoofEdgeName(edge, name);
-    }
-    shell->EraseFace(index);
-    ++erased;
-  }
-  shell->CalDisEpsilon();
-  return shell;
-}
-
 // The unbounded slope of one edge record: the plane rising at tan(angle) to the left of a line,
 // or the cone over an arc (apex above for an arc bulging out of the roof region).
 CSurface* CRoofBuilder::genRawSlopeSurface(int i) {

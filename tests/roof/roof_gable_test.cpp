@@ -252,3 +252,47 @@ TEST(RoofArrows, NormalArrowEqualsTheSlope) {
 
 }  // namespace
 }  // namespace ormo
+
+namespace ormo {
+namespace {
+
+using test::Owned;
+
+// 20 x 12 at 30° with a 4 x 4 hole of vertical edges (x 8–12, y 1–5): the hole gets no ring
+// and is cut out of the slab. Its four walls are side faces of the hole's edges (4..7) with
+// their ids; the rims of the opening carry the hole edge beneath them. V = (240 − 16)·v.
+TEST(RoofGableLoops, HoleOfVerticalEdgesIsCutOut) {
+  Owned<CPolygon> footprint(roof_test::Rectangle(20, 12));
+  roof_test::AddHole(footprint.get(), {{8, 1}, {8, 5}, {12, 5}, {12, 1}});
+  roof_test::RoofInput in;
+  const double a = kPi / 6, g = 1.5708;
+  in.angles = {a, a, a, a, g, g, g, g};
+  auto builder = roof_test::MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  EXPECT_TRUE(test::IsSolid(body.get(), {16, -1, 224 * 0.23094, 1e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 8));
+  std::vector<int> walls(8, 0), rims(8, 0);
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    roofFaceName n = builder->getRoofFaceTopoName(body->GetFace(f));
+    if (n.edgeIndex < 4) continue;
+    EXPECT_EQ(n.faceType, RoofFaceSide);
+    EXPECT_EQ(n.edgeId, 10 + n.edgeIndex);
+    ++walls[n.edgeIndex];
+  }
+  for (int e = 0; e < body->EdgeCount(); ++e) {
+    roofEdgeName n = builder->getRoofEdgeTopoName(body->GetEdge(e));
+    // The rims are new edges; whether the name transfer takes them for boundary edges of the
+    // hole depends on scale, so they are told by their index (and from the vertical corners by
+    // their extent in plan).
+    CVec3<double> d = body->GetEdge(e)->Curve()->EndPoint() - body->GetEdge(e)->Curve()->StartPoint();
+    if (n.edgeIndex >= 4 && std::hypot(d.x, d.y) > 1e-6) ++rims[n.edgeIndex];
+  }
+  for (int i = 4; i < 8; ++i) {
+    EXPECT_EQ(walls[i], 1) << "hole edge " << i;
+    EXPECT_EQ(rims[i], 2) << "hole edge " << i;  // on the slope and on the underside
+  }
+}
+
+}  // namespace
+}  // namespace ormo
