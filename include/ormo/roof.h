@@ -198,6 +198,12 @@ class ORMO_API CRoofBuilder {
   CSurface* genRawSlopeSurface(int i);
   bool handleArcs(CBrepBody*& shell);
   CBrepBody* handleNegativeHeight(CBrepBody* shell);
+  bool recordFace(CBrepBody* shell, const tLine* r, CFace*& face, CCoedgeEx*& c);
+  void lowerFace(CBrepBody* shell, const tLine* r, CFace* F, CCoedgeEx* c);
+  void addLoweringJoint(CBrepBody* shell, CFace* F, CSurface* S, CSurface* Sn, CCoedgeEx* c,
+                        CCoedgeEx* neighbour, bool before);
+  void heightStep(const tLine* ri, CFace* F, CCoedgeEx* c, const tLine* rj, CFace* Fn,
+                  CCoedgeEx* cn);
   CBrepBody* genGable(CBrepBody* shell);
 
   // roof_coedges.cpp

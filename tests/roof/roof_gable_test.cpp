@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ormo/kernel/body_services.h"
+#include "ormo/kernel/tolerance.h"
 #include "ormo/kernel/vec.h"
 #include "roof_fixtures.h"
 #include "support/owned.h"
@@ -291,6 +292,93 @@ TEST(RoofGableLoops, HoleOfVerticalEdgesIsCutOut) {
   for (int i = 4; i < 8; ++i) {
     EXPECT_EQ(walls[i], 1) << "hole edge " << i;
     EXPECT_EQ(rims[i], 2) << "hole edge " << i;  // on the slope and on the underside
+  }
+}
+
+}  // namespace
+}  // namespace ormo
+
+namespace ormo {
+namespace {
+
+using test::Owned;
+
+// Edge 0 lowered by 1 at 45°: its face runs on down its slope to the footprint edge at z = −1,
+// the joints with its neighbours get new negative-height edges, and uniform slopes still give
+// V = A·v with z from 0 to 3.5 + d.
+TEST(RoofHeights, LoweredEdgeRunsOnDownItsSlope) {
+  Owned<CPolygon> footprint(roof_test::Rectangle(10, 6));
+  roof_test::RoofInput in;
+  in.angle = kPi / 4;
+  in.heights = {-1.0, 0, 0, 0};
+  auto builder = roof_test::MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, 60 * 0.28284, 1e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
+  CBox3<double> box = body->Box();
+  EXPECT_NEAR(box.min.z, 0, 1e-5);
+  EXPECT_NEAR(box.max.z, 3.5 + 0.2 / std::cos(kPi / 4), 1e-5);
+  int joints = 0;
+  for (int e = 0; e < body->EdgeCount(); ++e)
+    if (builder->getRoofEdgeTopoName(body->GetEdge(e)).edgeType == RoofEdgeNegativeHeight)
+      ++joints;
+  EXPECT_GT(joints, 0);
+}
+
+}  // namespace
+}  // namespace ormo
+
+namespace ormo {
+namespace {
+
+using test::Owned;
+
+struct HeightCase {
+  const char* name;
+  std::vector<double> heights;
+};
+
+class RoofLoweredEdges : public ::testing::TestWithParam<HeightCase> {};
+
+// Uniform slopes in mode 0 give V = A·v whatever the (non-positive) heights.
+TEST_P(RoofLoweredEdges, VolumeIsAreaTimesOffset) {
+  Owned<CPolygon> footprint(roof_test::Rectangle(10, 6));
+  roof_test::RoofInput in;
+  in.angle = kPi / 4;
+  in.heights = GetParam().heights;
+  auto builder = roof_test::MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, 60 * 0.28284, 1e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, RoofLoweredEdges,
+                         ::testing::Values(HeightCase{"One", {-1, 0, 0, 0}},
+                                           HeightCase{"Opposite", {-0.5, 0, -0.5, 0}},
+                                           HeightCase{"OppositeDifferent", {-0.5, 0, -1, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Heights that are all ≥ 0, or a lowering below g_DistEpsilon, leave the shell as it is.
+TEST(RoofLoweredEdges, ShallowOrNoLoweringLeavesTheShell) {
+  Owned<CPolygon> footprint(roof_test::Rectangle(10, 6));
+  for (double h : {0.0, 0.5, -0.5 * g_DistEpsilon}) {
+    roof_test::RoofInput in;
+    in.heights = {h, 0, 0, 0};
+    auto builder = roof_test::MakeBuilder(footprint.get(), in);
+    ASSERT_TRUE(CRoofBuilderTestAccess::prepare(*builder));
+    ASSERT_TRUE(CRoofBuilderTestAccess::run(*builder));
+    Owned<CBrepBody> shell(CRoofBuilderTestAccess::genShell(*builder));
+    ASSERT_NE(shell, nullptr);
+    int faces = shell->FaceCount(), edges = shell->EdgeCount();
+    std::vector<CVec3<double>> ends;
+    for (int e = 0; e < edges; ++e) ends.push_back(shell->GetEdge(e)->Curve()->StartPoint());
+    EXPECT_EQ(CRoofBuilderTestAccess::handleNegativeHeight(*builder, shell.get()), shell.get());
+    EXPECT_EQ(shell->FaceCount(), faces);
+    ASSERT_EQ(shell->EdgeCount(), edges);
+    for (int e = 0; e < edges; ++e)
+      EXPECT_EQ((shell->GetEdge(e)->Curve()->StartPoint() - ends[e]).Length(), 0) << h;
   }
 }
 
