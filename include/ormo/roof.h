@@ -236,6 +236,8 @@ class ORMO_API CRoofBuilder {
   bool genEaveFacesSquare(CBrepBody*& body);
   bool genEaveFaces(CBrepBody*& body, bool square);
   bool handleArcGable(CBrepBody*& body);
+  bool handleConcaveArcGable(CBrepBody*& body, tLine* arc);
+  bool handleConvexArcGable(CBrepBody*& body, tLine* arc);
   bool handlePositiveHeight(CBrepBody*& body);
   bool handleGableLoops(CBrepBody*& body);
   int gableLoopEdgeOf(CBrepBody* body, CFace* face, int loop);

@@ -128,11 +128,5 @@ bool CRoofBuilder::genEaveFaces(CBrepBody*& body, bool square) {
 // Stand-ins of later stages: each passes the body on when the footprint gives it nothing to
 // do and fails otherwise, so that no feature of the input is silently dropped.
 
-// Vertical arc edges (arc gables).
-bool CRoofBuilder::handleArcGable(CBrepBody*& body) {
-  for (const tLine* r : m_edges)
-    if (r->vertical && r->curve->Type() == kCurve2dArc) return false;
-  return body != nullptr;
-}
 
 }  // namespace ormo

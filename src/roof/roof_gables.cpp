@@ -9,6 +9,7 @@
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/curve3d.h"
+#include "ormo/kernel/line2d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
 #include "roof/roof_internal.h"
@@ -167,6 +168,100 @@ bool CRoofBuilder::handleGableLoops(CBrepBody*& body) {
     ReleaseAndForget(body);
     return false;
   }
+  return true;
+}
+
+// Vertical arc edges: the walls the side-wall step stood on the arc's chords give way to the
+// arc itself. A concave arc cuts away the circular segment between arc and chord.
+bool CRoofBuilder::handleArcGable(CBrepBody*& body) {
+  if (!body) return false;
+  for (tLine* r : m_edges) {
+    if (!r->vertical || !r->curve || r->curve->Type() != kCurve2dArc) continue;
+    CCurve2d* arc = r->outlineCurve ? r->outlineCurve : r->curve;
+    CVec2<double> S = arc->StartPoint(), E = arc->EndPoint();
+    CInterval<double> range = arc->GetRange();
+    CVec2<double> M = arc->GetPoint(0.5 * (range.low + range.high));
+    double s = std::atan2((E - S).Cross(M - S), (E - S).Dot(M - S));
+    r->arcConvex = (r->loopIndex == 0 && s <= 0) || (r->loopIndex > 0 && s > 0);
+    if (r->arcConvex)
+      handleConvexArcGable(body, r);
+    else
+      handleConcaveArcGable(body, r);
+    if (!body) return false;
+  }
+  if (body->IsStrictlyValid()) return true;
+  ReleaseAndForget(body);
+  return false;
+}
+
+// The wall of a convex arc runs on a cylinder that the neighbouring faces are re-trimmed
+// against; not built: the body is released, so the roof is refused rather than left on chords.
+bool CRoofBuilder::handleConvexArcGable(CBrepBody*& body, tLine* /*arc*/) {
+  ReleaseAndForget(body);
+  return false;
+}
+
+// The material between a concave arc and its chord is cut away by the circular segment,
+// extruded over the body's height; faces and edges the cut made take the arc's index.
+bool CRoofBuilder::handleConcaveArcGable(CBrepBody*& body, tLine* r) {
+  CCurve2d* arc = r->outlineCurve ? r->outlineCurve : r->curve;
+  CPolygon* segment = new CPolygon;
+  CBrepBody* tool = nullptr;
+  CBrepBody* result = nullptr;
+  CBrepBody* cut = nullptr;
+  ScopeGuard release([&] {
+    ReleaseObject(segment);
+    ReleaseObject(tool);
+    ReleaseObject(result);
+    ReleaseObject(cut);
+  });
+  CLoop* loop = new CLoop;
+  loop->AddCurve(arc->Clone(), false);
+  loop->AddCurve(new CLine2d(arc->EndPoint(), arc->StartPoint()), false);
+  if (loop->ClockSign() < 0) loop->Reverse();
+  segment->AddLoop(loop, true);
+  CBox3<double> box = body->Box();
+  double dz = box.max.z - box.min.z;
+  GBodyBuilder builder(true, true);
+  tool = builder.ExtrudeBody(CCoord3<double>(), segment, CVec3<double>(0, 0, 1), 1.2 * dz, nullptr);
+  if (tool) {
+    tool->Translate(CVec3<double>(0, 0, box.min.z - 0.1 * dz));
+    CBooleanOperate boolean(true, true, true, true);
+    boolean.SetDistEpsilon(m_eps);
+    result = boolean.Subtract(body, tool, nullptr);
+  }
+  if (result) cut = result->CreateBrepBody(false);
+  if (!cut) {
+    ReleaseAndForget(body);
+    return false;
+  }
+  matchFaceEdgeNames(body, cut);
+  for (int f = 0; f < cut->FaceCount(); ++f) {
+    CFace* face = cut->GetFace(f);
+    if (ReadRoofFaceName(face).faceType != RoofFaceUnnamed) continue;
+    WriteRoofFaceName(face, roofFaceName(-1, RoofFaceSide, r->edgeIndex, 0, false, 0));
+  }
+  for (int e = 0; e < cut->EdgeCount(); ++e) {
+    CEdge* edge = cut->GetEdge(e);
+    if (ReadRoofEdgeName(edge).edgeType != RoofEdgeUnnamed) continue;
+    roofFaceName f0 = ReadRoofFaceName(edge->GetFace(0));
+    roofFaceName f1 = ReadRoofFaceName(edge->GetFace(1));
+    auto sloped = [](const roofFaceName& n) {
+      return n.faceType == RoofFaceSlope || n.faceType == RoofFaceBottom;
+    };
+    roofEdgeName name;
+    name.edgeIndex = r->edgeIndex;
+    if (sloped(f0) || sloped(f1))
+      name.edgeType = RoofEdgeGable;
+    else if (f0.faceType == RoofFaceSide && f1.faceType == RoofFaceSide)
+      name.edgeType = RoofEdgeWall;
+    name.face1 = f0;
+    name.face2 = f1;
+    WriteRoofEdgeName(edge, name);
+  }
+  ReleaseAndForget(body);
+  body = cut;
+  cut = nullptr;
   return true;
 }
 

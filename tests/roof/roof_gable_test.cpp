@@ -9,7 +9,9 @@
 #include <tuple>
 #include <vector>
 
+#include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/body_services.h"
+#include "ormo/kernel/line2d.h"
 #include "ormo/kernel/tolerance.h"
 #include "ormo/kernel/vec.h"
 #include "roof_fixtures.h"
@@ -380,6 +382,47 @@ TEST(RoofLoweredEdges, ShallowOrNoLoweringLeavesTheShell) {
     for (int e = 0; e < edges; ++e)
       EXPECT_EQ((shell->GetEdge(e)->Curve()->StartPoint() - ends[e]).Length(), 0) << h;
   }
+}
+
+}  // namespace
+}  // namespace ormo
+
+namespace ormo {
+namespace {
+
+using test::Owned;
+
+// 10 x 6 whose edge at x = 0 is a vertical arc centred at (−4, 3), radius 5, bulging into the
+// roof: the walls on its chords give way to the cut along the arc. The plan loses the circular
+// segment of the arc, 25·(α − sin α)/2 with α = 2·asin(3/5), so V = v·(60 − that).
+TEST(RoofArcGables, ConcaveArcCutsTheCircularSegment) {
+  Owned<CPolygon> footprint(new CPolygon);
+  CLoop* loop = new CLoop;
+  loop->AddCurve(new CLine2d(CVec2<double>(0, 0), CVec2<double>(10, 0)), false);
+  loop->AddCurve(new CLine2d(CVec2<double>(10, 0), CVec2<double>(10, 6)), false);
+  loop->AddCurve(new CLine2d(CVec2<double>(10, 6), CVec2<double>(0, 6)), false);
+  loop->AddCurve(new CArc2d(CVec2<double>(-4, 3), CVec2<double>(0, 6), CVec2<double>(0, 0), -1),
+                 false);
+  footprint->AddLoop(loop, true);
+  roof_test::RoofInput in;
+  in.angles = {kPi / 6, kPi / 6, kPi / 6, 1.5708};
+  auto builder = roof_test::MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  double alpha = 2 * std::asin(3.0 / 5.0);
+  double segment = 25 * (alpha - std::sin(alpha)) / 2;
+  EXPECT_NEAR(segment, 4.08753, 1e-5);
+  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, 0.23094 * (60 - segment), 1e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
+  // The arc's slope faces left with the gable; what stands along the arc is side wall.
+  int walls = 0;
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    roofFaceName n = builder->getRoofFaceTopoName(body->GetFace(f));
+    if (n.edgeIndex != 3) continue;
+    EXPECT_EQ(n.faceType, RoofFaceSide) << "face " << f;
+    ++walls;
+  }
+  EXPECT_GE(walls, 1);
 }
 
 }  // namespace
