@@ -448,6 +448,26 @@ int main() {
   ormo::CRoofBuilder mixed(ormo::CCoord3<double>(), &footprint, mixedPitch, level, 200, 0, 0,
                            {1, 2, 3, 4});
   Report("mixed-slope roof", mixed.CreateRoof());
+  // Gables: the short sides stand vertical, so the ridge runs from gable to gable and walls
+  // close the ends. A 4 m x 4 m opening of vertical edges in a 20 m x 12 m roof is cut out of
+  // the slab. And the house with its front eave raised by 1 m, cut back to the footprint.
+  const double gable = 1.5708;
+  ormo::CRoofBuilder gabled(ormo::CCoord3<double>(), &footprint,
+                            {kPi / 6, gable, kPi / 6, gable}, level, 200, 0, 0, {1, 2, 3, 4});
+  Report("gable roof", gabled.CreateRoof());
+  const CVec2<double> hall[4] = {{0, 0}, {20000, 0}, {20000, 12000}, {0, 12000}};
+  ormo::CPolygon holed(hall, 4);
+  holed.AddLoop();
+  const CVec2<double> hole[4] = {{8000, 1000}, {8000, 5000}, {12000, 5000}, {12000, 1000}};
+  for (int i = 0; i < 4; ++i)
+    holed.AddCurve(new ormo::CLine2d(hole[i], hole[(i + 1) % 4]), 1, false);
+  ormo::CRoofBuilder holedRoof(ormo::CCoord3<double>(), &holed,
+                             {kPi / 6, kPi / 6, kPi / 6, kPi / 6, gable, gable, gable, gable},
+                             std::vector<double>(8, 0.0), 200, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8});
+  Report("roof with a gable opening", holedRoof.CreateRoof());
+  ormo::CRoofBuilder raised(ormo::CCoord3<double>(), &footprint, std::vector<double>(4, kPi / 4),
+                            {1000, 0, 0, 0}, 200, 0, 0, {1, 2, 3, 4});
+  Report("roof with a raised edge", raised.CreateRoof());
 
   // Pipe fittings on a horizontal run along x, the pipe ends 20 mm apart: a straight joint of
   // two 50 mm pipes, and a reducer from 100 mm to 50 mm.

@@ -200,6 +200,12 @@ class ORMO_API CRoofBuilder {
   CBrepBody* genShell();
   CSurface* genRawSlopeSurface(int i);
   CBrepBody* handleNegativeHeight(CBrepBody* shell);
+  bool recordFace(CBrepBody* shell, const tLine* r, CFace*& face, CCoedgeEx*& c);
+  void lowerFace(CBrepBody* shell, const tLine* r, CFace* F, CCoedgeEx* c);
+  void addLoweringJoint(CBrepBody* shell, CFace* F, CSurface* S, CSurface* Sn, CCoedgeEx* c,
+                        CCoedgeEx* neighbour, bool before);
+  void heightStep(const tLine* ri, CFace* F, CCoedgeEx* c, const tLine* rj, CFace* Fn,
+                  CCoedgeEx* cn);
   CBrepBody* genGable(CBrepBody* shell);
 
   // roof_cone.cpp: sloped arc edges as single cone faces
@@ -273,8 +279,12 @@ class ORMO_API CRoofBuilder {
   bool genEaveFacesSquare(CBrepBody*& body);
   bool genEaveFaces(CBrepBody*& body, bool square);
   bool handleArcGable(CBrepBody*& body);
+  bool handleConcaveArcGable(CBrepBody*& body, tLine* arc);
+  bool handleConvexArcGable(CBrepBody*& body, tLine* arc);
   bool handlePositiveHeight(CBrepBody*& body);
   bool handleGableLoops(CBrepBody*& body);
+  int gableLoopEdgeOf(CBrepBody* body, CFace* face, int loop);
+  void nameGableLoopCut(CBrepBody* body, int loop);
   bool genSupplyFacePlumb(CBrepBody*& body);
   bool genSupplyFaceSquare(CBrepBody*& body);
 

@@ -128,22 +128,5 @@ bool CRoofBuilder::genEaveFaces(CBrepBody*& body, bool square) {
 // Stand-ins of later stages: each passes the body on when the footprint gives it nothing to
 // do and fails otherwise, so that no feature of the input is silently dropped.
 
-// Vertical arc edges (arc gables).
-bool CRoofBuilder::handleArcGable(CBrepBody*& body) {
-  for (const tLine* r : m_edges)
-    if (r->vertical && r->curve->Type() == kCurve2dArc) return false;
-  return body != nullptr;
-}
-
-// Positive edge heights and slope arrows raise parts of the roof above the footprint; the
-// slab is cut back to the footprint by a later stage.
-bool CRoofBuilder::handlePositiveHeight(CBrepBody*& body) {
-  return body != nullptr && !m_hasEdgeHeights;
-}
-
-// Inner loops of vertical edges are cut out of the slab as openings by a later stage.
-bool CRoofBuilder::handleGableLoops(CBrepBody*& body) {
-  return body != nullptr && m_gableLoops.empty();
-}
 
 }  // namespace ormo

@@ -128,7 +128,10 @@ CBrepBody* CRoofBuilder::CreateRoof() {
   if (!shell) return nullptr;
   ScopeGuard releaseShell([&] { ReleaseObject(shell); });
   CBrepBody* lowered = handleNegativeHeight(shell);
-  if (!lowered) return nullptr;
+  if (!lowered) {
+    shell = nullptr;  // released by handleNegativeHeight
+    return nullptr;
+  }
   shell = lowered;
   CBrepBody* gabled = genGable(shell);
   if (!gabled) return nullptr;

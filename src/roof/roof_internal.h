@@ -6,8 +6,10 @@
 //   roof_builder.cpp      construction, CreateRoof, special cases, placement, release
 //   roof_validation.cpp   angle signs, fascia extremes, slope arrows, input checks, completeness
 //   roof_rings.cpp        height offset of the footprint, skeleton rings, engine hand-off
-//   roof_shell.cpp        the top shell from the skeleton faces; stand-ins of later stages
+//   roof_shell.cpp        the top shell from the skeleton faces
 //   roof_cone.cpp         sloped arc edges as single cone faces (hole tracing, cone, joining)
+//   roof_gables.cpp       gable faces out of the shell; inner loops of vertical edges cut out
+//   roof_heights.cpp      lowered edges run on down their slopes; raised roofs cut to the footprint
 //   roof_names.cpp        stored names and the naming passes
 //   roof_coedges.cpp      making consecutive coedges meet; curve tests
 //   roof_updates.cpp      edge curves, coedge curves and surface ranges kept in agreement

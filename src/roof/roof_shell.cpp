@@ -201,20 +201,6 @@ CBrepBody* CRoofBuilder::genShell() {
   return body;
 }
 
-// Edges below the eaves (negative heights) are built by a later stage.
-CBrepBody* CRoofBuilder::handleNegativeHeight(CBrepBody* shell) {
-  for (const tLine* r : m_edges)
-    if (r->edgeHeight < -m_eps) return nullptr;
-  return shell;
-}
-
-// Vertical edges (gables) are built by a later stage.
-CBrepBody* CRoofBuilder::genGable(CBrepBody* shell) {
-  for (const tLine* r : m_edges)
-    if (r->vertical) return nullptr;
-  return shell;
-}
-
 // The unbounded slope of one edge record: the plane rising at tan(angle) to the left of a line,
 // or the cone over an arc (apex above for an arc bulging out of the roof region).
 CSurface* CRoofBuilder::genRawSlopeSurface(int i) {

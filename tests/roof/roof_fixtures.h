@@ -18,6 +18,9 @@ namespace ormo {
 // The tests' access to the builder's private stages and members.
 struct CRoofBuilderTestAccess {
   static CBrepBody* genShell(CRoofBuilder& b) { return b.genShell(); }
+  static CBrepBody* handleNegativeHeight(CRoofBuilder& b, CBrepBody* shell) {
+    return b.handleNegativeHeight(shell);
+  }
   static bool prepare(CRoofBuilder& b) {
     b.calMinFascia();
     return b.initSlopeArrow() && b.checkValidation() && b.createTPolygons() && b.addPolygons();

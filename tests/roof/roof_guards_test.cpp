@@ -106,9 +106,11 @@ TEST(RoofGuards, UnbuiltFeaturesFail) {
     std::vector<double> heights;
   };
   Owned<CPolygon> footprint(Rectangle(10, 6));
-  for (const Case& c : {Case{{0.5, 1.57, 0.5, 1.57}, {0, 0, 0, 0}},      // gables
-                        Case{{0.5, 0.5, 0.5, 0.5}, {0.3, 0, 0, 0}},      // a raised edge
-                        Case{{0.5, 0.5, 0.5, 0.5}, {-0.3, 0, 0, 0}}}) {  // a lowered edge
+  // Gables on line footprints, raised edges and lowered edges between unlowered neighbours are
+  // built (roof_gable_test.cpp). Two neighbouring lowered edges meet along a joint both faces
+  // make: not built yet, refused.
+  for (const Case& c : {Case{{0.5, 0.5, 0.5, 0.5}, {-0.3, -0.3, 0, 0}},
+                        Case{{0.5, 0.5, 0.5, 0.5}, {-0.3, -0.6, 0, 0}}}) {
     RoofInput in;
     in.angles = c.angles;
     in.heights = c.heights;
@@ -119,6 +121,11 @@ TEST(RoofGuards, UnbuiltFeaturesFail) {
   auto builder = MakeBuilder(arc.get(), RoofInput());
   EXPECT_EQ(builder->CreateRoof(), nullptr);
   EXPECT_EQ(builder->getError(), CRoofBuilder::kArcEdges);
+  // A vertical arc bulging out of the roof (a convex arc gable) is not built yet either.
+  RoofInput gable;
+  gable.angles = {0.5, 1.5708, 0.5, 0.5};
+  auto arcGable = MakeBuilder(arc.get(), gable);
+  EXPECT_EQ(arcGable->CreateRoof(), nullptr);
 }
 
 }  // namespace
