@@ -151,6 +151,8 @@ bool EdgeAt(const Loop& loop, int i, double t, double refSweep, EdgeGeom& g);
 Frame MakeFrame(const State& st, double t, const Frame* prev);
 // The same into f, reusing its storage (prev must not be f).
 void MakeFrameInto(const State& st, double t, const Frame* prev, Frame& f);
+// True when some edge of the state runs on an arc.
+bool HasArcs(const State& st);
 // Geometry at t reached from the state's time in steps small enough to follow every sweep.
 Frame FrameAt(const State& st, double t);
 // FrameAt(st, t) into f, reusing its storage where the state has no arcs.

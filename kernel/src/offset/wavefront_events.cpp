@@ -24,15 +24,6 @@ namespace ormo {
 namespace wavefront {
 namespace {
 
-bool HasArcs(const State& st) {
-  for (const Loop& loop : st.loops) {
-    for (const Edge& e : loop.edges) {
-      if (e.car.arc) return true;
-    }
-  }
-  return false;
-}
-
 // The samples of one search: the first `count` frames of the pool (their storage is kept from
 // one search to the next), the boxes that vertices and edges sweep over them, and the largest
 // step of a vertex between two samples, kept squared (the root of the largest square is the

@@ -231,8 +231,6 @@ Frame MakeFrame(const State& st, double t, const Frame* prev) {
   return f;
 }
 
-namespace {
-
 bool HasArcs(const State& st) {
   for (const Loop& loop : st.loops) {
     for (const Edge& e : loop.edges) {
@@ -241,8 +239,6 @@ bool HasArcs(const State& st) {
   }
   return false;
 }
-
-}  // namespace
 
 Frame FrameAt(const State& st, double t) {
   // Without arcs there is no sweep to follow, and whether the joins of lines evaluate does not
