@@ -17,7 +17,7 @@
 // to it on the others (rational spans, arcs); areas, whose integrand is a square root, within
 // about 1e-12 relative on smooth faces.
 //
-// Files: face_integrals.cpp (the face integrals), integration_pieces.cpp (where curves and
+// Files: face_integrals.cpp (the face integrals), integration_breaks.cpp (where curves and
 // surfaces are split), mass_properties.cpp (bodies of every kind).
 #include <vector>
 
@@ -78,7 +78,7 @@ bool BodyMoments(const CBrepBody& body, Quantities quantities, CVec3<double>& o,
 // face cannot be served.
 bool OwnMassProperties(const CBody& body, Quantities quantities, BodyMassProperties& properties);
 
-// Where integrands along a curve or over a surface are split (integration_pieces.cpp).
+// Where integrands along a curve or over a surface are split (integration_breaks.cpp).
 //
 // CurveBreaks appends to out, sorted, the parameters strictly inside (t0, t1) at which a Gauss
 // rule along the curve should start a new piece: the interior knots of B-splines, and equal steps
