@@ -208,10 +208,8 @@ ormo::CNurbsSurface* Terrain() {
   return s;
 }
 
-}  // namespace
-
-int main() {
-  std::printf("%-24s %6s %6s %16s %6s\n", "name", "faces", "edges", "volume (mm^3)", "valid");
+// Bodies straight from the kernel: prisms, a cone, and the builder's primitives.
+void ReportKernelBodies() {
   const CVec2<double> square[4] = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
   Report("cube", Prism(new ormo::CPolygon(square, 4), 1000));
   auto* disk = new ormo::CPolygon();
@@ -230,9 +228,10 @@ int main() {
   ormo::CPolygon section(beam, 4);
   Report("builder-spiral", kernel.SpiralBody(&section, ormo::CCoord3<double>(), 5000, 5000, kPi / 2,
                                              1500, false, nullptr));
+}
 
-  // Walls 240 mm thick, their left faces 120 mm left of the base curve.
-  ormo::GArchiBodyBuilder builder;
+// Walls of every curve kind, and a wall with its top cut by a plane.
+void ReportWalls(ormo::GArchiBodyBuilder& builder) {
   ormo::CLine2d line({0, 0}, {6000, 0});
   Report("straight wall", AsBrep(builder.WallBody(&line, 120, 240, 0, 0, 3000, 0, 3000)));
   ormo::CArc2d arc({0, 0}, 5000.0, 0.0, kPi / 2);
@@ -246,7 +245,10 @@ int main() {
   const ormo::CCoord3<double> frame({10000, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
   Report("cut wall", AsBrep(builder.WallBody(frame, &line, 120, 240, 0, 3000, 3000, 0, false, true,
                                              {0, 0.2, 1}, {0, 0, 1})));
+}
 
+// Helicoid slopes, level and rising.
+void ReportHelicoidSlopes(ormo::GArchiBodyBuilder& builder) {
   // Helicoid slopes round a quarter circle of 20 m: a ramp 4 m wide, 1.5 m below the top level
   // at its start, slopes 2 m (left) and 3 m (right) wide there; level, then rising by 1 m.
   ormo::CArc2d ramp({0, 0}, 20000.0, 0.0, kPi / 2);
@@ -254,13 +256,17 @@ int main() {
          AsBrep(builder.HelicoidSlope(&ramp, 2000, 0, 0, 1500, 4000, 2000, 3000)));
   Report("rising helicoid slope",
          AsBrep(builder.HelicoidSlope(&ramp, 2000, 0, 1000, 1500, 4000, 2000, 3000)));
+}
 
+// Columns, windows, slabs, terrain, piles, beams, doors, flights and column caps.
+void ReportArchitecturalBodies(ormo::GArchiBodyBuilder& builder) {
   // A round column leaning 10 degrees, 300 mm across at its foot and 200 mm at 3 m.
   const double lean = 10 * kPi / 180;
   const ormo::CCoord3<double> tilted({0, 0, 0}, {std::cos(lean), 0, -std::sin(lean)}, {0, 1, 0},
                                      {std::sin(lean), 0, std::cos(lean)});
   Report("tilted round column", AsBrep(builder.VariantCircleColumn(tilted, 150, 100, 3000)));
   // A window 900 x 1200 through the arc wall's faces, 900 mm above the floor.
+  const ormo::CArc2d arc({0, 0}, 5000.0, 0.0, kPi / 2);
   const CVec2<double> opening[4] = {{-450, 0}, {450, 0}, {450, 1200}, {-450, 1200}};
   auto* window = new ormo::CPolygon(opening, 4);
   const double windowAngle = kPi / 4;
@@ -329,6 +335,10 @@ int main() {
   capFoot->Free();
   capTop->Free();
   slabOpening->Free();
+}
+
+// Offset-band earthwork slopes.
+void ReportEarthworkSlopes(ormo::GArchiBodyBuilder& builder) {
   // Earthwork slopes 2 m high, every edge running out by 3 m at the top: over a 10 m square
   // and over a circle 10 m across.
   const CVec2<double> site[4] = {{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}};
@@ -375,13 +385,17 @@ int main() {
   Report("closing hole slope",
          builder.EarthworkSlope(ormo::CCoord3<double>(), yardWithPit, 1000, yardSlopes));
   yardWithPit->Free();
+}
+
+// Ditches in flat ground, and a block attached to a roof above it.
+void ReportDitchesAndAttachment(ormo::GArchiBodyBuilder& builder) {
   // A ditch 10 m long in the flat ground, 1 m deep, 3 m wide at the top and 1 m at the bottom.
   ormo::CBrepBody* flatGround = FlatTwoFaceGround();
   Report("ditch", AsBrep(builder.Ditch(flatGround, {0, 0}, {10000, 0}, 1000, 3000, 1000)));
   // The same ditch from station records: core 800, margins 1100 at the top and 100 at the
   // bottom, profile sampled every metre.
-  Report("station ditch", AsBrep(builder.Ditch(flatGround, {0, 0}, {10000, 0}, 1000, 800, 1100,
-                                               100, 1000, 0.0001, 0)));
+  Report("station ditch", AsBrep(builder.Ditch(flatGround, {0, 0}, {10000, 0}, 1000, 800, 1100, 100,
+                                               1000, 0.0001, 0)));
   flatGround->Free();
   // A 4 m x 3 m block, 2.4 m high, carried up onto the inclined roof above it.
   const CVec2<double> block[4] = {{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}};
@@ -399,6 +413,10 @@ int main() {
   Report("box attached to roof", attached);
   solid->Free();
   roofPatch->Free();
+}
+
+// Roads and pavements.
+void ReportRoadsAndPavements() {
   // A straight road 10 m long, and a road that runs 600 mm straight, bends 30 degrees to the
   // left on a 20 m radius and runs 8 m on, with both ends skewed 20 degrees: its first segment
   // is lengthened for the loft and the extension is cut off at the start section's plane.
@@ -429,6 +447,10 @@ int main() {
   bentCentre->AddCurve(bentArc, false);
   bentCentre->AddCurve(new ormo::CLine2d(bentEnd, bentEnd + bentArc->EndVt() * 5000), false);
   Report("bent pavement", Pavement(bentCentre));
+}
+
+// Roofs over a 10 m x 6 m house and its variants.
+void ReportRoofs() {
   // Roofs over a 10 m x 6 m footprint at 30 degrees, 200 mm slabs with ids on the edges: a hip
   // roof with plumb eaves, and the zero-fascia roof whose underside is cut back to the eaves'
   // plane and closed there by horizontal eave faces.
@@ -452,8 +474,8 @@ int main() {
   // close the ends. A 4 m x 4 m opening of vertical edges in a 20 m x 12 m roof is cut out of
   // the slab. And the house with its front eave raised by 1 m, cut back to the footprint.
   const double gable = 1.5708;
-  ormo::CRoofBuilder gabled(ormo::CCoord3<double>(), &footprint,
-                            {kPi / 6, gable, kPi / 6, gable}, level, 200, 0, 0, {1, 2, 3, 4});
+  ormo::CRoofBuilder gabled(ormo::CCoord3<double>(), &footprint, {kPi / 6, gable, kPi / 6, gable},
+                            level, 200, 0, 0, {1, 2, 3, 4});
   Report("gable roof", gabled.CreateRoof());
   const CVec2<double> hall[4] = {{0, 0}, {20000, 0}, {20000, 12000}, {0, 12000}};
   ormo::CPolygon holed(hall, 4);
@@ -462,13 +484,16 @@ int main() {
   for (int i = 0; i < 4; ++i)
     holed.AddCurve(new ormo::CLine2d(hole[i], hole[(i + 1) % 4]), 1, false);
   ormo::CRoofBuilder holedRoof(ormo::CCoord3<double>(), &holed,
-                             {kPi / 6, kPi / 6, kPi / 6, kPi / 6, gable, gable, gable, gable},
-                             std::vector<double>(8, 0.0), 200, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8});
+                               {kPi / 6, kPi / 6, kPi / 6, kPi / 6, gable, gable, gable, gable},
+                               std::vector<double>(8, 0.0), 200, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8});
   Report("roof with a gable opening", holedRoof.CreateRoof());
   ormo::CRoofBuilder raised(ormo::CCoord3<double>(), &footprint, std::vector<double>(4, kPi / 4),
                             {1000, 0, 0, 0}, 200, 0, 0, {1, 2, 3, 4});
   Report("roof with a raised edge", raised.CreateRoof());
+}
 
+// Pipe fittings.
+void ReportPipeFittings() {
   // Pipe fittings on a horizontal run along x, the pipe ends 20 mm apart: a straight joint of
   // two 50 mm pipes, and a reducer from 100 mm to 50 mm.
   auto* pipe50 = new ormo::CPolygon();
@@ -504,7 +529,10 @@ int main() {
   Report("pipe tee", AsBrep(tee.CreatFlowFitting(0, false)));
   pipe50->Free();
   pipe100->Free();
+}
 
+// Earthwork slopes built on the skeleton.
+void ReportSkeletonEarthworkSlopes() {
   // Earthwork slopes on the skeleton: a 10 x 6 m outline growing 2 m outward over 2 m, and a
   // 100 m square growing 1 m over 10 m around a 20 m hole that shrinks by 2 m.
   {
@@ -525,6 +553,23 @@ int main() {
     ormo::GEarthworkSlopeBuilder slope(ormo::CCoord3<double>(), &outline, values, 10000.0, nullptr);
     Report("earthwork slope hole", slope.CreateEarchworkSlope(false));
   }
+}
+
+}  // namespace
+
+int main() {
+  std::printf("%-24s %6s %6s %16s %6s\n", "name", "faces", "edges", "volume (mm^3)", "valid");
+  ReportKernelBodies();
+  ormo::GArchiBodyBuilder builder;
+  ReportWalls(builder);
+  ReportHelicoidSlopes(builder);
+  ReportArchitecturalBodies(builder);
+  ReportEarthworkSlopes(builder);
+  ReportDitchesAndAttachment(builder);
+  ReportRoadsAndPavements();
+  ReportRoofs();
+  ReportPipeFittings();
+  ReportSkeletonEarthworkSlopes();
   std::printf("(distance tolerance %g mm)\n", ormo::g_DistEpsilon);
   return 0;
 }
