@@ -146,6 +146,8 @@ TEST(RoofBody, WithoutIdsCarriesNoName) {
   Owned<CBrepBody> body(builder->CreateRoof());
   ASSERT_NE(body, nullptr);
   EXPECT_TRUE(HasNoNames(body.get()));
+  // The same slab as with ids: leaving the names out changes no geometry.
+  EXPECT_TRUE(test::IsSolid(body.get(), {13, 26, 6 + k30 * HipSlab(w1), 1e-5}));
 }
 
 TEST(RoofBody, FasciaEaveFace) {
