@@ -79,8 +79,6 @@ bool ConnectCoedgesWithoutExtension(CCoedge* a, CCoedge* b, bool inPlace);
 // Chains a skeleton face's boundary segments (in no order or direction) into a closed point
 // list, the first point repeated at the end; false when they do not close.
 bool SkeletonFaceToPoints(double eps, const ssFace* face, std::vector<CVec3<double>>& points);
-// Points of the face loops closer than tol to an earlier point become that point.
-void SnapSkeletonNodes(double tol, std::vector<std::vector<CVec3<double>>>& loops);
 
 // ---- Surface ranges and face updates (roof_updates.cpp) ----
 

@@ -54,26 +54,6 @@ bool SkeletonFaceToPoints(double eps, const ssFace* face, std::vector<CVec3<doub
   return points.size() > 2 && Near(points.front(), points.back(), eps);
 }
 
-// Nodes closer than tol become the first of them. Where many faces meet at one point (the
-// centre of a regular polygon) the engine can leave a cluster of nodes some rounding steps
-// apart, whose tiny arcs the faces around it do not agree on; as one node they agree.
-void SnapSkeletonNodes(double tol, std::vector<std::vector<CVec3<double>>>& loops) {
-  std::vector<CVec3<double>> nodes;
-  for (std::vector<CVec3<double>>& loop : loops) {
-    for (CVec3<double>& p : loop) {
-      bool snapped = false;
-      for (const CVec3<double>& q : nodes) {
-        if (Near(p, q, tol)) {
-          p = q;
-          snapped = true;
-          break;
-        }
-      }
-      if (!snapped) nodes.push_back(p);
-    }
-  }
-}
-
 namespace {
 
 // The first edge of the body running from p to q (same true) or from q to p; -1 when none.
@@ -111,9 +91,6 @@ CBrepBody* CRoofBuilder::genShell() {
       return nullptr;
     }
   }
-  // The engine places a node to about 1e-9 of the outline's size.
-  CBox2<double> plan = m_footprint->Box();
-  SnapSkeletonNodes(std::fmax(m_looseEps, 1e-8 * (plan.max - plan.min).Length()), loops);
   for (size_t k = 0; k < faces.size(); ++k) {
     const std::vector<CVec3<double>>& points = loops[k];
     CPlane* plane = new CPlane;

@@ -49,7 +49,7 @@ TEST_P(RoofRegular, HipRoofOverRegularPolygon) {
   EXPECT_TRUE(test::IsSolid(body.get(), {3 * n, 5 * n, area * kOffset, 1e-7}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sides, RoofRegular, ::testing::Values(16, 64, 200, 256));
+INSTANTIATE_TEST_SUITE_P(Sides, RoofRegular, ::testing::Values(16, 64, 200, 256, 512));
 
 struct StarCase {
   int vertices;
