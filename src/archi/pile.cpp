@@ -6,6 +6,7 @@
 // (planes y = -a and y = +a over x in [-b, b], half cylinders of radius a about x = -b and
 // x = +b), the fillet of radius R (cylinders along the straight sides, tori round the ends)
 // down to the flat bottom at z = 0, whose stadium is inset by R.
+#include <array>
 #include <cmath>
 
 #include "ormo/archi_builder.h"
@@ -66,6 +67,49 @@ void SetPlanarFaceBoxes(CFace* face) {
   face->SetBox3d(face->Surface()->Box());
 }
 
+// One edge of the pile: its curve and, for each of its two sides, the face and the coedge's
+// position in that face's loop.
+struct PileEdge {
+  CCurve3d* curve;
+  int face[2];
+  int coedge[2];
+};
+
+// The pile's twenty edges: the top stadium (0 to 3), the vertical seams (4 to 7), the sides'
+// lower rims where the fillet starts (8 to 11), the fillet's corner arcs (12 to 15) and the
+// bottom stadium, inset by R (16 to 19).
+std::array<PileEdge, 20> PileEdges(double a, double b, double c, double h, double top, double R) {
+  auto line = [](const V3& p, const V3& d, double t0, double t1) {
+    return new CLine3d(p, d, {t0, t1});
+  };
+  auto arc = [](const V3& o, const V3& x, const V3& y, const V2& centre, double r, double t0,
+                double t1) {
+    return new CPlaneCurve3d(o, x, y, centre, r, {t0, t1}, 1);
+  };
+  return {{
+      {line(V3{0, -a, top}, kX, -b, b), {0, 1}, {0, 2}},
+      {arc(V3{b, 0, top}, kX, kY, {0, 0}, a, -a * kPi / 2, a * kPi / 2), {0, 2}, {1, 2}},
+      {line(V3{0, a, top}, kX, -b, b), {0, 3}, {2, 2}},
+      {arc(V3{-b, 0, top}, kX, kY, {0, 0}, a, a * kPi / 2, a * 3 * kPi / 2), {0, 4}, {3, 2}},
+      {line(V3{-b, -a, R + h}, kZ, -h, h), {4, 1}, {1, 3}},
+      {line(V3{b, -a, R + h}, kZ, -h, h), {1, 2}, {1, 3}},
+      {line(V3{b, a, R + h}, kZ, -h, h), {2, 3}, {1, 1}},
+      {line(V3{-b, a, R + h}, kZ, -h, h), {3, 4}, {3, 3}},
+      {line(V3{0, -a, R}, kX, -b, b), {1, 5}, {0, 3}},
+      {arc(V3{b, 0, R}, kX, kY, {0, 0}, a, -a * kPi / 2, a * kPi / 2), {2, 6}, {0, 3}},
+      {line(V3{0, a, R}, kX, -b, b), {3, 7}, {0, 1}},
+      {arc(V3{-b, 0, R}, kX, kY, {0, 0}, a, a * kPi / 2, a * 3 * kPi / 2), {4, 8}, {0, 3}},
+      {arc(V3{-b, -a, R}, kY, kZ, {R, 0}, R, R * kPi, R * 3 * kPi / 2), {8, 5}, {2, 0}},
+      {arc(V3{b, -a, R}, kY, kZ, {R, 0}, R, R * kPi, R * 3 * kPi / 2), {5, 6}, {2, 0}},
+      {arc(V3{b, a, R}, kY, kZ, {-R, 0}, R, R * 3 * kPi / 2, R * 2 * kPi), {6, 7}, {2, 2}},
+      {arc(V3{-b, a, R}, kY, kZ, {-R, 0}, R, R * 3 * kPi / 2, R * 2 * kPi), {7, 8}, {0, 0}},
+      {line(V3{0, R - a, 0}, kX, -b, b), {5, 9}, {1, 0}},
+      {arc(V3{b, 0, 0}, kX, kY, {0, 0}, c, -c * kPi / 2, c * kPi / 2), {6, 9}, {1, 1}},
+      {line(V3{0, a - R, 0}, kX, -b, b), {7, 9}, {3, 2}},
+      {arc(V3{-b, 0, 0}, kX, kY, {0, 0}, c, c * kPi / 2, c * 3 * kPi / 2), {8, 9}, {1, 3}},
+  }};
+}
+
 }  // namespace
 
 CBody* GArchiBodyBuilder::CylindricalPile(const CCoord3<double>& frame, double W, double L,
@@ -97,40 +141,7 @@ CBody* GArchiBodyBuilder::CylindricalPile(const CCoord3<double>& frame, double W
   CTorus* s10 = EndFillet(V3{b, 0, R}, a, -a * kPi / 2, a * kPi / 2, R);
 
   // Edges 0 to 19, with the faces and coedge positions of their two sides.
-  struct EdgeRecord {
-    CCurve3d* curve;
-    int face[2];
-    int coedge[2];
-  };
-  auto line = [](const V3& p, const V3& d, double t0, double t1) {
-    return new CLine3d(p, d, {t0, t1});
-  };
-  auto arc = [](const V3& o, const V3& x, const V3& y, const V2& centre, double r, double t0,
-                double t1) {
-    return new CPlaneCurve3d(o, x, y, centre, r, {t0, t1}, 1);
-  };
-  const EdgeRecord edges[20] = {
-      {line(V3{0, -a, top}, kX, -b, b), {0, 1}, {0, 2}},
-      {arc(V3{b, 0, top}, kX, kY, {0, 0}, a, -a * kPi / 2, a * kPi / 2), {0, 2}, {1, 2}},
-      {line(V3{0, a, top}, kX, -b, b), {0, 3}, {2, 2}},
-      {arc(V3{-b, 0, top}, kX, kY, {0, 0}, a, a * kPi / 2, a * 3 * kPi / 2), {0, 4}, {3, 2}},
-      {line(V3{-b, -a, R + h}, kZ, -h, h), {4, 1}, {1, 3}},
-      {line(V3{b, -a, R + h}, kZ, -h, h), {1, 2}, {1, 3}},
-      {line(V3{b, a, R + h}, kZ, -h, h), {2, 3}, {1, 1}},
-      {line(V3{-b, a, R + h}, kZ, -h, h), {3, 4}, {3, 3}},
-      {line(V3{0, -a, R}, kX, -b, b), {1, 5}, {0, 3}},
-      {arc(V3{b, 0, R}, kX, kY, {0, 0}, a, -a * kPi / 2, a * kPi / 2), {2, 6}, {0, 3}},
-      {line(V3{0, a, R}, kX, -b, b), {3, 7}, {0, 1}},
-      {arc(V3{-b, 0, R}, kX, kY, {0, 0}, a, a * kPi / 2, a * 3 * kPi / 2), {4, 8}, {0, 3}},
-      {arc(V3{-b, -a, R}, kY, kZ, {R, 0}, R, R * kPi, R * 3 * kPi / 2), {8, 5}, {2, 0}},
-      {arc(V3{b, -a, R}, kY, kZ, {R, 0}, R, R * kPi, R * 3 * kPi / 2), {5, 6}, {2, 0}},
-      {arc(V3{b, a, R}, kY, kZ, {-R, 0}, R, R * 3 * kPi / 2, R * 2 * kPi), {6, 7}, {2, 2}},
-      {arc(V3{-b, a, R}, kY, kZ, {-R, 0}, R, R * 3 * kPi / 2, R * 2 * kPi), {7, 8}, {0, 0}},
-      {line(V3{0, R - a, 0}, kX, -b, b), {5, 9}, {1, 0}},
-      {arc(V3{b, 0, 0}, kX, kY, {0, 0}, c, -c * kPi / 2, c * kPi / 2), {6, 9}, {1, 1}},
-      {line(V3{0, a - R, 0}, kX, -b, b), {7, 9}, {3, 2}},
-      {arc(V3{-b, 0, 0}, kX, kY, {0, 0}, c, c * kPi / 2, c * 3 * kPi / 2), {8, 9}, {1, 3}},
-  };
+  const std::array<PileEdge, 20> edges = PileEdges(a, b, c, h, top, R);
 
   CBrepBody* body = new CBrepBody;
   ScopeGuard releaseBody([&] { ReleaseTaggedBody(m_faceTags, body); });
@@ -182,7 +193,7 @@ CBody* GArchiBodyBuilder::CylindricalPile(const CCoord3<double>& frame, double W
   // Face 9: the bottom stadium, inset by R.
   addStadiumFace(s2, false, kFaceTagBottom, c, 16);
 
-  for (const EdgeRecord& e : edges) {
+  for (const PileEdge& e : edges) {
     CEdge* edge = body->GetEdge(body->AddEdge(e.curve, false));
     for (int side = 0; side < 2; ++side) edge->SetSide(side, e.face[side], 0, e.coedge[side]);
   }

@@ -229,49 +229,97 @@ CCurve2d* SlopeEngine::BottomPcurveOnSurface(const CCurve2d* curve, const CSurfa
 // -----------------------------------------------------------------------------------------------
 // Corner edges
 
+namespace {
+
+// What the corner edges are made in: the body, the band's tables, the cross records and the
+// band's success flag.
+struct CornerEdgeContext {
+  CBrepBody* body;
+  BandTables& t;
+  const CrossRecordMap& crossRecords;
+  bool& ok;
+};
+
+int SideFace(const CornerEdgeContext& c, const CoedgeKey& k) { return NumberOf(c.t.sideFaces, k); }
+
+int PieceCount(const CornerEdgeContext& c, const CoedgeKey& k) {
+  return NumberOf(c.t.cornerPieceCounts, k);
+}
+
+// Every edge made here is filed under the coedge whose corner made it; -1 (no curve) fails
+// the band.
+int MadeEdge(CornerEdgeContext& c, const CoedgeKey& key, int e) {
+  if (e < 0) c.ok = false;
+  c.t.cornerEdges.emplace(key, e);
+  return e;
+}
+
+// Record r gives edge e on (f1, p1) and (f2, p2); its pcurves go to the right chain of the
+// face before the corner and the left chain of the face after it.
+void AddEdgeFromRecord(CornerEdgeContext& c, const CoedgeKey& key, const cornerEdgeInfo& r, int f1,
+                       int p1, int f2, int p2) {
+  const int e = MadeEdge(c, key, AddEdgeOnClone(c.body, r.curve.Get(), f1, p1, f2, p2));
+  c.t.rightChains.emplace(r.keyA, EntryOf(e, r.pcurveA));
+  c.t.leftChains.emplace(r.keyB, EntryOf(e, r.pcurveB));
+}
+
+const cornerEdgeInfo* FirstCornerRecord(const CornerEdgeContext& c, const CoedgeKey& key) {
+  const auto it = c.t.cornerRecords.find(key);
+  return it == c.t.cornerRecords.end() ? nullptr : &it->second;
+}
+
+const crossEdgeInfo* FirstCrossRecord(const CornerEdgeContext& c, const CoedgeKey& key,
+                                      const CoedgeKey& other) {
+  const auto it = c.crossRecords.find({key, other});
+  return it == c.crossRecords.end() ? nullptr : &it->second;
+}
+
+bool PartnerOf(const CoedgeKeyMap& map, const CoedgeKey& key, CoedgeKey& partner) {
+  const auto it = map.find(key);
+  if (it == map.end()) return false;
+  partner = it->second;
+  return true;
+}
+
+// The ordinary corner of key: one edge, or the edge that closes a face above (or at the end
+// of) the corner edge and then the corner edge. Two records make a single edge when the first
+// ends on the band's top (frameB's z = 0). Clears ok without a record.
+void AddOrdinaryCornerEdges(CornerEdgeContext& c, const CoedgeKey& key,
+                            const CCoord3<double>& bandFrameB) {
+  const auto range = c.t.cornerRecords.equal_range(key);
+  const int count = static_cast<int>(std::distance(range.first, range.second));
+  if (count == 0) {
+    c.ok = false;
+    return;
+  }
+  const cornerEdgeInfo& r1 = range.first->second;
+  const cornerEdgeInfo& last = std::prev(range.second)->second;
+  const bool single =
+      count == 1 ||
+      (count == 2 && r1.curve &&
+       std::fabs(PointToFrameLocal(r1.curve->EndPoint(), bandFrameB).z) < g_DistEpsilon);
+  if (count == 2)
+    AddEdgeFromRecord(c, key, r1, SideFace(c, r1.keyB), single ? 0 : 1, SideFace(c, r1.keyA),
+                      PieceCount(c, r1.keyA) + (single ? 2 : 1));
+  AddEdgeFromRecord(c, key, last, SideFace(c, last.keyB),
+                    PieceCount(c, last.keyB) - (single ? 1 : 2), SideFace(c, last.keyA),
+                    PieceCount(c, last.keyA) + (single ? 1 : 2));
+}
+
+}  // namespace
+
 void SlopeEngine::AddCornerEdges(CBrepBody* body, BandTables& t, CrossRecordMap crossRecords) {
   const CPolygon* bottom = bandBottomPolygon;
-  auto S = [&](const CoedgeKey& k) { return NumberOf(t.sideFaces, k); };
-  auto J = [&](const CoedgeKey& k) { return NumberOf(t.cornerPieceCounts, k); };
-  // Every edge made here is filed under the coedge whose corner made it; -1 (no curve) fails
-  // the band.
-  auto made = [&](const CoedgeKey& key, int e) {
-    if (e < 0) ok = false;
-    t.cornerEdges.emplace(key, e);
-    return e;
-  };
-  // Record r gives edge e on (f1, p1) and (f2, p2); its pcurves go to the right chain of the
-  // face before the corner and the left chain of the face after it.
-  auto fromRecord = [&](const CoedgeKey& key, const cornerEdgeInfo& r, int f1, int p1, int f2,
-                        int p2) {
-    const int e = made(key, AddEdgeOnClone(body, r.curve.Get(), f1, p1, f2, p2));
-    t.rightChains.emplace(r.keyA, EntryOf(e, r.pcurveA));
-    t.leftChains.emplace(r.keyB, EntryOf(e, r.pcurveB));
-  };
-  auto firstRecord = [&](const CoedgeKey& key) -> const cornerEdgeInfo* {
-    const auto it = t.cornerRecords.find(key);
-    return it == t.cornerRecords.end() ? nullptr : &it->second;
-  };
-  auto firstCross = [&](const CoedgeKey& key, const CoedgeKey& other) -> const crossEdgeInfo* {
-    const auto it = crossRecords.find({key, other});
-    return it == crossRecords.end() ? nullptr : &it->second;
-  };
-  auto partnerOf = [](const CoedgeKeyMap& map, const CoedgeKey& key, CoedgeKey& partner) {
-    const auto it = map.find(key);
-    if (it == map.end()) return false;
-    partner = it->second;
-    return true;
-  };
-
+  CornerEdgeContext c{body, t, crossRecords, ok};
   for (int i = 0; i < bottom->LoopCount() && ok; ++i) {
     const int n = LoopCoedgeCount(bottom, i);
     if (n == 1) {
       // A circle's seam, used by its face on both sides.
       const CoedgeKey k{i, 0};
       const int edgeKind = StateOf(t.coedgeStates, k).edgeKind;
-      const cornerEdgeInfo* r = firstRecord(k);
+      const cornerEdgeInfo* r = FirstCornerRecord(c, k);
       if (edgeKind != kEdgeVanishes && edgeKind != kEdgeCircleChange && r)
-        fromRecord(k, *r, S(k), 0, S(k), 2);
+        AddEdgeFromRecord(c, k, *r, SideFace(c, k), 0, SideFace(c, k), 2);
       continue;
     }
     if (IsCollapsingLoop(t.coedgeStates, i)) continue;
@@ -291,71 +339,64 @@ void SlopeEngine::AddCornerEdges(CBrepBody* body, BandTables& t, CrossRecordMap 
       if (state.cornerKind == kCornerOnSplitEdge) {
         // The start vertex runs into split coedge K: the edge with K's face above the touch,
         // then the corner edge below it.
-        const cornerEdgeInfo* r = firstRecord(key);
-        const crossEdgeInfo* x = partnerOf(cornerPartners, key, K) ? firstCross(key, K) : nullptr;
+        const cornerEdgeInfo* r = FirstCornerRecord(c, key);
+        const crossEdgeInfo* x =
+            PartnerOf(cornerPartners, key, K) ? FirstCrossRecord(c, key, K) : nullptr;
         if (!r || !x) {
           ok = false;
           return;
         }
-        const int e1 = made(key, AddEdgeOnClone(body, x->curve.Get(), S(key), 0, S(K), J(K) + 4));
+        const int e1 = MadeEdge(c, key,
+                                AddEdgeOnClone(c.body, x->curve.Get(), SideFace(c, key), 0,
+                                               SideFace(c, K), PieceCount(c, K) + 4));
         t.leftChains.emplace(key, EntryOf(e1, x->pcurveA));
         t.topPieces.emplace(K, EntryOf(e1, x->pcurveB));
-        const int e2 =
-            made(key, AddEdgeOnClone(body, r->curve.Get(), S(prev), J(prev) + 1, S(key), 1));
+        const int e2 = MadeEdge(c, key,
+                                AddEdgeOnClone(c.body, r->curve.Get(), SideFace(c, prev),
+                                               PieceCount(c, prev) + 1, SideFace(c, key), 1));
         t.leftChains.emplace(key, EntryOf(e2, r->pcurveB));
         t.rightChains.emplace(r->keyA, EntryOf(e2, r->pcurveA));
         continue;
       }
       const bool endTouches = StateOf(t.coedgeStates, next).cornerKind == kCornerOnSplitEdge;
-      const bool splitTouched = state.edgeKind == kEdgeSplit && touchPartners.count(key) &&
-                                !crossRecords.empty();
+      const bool splitTouched =
+          state.edgeKind == kEdgeSplit && touchPartners.count(key) && !crossRecords.empty();
       if (endTouches || splitTouched) {
         // The corner edge at the start, then the edge with the face of split coedge K: K runs
         // into the end vertex, or key splits where it touches K.
-        const cornerEdgeInfo* r = firstRecord(key);
+        const cornerEdgeInfo* r = FirstCornerRecord(c, key);
         const bool found =
-            endTouches ? partnerOf(cornerPartners, next, K) : partnerOf(touchPartners, key, K);
-        const crossEdgeInfo* x = found ? firstCross(key, K) : nullptr;
+            endTouches ? PartnerOf(cornerPartners, next, K) : PartnerOf(touchPartners, key, K);
+        const crossEdgeInfo* x = found ? FirstCrossRecord(c, key, K) : nullptr;
         if (!r || !x) {
           ok = false;
           return;
         }
-        const int e1 =
-            made(key, AddEdgeOnClone(body, r->curve.Get(), S(prev), J(prev) + 1, S(key), 0));
+        const int e1 = MadeEdge(c, key,
+                                AddEdgeOnClone(c.body, r->curve.Get(), SideFace(c, prev),
+                                               PieceCount(c, prev) + 1, SideFace(c, key), 0));
         t.leftChains.emplace(key, EntryOf(e1, r->pcurveB));
         t.rightChains.emplace(r->keyA, EntryOf(e1, r->pcurveA));
         if (endTouches) {
-          const int e2 =
-              made(key, AddEdgeOnClone(body, x->curve.Get(), S(key), J(key) + 2, S(K), J(K) + 3));
+          const int e2 = MadeEdge(
+              c, key,
+              AddEdgeOnClone(c.body, x->curve.Get(), SideFace(c, key), PieceCount(c, key) + 2,
+                             SideFace(c, K), PieceCount(c, K) + 3));
           t.rightChains.emplace(key, EntryOf(e2, x->pcurveA));
           t.topPieces.emplace(K, EntryOf(e2, x->pcurveB));
         } else {
-          const int e2 =
-              made(key, AddEdgeOnClone(body, x->curve.Get(), S(key), J(key) + 4, S(K), J(K) + 3));
+          const int e2 = MadeEdge(
+              c, key,
+              AddEdgeOnClone(c.body, x->curve.Get(), SideFace(c, key), PieceCount(c, key) + 4,
+                             SideFace(c, K), PieceCount(c, K) + 3));
           t.topPieces.emplace(key, EntryOf(e2, x->pcurveA));
           t.topPieces.emplace(K, EntryOf(e2, x->pcurveB));
         }
         continue;
       }
 
-      // The ordinary corner: one edge, or the edge that closes a face above (or at the end
-      // of) the corner edge and then the corner edge.
-      const auto range = t.cornerRecords.equal_range(key);
-      const int count = static_cast<int>(std::distance(range.first, range.second));
-      if (count == 0) {
-        ok = false;
-        return;
-      }
-      const cornerEdgeInfo& r1 = range.first->second;
-      const cornerEdgeInfo& last = std::prev(range.second)->second;
-      const bool single =
-          count == 1 ||
-          (count == 2 && r1.curve &&
-           std::fabs(PointToFrameLocal(r1.curve->EndPoint(), bandFrameB).z) < g_DistEpsilon);
-      if (count == 2)
-        fromRecord(key, r1, S(r1.keyB), single ? 0 : 1, S(r1.keyA), J(r1.keyA) + (single ? 2 : 1));
-      fromRecord(key, last, S(last.keyB), J(last.keyB) - (single ? 1 : 2), S(last.keyA),
-                 J(last.keyA) + (single ? 1 : 2));
+      // The ordinary corner.
+      AddOrdinaryCornerEdges(c, key, bandFrameB);
     }
   }
 }

@@ -27,6 +27,49 @@
 namespace ormo {
 namespace {
 
+// An open wall (or a closed one whose bottom or top varies) from its four ruled faces (left,
+// right, top, bottom), the bottom and top edges' curves (left bottom, right bottom, right top,
+// left top) and the eight corners: the sides, the plane ends, bottom and top, then the edges.
+CBrepBody* AssembleOpenCurvedWall(GBodyBuilder& builder, CNurbsSurface* const* surfaces,
+                                  std::vector<CCurve3d*>& curves, CVec3<double>* corners,
+                                  bool startDegenerate, bool endDegenerate) {
+  CBrepBody* body = new CBrepBody;
+  ScopeGuard releaseBody([&] { ReleaseTaggedBody(builder.FaceTags(), body); });
+  builder.FaceTags().clear();
+  CVec2<double> uv[4];
+  // At a zero-height end each side face's collapsed ruling is a zero-length edge, numbered after
+  // the layout's nine edges (left side 9, right side 10): eleven edges in all.
+  const int firstCollapsed = 9;
+  struct CollapsedRuling {
+    int face;
+    CVec3<double> point;
+  };
+  std::vector<CollapsedRuling> collapsed;
+  auto sideFace = [&](CSurface* surface, int tag, const WallFaceLoop& loop) {
+    const int face = AddTaggedFace(builder, body, surface, tag);
+    RuledCorners(surface, uv);
+    CVec2<double> at;
+    AddRuledSideLoop(builder, body, face, uv, loop,
+                     firstCollapsed + static_cast<int>(collapsed.size()), &at);
+    if (loop.n == 3) collapsed.push_back({face, surface->GetPoint(at)});
+  };
+  auto capFace = [&](CSurface* surface, int tag, const WallFaceLoop& loop) {
+    const int face = AddTaggedFace(builder, body, surface, tag);
+    RuledCorners(surface, uv);
+    AddCornerLoop(builder, body, face, uv, loop);
+  };
+  sideFace(surfaces[0], kFaceTagLeft, LeftFaceLoop(startDegenerate, endDegenerate));
+  AddStartFace(builder, body, corners, startDegenerate, endDegenerate);
+  sideFace(surfaces[1], kFaceTagRight, RightFaceLoop(startDegenerate, endDegenerate));
+  AddEndFace(builder, body, corners, startDegenerate, endDegenerate);
+  capFace(surfaces[3], kFaceTagBottom, BottomFaceLoop(startDegenerate, endDegenerate));
+  capFace(surfaces[2], kFaceTagTop, TopFaceLoop(startDegenerate, endDegenerate));
+  AddWallEdges(body, curves, corners, startDegenerate, endDegenerate);
+  for (const CollapsedRuling& c : collapsed)
+    body->AddEdge(new CLine3d(c.point, c.point), c.face, 0, 3, c.face, 0, 4, false);
+  return CheckedWallBody(body, startDegenerate || endDegenerate);
+}
+
 // The turning term of one sample, D2/L^2 - u (D1.D2)/L^4 with u the unit tangent: only its
 // sign along the sample's left normal is read. Zero for a vanishing or straight sample.
 void CurveTurnTerm(CVec2<double> d1, CVec2<double> d2, CVec2<double>& out) {
@@ -285,42 +328,9 @@ CBrepBody* GArchiBodyBuilder::BuildBrepBodyForCurvedWall(CCurve2d* curve, CCurve
   const bool endDegenerate = DoubleIsEqual(endBottom, endTop, g_DistEpsilon);
   if (startDegenerate && endDegenerate) return RejectInput(error, kMsgZeroExtrudeHeight);
 
-  CBrepBody* body = new CBrepBody;
-  ScopeGuard releaseBody([&] { ReleaseTaggedBody(FaceTags(), body); });
-  FaceTags().clear();
-  CVec2<double> uv[4];
-  // At a zero-height end each side face's collapsed ruling is a zero-length edge, numbered after
-  // the layout's nine edges (left side 9, right side 10): eleven edges in all.
-  const int firstCollapsed = 9;
-  struct CollapsedRuling {
-    int face;
-    CVec3<double> point;
-  };
-  std::vector<CollapsedRuling> collapsed;
-  auto sideFace = [&](CSurface* surface, int tag, const WallFaceLoop& loop) {
-    const int face = AddTaggedFace(*this, body, surface, tag);
-    RuledCorners(surface, uv);
-    CVec2<double> at;
-    AddRuledSideLoop(*this, body, face, uv, loop,
-                     firstCollapsed + static_cast<int>(collapsed.size()), &at);
-    if (loop.n == 3) collapsed.push_back({face, surface->GetPoint(at)});
-  };
-  auto capFace = [&](CSurface* surface, int tag, const WallFaceLoop& loop) {
-    const int face = AddTaggedFace(*this, body, surface, tag);
-    RuledCorners(surface, uv);
-    AddCornerLoop(*this, body, face, uv, loop);
-  };
-  sideFace(leftSurface, kFaceTagLeft, LeftFaceLoop(startDegenerate, endDegenerate));
-  AddStartFace(*this, body, corners, startDegenerate, endDegenerate);
-  sideFace(rightSurface, kFaceTagRight, RightFaceLoop(startDegenerate, endDegenerate));
-  AddEndFace(*this, body, corners, startDegenerate, endDegenerate);
-  capFace(bottomSurface, kFaceTagBottom, BottomFaceLoop(startDegenerate, endDegenerate));
-  capFace(topSurface, kFaceTagTop, TopFaceLoop(startDegenerate, endDegenerate));
+  CNurbsSurface* surfaces[4] = {leftSurface, rightSurface, topSurface, bottomSurface};
   std::vector<CCurve3d*> curves = {mmB1, mmB2, mmT2, mmT1};
-  AddWallEdges(body, curves, corners, startDegenerate, endDegenerate);
-  for (const CollapsedRuling& c : collapsed)
-    body->AddEdge(new CLine3d(c.point, c.point), c.face, 0, 3, c.face, 0, 4, false);
-  return CheckedWallBody(body, startDegenerate || endDegenerate);
+  return AssembleOpenCurvedWall(*this, surfaces, curves, corners, startDegenerate, endDegenerate);
 }
 
 CBrepBody* GArchiBodyBuilder::BuildBrepBodyForClosedAndEndAlignedWall(CNurbsSurface** surfaces,

@@ -44,6 +44,94 @@ int AddJoinedFace(GBodyBuilder& builder, CBrepBody* body, CSurface* surface, int
   return face;
 }
 
+// The single intersection curve of the cutting plane a and the side surface b, turned to run
+// along dir; its 3-D curve joins the edge list.
+bool IntersectAlong(CSurfSurfIntersector& intersector, const CSurface* a, const CVec3<double>& dir,
+                    const CSurface* b, CSurfSurfInt*& record, std::vector<CCurve3d*>& curves) {
+  intersector.Intersect(a, b, &record);
+  if (!record || record->next || record->kind != 0 || !record->curve || !record->pcurve1 ||
+      !record->pcurve2)
+    return false;
+  if ((record->curve->EndPoint() - record->curve->StartPoint()) * dir <= 0) record->Reverse();
+  curves.push_back(record->curve);
+  return true;
+}
+
+// The cutting plane of one side: through the base surface's points at the wall's two ends
+// (heights measured from z0, the surface's base), along the chord dir between them.
+CPlane* CuttingPlane(CSurface* baseSurface, const CArc2d* arc, double z0, double startHeight,
+                     double endHeight, const CVec3<double>& normal, bool bottom,
+                     CVec3<double>& dir) {
+  const CVec3<double> g0 = baseSurface->GetPoint(arc->StartT(), startHeight - z0);
+  const CVec3<double> g1 = baseSurface->GetPoint(arc->EndT(), endHeight - z0);
+  dir = g1 - g0;
+  CVec3Normalize(dir, DBL_EPSILON);
+  return CreateCuttingPlane(dir, g0, normal, bottom);
+}
+
+// What the faces of a cut wall are made from: the four intersection records, the side
+// surfaces, the cutting planes (null where that side is kept), the side arcs at the bottom and
+// top, and the heights and slopes of a kept bottom or top.
+struct CutWallFaces {
+  CSurfSurfInt* const* records;
+  CSurface* leftSurface;
+  CSurface* rightSurface;
+  CSurface* bottomPlane;
+  CSurface* topPlane;
+  CArc2d* c1;
+  CArc2d* c2;
+  CArc2d* leftTop;
+  CArc2d* rightTop;
+  bool slopedBottom;
+  bool slopedTop;
+  double tanLean;
+  double startBottom;
+  double endBottom;
+  double startTop;
+  double endTop;
+};
+
+// The six faces on the wall layout (left, start, right, end, bottom, top), a cut side's face
+// bounded by its two intersection curves, then the edges; null when a side face's loop is not
+// strictly valid or the body fails its check.
+CBrepBody* AssembleCutWall(GBodyBuilder& builder, const CutWallFaces& w,
+                           std::vector<CCurve3d*>& curves, CVec3<double>* corners) {
+  CBrepBody* body = new CBrepBody;
+  ScopeGuard releaseBody([&] { ReleaseTaggedBody(builder.FaceTags(), body); });
+  builder.FaceTags().clear();
+
+  w.records[kBottomLeft]->pcurve2->Reverse();
+  const int leftFace =
+      AddJoinedFace(builder, body, w.leftSurface, kFaceTagLeft, w.records[kBottomLeft]->pcurve2,
+                    w.records[kTopLeft]->pcurve2, LeftFaceLoop(false, false));
+  if (!body->GetFace(leftFace)->IsStrictlyValid()) return nullptr;
+  AddStartFace(builder, body, corners, false, false);
+  w.records[kTopRight]->pcurve2->Reverse();
+  const int rightFace =
+      AddJoinedFace(builder, body, w.rightSurface, kFaceTagRight, w.records[kBottomRight]->pcurve2,
+                    w.records[kTopRight]->pcurve2, RightFaceLoop(false, false));
+  if (!body->GetFace(rightFace)->IsStrictlyValid()) return nullptr;
+  AddEndFace(builder, body, corners, false, false);
+  if (w.bottomPlane) {
+    w.records[kBottomRight]->pcurve1->Reverse();
+    AddJoinedFace(builder, body, w.bottomPlane, kFaceTagBottom, w.records[kBottomLeft]->pcurve1,
+                  w.records[kBottomRight]->pcurve1, BottomFaceLoop(false, false));
+  } else {
+    AddBottomFace(builder, body, w.slopedBottom, w.tanLean, w.c1, w.c2, SideArcsWidth(w.c1, w.c2),
+                  corners, w.startBottom, w.endBottom, false, false);
+  }
+  if (w.topPlane) {
+    w.records[kTopLeft]->pcurve1->Reverse();
+    AddJoinedFace(builder, body, w.topPlane, kFaceTagTop, w.records[kTopLeft]->pcurve1,
+                  w.records[kTopRight]->pcurve1, TopFaceLoop(false, false));
+  } else {
+    AddTopFace(builder, body, w.slopedTop, w.tanLean, w.leftTop, w.rightTop,
+               SideArcsWidth(w.c1, w.c2), corners, w.startTop, w.endTop, false, false);
+  }
+  AddWallEdges(body, curves, corners, false, false);
+  return CheckedWallBody(body);
+}
+
 }  // namespace
 
 CBody* GArchiBodyBuilder::CutBrepWallBody(CArc2d* arc, const HorizontalOffsets& offsets,
@@ -92,28 +180,6 @@ CBody* GArchiBodyBuilder::CutBrepWallBody(CArc2d* arc, const HorizontalOffsets& 
   const double z0 = baseSide.frame.origin.z;
   const double reach = 100 * std::fabs(hi - lo);
 
-  // The single intersection curve of the cutting plane and a side surface, turned to run
-  // along dir; its 3-D curve joins the edge list.
-  auto intersectAlong = [&](const CSurface* a, const CVec3<double>& dir, const CSurface* b,
-                            CSurfSurfInt*& record) {
-    intersector.Intersect(a, b, &record);
-    if (!record || record->next || record->kind != 0 || !record->curve || !record->pcurve1 ||
-        !record->pcurve2)
-      return false;
-    if ((record->curve->EndPoint() - record->curve->StartPoint()) * dir <= 0) record->Reverse();
-    curves.push_back(record->curve);
-    return true;
-  };
-  // The cutting plane of one side: through the base surface's points at the wall's two ends,
-  // along the chord between them.
-  auto cuttingPlane = [&](double startHeight, double endHeight, const CVec3<double>& normal,
-                          bool bottom, CVec3<double>& dir) {
-    const CVec3<double> g0 = baseSurface->GetPoint(arc->StartT(), startHeight - z0);
-    const CVec3<double> g1 = baseSurface->GetPoint(arc->EndT(), endHeight - z0);
-    dir = g1 - g0;
-    CVec3Normalize(dir, DBL_EPSILON);
-    return CreateCuttingPlane(dir, g0, normal, bottom);
-  };
   // The start and end parameters of the left side in the direction of its surface.
   c1->Reverse();
   const double u0 = c1->StartT();
@@ -125,12 +191,15 @@ CBody* GArchiBodyBuilder::CutBrepWallBody(CArc2d* arc, const HorizontalOffsets& 
   RefPtr<CSurface> bottomPlane;
   if (!keepBottom) {
     CVec3<double> dir;
-    bottomPlane.Assign(cuttingPlane(startBottom, endBottom, bottomNormal, true, dir));
+    bottomPlane.Assign(
+        CuttingPlane(baseSurface, arc, z0, startBottom, endBottom, bottomNormal, true, dir));
     if (bottomPlane) {
       ExtendSurfaceRangeV(leftSurface, -reach);
       ExtendSurfaceRangeV(rightSurface, -reach);
-      if (!intersectAlong(bottomPlane.Get(), dir, leftSurface, records[kBottomLeft]) ||
-          !intersectAlong(bottomPlane.Get(), dir, rightSurface, records[kBottomRight]))
+      if (!IntersectAlong(intersector, bottomPlane.Get(), dir, leftSurface, records[kBottomLeft],
+                          curves) ||
+          !IntersectAlong(intersector, bottomPlane.Get(), dir, rightSurface, records[kBottomRight],
+                          curves))
         return nullptr;
     }
   }
@@ -142,12 +211,13 @@ CBody* GArchiBodyBuilder::CutBrepWallBody(CArc2d* arc, const HorizontalOffsets& 
   RefPtr<CSurface> topPlane;
   if (!keepTop) {
     CVec3<double> dir;
-    topPlane.Assign(cuttingPlane(startTop, endTop, topNormal, false, dir));
+    topPlane.Assign(CuttingPlane(baseSurface, arc, z0, startTop, endTop, topNormal, false, dir));
     if (topPlane) {
       ExtendSurfaceRangeV(leftSurface, reach);
       ExtendSurfaceRangeV(rightSurface, reach);
-      if (!intersectAlong(topPlane.Get(), dir, rightSurface, records[kTopRight]) ||
-          !intersectAlong(topPlane.Get(), dir, leftSurface, records[kTopLeft]))
+      if (!IntersectAlong(intersector, topPlane.Get(), dir, rightSurface, records[kTopRight],
+                          curves) ||
+          !IntersectAlong(intersector, topPlane.Get(), dir, leftSurface, records[kTopLeft], curves))
         return nullptr;
     }
   }
@@ -159,40 +229,11 @@ CBody* GArchiBodyBuilder::CutBrepWallBody(CArc2d* arc, const HorizontalOffsets& 
   CVec3<double> corners[8];
   GetWallCorners(curves, corners);
 
-  CBrepBody* body = new CBrepBody;
-  ScopeGuard releaseBody([&] { ReleaseTaggedBody(FaceTags(), body); });
-  FaceTags().clear();
-
-  records[kBottomLeft]->pcurve2->Reverse();
-  const int leftFace =
-      AddJoinedFace(*this, body, leftSurface, kFaceTagLeft, records[kBottomLeft]->pcurve2,
-                    records[kTopLeft]->pcurve2, LeftFaceLoop(false, false));
-  if (!body->GetFace(leftFace)->IsStrictlyValid()) return nullptr;
-  AddStartFace(*this, body, corners, false, false);
-  records[kTopRight]->pcurve2->Reverse();
-  const int rightFace =
-      AddJoinedFace(*this, body, rightSurface, kFaceTagRight, records[kBottomRight]->pcurve2,
-                    records[kTopRight]->pcurve2, RightFaceLoop(false, false));
-  if (!body->GetFace(rightFace)->IsStrictlyValid()) return nullptr;
-  AddEndFace(*this, body, corners, false, false);
-  if (bottomPlane) {
-    records[kBottomRight]->pcurve1->Reverse();
-    AddJoinedFace(*this, body, bottomPlane.Get(), kFaceTagBottom, records[kBottomLeft]->pcurve1,
-                  records[kBottomRight]->pcurve1, BottomFaceLoop(false, false));
-  } else {
-    AddBottomFace(*this, body, slopedBottom, tanLean, c1, c2, SideArcsWidth(c1, c2), corners,
-                  startBottom, endBottom, false, false);
-  }
-  if (topPlane) {
-    records[kTopLeft]->pcurve1->Reverse();
-    AddJoinedFace(*this, body, topPlane.Get(), kFaceTagTop, records[kTopLeft]->pcurve1,
-                  records[kTopRight]->pcurve1, TopFaceLoop(false, false));
-  } else {
-    AddTopFace(*this, body, slopedTop, tanLean, leftTop, rightTop, SideArcsWidth(c1, c2), corners,
-               startTop, endTop, false, false);
-  }
-  AddWallEdges(body, curves, corners, false, false);
-  return CheckedWallBody(body);
+  const CutWallFaces faces{records,        leftSurface,  rightSurface, bottomPlane.Get(),
+                           topPlane.Get(), c1,           c2,           leftTop,
+                           rightTop,       slopedBottom, slopedTop,    tanLean,
+                           startBottom,    endBottom,    startTop,     endTop};
+  return AssembleCutWall(*this, faces, curves, corners);
 }
 
 }  // namespace ormo
