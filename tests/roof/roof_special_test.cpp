@@ -1,0 +1,256 @@
+// The roofs that bypass the skeleton: the flat slab over a footprint of vertical edges and the
+// conical roof over one full circle, against closed-form volumes, with their names.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/geometry.h"
+#include "ormo/kernel/surface.h"
+#include "ormo/kernel/vec.h"
+#include "roof_fixtures.h"
+#include "support/owned.h"
+#include "support/solid_checks.h"
+
+namespace ormo {
+namespace {
+
+using roof_test::AddHole;
+using roof_test::MakeBuilder;
+using roof_test::Rectangle;
+using roof_test::RoofInput;
+using test::Owned;
+
+const double kVertical = 1.5708;
+
+// Faces and edges carry no stored name.
+::testing::AssertionResult HasNoNames(const CBrepBody* body) {
+  auto named = [](const CGeometry* g) {
+    return g->GetGeometryProperis() && g->GetGeometryProperis()->Has(kRoofNameKey);
+  };
+  for (int f = 0; f < body->FaceCount(); ++f)
+    if (named(body->GetFace(f))) return ::testing::AssertionFailure() << "face " << f;
+  for (int e = 0; e < body->EdgeCount(); ++e)
+    if (named(body->GetEdge(e))) return ::testing::AssertionFailure() << "edge " << e;
+  return ::testing::AssertionSuccess();
+}
+
+// Every edge's face1 and face2 are the stored names of its two faces.
+::testing::AssertionResult EdgesNameTheirFaces(const CBrepBody* body) {
+  for (int e = 0; e < body->EdgeCount(); ++e) {
+    CEdge* edge = body->GetEdge(e);
+    roofEdgeName name = ReadRoofEdgeName(edge);
+    if (name.face1 != ReadRoofFaceName(edge->GetFace(0)) ||
+        name.face2 != ReadRoofFaceName(edge->GetFace(1)))
+      return ::testing::AssertionFailure() << "edge " << e << " does not name its faces";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The first face of the body with that name's kind and footprint edge, or null.
+CFace* FaceNamed(const CBrepBody* body, RoofFaceType kind, int edgeIndex) {
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    roofFaceName n = ReadRoofFaceName(body->GetFace(f));
+    if (n.faceType == kind && n.edgeIndex == edgeIndex) return body->GetFace(f);
+  }
+  return nullptr;
+}
+
+// ---- Flat roof ----
+
+RoofInput FlatInput(int edges) {
+  RoofInput in;
+  in.angles.assign(edges, kVertical);
+  in.thickness = 0.3;
+  return in;
+}
+
+TEST(RoofFlat, SquareSlabIsNamedByNormalAndEdge) {
+  Owned<CPolygon> footprint(Rectangle(10, 10));
+  auto builder = MakeBuilder(footprint.get(), FlatInput(4));
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  EXPECT_TRUE(test::IsSolid(body.get(), {6, 12, 10 * 10 * 0.3}));
+  CBox3<double> box = body->Box();
+  EXPECT_NEAR(box.min.z, 0, 1e-9);
+  EXPECT_NEAR(box.max.z, 0.3, 1e-9);
+  CFace* top = FaceNamed(body.get(), RoofFaceSlope, -1);
+  CFace* bottom = FaceNamed(body.get(), RoofFaceBottom, 0);
+  ASSERT_NE(top, nullptr);
+  ASSERT_NE(bottom, nullptr);
+  EXPECT_EQ(ReadRoofFaceName(top), roofFaceName(0, RoofFaceSlope, -1, 10, true, 0));
+  EXPECT_EQ(ReadRoofFaceName(bottom), roofFaceName(0, RoofFaceBottom, 0, 10, true, 0));
+  EXPECT_GT(top->Box3d(true).min.z, 0.3 - 1e-9);
+  EXPECT_LT(bottom->Box3d(true).max.z, 1e-9);
+  for (int i = 0; i < 4; ++i) {
+    CFace* side = FaceNamed(body.get(), RoofFaceSide, i);
+    ASSERT_NE(side, nullptr) << i;
+    EXPECT_EQ(ReadRoofFaceName(side), roofFaceName(i + 2, RoofFaceSide, i, 10 + i, false, 0));
+  }
+  // Edge 2 runs from (10, 10) to (0, 10): its wall stands at y = 10.
+  CBox3<double> wall = FaceNamed(body.get(), RoofFaceSide, 2)->Box3d(true);
+  EXPECT_NEAR(wall.min.y, 10, 1e-9);
+  EXPECT_NEAR(wall.max.y, 10, 1e-9);
+  for (int e = 0; e < body->EdgeCount(); ++e) {
+    roofEdgeName name = ReadRoofEdgeName(body->GetEdge(e));
+    EXPECT_EQ(name.edgeType, RoofEdgeWall) << e;
+    EXPECT_EQ(name.edgeIndex, -1) << e;
+    EXPECT_EQ(name.edgeSerial, -1) << e;
+  }
+  EXPECT_TRUE(EdgesNameTheirFaces(body.get()));
+}
+
+TEST(RoofFlat, WithoutIdsNothingIsNamed) {
+  Owned<CPolygon> footprint(Rectangle(10, 10));
+  RoofInput in = FlatInput(4);
+  in.withIds = false;
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  EXPECT_TRUE(test::IsSolid(body.get(), {6, 12, 30}));
+  EXPECT_TRUE(HasNoNames(body.get()));
+}
+
+TEST(RoofFlat, HoleIsAnOpeningNamedByItsEdges) {
+  Owned<CPolygon> footprint(Rectangle(10, 10));
+  AddHole(footprint.get(), {{4, 4}, {4, 6}, {6, 6}, {6, 4}});
+  auto builder = MakeBuilder(footprint.get(), FlatInput(8));
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  EXPECT_TRUE(test::IsSolid(body.get(), {10, 24, (100 - 4) * 0.3}));
+  for (int i = 4; i < 8; ++i) {
+    CFace* side = FaceNamed(body.get(), RoofFaceSide, i);
+    ASSERT_NE(side, nullptr) << i;
+    EXPECT_EQ(ReadRoofFaceName(side), roofFaceName(i + 2, RoofFaceSide, i, 10 + i, false, 0));
+    CBox3<double> box = side->Box3d(true);
+    EXPECT_GE(box.min.x, 4 - 1e-9);
+    EXPECT_LE(box.max.x, 6 + 1e-9);
+  }
+  EXPECT_TRUE(EdgesNameTheirFaces(body.get()));
+}
+
+// Heights on a flat roof are ignored: the slab is the same.
+TEST(RoofFlat, EdgeHeightsAreIgnored) {
+  Owned<CPolygon> footprint(Rectangle(10, 10));
+  RoofInput in = FlatInput(4);
+  in.heights = {1, 0, -1, 0};
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  EXPECT_TRUE(test::IsSolid(body.get(), {6, 12, 30}));
+}
+
+// A slab that is not strictly valid is not returned; the general pipeline then refuses the
+// thickness.
+TEST(RoofFlat, ThicknessWithoutSizeFallsToTheChecks) {
+  Owned<CPolygon> footprint(Rectangle(10, 10));
+  for (double t : {0.0, -0.3, std::numeric_limits<double>::quiet_NaN()}) {
+    RoofInput in = FlatInput(4);
+    in.thickness = t;
+    auto builder = MakeBuilder(footprint.get(), in);
+    EXPECT_EQ(builder->CreateRoof(), nullptr) << t;
+    EXPECT_EQ(builder->getError(), CRoofBuilder::kThickness) << t;
+  }
+}
+
+// ---- Single-circle roof ----
+
+const double kSlope = 0.5;
+const double kK = std::tan(kSlope);
+const double kT = 0.3;
+const double kD = kT / std::cos(kSlope);  // vertical thickness
+
+CPolygon* Circle(CVec2<double> centre, double radius) {
+  CPolygon* polygon = new CPolygon;
+  polygon->AddLoop();
+  polygon->AddCurve(new CArc2d(centre, radius, 0.0, kTwoPi, 1), 0, false);
+  return polygon;
+}
+
+struct CircleCase {
+  std::string name;
+  int mode;
+  double fascia;
+  CVec2<double> centre;
+  bool hole;
+  double angle;
+  int faces;
+  double volume;
+  double zmin;
+  double zmax;
+};
+
+class RoofCircle : public ::testing::TestWithParam<CircleCase> {};
+
+TEST_P(RoofCircle, ConeSlabIsClosedAndNamed) {
+  const CircleCase& cc = GetParam();
+  Owned<CPolygon> footprint(Circle(cc.centre, 5));
+  if (cc.hole)
+    AddHole(footprint.get(), {{cc.centre.x - 1, cc.centre.y - 1},
+                              {cc.centre.x - 1, cc.centre.y + 1},
+                              {cc.centre.x + 1, cc.centre.y + 1},
+                              {cc.centre.x + 1, cc.centre.y - 1}});
+  RoofInput in;
+  in.angles.assign(footprint->CoedgeCount(), cc.angle);
+  in.thickness = kT;
+  in.mode = cc.mode;
+  in.fascia = cc.fascia;
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  EXPECT_TRUE(test::IsSolid(body.get(), {cc.faces, -1, cc.volume}));
+  CBox3<double> box = body->Box();
+  EXPECT_NEAR(box.min.z, cc.zmin, 1e-5);
+  if (!std::isnan(cc.zmax)) {
+    EXPECT_NEAR(box.max.z, cc.zmax, 1e-5);
+  }
+  // The cone and the underside stand for the circle; the band is an eave face.
+  EXPECT_EQ(ReadRoofFaceName(body->GetFace(0)), roofFaceName(0, RoofFaceSlope, 0, 10, false, 0));
+  EXPECT_EQ(ReadRoofFaceName(body->GetFace(1)), roofFaceName(1, RoofFaceBottom, 0, 10, false, 0));
+  EXPECT_EQ(ReadRoofFaceName(body->GetFace(2)), roofFaceName(2, RoofFaceEave, -1, 0, false, 0));
+  EXPECT_TRUE(EdgesNameTheirFaces(body.get()));
+  for (int f = 0; f < body->FaceCount(); ++f)
+    EXPECT_NE(ReadRoofFaceName(body->GetFace(f)).faceType, RoofFaceUnnamed) << f;
+  // The base circles stand for the circle (the fascia cut takes the underside's away); seams,
+  // apex and cut edges are wall edges. A hole's rims stand for its edges.
+  int circles = 0;
+  for (int e = 0; e < body->EdgeCount(); ++e) {
+    roofEdgeName name = ReadRoofEdgeName(body->GetEdge(e));
+    if (name.edgeType == RoofEdgeBoundary && name.edgeIndex == 0) {
+      ++circles;
+      EXPECT_TRUE(body->GetEdge(e)->Curve()->IsClosed()) << e;
+    } else if (name.edgeType == RoofEdgeBoundary) {
+      EXPECT_TRUE(cc.hole) << e;
+      EXPECT_GE(name.edgeIndex, 1) << e;
+      EXPECT_LE(name.edgeIndex, 4) << e;
+    } else if (!cc.hole) {
+      EXPECT_EQ(name.edgeType, RoofEdgeWall) << e;
+    }
+  }
+  EXPECT_EQ(circles, cc.mode == 1 ? 1 : 2);
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();  // the box's top unchecked
+const double kV0 = 25 * kPi * kD;
+const double kC1 = kD - 0.2;
+const double kV1 =
+    0.2 * 25 * kPi + kPi * (25 * kC1 - 5 * kC1 * kC1 / kK + kC1 * kC1 * kC1 / (3 * kK * kK));
+const double kV2 =
+    25 * kPi * kD - 2 * kPi * (5 - kT * std::sin(kSlope) / 3) * kT * kT * std::tan(kSlope) / 2;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RoofCircle,
+    ::testing::Values(
+        CircleCase{"Plumb", 0, 0, {0, 0}, false, kSlope, 3, kV0, -kD, 5 * kK},
+        CircleCase{"Fascia", 1, 0.2, {0, 0}, false, kSlope, 4, kV1, -0.2, 5 * kK},
+        CircleCase{"Square", 2, 0.5, {0, 0}, false, kSlope, 3, kV2, -kT* std::cos(kSlope), 5 * kK},
+        CircleCase{"OffCentre", 0, 0, {3, -2}, false, kSlope, 3, kV0, -kD, 5 * kK},
+        CircleCase{"Hole", 0, 0, {0, 0}, true, kSlope, -1, kD*(25 * kPi - 4), -kD, kNaN},
+        CircleCase{"Negative", 0, 0, {0, 0}, false, -kSlope, 3, kV0, -2 * kD - 5 * kK, -kD}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace ormo
