@@ -254,3 +254,189 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace ormo
+
+namespace ormo {
+namespace {
+
+using roof_test::AddHole;
+using roof_test::MakeBuilder;
+using roof_test::RoofInput;
+using test::Owned;
+
+const double kCone = 0.5;  // slope of the circle roofs below
+
+// The circle of radius 5 about centre at 0.5 rad, t = 0.3, edge ids from 10.
+std::unique_ptr<CRoofBuilder> CircleRoof(const CPolygon* footprint, int mode, double fascia) {
+  RoofInput in;
+  in.angles.assign(footprint->CoedgeCount(), kCone);
+  in.thickness = 0.3;
+  in.mode = mode;
+  in.fascia = fascia;
+  return MakeBuilder(footprint, in);
+}
+
+CPolygon* Disk(CVec2<double> centre) {
+  CPolygon* polygon = new CPolygon;
+  polygon->AddLoop();
+  polygon->AddCurve(new CArc2d(centre, 5.0, 0.0, kTwoPi, 1), 0, false);
+  return polygon;
+}
+
+// The cone's face runs round its parameter rectangle with a zero-length coedge at the apex; the
+// seam is used twice by it and the apex is a zero-length edge. The underside is the cone's copy
+// turned over, the band a ruled surface.
+TEST(RoofCircleFaces, ConeUndersideAndBand) {
+  Owned<CPolygon> footprint(Disk({0, 0}));
+  auto builder = CircleRoof(footprint.get(), 0, 0);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  ASSERT_EQ(body->FaceCount(), 3);
+  CFace* cone = body->GetFace(0);
+  EXPECT_EQ(cone->Surface()->Type(), kSurfaceCone);
+  EXPECT_TRUE(cone->GetSameDir());
+  EXPECT_EQ(body->GetFace(1)->Surface()->Type(), kSurfaceCone);
+  EXPECT_FALSE(body->GetFace(1)->GetSameDir());
+  EXPECT_EQ(body->GetFace(2)->Surface()->Type(), kSurfaceRuled);
+  ASSERT_EQ(cone->LoopCount(), 1);
+  CLoopEx* loop = cone->GetLoopEx(0);
+  ASSERT_EQ(loop->CoedgeCount(), 5);
+  EXPECT_LT(loop->GetCurve(3)->Length(), 1e-12);
+  EXPECT_EQ(loop->GetCoedgeEx(1)->GetEdgeIndex(), loop->GetCoedgeEx(4)->GetEdgeIndex());
+  EXPECT_NE(loop->GetCoedgeEx(1)->GetEdgeSameDir(), loop->GetCoedgeEx(4)->GetEdgeSameDir());
+  CEdge* apex = loop->GetCoedgeEx(2)->Edge();
+  ASSERT_NE(apex, nullptr);
+  EXPECT_EQ(loop->GetCoedgeEx(3)->Edge(), apex);
+  EXPECT_LT(apex->Curve()->Length(), 1e-12);
+  CVec3<double> top = apex->Curve()->StartPoint();
+  EXPECT_NEAR(top.x, 0, 1e-9);
+  EXPECT_NEAR(top.y, 0, 1e-9);
+  EXPECT_NEAR(top.z, 5 * std::tan(kCone), 1e-9);
+  // The base circle of the cone is a plane curve at z = 0, shared with the band.
+  CEdge* rim = loop->GetCoedgeEx(0)->Edge();
+  EXPECT_EQ(rim->Curve()->Type(), kCurve3dPlaneCurve);
+  EXPECT_NEAR(rim->Curve()->StartPoint().z, 0, 1e-12);
+  EXPECT_EQ(rim->GetFace(1), body->GetFace(2));
+}
+
+// A circle off the local origin: the apex stands above its centre.
+TEST(RoofCircleFaces, ApexAboveTheCentre) {
+  Owned<CPolygon> footprint(Disk({3, -2}));
+  auto builder = CircleRoof(footprint.get(), 0, 0);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  CEdge* apex = body->GetFace(0)->GetCoedgeEx(0, 2)->Edge();
+  ASSERT_NE(apex, nullptr);
+  CVec3<double> top = apex->Curve()->StartPoint();
+  EXPECT_NEAR(top.x, 3, 1e-9);
+  EXPECT_NEAR(top.y, -2, 1e-9);
+  EXPECT_NEAR(top.z, 5 * std::tan(kCone), 1e-9);
+  CBox3<double> box = body->Box();
+  EXPECT_NEAR(box.min.x, -2, 1e-6);
+  EXPECT_NEAR(box.max.y, 3, 1e-6);
+}
+
+// A fascia shallower than the vertical thickness cuts the slab's lower part off: the new
+// horizontal face is an eave face, and the edges of the cut are wall edges.
+TEST(RoofCircleFaces, FasciaCutMakesAnEaveFace) {
+  Owned<CPolygon> footprint(Disk({0, 0}));
+  auto builder = CircleRoof(footprint.get(), 1, 0.2);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  ASSERT_EQ(body->FaceCount(), 4);
+  CFace* cut = body->GetFace(3);
+  EXPECT_EQ(cut->Surface()->Type(), kSurfacePlane);
+  EXPECT_NEAR(cut->Box3d(true).min.z, -0.2, 1e-9);
+  EXPECT_NEAR(cut->Box3d(true).max.z, -0.2, 1e-9);
+  EXPECT_EQ(ReadRoofFaceName(cut), roofFaceName(3, RoofFaceEave, -1, 0, false, 0));
+}
+
+// The hole is cut out as a gable opening: one vertical wall per hole edge, named by it.
+TEST(RoofCircleFaces, HoleWallsAreNamedByTheHoleEdges) {
+  Owned<CPolygon> footprint(Disk({0, 0}));
+  AddHole(footprint.get(), {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}});
+  auto builder = CircleRoof(footprint.get(), 0, 0);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  ASSERT_EQ(CRoofBuilderTestAccess::gableLoops(*builder), std::vector<int>{1});
+  for (int i = 1; i <= 4; ++i) {
+    int walls = 0;
+    for (int f = 0; f < body->FaceCount(); ++f) {
+      roofFaceName n = ReadRoofFaceName(body->GetFace(f));
+      if (n.faceType != RoofFaceSide || n.edgeIndex != i) continue;
+      ++walls;
+      EXPECT_EQ(n.edgeId, 10 + i);
+      EXPECT_EQ(body->GetFace(f)->Surface()->Type(), kSurfacePlane);
+      CBox3<double> box = body->GetFace(f)->Box3d(true);
+      EXPECT_LE(std::fmax(std::fabs(box.min.x), std::fabs(box.min.y)), 1 + 1e-9);
+      EXPECT_LE(std::fmax(std::fabs(box.max.x), std::fabs(box.max.y)), 1 + 1e-9);
+    }
+    EXPECT_EQ(walls, 1) << i;
+  }
+}
+
+TEST(RoofCircleFaces, WithoutIdsNothingIsNamed) {
+  Owned<CPolygon> footprint(Disk({0, 0}));
+  RoofInput in;
+  in.angles = {kCone};
+  in.thickness = 0.3;
+  in.withIds = false;
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  EXPECT_TRUE(test::IsSolid(body.get(), {3, -1, 25 * kPi * 0.3 / std::cos(kCone)}));
+  for (int f = 0; f < body->FaceCount(); ++f)
+    EXPECT_FALSE(body->GetFace(f)->GetGeometryProperis() &&
+                 body->GetFace(f)->GetGeometryProperis()->Has(kRoofNameKey));
+  for (int e = 0; e < body->EdgeCount(); ++e)
+    EXPECT_FALSE(body->GetEdge(e)->GetGeometryProperis() &&
+                 body->GetEdge(e)->GetGeometryProperis()->Has(kRoofNameKey));
+}
+
+// The roof is placed by the frame like every other: the apex over the frame's origin.
+TEST(RoofCircleFaces, FramePlacesTheRoof) {
+  Owned<CPolygon> footprint(Disk({0, 0}));
+  RoofInput in;
+  in.angles = {kCone};
+  in.thickness = 0.3;
+  in.frame = CCoord3<double>(CVec3<double>(100, 200, 50), CVec3<double>(0, 1, 0),
+                             CVec3<double>(-1, 0, 0), CVec3<double>(0, 0, 1));
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  EXPECT_TRUE(test::IsSolid(body.get(), {3, -1, 25 * kPi * 0.3 / std::cos(kCone)}));
+  CVec3<double> top = body->GetFace(0)->GetCoedgeEx(0, 2)->Edge()->Curve()->StartPoint();
+  EXPECT_NEAR(top.x, 100, 1e-9);
+  EXPECT_NEAR(top.y, 200, 1e-9);
+  EXPECT_NEAR(top.z, 50 + 5 * std::tan(kCone), 1e-9);
+}
+
+// When the circle roof cannot be built, the general pipeline takes the footprint and names
+// the fault: an angle of 0 (no cone) fails its angle range, a slab without thickness its
+// thickness check. A trim plane above the whole roof keeps nothing: no body, and the general
+// pipeline, which cannot build a sloped full circle, refuses it too.
+TEST(RoofCircleFaces, FailedCircleRoofFallsToTheGeneralPipeline) {
+  Owned<CPolygon> footprint(Disk({0, 0}));
+  struct Case {
+    double angle;
+    double thickness;
+    int mode;
+    double fascia;
+    int error;
+  };
+  for (const Case& c : {Case{0.0, 0.3, 0, 0, CRoofBuilder::kSlopeAngle},
+                        Case{kCone, 0.0, 0, 0, CRoofBuilder::kThickness},
+                        Case{kCone, std::nan(""), 0, 0, CRoofBuilder::kThickness},
+                        Case{kCone, 0.3, 1, -10, CRoofBuilder::kArcEdges}}) {
+    RoofInput in;
+    in.angles = {c.angle};
+    in.thickness = c.thickness;
+    in.mode = c.mode;
+    in.fascia = c.fascia;
+    auto builder = MakeBuilder(footprint.get(), in);
+    EXPECT_EQ(builder->CreateRoof(), nullptr) << c.angle << " " << c.thickness;
+    EXPECT_EQ(builder->getError(), c.error) << c.angle << " " << c.thickness;
+  }
+}
+
+}  // namespace
+}  // namespace ormo
