@@ -132,6 +132,23 @@ TEST(RoofFlat, HoleIsAnOpeningNamedByItsEdges) {
   EXPECT_TRUE(EdgesNameTheirFaces(body.get()));
 }
 
+// A vertical full circle: the slab is a disk, its wall named by the circle.
+TEST(RoofFlat, VerticalCircleIsADisk) {
+  Owned<CPolygon> footprint(new CPolygon);
+  footprint->AddLoop();
+  footprint->AddCurve(new CArc2d(CVec2<double>(1, 2), 5.0, 0.0, kTwoPi, 1), 0, false);
+  auto builder = MakeBuilder(footprint.get(), FlatInput(1));
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  EXPECT_TRUE(test::IsSolid(body.get(), {3, -1, 25 * kPi * 0.3}));
+  CFace* wall = FaceNamed(body.get(), RoofFaceSide, 0);
+  ASSERT_NE(wall, nullptr);
+  EXPECT_EQ(ReadRoofFaceName(wall), roofFaceName(2, RoofFaceSide, 0, 10, false, 0));
+  EXPECT_NE(FaceNamed(body.get(), RoofFaceSlope, -1), nullptr);
+  EXPECT_NE(FaceNamed(body.get(), RoofFaceBottom, 0), nullptr);
+  EXPECT_TRUE(EdgesNameTheirFaces(body.get()));
+}
+
 // Heights on a flat roof are ignored: the slab is the same.
 TEST(RoofFlat, EdgeHeightsAreIgnored) {
   Owned<CPolygon> footprint(Rectangle(10, 10));
@@ -390,6 +407,38 @@ TEST(RoofCircleFaces, WithoutIdsNothingIsNamed) {
   for (int e = 0; e < body->EdgeCount(); ++e)
     EXPECT_FALSE(body->GetEdge(e)->GetGeometryProperis() &&
                  body->GetEdge(e)->GetGeometryProperis()->Has(kRoofNameKey));
+}
+
+// The circle roofs at the sizes users give: radius 5 m, 300 mm slab, in each cut mode.
+TEST(RoofCircleFaces, AtMillimetres) {
+  Owned<CPolygon> footprint(new CPolygon);
+  footprint->AddLoop();
+  footprint->AddCurve(new CArc2d(CVec2<double>(0, 0), 5000.0, 0.0, kTwoPi, 1), 0, false);
+  const double k = std::tan(kCone), d = 300 / std::cos(kCone), c = d - 200;
+  const double r = 5000, t = 300;
+  struct Case {
+    int mode;
+    double fascia;
+    int faces;
+    double volume;
+  };
+  for (const Case& m :
+       {Case{0, 0, 3, kPi * r * r * d},
+        Case{1, 200, 4,
+             200 * kPi * r * r + kPi * (r * r * c - r * c * c / k + c * c * c / (3 * k * k))},
+        Case{2, 500, 3,
+             kPi * r * r * d - 2 * kPi * (r - t * std::sin(kCone) / 3) * t * t * k / 2}}) {
+    RoofInput in;
+    in.angles = {kCone};
+    in.thickness = t;
+    in.mode = m.mode;
+    in.fascia = m.fascia;
+    auto builder = MakeBuilder(footprint.get(), in);
+    Owned<CBrepBody> body(builder->CreateRoof());
+    ASSERT_NE(body, nullptr) << m.mode << " " << builder->getError();
+    EXPECT_TRUE(test::IsSolid(body.get(), {m.faces, -1, m.volume})) << m.mode;
+    EXPECT_NEAR(body->Box().max.z, r * k, 1e-6 * r) << m.mode;
+  }
 }
 
 // The roof is placed by the frame like every other: the apex over the frame's origin.
