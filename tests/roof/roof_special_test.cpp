@@ -19,36 +19,14 @@ namespace ormo {
 namespace {
 
 using roof_test::AddHole;
+using roof_test::EdgesNameTheirFaces;
+using roof_test::HasNoNames;
 using roof_test::MakeBuilder;
 using roof_test::Rectangle;
 using roof_test::RoofInput;
 using test::Owned;
 
 const double kVertical = 1.5708;
-
-// Faces and edges carry no stored name.
-::testing::AssertionResult HasNoNames(const CBrepBody* body) {
-  auto named = [](const CGeometry* g) {
-    return g->GetGeometryProperis() && g->GetGeometryProperis()->Has(kRoofNameKey);
-  };
-  for (int f = 0; f < body->FaceCount(); ++f)
-    if (named(body->GetFace(f))) return ::testing::AssertionFailure() << "face " << f;
-  for (int e = 0; e < body->EdgeCount(); ++e)
-    if (named(body->GetEdge(e))) return ::testing::AssertionFailure() << "edge " << e;
-  return ::testing::AssertionSuccess();
-}
-
-// Every edge's face1 and face2 are the stored names of its two faces.
-::testing::AssertionResult EdgesNameTheirFaces(const CBrepBody* body) {
-  for (int e = 0; e < body->EdgeCount(); ++e) {
-    CEdge* edge = body->GetEdge(e);
-    roofEdgeName name = ReadRoofEdgeName(edge);
-    if (name.face1 != ReadRoofFaceName(edge->GetFace(0)) ||
-        name.face2 != ReadRoofFaceName(edge->GetFace(1)))
-      return ::testing::AssertionFailure() << "edge " << e << " does not name its faces";
-  }
-  return ::testing::AssertionSuccess();
-}
 
 // The first face of the body with that name's kind and footprint edge, or null.
 CFace* FaceNamed(const CBrepBody* body, RoofFaceType kind, int edgeIndex) {
@@ -401,12 +379,7 @@ TEST(RoofCircleFaces, WithoutIdsNothingIsNamed) {
   Owned<CBrepBody> body(builder->CreateRoof());
   ASSERT_NE(body, nullptr) << builder->getError();
   EXPECT_TRUE(test::IsSolid(body.get(), {3, -1, 25 * kPi * 0.3 / std::cos(kCone)}));
-  for (int f = 0; f < body->FaceCount(); ++f)
-    EXPECT_FALSE(body->GetFace(f)->GetGeometryProperis() &&
-                 body->GetFace(f)->GetGeometryProperis()->Has(kRoofNameKey));
-  for (int e = 0; e < body->EdgeCount(); ++e)
-    EXPECT_FALSE(body->GetEdge(e)->GetGeometryProperis() &&
-                 body->GetEdge(e)->GetGeometryProperis()->Has(kRoofNameKey));
+  EXPECT_TRUE(roof_test::HasNoNames(body.get()));
 }
 
 // The circle roofs at the sizes users give: radius 5 m, 300 mm slab, in each cut mode.
