@@ -490,6 +490,16 @@ void ReportRoofs() {
   ormo::CRoofBuilder raised(ormo::CCoord3<double>(), &footprint, std::vector<double>(4, kPi / 4),
                             {1000, 0, 0, 0}, 200, 0, 0, {1, 2, 3, 4});
   Report("roof with a raised edge", raised.CreateRoof());
+  // Two roofs without a skeleton: the house with every edge vertical is a flat 200 mm slab, and
+  // a round tower of 4 m radius at 30 degrees gets a conical roof.
+  ormo::CRoofBuilder flat(ormo::CCoord3<double>(), &footprint, std::vector<double>(4, gable), level,
+                          200, 0, 0, {1, 2, 3, 4});
+  Report("flat roof", flat.CreateRoof());
+  ormo::CPolygon tower;
+  tower.AddLoop();
+  tower.AddCurve(new ormo::CArc2d({0, 0}, 4000.0, 0.0, 2 * kPi), 0, false);
+  ormo::CRoofBuilder conical(ormo::CCoord3<double>(), &tower, {kPi / 6}, {0.0}, 200, 0, 0, {1});
+  Report("single-circle roof", conical.CreateRoof());
 }
 
 // Pipe fittings.

@@ -19,6 +19,11 @@
 // - Failure: a null body; getError names the first defect (EnErrorCode). The error is never
 //   reset, and a builder refused at construction (4, 5, 6) or by a slope arrow (24) does
 //   nothing on later calls.
+// - Two footprints bypass the skeleton: one whose edges are all vertical is a flat slab of the
+//   thickness, and one whose outline is a single full circle a conical roof (its holes cut out
+//   as openings). Their edge heights and slope arrows are ignored, and the input checks of the
+//   general pipeline do not run on them; when the circle's roof cannot be built, the general
+//   pipeline takes the footprint.
 // - The builder cannot be copied: it owns its polygons, records, rings and skeleton engine.
 //
 // Members are defined by stage in src/roof/ (the file of each group is named beside it; the
@@ -181,6 +186,9 @@ class ORMO_API CRoofBuilder {
   void releaseRun();
   CBrepBody* genPlanarRoof();
   CBrepBody* genSingleCircleRoof();
+  // roof_special.cpp: the steps of the flat and single-circle roofs
+  void nameFlatRoof(CBrepBody* body);
+  bool addCircleUnderside(CBrepBody* body, int id);
 
   // roof_validation.cpp
   bool validAngles(std::vector<double>& angles);

@@ -154,12 +154,6 @@ CBrepBody* CRoofBuilder::handleSpecialCases() {
   return nullptr;
 }
 
-// The flat roof and the single-circle roof are built by a later stage. Until then they give
-// no special body, and the general pipeline refuses such a footprint: without edges at the
-// checks (4), with vertical edges at the gables, with a sloped full circle at the arcs (22).
-CBrepBody* CRoofBuilder::genPlanarRoof() { return nullptr; }
-CBrepBody* CRoofBuilder::genSingleCircleRoof() { return nullptr; }
-
 void CRoofBuilder::handleTransform(CBrepBody*& body) {
   if (!body) return;
   const CCoord3<double> identity;

@@ -18,6 +18,7 @@ namespace {
 
 using roof_test::AddHole;
 using roof_test::CountFaces;
+using roof_test::HasNoNames;
 using roof_test::HasRoofNames;
 using roof_test::MakeBuilder;
 using roof_test::Outline;
@@ -32,17 +33,6 @@ const double v30 = 0.23094;  // the underside's vertical offset at 30°, truncat
 // Volume of a 10 x 6 hip slab whose top and underside outlines at the base plane are w apart
 // horizontally, per unit of slope: the prismatoid of the rectangle and its w-inset.
 double HipSlab(double w) { return 60 * w - 16 * w * w + 4 * w * w * w / 3; }
-
-::testing::AssertionResult HasNoNames(const CBrepBody* body) {
-  auto named = [](const CGeometry* g) {
-    return g->GetGeometryProperis() && g->GetGeometryProperis()->Has(kRoofNameKey);
-  };
-  for (int f = 0; f < body->FaceCount(); ++f)
-    if (named(body->GetFace(f))) return ::testing::AssertionFailure() << "face " << f;
-  for (int e = 0; e < body->EdgeCount(); ++e)
-    if (named(body->GetEdge(e))) return ::testing::AssertionFailure() << "edge " << e;
-  return ::testing::AssertionSuccess();
-}
 
 struct BodyCase {
   std::string name;

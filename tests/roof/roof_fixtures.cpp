@@ -1,6 +1,7 @@
 #include "roof_fixtures.h"
 
 #include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/geometry.h"
 #include "ormo/kernel/line2d.h"
 
 namespace ormo::roof_test {
@@ -10,13 +11,8 @@ namespace ormo::roof_test {
   for (int f = 0; f < body->FaceCount(); ++f)
     if (ReadRoofFaceName(body->GetFace(f)).faceType == RoofFaceUnnamed)
       return ::testing::AssertionFailure() << "face " << f << " has no kind";
-  for (int e = 0; e < body->EdgeCount(); ++e) {
-    CEdge* edge = body->GetEdge(e);
-    roofEdgeName name = ReadRoofEdgeName(edge);
-    if (name.face1 != ReadRoofFaceName(edge->GetFace(0)) ||
-        name.face2 != ReadRoofFaceName(edge->GetFace(1)))
-      return ::testing::AssertionFailure() << "edge " << e << " does not name its faces";
-  }
+  ::testing::AssertionResult edges = EdgesNameTheirFaces(body);
+  if (!edges) return edges;
   for (RoofFaceType kind : {RoofFaceSlope, RoofFaceBottom, wallKind}) {
     for (int i = 0; i < footprintEdges; ++i) {
       bool found = false;
@@ -35,6 +31,28 @@ namespace ormo::roof_test {
                << "footprint edge " << i << " has no face of kind " << kind;
     }
   }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult EdgesNameTheirFaces(const CBrepBody* body) {
+  for (int e = 0; e < body->EdgeCount(); ++e) {
+    CEdge* edge = body->GetEdge(e);
+    roofEdgeName name = ReadRoofEdgeName(edge);
+    if (name.face1 != ReadRoofFaceName(edge->GetFace(0)) ||
+        name.face2 != ReadRoofFaceName(edge->GetFace(1)))
+      return ::testing::AssertionFailure() << "edge " << e << " does not name its faces";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult HasNoNames(const CBrepBody* body) {
+  auto named = [](const CGeometry* g) {
+    return g->GetGeometryProperis() && g->GetGeometryProperis()->Has(kRoofNameKey);
+  };
+  for (int f = 0; f < body->FaceCount(); ++f)
+    if (named(body->GetFace(f))) return ::testing::AssertionFailure() << "face " << f;
+  for (int e = 0; e < body->EdgeCount(); ++e)
+    if (named(body->GetEdge(e))) return ::testing::AssertionFailure() << "edge " << e;
   return ::testing::AssertionSuccess();
 }
 

@@ -163,6 +163,10 @@ std::unique_ptr<CRoofBuilder> MakeBuilder(const CPolygon* footprint, const RoofI
 ::testing::AssertionResult HasRoofNames(const CBrepBody* body, int footprintEdges,
                                         RoofFaceType wallKind = RoofFaceSide);
 int CountFaces(const CBrepBody* body, RoofFaceType kind);
+// No face or edge carries a stored name.
+::testing::AssertionResult HasNoNames(const CBrepBody* body);
+// Every edge's face1 and face2 are the stored names of its two faces.
+::testing::AssertionResult EdgesNameTheirFaces(const CBrepBody* body);
 
 }  // namespace roof_test
 }  // namespace ormo
