@@ -1,0 +1,44 @@
+#pragma once
+
+// Private helpers of the arc-to-cone steps of GEarthworkSlopeBuilder (cone_faces.cpp,
+// cone_infos.cpp, planar_faces.cpp).
+
+#include <vector>
+
+#include "earthwork_builder/builder_internal.h"
+
+namespace ormo {
+
+class CBrepBody;
+class CEdge;
+class CFace;
+
+// The outline curve a skeleton face's segment was cut from (the arc for every chord of an
+// arc), or null when the face or its record is missing.
+const CCurve2d* SourceCurveOf(const ssFace* face);
+
+// The first cone face of the map, in map order, whose skeleton face was cut from arc; null when
+// none is.
+CFace* ConeFaceOfArc(const GEarthworkSlopeBuilder::FaceToSsFaceMap& coneFaces,
+                     const CCurve2d* arc);
+
+// The order key of a cone record: its top height in whole units of 1e-6 mm.
+double ConeInfoOrderKey(double topHeight);
+// Sorts the records stably by ConeInfoOrderKey, smallest first (records are moved, not copied).
+void SortConeInfos(std::vector<GEarthworkSlopeBuilder::coneInfo>& infos);
+
+// Releases the three owned curves of a record and nulls them.
+void ReleaseEdgeInfoCurves(GEarthworkSlopeBuilder::edgeInfo& info);
+// Releases the owned curves of every record on both sides of every cone record.
+void ReleaseConeInfoCurves(std::vector<GEarthworkSlopeBuilder::coneInfo>& infos);
+
+// The side of a strip's boundary edge by the coedge indices of the two faces it separates:
+// i the strip's arc, j the neighbour, n the loop's coedge count. Next and previous are cyclic;
+// in a clockwise loop the previous coedge lies on the near side, in a counter-clockwise loop the
+// next one. Any other neighbour, and every neighbour in a loop of fewer than three coedges, is
+// placed by the distances dS, dE of the edge from the arc's start and end: near when the edge
+// lies nearer the arc's end (counter-clockwise, ties near) or its start (clockwise).
+enum class StripSide { kNear, kFar };
+StripSide SideByCoedgeIndex(int i, int j, int n, bool clockwise, double dS, double dE);
+
+}  // namespace ormo
