@@ -423,6 +423,18 @@ bool StripSides(const Strip& s, const std::vector<CFace*>& facets, double topHei
 
 }  // namespace
 
+double ChordFaceKey(CBrepBody& body, const FaceMap& faceMap, const CCurve2d* arc,
+                    const CFace* face) {
+  const Strip strip{body, faceMap, faceMap, arc, 0, false, 0};
+  return FacetKey(strip, face);
+}
+
+Builder::edgeInfo StripEdgeRecord(CBrepBody& body, const FaceMap& faceMap,
+                                  const FaceMap& coneFaces, const CCurve2d* arc, CEdge* edge) {
+  const Strip strip{body, faceMap, coneFaces, arc, 0, false, 0};
+  return EdgeRecord(strip, edge);
+}
+
 bool GEarthworkSlopeBuilder::GetConeInfos(CBrepBody*& body, FaceToSsFaceMap& faceMap,
                                           std::vector<coneInfo>& infos) {
   if (!body) return true;

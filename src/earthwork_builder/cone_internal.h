@@ -22,6 +22,21 @@ const CCurve2d* SourceCurveOf(const ssFace* face);
 CFace* ConeFaceOfArc(const GEarthworkSlopeBuilder::FaceToSsFaceMap& coneFaces,
                      const CCurve2d* arc);
 
+// The key that orders an arc's facets: the distance along the arc from its end to the point
+// nearest the middle of the face's first bottom chord (an edge with both ends at z = 0); 0 for
+// a face without one, as if it lay at the arc's end.
+double ChordFaceKey(CBrepBody& body, const GEarthworkSlopeBuilder::FaceToSsFaceMap& faceMap,
+                    const CCurve2d* arc, const CFace* face);
+
+// The record of one boundary edge of arc's strip: for an edge with one face only a copy of its
+// curve; otherwise the face across the edge (the cone face of a neighbouring arc, the facet
+// itself where that arc has none) with its skeleton face, the edge and a copy of its curve as
+// planarCurve when that face is planar (else the copy as curve), and a copy of the neighbour
+// coedge's parameter curve with its same-direction flag. The caller owns the copies.
+GEarthworkSlopeBuilder::edgeInfo StripEdgeRecord(
+    CBrepBody& body, const GEarthworkSlopeBuilder::FaceToSsFaceMap& faceMap,
+    const GEarthworkSlopeBuilder::FaceToSsFaceMap& coneFaces, const CCurve2d* arc, CEdge* edge);
+
 // The order key of a cone record: its top height in whole units of 1e-6 mm.
 double ConeInfoOrderKey(double topHeight);
 // Sorts the records stably by ConeInfoOrderKey, smallest first (records are moved, not copied).

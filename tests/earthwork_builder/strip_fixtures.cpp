@@ -29,6 +29,52 @@ CLoop* MakeRoundedSquareLoop(double x0, double size, double r) {
   return loop;
 }
 
+CPolygon* MakeNotchPolygon(double r) {
+  CLoop* loop = new CLoop();
+  const auto line = [&](CVec2<double> p, CVec2<double> q) {
+    loop->AddCurve(new CLine2d(p, q), false);
+  };
+  const auto arc = [&](CVec2<double> c, CVec2<double> p, CVec2<double> q) {
+    loop->AddCurve(new CArc2d(c, p, q, -1), false);
+  };
+  line({0, 0}, {20, 0});
+  line({20, 0}, {20, 20});
+  line({20, 20}, {12, 20});
+  line({12, 20}, {12, 14 + r});
+  arc({12 - r, 14 + r}, {12, 14 + r}, {12 - r, 14});
+  line({12 - r, 14}, {8 + r, 14});
+  arc({8 + r, 14 + r}, {8 + r, 14}, {8, 14 + r});
+  line({8, 14 + r}, {8, 20});
+  line({8, 20}, {0, 20});
+  line({0, 20}, {0, 0});
+  CPolygon* polygon = new CPolygon();
+  polygon->AddLoop(loop);
+  return polygon;
+}
+
+CPolygon* MakeSCurvePolygon() {
+  CLoop* loop = new CLoop();
+  loop->AddCurve(new CLine2d({0, 0}, {20, 0}), false);
+  loop->AddCurve(new CLine2d({20, 0}, {20, 10}), false);
+  loop->AddCurve(new CArc2d({15, 10}, {20, 10}, {15, 15}, 1), false);
+  loop->AddCurve(new CArc2d({15, 20}, {15, 15}, {10, 20}, -1), false);
+  loop->AddCurve(new CLine2d({10, 20}, {10, 25}), false);
+  loop->AddCurve(new CLine2d({10, 25}, {0, 25}), false);
+  loop->AddCurve(new CLine2d({0, 25}, {0, 0}), false);
+  CPolygon* polygon = new CPolygon();
+  polygon->AddLoop(loop);
+  return polygon;
+}
+
+void ScalePolygon(CPolygon& polygon, double k) {
+  CMatrix3<double> m;
+  m(0, 0) = k;
+  m(1, 1) = k;
+  for (int i = 0; i < polygon.LoopCount(); ++i)
+    for (int j = 0; j < polygon.GetLoop(i)->CoedgeCount(); ++j)
+      polygon.GetLoop(i)->GetCurve(j)->Transform(m);
+}
+
 StripRun::StripRun(CPolygon* polygon, std::vector<double> values, double height, int loop)
     : m_builder(CCoord3<double>(), polygon, std::move(values), height, nullptr),
       m_access(m_builder) {

@@ -17,6 +17,19 @@ namespace ormo::test {
 // from (x0 + r, x0): line, arc, line, arc, ... (8 coedges).
 CLoop* MakeRoundedSquareLoop(double x0, double size, double r);
 
+// [0, 20]^2 with a notch 4 wide and 6 deep cut in from the top side, its two inner corners
+// rounded by clockwise arcs of radius r about (10.5, 15.5) and (9.5, 15.5) for r = 1.5
+// (10 coedges, counter-clockwise from the origin; the arcs are coedges 4 and 6).
+CPolygon* MakeNotchPolygon(double r);
+
+// An outline whose right side turns left into the quarter arc about (15, 10) from (20, 10) to
+// (15, 15) and on, tangent, into the clockwise quarter about (15, 20) up to (10, 20) (7
+// coedges: line, line, arc, arc, line, line, line; radii 5).
+CPolygon* MakeSCurvePolygon();
+
+// Every coordinate of the loops' curves scaled by k about the origin.
+void ScalePolygon(CPolygon& polygon, double k);
+
 // One loop of a polygon run up to its polyhedron.
 class StripRun {
  public:
