@@ -120,8 +120,8 @@ CSurface* GEarthworkSlopeBuilder::GenConeSurface(tLine* line) {
 
   CSurface* surface = nullptr;
   if (line->vertical) {
-    surface = new CCylinder(frame.X, frame.Y, frame.Z, frame.origin, CInterval<double>(0, h),
-                            &circle);
+    surface =
+        new CCylinder(frame.X, frame.Y, frame.Z, frame.origin, CInterval<double>(0, h), &circle);
   } else {
     // The height at which the slope surface reaches the axis.
     const double apex = std::tan(line->angle) * r;

@@ -78,9 +78,9 @@ struct Strip {
   const FaceMap& faceMap;
   const FaceMap& coneFaces;
   const CCurve2d* arc;
-  double height;     // the builder's height (mm)
-  bool clockwise;    // the current loop runs clockwise
-  int coedgeCount;   // of the current loop
+  double height;    // the builder's height (mm)
+  bool clockwise;   // the current loop runs clockwise
+  int coedgeCount;  // of the current loop
 };
 
 bool AtHeight(double z, double h, double tol) { return std::fabs(z - h) <= tol; }
@@ -186,8 +186,7 @@ bool ExtendChain(std::vector<CEdge*>& chain, std::vector<CEdge*>& list, double t
 // dropped. False when no edge rises at the anchor (the list keeps the drop) or the edges cannot
 // be joined, first within g_DistEpsilon and then within 0.001 of the arc's length, each for
 // m + 5 passes (the list is restored).
-bool ChainBoundary(std::vector<CEdge*>& boundary, const CVec2<double>& anchor,
-                   double arcLength) {
+bool ChainBoundary(std::vector<CEdge*>& boundary, const CVec2<double>& anchor, double arcLength) {
   const double eps = g_DistEpsilon;
   const std::vector<CEdge*> copy = boundary;
   boundary.erase(std::remove_if(boundary.begin(), boundary.end(),
@@ -429,8 +428,8 @@ double ChordFaceKey(CBrepBody& body, const FaceMap& faceMap, const CCurve2d* arc
   return FacetKey(strip, face);
 }
 
-Builder::edgeInfo StripEdgeRecord(CBrepBody& body, const FaceMap& faceMap,
-                                  const FaceMap& coneFaces, const CCurve2d* arc, CEdge* edge) {
+Builder::edgeInfo StripEdgeRecord(CBrepBody& body, const FaceMap& faceMap, const FaceMap& coneFaces,
+                                  const CCurve2d* arc, CEdge* edge) {
   const Strip strip{body, faceMap, coneFaces, arc, 0, false, 0};
   return EdgeRecord(strip, edge);
 }
@@ -443,9 +442,8 @@ bool GEarthworkSlopeBuilder::GetConeInfos(CBrepBody*& body, FaceToSsFaceMap& fac
   for (const FaceToSsFaceMap::Entry& entry : faceMap)
     if (entry.first && entry.second) pairs.push_back(entry);
   const auto index = [](const ssFace* f) { return f->source ? f->source->edgeIndex : -1; };
-  std::stable_sort(pairs.begin(), pairs.end(), [&](const auto& a, const auto& b) {
-    return index(a.second) > index(b.second);
-  });
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [&](const auto& a, const auto& b) { return index(a.second) > index(b.second); });
 
   const bool clockwise = m_curLoop && m_curLoop->ClockSign() == -1;
   const int n = m_curLoop ? m_curLoop->CoedgeCount() : 0;

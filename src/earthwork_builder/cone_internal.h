@@ -19,8 +19,7 @@ const CCurve2d* SourceCurveOf(const ssFace* face);
 
 // The first cone face of the map, in map order, whose skeleton face was cut from arc; null when
 // none is.
-CFace* ConeFaceOfArc(const GEarthworkSlopeBuilder::FaceToSsFaceMap& coneFaces,
-                     const CCurve2d* arc);
+CFace* ConeFaceOfArc(const GEarthworkSlopeBuilder::FaceToSsFaceMap& coneFaces, const CCurve2d* arc);
 
 // The key that orders an arc's facets: the distance along the arc from its end to the point
 // nearest the middle of the face's first bottom chord (an edge with both ends at z = 0); 0 for

@@ -341,8 +341,8 @@ bool GEarthworkSlopeBuilder::ReconnectRun(PlanarRun& run, const CSurface& plane,
 // A new coedge from the end of c along the face's largest first parameter, on an edge of its
 // own, joined to the next coedge. Across that next coedge's edge, the coedge after the twin
 // loses its edge and the twin is joined to the one that follows.
-void GEarthworkSlopeBuilder::CloseRunAtFaceEnd(PlanarRun& run, const CSurface& plane,
-                                               CFace* face, CCoedgeEx* c) {
+void GEarthworkSlopeBuilder::CloseRunAtFaceEnd(PlanarRun& run, const CSurface& plane, CFace* face,
+                                               CCoedgeEx* c) {
   CLoopEx* loop = c->Loop();
   if (!loop) return;
   const CBox2<double> box = face->Box();

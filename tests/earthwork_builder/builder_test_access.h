@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "earthwork_builder/builder_internal.h"
+#include "ormo/kernel/polygon.h"
 
 namespace ormo {
 

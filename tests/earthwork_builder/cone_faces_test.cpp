@@ -33,14 +33,14 @@ using Builder = GEarthworkSlopeBuilder;
 
 struct SurfaceCase {
   const char* name;
-  int sense;         // of the arc: +1 counter-clockwise, -1 clockwise
-  double gradient;   // tan of the record's slope angle
-  bool vertical;     // the record's vertical flag
+  int sense;        // of the arc: +1 counter-clockwise, -1 clockwise
+  double gradient;  // tan of the record's slope angle
+  bool vertical;    // the record's vertical flag
   bool loopClockwise;
-  int type;          // expected surface type
-  double apex;       // expected signed apex height (cones)
-  double vEnd;       // expected end of the v range
-  bool flipped;      // expected: the surface was flipped (u range negative)
+  int type;      // expected surface type
+  double apex;   // expected signed apex height (cones)
+  double vEnd;   // expected end of the v range
+  bool flipped;  // expected: the surface was flipped (u range negative)
 };
 
 class ConeSurfaceTest : public ::testing::TestWithParam<SurfaceCase> {};
@@ -57,7 +57,8 @@ TEST_P(ConeSurfaceTest, ConeOrCylinderWithTheSeamOppositeTheArc) {
   GEarthworkSlopeBuilderTestAccess access(builder);
   CLoopEx* loop = new CLoopEx();
   const std::vector<CVec2<double>> pts{{0, 0}, {1, 0}, {0, 1}};
-  for (int i = 0; i < 3; ++i) loop->AddCurve(new CLine2d(pts[i], pts[(i + 1) % 3]), -1, true, false);
+  for (int i = 0; i < 3; ++i)
+    loop->AddCurve(new CLine2d(pts[i], pts[(i + 1) % 3]), -1, true, false);
   if (c.loopClockwise) loop->Reverse();
   access.Loop2d() = loop;
 
@@ -103,21 +104,20 @@ INSTANTIATE_TEST_SUITE_P(
     Records, ConeSurfaceTest,
     ::testing::Values(
         // apex r tan(angle) = 4 <= H: the cone ends at its apex.
-        SurfaceCase{"CounterClockwiseApexBelowTheHeight", 1, 2, false, false, kSurfaceCone, 4,
-                    4, false},
+        SurfaceCase{"CounterClockwiseApexBelowTheHeight", 1, 2, false, false, kSurfaceCone, 4, 4,
+                    false},
         // apex 8 above H: truncated at H.
-        SurfaceCase{"CounterClockwiseApexAboveTheHeight", 1, 4, false, false, kSurfaceCone, 8,
-                    5, false},
+        SurfaceCase{"CounterClockwiseApexAboveTheHeight", 1, 4, false, false, kSurfaceCone, 8, 5,
+                    false},
         // apex below the base: the cone widens up to H.
         SurfaceCase{"ClockwiseWidens", -1, 2, false, true, kSurfaceCone, -4, 5, false},
-        SurfaceCase{"VerticalRecordIsACylinder", 1, 0, true, false, kSurfaceCylinder, 0, 5,
-                    false},
+        SurfaceCase{"VerticalRecordIsACylinder", 1, 0, true, false, kSurfaceCylinder, 0, 5, false},
         // A counter-clockwise arc in a clockwise loop, a clockwise one in a counter-clockwise
         // loop: flipped.
         SurfaceCase{"CounterClockwiseArcInAClockwiseLoop", 1, 2, false, true, kSurfaceCone, 4, 4,
                     true},
-        SurfaceCase{"ClockwiseArcInACounterClockwiseLoop", -1, 2, false, false, kSurfaceCone, -4,
-                    5, true}),
+        SurfaceCase{"ClockwiseArcInACounterClockwiseLoop", -1, 2, false, false, kSurfaceCone, -4, 5,
+                    true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConeSurfaceTest, RecordWithoutSourceCurveGivesNoSurface) {
@@ -292,12 +292,12 @@ INSTANTIATE_TEST_SUITE_P(
         ContactCase{"VerticalCorners", RoundedSquare, std::vector<double>(8, 0.0), 2, 1, 4, 0},
         // Concave corners of a notch: cones closing at their apex below the height.
         ContactCase{"ConcaveCorners", Notch, std::vector<double>(10, -2.5), 10, 1, 2, 0},
-        ContactCase{"ConcaveCornersMillimetres", Notch, std::vector<double>(10, -2.5), 10, 1000,
-                    2, 0},
+        ContactCase{"ConcaveCornersMillimetres", Notch, std::vector<double>(10, -2.5), 10, 1000, 2,
+                    0},
         // Two tangent arcs: each cone touches the line face on one side and the other cone on
         // the other.
-        ContactCase{"TangentArcs", test::MakeSCurvePolygon, std::vector<double>(7, -1.0), 2, 1,
-                    2, 2}),
+        ContactCase{"TangentArcs", test::MakeSCurvePolygon, std::vector<double>(7, -1.0), 2, 1, 2,
+                    2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

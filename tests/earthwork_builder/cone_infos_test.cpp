@@ -290,7 +290,8 @@ TEST_P(ConeOrderTest, ByTopHeightInWholeMicronsThenVisitingOrder) {
   SortConeInfos(infos);
   ASSERT_EQ(infos.size(), c.order.size());
   for (std::size_t i = 0; i < infos.size(); ++i)
-    EXPECT_EQ(reinterpret_cast<std::size_t>(infos[i].face) - 1, static_cast<std::size_t>(c.order[i]))
+    EXPECT_EQ(reinterpret_cast<std::size_t>(infos[i].face) - 1,
+              static_cast<std::size_t>(c.order[i]))
         << i;
 }
 
@@ -334,8 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Neither neighbour: the distances decide.
         SideCase{"OtherNeighbourClockwiseNearerStart", 1, 4, 6, true, 1, 5, StripSide::kNear},
         SideCase{"OtherNeighbourClockwiseTieIsFar", 1, 4, 6, true, 2, 2, StripSide::kFar},
-        SideCase{"OtherNeighbourCounterClockwiseTieIsNear", 1, 4, 6, false, 2, 2,
-                 StripSide::kNear},
+        SideCase{"OtherNeighbourCounterClockwiseTieIsNear", 1, 4, 6, false, 2, 2, StripSide::kNear},
         // A loop of two coedges: always by distance.
         SideCase{"TwoCoedgesUseTheDistances", 0, 1, 2, false, 1, 5, StripSide::kFar},
         SideCase{"TwoCoedgesClockwise", 1, 0, 2, true, 1, 5, StripSide::kNear}),
