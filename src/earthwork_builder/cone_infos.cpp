@@ -37,6 +37,10 @@ CFace* ConeFaceOfArc(const FaceMap& coneFaces, const CCurve2d* arc) {
   return nullptr;
 }
 
+CEdge* EdgeOf(const CBrepBody& body, const CCoedge* coedge) {
+  return coedge ? body.GetEdge(static_cast<const CCoedgeEx*>(coedge)->GetEdgeIndex()) : nullptr;
+}
+
 double ConeInfoOrderKey(double topHeight) { return std::floor(topHeight * 1e6 + 0.5); }
 
 void SortConeInfos(std::vector<Builder::coneInfo>& infos) {
@@ -91,10 +95,6 @@ bool BothAt(const CCurve3d& c, double h, double tol) {
 
 bool IsFacetOf(const Strip& s, const CFace* face) {
   return face && SourceCurveOf(s.faceMap.Find(face)) == s.arc;
-}
-
-CEdge* EdgeOf(const CBrepBody& body, const CCoedge* coedge) {
-  return coedge ? body.GetEdge(static_cast<const CCoedgeEx*>(coedge)->GetEdgeIndex()) : nullptr;
 }
 
 const CLoop* FirstLoop(const CFace* face) {

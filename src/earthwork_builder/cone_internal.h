@@ -10,12 +10,16 @@
 namespace ormo {
 
 class CBrepBody;
+class CCoedge;
 class CEdge;
 class CFace;
 
 // The outline curve a skeleton face's segment was cut from (the arc for every chord of an
 // arc), or null when the face or its record is missing.
 const CCurve2d* SourceCurveOf(const ssFace* face);
+
+// The body's edge of a face's coedge, or null.
+CEdge* EdgeOf(const CBrepBody& body, const CCoedge* coedge);
 
 // The first cone face of the map, in map order, whose skeleton face was cut from arc; null when
 // none is.

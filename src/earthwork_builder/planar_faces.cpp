@@ -38,10 +38,6 @@ struct EndpointLink {
   bool linkedStart = false;
 };
 
-CEdge* EdgeOf(const CBrepBody& body, const CCoedge* coedge) {
-  return coedge ? body.GetEdge(static_cast<const CCoedgeEx*>(coedge)->GetEdgeIndex()) : nullptr;
-}
-
 bool ShareFace(const CEdge& a, const CEdge& b) {
   for (int k = 0; k < 2; ++k)
     for (int l = 0; l < 2; ++l)
