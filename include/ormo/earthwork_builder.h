@@ -69,6 +69,7 @@ class CLoopEx;
 class COffsetCoedgeMap;
 class CPlane;
 class CPolygon;
+class CSurface;
 class ssSkeleton;
 struct ssFace;
 struct tLine;
@@ -276,8 +277,30 @@ class ORMO_API GEarthworkSlopeBuilder {
   CBrepBody* GenPolyhedron();
   CFace* NewSlopeFace(ssFace* skeletonFace, const std::vector<CVec3<double>>& points);
   // Steps of later stages, placeholders until they are built (polyhedron.cpp).
-  bool HandleArc(CBrepBody*& body, FaceToSsFaceMap& faceMap);
   bool HandleSmallCones(CBrepBody*& body);
+
+  // ---- Arc facets to cone faces (cone_faces.cpp, cone_infos.cpp) ----
+  bool HandleArc(CBrepBody*& body, FaceToSsFaceMap& faceMap);
+  void GenConeFaces(FaceToSsFaceMap& coneFaces);
+  CSurface* GenConeSurface(tLine* line);
+  bool GetConeInfos(CBrepBody*& body, FaceToSsFaceMap& faceMap, std::vector<coneInfo>& infos);
+  bool DeleteEdgeFromConeInfos(std::vector<coneInfo>& infos, CEdge* const& edge);
+  bool setEdgeFromConeInfos(std::vector<edgeInfo>& infos, CEdge* const& edge);
+  void ReleaseDetachedConeFaces();
+  // Stitching of the cone faces into the body; a placeholder until it is built (cone_faces.cpp).
+  bool StitchCones(CBrepBody*& body, std::vector<coneInfo>& infos);
+
+  // ---- Planar faces next to cones (planar_faces.cpp) ----
+  bool GetPlanarFaceInfos(CBrepBody*& body, FaceToSsFaceMap& faceMap,
+                          std::vector<planeInfo>& infos);
+  bool HandlePlanarFaces(std::vector<coneInfo>& infos, CBrepBody*& body);
+  struct PlanarRun;  // the body, the records and the end-point links of one rework
+  bool ReworkPlanarFace(PlanarRun& run, const planeInfo& info);
+  bool ReworkRun(PlanarRun& run, const CSurface& plane, CCoedgeEx* c, CFace* cone,
+                 const std::vector<CCoedgeEx*>& others);
+  bool ReconnectRun(PlanarRun& run, const CSurface& plane, CFace* face, CCoedgeEx* c);
+  void CloseRunAtFaceEnd(PlanarRun& run, const CSurface& plane, CFace* face, CCoedgeEx* c);
+  bool RemoveReworkedEdge(PlanarRun& run, CEdge* edge);
 
   // ---- Healing of collinear openings (healing.cpp) ----
   bool HealCollinearShell(CBrepBody*& body);

@@ -135,7 +135,8 @@ CBrepBody* GEarthworkSlopeBuilder::GenBody() {
   };
   ScopeGuard releaseBody(dropBody);
   if (!HealCollinearShell(body)) return nullptr;
-  if (!HandleArc(body, m_faceToSsFace)) return nullptr;
+  // HandleArc joins here once the cone faces can be stitched into the body; until then arcs
+  // stay faceted.
   if (!GenBottomAndTopCap(body)) dropBody();
   if (!HandleSmallCones(body)) return nullptr;
   releaseBody.Dismiss();
@@ -221,9 +222,6 @@ CFace* GEarthworkSlopeBuilder::NewSlopeFace(ssFace* skeletonFace,
   releaseFace.Dismiss();
   return face;
 }
-
-// Arc facets become cone faces with their own stage.
-bool GEarthworkSlopeBuilder::HandleArc(CBrepBody*&, FaceToSsFaceMap&) { return true; }
 
 // Small cones are united or subtracted with their own stage.
 bool GEarthworkSlopeBuilder::HandleSmallCones(CBrepBody*&) { return true; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "earthwork_builder/builder_internal.h"
+#include "ormo/kernel/polygon.h"
 
 namespace ormo {
 
@@ -111,6 +112,31 @@ class GEarthworkSlopeBuilderTestAccess {
   bool AddNewFaceToBody(CBrepBody*& body, CFace*& face, ssFace* source) {
     return b.AddNewFaceToBody(body, face, source);
   }
+
+  // Arc facets to cone faces.
+  using SsFaceMap = GEarthworkSlopeBuilder::FaceToSsFaceMap;
+  using ConeInfos = std::vector<GEarthworkSlopeBuilder::coneInfo>;
+  bool HandleArc(CBrepBody*& body, SsFaceMap& faceMap) { return b.HandleArc(body, faceMap); }
+  void GenConeFaces(SsFaceMap& coneFaces) { b.GenConeFaces(coneFaces); }
+  CSurface* GenConeSurface(tLine* line) { return b.GenConeSurface(line); }
+  bool GetConeInfos(CBrepBody*& body, SsFaceMap& faceMap, ConeInfos& infos) {
+    return b.GetConeInfos(body, faceMap, infos);
+  }
+  bool DeleteEdgeFromConeInfos(ConeInfos& infos, CEdge* edge) {
+    return b.DeleteEdgeFromConeInfos(infos, edge);
+  }
+  bool setEdgeFromConeInfos(std::vector<GEarthworkSlopeBuilder::edgeInfo>& infos, CEdge* edge) {
+    return b.setEdgeFromConeInfos(infos, edge);
+  }
+  void ReleaseDetachedConeFaces() { b.ReleaseDetachedConeFaces(); }
+  bool GetPlanarFaceInfos(CBrepBody*& body, SsFaceMap& faceMap,
+                          std::vector<GEarthworkSlopeBuilder::planeInfo>& infos) {
+    return b.GetPlanarFaceInfos(body, faceMap, infos);
+  }
+  bool HandlePlanarFaces(ConeInfos& infos, CBrepBody*& body) {
+    return b.HandlePlanarFaces(infos, body);
+  }
+  std::vector<GEarthworkSlopeBuilder::planeInfo>& PlaneInfos() { return b.m_planeInfos; }
 
   bool ConnectCoes(CCoedge* a, CCoedge* c) { return b.ConnectCoes(a, c); }
   bool ConnectCoes(CCoedge* a, CCoedge* c, bool byEnd) { return b.ConnectCoes(a, c, byEnd); }
