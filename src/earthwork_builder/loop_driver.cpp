@@ -305,11 +305,4 @@ void GEarthworkSlopeBuilder::HandleCollinearCoedge(int loop) {
   CollectSmallConeInfo(loop);
 }
 
-// Small arcs are collected with the small-cone stage.
-void GEarthworkSlopeBuilder::CollectSmallConeInfo(int) {}
-
-// The closed-form special loops come with their own stage; until then every loop goes to the
-// skeleton.
-CBrepBody* GEarthworkSlopeBuilder::HandleSpecialLoop(int) { return nullptr; }
-
 }  // namespace ormo

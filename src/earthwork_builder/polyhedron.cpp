@@ -225,7 +225,4 @@ CFace* GEarthworkSlopeBuilder::NewSlopeFace(ssFace* skeletonFace,
 // Arc facets become cone faces with their own stage.
 bool GEarthworkSlopeBuilder::HandleArc(CBrepBody*&, FaceToSsFaceMap&) { return true; }
 
-// Small cones are united or subtracted with their own stage.
-bool GEarthworkSlopeBuilder::HandleSmallCones(CBrepBody*&) { return true; }
-
 }  // namespace ormo
