@@ -1,0 +1,75 @@
+#pragma once
+
+// Outlines of lines and arcs and the exact section areas of the closed-form loop and small-cone
+// tests. Lengths in mm.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/line2d.h"
+#include "ormo/kernel/polygon.h"
+#include "ormo/kernel/surface.h"
+
+namespace ormo::test {
+
+inline CCurve2d* Line(CVec2<double> a, CVec2<double> b) { return new CLine2d(a, b); }
+// The arc about c from a to b turning counter-clockwise (sign 1) or clockwise (-1).
+inline CCurve2d* Arc(CVec2<double> c, CVec2<double> a, CVec2<double> b, int sign) {
+  return new CArc2d(c, a, b, sign);
+}
+inline CArc2d* Circle(CVec2<double> c, double r, int sign) {
+  return new CArc2d(c, r, 0.0, 2 * kPi, sign);
+}
+
+inline CLoop* LoopOf(const std::vector<CCurve2d*>& curves) {
+  CLoop* loop = new CLoop();
+  for (CCurve2d* c : curves) loop->AddCurve(c, false);
+  return loop;
+}
+inline CPolygon* PolygonOf(const std::vector<CLoop*>& loops) {
+  CPolygon* polygon = new CPolygon();
+  for (CLoop* loop : loops) polygon->AddLoop(loop, true);
+  return polygon;
+}
+// The square [x0, x0 + a] x [y0, y0 + a], counter-clockwise.
+inline CLoop* SquareLoop(double x0, double y0, double a) {
+  return LoopOf({Line({x0, y0}, {x0 + a, y0}), Line({x0 + a, y0}, {x0 + a, y0 + a}),
+                 Line({x0 + a, y0 + a}, {x0, y0 + a}), Line({x0, y0 + a}, {x0, y0})});
+}
+// The same square clockwise, as a hole.
+inline CLoop* SquareHoleLoop(double x0, double y0, double a) {
+  return LoopOf({Line({x0, y0}, {x0, y0 + a}), Line({x0, y0 + a}, {x0 + a, y0 + a}),
+                 Line({x0 + a, y0 + a}, {x0 + a, y0}), Line({x0 + a, y0}, {x0, y0})});
+}
+
+// The area of the part of a disc of radius r beyond a line at signed distance d from its centre
+// (d <= -r: the whole disc; d >= r: nothing).
+inline double DiscBeyond(double r, double d) {
+  if (r <= 0 || d >= r) return 0;
+  if (d <= -r) return kPi * r * r;
+  return r * r * std::acos(d / r) - d * std::sqrt(r * r - d * d);
+}
+
+// The integral of area(z) over [0, h] by Simpson's rule on 4000 intervals.
+inline double Integral(const std::function<double(double)>& area, double h) {
+  const int n = 4000;
+  const double dz = h / n;
+  double sum = area(0) + area(h);
+  for (int k = 1; k < n; ++k) sum += (k % 2 ? 4 : 2) * area(k * dz);
+  return sum * dz / 3;
+}
+
+// The number of the body's faces whose surface is a cone (type 203).
+inline int ConeFaceCount(const CBrepBody& body) {
+  int n = 0;
+  for (int i = 0; i < body.FaceCount(); ++i)
+    if (body.GetFace(i)->Surface()->Type() == kSurfaceCone) ++n;
+  return n;
+}
+
+}  // namespace ormo::test
