@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "ormo/kernel/polygon.h"
+
+#include "builder_test_access.h"
 #include "closed_form_fixtures.h"
 #include "earthwork_builder/cone_solids.h"
 #include "ormo/earthwork_builder.h"
@@ -172,6 +175,69 @@ INSTANTIATE_TEST_SUITE_P(
                        Join(Values(4, -1), {-2, 0}), 10, -1, 1, HalfDiscHoleVerticalLine, 1e-6},
         ClosedFormCase{"Lens", Lens, {-1, -1}, 2, -1, 2, LensVolume, 1e-6},
         ClosedFormCase{"Crescent", Crescent, {-1, -1}, 2, -1, 2, CrescentVolume, 1e-6}),
+    [](const ::testing::TestParamInfo<ClosedFormCase>& info) { return info.param.name; });
+
+struct VerticalLineCase {
+  const char* name;
+  CPolygon* (*outline)();
+  std::vector<double> values;
+  double height;
+  int loop;
+  double minY, maxY;  // the loop's solid lies on the arc's side of its vertical line face
+  double volume;
+};
+
+class VerticalLineFaceTest : public ::testing::TestWithParam<VerticalLineCase> {};
+
+// A line of value 0 cuts the arc's piece by the vertical plane through the line, keeping the
+// arc's side: the half-disc's widening frustum on loop 0, the narrowing void of a hole.
+TEST_P(VerticalLineFaceTest, KeepsTheArcsSide) {
+  const VerticalLineCase& c = GetParam();
+  Owned<CPolygon> polygon(c.outline());
+  Builder builder(CCoord3<double>(), polygon.get(), c.values, c.height, nullptr);
+  GEarthworkSlopeBuilderTestAccess access(builder);
+  ASSERT_TRUE(access.Prepare());
+  access.CurrentLoop() = access.Working()->GetLoop(c.loop);
+  Owned<CBrepBody> body(access.HandleSpecialLoop(c.loop));
+  ASSERT_NE(body.get(), nullptr);
+  const CBox3<double> box = body->Box();
+  EXPECT_NEAR(box.min.y, c.minY, 1e-6);
+  EXPECT_NEAR(box.max.y, c.maxY, 1e-6);
+  EXPECT_TRUE(test::IsSolid(body.get(), {4, -1, c.volume, 1e-6}));
+  access.ClearData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, VerticalLineFaceTest,
+    ::testing::Values(VerticalLineCase{"HalfDisc", HalfDisc, {-2, 0}, 4, 0, 0, 7,
+                                       test::FrustumVolume(5, 7, 4) / 2},
+                      VerticalLineCase{"HalfDiscHole", SquareWithHalfDiscHole,
+                                       Join(Values(4, -1), {-2, 0}), 10, 1, 20, 25,
+                                       test::FrustumVolume(5, 3, 10) / 2}),
+    [](const ::testing::TestParamInfo<VerticalLineCase>& info) { return info.param.name; });
+
+// A failed piece (here: no height to build on) gives null and leaves nothing behind; the loop
+// then goes to the skeleton.
+class FailedPieceTest : public ::testing::TestWithParam<ClosedFormCase> {};
+
+TEST_P(FailedPieceTest, GivesNull) {
+  const ClosedFormCase& c = GetParam();
+  Owned<CPolygon> polygon(c.outline());
+  Builder builder(CCoord3<double>(), polygon.get(), c.values, c.height, nullptr);
+  GEarthworkSlopeBuilderTestAccess access(builder);
+  ASSERT_TRUE(access.Prepare());
+  access.CurrentLoop() = access.Working()->GetLoop(0);
+  access.MutableHeight() = std::nan("");
+  EXPECT_EQ(access.HandleSpecialLoop(0), nullptr);
+  access.ClearData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, FailedPieceTest,
+    ::testing::Values(ClosedFormCase{"Extrude", Square10, Values(4, 0), 3, -1, 0, Box300, 0},
+                      ClosedFormCase{"SingleArc", CircleR5, {-2}, 4, -1, 0, Box300, 0},
+                      ClosedFormCase{"LineArc", HalfDisc, {-2, -2}, 4, -1, 0, Box300, 0},
+                      ClosedFormCase{"DoubleArc", Lens, {-1, -1}, 2, -1, 0, Box300, 0}),
     [](const ::testing::TestParamInfo<ClosedFormCase>& info) { return info.param.name; });
 
 // The chord plane of a half circle: vertical through the chord, its normal from the arc's middle
