@@ -580,8 +580,7 @@ void ReportSkeletonEarthworkSlopes() {
     outline.AddCurve(new ormo::CLine2d({0, 0}, {20000, 0}), 0, false);
     outline.AddCurve(new ormo::CLine2d({20000, 0}, {20000, 20000}), 0, false);
     outline.AddCurve(new ormo::CLine2d({20000, 20000}, {11000, 20000}), 0, false);
-    outline.AddCurve(new ormo::CArc2d({10000, 20000}, {11000, 20000}, {9000, 20000}, -1), 0,
-                     false);
+    outline.AddCurve(new ormo::CArc2d({10000, 20000}, {11000, 20000}, {9000, 20000}, -1), 0, false);
     outline.AddCurve(new ormo::CLine2d({9000, 20000}, {0, 20000}), 0, false);
     outline.AddCurve(new ormo::CLine2d({0, 20000}, {0, 0}), 0, false);
     ormo::GEarthworkSlopeBuilder slope(ormo::CCoord3<double>(), &outline,

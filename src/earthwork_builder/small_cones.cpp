@@ -60,8 +60,8 @@ void ReplaceBy(CBrepBody*& solid, CBrepBody* result) {
 
 // The cone solid cut back to the part beyond a neighbour's slope face, so that it takes nothing
 // from the neighbour's own slope. outer: loop 0; sense: the loop's ClockSign.
-void TrimByNeighbour(const CCurve2d& neighbour, double beta, bool outer, int sense,
-                     double height, CBooleanOperate& op, CBrepBody*& cone) {
+void TrimByNeighbour(const CCurve2d& neighbour, double beta, bool outer, int sense, double height,
+                     CBooleanOperate& op, CBrepBody*& cone) {
   if (neighbour.Type() == kCurve2dLine) {
     CPlane* plane = LineSlopeFace(neighbour, beta, FaceMovesRight(outer, sense));
     ScopeGuard releasePlane([&plane] { ReleaseObject(plane); });
@@ -83,8 +83,8 @@ void TrimByNeighbour(const CCurve2d& neighbour, double beta, bool outer, int sen
     // The neighbour's radius changes by |s| over H: it closes at H r / |s| = r / tan(beta).
     tool = builder.ConeBody(AtHeight(c, 0), AtHeight(c, r / std::tan(beta)), r);
   } else {
-    tool = builder.TruncedConeBody(AtHeight(c, height), std::tan(beta) * height + r,
-                                   AtHeight(c, 0), r);
+    tool = builder.TruncedConeBody(AtHeight(c, height), std::tan(beta) * height + r, AtHeight(c, 0),
+                                   r);
   }
   ScopeGuard releaseTool([&tool] { ReleaseObject(tool); });
   if (tool) ReplaceBy(cone, op.Subtract(cone, tool, 0));
@@ -115,8 +115,7 @@ void GEarthworkSlopeBuilder::CollectSmallConeInfo(int loop) {
     const bool outer = loop == 0;
     // A hole's arc qualifies when its cone closes and it spans at least a half circle.
     const bool small = outer ? IsSmallOuterArc(j, arc, s)
-                             : arc.Radius() - s <= eps &&
-                                   std::fabs(arc.RotateAngle()) >= kPi - eps;
+                             : arc.Radius() - s <= eps && std::fabs(arc.RotateAngle()) >= kPi - eps;
     if (!small) continue;
 
     smallConeInfo record;
@@ -167,8 +166,7 @@ bool GEarthworkSlopeBuilder::IsSmallOuterArc(int coedge, const CArc2d& arc, doub
   if (!MeetingHeight(*cone, *prev, beta(p), movesRight, AtHeight(arc.StartPoint(), 0), z1) ||
       !MeetingHeight(*cone, *next, beta(q), movesRight, AtHeight(arc.EndPoint(), 0), z2))
     return false;
-  return std::fabs(z1) >= eps && std::fabs(z2) >= eps && m_height - z1 > eps &&
-         m_height - z2 > eps;
+  return std::fabs(z1) >= eps && std::fabs(z2) >= eps && m_height - z1 > eps && m_height - z2 > eps;
 }
 
 bool GEarthworkSlopeBuilder::HandleSmallCones(CBrepBody*& body) {
@@ -195,7 +193,8 @@ CBrepBody* GEarthworkSlopeBuilder::SmallConeSolid(const smallConeInfo& record,
   const double r = arc.Radius();
   const double tanAlpha = std::tan(std::fabs(record.angle));
   const int sense = m_curLoop ? m_curLoop->ClockSign() : 1;
-  const bool narrows = (sense == -1 && arc.ClockSign() == -1) || (sense != -1 && arc.ClockSign() != 1);
+  const bool narrows =
+      (sense == -1 && arc.ClockSign() == -1) || (sense != -1 && arc.ClockSign() != 1);
   GBodyBuilder builder(true, true);
   if (narrows) return builder.ConeBody(AtHeight(c, 0), AtHeight(c, tanAlpha * r), r);
   const CBox3<double> box = body.Box();

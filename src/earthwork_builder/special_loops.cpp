@@ -102,9 +102,8 @@ CBrepBody* GEarthworkSlopeBuilder::HandleSpecialLoop_Extrude(int loop) {
 CBrepBody* GEarthworkSlopeBuilder::HandleSpecialLoop_SingleArc(int loop) {
   const CArc2d& arc = ArcOf(*m_curLoop, 0);
   const double s = std::fabs(m_loopSlopes[static_cast<std::size_t>(loop)][0]);
-  CBrepBody* body = m_curLoop->ClockSign() == 1
-                        ? WideningPiece(arc, s, m_height)
-                        : NarrowingPiece(arc, s, m_height, g_DistEpsilon);
+  CBrepBody* body = m_curLoop->ClockSign() == 1 ? WideningPiece(arc, s, m_height)
+                                                : NarrowingPiece(arc, s, m_height, g_DistEpsilon);
   if (!body) return nullptr;
   HandleSmallCones(body);
   return body;
@@ -157,12 +156,11 @@ CBrepBody* GEarthworkSlopeBuilder::HandleSpecialLoop_DoubleArc(int loop) {
     ReleaseObject(p1);
     ReleaseObject(p2);
   });
-  p1 = ChordCut(op, outer ? WideningPiece(a1, s1, m_height) : NarrowingPiece(a1, s1, m_height),
-                a1);
+  p1 = ChordCut(op, outer ? WideningPiece(a1, s1, m_height) : NarrowingPiece(a1, s1, m_height), a1);
   if (!p1) return nullptr;
   const bool secondWidens = a2.ClockSign() == 1;
-  p2 = ChordCut(op, secondWidens ? WideningPiece(a2, s2, m_height) : NarrowingPiece(a2, s2, m_height),
-                a2);
+  p2 = ChordCut(
+      op, secondWidens ? WideningPiece(a2, s2, m_height) : NarrowingPiece(a2, s2, m_height), a2);
   if (!p2) return nullptr;
   // A second arc turning with the first adds its segment; one turning against it takes its
   // segment away.

@@ -15,6 +15,10 @@
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/surface.h"
 
+#include "builder_test_access.h"
+#include "ormo/earthwork_builder.h"
+#include "support/owned.h"
+
 namespace ormo::test {
 
 inline CCurve2d* Line(CVec2<double> a, CVec2<double> b) { return new CLine2d(a, b); }
@@ -46,6 +50,44 @@ inline CLoop* SquareHoleLoop(double x0, double y0, double a) {
   return LoopOf({Line({x0, y0}, {x0, y0 + a}), Line({x0, y0 + a}, {x0 + a, y0 + a}),
                  Line({x0 + a, y0 + a}, {x0 + a, y0}), Line({x0 + a, y0}, {x0, y0})});
 }
+
+inline std::vector<double> Values(int n, double v) { return std::vector<double>(n, v); }
+
+// The upper half disc of radius 5: the arc over the top, then the line back along y = 0.
+inline CPolygon* HalfDisc() {
+  return PolygonOf({LoopOf({Arc({0, 0}, {5, 0}, {-5, 0}, 1), Line({-5, 0}, {5, 0})})});
+}
+// A lens: two counter-clockwise arcs of radius 5 over the chord x = 0, y in [-4, 4].
+inline CPolygon* Lens() {
+  return PolygonOf({LoopOf({Arc({-3, 0}, {0, -4}, {0, 4}, 1), Arc({3, 0}, {0, 4}, {0, -4}, 1)})});
+}
+// The counter-clockwise circle of radius 5 about the origin.
+inline CPolygon* CircleR5() { return PolygonOf({LoopOf({Circle({0, 0}, 5, 1)})}); }
+
+// A builder prepared as the creating method prepares it, with loop `loop` made current.
+// collectOnly: the loop's clean-up steps and the small-cone collection run one by one, without
+// the join of collinear neighbours that follows them; otherwise the loop's whole preparation.
+struct PreparedLoop {
+  Owned<CPolygon> polygon;
+  GEarthworkSlopeBuilder builder;
+  GEarthworkSlopeBuilderTestAccess access{builder};
+  bool prepared = false;
+  PreparedLoop(CPolygon* p, const std::vector<double>& values, double height, int loop,
+               bool collectOnly = true)
+      : polygon(p), builder(CCoord3<double>(), polygon.get(), values, height, nullptr) {
+    prepared = access.Prepare();
+    access.CurrentLoop() = access.Working()->GetLoop(loop);
+    if (!prepared) return;
+    if (!collectOnly) {
+      prepared = access.PrepareLoop(loop);
+      return;
+    }
+    access.RepairLoop(loop);
+    access.GetCollinearInfo(loop);
+    access.CollectSmallConeInfo(loop);
+  }
+  ~PreparedLoop() { access.ClearData(); }
+};
 
 // The area of the part of a disc of radius r beyond a line at signed distance d from its centre
 // (d <= -r: the whole disc; d >= r: nothing).

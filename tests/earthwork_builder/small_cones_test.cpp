@@ -38,6 +38,8 @@ using test::Line;
 using test::LoopOf;
 using test::Owned;
 using test::PolygonOf;
+using test::PreparedLoop;
+using test::Values;
 
 // [0, 20]^2 with a concave half-circle notch of radius 1 about (10, 20) in its top edge.
 CLoop* NotchedSquare() {
@@ -56,39 +58,11 @@ CLoop* HoleWithBump(double centreY = 10) {
 }
 constexpr int kBumpArc = 4;
 
-std::vector<double> Values(int n, double v) { return std::vector<double>(n, v); }
-
 std::vector<double> HoleValues(double hole) {
   std::vector<double> v = Values(4, -1);
   for (int k = 0; k < 6; ++k) v.push_back(hole);
   return v;
 }
-
-// A builder prepared as the creating method prepares it, with loop `loop` made current and
-// cleaned, small cones collected.
-struct PreparedLoop {
-  Owned<CPolygon> polygon;
-  Builder builder;
-  Access access{builder};
-  // collectOnly: the loop's clean-up steps and the collection run one by one, without the join
-  // of collinear neighbours that follows them.
-  PreparedLoop(CPolygon* p, const std::vector<double>& values, double height, int loop,
-               bool collectOnly = true)
-      : polygon(p), builder(CCoord3<double>(), polygon.get(), values, height, nullptr) {
-    prepared = access.Prepare();
-    access.CurrentLoop() = access.Working()->GetLoop(loop);
-    if (!prepared) return;
-    if (!collectOnly) {
-      prepared = access.PrepareLoop(loop);
-      return;
-    }
-    access.RepairLoop(loop);
-    access.GetCollinearInfo(loop);
-    access.CollectSmallConeInfo(loop);
-  }
-  ~PreparedLoop() { access.ClearData(); }
-  bool prepared = false;
-};
 
 TEST(SmallConeRecordTest, LoopZeroNotchBecomesAChordWithThePreviousLinesValue) {
   PreparedLoop p(PolygonOf({NotchedSquare()}), {-3, -3, -2, -3, -1, -3}, 3, 0);
@@ -157,13 +131,6 @@ TEST_P(SmallConeNotRecordedTest, LoopKeepsItsArcs) {
   EXPECT_GE(arcs, 1);
 }
 
-CPolygon* SingleCircle() { return PolygonOf({LoopOf({test::Circle({0, 0}, 5, 1)})}); }
-CPolygon* HalfDisc() {
-  return PolygonOf({LoopOf({Arc({0, 0}, {5, 0}, {-5, 0}, 1), Line({-5, 0}, {5, 0})})});
-}
-CPolygon* Lens() {
-  return PolygonOf({LoopOf({Arc({-3, 0}, {0, -4}, {0, 4}, 1), Arc({3, 0}, {0, 4}, {0, -4}, 1)})});
-}
 CPolygon* Notched() { return PolygonOf({NotchedSquare()}); }
 // [0, 20]^2 with a convex half-circle bump of radius 1 on its top edge (bulging right).
 CPolygon* Bumped() {
@@ -172,28 +139,25 @@ CPolygon* Bumped() {
                             Line({9, 20}, {0, 20}), Line({0, 20}, {0, 0})})});
 }
 // A hole bump spanning about 127 degrees, less than a half circle.
-CPolygon* ShallowHoleBump() {
-  return PolygonOf({test::SquareLoop(0, 0, 30), HoleWithBump(11)});
-}
+CPolygon* ShallowHoleBump() { return PolygonOf({test::SquareLoop(0, 0, 30), HoleWithBump(11)}); }
 // A step with a concave fillet of radius 4 tangent to both its line neighbours.
 CPolygon* TangentFillet() {
-  return PolygonOf({LoopOf({Line({0, 0}, {20, 0}), Line({20, 0}, {20, 20}),
-                            Line({20, 20}, {14, 20}), Arc({14, 24}, {14, 20}, {10, 24}, -1),
-                            Line({10, 24}, {10, 30}), Line({10, 30}, {0, 30}),
-                            Line({0, 30}, {0, 0})})});
+  return PolygonOf(
+      {LoopOf({Line({0, 0}, {20, 0}), Line({20, 0}, {20, 20}), Line({20, 20}, {14, 20}),
+               Arc({14, 24}, {14, 20}, {10, 24}, -1), Line({10, 24}, {10, 30}),
+               Line({10, 30}, {0, 30}), Line({0, 30}, {0, 0})})});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Arcs, SmallConeNotRecordedTest,
-    ::testing::Values(NotRecordedCase{"SingleArc", SingleCircle, {-10}, 3, 0},
-                      NotRecordedCase{"ArcAndLine", HalfDisc, {-10, -10}, 3, 0},
-                      NotRecordedCase{"TwoArcs", Lens, {-10, -10}, 3, 0},
-                      NotRecordedCase{"AllValuesZero", Notched, Values(6, 0), 3, 0},
-                      NotRecordedCase{"BulgesRight", Bumped, Values(6, -3), 3, 0},
-                      NotRecordedCase{"HoleArcBelowAHalfCircle", ShallowHoleBump, HoleValues(-3),
-                                      3, 1},
-                      NotRecordedCase{"TangentNeighboursMeetAtTheTop", TangentFillet,
-                                      Values(7, -1), 2, 0}),
+    ::testing::Values(
+        NotRecordedCase{"SingleArc", test::CircleR5, {-10}, 3, 0},
+        NotRecordedCase{"ArcAndLine", test::HalfDisc, {-10, -10}, 3, 0},
+        NotRecordedCase{"TwoArcs", test::Lens, {-10, -10}, 3, 0},
+        NotRecordedCase{"AllValuesZero", Notched, Values(6, 0), 3, 0},
+        NotRecordedCase{"BulgesRight", Bumped, Values(6, -3), 3, 0},
+        NotRecordedCase{"HoleArcBelowAHalfCircle", ShallowHoleBump, HoleValues(-3), 3, 1},
+        NotRecordedCase{"TangentNeighboursMeetAtTheTop", TangentFillet, Values(7, -1), 2, 0}),
     [](const ::testing::TestParamInfo<NotRecordedCase>& info) { return info.param.name; });
 
 // The notch's cone, apex at z = 1, is subtracted: the section at z is the square grown by z less
@@ -203,8 +167,8 @@ TEST(SmallConeBodyTest, LoopZeroNotchIsSubtracted) {
   Builder builder(CCoord3<double>(), polygon.get(), Values(6, -3), 3, nullptr);
   Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
   ASSERT_NE(body.get(), nullptr) << builder.getError();
-  const double volume = Integral(
-      [](double z) { return std::pow(20 + 2 * z, 2) - DiscBeyond(1 - z, -z); }, 3);
+  const double volume =
+      Integral([](double z) { return std::pow(20 + 2 * z, 2) - DiscBeyond(1 - z, -z); }, 3);
   EXPECT_NEAR(volume, 1595.2542, 1e-4);
   EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, volume, 1e-6}));
   EXPECT_EQ(test::ConeFaceCount(*body), 1);
@@ -304,7 +268,8 @@ TEST_P(LineSlopeFaceTest, ContainsTheNeighboursOwnSideFace) {
   for (double x : {1.0, 11.0}) {
     EXPECT_NEAR(distance({x, 2, 0}), 0, 1e-9);
     // A vertical face stands for one within 1 : 1000 of the vertical: off by at most |s|.
-    EXPECT_NEAR(distance({x, 2 + c.side * c.offset, c.height}), 0, 1e-9 + (vertical ? c.offset : 0));
+    EXPECT_NEAR(distance({x, 2 + c.side * c.offset, c.height}), 0,
+                1e-9 + (vertical ? c.offset : 0));
   }
   if (vertical) {
     EXPECT_NEAR(n.z, 0, 1e-12);

@@ -27,12 +27,17 @@ namespace {
 
 using Builder = GEarthworkSlopeBuilder;
 using test::Arc;
+using test::CircleR5;
 using test::DiscBeyond;
+using test::HalfDisc;
 using test::Integral;
+using test::Lens;
 using test::Line;
 using test::LoopOf;
 using test::Owned;
 using test::PolygonOf;
+using test::PreparedLoop;
+using test::Values;
 
 struct Built {
   Owned<CBrepBody> body;
@@ -48,7 +53,6 @@ Built Build(CPolygon* polygon, const std::vector<double>& values, double height)
   return built;
 }
 
-std::vector<double> Values(int n, double v) { return std::vector<double>(n, v); }
 std::vector<double> Join(std::vector<double> a, const std::vector<double>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -89,25 +93,16 @@ CPolygon* Square10() { return PolygonOf({test::SquareLoop(0, 0, 10)}); }
 CPolygon* SquareWithSquareHole() {
   return PolygonOf({test::SquareLoop(0, 0, 10), test::SquareHoleLoop(3, 3, 4)});
 }
-CPolygon* CircleR5() { return PolygonOf({LoopOf({test::Circle({0, 0}, 5, 1)})}); }
 CPolygon* SquareWithCircle() {
   return PolygonOf({test::SquareLoop(0, 0, 20), LoopOf({test::Circle({10, 10}, 5, -1)})});
 }
 CPolygon* LargeSquareWithCircle() {
   return PolygonOf({test::SquareLoop(0, 0, 100), LoopOf({test::Circle({50, 50}, 5, -1)})});
 }
-// The upper half disc of radius 5: the arc over the top, then the line back along y = 0.
-CPolygon* HalfDisc() {
-  return PolygonOf({LoopOf({Arc({0, 0}, {5, 0}, {-5, 0}, 1), Line({-5, 0}, {5, 0})})});
-}
 // A half-disc hole of radius 5 about (20, 20), its line along y = 20, in [0, 40]^2.
 CPolygon* SquareWithHalfDiscHole() {
   return PolygonOf({test::SquareLoop(0, 0, 40),
                     LoopOf({Arc({20, 20}, {15, 20}, {25, 20}, -1), Line({25, 20}, {15, 20})})});
-}
-// A lens: two counter-clockwise arcs of radius 5 over the chord x = 0, y in [-4, 4].
-CPolygon* Lens() {
-  return PolygonOf({LoopOf({Arc({-3, 0}, {0, -4}, {0, 4}, 1), Arc({3, 0}, {0, 4}, {0, -4}, 1)})});
 }
 // A crescent: the disc of radius 5 about the origin less the disc of radius 5 about (6, 0).
 CPolygon* Crescent() {
@@ -142,8 +137,7 @@ double LensVolume() {
 }
 // The widening major segment of the first disc less the narrowing minor segment of the second.
 double CrescentVolume() {
-  return Integral([](double z) { return DiscBeyond(5 + z / 2, -3) - DiscBeyond(5 - z / 2, 3); },
-                  2);
+  return Integral([](double z) { return DiscBeyond(5 + z / 2, -3) - DiscBeyond(5 - z / 2, 3); }, 2);
 }
 
 // A hole value r - s half the distance tolerance short of closing at the top.
@@ -156,19 +150,19 @@ INSTANTIATE_TEST_SUITE_P(
         ClosedFormCase{"ExtrudedSquareWithHole", SquareWithSquareHole, Values(8, 0), 3, 10, 0,
                        BoxWithHole, 1e-9},
         ClosedFormCase{"SingleArcWidens", CircleR5, {-2}, 4, 3, 1, Frustum5To7, 1e-6},
-        ClosedFormCase{"CircularHoleNarrowsTo3", SquareWithCircle, Join(Values(4, -1), {-2}), 4,
-                       7, 1, HoleNarrowsTo3, 1e-6},
+        ClosedFormCase{"CircularHoleNarrowsTo3", SquareWithCircle, Join(Values(4, -1), {-2}), 4, 7,
+                       1, HoleNarrowsTo3, 1e-6},
         ClosedFormCase{"CircularHoleClosesAt2", SquareWithCircle, Join(Values(4, -1), {-10}), 4, 7,
                        1, HoleClosesAt2, 1e-6},
         ClosedFormCase{"CircularHoleClosesAtTop", SquareWithCircle, Join(Values(4, -1), {-5}), 4,
                        -1, 1, HoleClosesAtTop, 1e-6},
         ClosedFormCase{"CircularHoleWithinToleranceOfClosing", SquareWithCircle,
                        Join(Values(4, -1), {kAlmostClosing}), 4, -1, 1, HoleClosesAtTop, 1e-6},
-        ClosedFormCase{"LargeSquareConeApexAt5", LargeSquareWithCircle,
-                       Join(Values(4, -1), {-10}), 10, 7, 1, LargeWithCone, 1e-6},
+        ClosedFormCase{"LargeSquareConeApexAt5", LargeSquareWithCircle, Join(Values(4, -1), {-10}),
+                       10, 7, 1, LargeWithCone, 1e-6},
         ClosedFormCase{"HalfDiscVerticalLine", HalfDisc, {-2, 0}, 4, 4, 1, HalfFrustum, 1e-6},
-        ClosedFormCase{"HalfDiscSlopingLine", HalfDisc, {-2, -2}, 4, 4, 1, HalfDiscSlopingLine,
-                       1e-6},
+        ClosedFormCase{
+            "HalfDiscSlopingLine", HalfDisc, {-2, -2}, 4, 4, 1, HalfDiscSlopingLine, 1e-6},
         ClosedFormCase{"HalfDiscHole", SquareWithHalfDiscHole, Join(Values(4, -1), {-2, -2}), 10,
                        -1, 1, HalfDiscHole, 1e-6},
         ClosedFormCase{"HalfDiscHoleVerticalLine", SquareWithHalfDiscHole,
@@ -193,27 +187,23 @@ class VerticalLineFaceTest : public ::testing::TestWithParam<VerticalLineCase> {
 // arc's side: the half-disc's widening frustum on loop 0, the narrowing void of a hole.
 TEST_P(VerticalLineFaceTest, KeepsTheArcsSide) {
   const VerticalLineCase& c = GetParam();
-  Owned<CPolygon> polygon(c.outline());
-  Builder builder(CCoord3<double>(), polygon.get(), c.values, c.height, nullptr);
-  GEarthworkSlopeBuilderTestAccess access(builder);
-  ASSERT_TRUE(access.Prepare());
-  access.CurrentLoop() = access.Working()->GetLoop(c.loop);
-  Owned<CBrepBody> body(access.HandleSpecialLoop(c.loop));
+  PreparedLoop p(c.outline(), c.values, c.height, c.loop);
+  ASSERT_TRUE(p.prepared);
+  Owned<CBrepBody> body(p.access.HandleSpecialLoop(c.loop));
   ASSERT_NE(body.get(), nullptr);
   const CBox3<double> box = body->Box();
   EXPECT_NEAR(box.min.y, c.minY, 1e-6);
   EXPECT_NEAR(box.max.y, c.maxY, 1e-6);
   EXPECT_TRUE(test::IsSolid(body.get(), {4, -1, c.volume, 1e-6}));
-  access.ClearData();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Loops, VerticalLineFaceTest,
-    ::testing::Values(VerticalLineCase{"HalfDisc", HalfDisc, {-2, 0}, 4, 0, 0, 7,
-                                       test::FrustumVolume(5, 7, 4) / 2},
-                      VerticalLineCase{"HalfDiscHole", SquareWithHalfDiscHole,
-                                       Join(Values(4, -1), {-2, 0}), 10, 1, 20, 25,
-                                       test::FrustumVolume(5, 3, 10) / 2}),
+    ::testing::Values(
+        VerticalLineCase{
+            "HalfDisc", HalfDisc, {-2, 0}, 4, 0, 0, 7, test::FrustumVolume(5, 7, 4) / 2},
+        VerticalLineCase{"HalfDiscHole", SquareWithHalfDiscHole, Join(Values(4, -1), {-2, 0}), 10,
+                         1, 20, 25, test::FrustumVolume(5, 3, 10) / 2}),
     [](const ::testing::TestParamInfo<VerticalLineCase>& info) { return info.param.name; });
 
 // A failed piece (here: no height to build on) gives null and leaves nothing behind; the loop
@@ -222,14 +212,10 @@ class FailedPieceTest : public ::testing::TestWithParam<ClosedFormCase> {};
 
 TEST_P(FailedPieceTest, GivesNull) {
   const ClosedFormCase& c = GetParam();
-  Owned<CPolygon> polygon(c.outline());
-  Builder builder(CCoord3<double>(), polygon.get(), c.values, c.height, nullptr);
-  GEarthworkSlopeBuilderTestAccess access(builder);
-  ASSERT_TRUE(access.Prepare());
-  access.CurrentLoop() = access.Working()->GetLoop(0);
-  access.MutableHeight() = std::nan("");
-  EXPECT_EQ(access.HandleSpecialLoop(0), nullptr);
-  access.ClearData();
+  PreparedLoop p(c.outline(), c.values, c.height, 0);
+  ASSERT_TRUE(p.prepared);
+  p.access.MutableHeight() = std::nan("");
+  EXPECT_EQ(p.access.HandleSpecialLoop(0), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
