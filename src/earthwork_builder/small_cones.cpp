@@ -72,22 +72,29 @@ void TrimByNeighbour(const CCurve2d& neighbour, double beta, bool outer, int sen
     return;
   }
   if (neighbour.Type() != kCurve2dArc) return;
+  // An arc neighbour's face moves to the same side as a line's: towards its centre (it narrows)
+  // when the centre lies on that side, away from it (it widens) otherwise. Its radius changes by
+  // |s| over H, closing at H r / |s| = r / tan(beta).
   const CArc2d& arc = static_cast<const CArc2d&>(neighbour);
   const CVec2<double> c = arc.CenterPt();
   const double r = arc.Radius();
+  const bool narrows = (arc.ClockSign() == -1) == FaceMovesRight(outer, sense);
   GBodyBuilder builder(true, true);
   CBrepBody* tool = nullptr;
-  if (kPi / 2 - beta >= kVerticalNeighbourAngle) {
+  if (kPi / 2 - beta >= kVerticalNeighbourAngle)
     tool = builder.TruncedConeBody(AtHeight(c, 0), r, AtHeight(c, height), r);
-  } else if (outer ? arc.ClockSign() == 1 : arc.ClockSign() == -1) {
-    // The neighbour's radius changes by |s| over H: it closes at H r / |s| = r / tan(beta).
+  else if (narrows)
     tool = builder.ConeBody(AtHeight(c, 0), AtHeight(c, r / std::tan(beta)), r);
-  } else {
+  else
     tool = builder.TruncedConeBody(AtHeight(c, height), std::tan(beta) * height + r, AtHeight(c, 0),
                                    r);
-  }
   ScopeGuard releaseTool([&tool] { ReleaseObject(tool); });
-  if (tool) ReplaceBy(cone, op.Subtract(cone, tool, 0));
+  if (!tool) return;
+  // The neighbour's own region (loop 0's material, a hole's void) is the inside of the tool
+  // where the arc is convex to it, the outside where it is concave: the cone keeps what lies
+  // outside that region.
+  const bool regionInside = outer ? !narrows : narrows;
+  ReplaceBy(cone, regionInside ? op.Subtract(cone, tool, 0) : op.Intersect(cone, tool, 0));
 }
 
 }  // namespace

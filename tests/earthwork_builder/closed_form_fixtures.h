@@ -97,6 +97,15 @@ inline double DiscBeyond(double r, double d) {
   return r * r * std::acos(d / r) - d * std::sqrt(r * r - d * d);
 }
 
+// The area common to two discs of radii r1 and r2 whose centres lie d apart.
+inline double DiscOverlap(double r1, double r2, double d) {
+  if (r1 <= 0 || r2 <= 0 || d >= r1 + r2) return 0;
+  if (d <= std::fabs(r1 - r2)) return kPi * std::pow(std::fmin(r1, r2), 2);
+  const double a1 = r1 * r1 * std::acos((d * d + r1 * r1 - r2 * r2) / (2 * d * r1));
+  const double a2 = r2 * r2 * std::acos((d * d + r2 * r2 - r1 * r1) / (2 * d * r2));
+  return a1 + a2 - 0.5 * std::sqrt((-d + r1 + r2) * (d + r1 - r2) * (d - r1 + r2) * (d + r1 + r2));
+}
+
 // The integral of area(z) over [0, h] by Simpson's rule on 4000 intervals.
 inline double Integral(const std::function<double(double)>& area, double h) {
   const int n = 4000;

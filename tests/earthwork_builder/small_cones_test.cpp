@@ -244,6 +244,31 @@ TEST(SmallConeTrimTest, ReflexCornerCutsTheConeByTheNeighboursFace) {
   EXPECT_TRUE(test::IsSolid(trimmed.get(), {-1, -1, volume, 1e-4}));
 }
 
+// An arc neighbour across a reflex corner: the cone keeps what lies outside the neighbour's own
+// slope solid. Here the previous edge is a convex arc of radius 5 about (14, 24) whose face
+// widens at 1 : 1, so at z the disc of radius 1 - z about the notch's centre loses its overlap
+// with the disc of radius 5 + z about (14, 24).
+TEST(SmallConeTrimTest, ConvexArcNeighbourTakesItsWideningSolidAway) {
+  PreparedLoop p(
+      PolygonOf({LoopOf({Line({0, 0}, {20, 0}), Line({20, 0}, {20, 30}), Line({20, 30}, {0, 30}),
+                         Line({0, 30}, {9, 24}), Arc({14, 24}, {9, 24}, {11, 20}, 1),
+                         Arc({10, 20}, {11, 20}, {9, 20}, -1), Line({9, 20}, {0, 20}),
+                         Line({0, 20}, {0, 0})})}),
+      Values(8, -3), 3, 0);
+  ASSERT_EQ(p.access.SmallCones().size(), 1u);
+  ASSERT_EQ(p.access.SmallCones()[0].coedgeIndex, 5);
+  CBooleanOperate op(true, true, true, true);
+  op.SetDistEpsilon(0.01);
+  CBrepBody* cone = GBodyBuilder(true, true).ConeBody({10, 20, 0}, {10, 20, 1}, 1);
+  p.access.TrimSmallCone(p.access.SmallCones()[0], cone, op);
+  Owned<CBrepBody> trimmed(cone);
+  const double d = std::sqrt(32.0);
+  const double volume = Integral(
+      [&](double z) { return kPi * (1 - z) * (1 - z) - test::DiscOverlap(1 - z, 5 + z, d); }, 1);
+  EXPECT_LT(volume, kPi / 3 - 0.01);
+  EXPECT_TRUE(test::IsSolid(trimmed.get(), {-1, -1, volume, 1e-4}));
+}
+
 struct SlopeFaceCase {
   const char* name;
   bool outer;
