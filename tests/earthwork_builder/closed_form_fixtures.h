@@ -52,6 +52,10 @@ inline CLoop* SquareHoleLoop(double x0, double y0, double a) {
 }
 
 inline std::vector<double> Values(int n, double v) { return std::vector<double>(n, v); }
+inline std::vector<double> Join(std::vector<double> a, const std::vector<double>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 // The upper half disc of radius 5: the arc over the top, then the line back along y = 0.
 inline CPolygon* HalfDisc() {

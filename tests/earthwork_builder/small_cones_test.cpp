@@ -34,6 +34,7 @@ using Builder = GEarthworkSlopeBuilder;
 using test::Arc;
 using test::DiscBeyond;
 using test::Integral;
+using test::Join;
 using test::Line;
 using test::LoopOf;
 using test::Owned;
@@ -266,6 +267,28 @@ TEST(SmallConeTrimTest, ConvexArcNeighbourTakesItsWideningSolidAway) {
   const double volume = Integral(
       [&](double z) { return kPi * (1 - z) * (1 - z) - test::DiscOverlap(1 - z, 5 + z, d); }, 1);
   EXPECT_LT(volume, kPi / 3 - 0.01);
+  EXPECT_TRUE(test::IsSolid(trimmed.get(), {-1, -1, volume, 1e-4}));
+}
+
+// On a hole, an arc neighbour bulging into the void is concave to it: the void lies outside the
+// neighbour's widening solid, and the cone keeps what lies inside it. The bump of radius 2 about
+// (15, 10) meets, across a left turn, the arc of radius 5 about (10, 6) (both at 1 : 1).
+TEST(SmallConeTrimTest, ConcaveArcNeighbourOfAHoleKeepsTheConeInsideItsSolid) {
+  PreparedLoop p(PolygonOf({test::SquareLoop(0, 0, 30),
+                            LoopOf({Line({10, 11}, {10, 20}), Line({10, 20}, {17, 20}),
+                                    Line({17, 20}, {17, 10}), Arc({15, 10}, {17, 10}, {13, 10}, -1),
+                                    Arc({10, 6}, {13, 10}, {10, 11}, 1)})}),
+                 Join(Values(4, -1), Values(5, -3)), 3, 1);
+  ASSERT_EQ(p.access.SmallCones().size(), 1u);
+  ASSERT_EQ(p.access.SmallCones()[0].coedgeIndex, 3);
+  CBooleanOperate op(true, true, true, true);
+  op.SetDistEpsilon(0.01);
+  CBrepBody* cone = GBodyBuilder(true, true).ConeBody({15, 10, 0}, {15, 10, 2}, 2);
+  p.access.TrimSmallCone(p.access.SmallCones()[0], cone, op);
+  Owned<CBrepBody> trimmed(cone);
+  const double d = std::sqrt(41.0);
+  const double volume = Integral([&](double z) { return test::DiscOverlap(2 - z, 5 + z, d); }, 2);
+  EXPECT_LT(volume, 8 * kPi / 3 - 0.01);
   EXPECT_TRUE(test::IsSolid(trimmed.get(), {-1, -1, volume, 1e-4}));
 }
 

@@ -31,6 +31,7 @@ using test::CircleR5;
 using test::DiscBeyond;
 using test::HalfDisc;
 using test::Integral;
+using test::Join;
 using test::Lens;
 using test::Line;
 using test::LoopOf;
@@ -51,11 +52,6 @@ Built Build(CPolygon* polygon, const std::vector<double>& values, double height)
   built.body.reset(builder.CreateEarchworkSlope(false));
   built.error = builder.getError();
   return built;
-}
-
-std::vector<double> Join(std::vector<double> a, const std::vector<double>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 // A slope body of [0, a]^2 with values -v over the height h: (a + 2 v z / h)^2 at z.
