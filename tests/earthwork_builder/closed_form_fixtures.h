@@ -68,6 +68,14 @@ inline CPolygon* Lens() {
 // The counter-clockwise circle of radius 5 about the origin.
 inline CPolygon* CircleR5() { return PolygonOf({LoopOf({Circle({0, 0}, 5, 1)})}); }
 
+// One loop of an outline to prepare: the outline, its values, the height and the loop's index.
+struct LoopInput {
+  CPolygon* (*outline)();
+  std::vector<double> values;
+  double height;
+  int loop;
+};
+
 // A builder prepared as the creating method prepares it, with loop `loop` made current.
 // collectOnly: the loop's clean-up steps and the small-cone collection run one by one, without
 // the join of collinear neighbours that follows them; otherwise the loop's whole preparation.
@@ -90,6 +98,8 @@ struct PreparedLoop {
     access.GetCollinearInfo(loop);
     access.CollectSmallConeInfo(loop);
   }
+  explicit PreparedLoop(const LoopInput& in)
+      : PreparedLoop(in.outline(), in.values, in.height, in.loop) {}
   ~PreparedLoop() { access.ClearData(); }
 };
 

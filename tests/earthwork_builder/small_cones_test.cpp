@@ -113,17 +113,13 @@ TEST(SmallConeRecordTest, HoleBumpOfAHalfCircleIsUnitedAndKeepsItsValue) {
 
 struct NotRecordedCase {
   const char* name;
-  CPolygon* (*outline)();
-  std::vector<double> values;
-  double height;
-  int loop;
+  test::LoopInput input;
 };
 
 class SmallConeNotRecordedTest : public ::testing::TestWithParam<NotRecordedCase> {};
 
 TEST_P(SmallConeNotRecordedTest, LoopKeepsItsArcs) {
-  const NotRecordedCase& c = GetParam();
-  PreparedLoop p(c.outline(), c.values, c.height, c.loop);
+  PreparedLoop p(GetParam().input);
   ASSERT_TRUE(p.prepared);
   EXPECT_TRUE(p.access.SmallCones().empty());
   int arcs = 0;
@@ -152,13 +148,13 @@ CPolygon* TangentFillet() {
 INSTANTIATE_TEST_SUITE_P(
     Arcs, SmallConeNotRecordedTest,
     ::testing::Values(
-        NotRecordedCase{"SingleArc", test::CircleR5, {-10}, 3, 0},
-        NotRecordedCase{"ArcAndLine", test::HalfDisc, {-10, -10}, 3, 0},
-        NotRecordedCase{"TwoArcs", test::Lens, {-10, -10}, 3, 0},
-        NotRecordedCase{"AllValuesZero", Notched, Values(6, 0), 3, 0},
-        NotRecordedCase{"BulgesRight", Bumped, Values(6, -3), 3, 0},
-        NotRecordedCase{"HoleArcBelowAHalfCircle", ShallowHoleBump, HoleValues(-3), 3, 1},
-        NotRecordedCase{"TangentNeighboursMeetAtTheTop", TangentFillet, Values(7, -1), 2, 0}),
+        NotRecordedCase{"SingleArc", {test::CircleR5, {-10}, 3, 0}},
+        NotRecordedCase{"ArcAndLine", {test::HalfDisc, {-10, -10}, 3, 0}},
+        NotRecordedCase{"TwoArcs", {test::Lens, {-10, -10}, 3, 0}},
+        NotRecordedCase{"AllValuesZero", {Notched, Values(6, 0), 3, 0}},
+        NotRecordedCase{"BulgesRight", {Bumped, Values(6, -3), 3, 0}},
+        NotRecordedCase{"HoleArcBelowAHalfCircle", {ShallowHoleBump, HoleValues(-3), 3, 1}},
+        NotRecordedCase{"TangentNeighboursMeetAtTheTop", {TangentFillet, Values(7, -1), 2, 0}}),
     [](const ::testing::TestParamInfo<NotRecordedCase>& info) { return info.param.name; });
 
 // The notch's cone, apex at z = 1, is subtracted: the section at z is the square grown by z less
@@ -222,6 +218,16 @@ TEST(SmallConeTrimTest, IndicesThatNoLongerMatchTrimNothing) {
   EXPECT_EQ(cone, owned.get());
 }
 
+// The record's cone (radius r about c, apex at z = r: the records here rise at 1 : 1) trimmed
+// by the builder with the small cones' tolerance; owned by the caller.
+CBrepBody* TrimmedCone(PreparedLoop& p, CVec2<double> c, double r) {
+  CBooleanOperate op(true, true, true, true);
+  op.SetDistEpsilon(0.01);
+  CBrepBody* cone = GBodyBuilder(true, true).ConeBody({c.x, c.y, 0}, {c.x, c.y, r}, r);
+  p.access.TrimSmallCone(p.access.SmallCones()[0], cone, op);
+  return cone;
+}
+
 // A reflex corner next to the arc cuts its cone back to the part beyond the neighbour's slope
 // face, so that the cone takes nothing from the neighbour's own slope.
 TEST(SmallConeTrimTest, ReflexCornerCutsTheConeByTheNeighboursFace) {
@@ -232,11 +238,7 @@ TEST(SmallConeTrimTest, ReflexCornerCutsTheConeByTheNeighboursFace) {
                                     Line({9, 20}, {0, 20}), Line({0, 20}, {0, 0})})}),
                  Values(8, -3), 3, 0);
   ASSERT_EQ(p.access.SmallCones().size(), 1u);
-  CBooleanOperate op(true, true, true, true);
-  op.SetDistEpsilon(0.01);
-  CBrepBody* cone = GBodyBuilder(true, true).ConeBody({10, 20, 0}, {10, 20, 1}, 1);
-  p.access.TrimSmallCone(p.access.SmallCones()[0], cone, op);
-  Owned<CBrepBody> trimmed(cone);
+  Owned<CBrepBody> trimmed(TrimmedCone(p, {10, 20}, 1));
   // The line's face rises at 1 : 1 to its right; the notch's centre lies 5 / sqrt(146) to its
   // right, so at z the kept part of the disc of radius 1 - z lies beyond z - that from the centre.
   const double c0 = 5 / std::sqrt(146.0);
@@ -258,11 +260,7 @@ TEST(SmallConeTrimTest, ConvexArcNeighbourTakesItsWideningSolidAway) {
       Values(8, -3), 3, 0);
   ASSERT_EQ(p.access.SmallCones().size(), 1u);
   ASSERT_EQ(p.access.SmallCones()[0].coedgeIndex, 5);
-  CBooleanOperate op(true, true, true, true);
-  op.SetDistEpsilon(0.01);
-  CBrepBody* cone = GBodyBuilder(true, true).ConeBody({10, 20, 0}, {10, 20, 1}, 1);
-  p.access.TrimSmallCone(p.access.SmallCones()[0], cone, op);
-  Owned<CBrepBody> trimmed(cone);
+  Owned<CBrepBody> trimmed(TrimmedCone(p, {10, 20}, 1));
   const double d = std::sqrt(32.0);
   const double volume = Integral(
       [&](double z) { return kPi * (1 - z) * (1 - z) - test::DiscOverlap(1 - z, 5 + z, d); }, 1);
@@ -281,11 +279,7 @@ TEST(SmallConeTrimTest, ConcaveArcNeighbourOfAHoleKeepsTheConeInsideItsSolid) {
                  Join(Values(4, -1), Values(5, -3)), 3, 1);
   ASSERT_EQ(p.access.SmallCones().size(), 1u);
   ASSERT_EQ(p.access.SmallCones()[0].coedgeIndex, 3);
-  CBooleanOperate op(true, true, true, true);
-  op.SetDistEpsilon(0.01);
-  CBrepBody* cone = GBodyBuilder(true, true).ConeBody({15, 10, 0}, {15, 10, 2}, 2);
-  p.access.TrimSmallCone(p.access.SmallCones()[0], cone, op);
-  Owned<CBrepBody> trimmed(cone);
+  Owned<CBrepBody> trimmed(TrimmedCone(p, {15, 10}, 2));
   const double d = std::sqrt(41.0);
   const double volume = Integral([&](double z) { return test::DiscOverlap(2 - z, 5 + z, d); }, 2);
   EXPECT_LT(volume, 8 * kPi / 3 - 0.01);

@@ -169,10 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct VerticalLineCase {
   const char* name;
-  CPolygon* (*outline)();
-  std::vector<double> values;
-  double height;
-  int loop;
+  test::LoopInput input;
   double minY, maxY;  // the loop's solid lies on the arc's side of its vertical line face
   double volume;
 };
@@ -183,9 +180,9 @@ class VerticalLineFaceTest : public ::testing::TestWithParam<VerticalLineCase> {
 // arc's side: the half-disc's widening frustum on loop 0, the narrowing void of a hole.
 TEST_P(VerticalLineFaceTest, KeepsTheArcsSide) {
   const VerticalLineCase& c = GetParam();
-  PreparedLoop p(c.outline(), c.values, c.height, c.loop);
+  PreparedLoop p(c.input);
   ASSERT_TRUE(p.prepared);
-  Owned<CBrepBody> body(p.access.HandleSpecialLoop(c.loop));
+  Owned<CBrepBody> body(p.access.HandleSpecialLoop(c.input.loop));
   ASSERT_NE(body.get(), nullptr);
   const CBox3<double> box = body->Box();
   EXPECT_NEAR(box.min.y, c.minY, 1e-6);
@@ -197,9 +194,12 @@ INSTANTIATE_TEST_SUITE_P(
     Loops, VerticalLineFaceTest,
     ::testing::Values(
         VerticalLineCase{
-            "HalfDisc", HalfDisc, {-2, 0}, 4, 0, 0, 7, test::FrustumVolume(5, 7, 4) / 2},
-        VerticalLineCase{"HalfDiscHole", SquareWithHalfDiscHole, Join(Values(4, -1), {-2, 0}), 10,
-                         1, 20, 25, test::FrustumVolume(5, 3, 10) / 2}),
+            "HalfDisc", {HalfDisc, {-2, 0}, 4, 0}, 0, 7, test::FrustumVolume(5, 7, 4) / 2},
+        VerticalLineCase{"HalfDiscHole",
+                         {SquareWithHalfDiscHole, Join(Values(4, -1), {-2, 0}), 10, 1},
+                         20,
+                         25,
+                         test::FrustumVolume(5, 3, 10) / 2}),
     [](const ::testing::TestParamInfo<VerticalLineCase>& info) { return info.param.name; });
 
 // A failed piece (here: no height to build on) gives null and leaves nothing behind; the loop
