@@ -43,19 +43,22 @@ using test::PreparedLoop;
 using test::Values;
 
 // [0, 20]^2 with a concave half-circle notch of radius 1 about (10, 20) in its top edge.
-CLoop* NotchedSquare() {
-  return LoopOf({Line({0, 0}, {20, 0}), Line({20, 0}, {20, 20}), Line({20, 20}, {11, 20}),
-                 Arc({10, 20}, {11, 20}, {9, 20}, -1), Line({9, 20}, {0, 20}),
-                 Line({0, 20}, {0, 0})});
+// k scales every length.
+CLoop* NotchedSquare(double k = 1) {
+  return LoopOf({Line({0, 0}, {20 * k, 0}), Line({20 * k, 0}, {20 * k, 20 * k}),
+                 Line({20 * k, 20 * k}, {11 * k, 20 * k}),
+                 Arc({10 * k, 20 * k}, {11 * k, 20 * k}, {9 * k, 20 * k}, -1),
+                 Line({9 * k, 20 * k}, {0, 20 * k}), Line({0, 20 * k}, {0, 0})});
 }
 constexpr int kNotchArc = 3;
 
 // The hole [10, 20]^2 (clockwise) whose bottom edge carries a bump into the material: the arc
 // from (17, 10) to (13, 10) about (15, 11 - rise) below y = 10.
-CLoop* HoleWithBump(double centreY = 10) {
-  return LoopOf({Line({10, 10}, {10, 20}), Line({10, 20}, {20, 20}), Line({20, 20}, {20, 10}),
-                 Line({20, 10}, {17, 10}), Arc({15, centreY}, {17, 10}, {13, 10}, -1),
-                 Line({13, 10}, {10, 10})});
+CLoop* HoleWithBump(double centreY = 10, double k = 1) {
+  return LoopOf({Line({10 * k, 10 * k}, {10 * k, 20 * k}), Line({10 * k, 20 * k}, {20 * k, 20 * k}),
+                 Line({20 * k, 20 * k}, {20 * k, 10 * k}), Line({20 * k, 10 * k}, {17 * k, 10 * k}),
+                 Arc({15 * k, centreY * k}, {17 * k, 10 * k}, {13 * k, 10 * k}, -1),
+                 Line({13 * k, 10 * k}, {10 * k, 10 * k})});
 }
 constexpr int kBumpArc = 4;
 
@@ -157,24 +160,31 @@ INSTANTIATE_TEST_SUITE_P(
         NotRecordedCase{"TangentNeighboursMeetAtTheTop", {TangentFillet, Values(7, -1), 2, 0}}),
     [](const ::testing::TestParamInfo<NotRecordedCase>& info) { return info.param.name; });
 
+// The bodies at the sizes of the figures and at millimetre scale (every length times 1000).
+class SmallConeBodyTest : public ::testing::TestWithParam<double> {};
+
 // The notch's cone, apex at z = 1, is subtracted: the section at z is the square grown by z less
 // the part of the disc of radius 1 - z about the notch's centre below the top edge y = 20 + z.
-TEST(SmallConeBodyTest, LoopZeroNotchIsSubtracted) {
-  Owned<CPolygon> polygon(Notched());
-  Builder builder(CCoord3<double>(), polygon.get(), Values(6, -3), 3, nullptr);
+TEST_P(SmallConeBodyTest, LoopZeroNotchIsSubtracted) {
+  const double k = GetParam();
+  Owned<CPolygon> polygon(PolygonOf({NotchedSquare(k)}));
+  Builder builder(CCoord3<double>(), polygon.get(), Values(6, -3 * k), 3 * k, nullptr);
   Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
   ASSERT_NE(body.get(), nullptr) << builder.getError();
   const double volume =
       Integral([](double z) { return std::pow(20 + 2 * z, 2) - DiscBeyond(1 - z, -z); }, 3);
   EXPECT_NEAR(volume, 1595.2542, 1e-4);
-  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, volume, 1e-6}));
+  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, volume * k * k * k, 1e-6}));
   EXPECT_EQ(test::ConeFaceCount(*body), 1);
 }
 
 // The bump's cone, apex at z = 2, is united with the hole's body before the hole is taken away.
-TEST(SmallConeBodyTest, HoleBumpIsUnitedWithTheHole) {
-  Owned<CPolygon> polygon(PolygonOf({test::SquareLoop(0, 0, 30), HoleWithBump()}));
-  Builder builder(CCoord3<double>(), polygon.get(), HoleValues(-3), 3, nullptr);
+TEST_P(SmallConeBodyTest, HoleBumpIsUnitedWithTheHole) {
+  const double k = GetParam();
+  Owned<CPolygon> polygon(PolygonOf({test::SquareLoop(0, 0, 30 * k), HoleWithBump(10, k)}));
+  std::vector<double> values = HoleValues(-3 * k);
+  for (int i = 0; i < 4; ++i) values[i] = -k;
+  Builder builder(CCoord3<double>(), polygon.get(), values, 3 * k, nullptr);
   Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
   ASSERT_NE(body.get(), nullptr) << builder.getError();
   const double volume = Integral(
@@ -183,12 +193,17 @@ TEST(SmallConeBodyTest, HoleBumpIsUnitedWithTheHole) {
       },
       3);
   EXPECT_NEAR(volume, 2722.0334, 1e-4);
-  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, volume, 1e-6}));
+  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, volume * k * k * k, 1e-6}));
   EXPECT_EQ(test::ConeFaceCount(*body), 1);
 }
 
+INSTANTIATE_TEST_SUITE_P(Sizes, SmallConeBodyTest, ::testing::Values(1.0, 1000.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                           return info.param == 1 ? "Figures" : "Millimetres";
+                         });
+
 // Without a body nothing is built and the pass still succeeds.
-TEST(SmallConeBodyTest, NullBodyStaysNull) {
+TEST(SmallConeNullBodyTest, NullBodyStaysNull) {
   PreparedLoop p(Notched(), Values(6, -3), 3, 0);
   ASSERT_EQ(p.access.SmallCones().size(), 1u);
   CBrepBody* body = nullptr;
