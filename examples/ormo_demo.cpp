@@ -563,6 +563,40 @@ void ReportSkeletonEarthworkSlopes() {
     ormo::GEarthworkSlopeBuilder slope(ormo::CCoord3<double>(), &outline, values, 10000.0, nullptr);
     Report("earthwork slope hole", slope.CreateEarchworkSlope(false));
   }
+  {
+    // A circle 10 m across running out by 2 m over 4 m: a frustum.
+    ormo::CPolygon outline;
+    outline.AddLoop();
+    outline.AddCurve(new ormo::CArc2d({0, 0}, 5000.0, 0.0, 2 * kPi), 0, false);
+    ormo::GEarthworkSlopeBuilder slope(ormo::CCoord3<double>(), &outline, {-2000.0}, 4000.0,
+                                       nullptr);
+    Report("earthwork frustum", slope.CreateEarchworkSlope(false));
+  }
+  {
+    // A lens of two 5 m arcs over an 8 m chord, 1 m out over 2 m: two cut cones united.
+    ormo::CPolygon outline;
+    outline.AddLoop();
+    outline.AddCurve(new ormo::CArc2d({-3000, 0}, {0, -4000}, {0, 4000}, 1), 0, false);
+    outline.AddCurve(new ormo::CArc2d({3000, 0}, {0, 4000}, {0, -4000}, 1), 0, false);
+    ormo::GEarthworkSlopeBuilder slope(ormo::CCoord3<double>(), &outline, {-1000.0, -1000.0},
+                                       2000.0, nullptr);
+    Report("earthwork lens", slope.CreateEarchworkSlope(false));
+  }
+  {
+    // A 20 m square with a half-circle notch of 1 m in its top edge, 3 m out over 3 m: the
+    // notch's cone closes at 1 m and is cut from the slope of the chorded square.
+    ormo::CPolygon outline;
+    outline.AddLoop();
+    outline.AddCurve(new ormo::CLine2d({0, 0}, {20000, 0}), 0, false);
+    outline.AddCurve(new ormo::CLine2d({20000, 0}, {20000, 20000}), 0, false);
+    outline.AddCurve(new ormo::CLine2d({20000, 20000}, {11000, 20000}), 0, false);
+    outline.AddCurve(new ormo::CArc2d({10000, 20000}, {11000, 20000}, {9000, 20000}, -1), 0, false);
+    outline.AddCurve(new ormo::CLine2d({9000, 20000}, {0, 20000}), 0, false);
+    outline.AddCurve(new ormo::CLine2d({0, 20000}, {0, 0}), 0, false);
+    ormo::GEarthworkSlopeBuilder slope(ormo::CCoord3<double>(), &outline,
+                                       std::vector<double>(6, -3000.0), 3000.0, nullptr);
+    Report("earthwork notched", slope.CreateEarchworkSlope(false));
+  }
 }
 
 }  // namespace

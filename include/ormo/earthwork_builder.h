@@ -57,6 +57,7 @@
 namespace ormo {
 
 class CArc2d;
+class CBooleanOperate;
 class CBrepBody;
 class CCoedge;
 class CCoedgeEx;
@@ -248,9 +249,7 @@ class ORMO_API GEarthworkSlopeBuilder {
   bool AddPolygons(int loop);
   bool ExtractSkeleton(int loop);
   void HandleCollinearCoedge(int loop);
-  // Steps of later stages, placeholders until they are built (loop_driver.cpp).
-  void CollectSmallConeInfo(int loop);
-  CBrepBody* HandleSpecialLoop(int loop);
+  // Closed-form loops (special_loops.cpp) and small cones (small_cones.cpp), declared below.
 
   // ---- Final body and the bottom-to-top map (final_body.cpp) ----
   CBrepBody* GenFinalBody();
@@ -328,6 +327,23 @@ class ORMO_API GEarthworkSlopeBuilder {
   bool AddBottomFaceToBody(CBrepBody*& body, CFace*& face);
   void AddSupplyFace(CCurve3d* a, CCurve3d* b, CVec3<double> point, CVec3<double>& normal,
                      CBrepBody*& body);
+
+  // ---- Closed-form special loops (special_loops.cpp) ----
+  // The loop's solid when it is one of the closed-form kinds, else null (owned by the caller).
+  CBrepBody* HandleSpecialLoop(int loop);
+  CBrepBody* HandleSpecialLoop_Extrude(int loop);
+  CBrepBody* HandleSpecialLoop_SingleArc(int loop);
+  CBrepBody* HandleSpecialLoop_LineArc(int loop);
+  CBrepBody* HandleSpecialLoop_DoubleArc(int loop);
+
+  // ---- Small cones (small_cones.cpp) ----
+  // Arcs whose cone closes, or is pinched off by its neighbours, below the top become chords of
+  // the current loop and records of m_smallCones; their cones are built on the finished body.
+  void CollectSmallConeInfo(int loop);
+  bool IsSmallOuterArc(int coedge, const CArc2d& arc, double offset);
+  // HandleSmallCones is declared with the polyhedron's steps.
+  CBrepBody* SmallConeSolid(const smallConeInfo& record, const CBrepBody& body) const;
+  void TrimSmallCone(const smallConeInfo& record, CBrepBody*& cone, CBooleanOperate& op) const;
 
   // ---- Release (builder_object.cpp) ----
   CBrepBody* ClearData();

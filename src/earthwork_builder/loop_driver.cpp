@@ -93,6 +93,9 @@ bool GEarthworkSlopeBuilder::PrepareLoop(int loop) {
   if (!IsBuildableLoop(*m_curLoop)) return false;
   GetCollinearInfo(loop);
   CollectSmallConeInfo(loop);
+  // A chord that continues a line neighbour with its value joins it, as any collinear pair does:
+  // left apart, the pieces give the hole's cap a vertex it cannot close over.
+  if (!m_smallCones.empty()) GetCollinearInfo(loop);
   return true;
 }
 
@@ -304,12 +307,5 @@ void GEarthworkSlopeBuilder::HandleCollinearCoedge(int loop) {
   GetCollinearInfo(loop);
   CollectSmallConeInfo(loop);
 }
-
-// Small arcs are collected with the small-cone stage.
-void GEarthworkSlopeBuilder::CollectSmallConeInfo(int) {}
-
-// The closed-form special loops come with their own stage; until then every loop goes to the
-// skeleton.
-CBrepBody* GEarthworkSlopeBuilder::HandleSpecialLoop(int) { return nullptr; }
 
 }  // namespace ormo

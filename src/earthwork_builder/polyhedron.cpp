@@ -223,7 +223,5 @@ CFace* GEarthworkSlopeBuilder::NewSlopeFace(ssFace* skeletonFace,
   return face;
 }
 
-// Small cones are united or subtracted with their own stage.
-bool GEarthworkSlopeBuilder::HandleSmallCones(CBrepBody*&) { return true; }
 
 }  // namespace ormo

@@ -43,6 +43,13 @@ class GEarthworkSlopeBuilderTestAccess {
   std::vector<tLine*>& Records() { return b.m_tLines; }
   std::vector<tPolygon*>& Rings() { return b.m_tPolygons; }
   std::vector<GEarthworkSlopeBuilder::smallConeInfo>& SmallCones() { return b.m_smallCones; }
+  void CollectSmallConeInfo(int loop) { b.CollectSmallConeInfo(loop); }
+  bool HandleSmallCones(CBrepBody*& body) { return b.HandleSmallCones(body); }
+  void TrimSmallCone(const GEarthworkSlopeBuilder::smallConeInfo& record, CBrepBody*& cone,
+                     CBooleanOperate& op) {
+    b.TrimSmallCone(record, cone, op);
+  }
+  CBrepBody* HandleSpecialLoop(int loop) { return b.HandleSpecialLoop(loop); }
   std::vector<GEarthworkSlopeBuilder::supplyFaceInfo>& SupplyFaces() { return b.m_supplyFaceInfos; }
   GEarthworkSlopeBuilder::FaceToSsFaceMap& FaceMap() { return b.m_faceToSsFace; }
   GEarthworkSlopeBuilder::FaceToSsFaceMap& ConeFaceMap() { return b.m_coneFaceToSsFace; }
