@@ -223,5 +223,4 @@ CFace* GEarthworkSlopeBuilder::NewSlopeFace(ssFace* skeletonFace,
   return face;
 }
 
-
 }  // namespace ormo

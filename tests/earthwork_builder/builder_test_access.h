@@ -81,6 +81,17 @@ class GEarthworkSlopeBuilderTestAccess {
     b.ClearData();
   }
 
+  // As RunLoop, with every arc kept in the skeleton input: no arc becomes a small cone's chord.
+  // The strip steps are driven on such polyhedra directly, whatever the arcs' cones do below
+  // the top.
+  bool RunLoopKeepingArcs(int loop) {
+    b.m_curLoop = b.m_workPolygon ? b.m_workPolygon->GetLoop(loop) : nullptr;
+    if (!b.m_curLoop || loop < 0 || loop >= static_cast<int>(b.m_loopSlopes.size())) return false;
+    b.RepairLoop(loop);
+    b.GetCollinearInfo(loop);
+    return b.RunLoopSkeleton(loop);
+  }
+
   bool PrepareLoop(int loop) { return b.PrepareLoop(loop); }
   double& MutableHeight() { return b.m_height; }
   std::vector<CFace*>& TopFaces() { return b.m_topLoops; }

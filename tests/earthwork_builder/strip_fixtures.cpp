@@ -78,7 +78,7 @@ void ScalePolygon(CPolygon& polygon, double k) {
 StripRun::StripRun(CPolygon* polygon, std::vector<double> values, double height, int loop)
     : m_builder(CCoord3<double>(), polygon, std::move(values), height, nullptr),
       m_access(m_builder) {
-  if (!m_access.Prepare() || !m_access.RunLoop(loop)) return;
+  if (!m_access.Prepare() || !m_access.RunLoopKeepingArcs(loop)) return;
   m_body = m_access.GenPolyhedron();
 }
 
