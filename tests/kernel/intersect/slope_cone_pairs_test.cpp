@@ -193,9 +193,14 @@ TEST_P(TiltedPlane, CutsTheConeInCurvesOnBothSurfaces) {
     ASSERT_EQ(list.head->kind, 0);
     ExpectDecreasingCurveLengths(list);
     for (CSurfSurfInt* r = list.head; r && r->kind == 0; r = r->next) {
+      // Not a section across the axis nor along a ruling: a plane curve over an ellipse, or a
+      // NURBS curve.
       int type = r->curve->Type();
-      EXPECT_TRUE(type == kCurve3dPlaneCurve || type == kCurve3dNurbs || type == kCurve3dLine)
-          << type;
+      if (type == kCurve3dPlaneCurve)
+        EXPECT_EQ(static_cast<const CPlaneCurve3d*>(r->curve)->GetCurve2d()->Type(),
+                  kCurve2dEllipse);
+      else
+        EXPECT_EQ(type, kCurve3dNurbs);
       EXPECT_TRUE(std::isfinite(r->curve->Length()));
       EXPECT_LE(r->curve->Box().Diagonal(), 20 * s);
       test::ExpectOnBoth(*r, *p, *cone, 10 * g_DistEpsilon * s);
@@ -204,6 +209,33 @@ TEST_P(TiltedPlane, CutsTheConeInCurvesOnBothSurfaces) {
         EXPECT_LE(e.z, 2 * s + g_DistEpsilon * s);
       }
     }
+  }
+}
+
+// A neighbouring plane bounded to its face's box widened by a tenth of its v range at each end:
+// the trimmed curves stay inside both parameter boxes.
+TEST_P(TiltedPlane, ABoundedPlaneTrimsTheCurves) {
+  const auto& [h, s] = GetParam();
+  SlopeArc arc{V2(8, 2) * s, 2 * s, V2(8 + 2 * kRt, 2 - 2 * kRt) * s};
+  Owned<CBevel> cone(test::SlopeCone(arc, h * s, 2 * s, false));
+  V3 n(1, 0.4, -0.03);
+  CPlane unbounded;
+  unbounded.Create(V3(10, 2, 0) * s, n / n.Length());
+  Owned<CPlane> plane(new CPlane(unbounded.Pos(), unbounded.DirU(), unbounded.DirV(),
+                                 {-0.5 * s, 0.5 * s}, {0, 1.5 * s}));
+  plane->SetRangeV(-0.15 * s, 1.65 * s);
+  SurfList list;
+  ASSERT_GE(IntersectTrimmed(plane.get(), cone.get(), list), 1);
+  for (CSurfSurfInt* r = list.head; r && r->kind == 0; r = r->next) {
+    for (double f : {0.0, 0.5, 1.0}) {
+      V2 uv = r->pcurve1->GetPoint(r->pcurve1->StartT() + f * (r->pcurve1->EndT() -
+                                                                  r->pcurve1->StartT()));
+      EXPECT_GE(uv.x, -0.5 * s - 1e-6 * s);
+      EXPECT_LE(uv.x, 0.5 * s + 1e-6 * s);
+      EXPECT_GE(uv.y, -0.15 * s - 1e-6 * s);
+      EXPECT_LE(uv.y, 1.65 * s + 1e-6 * s);
+    }
+    test::ExpectOnBoth(*r, *plane, *cone, 10 * g_DistEpsilon * s);
   }
 }
 
