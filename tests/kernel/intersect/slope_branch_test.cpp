@@ -130,8 +130,8 @@ TEST(SlopeBranch, ATolerantTopPlaneCatchesBranchesEndingJustBelow) {
 // both surfaces by their preimages (made from counted clones that outlive the originals).
 TEST(SlopeBranch, TrimmedBranchesMapBackOntoBothSurfaces) {
   for (double s : {1.0, 1000.0}) {
-    Owned<CCylinder> cyl(test::SlopeCylinder(SlopeArc{V2(0, 0), 2 * s, V2(-2, 0) * s}, 3 * s,
-                                             false));
+    Owned<CCylinder> cyl(
+        test::SlopeCylinder(SlopeArc{V2(0, 0), 2 * s, V2(-2, 0) * s}, 3 * s, false));
     Owned<CBevel> cone(
         test::SlopeCone(SlopeArc{V2(3, 0) * s, 1 * s, V2(4, 0) * s}, -2 * s, 3 * s, false));
     SurfList list;
@@ -160,7 +160,8 @@ TEST(SlopeBranch, TrimmedBranchesMapBackOntoBothSurfaces) {
         branch->Ref();
         onCone->Ref();
         onCyl->Ref();
-        Owned<CCurve2d> p1(CPreimageCurve2d::CreatePreimageCurve(onCone, branch, g_DistEpsilon * s));
+        Owned<CCurve2d> p1(
+            CPreimageCurve2d::CreatePreimageCurve(onCone, branch, g_DistEpsilon * s));
         Owned<CCurve2d> p2(CPreimageCurve2d::CreatePreimageCurve(onCyl, branch, g_DistEpsilon * s));
         onCone->Unref();
         onCyl->Unref();
@@ -217,8 +218,8 @@ TEST(SlopeBranch, SpaceBranchesMeetWithRecordCounts) {
 TEST(SlopeBranch, ParameterCurvesMeetWithinTheGivenTolerance) {
   for (double s : {1.0, 1000.0}) {
     // A ruling at u = 3s and a NURBS parameter curve (the preimage of a tilted cut) nearby.
-    Owned<CBevel> cone(test::SlopeCone(SlopeArc{V2(8, 2) * s, 2 * s, V2(8, 0) * s}, -4 * s, 2 * s,
-                                       false));
+    Owned<CBevel> cone(
+        test::SlopeCone(SlopeArc{V2(8, 2) * s, 2 * s, V2(8, 0) * s}, -4 * s, 2 * s, false));
     Owned<CPlane> cut(new CPlane());
     V3 n(1, 0.4, -0.03);
     cut->Create(V3(10, 2, 0) * s, n / n.Length());

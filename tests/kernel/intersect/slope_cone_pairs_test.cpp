@@ -48,64 +48,101 @@ void ExpectDecreasingCurveLengths(const SurfList& list) {
 // plane of the line touches the arc's cone along the ruling over the tangent point.
 struct RulingCase {
   const char* name;
-  V2 centre, mid;   // the arc (radius 2)
-  double h;         // apex height of the cone (unit scale)
-  V2 p0, p1, out;   // the line side and the way its plane moves as it rises
-  V2 touch;         // the tangent point
-  V2 topShift;      // the ruling's plan displacement at height 2
+  V2 centre, mid;  // the arc (radius 2)
+  double h;        // apex height of the cone (unit scale)
+  V2 p0, p1, out;  // the line side and the way its plane moves as it rises
+  V2 touch;        // the tangent point
+  V2 topShift;     // the ruling's plan displacement at height 2
 };
 
 const double kRt = std::sqrt(0.5);
 
 const RulingCase kRulingCases[] = {
     // Rounded square, convex corner, the slope widening outwards (apex below).
-    {"ConvexWidening", {8, 2}, {8 + 2 * kRt, 2 - 2 * kRt}, -4, {2, 0}, {8, 0}, {0, -1}, {8, 0},
+    {"ConvexWidening",
+     {8, 2},
+     {8 + 2 * kRt, 2 - 2 * kRt},
+     -4,
+     {2, 0},
+     {8, 0},
+     {0, -1},
+     {8, 0},
      {0, -1}},
     // The same corner narrowing inwards (apex above).
-    {"ConvexNarrowing", {8, 2}, {8 + 2 * kRt, 2 - 2 * kRt}, 4, {2, 0}, {8, 0}, {0, 1}, {8, 0},
+    {"ConvexNarrowing",
+     {8, 2},
+     {8 + 2 * kRt, 2 - 2 * kRt},
+     4,
+     {2, 0},
+     {8, 0},
+     {0, 1},
+     {8, 0},
      {0, 1}},
     // The concave fillet of an L: a clockwise arc whose cone narrows as the slope widens.
-    {"ConcaveFillet", {12, 12}, {12 - 2 * kRt, 12 - 2 * kRt}, 4, {10, 12}, {10, 20}, {1, 0},
-     {10, 12}, {1, 0}},
+    {"ConcaveFillet",
+     {12, 12},
+     {12 - 2 * kRt, 12 - 2 * kRt},
+     4,
+     {10, 12},
+     {10, 20},
+     {1, 0},
+     {10, 12},
+     {1, 0}},
 };
 
 class RulingContact : public ::testing::TestWithParam<std::tuple<RulingCase, double, bool>> {};
 
+V2 Turned(const V2& p, double angle) {
+  double co = std::cos(angle), si = std::sin(angle);
+  return V2(co * p.x - si * p.y, si * p.x + co * p.y);
+}
+
+// The outline turned about the origin, so that no coordinate is round.
+RulingCase TurnedCase(const RulingCase& c, double angle) {
+  RulingCase t = c;
+  for (V2* p : {&t.centre, &t.mid, &t.p0, &t.p1, &t.out, &t.touch, &t.topShift})
+    *p = Turned(*p, angle);
+  return t;
+}
+
 TEST_P(RulingContact, IsOneStraightCurveRecord) {
-  const auto& [c, s, flip] = GetParam();
-  SlopeArc arc{c.centre * s, 2 * s, c.mid * s};
-  Owned<CBevel> cone(test::SlopeCone(arc, c.h * s, 2 * s, flip));
-  Owned<CPlane> plane(test::SlopePlane(c.p0 * s, c.p1 * s, c.out, 2 / std::fabs(c.h)));
-  for (bool planeFirst : {true, false}) {
-    SurfList list;
-    const CSurface* a = planeFirst ? static_cast<const CSurface*>(plane.get()) : cone.get();
-    const CSurface* b = planeFirst ? static_cast<const CSurface*>(cone.get()) : plane.get();
-    ASSERT_EQ(IntersectTrimmed(a, b, list), 1) << planeFirst;
-    const CSurfSurfInt& r = *list.head;
-    ASSERT_EQ(r.kind, 0);
-    ASSERT_EQ(r.curve->Type(), kCurve3dLine);
-    V3 lo = r.curve->StartPoint(), hi = r.curve->EndPoint();
-    if (lo.z > hi.z) std::swap(lo, hi);
-    EXPECT_VEC_NEAR(lo, V3(c.touch.x, c.touch.y, 0) * s, 1e-9 * s);
-    V2 top = (c.touch + c.topShift) * s;
-    EXPECT_VEC_NEAR(hi, V3(top.x, top.y, 2 * s), 1e-9 * s);
-    // The ruling is a line of constant u on the cone.
-    const CCurve2d* onCone = planeFirst ? r.pcurve2 : r.pcurve1;
-    ASSERT_EQ(onCone->Type(), kCurve2dLine);
-    EXPECT_NEAR(onCone->StartPoint().x, onCone->EndPoint().x, 1e-9 * s);
-    test::ExpectOnBoth(r, *a, *b, g_DistEpsilon * s);
+  const auto& [plain, s, flip] = GetParam();
+  for (double angle : {0.0, 0.37, 1.9, 4.1}) {
+    RulingCase c = TurnedCase(plain, angle);
+    SCOPED_TRACE(angle);
+    SlopeArc arc{c.centre * s, 2 * s, c.mid * s};
+    Owned<CBevel> cone(test::SlopeCone(arc, c.h * s, 2 * s, flip));
+    Owned<CPlane> plane(test::SlopePlane(c.p0 * s, c.p1 * s, c.out, 2 / std::fabs(c.h)));
+    for (bool planeFirst : {true, false}) {
+      SurfList list;
+      const CSurface* a = planeFirst ? static_cast<const CSurface*>(plane.get()) : cone.get();
+      const CSurface* b = planeFirst ? static_cast<const CSurface*>(cone.get()) : plane.get();
+      ASSERT_EQ(IntersectTrimmed(a, b, list), 1) << planeFirst;
+      const CSurfSurfInt& r = *list.head;
+      ASSERT_EQ(r.kind, 0);
+      ASSERT_EQ(r.curve->Type(), kCurve3dLine);
+      V3 lo = r.curve->StartPoint(), hi = r.curve->EndPoint();
+      if (lo.z > hi.z) std::swap(lo, hi);
+      EXPECT_VEC_NEAR(lo, V3(c.touch.x, c.touch.y, 0) * s, 1e-9 * s);
+      V2 top = (c.touch + c.topShift) * s;
+      EXPECT_VEC_NEAR(hi, V3(top.x, top.y, 2 * s), 1e-9 * s);
+      // The ruling is a line of constant u on the cone.
+      const CCurve2d* onCone = planeFirst ? r.pcurve2 : r.pcurve1;
+      ASSERT_EQ(onCone->Type(), kCurve2dLine);
+      EXPECT_NEAR(onCone->StartPoint().x, onCone->EndPoint().x, 1e-9 * s);
+      test::ExpectOnBoth(r, *a, *b, g_DistEpsilon * s);
+    }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Corners, RulingContact,
-    ::testing::Combine(::testing::ValuesIn(kRulingCases), ::testing::Values(1.0, 1000.0),
-                       ::testing::Bool()),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) +
-             (std::get<1>(info.param) > 1 ? "_mm" : "_unit") +
-             (std::get<2>(info.param) ? "_flipped" : "");
-    });
+INSTANTIATE_TEST_SUITE_P(Corners, RulingContact,
+                         ::testing::Combine(::testing::ValuesIn(kRulingCases),
+                                            ::testing::Values(1.0, 1000.0), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) > 1 ? "_mm" : "_unit") +
+                                  (std::get<2>(info.param) ? "_flipped" : "");
+                         });
 
 // A horizontal plane across the axis cuts a circle: a plane curve over an arc of the section's
 // radius, a line of constant v on the cone.
@@ -117,9 +154,8 @@ struct AcrossCase {
 };
 
 const AcrossCase kAcrossCases[] = {
-    {"WideningCone", -4, 2, 1},  {"WideningConeAtTop", -4, 2, 2},
-    {"NarrowingCone", 4, 2, 1.5}, {"ConeToApex", 1.5, 1.5, 1},
-    {"Cylinder", 0, 2, 0.5},
+    {"WideningCone", -4, 2, 1},  {"WideningConeAtTop", -4, 2, 2}, {"NarrowingCone", 4, 2, 1.5},
+    {"ConeToApex", 1.5, 1.5, 1}, {"Cylinder", 0, 2, 0.5},
 };
 
 class AcrossTheAxis : public ::testing::TestWithParam<std::tuple<AcrossCase, double, bool>> {};
@@ -150,15 +186,14 @@ TEST_P(AcrossTheAxis, GivesOneCircle) {
   test::ExpectOnBoth(r, *cut, *quadric, g_DistEpsilon * s);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Quadrics, AcrossTheAxis,
-    ::testing::Combine(::testing::ValuesIn(kAcrossCases), ::testing::Values(1.0, 1000.0),
-                       ::testing::Bool()),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) +
-             (std::get<1>(info.param) > 1 ? "_mm" : "_unit") +
-             (std::get<2>(info.param) ? "_flipped" : "");
-    });
+INSTANTIATE_TEST_SUITE_P(Quadrics, AcrossTheAxis,
+                         ::testing::Combine(::testing::ValuesIn(kAcrossCases),
+                                            ::testing::Values(1.0, 1000.0), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) > 1 ? "_mm" : "_unit") +
+                                  (std::get<2>(info.param) ? "_flipped" : "");
+                         });
 
 // A cut above a cone that ends at its apex, or above a cylinder's range, finds nothing.
 TEST(AcrossTheAxis, AboveTheRangeMisses) {
@@ -186,8 +221,8 @@ TEST_P(TiltedPlane, CutsTheConeInCurvesOnBothSurfaces) {
   CPlane bounded(plane->Pos(), plane->DirU(), plane->DirV(), {-s, s}, {-s, s});
   Owned<CSurface> extended(bounded.ExtendSurface(CSurface::kExtendAll, 1e100));
   ASSERT_TRUE(extended);
-  for (const CSurface* p : {static_cast<const CSurface*>(plane.get()),
-                            static_cast<const CSurface*>(extended.get())}) {
+  for (const CSurface* p :
+       {static_cast<const CSurface*>(plane.get()), static_cast<const CSurface*>(extended.get())}) {
     SurfList list;
     ASSERT_GE(IntersectTrimmed(p, cone.get(), list), 1);
     ASSERT_EQ(list.head->kind, 0);
@@ -228,8 +263,8 @@ TEST_P(TiltedPlane, ABoundedPlaneTrimsTheCurves) {
   ASSERT_GE(IntersectTrimmed(plane.get(), cone.get(), list), 1);
   for (CSurfSurfInt* r = list.head; r && r->kind == 0; r = r->next) {
     for (double f : {0.0, 0.5, 1.0}) {
-      V2 uv = r->pcurve1->GetPoint(r->pcurve1->StartT() + f * (r->pcurve1->EndT() -
-                                                                  r->pcurve1->StartT()));
+      V2 uv = r->pcurve1->GetPoint(r->pcurve1->StartT() +
+                                   f * (r->pcurve1->EndT() - r->pcurve1->StartT()));
       EXPECT_GE(uv.x, -0.5 * s - 1e-6 * s);
       EXPECT_LE(uv.x, 0.5 * s + 1e-6 * s);
       EXPECT_GE(uv.y, -0.15 * s - 1e-6 * s);
@@ -246,20 +281,48 @@ INSTANTIATE_TEST_SUITE_P(Cones, TiltedPlane,
 // The cones of two tangent arcs of one outline, widening with one gradient, touch along their
 // common ruling: one straight curve record.
 TEST(SlopeConePairs, TangentArcConesShareARulingAtBothScales) {
-  for (double s : {1.0, 1000.0}) {
-    // r = 2 about the origin and r = 1 about (1, 0), tangent inside at (2, 0); gradient 0.5.
-    SlopeArc a{V2(0, 0), 2 * s, V2(2 * kRt, 2 * kRt) * s};
-    SlopeArc b{V2(1, 0) * s, 1 * s, V2(1 + kRt, -kRt) * s};
-    Owned<CBevel> ca(test::SlopeCone(a, -4 * s, 2 * s, false));
-    Owned<CBevel> cb(test::SlopeCone(b, -2 * s, 2 * s, true));
-    SurfList list;
-    ASSERT_GE(IntersectTrimmed(ca.get(), cb.get(), list), 1) << s;
-    const CSurfSurfInt& r = *list.head;
-    ASSERT_EQ(r.kind, 0);
-    ASSERT_EQ(r.curve->Type(), kCurve3dLine);
-    EXPECT_NEAR(r.curve->Length(), std::sqrt(1 + 4.0) * s, 1e-9 * s);
-    test::ExpectOnBoth(r, *ca, *cb, g_DistEpsilon * s);
-  }
+  for (double s : {1.0, 1000.0})
+    for (double angle : {0.0, 0.37, 1.9, 4.1}) {
+      // r = 2 about the origin and r = 1 about (1, 0), tangent inside at (2, 0); gradient 0.5;
+      // the pair turned about the origin by angle.
+      SlopeArc a{V2(0, 0), 2 * s, Turned(V2(2 * kRt, 2 * kRt), angle) * s};
+      SlopeArc b{Turned(V2(1, 0), angle) * s, 1 * s, Turned(V2(1 + kRt, -kRt), angle) * s};
+      Owned<CBevel> ca(test::SlopeCone(a, -4 * s, 2 * s, false));
+      Owned<CBevel> cb(test::SlopeCone(b, -2 * s, 2 * s, true));
+      SurfList list;
+      ASSERT_GE(IntersectTrimmed(ca.get(), cb.get(), list), 1) << s << " " << angle;
+      const CSurfSurfInt& r = *list.head;
+      ASSERT_EQ(r.kind, 0);
+      ASSERT_EQ(r.curve->Type(), kCurve3dLine);
+      EXPECT_NEAR(r.curve->Length(), std::sqrt(1 + 4.0) * s, 1e-9 * s);
+      test::ExpectOnBoth(r, *ca, *cb, g_DistEpsilon * s);
+    }
+}
+
+// The cylinders of two tangent arcs with vertical slopes (touching inside and outside) touch
+// along one vertical ruling, at millimetre scale as at unit scale.
+TEST(SlopeConePairs, TangentArcCylindersTouchAlongOneRuling) {
+  for (double s : {1.0, 1000.0})
+    for (double angle = 0.07; angle < kTwoPi; angle += 0.31) {
+      // Radii 2.3 and 1.1 about centres on a line through (0.7, 0.1).
+      V2 c(0.7, 0.1), d(std::cos(angle), std::sin(angle));
+      V2 touch = c + d * 2.3;
+      SlopeArc big{c * s, 2.3 * s, (c + V2(-d.y, d.x) * 2.3) * s};
+      SlopeArc inside{(c + d * 1.2) * s, 1.1 * s, (c + d * 1.2 + V2(d.y, -d.x) * 1.1) * s};
+      SlopeArc outside{(c + d * 3.4) * s, 1.1 * s, (c + d * 3.4 + V2(d.y, -d.x) * 1.1) * s};
+      Owned<CCylinder> a(test::SlopeCylinder(big, 2 * s, false));
+      for (const SlopeArc& other : {inside, outside}) {
+        Owned<CCylinder> b(test::SlopeCylinder(other, 2 * s, true));
+        SurfList list;
+        ASSERT_EQ(IntersectTrimmed(a.get(), b.get(), list), 1) << s << " " << angle;
+        const CSurfSurfInt& r = *list.head;
+        ASSERT_EQ(r.kind, 0);
+        ASSERT_EQ(r.curve->Type(), kCurve3dLine);
+        EXPECT_VEC_NEAR(r.curve->StartPoint(), V3(touch.x, touch.y, 0) * s, 1e-9 * s);
+        EXPECT_NEAR(r.curve->Length(), 2 * s, 1e-9 * s);
+        test::ExpectOnBoth(r, *a, *b, g_DistEpsilon * s);
+      }
+    }
 }
 
 // A cone and the cylinder of a vertical neighbouring arc, and two cones of different gradient,

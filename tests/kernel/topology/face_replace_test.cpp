@@ -51,7 +51,8 @@ TEST(FaceReplace, AFaceReplacedByItsCopy) {
     ASSERT_EQ(copy->LoopCount(), 1);
     CLoopEx* cl = copy->GetLoopEx(0);
     for (int k = 0; k < cl->CoedgeCount(); ++k) {
-      EXPECT_EQ(cl->GetCoedgeEx(k)->GetEdgeIndex(), old->GetLoopEx(0)->GetCoedgeEx(k)->GetEdgeIndex());
+      EXPECT_EQ(cl->GetCoedgeEx(k)->GetEdgeIndex(),
+                old->GetLoopEx(0)->GetCoedgeEx(k)->GetEdgeIndex());
       EXPECT_EQ(cl->GetCoedgeEx(k)->GetEdgeSameDir(),
                 old->GetLoopEx(0)->GetCoedgeEx(k)->GetEdgeSameDir());
     }
