@@ -192,8 +192,8 @@ TEST(SlopeBranch, TrimmedBranchesMapBackOntoBothSurfaces) {
 // that share an end once, with points on both curves.
 TEST(SlopeBranch, SpaceBranchesMeetWithRecordCounts) {
   for (double s : {1.0, 1000.0}) {
-    CPlaneCurve3d circle(V3(0, 0, 1) * s, V3(1, 0, 0), V3(0, 1, 0),
-                         new CArc2d(V2(0, 0), 2 * s, 0.0, kTwoPi, 1));
+    CArc2d ring(V2(0, 0), 2 * s, 0.0, kTwoPi, 1);
+    CPlaneCurve3d circle(V3(0, 0, 1) * s, V3(1, 0, 0), V3(0, 1, 0), &ring);
     CLine3d across(V3(-3, 0.5, 1) * s, V3(3, 0.5, 1) * s);
     CCurvCurvIntersector isect;
     test::List3 two;
