@@ -22,6 +22,13 @@ struct SlopeArc {
   CVec2<double> mid;
 };
 
+// The corner arc of the 10 x 10 square rounded with radius 2, at (10, 0): centre (8, 2), from
+// (8, 0) to (10, 2), scaled by s.
+inline SlopeArc RoundedSquareCorner(double s) {
+  const double rt = std::sqrt(0.5);
+  return SlopeArc{CVec2<double>(8, 2) * s, 2 * s, CVec2<double>(8 + 2 * rt, 2 - 2 * rt) * s};
+}
+
 // The frame of an arc's cone: origin at the centre, X from the arc's middle towards the centre,
 // so that angle 0 of the base circle lies opposite the arc and the arc never crosses the seam.
 inline CCoord3<double> SlopeArcFrame(const SlopeArc& arc) {

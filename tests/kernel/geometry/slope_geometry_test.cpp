@@ -35,18 +35,28 @@ using V3 = CVec3<double>;
 
 const double kRt = std::sqrt(0.5);
 
-SlopeArc CornerArc(double s) {
-  return SlopeArc{V2(8, 2) * s, 2 * s, V2(8 + 2 * kRt, 2 - 2 * kRt) * s};
-}
+SlopeArc CornerArc(double s) { return test::RoundedSquareCorner(s); }
 
-class SlopeConeGeometry : public ::testing::TestWithParam<std::tuple<double, double, bool>> {};
+// The corner's cone with apex height h (scaled), up to the apex or to 2 (scaled), and two u
+// values inside its range.
+class SlopeConeGeometry : public ::testing::TestWithParam<std::tuple<double, double, bool>> {
+ protected:
+  void SetUp() override {
+    const auto& [h, s, flip] = GetParam();
+    top = h > 0 ? std::min(h, 2.0) * s : 2 * s;
+    cone.reset(test::SlopeCone(CornerArc(s), h * s, top, flip));
+    CInterval<double> ru = cone->GetRangeU();
+    u0 = ru.low + 0.3 * ru.Length();
+    u1 = ru.low + 0.6 * ru.Length();
+  }
+  Owned<CBevel> cone;
+  double top = 0, u0 = 0, u1 = 0;
+};
 
 // The cone record gives back the apex height the cone was made with, whatever its sign, after a
 // flip and in a clone.
 TEST_P(SlopeConeGeometry, RecordKeepsTheApexHeight) {
   const auto& [h, s, flip] = GetParam();
-  double top = h > 0 ? std::min(h, 2.0) * s : 2 * s;
-  Owned<CBevel> cone(test::SlopeCone(CornerArc(s), h * s, top, flip));
   CBevel::BevelStru st = cone->GetBevelStru();
   EXPECT_EQ(st.height, h * s);
   EXPECT_EQ(cone->GetHeight(), h * s);
@@ -63,10 +73,6 @@ TEST_P(SlopeConeGeometry, RecordKeepsTheApexHeight) {
 // on the surface. Their preimages come back as lines.
 TEST_P(SlopeConeGeometry, ImagesAndPreimagesOnTheCone) {
   const auto& [h, s, flip] = GetParam();
-  double top = h > 0 ? std::min(h, 2.0) * s : 2 * s;
-  Owned<CBevel> cone(test::SlopeCone(CornerArc(s), h * s, top, flip));
-  CInterval<double> ru = cone->GetRangeU();
-  double u0 = ru.low + 0.3 * ru.Length(), u1 = ru.low + 0.6 * ru.Length();
   double v = 0.5 * top;
   CLine2d level(V2(u0, v), V2(u1, v));
   Owned<CCurve3d> arc(CImageCurve3d::CreateImageCurve(&level, cone.get(), false));
@@ -110,10 +116,6 @@ TEST_P(SlopeConeGeometry, ImagesAndPreimagesOnTheCone) {
 // parameters. On the section arc, a ruling and a fitted curve of the cone.
 TEST_P(SlopeConeGeometry, SubdivideKeepsTheSideAskedFor) {
   const auto& [h, s, flip] = GetParam();
-  double top = h > 0 ? std::min(h, 2.0) * s : 2 * s;
-  Owned<CBevel> cone(test::SlopeCone(CornerArc(s), h * s, top, flip));
-  CInterval<double> ru = cone->GetRangeU();
-  double u0 = ru.low + 0.3 * ru.Length(), u1 = ru.low + 0.6 * ru.Length();
   CLine2d level(V2(u0, 0.5 * top), V2(u1, 0.5 * top));
   CLine2d ruling(V2(u0, 0), V2(u0, top));
   CLine2d slant(V2(u0, 0), V2(u1, 0.8 * top));

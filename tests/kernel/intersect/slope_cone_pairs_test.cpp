@@ -162,7 +162,7 @@ class AcrossTheAxis : public ::testing::TestWithParam<std::tuple<AcrossCase, dou
 
 TEST_P(AcrossTheAxis, GivesOneCircle) {
   const auto& [c, s, flip] = GetParam();
-  SlopeArc arc{V2(8, 2) * s, 2 * s, V2(8 + 2 * kRt, 2 - 2 * kRt) * s};
+  SlopeArc arc = test::RoundedSquareCorner(s);
   Owned<CSurface> quadric(c.h == 0
                               ? static_cast<CSurface*>(test::SlopeCylinder(arc, c.top * s, flip))
                               : test::SlopeCone(arc, c.h * s, c.top * s, flip));
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Quadrics, AcrossTheAxis,
 
 // A cut above a cone that ends at its apex, or above a cylinder's range, finds nothing.
 TEST(AcrossTheAxis, AboveTheRangeMisses) {
-  SlopeArc arc{V2(8, 2), 2, V2(8 + 2 * kRt, 2 - 2 * kRt)};
+  SlopeArc arc = test::RoundedSquareCorner(1);
   Owned<CBevel> cone(test::SlopeCone(arc, 1.5, 1.5, false));
   Owned<CPlane> cut(new CPlane());
   cut->Create(V3(0, 0, 2), V3(0, 0, 1));
@@ -212,7 +212,7 @@ class TiltedPlane : public ::testing::TestWithParam<std::tuple<double, double>> 
 
 TEST_P(TiltedPlane, CutsTheConeInCurvesOnBothSurfaces) {
   const auto& [h, s] = GetParam();
-  SlopeArc arc{V2(8, 2) * s, 2 * s, V2(8 + 2 * kRt, 2 - 2 * kRt) * s};
+  SlopeArc arc = test::RoundedSquareCorner(s);
   Owned<CBevel> cone(test::SlopeCone(arc, h * s, 2 * s, false));
   // Through the arc's end (10, 2) with a plan normal between the arc's radius and its tangent.
   V3 n(1, 0.4, -0.03);
@@ -251,7 +251,7 @@ TEST_P(TiltedPlane, CutsTheConeInCurvesOnBothSurfaces) {
 // the trimmed curves stay inside both parameter boxes.
 TEST_P(TiltedPlane, ABoundedPlaneTrimsTheCurves) {
   const auto& [h, s] = GetParam();
-  SlopeArc arc{V2(8, 2) * s, 2 * s, V2(8 + 2 * kRt, 2 - 2 * kRt) * s};
+  SlopeArc arc = test::RoundedSquareCorner(s);
   Owned<CBevel> cone(test::SlopeCone(arc, h * s, 2 * s, false));
   V3 n(1, 0.4, -0.03);
   CPlane unbounded;
@@ -361,7 +361,7 @@ TEST(SlopeConePairs, ConeAgainstCylinderAndSteeperCone) {
 // a ruling; a sloping line plane cuts the cylinder in one curve.
 TEST(SlopeConePairs, PlaneAgainstCylinder) {
   for (double s : {1.0, 1000.0}) {
-    SlopeArc arc{V2(8, 2) * s, 2 * s, V2(8 + 2 * kRt, 2 - 2 * kRt) * s};
+    SlopeArc arc = test::RoundedSquareCorner(s);
     Owned<CCylinder> cyl(test::SlopeCylinder(arc, 2 * s, true));
     Owned<CPlane> wall(test::SlopePlane(V2(2, 0) * s, V2(8, 0) * s, V2(0, -1), 0));
     SurfList touch;

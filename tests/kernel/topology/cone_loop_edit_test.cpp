@@ -27,8 +27,6 @@ using test::SlopeArc;
 using V2 = CVec2<double>;
 using V3 = CVec3<double>;
 
-const double kRt = std::sqrt(0.5);
-
 // A cone face as a slope builder first makes it: the v-min and the v-max boundary of the
 // surface's parameter rectangle, in that order, in its only loop.
 struct ConeFace {
@@ -37,7 +35,7 @@ struct ConeFace {
   double u0 = 0, u1 = 0, top = 0;
 
   ConeFace(double s, double h) {
-    SlopeArc arc{V2(8, 2) * s, 2 * s, V2(8 + 2 * kRt, 2 - 2 * kRt) * s};
+    SlopeArc arc = test::RoundedSquareCorner(s);
     top = 2 * s;
     face.reset(new CFace(test::SlopeCone(arc, h * s, top, false), false));
     Owned<CPolygon> box(face->Surface()->GetParamBox());
