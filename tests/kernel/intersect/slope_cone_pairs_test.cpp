@@ -208,14 +208,16 @@ TEST(AcrossTheAxis, AboveTheRangeMisses) {
 // A tilted plane between a cone and its neighbour (normal z of -0.03 before normalising) and a
 // plane unbounded by ExtendSurface: curve records with pcurves on both surfaces, longest first,
 // finite whatever the plane's range.
-class TiltedPlane : public ::testing::TestWithParam<std::tuple<double, double>> {};
+// Parameters: the cone's apex height, the scale, and the plane normal's z (a trial plane of the
+// supply-plane choice is vertical).
+class TiltedPlane : public ::testing::TestWithParam<std::tuple<double, double, double>> {};
 
 TEST_P(TiltedPlane, CutsTheConeInCurvesOnBothSurfaces) {
-  const auto& [h, s] = GetParam();
+  const auto& [h, s, nz] = GetParam();
   SlopeArc arc = test::RoundedSquareCorner(s);
   Owned<CBevel> cone(test::SlopeCone(arc, h * s, 2 * s, false));
   // Through the arc's end (10, 2) with a plan normal between the arc's radius and its tangent.
-  V3 n(1, 0.4, -0.03);
+  V3 n(1, 0.4, nz);
   Owned<CPlane> plane(new CPlane());
   ASSERT_TRUE(plane->Create(V3(10, 2, 0) * s, n / n.Length()));
   CPlane bounded(plane->Pos(), plane->DirU(), plane->DirV(), {-s, s}, {-s, s});
@@ -250,10 +252,10 @@ TEST_P(TiltedPlane, CutsTheConeInCurvesOnBothSurfaces) {
 // A neighbouring plane bounded to its face's box widened by a tenth of its v range at each end:
 // the trimmed curves stay inside both parameter boxes.
 TEST_P(TiltedPlane, ABoundedPlaneTrimsTheCurves) {
-  const auto& [h, s] = GetParam();
+  const auto& [h, s, nz] = GetParam();
   SlopeArc arc = test::RoundedSquareCorner(s);
   Owned<CBevel> cone(test::SlopeCone(arc, h * s, 2 * s, false));
-  V3 n(1, 0.4, -0.03);
+  V3 n(1, 0.4, nz);
   CPlane unbounded;
   unbounded.Create(V3(10, 2, 0) * s, n / n.Length());
   Owned<CPlane> plane(new CPlane(unbounded.Pos(), unbounded.DirU(), unbounded.DirV(),
@@ -276,7 +278,8 @@ TEST_P(TiltedPlane, ABoundedPlaneTrimsTheCurves) {
 
 INSTANTIATE_TEST_SUITE_P(Cones, TiltedPlane,
                          ::testing::Combine(::testing::Values(-4.0, 4.0),
-                                            ::testing::Values(1.0, 1000.0)));
+                                            ::testing::Values(1.0, 1000.0),
+                                            ::testing::Values(-0.03, 0.0)));
 
 // The cones of two tangent arcs of one outline, widening with one gradient, touch along their
 // common ruling: one straight curve record.
