@@ -181,6 +181,12 @@ TEST(SlopeGeometry, ProjectionOntoTheBaseAgainstTheLoop) {
         {V3(5, 5, 0), V3(12, 6, 1), V3(14, 5, 2), kCurveCrossing},
         {V3(4, 4, 0), V3(5, 6, 1), V3(6, 5, 2), kCurveInside},
         {V3(12, 4, 0), V3(13, 6, 1), V3(14, 5, 2), kCurveOutside},
+        // Branches start on the outline at the base: leaving it outwards or inwards touches the
+        // boundary and does not cross it; leaving outwards and coming back in crosses it.
+        {V3(5, 0, 0), V3(5.5, -1, 1), V3(6, -2, 2), kCurveOutsideTouching},
+        {V3(5, 0, 0), V3(5.5, 1, 1), V3(6, 2, 2), kCurveInsideTouching},
+        {V3(10, 0, 0), V3(11, -1, 1), V3(12, -1, 2), kCurveOutsideTouching},
+        {V3(5, 0, 0), V3(7, -3, 1), V3(9, 2, 2), kCurveCrossing},
     };
     for (const Case& c : cases) {
       std::vector<NurbsCtrlPt3d> cp = {{c.a.x * s, c.a.y * s, c.a.z * s, 1},
@@ -195,7 +201,41 @@ TEST(SlopeGeometry, ProjectionOntoTheBaseAgainstTheLoop) {
         d.SetQueryPoint(V2(p.x, p.y));
         EXPECT_LE(d.GetDistance(), 1e-9 * s);
       }
-      EXPECT_EQ(judge.GetCurvePolygonPosition(plan.get(), &square), c.expected);
+      EXPECT_EQ(judge.GetCurvePolygonPosition(plan.get(), &square), c.expected)
+          << c.a.x << " " << c.a.y << " " << s;
+    }
+  }
+}
+
+// The same with the rounded square's loop (lines and arcs): branches from the middle of a corner
+// arc, along its radius outwards and inwards.
+TEST(SlopeGeometry, ProjectionAgainstARoundedLoop) {
+  for (double s : {1.0, 1000.0}) {
+    CPolygon rounded;
+    auto* loop = new CLoopEx();
+    const V2 centres[] = {V2(8, 2), V2(8, 8), V2(2, 8), V2(2, 2)};
+    for (int k = 0; k < 4; ++k) {
+      double a0 = -0.5 * kPi + k * 0.5 * kPi;
+      V2 c = centres[k] * s;
+      V2 from = c + V2(std::cos(a0), std::sin(a0)) * 2 * s;
+      V2 prevEnd = centres[(k + 3) % 4] * s + V2(std::cos(a0), std::sin(a0)) * 2 * s;
+      loop->AddCurve(new CLine2d(prevEnd, from), -1, true, false);
+      loop->AddCurve(new CArc2d(c, 2 * s, a0, a0 + 0.5 * kPi, 1), -1, true, false);
+    }
+    rounded.AddLoop(loop, true);
+    ASSERT_TRUE(rounded.IsStrictlyValid());
+    V2 mid = (V2(8, 2) + V2(kRt, -kRt) * 2) * s, out = V2(kRt, -kRt);
+    CPositionJudge judge;
+    for (double sign : {1.0, -1.0}) {
+      V2 p1 = mid + out * (sign * s), p2 = mid + out * (sign * 2 * s) + V2(kRt, kRt) * 0.3 * s;
+      std::vector<NurbsCtrlPt3d> cp = {
+          {mid.x, mid.y, 0, 1}, {p1.x, p1.y, s, 1}, {p2.x, p2.y, 2 * s, 1}};
+      CNurbsCurve3d branch(2, cp, {0, 0, 0, 1, 1, 1});
+      Owned<CCurve2d> plan(branch.ProjectToPlane(nullptr));
+      ASSERT_TRUE(plan);
+      EXPECT_EQ(judge.GetCurvePolygonPosition(plan.get(), &rounded),
+                sign > 0 ? kCurveOutsideTouching : kCurveInsideTouching)
+          << s;
     }
   }
 }
