@@ -205,6 +205,26 @@ TEST(AcrossTheAxis, AboveTheRangeMisses) {
   EXPECT_EQ(IntersectTrimmed(cut.get(), cone.get(), list), 0);
 }
 
+// A vertical trial plane through the arc's centre (a supply-plane candidate along the radius)
+// contains the cone's axis: two rulings in closed form, on both sides of the axis.
+TEST(SlopeConePairs, VerticalPlaneThroughTheAxisGivesTwoRulings) {
+  for (double s : {1.0, 1000.0})
+    for (double h : {-4.0, 4.0}) {
+      Owned<CBevel> cone(test::SlopeCone(test::RoundedSquareCorner(s), h * s, 2 * s, false));
+      V2 radial = V2(kRt, -kRt);
+      Owned<CPlane> plane(new CPlane());
+      ASSERT_TRUE(plane->Create(V3(10, 0, 0) * s, V3(-radial.y, radial.x, 0)));
+      SurfList list;
+      ASSERT_EQ(IntersectTrimmed(plane.get(), cone.get(), list), 2) << s << " " << h;
+      for (CSurfSurfInt* r = list.head; r; r = r->next) {
+        ASSERT_EQ(r->kind, 0);
+        ASSERT_EQ(r->curve->Type(), kCurve3dLine);
+        EXPECT_NEAR(r->curve->Length(), std::hypot(2.0 * 2 / std::fabs(h), 2.0) * s, 1e-9 * s);
+        test::ExpectOnBoth(*r, *plane, *cone, g_DistEpsilon * s);
+      }
+    }
+}
+
 // A tilted plane between a cone and its neighbour (normal z of -0.03 before normalising) and a
 // plane unbounded by ExtendSurface: curve records with pcurves on both surfaces, longest first,
 // finite whatever the plane's range.
