@@ -316,5 +316,38 @@ TEST(SlopeGeometry, NearestParameterOnTheSourceArc) {
   }
 }
 
+// A curve of a cone that ends at its apex runs into the one point where every u meets: its
+// parameter curve is continuous, ends at the limit of u along the curve and lies on the cone.
+TEST(SlopeGeometry, PreimageOfACurveIntoTheApex) {
+  for (double s : {1.0, 1000.0}) {
+    for (bool flip : {false, true}) {
+      Owned<CBevel> cone(test::SlopeCone(CornerArc(s), 1.5 * s, 1.5 * s, flip));
+      CInterval<double> ru = cone->GetRangeU();
+      double u0 = ru.low + 0.3 * ru.Length(), u1 = ru.low + 0.6 * ru.Length();
+      for (bool intoApex : {true, false}) {
+        CLine2d slant(V2(u0, 0), V2(u1, 1.5 * s));
+        if (!intoApex) slant.Reverse();
+        Owned<CCurve3d> c(CImageCurve3d::CreateImageCurve(&slant, cone.get(), false));
+        ASSERT_TRUE(c);
+        Owned<CCurve2d> back(
+            CPreimageCurve2d::CreatePreimageCurve(cone.get(), c.get(), g_DistEpsilon * s));
+        ASSERT_TRUE(back) << s << flip << intoApex;
+        V2 low = intoApex ? back->StartPoint() : back->EndPoint();
+        V2 high = intoApex ? back->EndPoint() : back->StartPoint();
+        EXPECT_VEC_NEAR(low, V2(u0, 0), 1e-6 * s);
+        EXPECT_NEAR(high.y, 1.5 * s, 1e-6 * s);
+        EXPECT_NEAR(high.x, u1, 1e-3 * s);
+        for (int k = 0; k <= 16; ++k) {
+          double t = back->StartT() + k / 16.0 * (back->EndT() - back->StartT());
+          V3 p = cone->GetPoint(back->GetPoint(t));
+          CCurve3dMindist d(c.get(), false);
+          d.SetQueryPoint(p);
+          EXPECT_LE(d.GetDistance(), g_DistEpsilon * s);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ormo

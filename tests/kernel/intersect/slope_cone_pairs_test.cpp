@@ -380,6 +380,24 @@ TEST(SlopeConePairs, ConeAgainstCylinderAndSteeperCone) {
   }
 }
 
+// A cone that ends at its apex and a vertical cylinder whose circle passes through the axis
+// meet in a curve that runs up into the apex: it keeps its pcurves on both surfaces.
+TEST(SlopeConePairs, ACurveIntoTheApexKeepsItsPcurves) {
+  for (double s : {1.0, 1000.0}) {
+    Owned<CBevel> cone(test::SlopeCone(test::RoundedSquareCorner(s), 1.5 * s, 1.5 * s, false));
+    Owned<CCylinder> cyl(
+        test::SlopeCylinder(SlopeArc{V2(9, 2) * s, 1 * s, V2(9, 3) * s}, 2 * s, false));
+    SurfList list;
+    ASSERT_GE(IntersectTrimmed(cone.get(), cyl.get(), list), 1) << s;
+    double highest = -1e300;
+    for (CSurfSurfInt* r = list.head; r && r->kind == 0; r = r->next) {
+      test::ExpectOnBoth(*r, *cone, *cyl, 10 * g_DistEpsilon * s);
+      highest = std::max({highest, r->curve->StartPoint().z, r->curve->EndPoint().z});
+    }
+    EXPECT_NEAR(highest, 1.5 * s, 1e-6 * s);
+  }
+}
+
 // The plane of a vertical line side touches the cylinder of a vertical arc tangent to it along
 // a ruling; a sloping line plane cuts the cylinder in one curve.
 TEST(SlopeConePairs, PlaneAgainstCylinder) {
