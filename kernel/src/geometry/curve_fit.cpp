@@ -18,6 +18,16 @@ std::vector<double> UniformKnots(int p, int n, double a, double b) {
 
 bool FitCubic(int dim, const CurveSampler& curve, double t0, double t1, double tol, int minSpans,
               bspline::Spline& out) {
+  FitError distance = [dim](double, const double* p, const double* q) {
+    double e = 0;
+    for (int k = 0; k < dim; ++k) e += (p[k] - q[k]) * (p[k] - q[k]);
+    return std::sqrt(e);
+  };
+  return FitCubic(dim, curve, t0, t1, tol, minSpans, distance, out);
+}
+
+bool FitCubic(int dim, const CurveSampler& curve, double t0, double t1, double tol, int minSpans,
+              const FitError& error, bspline::Spline& out) {
   if (dim < 1 || !(t1 > t0) || !std::isfinite(t1 - t0) || !(tol > 0)) return false;
   std::vector<double> pv(dim), dv(dim), qv(dim);
   double *p = pv.data(), *d = dv.data(), *q = qv.data();
@@ -39,9 +49,7 @@ bool FitCubic(int dim, const CurveSampler& curve, double t0, double t1, double t
         double t = u[i] + f * (u[i + 1] - u[i]);
         curve(t, p, d);
         bspline::Evaluate(s, t, 0, q);
-        double e = 0;
-        for (int k = 0; k < dim; ++k) e += (p[k] - q[k]) * (p[k] - q[k]);
-        err = std::max(err, std::sqrt(e));
+        err = std::max(err, error(t, p, q));
       }
     if (!std::isfinite(err)) return false;
     if (err <= tol) {

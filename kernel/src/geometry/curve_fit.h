@@ -21,6 +21,13 @@ using CurveSampler = std::function<void(double t, double* p, double* d)>;
 // curve's parameters. False when no fit within tol was reached.
 bool FitCubic(int dim, const CurveSampler& curve, double t0, double t1, double tol, int minSpans,
               bspline::Spline& out);
+// The same with the deviation measured by error(t, exact, fitted) (the sampled point and the
+// spline's point at t, dim coordinates each) instead of their distance: a parameter curve is
+// judged by the distance of its surface points, which a singular point of the surface (a cone's
+// apex) makes much smaller than the distance in (u, v).
+using FitError = std::function<double(double t, const double* exact, const double* fitted)>;
+bool FitCubic(int dim, const CurveSampler& curve, double t0, double t1, double tol, int minSpans,
+              const FitError& error, bspline::Spline& out);
 
 // Point, first derivatives and twist (d2/du dv) of a surface of 3 coordinates at (u, v).
 using SurfaceSampler =

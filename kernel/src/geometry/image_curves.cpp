@@ -246,6 +246,47 @@ CCurve2d* StraightPreimage(const CSurface& s, const CCurve3d& c, double tol) {
   return new CLine2d(V2(u, v), d, CInterval<double>(0, len * k));
 }
 
+// True where u hardly moves the surface's point (a cone's apex, where every u meets): there the
+// point does not tell u.
+bool NearSingularU(const CSurface& s, const V2& uv) {
+  double du = s.GetDerU(uv.x, uv.y).Length(), dv = s.GetDerV(uv.x, uv.y).Length();
+  return !(du > 1e-3 * std::max(1.0, dv));
+}
+
+// Table entries at a singular point take their u from the regular entries beside them
+// (interpolated between them, extrapolated linearly from the last two at an end), so that a
+// curve running into a cone's apex keeps a smooth parameter curve: a copied u would put a kink
+// there that no cubic fit resolves. True when some entry was singular.
+bool FillSingularU(const CSurface& s, std::vector<V2>& table) {
+  const int n = static_cast<int>(table.size());
+  std::vector<bool> bad(n);
+  bool any = false, regular = false;
+  for (int i = 0; i < n; ++i) {
+    bad[i] = NearSingularU(s, table[i]);
+    any = any || bad[i];
+    regular = regular || !bad[i];
+  }
+  if (!any || !regular) return any;
+  for (int i = 0; i < n; ++i) {
+    if (!bad[i]) continue;
+    int j = i;
+    while (j < n && bad[j]) ++j;  // the run [i, j) of singular entries
+    for (int k = i; k < j; ++k) {
+      if (i > 0 && j < n) {
+        table[k].x = table[i - 1].x + (table[j].x - table[i - 1].x) * (k - i + 1) / (j - i + 1);
+      } else if (i == 0 && j + 1 < n) {
+        table[k].x = table[j].x + (table[j].x - table[j + 1].x) * (j - k);
+      } else if (j == n && i >= 2) {
+        table[k].x = table[i - 1].x + (table[i - 1].x - table[i - 2].x) * (k - i + 1);
+      } else {
+        table[k].x = i > 0 ? table[i - 1].x : table[j].x;
+      }
+    }
+    i = j;
+  }
+  return true;
+}
+
 // Fitted parameter curve: a table of point inversions along the curve, continued across the
 // seams of closed directions, refined at each fit sample from the nearest table entry.
 CCurve2d* FittedPreimage(const CSurface& s, const CCurve3d& c, double tol) {
@@ -266,6 +307,7 @@ CCurve2d* FittedPreimage(const CSurface& s, const CCurve3d& c, double tol) {
     table[i] = {u, v};
     speed = std::max({speed, s.GetDerU(u, v).Length(), s.GetDerV(u, v).Length()});
   }
+  bool singular = FillSingularU(s, table);
   // Bring the whole curve into the surface's turn (its middle within the range).
   V2 mid = table[kTable / 2];
   V2 shift(periodU > 0 ? periodU * std::round((s.GetRangeU().Middle() - mid.x) / periodU) : 0,
@@ -277,6 +319,12 @@ CCurve2d* FittedPreimage(const CSurface& s, const CCurve3d& c, double tol) {
     double f = std::clamp((t - t0) / (t1 - t0) * kTable, 0.0, double(kTable));
     int i = std::min(static_cast<int>(f), kTable - 1);
     uv = table[i] + (table[i + 1] - table[i]) * (f - i);
+    if (singular && (NearSingularU(s, table[i]) || NearSingularU(s, table[i + 1]))) {
+      // Next to the singular point neither a refinement nor the Jacobian can tell u: the
+      // table, continued through the point, can.
+      duv = (table[i + 1] - table[i]) * (kTable / (t1 - t0));
+      return;
+    }
     V3 p = c.GetPoint(t);
     double step = (table[i + 1] - table[i]).Length() + 1e-9;
     geom::RefineUV(s, p, uv.x, uv.y, unbounded, step, step);
@@ -286,15 +334,19 @@ CCurve2d* FittedPreimage(const CSurface& s, const CCurve3d& c, double tol) {
                   : V2(0, 0);
   };
   bspline::Spline fit;
-  bool ok = geom::FitCubic(
-      2,
-      [&](double t, double* p, double* d) {
-        V2 uv, duv;
-        invert(t, uv, duv);
-        p[0] = uv.x, p[1] = uv.y;
-        d[0] = duv.x, d[1] = duv.y;
-      },
-      t0, t1, tol / (2 * speed), 8, fit);
+  geom::CurveSampler sample = [&](double t, double* p, double* d) {
+    V2 uv, duv;
+    invert(t, uv, duv);
+    p[0] = uv.x, p[1] = uv.y;
+    d[0] = duv.x, d[1] = duv.y;
+  };
+  // A curve through a singular point is judged in space: the distance between the surface
+  // points of the fit and of the inversion; otherwise in (u, v), scaled by the surface's speed.
+  geom::FitError onSurface = [&](double, const double* a, const double* b) {
+    return (s.GetPoint(a[0], a[1]) - s.GetPoint(b[0], b[1])).Length();
+  };
+  bool ok = singular ? geom::FitCubic(2, sample, t0, t1, tol / 2, 8, onSurface, fit)
+                     : geom::FitCubic(2, sample, t0, t1, tol / (2 * speed), 8, fit);
   if (!ok) return nullptr;
   std::vector<NurbsCtrlPt2d> pts(fit.Count());
   for (int i = 0; i < fit.Count(); ++i) pts[i] = {fit.Pt(i)[0], fit.Pt(i)[1], 1};

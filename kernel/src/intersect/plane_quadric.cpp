@@ -125,7 +125,10 @@ void RulingSection(const Plane3& pl, const Quadric& q, double level, double tol,
   double disc = r * r - delta * delta;
   double half = disc > 0 ? std::sqrt(disc) : 0.0;
   std::vector<CVec2<double>> points;
-  if (half <= 0.5 * tol) {
+  // A plane that stays within tol of the surface between its two rulings touches it along one:
+  // judged on the gap r - |delta| (the sagitta), not on the half chord, which grows with the
+  // square root of the rounding of delta and splits a tangent ruling in two at large radii.
+  if (r - std::fabs(delta) <= 0.5 * tol || half <= 0.5 * tol) {
     CVec2<double> w = foot - centre;
     double wl = w.Length();
     points.push_back(wl > 0 ? centre + w * (r / wl) : foot);

@@ -119,7 +119,12 @@ void ParallelCylinders(const Quadric& a, const Quadric& b, double tol, SurfaceRe
   double hh = ca.r * ca.r - x * x;
   double h = hh > 0 ? std::sqrt(hh) : 0.0;
   std::vector<CVec2<double>> pts;
-  if (h <= 0.5 * tol)
+  // Circles that touch within the tolerance (their centre distance the sum or the difference
+  // of the radii) meet once: judged on that gap, since the half chord h grows with the square
+  // root of the rounding and would split one tangent ruling into two at large radii.
+  bool touching = std::fabs(d - (ca.r + cb.r)) <= 0.5 * tol ||
+                  std::fabs(d - std::fabs(ca.r - cb.r)) <= 0.5 * tol;
+  if (touching || h <= 0.5 * tol)
     pts.push_back(ca.c + e * x);
   else {
     pts.push_back(ca.c + e * x + e.Perp() * h);
