@@ -206,6 +206,8 @@ class ORMO_API CRoofBuilder {
                         CCoedgeEx* neighbour, bool before);
   void heightStep(const tLine* ri, CFace* F, CCoedgeEx* c, const tLine* rj, CFace* Fn,
                   CCoedgeEx* cn);
+  bool straightenLoweringJoint(CBrepBody* shell, CSurface* S, CSurface* Sn, CCoedgeEx* joint,
+                               bool before);
   CBrepBody* genGable(CBrepBody* shell);
 
   // roof_cone.cpp: sloped arc edges as single cone faces

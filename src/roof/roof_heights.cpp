@@ -124,6 +124,24 @@ double LowerZ(const CEdge* edge) {
   return std::fmin(edge->Curve()->StartPoint().z, edge->Curve()->EndPoint().z);
 }
 
+// A joint of a lowered face lies on the line its neighbour's edge runs on, so the crossing test
+// of the direction meets an overlap there and may answer either way. The joint runs from the
+// end of the coedge before it to the start of the one after it: where it runs the other way at
+// the point nearest the latter, it is turned.
+void RunTowards(CCurve2d* k, const CVec2<double>& from, const CVec2<double>& to) {
+  CVec2<double> chord = to - from;
+  if (chord.Length() <= g_DistEpsilon) return;
+  CVec2<double> tangent = k->GetFirstDer(k->GetNearestT(to, g_DistEpsilon));
+  if (tangent.Dot(chord) < 0) k->Reverse();
+}
+
+// Two coedges of one loop run on in one direction where they meet.
+bool RunOnStraight(CCoedgeEx* a, CCoedgeEx* b) {
+  if (!a || !b || !a->Curve() || !b->Curve()) return false;
+  CVec2<double> d = a->Curve()->EndVt() - b->Curve()->StartVt();
+  return d.SquareLength() <= g_DistEpsilon * g_DistEpsilon;
+}
+
 }  // namespace
 
 // The face of a record in the shell: the first face named after its footprint edge, with the
@@ -159,11 +177,13 @@ void CRoofBuilder::addLoweringJoint(CBrepBody* shell, CFace* F, CSurface* S, CSu
     if (!correctCurveDirection(neighbour->Curve(), k, c->Curve()) &&
         !isSameDirection(k, c->Curve()))
       k->Reverse();
+    RunTowards(k, neighbour->Curve()->EndPoint(), c->Curve()->StartPoint());
     k->SetStartT(k->GetNearestT(neighbour->Curve()->EndPoint(), g_DistEpsilon));
   } else {
     if (!correctCurveDirection(c->Curve(), k, neighbour->Curve()) &&
         !isSameDirection(c->Curve(), k))
       k->Reverse();
+    RunTowards(k, c->Curve()->EndPoint(), neighbour->Curve()->StartPoint());
     k->SetEndT(k->GetNearestT(neighbour->Curve()->StartPoint(), g_DistEpsilon));
   }
   CCoedgeEx* joint = new CCoedgeEx(k, -1, true, false);
@@ -181,6 +201,38 @@ void CRoofBuilder::addLoweringJoint(CBrepBody* shell, CFace* F, CSurface* S, CSu
   joint->SetEdgeIndex(index);
   joint->SetEdgeSameDir(true);
   WriteOwnEdgeName(edge, index, RoofEdgeNegativeHeight);
+}
+
+// The neighbour across a joint of the lowered face (p before c, n after it) that was lowered
+// itself already carries a joint of its own on the same line, running on from its twin: that
+// edge goes and the twin takes the whole line on the neighbour's enlarged surface, from where
+// the neighbour's joint started (ended) to where the twin ended (started). False when the
+// surfaces do not meet, which ends the lowering of this face; true when nothing was to do.
+bool CRoofBuilder::straightenLoweringJoint(CBrepBody* shell, CSurface* S, CSurface* Sn,
+                                           CCoedgeEx* joint, bool before) {
+  CCoedgeEx* twin = joint->GetTwinCoedge();
+  if (!twin) return true;
+  CCoedgeEx* other = before ? PrevCoedge(twin) : NextCoedge(twin);
+  if (!other || !other->Edge() || other->GetTwinCoedge()) return true;
+  if (!(before ? RunOnStraight(other, twin) : RunOnStraight(twin, other))) return true;
+  CSurfSurfInt* list = before ? IntersectSurfaces(Sn, S, g_DistEpsilon)
+                              : IntersectSurfaces(S, Sn, g_DistEpsilon);
+  ScopeGuard clear([&] { CSurfSurfIntersector::ClearSurfSurfInt(list); });
+  CVec2<double> at = before ? other->Curve()->EndPoint() : other->Curve()->StartPoint();
+  CCurve2d* branch = NearestBranch(list, before, at);
+  if (!branch) return false;
+  CCurve2d* k = branch->Clone();
+  if (!isSameDirection(other->Curve(), k)) k->Reverse();
+  CVec2<double> from = before ? other->Curve()->StartPoint() : twin->Curve()->StartPoint();
+  CVec2<double> to = before ? twin->Curve()->EndPoint() : other->Curve()->EndPoint();
+  RunTowards(k, from, to);
+  k->SetRange(CInterval<double>(k->GetNearestT(from, g_DistEpsilon),
+                                k->GetNearestT(to, g_DistEpsilon)));
+  shell->DeleteEdge(other->GetEdgeIndex());
+  twin->SetCurve(k);
+  updateEdgeCurve(twin);
+  updateCoedgeByEdge(joint);
+  return true;
 }
 
 // The face of a lowered edge runs on down its slope by d = −h / sin(angle), so that it meets
@@ -215,9 +267,17 @@ void CRoofBuilder::lowerFace(CBrepBody* shell, const tLine* r, CFace* F, CCoedge
   CCurve2d* moved = c->Curve()->Clone();
   moved->Move(w * (line ? d : std::fabs(h)));
   c->SetCurve(moved);
-  if (LowerZ(p->Edge()) > h + g_DistEpsilon) addLoweringJoint(shell, F, S, Sp, c, p, true);
+  bool reached = straightenLoweringJoint(shell, S, Sp, p, true);
+  if (reached && LowerZ(p->Edge()) > h + g_DistEpsilon)
+    addLoweringJoint(shell, F, S, Sp, c, p, true);
+  else if (reached)
+    connectCoes(p, c, true);  // p runs down to the moved eave already: the eave starts there
   n = NextCoedge(c);
-  if (LowerZ(n->Edge()) > h + g_DistEpsilon) addLoweringJoint(shell, F, S, Sn, c, n, false);
+  reached = reached && straightenLoweringJoint(shell, S, Sn, n, false);
+  if (reached && LowerZ(n->Edge()) > h + g_DistEpsilon)
+    addLoweringJoint(shell, F, S, Sn, c, n, false);
+  else if (reached)
+    connectCoes(c, n, true);
   F->SetSurface(S->Clone());
   ShrinkFaceSurface(F);
   if (CCurve3d* image = CImageCurve3d::CreateImageCurve(c->Curve(), S, false))

@@ -359,8 +359,50 @@ TEST_P(RoofLoweredEdges, VolumeIsAreaTimesOffset) {
 INSTANTIATE_TEST_SUITE_P(Heights, RoofLoweredEdges,
                          ::testing::Values(HeightCase{"One", {-1, 0, 0, 0}},
                                            HeightCase{"Opposite", {-0.5, 0, -0.5, 0}},
-                                           HeightCase{"OppositeDifferent", {-0.5, 0, -1, 0}}),
+                                           HeightCase{"OppositeDifferent", {-0.5, 0, -1, 0}},
+                                           HeightCase{"Neighbours", {-1, -1, 0, 0}},
+                                           HeightCase{"NeighboursDifferent", {-0.5, -1, 0, 0}},
+                                           HeightCase{"ThreeInARow", {-1, -1, -1, 0}},
+                                           HeightCase{"All", {-1, -1, -1, -1}},
+                                           HeightCase{"Falling", {-0.3, -0.6, -0.9, -1.2}},
+                                           HeightCase{"ShallowNeighbours", {-0.3, -0.3, 0, 0}},
+                                           HeightCase{"ShallowStep", {-0.3, -0.6, 0, 0}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Two neighbouring edges lowered alike: the second face's lowering finds the first one's joint
+// running on from their hip and makes the hip one shared edge down to the footprint corner,
+// where no one-sided joint is left: the slab's hip of faces 0 and 1 ends over the corner
+// (10, 0), and its only negative-height edges are the joints with the unlowered neighbours at
+// x = 0 and y = 6.
+TEST(RoofLoweredEdges, NeighboursShareTheirHipDownToTheCorner) {
+  Owned<CPolygon> footprint(roof_test::Rectangle(10, 6));
+  roof_test::RoofInput in;
+  in.angle = kPi / 4;
+  in.heights = {-1, -1, 0, 0};
+  auto builder = roof_test::MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  int hips = 0, joints = 0;
+  for (int e = 0; e < body->EdgeCount(); ++e) {
+    CEdge* edge = body->GetEdge(e);
+    roofEdgeName n = builder->getRoofEdgeTopoName(edge);
+    CVec3<double> a = edge->Curve()->StartPoint(), b = edge->Curve()->EndPoint();
+    if (n.edgeType == RoofEdgeNegativeHeight) {
+      bool atX0 = std::fabs(a.x) < 1e-6 && std::fabs(b.x) < 1e-6;
+      bool atY6 = std::fabs(a.y - 6) < 1e-6 && std::fabs(b.y - 6) < 1e-6;
+      EXPECT_TRUE(atX0 || atY6) << "edge " << e;
+      ++joints;
+    }
+    bool slopes = n.face1.faceType == RoofFaceSlope && n.face2.faceType == RoofFaceSlope;
+    int f1 = n.face1.edgeIndex, f2 = n.face2.edgeIndex;
+    if (!slopes || std::min(f1, f2) != 0 || std::max(f1, f2) != 1) continue;
+    ++hips;
+    auto plan = [](const CVec3<double>& p) { return std::hypot(p.x - 10, p.y); };
+    EXPECT_LT(std::fmin(plan(a), plan(b)), 1e-6);
+  }
+  EXPECT_EQ(hips, 1);
+  EXPECT_GT(joints, 0);
+}
 
 // Heights that are all ≥ 0, or a lowering below g_DistEpsilon, leave the shell as it is.
 TEST(RoofLoweredEdges, ShallowOrNoLoweringLeavesTheShell) {

@@ -101,22 +101,16 @@ TEST(RoofGuards, RefusedArrowLeavesTheTurnedEdge) {
 
 // Stand-ins of later stages refuse what they cannot build yet instead of dropping it.
 TEST(RoofGuards, UnbuiltFeaturesFail) {
-  struct Case {
-    std::vector<double> angles;
-    std::vector<double> heights;
-  };
+  // Gables on line footprints, raised edges and lowered edges (single or neighbouring) are
+  // built (roof_gable_test.cpp). An edge lowered less than both its neighbours steps up at both
+  // ends; the shell is sound, but the side walls do not follow such a boundary yet.
   Owned<CPolygon> footprint(Rectangle(10, 6));
-  // Gables on line footprints, raised edges and lowered edges between unlowered neighbours are
-  // built (roof_gable_test.cpp). Two neighbouring lowered edges meet along a joint both faces
-  // make: not built yet, refused.
-  for (const Case& c : {Case{{0.5, 0.5, 0.5, 0.5}, {-0.3, -0.3, 0, 0}},
-                        Case{{0.5, 0.5, 0.5, 0.5}, {-0.3, -0.6, 0, 0}}}) {
-    RoofInput in;
-    in.angles = c.angles;
-    in.heights = c.heights;
-    auto builder = MakeBuilder(footprint.get(), in);
-    EXPECT_EQ(builder->CreateRoof(), nullptr);
-  }
+  RoofInput steps;
+  steps.angle = kPi / 4;
+  steps.heights = {-1, -0.5, -1, 0};
+  auto stepped = MakeBuilder(footprint.get(), steps);
+  EXPECT_EQ(stepped->CreateRoof(), nullptr);
+  EXPECT_EQ(stepped->getError(), CRoofBuilder::kBody);
   Owned<CPolygon> arc(roof_test::RectangleWithArc());
   auto builder = MakeBuilder(arc.get(), RoofInput());
   EXPECT_EQ(builder->CreateRoof(), nullptr);
