@@ -36,6 +36,7 @@ class CBevel;
 class CBrepBody;
 class CCurve2d;
 class CCurve3d;
+class CCylinder;
 class CEdge;
 class CFace;
 class CGeometry;
@@ -283,6 +284,7 @@ class ORMO_API CRoofBuilder {
   bool handleArcGable(CBrepBody*& body);
   bool handleConcaveArcGable(CBrepBody*& body, tLine* arc);
   bool handleConvexArcGable(CBrepBody*& body, tLine* arc);
+  bool retrimAgainstCylinder(CEdge* edge, CCylinder* cylinder, double reach);
   bool handlePositiveHeight(CBrepBody*& body);
   bool handleGableLoops(CBrepBody*& body);
   int gableLoopEdgeOf(CBrepBody* body, CFace* face, int loop);

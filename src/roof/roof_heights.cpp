@@ -19,7 +19,6 @@
 #include "skeleton/skeleton.h"
 
 namespace ormo {
-
 namespace {
 
 // The vertical prism over the outline grown by 10·g_DistEpsilon, from half the body's height

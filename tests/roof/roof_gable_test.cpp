@@ -469,3 +469,65 @@ TEST(RoofArcGables, ConcaveArcCutsTheCircularSegment) {
 
 }  // namespace
 }  // namespace ormo
+
+namespace ormo {
+namespace {
+
+using test::Owned;
+
+struct ConvexArcCase {
+  const char* name;
+  CVec2<double> centre;  // of the arc from (10, 0) to (10, 6), bulging out of the 10 x 6
+  double angle;          // of the other edges
+  double v;              // the underside's vertical offset at that angle, truncated to 1e-5 mm
+  double segment;        // the plan area between the arc and its chord
+};
+
+class RoofConvexArcGables : public ::testing::TestWithParam<ConvexArcCase> {};
+
+// The edge at x = 10 is a vertical arc bulging out: the chord walls give way to a cylinder wall
+// over the arc, named Side with the arc's index, and the slopes and undersides run on to it, so
+// the plan gains the circular segment: V = v·(60 + segment). The two rakes on each side stay
+// gable edges of the arc, now on the cylinder. The half circle meets the eaves tangentially.
+TEST_P(RoofConvexArcGables, SlopesRunOnToTheCylinder) {
+  const ConvexArcCase& c = GetParam();
+  Owned<CPolygon> footprint(new CPolygon);
+  CLoop* loop = new CLoop;
+  loop->AddCurve(new CLine2d(CVec2<double>(0, 0), CVec2<double>(10, 0)), false);
+  loop->AddCurve(new CArc2d(c.centre, CVec2<double>(10, 0), CVec2<double>(10, 6), 1), false);
+  loop->AddCurve(new CLine2d(CVec2<double>(10, 6), CVec2<double>(0, 6)), false);
+  loop->AddCurve(new CLine2d(CVec2<double>(0, 6), CVec2<double>(0, 0)), false);
+  footprint->AddLoop(loop, true);
+  roof_test::RoofInput in;
+  in.angles = {c.angle, 1.5708, c.angle, c.angle};
+  auto builder = roof_test::MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body, nullptr) << builder->getError();
+  EXPECT_TRUE(test::IsSolid(body.get(), {10, -1, c.v * (60 + c.segment), 1e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
+  int cylinders = 0;
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    CFace* face = body->GetFace(f);
+    roofFaceName n = builder->getRoofFaceTopoName(face);
+    if (n.edgeIndex != 1) continue;
+    EXPECT_EQ(n.faceType, RoofFaceSide) << "face " << f;
+    EXPECT_EQ(face->Surface()->Type(), kSurfaceCylinder) << "face " << f;
+    ++cylinders;
+  }
+  EXPECT_EQ(cylinders, 1);
+  EXPECT_EQ(CountGableEdges(*builder, body.get(), 1), 4);
+  CBox3<double> box = body->Box();
+  double radius = (CVec2<double>(10, 0) - c.centre).Length();
+  EXPECT_NEAR(box.max.x, c.centre.x + radius, 1e-6);  // the ridge runs on to the cylinder
+}
+
+const double kAlpha = 2 * std::asin(3 / std::sqrt(13.0));
+INSTANTIATE_TEST_SUITE_P(
+    Arcs, RoofConvexArcGables,
+    ::testing::Values(ConvexArcCase{"Flat", {8, 3}, kPi / 6, 0.23094,
+                                    13 * (kAlpha - std::sin(kAlpha)) / 2},
+                      ConvexArcCase{"HalfCircle", {10, 3}, 0.5, 0.22789, kPi * 9 / 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ormo

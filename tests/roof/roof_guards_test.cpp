@@ -115,11 +115,8 @@ TEST(RoofGuards, UnbuiltFeaturesFail) {
   auto builder = MakeBuilder(arc.get(), RoofInput());
   EXPECT_EQ(builder->CreateRoof(), nullptr);
   EXPECT_EQ(builder->getError(), CRoofBuilder::kArcEdges);
-  // A vertical arc bulging out of the roof (a convex arc gable) is not built yet either.
-  RoofInput gable;
-  gable.angles = {0.5, 1.5708, 0.5, 0.5};
-  auto arcGable = MakeBuilder(arc.get(), gable);
-  EXPECT_EQ(arcGable->CreateRoof(), nullptr);
+  // Vertical arcs bulging out of the roof (convex arc gables) are built: this footprint with
+  // edge 1 vertical is Arcs/RoofConvexArcGables.SlopesRunOnToTheCylinder/HalfCircle.
 }
 
 }  // namespace
