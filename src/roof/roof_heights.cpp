@@ -5,10 +5,14 @@
 #include <cmath>
 
 #include "ormo/frame.h"
+#include "ormo/kernel/vec.h"
 #include "ormo/kernel/body_builder.h"
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
+#include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/curve3d.h"
+#include "ormo/kernel/cylinder.h"
+#include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/distance.h"
 #include "ormo/kernel/image_curves.h"
 #include "ormo/kernel/intersect.h"
@@ -141,6 +145,29 @@ bool RunOnStraight(CCoedgeEx* a, CCoedgeEx* b) {
   return d.SquareLength() <= g_DistEpsilon * g_DistEpsilon;
 }
 
+
+// The vertical wall through a record's eave: the plane through a line, or the cylinder over a
+// whole turn of an arc eave's circle in the eave's own frame, dz above and below it. Null for
+// other curves or a line without a horizontal direction.
+CSurface* StepWall(const CCurve3d* curve, double dz) {
+  if (curve->Type() == kCurve3dLine) {
+    CInterval<double> range = curve->GetRange();
+    CVec3<double> mid = curve->GetPoint(0.5 * (range.low + range.high));
+    CPlane* plane = new CPlane;
+    if (plane->Create(mid, curve->StartVt().Cross(CVec3<double>(0, 0, 1)))) return plane;
+    ReleaseObject(plane);
+    return nullptr;
+  }
+  if (curve->Type() != kCurve3dPlaneCurve) return nullptr;
+  const CPlaneCurve3d* onPlane = static_cast<const CPlaneCurve3d*>(curve);
+  if (onPlane->GetCurve2d()->Type() != kCurve2dArc) return nullptr;
+  CCurve2d* circle = onPlane->GetCurve2d()->Clone();
+  ScopeGuard releaseCircle([&] { ReleaseObject(circle); });
+  circle->SetRange(CInterval<double>(0, kTwoPi * static_cast<CArc2d*>(circle)->Radius()));
+  CCoord3<double> frame = onPlane->GetCoordinate();
+  return new CCylinder(frame.X, frame.Y, frame.Z, frame.origin, CInterval<double>(-dz, dz),
+                       circle);
+}
 }  // namespace
 
 // The face of a record in the shell: the first face named after its footprint edge, with the
@@ -292,13 +319,12 @@ void CRoofBuilder::heightStep(const tLine* ri, CFace* F, CCoedgeEx* c,
   CCoedgeEx* through = iLower ? cn : c;
   CFace* face = iLower ? F : Fn;
   CCurve3d* curve = through->Edge() ? through->Edge()->Curve() : nullptr;
-  if (!curve || curve->Type() != 100) return;  // vertical cylinders of arc eaves: not here
-  CInterval<double> range = curve->GetRange();
-  CVec3<double> mid = curve->GetPoint(0.5 * (range.low + range.high));
-  CVec3<double> normal = curve->StartVt().Cross(CVec3<double>(0, 0, 1));
-  CPlane* wall = new CPlane;
+  CBrepBody* shell = face->Body();
+  if (!curve || !shell) return;
+  CBox3<double> box = shell->Box();
+  CSurface* wall = StepWall(curve, box.max.z - box.min.z);
   ScopeGuard releaseWall([&] { ReleaseObject(wall); });
-  if (!wall->Create(mid, normal)) return;
+  if (!wall) return;
   CSurfSurfInt* list = IntersectSurfaces(wall, face->Surface(), m_eps);
   ScopeGuard clear([&] { CSurfSurfIntersector::ClearSurfSurfInt(list); });
   CCoedgeEx* m = iLower ? NextCoedge(c) : PrevCoedge(cn);

@@ -253,6 +253,38 @@ TEST(RoofArrows, NormalArrowEqualsTheSlope) {
   EXPECT_EQ(na, nb);
 }
 
+// Edge 0 of the footprint bends by a little at (5, 0) into edge 1; an arrow at the far half of
+// edge 0 turns it about its end until it lines up with edge 1, at edge 1's slope. The two
+// slopes then lie in one plane, the final merge makes one face of them and of their
+// undersides and walls, and edge 0's index is left on no face: with ids that is error 25.
+// Without ids the same roof is built and unchecked: the turned outline (0, −0.5), (5, 0),
+// (10, 0.5), (10, 6), (0, 6) has area 60, so V = 60·v. Without the arrow every edge keeps
+// its faces.
+TEST(RoofArrows, EdgeTurnedIntoLineWithItsNeighbourLosesItsFaces) {
+  Owned<CPolygon> footprint(roof_test::Outline({{0, 0}, {5, 0}, {10, 0.5}, {10, 6}, {0, 6}}));
+  const double a30 = kPi / 6;
+  const std::vector<double> angles(5, a30), heights(5, 0);
+  const std::vector<int> ids = {1, 2, 3, 4, 5};
+  CRoofBuilder::slopeArrow arrow;
+  arrow.edgeIndex = 0;
+  arrow.point = CVec2<double>(4, 0);
+  arrow.direction = CVec2<double>(-0.5, 5) * (1 / std::hypot(0.5, 5.0));
+  arrow.angle = a30;
+  CRoofBuilder named(CCoord3<double>(), footprint.get(), angles, heights, 0.2, 0, 0, ids, {arrow});
+  EXPECT_EQ(named.CreateRoof(), nullptr);
+  EXPECT_EQ(named.getError(), CRoofBuilder::kFootprintNames);
+  CRoofBuilder unnamed(CCoord3<double>(), footprint.get(), angles, heights, 0.2, 0, 0, {},
+                       {arrow});
+  Owned<CBrepBody> turned(unnamed.CreateRoof());
+  ASSERT_NE(turned, nullptr) << unnamed.getError();
+  EXPECT_TRUE(test::IsSolid(turned.get(), {-1, -1, 60 * 0.23094, 1e-6}));
+  CRoofBuilder plain(CCoord3<double>(), footprint.get(), angles, heights, 0.2, 0, 0, ids);
+  Owned<CBrepBody> body(plain.CreateRoof());
+  ASSERT_NE(body, nullptr) << plain.getError();
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 5));
+  EXPECT_LT(turned->FaceCount(), body->FaceCount());
+}
+
 }  // namespace
 }  // namespace ormo
 
