@@ -497,6 +497,35 @@ TEST(RoofArcGables, ConcaveArcCutsTheCircularSegment) {
     ++walls;
   }
   EXPECT_GE(walls, 1);
+  // The edges the cut made along the arc (both ends on its circle, apart in plan) carry the
+  // arc's index; the corner edges at (0, 0) and (0, 6) and edge 0's eaves kept their names.
+  int alongArc = 0, corners = 0, eaves = 0;
+  for (int e = 0; e < body->EdgeCount(); ++e) {
+    CEdge* edge = body->GetEdge(e);
+    auto onCircle = [](const CVec3<double>& p) {
+      return std::fabs(std::hypot(p.x + 4, p.y - 3) - 5) < 1e-6;
+    };
+    CVec3<double> a = edge->Curve()->StartPoint(), b = edge->Curve()->EndPoint();
+    roofEdgeName n = builder->getRoofEdgeTopoName(edge);
+    bool corner = std::hypot(a.x - b.x, a.y - b.y) < 1e-6;
+    if (onCircle(a) && onCircle(b) && corner) {
+      EXPECT_EQ(n.edgeType, RoofEdgeWall) << "edge " << e;
+      EXPECT_EQ(n.edgeIndex, -1) << "edge " << e;
+      ++corners;
+    }
+    if (onCircle(a) && onCircle(b) && !corner) {
+      EXPECT_EQ(n.edgeIndex, 3) << "edge " << e;
+      ++alongArc;
+    }
+    bool eaveOf0 = std::fabs(a.y) < 1e-9 && std::fabs(b.y) < 1e-9 && std::fabs(a.z - b.z) < 1e-9;
+    if (eaveOf0 && std::fabs(a.x - b.x) > 1) {
+      EXPECT_EQ(n.edgeIndex, 0) << "edge " << e;
+      ++eaves;
+    }
+  }
+  EXPECT_GE(alongArc, 2);  // on the slope and on the underside
+  EXPECT_EQ(corners, 2);
+  EXPECT_GE(eaves, 1);
 }
 
 }  // namespace
