@@ -538,56 +538,83 @@ using test::Owned;
 
 struct ConvexArcCase {
   const char* name;
-  CVec2<double> centre;  // of the arc from (10, 0) to (10, 6), bulging out of the 10 x 6
-  double angle;          // of the other edges
-  double v;              // the underside's vertical offset at that angle, truncated to 1e-5 mm
-  double segment;        // the plan area between the arc and its chord
+  double centreX;  // of the arc from (10, 0) to (10, 6) centred at y = 3, bulging out of the 10 x 6
+  double angle;    // of the other edges
+  double v;        // the underside's vertical offset at that angle (thickness 0.2·scale),
+                   // truncated to 1e-5 mm
+  bool mirrored = false;  // edge 3 too is such an arc, mirrored about x = 5
+  double scale = 1;
 };
+
+// The plan area between the arc of a case and its chord.
+double SegmentArea(const ConvexArcCase& c) {
+  double r = std::hypot(10 - c.centreX, 3);
+  double alpha = 2 * std::asin(3 / r);
+  return r * r * (alpha - std::sin(alpha)) / 2;
+}
 
 class RoofConvexArcGables : public ::testing::TestWithParam<ConvexArcCase> {};
 
-// The edge at x = 10 is a vertical arc bulging out: the chord walls give way to a cylinder wall
-// over the arc, named Side with the arc's index, and the slopes and undersides run on to it, so
-// the plan gains the circular segment: V = v·(60 + segment). The two rakes on each side stay
-// gable edges of the arc, now on the cylinder. The half circle meets the eaves tangentially.
+// A vertical arc bulging out: the chord walls give way to a cylinder wall over the arc, named
+// Side with the arc's index, and the slopes and undersides run on to it, so the plan gains the
+// circular segment: V = v·(60 + segment) (at scale s, s³ times that with v the offset of
+// thickness 0.2·s). The two rakes on each side stay gable edges of the arc, now on the cylinder,
+// and the ridge runs on to the cylinder. The half circle meets the eaves tangentially.
 TEST_P(RoofConvexArcGables, SlopesRunOnToTheCylinder) {
   const ConvexArcCase& c = GetParam();
+  const double s = c.scale;
+  auto at = [s](double x, double y) { return CVec2<double>(x * s, y * s); };
   Owned<CPolygon> footprint(new CPolygon);
   CLoop* loop = new CLoop;
-  loop->AddCurve(new CLine2d(CVec2<double>(0, 0), CVec2<double>(10, 0)), false);
-  loop->AddCurve(new CArc2d(c.centre, CVec2<double>(10, 0), CVec2<double>(10, 6), 1), false);
-  loop->AddCurve(new CLine2d(CVec2<double>(10, 6), CVec2<double>(0, 6)), false);
-  loop->AddCurve(new CLine2d(CVec2<double>(0, 6), CVec2<double>(0, 0)), false);
+  loop->AddCurve(new CLine2d(at(0, 0), at(10, 0)), false);
+  loop->AddCurve(new CArc2d(at(c.centreX, 3), at(10, 0), at(10, 6), 1), false);
+  loop->AddCurve(new CLine2d(at(10, 6), at(0, 6)), false);
+  if (c.mirrored)
+    loop->AddCurve(new CArc2d(at(10 - c.centreX, 3), at(0, 6), at(0, 0), 1), false);
+  else
+    loop->AddCurve(new CLine2d(at(0, 6), at(0, 0)), false);
   footprint->AddLoop(loop, true);
   roof_test::RoofInput in;
-  in.angles = {c.angle, 1.5708, c.angle, c.angle};
+  in.thickness = 0.2 * s;
+  in.angles = {c.angle, 1.5708, c.angle, c.mirrored ? 1.5708 : c.angle};
   auto builder = roof_test::MakeBuilder(footprint.get(), in);
   Owned<CBrepBody> body(builder->CreateRoof());
   ASSERT_NE(body, nullptr) << builder->getError();
-  EXPECT_TRUE(test::IsSolid(body.get(), {10, -1, c.v * (60 + c.segment), 1e-6}));
+  int arcs = c.mirrored ? 2 : 1;
+  double volume = c.v * (60 + arcs * SegmentArea(c)) * s * s;
+  EXPECT_TRUE(test::IsSolid(body.get(), {12 - 2 * arcs, -1, volume, 1e-6}));
   EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
-  int cylinders = 0;
-  for (int f = 0; f < body->FaceCount(); ++f) {
-    CFace* face = body->GetFace(f);
-    roofFaceName n = builder->getRoofFaceTopoName(face);
-    if (n.edgeIndex != 1) continue;
-    EXPECT_EQ(n.faceType, RoofFaceSide) << "face " << f;
-    EXPECT_EQ(face->Surface()->Type(), kSurfaceCylinder) << "face " << f;
-    ++cylinders;
+  std::vector<int> arcEdges = {1};
+  if (c.mirrored) arcEdges.push_back(3);
+  for (int arc : arcEdges) {
+    int cylinders = 0;
+    for (int f = 0; f < body->FaceCount(); ++f) {
+      CFace* face = body->GetFace(f);
+      roofFaceName n = builder->getRoofFaceTopoName(face);
+      if (n.edgeIndex != arc) continue;
+      EXPECT_EQ(n.faceType, RoofFaceSide) << "face " << f;
+      EXPECT_EQ(face->Surface()->Type(), kSurfaceCylinder) << "face " << f;
+      ++cylinders;
+    }
+    EXPECT_EQ(cylinders, 1) << "arc " << arc;
+    EXPECT_EQ(CountGableEdges(*builder, body.get(), arc), 4) << "arc " << arc;
   }
-  EXPECT_EQ(cylinders, 1);
-  EXPECT_EQ(CountGableEdges(*builder, body.get(), 1), 4);
   CBox3<double> box = body->Box();
-  double radius = (CVec2<double>(10, 0) - c.centre).Length();
-  EXPECT_NEAR(box.max.x, c.centre.x + radius, 1e-6);  // the ridge runs on to the cylinder
+  double radius = std::hypot(10 - c.centreX, 3);
+  EXPECT_NEAR(box.max.x, (c.centreX + radius) * s, 1e-6 * s);
+  if (c.mirrored) {
+    EXPECT_NEAR(box.min.x, (10 - c.centreX - radius) * s, 1e-6 * s);
+  }
 }
 
-const double kAlpha = 2 * std::asin(3 / std::sqrt(13.0));
 INSTANTIATE_TEST_SUITE_P(
     Arcs, RoofConvexArcGables,
-    ::testing::Values(ConvexArcCase{"Flat", {8, 3}, kPi / 6, 0.23094,
-                                    13 * (kAlpha - std::sin(kAlpha)) / 2},
-                      ConvexArcCase{"HalfCircle", {10, 3}, 0.5, 0.22789, kPi * 9 / 2}),
+    ::testing::Values(ConvexArcCase{"Flat", 8, kPi / 6, 0.23094},
+                      ConvexArcCase{"HalfCircle", 10, 0.5, 0.22789},
+                      ConvexArcCase{"Steep", 8, kPi / 4, 0.28284},
+                      ConvexArcCase{"BothEnds", 8, kPi / 6, 0.23094, true},
+                      ConvexArcCase{"BothEndsHalfCircles", 10, 0.5, 0.22789, true},
+                      ConvexArcCase{"Metres", 8, kPi / 6, 230.9401, false, 1000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
