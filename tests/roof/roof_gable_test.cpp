@@ -370,22 +370,34 @@ using test::Owned;
 
 struct HeightCase {
   const char* name;
-  std::vector<double> heights;
+  std::vector<double> heights;  // one per edge: of the 10 x 6 rectangle, or of the regular
+                                // polygon of that many sides inscribed in a circle of radius 10
+  bool regular = false;
 };
 
 class RoofLoweredEdges : public ::testing::TestWithParam<HeightCase> {};
 
 // Uniform slopes in mode 0 give V = A·v whatever the (non-positive) heights.
 TEST_P(RoofLoweredEdges, VolumeIsAreaTimesOffset) {
-  Owned<CPolygon> footprint(roof_test::Rectangle(10, 6));
+  const HeightCase& c = GetParam();
+  int n = static_cast<int>(c.heights.size());
+  std::vector<CVec2<double>> points = {{0, 0}, {10, 0}, {10, 6}, {0, 6}};
+  if (c.regular) {
+    points.clear();
+    for (int i = 0; i < n; ++i)
+      points.emplace_back(10 * std::cos(kTwoPi * i / n), 10 * std::sin(kTwoPi * i / n));
+  }
+  double area = 0;
+  for (int i = 0; i < n; ++i) area += points[i].Cross(points[(i + 1) % n]) / 2;
+  Owned<CPolygon> footprint(roof_test::Outline(points));
   roof_test::RoofInput in;
   in.angle = kPi / 4;
-  in.heights = GetParam().heights;
+  in.heights = c.heights;
   auto builder = roof_test::MakeBuilder(footprint.get(), in);
   Owned<CBrepBody> body(builder->CreateRoof());
   ASSERT_NE(body, nullptr) << builder->getError();
-  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, 60 * 0.28284, 1e-6}));
-  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
+  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, area * 0.28284, 1e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), n));
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, RoofLoweredEdges,
@@ -398,7 +410,13 @@ INSTANTIATE_TEST_SUITE_P(Heights, RoofLoweredEdges,
                                            HeightCase{"All", {-1, -1, -1, -1}},
                                            HeightCase{"Falling", {-0.3, -0.6, -0.9, -1.2}},
                                            HeightCase{"ShallowNeighbours", {-0.3, -0.3, 0, 0}},
-                                           HeightCase{"ShallowStep", {-0.3, -0.6, 0, 0}}),
+                                           HeightCase{"ShallowStep", {-0.3, -0.6, 0, 0}},
+                                           // Hips at 108° and 120° corners.
+                                           HeightCase{"PentagonPair", {-1, -1, 0, 0, 0}, true},
+                                           HeightCase{"PentagonRun", {-0.5, -0.5, -0.5, 0, 0}, true},
+                                           HeightCase{"PentagonAll", {-1, -1, -1, -1, -1}, true},
+                                           HeightCase{"HexagonAlternate", {-1, 0, -1, 0, -1, 0}, true},
+                                           HeightCase{"HexagonPairs", {-1, -1, 0, -0.5, -0.5, 0}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Two neighbouring edges lowered alike: the second face's lowering finds the first one's joint
