@@ -498,8 +498,8 @@ void ReportRoofs() {
   arched.AddCurve(new ormo::CArc2d(CVec2<double>(8000, 3000), house[1], house[2], 1), 0, false);
   arched.AddCurve(new ormo::CLine2d(house[2], house[3]), 0, false);
   arched.AddCurve(new ormo::CLine2d(house[3], house[0]), 0, false);
-  ormo::CRoofBuilder arcGable(ormo::CCoord3<double>(), &arched,
-                              {kPi / 6, gable, kPi / 6, kPi / 6}, level, 200, 0, 0, {1, 2, 3, 4});
+  ormo::CRoofBuilder arcGable(ormo::CCoord3<double>(), &arched, {kPi / 6, gable, kPi / 6, kPi / 6},
+                              level, 200, 0, 0, {1, 2, 3, 4});
   Report("roof with an arc gable", arcGable.CreateRoof());
   ormo::CRoofBuilder lowered(ormo::CCoord3<double>(), &footprint, std::vector<double>(4, kPi / 4),
                              {-1000, -1000, 0, 0}, 200, 0, 0, {1, 2, 3, 4});

@@ -75,7 +75,6 @@ bool ProjectionLiesOn(CCurve2d* plan, CCurve2d* curve, double eps) {
          isPointOnCurve2d(plan->EndPoint(), curve, eps) && isPointOnCurve2d(mid, curve, eps);
 }
 
-
 // The planar walls the side-wall step stood on the chords of a vertical arc.
 void EraseArcWalls(CBrepBody* body, int edgeIndex) {
   for (int f = body->FaceCount() - 1; f >= 0; --f) {

@@ -5,20 +5,20 @@
 #include <cmath>
 
 #include "ormo/frame.h"
-#include "ormo/kernel/vec.h"
+#include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/body_builder.h"
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
-#include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/cylinder.h"
-#include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/distance.h"
 #include "ormo/kernel/image_curves.h"
 #include "ormo/kernel/intersect.h"
-#include "ormo/kernel/plane.h"
 #include "ormo/kernel/offset.h"
+#include "ormo/kernel/plane.h"
+#include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/tolerance.h"
+#include "ormo/kernel/vec.h"
 #include "roof/roof_internal.h"
 #include "skeleton/skeleton.h"
 
@@ -145,7 +145,6 @@ bool RunOnStraight(CCoedgeEx* a, CCoedgeEx* b) {
   return d.SquareLength() <= g_DistEpsilon * g_DistEpsilon;
 }
 
-
 // The vertical wall through a record's eave: the plane through a line, or the cylinder over a
 // whole turn of an arc eave's circle in the eave's own frame, dz above and below it. Null for
 // other curves or a line without a horizontal direction.
@@ -165,9 +164,9 @@ CSurface* StepWall(const CCurve3d* curve, double dz) {
   ScopeGuard releaseCircle([&] { ReleaseObject(circle); });
   circle->SetRange(CInterval<double>(0, kTwoPi * static_cast<CArc2d*>(circle)->Radius()));
   CCoord3<double> frame = onPlane->GetCoordinate();
-  return new CCylinder(frame.X, frame.Y, frame.Z, frame.origin, CInterval<double>(-dz, dz),
-                       circle);
+  return new CCylinder(frame.X, frame.Y, frame.Z, frame.origin, CInterval<double>(-dz, dz), circle);
 }
+
 }  // namespace
 
 // The face of a record in the shell: the first face named after its footprint edge, with the
@@ -241,8 +240,8 @@ bool CRoofBuilder::straightenLoweringJoint(CBrepBody* shell, CSurface* S, CSurfa
   CCoedgeEx* other = before ? PrevCoedge(twin) : NextCoedge(twin);
   if (!other || !other->Edge() || other->GetTwinCoedge()) return true;
   if (!(before ? RunOnStraight(other, twin) : RunOnStraight(twin, other))) return true;
-  CSurfSurfInt* list = before ? IntersectSurfaces(Sn, S, g_DistEpsilon)
-                              : IntersectSurfaces(S, Sn, g_DistEpsilon);
+  CSurfSurfInt* list =
+      before ? IntersectSurfaces(Sn, S, g_DistEpsilon) : IntersectSurfaces(S, Sn, g_DistEpsilon);
   ScopeGuard clear([&] { CSurfSurfIntersector::ClearSurfSurfInt(list); });
   CVec2<double> at = before ? other->Curve()->EndPoint() : other->Curve()->StartPoint();
   CCurve2d* branch = NearestBranch(list, before, at);
@@ -252,8 +251,8 @@ bool CRoofBuilder::straightenLoweringJoint(CBrepBody* shell, CSurface* S, CSurfa
   CVec2<double> from = before ? other->Curve()->StartPoint() : twin->Curve()->StartPoint();
   CVec2<double> to = before ? twin->Curve()->EndPoint() : other->Curve()->EndPoint();
   RunTowards(k, from, to);
-  k->SetRange(CInterval<double>(k->GetNearestT(from, g_DistEpsilon),
-                                k->GetNearestT(to, g_DistEpsilon)));
+  k->SetRange(
+      CInterval<double>(k->GetNearestT(from, g_DistEpsilon), k->GetNearestT(to, g_DistEpsilon)));
   shell->DeleteEdge(other->GetEdgeIndex());
   twin->SetCurve(k);
   updateEdgeCurve(twin);

@@ -273,8 +273,7 @@ TEST(RoofArrows, EdgeTurnedIntoLineWithItsNeighbourLosesItsFaces) {
   CRoofBuilder named(CCoord3<double>(), footprint.get(), angles, heights, 0.2, 0, 0, ids, {arrow});
   EXPECT_EQ(named.CreateRoof(), nullptr);
   EXPECT_EQ(named.getError(), CRoofBuilder::kFootprintNames);
-  CRoofBuilder unnamed(CCoord3<double>(), footprint.get(), angles, heights, 0.2, 0, 0, {},
-                       {arrow});
+  CRoofBuilder unnamed(CCoord3<double>(), footprint.get(), angles, heights, 0.2, 0, 0, {}, {arrow});
   Owned<CBrepBody> turned(unnamed.CreateRoof());
   ASSERT_NE(turned, nullptr) << unnamed.getError();
   EXPECT_TRUE(test::IsSolid(turned.get(), {-1, -1, 60 * 0.23094, 1e-6}));
@@ -400,24 +399,24 @@ TEST_P(RoofLoweredEdges, VolumeIsAreaTimesOffset) {
   EXPECT_TRUE(roof_test::HasRoofNames(body.get(), n));
 }
 
-INSTANTIATE_TEST_SUITE_P(Heights, RoofLoweredEdges,
-                         ::testing::Values(HeightCase{"One", {-1, 0, 0, 0}},
-                                           HeightCase{"Opposite", {-0.5, 0, -0.5, 0}},
-                                           HeightCase{"OppositeDifferent", {-0.5, 0, -1, 0}},
-                                           HeightCase{"Neighbours", {-1, -1, 0, 0}},
-                                           HeightCase{"NeighboursDifferent", {-0.5, -1, 0, 0}},
-                                           HeightCase{"ThreeInARow", {-1, -1, -1, 0}},
-                                           HeightCase{"All", {-1, -1, -1, -1}},
-                                           HeightCase{"Falling", {-0.3, -0.6, -0.9, -1.2}},
-                                           HeightCase{"ShallowNeighbours", {-0.3, -0.3, 0, 0}},
-                                           HeightCase{"ShallowStep", {-0.3, -0.6, 0, 0}},
-                                           // Hips at 108° and 120° corners.
-                                           HeightCase{"PentagonPair", {-1, -1, 0, 0, 0}, true},
-                                           HeightCase{"PentagonRun", {-0.5, -0.5, -0.5, 0, 0}, true},
-                                           HeightCase{"PentagonAll", {-1, -1, -1, -1, -1}, true},
-                                           HeightCase{"HexagonAlternate", {-1, 0, -1, 0, -1, 0}, true},
-                                           HeightCase{"HexagonPairs", {-1, -1, 0, -0.5, -0.5, 0}, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Heights, RoofLoweredEdges,
+    ::testing::Values(HeightCase{"One", {-1, 0, 0, 0}}, HeightCase{"Opposite", {-0.5, 0, -0.5, 0}},
+                      HeightCase{"OppositeDifferent", {-0.5, 0, -1, 0}},
+                      HeightCase{"Neighbours", {-1, -1, 0, 0}},
+                      HeightCase{"NeighboursDifferent", {-0.5, -1, 0, 0}},
+                      HeightCase{"ThreeInARow", {-1, -1, -1, 0}},
+                      HeightCase{"All", {-1, -1, -1, -1}},
+                      HeightCase{"Falling", {-0.3, -0.6, -0.9, -1.2}},
+                      HeightCase{"ShallowNeighbours", {-0.3, -0.3, 0, 0}},
+                      HeightCase{"ShallowStep", {-0.3, -0.6, 0, 0}},
+                      // Hips at 108° and 120° corners.
+                      HeightCase{"PentagonPair", {-1, -1, 0, 0, 0}, true},
+                      HeightCase{"PentagonRun", {-0.5, -0.5, -0.5, 0, 0}, true},
+                      HeightCase{"PentagonAll", {-1, -1, -1, -1, -1}, true},
+                      HeightCase{"HexagonAlternate", {-1, 0, -1, 0, -1, 0}, true},
+                      HeightCase{"HexagonPairs", {-1, -1, 0, -0.5, -0.5, 0}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Two neighbouring edges lowered alike: the second face's lowering finds the first one's joint
 // running on from their hip and makes the hip one shared edge down to the footprint corner,
