@@ -624,6 +624,27 @@ TEST_P(RoofConvexArcGables, SlopesRunOnToTheCylinder) {
   }
 }
 
+// A cylinder that the faces around the opening do not reach, even enlarged by its diameter (an
+// arc of radius 1 far off the gable at x = 10 of a built gable roof): the retrimming has no
+// curve to go on with, so the body is released and the step fails.
+TEST(RoofArcGables, ConvexCylinderOutOfReachReleasesTheBody) {
+  Owned<CPolygon> footprint(roof_test::Rectangle(10, 6));
+  roof_test::RoofInput in;
+  in.angles = {kPi / 6, 1.5708, kPi / 6, kPi / 6};
+  auto builder = roof_test::MakeBuilder(footprint.get(), in);
+  CBrepBody* body = builder->CreateRoof();
+  ASSERT_NE(body, nullptr) << builder->getError();
+  Owned<CArc2d> far(new CArc2d(CVec2<double>(60, 3), CVec2<double>(60, 2), CVec2<double>(60, 4), 1));
+  tLine arc;
+  arc.curve = arc.outlineCurve = far.get();
+  arc.vertical = true;
+  arc.loopIndex = 0;
+  arc.edgeIndex = 1;
+  EXPECT_FALSE(CRoofBuilderTestAccess::handleConvexArcGable(*builder, body, &arc));
+  Owned<CBrepBody> left(body);
+  EXPECT_EQ(body, nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Arcs, RoofConvexArcGables,
     ::testing::Values(ConvexArcCase{"Flat", 8, kPi / 6, 0.23094},
