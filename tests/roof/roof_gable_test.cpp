@@ -634,7 +634,8 @@ TEST(RoofArcGables, ConvexCylinderOutOfReachReleasesTheBody) {
   auto builder = roof_test::MakeBuilder(footprint.get(), in);
   CBrepBody* body = builder->CreateRoof();
   ASSERT_NE(body, nullptr) << builder->getError();
-  Owned<CArc2d> far(new CArc2d(CVec2<double>(60, 3), CVec2<double>(60, 2), CVec2<double>(60, 4), 1));
+  Owned<CArc2d> far(
+      new CArc2d(CVec2<double>(60, 3), CVec2<double>(60, 2), CVec2<double>(60, 4), 1));
   tLine arc;
   arc.curve = arc.outlineCurve = far.get();
   arc.vertical = true;
