@@ -385,6 +385,15 @@ CBrepBody* CRoofBuilder::handleNegativeHeight(CBrepBody* shell) {
     if (lowered && std::fabs(ri->edgeHeight - rj->edgeHeight) > tol)
       heightStep(ri, F, c, rj, Fn, cn);
   }
+  // The straightening deletes edges and shifts the later ones down, so a joint made after it
+  // would take the serial of one made before (the side walls pair the top and the underside
+  // edges by serial): every edge takes its final index, as the shell's edges had before.
+  for (int e = 0; e < shell->EdgeCount(); ++e) {
+    roofEdgeName name = ReadRoofEdgeName(shell->GetEdge(e));
+    if (name.edgeSerial == e) continue;
+    name.edgeSerial = e;
+    WriteRoofEdgeName(shell->GetEdge(e), name);
+  }
   shell->ClearValidStates();
   if (!shell->IsStrictlyValid()) {
     ReleaseObject(shell);

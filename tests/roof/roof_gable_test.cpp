@@ -410,10 +410,14 @@ INSTANTIATE_TEST_SUITE_P(
                       HeightCase{"Falling", {-0.3, -0.6, -0.9, -1.2}},
                       HeightCase{"ShallowNeighbours", {-0.3, -0.3, 0, 0}},
                       HeightCase{"ShallowStep", {-0.3, -0.6, 0, 0}},
+                      // Edge 1 steps up from both neighbours.
+                      HeightCase{"SteppedBothEnds", {-1, -0.5, -1, 0}},
                       // Hips at 108° and 120° corners.
                       HeightCase{"PentagonPair", {-1, -1, 0, 0, 0}, true},
                       HeightCase{"PentagonRun", {-0.5, -0.5, -0.5, 0, 0}, true},
                       HeightCase{"PentagonAll", {-1, -1, -1, -1, -1}, true},
+                      HeightCase{"PentagonStep", {-1, -0.5, 0, 0, 0}, true},
+                      HeightCase{"PentagonSteps", {-1, -1, -1, -1, -0.5}, true},
                       HeightCase{"HexagonAlternate", {-1, 0, -1, 0, -1, 0}, true},
                       HeightCase{"HexagonPairs", {-1, -1, 0, -0.5, -0.5, 0}, true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -451,6 +455,35 @@ TEST(RoofLoweredEdges, NeighboursShareTheirHipDownToTheCorner) {
   }
   EXPECT_EQ(hips, 1);
   EXPECT_GT(joints, 0);
+}
+
+// Every pattern of the depths 0, 0.5 and 1 on a regular pentagon at 45° (hips at 108°
+// corners): runs of lowered edges at one depth, steps between neighbours of different depths,
+// lone edges. V = A·v for each, with every footprint edge named. The joints the lowering
+// deletes shift the later edges, and the side walls pair top and underside edges by serial:
+// a serial taken twice left a wall without its partner.
+TEST(RoofLoweredEdges, EveryDepthPatternOnAPentagon) {
+  const int n = 5;
+  std::vector<CVec2<double>> points;
+  for (int i = 0; i < n; ++i)
+    points.emplace_back(10 * std::cos(kTwoPi * i / n), 10 * std::sin(kTwoPi * i / n));
+  double area = 0;
+  for (int i = 0; i < n; ++i) area += points[i].Cross(points[(i + 1) % n]) / 2;
+  Owned<CPolygon> footprint(roof_test::Outline(points));
+  for (int code = 0; code < 243; ++code) {
+    roof_test::RoofInput in;
+    in.angle = kPi / 4;
+    std::string pattern;
+    for (int i = 0, c = code; i < n; ++i, c /= 3) {
+      in.heights.push_back(-0.5 * (c % 3));
+      pattern += " " + std::to_string(c % 3);
+    }
+    auto builder = roof_test::MakeBuilder(footprint.get(), in);
+    Owned<CBrepBody> body(builder->CreateRoof());
+    ASSERT_NE(body, nullptr) << "depths (x 0.5)" << pattern << ": " << builder->getError();
+    EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, area * 0.28284, 1e-6})) << pattern;
+    EXPECT_TRUE(roof_test::HasRoofNames(body.get(), n)) << pattern;
+  }
 }
 
 // Heights that are all ≥ 0, or a lowering below g_DistEpsilon, leave the shell as it is.

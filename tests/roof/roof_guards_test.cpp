@@ -101,16 +101,8 @@ TEST(RoofGuards, RefusedArrowLeavesTheTurnedEdge) {
 
 // Stand-ins of later stages refuse what they cannot build yet instead of dropping it.
 TEST(RoofGuards, UnbuiltFeaturesFail) {
-  // Gables on line footprints, raised edges and lowered edges (single or neighbouring) are
-  // built (roof_gable_test.cpp). An edge lowered less than both its neighbours steps up at both
-  // ends; the shell is sound, but the side walls do not follow such a boundary yet.
-  Owned<CPolygon> footprint(Rectangle(10, 6));
-  RoofInput steps;
-  steps.angle = kPi / 4;
-  steps.heights = {-1, -0.5, -1, 0};
-  auto stepped = MakeBuilder(footprint.get(), steps);
-  EXPECT_EQ(stepped->CreateRoof(), nullptr);
-  EXPECT_EQ(stepped->getError(), CRoofBuilder::kBody);
+  // Gables on line footprints, raised edges and lowered edges (single, neighbouring, or
+  // stepping at both ends of an edge) are built (roof_gable_test.cpp).
   Owned<CPolygon> arc(roof_test::RectangleWithArc());
   auto builder = MakeBuilder(arc.get(), RoofInput());
   EXPECT_EQ(builder->CreateRoof(), nullptr);
