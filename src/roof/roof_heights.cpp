@@ -335,14 +335,16 @@ void CRoofBuilder::heightStep(const tLine* ri, CFace* F, CCoedgeEx* c,
     if (!isLeftTurn(c->Curve(), k)) k->Reverse();
     k->SetEndT(k->GetNearestT(m->Curve()->EndPoint(), g_DistEpsilon));
     m->SetCurve(k);
-    connectCoesWithoutExt(c, m);
+    // Where the two footprint edges run nearly straight on, the wall meets the lower eave's
+    // carrier beyond the end the lowering gave it: the eave is lengthened to meet it there.
+    if (!connectCoesWithoutExt(c, m)) connectCoes(c, m, true);
     updateEdgeCurve(c);
     RecurveEdge(m);
   } else {
     if (!isLeftTurn(k, cn->Curve())) k->Reverse();
     k->SetStartT(k->GetNearestT(m->Curve()->StartPoint(), g_DistEpsilon));
     m->SetCurve(k);
-    connectCoesWithoutExt(m, cn);
+    if (!connectCoesWithoutExt(m, cn)) connectCoes(m, cn, true);
     RecurveEdge(m);
     updateEdgeCurve(cn);
   }

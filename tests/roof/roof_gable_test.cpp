@@ -372,7 +372,12 @@ struct HeightCase {
   std::vector<double> heights;  // one per edge: of the 10 x 6 rectangle, or of the regular
                                 // polygon of that many sides inscribed in a circle of radius 10
   bool regular = false;
+  std::vector<CVec2<double>> points = {};  // else this outline
 };
+
+// 20 x 10 whose bottom side bends up to (10, 1): a reflex corner of 11.4°, where the wall of
+// one edge meets the other's lowered eave far beyond its joint with the hip.
+const std::vector<CVec2<double>> kBentBottom = {{0, 0}, {10, 1}, {20, 0}, {20, 10}, {0, 10}};
 
 class RoofLoweredEdges : public ::testing::TestWithParam<HeightCase> {};
 
@@ -381,6 +386,7 @@ TEST_P(RoofLoweredEdges, VolumeIsAreaTimesOffset) {
   const HeightCase& c = GetParam();
   int n = static_cast<int>(c.heights.size());
   std::vector<CVec2<double>> points = {{0, 0}, {10, 0}, {10, 6}, {0, 6}};
+  if (!c.points.empty()) points = c.points;
   if (c.regular) {
     points.clear();
     for (int i = 0; i < n; ++i)
@@ -419,7 +425,11 @@ INSTANTIATE_TEST_SUITE_P(
                       HeightCase{"PentagonStep", {-1, -0.5, 0, 0, 0}, true},
                       HeightCase{"PentagonSteps", {-1, -1, -1, -1, -0.5}, true},
                       HeightCase{"HexagonAlternate", {-1, 0, -1, 0, -1, 0}, true},
-                      HeightCase{"HexagonPairs", {-1, -1, 0, -0.5, -0.5, 0}, true}),
+                      HeightCase{"HexagonPairs", {-1, -1, 0, -0.5, -0.5, 0}, true},
+                      HeightCase{"ReflexAfter", {0, -0.5, 0, 0, 0}, false, kBentBottom},
+                      HeightCase{"ReflexBefore", {-0.5, 0, 0, 0, 0}, false, kBentBottom},
+                      HeightCase{"ReflexStepUp", {-1, -0.25, 0, 0, 0}, false, kBentBottom},
+                      HeightCase{"ReflexStepDown", {-0.25, -1, 0, 0, 0}, false, kBentBottom}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Two neighbouring edges lowered alike: the second face's lowering finds the first one's joint
