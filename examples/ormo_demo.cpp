@@ -500,6 +500,20 @@ void ReportRoofs() {
   tower.AddCurve(new ormo::CArc2d({0, 0}, 4000.0, 0.0, 2 * kPi), 0, false);
   ormo::CRoofBuilder conical(ormo::CCoord3<double>(), &tower, {kPi / 6}, {0.0}, 200, 0, 0, {1});
   Report("single-circle roof", conical.CreateRoof());
+  // The house with its east end a vertical arc bulging 1.6 m out (centred 2 m inside): the
+  // slopes run on to a cylindrical wall. And the house with its front and east eaves 1 m lower.
+  ormo::CPolygon arched;
+  arched.AddLoop();
+  arched.AddCurve(new ormo::CLine2d(house[0], house[1]), 0, false);
+  arched.AddCurve(new ormo::CArc2d(CVec2<double>(8000, 3000), house[1], house[2], 1), 0, false);
+  arched.AddCurve(new ormo::CLine2d(house[2], house[3]), 0, false);
+  arched.AddCurve(new ormo::CLine2d(house[3], house[0]), 0, false);
+  ormo::CRoofBuilder arcGable(ormo::CCoord3<double>(), &arched, {kPi / 6, gable, kPi / 6, kPi / 6},
+                              level, 200, 0, 0, {1, 2, 3, 4});
+  Report("roof with an arc gable", arcGable.CreateRoof());
+  ormo::CRoofBuilder lowered(ormo::CCoord3<double>(), &footprint, std::vector<double>(4, kPi / 4),
+                             {-1000, -1000, 0, 0}, 200, 0, 0, {1, 2, 3, 4});
+  Report("roof with lowered edges", lowered.CreateRoof());
 }
 
 // Pipe fittings.

@@ -41,6 +41,7 @@ class CBevel;
 class CBrepBody;
 class CCurve2d;
 class CCurve3d;
+class CCylinder;
 class CEdge;
 class CFace;
 class CGeometry;
@@ -214,6 +215,8 @@ class ORMO_API CRoofBuilder {
                         CCoedgeEx* neighbour, bool before);
   void heightStep(const tLine* ri, CFace* F, CCoedgeEx* c, const tLine* rj, CFace* Fn,
                   CCoedgeEx* cn);
+  bool straightenLoweringJoint(CBrepBody* shell, CSurface* S, CSurface* Sn, CCoedgeEx* joint,
+                               bool before);
   CBrepBody* genGable(CBrepBody* shell);
 
   // roof_cone.cpp: sloped arc edges as single cone faces
@@ -289,6 +292,7 @@ class ORMO_API CRoofBuilder {
   bool handleArcGable(CBrepBody*& body);
   bool handleConcaveArcGable(CBrepBody*& body, tLine* arc);
   bool handleConvexArcGable(CBrepBody*& body, tLine* arc);
+  bool retrimAgainstCylinder(CEdge* edge, CCylinder* cylinder, double reach);
   bool handlePositiveHeight(CBrepBody*& body);
   bool handleGableLoops(CBrepBody*& body);
   int gableLoopEdgeOf(CBrepBody* body, CFace* face, int loop);

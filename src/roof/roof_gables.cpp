@@ -1,6 +1,7 @@
 // Gables: the faces of vertical footprint edges leave the shell, and inner loops made only of
 // vertical edges are cut out of the slab as openings with vertical walls.
 
+#include <algorithm>
 #include <cmath>
 
 #include "ormo/frame.h"
@@ -9,6 +10,10 @@
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/curve3d.h"
+#include "ormo/kernel/cylinder.h"
+#include "ormo/kernel/distance.h"
+#include "ormo/kernel/image_curves.h"
+#include "ormo/kernel/intersect.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
@@ -68,6 +73,112 @@ bool ProjectionLiesOn(CCurve2d* plan, CCurve2d* curve, double eps) {
   CVec2<double> mid = plan->GetPoint(0.5 * (range.low + range.high));
   return isPointOnCurve2d(plan->StartPoint(), curve, eps) &&
          isPointOnCurve2d(plan->EndPoint(), curve, eps) && isPointOnCurve2d(mid, curve, eps);
+}
+
+// The planar walls the side-wall step stood on the chords of a vertical arc.
+void EraseArcWalls(CBrepBody* body, int edgeIndex) {
+  for (int f = body->FaceCount() - 1; f >= 0; --f) {
+    CFace* face = body->GetFace(f);
+    roofFaceName name = ReadRoofFaceName(face);
+    if (face->Surface() && face->Surface()->Type() == kSurfacePlane &&
+        name.faceType == RoofFaceSide && name.edgeIndex == edgeIndex)
+      body->EraseFace(f);
+  }
+}
+
+bool ShareAnEnd(const CEdge* a, const CEdge* b, double eps) {
+  CVec3<double> a0 = a->Curve()->StartPoint(), a1 = a->Curve()->EndPoint();
+  CVec3<double> b0 = b->Curve()->StartPoint(), b1 = b->Curve()->EndPoint();
+  double e2 = eps * eps;
+  return (a1 - b0).SquareLength() <= e2 || (a1 - b1).SquareLength() <= e2 ||
+         (a0 - b0).SquareLength() <= e2 || (a0 - b1).SquareLength() <= e2;
+}
+
+// The edges around the opening the walls left, in the order they follow one another from the
+// first wall edge. Edges whose both faces went (orphans) are no part of it. False when there
+// is no wall edge to start from or the edges do not chain.
+bool ChainOpening(CBrepBody* body, double eps, std::vector<CEdge*>& chain) {
+  std::vector<CEdge*> open;
+  for (int e = 0; e < body->EdgeCount(); ++e) {
+    CEdge* edge = body->GetEdge(e);
+    if (!edge->Curve() || edge->IsOrphan()) continue;
+    if (edge->IsSideEmpty(0) || edge->IsSideEmpty(1)) open.push_back(edge);
+  }
+  std::vector<bool> taken(open.size(), false);
+  for (size_t i = 0; i < open.size() && chain.empty(); ++i) {
+    if (ReadRoofEdgeName(open[i]).edgeType != RoofEdgeWall) continue;
+    chain.push_back(open[i]);
+    taken[i] = true;
+  }
+  if (chain.empty()) return false;
+  for (size_t pass = 0; chain.size() < open.size(); ++pass) {
+    if (pass > open.size() + 2) return false;
+    for (size_t i = 0; i < open.size(); ++i) {
+      if (taken[i] || !ShareAnEnd(chain.back(), open[i], eps)) continue;
+      chain.push_back(open[i]);
+      taken[i] = true;
+      break;
+    }
+  }
+  return true;
+}
+
+// The wall's loop on the cylinder: one coedge per chained edge, each running on from the one
+// before, counter-clockwise in the cylinder's parameters. Edges and curves in loop order; false
+// when an edge does not lie on the cylinder.
+bool WallCurves(const std::vector<CEdge*>& chain, CCylinder* cylinder, double eps,
+                std::vector<CEdge*>& edges, std::vector<CCurve2d*>& curves) {
+  for (CEdge* edge : chain) {
+    CCurve3d* copy = edge->Curve()->Clone();
+    CCurve2d* pre = CPreimageCurve2d::CreatePreimageCurve(cylinder, copy, eps);
+    copy->Free();
+    if (!pre) return false;
+    edges.push_back(edge);
+    curves.push_back(pre);
+  }
+  double e2 = 100 * eps * eps;
+  auto meets = [&](const CVec2<double>& p, CCurve2d* c) {
+    return (p - c->StartPoint()).SquareLength() <= e2 || (p - c->EndPoint()).SquareLength() <= e2;
+  };
+  if (curves.size() > 1 && !meets(curves[0]->EndPoint(), curves[1])) curves[0]->Reverse();
+  for (size_t i = 1; i < curves.size(); ++i)
+    if ((curves[i]->StartPoint() - curves[i - 1]->EndPoint()).SquareLength() > e2)
+      curves[i]->Reverse();
+  double area = 0;  // twice the signed area of the loop's vertices
+  for (size_t i = 0; i < curves.size(); ++i)
+    area += curves[i]->StartPoint().Cross(curves[i]->EndPoint());
+  if (area < 0) {
+    std::reverse(edges.begin(), edges.end());
+    std::reverse(curves.begin(), curves.end());
+    for (CCurve2d* c : curves) c->Reverse();
+  }
+  return true;
+}
+
+// The cylinder's face closing the opening along the chained edges, each edge's free side
+// taking the wall; the wall takes the cylinder over. Null when the loop cannot be made.
+CFace* CylinderWall(CBrepBody* body, const std::vector<CEdge*>& chain, CCylinder* cylinder,
+                    double eps) {
+  std::vector<CEdge*> edges;
+  std::vector<CCurve2d*> curves;
+  if (!WallCurves(chain, cylinder, eps, edges, curves)) {
+    for (CCurve2d* c : curves) c->Free();
+    return nullptr;
+  }
+  CLoopEx* loop = new CLoopEx;
+  int index = body->FaceCount();
+  for (size_t k = 0; k < curves.size(); ++k) {
+    CEdge* edge = edges[k];
+    CVec3<double> start = cylinder->GetPoint(curves[k]->StartPoint());
+    bool sameDir = (start - edge->Curve()->StartPoint()).Length() <
+                   (start - edge->Curve()->EndPoint()).Length();
+    int position = loop->AddCurve(curves[k], edge->GetIndex(), sameDir, false);
+    edge->SetSide(edge->IsSideEmpty(0) ? 0 : 1, index, 0, position);
+  }
+  CFace* wall = new CFace(cylinder, false);
+  wall->AddLoop(loop, true);
+  body->AddFace(wall);
+  return wall;
 }
 
 }  // namespace
@@ -194,11 +305,97 @@ bool CRoofBuilder::handleArcGable(CBrepBody*& body) {
   return false;
 }
 
-// The wall of a convex arc runs on a cylinder that the neighbouring faces are re-trimmed
-// against; not built: the body is released, so the roof is refused rather than left on chords.
-bool CRoofBuilder::handleConvexArcGable(CBrepBody*& body, tLine* /*arc*/) {
-  ReleaseAndForget(body);
-  return false;
+// The wall of a convex arc runs on the vertical cylinder over the arc: the planar walls on its
+// chords go, the faces around the opening run on to the cylinder, and the cylinder's face
+// closes the opening along their new edges.
+bool CRoofBuilder::handleConvexArcGable(CBrepBody*& body, tLine* arc) {
+  CCurve2d* curve = arc->outlineCurve ? arc->outlineCurve : arc->curve;
+  if (!curve || curve->Type() != kCurve2dArc) return false;
+  EraseArcWalls(body, arc->edgeIndex);
+  std::vector<CEdge*> chain;
+  if (!ChainOpening(body, m_eps, chain)) return false;
+  CBox3<double> box = body->Box();
+  double dz = box.max.z - box.min.z;
+  // The cylinder over the arc in plan coordinates (the same surface as in the arc's own frame):
+  // over an arc running counter-clockwise about its centre its normal points away from it.
+  CCylinder* cylinder =
+      new CCylinder(CVec3<double>(1, 0, 0), CVec3<double>(0, 1, 0), CVec3<double>(0, 0, 1),
+                    CVec3<double>(0, 0, 0), CInterval<double>(-1.5 * dz, 1.5 * dz), curve);
+  ScopeGuard releaseCylinder([&] { ReleaseObject(cylinder); });
+  if (!arc->arcConvex) cylinder->Flip();
+  double reach = 2 * static_cast<const CArc2d*>(curve)->Radius();
+  for (CEdge* edge : chain) {
+    if (retrimAgainstCylinder(edge, cylinder, reach)) continue;
+    ReleaseAndForget(body);  // a face around the opening misses the cylinder
+    return false;
+  }
+  CFace* wall = CylinderWall(body, chain, cylinder, m_eps);
+  if (!wall) {
+    ReleaseAndForget(body);
+    return false;
+  }
+  cylinder = nullptr;  // the wall holds it
+  WriteRoofFaceName(wall, roofFaceName(-1, RoofFaceSide, arc->edgeIndex, 0, false, 0));
+  body->ClearValidStates();
+  return body->IsStrictlyValid();
+}
+
+// The face of an edge around the opening runs on to the cylinder: its coedge takes the curve
+// where the face's surface, enlarged by reach on every side, meets the cylinder (of several
+// branches the one nearest both ends of the coedge), and its neighbours are joined to it.
+// False when the surface misses the cylinder.
+bool CRoofBuilder::retrimAgainstCylinder(CEdge* edge, CCylinder* cylinder, double reach) {
+  CCoedgeEx* c = SomeCoedge(edge);
+  if (!c || !c->Face() || !c->Curve()) return false;
+  CSurface* enlarged = ExtendSurfaceRange(c->Face()->Surface(), 5, reach);
+  CSurfSurfInt* list = nullptr;
+  ScopeGuard release([&] {
+    ReleaseObject(enlarged);
+    CSurfSurfIntersector::ClearSurfSurfInt(list);
+  });
+  if (!enlarged) return false;
+  CSurfSurfIntersector intersector;
+  intersector.m_distEpsilon = g_DistEpsilon;
+  intersector.Intersect(enlarged, cylinder, &list);
+  CCurve2d* best = nullptr;
+  double bestReach = 0;
+  for (CSurfSurfInt* b = list; b; b = b->next) {
+    if (b->kind != 0 || !b->pcurve1) continue;
+    CCurve2dMindist dist(b->pcurve1, false);
+    double far = 0;
+    for (const CVec2<double>& p : {c->Curve()->StartPoint(), c->Curve()->EndPoint()}) {
+      if (!dist.SetQueryPoint(p)) continue;
+      far = std::fmax(far, dist.GetDistance());
+    }
+    if (!best || far < bestReach) {
+      best = b->pcurve1;
+      bestReach = far;
+    }
+  }
+  if (!best) return false;
+  CCurve2d* k = best->Clone();
+  // The new curve runs the way the old one ran: from nearest its start to nearest its end.
+  // Where the footprint arc meets its neighbour tangentially the curve leaves the old coedge's
+  // end square to it, and the tangent test alone is undecided there.
+  CCurve2dMindist along(k, false);
+  along.SetQueryPoint(c->Curve()->StartPoint());
+  double t0 = along.GetParam();
+  along.SetQueryPoint(c->Curve()->EndPoint());
+  double t1 = along.GetParam();
+  if (std::fabs(t1 - t0) > m_eps ? t1 < t0 : !isSameDirection(c->Curve(), k)) k->Reverse();
+  c->SetCurve(k);
+  CCoedgeEx* prev = static_cast<CCoedgeEx*>(c->GetPrevCoedge());
+  CCoedgeEx* next = static_cast<CCoedgeEx*>(c->GetNextCoedge());
+  connectCoesByFaceInt(prev, c, false, nullptr);
+  connectCoesByFaceInt(c, next, true, nullptr);
+  updateEdgeCurve(prev);
+  // The edge has lost its wall: it becomes the image of the new curve and runs with it.
+  if (CCurve3d* image = CImageCurve3d::CreateImageCurve(c->Curve(), c->Face()->Surface(), false)) {
+    edge->SetCurve(image);
+    c->SetEdgeSameDir(true);
+  }
+  updateEdgeCurve(next);
+  return true;
 }
 
 // The material between a concave arc and its chord is cut away by the circular segment,

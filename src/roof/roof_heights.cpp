@@ -5,21 +5,24 @@
 #include <cmath>
 
 #include "ormo/frame.h"
+#include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/body_builder.h"
 #include "ormo/kernel/boolean.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/curve3d.h"
+#include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/distance.h"
 #include "ormo/kernel/image_curves.h"
 #include "ormo/kernel/intersect.h"
-#include "ormo/kernel/plane.h"
 #include "ormo/kernel/offset.h"
+#include "ormo/kernel/plane.h"
+#include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/tolerance.h"
+#include "ormo/kernel/vec.h"
 #include "roof/roof_internal.h"
 #include "skeleton/skeleton.h"
 
 namespace ormo {
-
 namespace {
 
 // The vertical prism over the outline grown by 10·g_DistEpsilon, from half the body's height
@@ -124,6 +127,46 @@ double LowerZ(const CEdge* edge) {
   return std::fmin(edge->Curve()->StartPoint().z, edge->Curve()->EndPoint().z);
 }
 
+// A joint of a lowered face lies on the line its neighbour's edge runs on, so the crossing test
+// of the direction meets an overlap there and may answer either way. The joint runs from the
+// end of the coedge before it to the start of the one after it: where it runs the other way at
+// the point nearest the latter, it is turned.
+void RunTowards(CCurve2d* k, const CVec2<double>& from, const CVec2<double>& to) {
+  CVec2<double> chord = to - from;
+  if (chord.Length() <= g_DistEpsilon) return;
+  CVec2<double> tangent = k->GetFirstDer(k->GetNearestT(to, g_DistEpsilon));
+  if (tangent.Dot(chord) < 0) k->Reverse();
+}
+
+// Two coedges of one loop run on in one direction where they meet.
+bool RunOnStraight(CCoedgeEx* a, CCoedgeEx* b) {
+  if (!a || !b || !a->Curve() || !b->Curve()) return false;
+  CVec2<double> d = a->Curve()->EndVt() - b->Curve()->StartVt();
+  return d.SquareLength() <= g_DistEpsilon * g_DistEpsilon;
+}
+
+// The vertical wall through a record's eave: the plane through a line, or the cylinder over a
+// whole turn of an arc eave's circle in the eave's own frame, dz above and below it. Null for
+// other curves or a line without a horizontal direction.
+CSurface* StepWall(const CCurve3d* curve, double dz) {
+  if (curve->Type() == kCurve3dLine) {
+    CInterval<double> range = curve->GetRange();
+    CVec3<double> mid = curve->GetPoint(0.5 * (range.low + range.high));
+    CPlane* plane = new CPlane;
+    if (plane->Create(mid, curve->StartVt().Cross(CVec3<double>(0, 0, 1)))) return plane;
+    ReleaseObject(plane);
+    return nullptr;
+  }
+  if (curve->Type() != kCurve3dPlaneCurve) return nullptr;
+  const CPlaneCurve3d* onPlane = static_cast<const CPlaneCurve3d*>(curve);
+  if (onPlane->GetCurve2d()->Type() != kCurve2dArc) return nullptr;
+  CCurve2d* circle = onPlane->GetCurve2d()->Clone();
+  ScopeGuard releaseCircle([&] { ReleaseObject(circle); });
+  circle->SetRange(CInterval<double>(0, kTwoPi * static_cast<CArc2d*>(circle)->Radius()));
+  CCoord3<double> frame = onPlane->GetCoordinate();
+  return new CCylinder(frame.X, frame.Y, frame.Z, frame.origin, CInterval<double>(-dz, dz), circle);
+}
+
 }  // namespace
 
 // The face of a record in the shell: the first face named after its footprint edge, with the
@@ -159,11 +202,13 @@ void CRoofBuilder::addLoweringJoint(CBrepBody* shell, CFace* F, CSurface* S, CSu
     if (!correctCurveDirection(neighbour->Curve(), k, c->Curve()) &&
         !isSameDirection(k, c->Curve()))
       k->Reverse();
+    RunTowards(k, neighbour->Curve()->EndPoint(), c->Curve()->StartPoint());
     k->SetStartT(k->GetNearestT(neighbour->Curve()->EndPoint(), g_DistEpsilon));
   } else {
     if (!correctCurveDirection(c->Curve(), k, neighbour->Curve()) &&
         !isSameDirection(c->Curve(), k))
       k->Reverse();
+    RunTowards(k, c->Curve()->EndPoint(), neighbour->Curve()->StartPoint());
     k->SetEndT(k->GetNearestT(neighbour->Curve()->StartPoint(), g_DistEpsilon));
   }
   CCoedgeEx* joint = new CCoedgeEx(k, -1, true, false);
@@ -181,6 +226,38 @@ void CRoofBuilder::addLoweringJoint(CBrepBody* shell, CFace* F, CSurface* S, CSu
   joint->SetEdgeIndex(index);
   joint->SetEdgeSameDir(true);
   WriteOwnEdgeName(edge, index, RoofEdgeNegativeHeight);
+}
+
+// The neighbour across a joint of the lowered face (p before c, n after it) that was lowered
+// itself already carries a joint of its own on the same line, running on from its twin: that
+// edge goes and the twin takes the whole line on the neighbour's enlarged surface, from where
+// the neighbour's joint started (ended) to where the twin ended (started). False when the
+// surfaces do not meet, which ends the lowering of this face; true when nothing was to do.
+bool CRoofBuilder::straightenLoweringJoint(CBrepBody* shell, CSurface* S, CSurface* Sn,
+                                           CCoedgeEx* joint, bool before) {
+  CCoedgeEx* twin = joint->GetTwinCoedge();
+  if (!twin) return true;
+  CCoedgeEx* other = before ? PrevCoedge(twin) : NextCoedge(twin);
+  if (!other || !other->Edge() || other->GetTwinCoedge()) return true;
+  if (!(before ? RunOnStraight(other, twin) : RunOnStraight(twin, other))) return true;
+  CSurfSurfInt* list =
+      before ? IntersectSurfaces(Sn, S, g_DistEpsilon) : IntersectSurfaces(S, Sn, g_DistEpsilon);
+  ScopeGuard clear([&] { CSurfSurfIntersector::ClearSurfSurfInt(list); });
+  CVec2<double> at = before ? other->Curve()->EndPoint() : other->Curve()->StartPoint();
+  CCurve2d* branch = NearestBranch(list, before, at);
+  if (!branch) return false;
+  CCurve2d* k = branch->Clone();
+  if (!isSameDirection(other->Curve(), k)) k->Reverse();
+  CVec2<double> from = before ? other->Curve()->StartPoint() : twin->Curve()->StartPoint();
+  CVec2<double> to = before ? twin->Curve()->EndPoint() : other->Curve()->EndPoint();
+  RunTowards(k, from, to);
+  k->SetRange(
+      CInterval<double>(k->GetNearestT(from, g_DistEpsilon), k->GetNearestT(to, g_DistEpsilon)));
+  shell->DeleteEdge(other->GetEdgeIndex());
+  twin->SetCurve(k);
+  updateEdgeCurve(twin);
+  updateCoedgeByEdge(joint);
+  return true;
 }
 
 // The face of a lowered edge runs on down its slope by d = −h / sin(angle), so that it meets
@@ -215,9 +292,17 @@ void CRoofBuilder::lowerFace(CBrepBody* shell, const tLine* r, CFace* F, CCoedge
   CCurve2d* moved = c->Curve()->Clone();
   moved->Move(w * (line ? d : std::fabs(h)));
   c->SetCurve(moved);
-  if (LowerZ(p->Edge()) > h + g_DistEpsilon) addLoweringJoint(shell, F, S, Sp, c, p, true);
+  bool reached = straightenLoweringJoint(shell, S, Sp, p, true);
+  if (reached && LowerZ(p->Edge()) > h + g_DistEpsilon)
+    addLoweringJoint(shell, F, S, Sp, c, p, true);
+  else if (reached)
+    connectCoes(p, c, true);  // p runs down to the moved eave already: the eave starts there
   n = NextCoedge(c);
-  if (LowerZ(n->Edge()) > h + g_DistEpsilon) addLoweringJoint(shell, F, S, Sn, c, n, false);
+  reached = reached && straightenLoweringJoint(shell, S, Sn, n, false);
+  if (reached && LowerZ(n->Edge()) > h + g_DistEpsilon)
+    addLoweringJoint(shell, F, S, Sn, c, n, false);
+  else if (reached)
+    connectCoes(c, n, true);
   F->SetSurface(S->Clone());
   ShrinkFaceSurface(F);
   if (CCurve3d* image = CImageCurve3d::CreateImageCurve(c->Curve(), S, false))
@@ -233,13 +318,12 @@ void CRoofBuilder::heightStep(const tLine* ri, CFace* F, CCoedgeEx* c,
   CCoedgeEx* through = iLower ? cn : c;
   CFace* face = iLower ? F : Fn;
   CCurve3d* curve = through->Edge() ? through->Edge()->Curve() : nullptr;
-  if (!curve || curve->Type() != 100) return;  // vertical cylinders of arc eaves: not here
-  CInterval<double> range = curve->GetRange();
-  CVec3<double> mid = curve->GetPoint(0.5 * (range.low + range.high));
-  CVec3<double> normal = curve->StartVt().Cross(CVec3<double>(0, 0, 1));
-  CPlane* wall = new CPlane;
+  CBrepBody* shell = face->Body();
+  if (!curve || !shell) return;
+  CBox3<double> box = shell->Box();
+  CSurface* wall = StepWall(curve, box.max.z - box.min.z);
   ScopeGuard releaseWall([&] { ReleaseObject(wall); });
-  if (!wall->Create(mid, normal)) return;
+  if (!wall) return;
   CSurfSurfInt* list = IntersectSurfaces(wall, face->Surface(), m_eps);
   ScopeGuard clear([&] { CSurfSurfIntersector::ClearSurfSurfInt(list); });
   CCoedgeEx* m = iLower ? NextCoedge(c) : PrevCoedge(cn);
@@ -251,14 +335,16 @@ void CRoofBuilder::heightStep(const tLine* ri, CFace* F, CCoedgeEx* c,
     if (!isLeftTurn(c->Curve(), k)) k->Reverse();
     k->SetEndT(k->GetNearestT(m->Curve()->EndPoint(), g_DistEpsilon));
     m->SetCurve(k);
-    connectCoesWithoutExt(c, m);
+    // Where the two footprint edges run nearly straight on, the wall meets the lower eave's
+    // carrier beyond the end the lowering gave it: the eave is lengthened to meet it there.
+    if (!connectCoesWithoutExt(c, m)) connectCoes(c, m, true);
     updateEdgeCurve(c);
     RecurveEdge(m);
   } else {
     if (!isLeftTurn(k, cn->Curve())) k->Reverse();
     k->SetStartT(k->GetNearestT(m->Curve()->StartPoint(), g_DistEpsilon));
     m->SetCurve(k);
-    connectCoesWithoutExt(m, cn);
+    if (!connectCoesWithoutExt(m, cn)) connectCoes(m, cn, true);
     RecurveEdge(m);
     updateEdgeCurve(cn);
   }
@@ -300,6 +386,15 @@ CBrepBody* CRoofBuilder::handleNegativeHeight(CBrepBody* shell) {
     bool lowered = ri->edgeHeight <= -m_eps || rj->edgeHeight <= -m_eps;
     if (lowered && std::fabs(ri->edgeHeight - rj->edgeHeight) > tol)
       heightStep(ri, F, c, rj, Fn, cn);
+  }
+  // The straightening deletes edges and shifts the later ones down, so a joint made after it
+  // would take the serial of one made before (the side walls pair the top and the underside
+  // edges by serial): every edge takes its final index, as the shell's edges had before.
+  for (int e = 0; e < shell->EdgeCount(); ++e) {
+    roofEdgeName name = ReadRoofEdgeName(shell->GetEdge(e));
+    if (name.edgeSerial == e) continue;
+    name.edgeSerial = e;
+    WriteRoofEdgeName(shell->GetEdge(e), name);
   }
   shell->ClearValidStates();
   if (!shell->IsStrictlyValid()) {

@@ -21,6 +21,9 @@ struct CRoofBuilderTestAccess {
   static CBrepBody* handleNegativeHeight(CRoofBuilder& b, CBrepBody* shell) {
     return b.handleNegativeHeight(shell);
   }
+  static bool handleConvexArcGable(CRoofBuilder& b, CBrepBody*& body, tLine* arc) {
+    return b.handleConvexArcGable(body, arc);
+  }
   static bool prepare(CRoofBuilder& b) {
     b.calMinFascia();
     return b.initSlopeArrow() && b.checkValidation() && b.createTPolygons() && b.addPolygons();

@@ -101,31 +101,14 @@ TEST(RoofGuards, RefusedArrowLeavesTheTurnedEdge) {
 
 // Stand-ins of later stages refuse what they cannot build yet instead of dropping it.
 TEST(RoofGuards, UnbuiltFeaturesFail) {
-  struct Case {
-    std::vector<double> angles;
-    std::vector<double> heights;
-  };
-  Owned<CPolygon> footprint(Rectangle(10, 6));
-  // Gables on line footprints, raised edges and lowered edges between unlowered neighbours are
-  // built (roof_gable_test.cpp). Two neighbouring lowered edges meet along a joint both faces
-  // make: not built yet, refused.
-  for (const Case& c : {Case{{0.5, 0.5, 0.5, 0.5}, {-0.3, -0.3, 0, 0}},
-                        Case{{0.5, 0.5, 0.5, 0.5}, {-0.3, -0.6, 0, 0}}}) {
-    RoofInput in;
-    in.angles = c.angles;
-    in.heights = c.heights;
-    auto builder = MakeBuilder(footprint.get(), in);
-    EXPECT_EQ(builder->CreateRoof(), nullptr);
-  }
+  // Gables on line footprints, raised edges and lowered edges (single, neighbouring, or
+  // stepping at both ends of an edge) are built (roof_gable_test.cpp).
   Owned<CPolygon> arc(roof_test::RectangleWithArc());
   auto builder = MakeBuilder(arc.get(), RoofInput());
   EXPECT_EQ(builder->CreateRoof(), nullptr);
   EXPECT_EQ(builder->getError(), CRoofBuilder::kArcEdges);
-  // A vertical arc bulging out of the roof (a convex arc gable) is not built yet either.
-  RoofInput gable;
-  gable.angles = {0.5, 1.5708, 0.5, 0.5};
-  auto arcGable = MakeBuilder(arc.get(), gable);
-  EXPECT_EQ(arcGable->CreateRoof(), nullptr);
+  // Vertical arcs bulging out of the roof (convex arc gables) are built: this footprint with
+  // edge 1 vertical is Arcs/RoofConvexArcGables.SlopesRunOnToTheCylinder/HalfCircle.
 }
 
 }  // namespace
