@@ -259,6 +259,7 @@ class ORMO_API CRoofBuilder {
   static bool isStrayLine(const CCurve3d* c3, const std::vector<coneEdge>& runs);
   static void orientConeCurve(CCurve2d* c, int i, const CLoopEx* loop,
                               const std::vector<coneEdge>& runs);
+  bool joinOnCone(CCoedgeEx* a, CCoedgeEx* b, bool flag, CFace* cone);
   void joinKeptCoedge(CBrepBody* shell, CFace* cone, CLoopEx* loop, std::vector<coneEdge>& runs,
                       int i, CCoedgeEx* kept);
   void bridgeAcross(CBrepBody* shell, CFace* cone, CLoopEx* loop, std::vector<coneEdge>& runs,

@@ -337,6 +337,9 @@ bool CRoofBuilder::shellUniteCone(CBrepBody*& shell, CFace*& cone, tLine* arc) {
     ReleaseAndForget(image);
     ++k;  // the inserted zero-length coedge is done
   }
+  // The cone's pcurves and its neighbours' come from separate fits of one intersection: the
+  // shell's tolerance takes their deviation.
+  shell->CalDisEpsilon();
   shell->ClearValidStates();
   return shell->IsStrictlyValid();
 }

@@ -58,6 +58,44 @@ struct Branches {
 
 bool HasCurves(const CSurfSurfInt* r) { return r->curve && r->pcurve1 && r->pcurve2; }
 
+// a ends where b starts (both on one face).
+bool AlreadyMeet(const CCoedgeEx* a, const CCoedgeEx* b) {
+  if (!a || !b || !a->Curve() || !b->Curve() || a->Face() != b->Face()) return false;
+  return (a->Curve()->EndPoint() - b->Curve()->StartPoint()).SquareLength() <=
+         g_DistEpsilon * g_DistEpsilon;
+}
+
+// a and b (one face) trimmed at the crossing of their lengthened curves nearest the given end:
+// a's end (nearA) or b's start.
+bool JoinNearest(CCoedge* a, CCoedge* b, bool nearA) {
+  if (!a || !b || !a->Curve() || !b->Curve()) return false;
+  CVec2<double> ref = nearA ? a->Curve()->EndPoint() : b->Curve()->StartPoint();
+  CCurve2d* x = a->Curve()->Clone();
+  CCurve2d* y = b->Curve()->Clone();
+  CCurvCurvInt* hits = nullptr;
+  ScopeGuard release([&] {
+    ReleaseObject(x);
+    ReleaseObject(y);
+    CCurvCurvIntersector::ClearCurvCurvInt(hits);
+  });
+  double e = ExtendLengthOf(a->Curve(), b->Curve());
+  x->Extend(e, true);
+  y->Extend(e, false);
+  CCurvCurvIntersector cc;
+  cc.SetDistEpsilon(g_DistEpsilon);
+  cc.Intersect(x, y, &hits);
+  const CCurvCurvInt* pick = nullptr;
+  for (const CCurvCurvInt* r = hits; r; r = r->next)
+    if (!pick || (r->point1 - ref).SquareLength() < (pick->point1 - ref).SquareLength()) pick = r;
+  if (!pick) return false;
+  x->SetEndT(pick->t1);
+  y->SetStartT(pick->t2);
+  a->SetCurve(x);
+  b->SetCurve(y);
+  x = y = nullptr;
+  return true;
+}
+
 }  // namespace
 
 // The run coedge that stays: the last one whose edge reaches the footprint (height 0), else the
@@ -167,11 +205,11 @@ bool CRoofBuilder::stitchConeFace(CBrepBody*& shell, tLine* arc, std::vector<con
                             face->IsValid(0x101F) && face->IsStrictlyValid()
                       : shell->IsStrictlyValid() && loop->IsStrictlyValid();
   if (!valid) return false;
+  // A concave loop that the repair could not install leaves the face without its boundary.
   if (!convex && loop->Polygon() != face) return false;
   joined = true;
   CFace* cone = face;
-  if (!shellUniteCone(shell, cone, arc)) return false;
-  return true;
+  return shellUniteCone(shell, cone, arc);
 }
 
 // A run coedge taken out of a face whose surface gives no curve on the cone: its edge goes and
@@ -343,28 +381,40 @@ bool CRoofBuilder::stitchConeRecord(CBrepBody* shell, CFace* cone, CLoopEx* loop
   return true;
 }
 
+// Two coedges of one face joined: first in the face's own (u, v), where the kept coedge already
+// lies on the exact intersection curve, then through the surfaces of the faces across them.
+// Going through the surfaces first would recompute the kept curve, and a curve that crosses its
+// neighbour twice (a neighbour plane meeting the cone in a parabola) could turn onto the wrong
+// branch there. In (u, v) the crossing taken is the one nearest the neighbour's old end at the
+// hole (a's end when joining a predecessor, flag false; b's start when joining a successor).
+bool CRoofBuilder::joinOnCone(CCoedgeEx* a, CCoedgeEx* b, bool flag, CFace* cone) {
+  if (!a || !b) return false;
+  if (AlreadyMeet(a, b) || JoinNearest(a, b, !flag)) return true;
+  return connectCoesByFaceInt(a, b, flag, cone);
+}
+
 // The kept coedge joined to its loop neighbours through the surfaces; a neighbour that cannot
 // be reached is dropped (its edge deleted) and the next one along is joined instead.
 void CRoofBuilder::joinKeptCoedge(CBrepBody* shell, CFace* cone, CLoopEx* loop,
                                   std::vector<coneEdge>& runs, int i, CCoedgeEx* kept) {
   CCoedgeEx* prev = PrevOf(kept);
-  if (connectCoesByFaceInt(prev, kept, false, cone)) {
+  if (joinOnCone(prev, kept, false, cone)) {
     updateEdgeCurve(prev);
   } else {
     forgetCoedge(runs, prev);
     CCoedgeEx* pp = PrevOf(prev);
     DeleteEdgeOf(shell, prev);
-    connectCoesByFaceInt(pp, kept, false, cone);
+    joinOnCone(pp, kept, false, cone);
     updateEdgeCurve(pp);
     bridgeAcross(shell, cone, loop, runs, i, pp);
   }
   CCoedgeEx* next = NextOf(kept);
   bool nextDeleted = false;
-  if (!connectCoesByFaceInt(kept, next, true, cone)) {
+  if (!joinOnCone(kept, next, true, cone)) {
     forgetCoedge(runs, next);
     CCoedgeEx* nn = NextOf(next);
     nextDeleted = DeleteEdgeOf(shell, next);
-    connectCoesByFaceInt(kept, nn, true, cone);
+    joinOnCone(kept, nn, true, cone);
     if (nextDeleted) next = nn;
   }
   updateEdgeCurve(next);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/bevel.h"
@@ -13,6 +14,7 @@
 #include "ormo/kernel/vec.h"
 #include "roof_fixtures.h"
 #include "support/owned.h"
+#include "support/solid_checks.h"
 
 namespace ormo {
 namespace {
@@ -333,17 +335,61 @@ TEST(RoofCone, ConeFaceNamesAndApexEdge) {
   EXPECT_EQ(seamEdges, 1);
 }
 
-// The stitching of the cone into the hole is not built yet: a roof with a sloped arc still
-// fails with error 22 (no roof with a hole comes back).
-TEST(RoofCone, SlopedArcRoofsAreRefusedUntilStitched) {
-  for (auto arcs :
-       {std::make_pair(true, false), std::make_pair(false, true), std::make_pair(true, true)}) {
-    Owned<CPolygon> footprint(RectangleWithArcs(arcs.first, arcs.second));
-    auto builder = MakeBuilder(footprint.get(), RoofInput());
-    EXPECT_EQ(builder->CreateRoof(), nullptr);
-    EXPECT_EQ(builder->getError(), CRoofBuilder::kArcEdges);
-  }
+// The area between the convex arc (R = sqrt 13 about (8, 3)) and its chord x = 10, and the one
+// the concave arc (R = 5 about (-4, 3)) cuts from the rectangle.
+double ConvexSegment() {
+  double alpha = 2 * std::asin(3 / std::sqrt(13.0));
+  return 13 * (alpha - std::sin(alpha)) / 2;
 }
+double ConcaveSegment() {
+  double alpha = 2 * std::asin(3 / 5.0);
+  return 25 * (alpha - std::sin(alpha)) / 2;
+}
+
+struct ArcRoofCase {
+  const char* name;
+  bool convex, concave;
+  int mode;
+  int faces;
+  double volume;  // closed form at thickness 0.2, 30°
+};
+
+class RoofArcBody : public ::testing::TestWithParam<ArcRoofCase> {};
+
+// Every sloped arc becomes one cone face named after its edge; the slab is closed and valid, its
+// volume the vertical offset times the footprint area (a constant-thickness slab of one slope).
+TEST_P(RoofArcBody, OneConeFacePerArc) {
+  const ArcRoofCase& c = GetParam();
+  Owned<CPolygon> footprint(RectangleWithArcs(c.convex, c.concave));
+  RoofInput in;
+  in.mode = c.mode;
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body.get(), nullptr) << builder->getError();
+  EXPECT_TRUE(test::IsSolid(body.get(), {c.faces, -1, c.volume, 1e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
+  int cones = 0;
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    const CFace* face = body->GetFace(f);
+    roofFaceName name = ReadRoofFaceName(face);
+    if (name.faceType != RoofFaceSlope || face->Surface()->Type() != kSurfaceCone) continue;
+    ++cones;
+    int edge = name.edgeIndex;
+    EXPECT_TRUE((edge == 1 && c.convex) || (edge == 3 && c.concave)) << edge;
+    EXPECT_EQ(name, roofFaceName(edge, RoofFaceSlope, edge, 10 + edge, false, 0));
+  }
+  EXPECT_EQ(cones, int(c.convex) + int(c.concave));
+}
+
+const double kV30 = 0.23094;
+
+INSTANTIATE_TEST_SUITE_P(
+    Arcs, RoofArcBody,
+    ::testing::Values(ArcRoofCase{"convex", true, false, 0, 12, kV30 * (60 + ConvexSegment())},
+                      ArcRoofCase{"concave", false, true, 0, 12, kV30 * (60 - ConcaveSegment())},
+                      ArcRoofCase{"both", true, true, 0, 12,
+                                  kV30 * (60 + ConvexSegment() - ConcaveSegment())}),
+    [](const ::testing::TestParamInfo<ArcRoofCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ormo
