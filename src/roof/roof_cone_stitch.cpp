@@ -389,7 +389,7 @@ bool CRoofBuilder::stitchConeRecord(CBrepBody* shell, CFace* cone, CLoopEx* loop
 // hole (a's end when joining a predecessor, flag false; b's start when joining a successor).
 bool CRoofBuilder::joinOnCone(CCoedgeEx* a, CCoedgeEx* b, bool flag, CFace* cone) {
   if (!a || !b) return false;
-  if (AlreadyMeet(a, b) || JoinNearest(a, b, !flag)) return true;
+  if (JoinNearest(a, b, !flag)) return true;
   return connectCoesByFaceInt(a, b, flag, cone);
 }
 
