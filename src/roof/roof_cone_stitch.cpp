@@ -58,13 +58,6 @@ struct Branches {
 
 bool HasCurves(const CSurfSurfInt* r) { return r->curve && r->pcurve1 && r->pcurve2; }
 
-// a ends where b starts (both on one face).
-bool AlreadyMeet(const CCoedgeEx* a, const CCoedgeEx* b) {
-  if (!a || !b || !a->Curve() || !b->Curve() || a->Face() != b->Face()) return false;
-  return (a->Curve()->EndPoint() - b->Curve()->StartPoint()).SquareLength() <=
-         g_DistEpsilon * g_DistEpsilon;
-}
-
 // a and b (one face) trimmed at the crossing of their lengthened curves nearest the given end:
 // a's end (nearA) or b's start.
 bool JoinNearest(CCoedge* a, CCoedge* b, bool nearA) {
@@ -271,9 +264,13 @@ bool CRoofBuilder::pickIntersectionBranch(const coneEdge& run, const CSurfSurfIn
       if (nearest) picked.Add(nearest);
     }
   }
-  onFace.swap(picked.onFace);
-  onCone.swap(picked.onCone);
-  curves.swap(picked.curves);
+  // The copies go to the caller's lists (which are expected empty and are not released here).
+  onFace.insert(onFace.end(), picked.onFace.begin(), picked.onFace.end());
+  onCone.insert(onCone.end(), picked.onCone.begin(), picked.onCone.end());
+  curves.insert(curves.end(), picked.curves.begin(), picked.curves.end());
+  picked.onFace.clear();
+  picked.onCone.clear();
+  picked.curves.clear();
   return curves.size() == 1;
 }
 

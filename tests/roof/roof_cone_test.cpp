@@ -10,6 +10,8 @@
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/image_curves.h"
+#include "ormo/kernel/intersect.h"
+#include "ormo/kernel/line3d.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/vec.h"
 #include "roof_fixtures.h"
@@ -335,6 +337,143 @@ TEST(RoofCone, ConeFaceNamesAndApexEdge) {
   EXPECT_EQ(seamEdges, 1);
 }
 
+// The branch of a neighbour's curve on the cone: of several, every one through an end of the
+// run's edges; two such branches are refused (the stitching reports error 22); none such gives
+// the nearest.
+TEST(RoofCone, IntersectionBranchOfARun) {
+  ChordShell s = MakeChordShell(true, false);
+  ASSERT_NE(s.shell.get(), nullptr);
+  std::vector<Access::coneEdge> runs;
+  ASSERT_TRUE(Access::coneRuns(*s.builder, s.shell.get(), Access::edge(*s.builder, 1), runs));
+  const Access::coneEdge& run = runs.front();
+  CVec3<double> end = run.coedges.front()->Edge()->Curve()->StartPoint();
+  // A record whose 3-D curve is the line from p along x.
+  auto record = [](const CVec3<double>& p, CSurfSurfInt* next) {
+    CSurfSurfInt* r = new CSurfSurfInt;
+    r->SetCurves(new CLine3d(p, p + CVec3<double>(1, 0, 0)),
+                 new CLine2d(CVec2<double>(0, 0), CVec2<double>(1, 0)),
+                 new CLine2d(CVec2<double>(0, 0), CVec2<double>(0, 1)));
+    r->next = next;
+    return r;
+  };
+  struct Case {
+    const char* name;
+    std::vector<CVec3<double>> starts;
+    bool one;
+    size_t picked;
+    double x;  // start x of the picked curve (one branch)
+  };
+  CVec3<double> far1 = end + CVec3<double>(0, 0, 50), far2 = end + CVec3<double>(0, 0, 60);
+  for (const Case& c : {Case{"one passes", {far1, end}, true, 1, end.x},
+                        Case{"two pass", {end, end - CVec3<double>(0.5, 0, 0)}, false, 2, 0},
+                        Case{"none passes: nearest", {far2, far1}, true, 1, far1.x}}) {
+    SCOPED_TRACE(c.name);
+    CSurfSurfInt* list = nullptr;
+    for (auto it = c.starts.rbegin(); it != c.starts.rend(); ++it) list = record(*it, list);
+    std::vector<CCurve2d*> onFace, onCone;
+    std::vector<CCurve3d*> curves;
+    for (bool convex : {true, false}) {
+      EXPECT_EQ(Access::pickIntersectionBranch(*s.builder, run, list, convex, onFace, onCone,
+                                               curves),
+                c.one);
+      ASSERT_EQ(curves.size(), c.picked);
+      ASSERT_EQ(onFace.size(), c.picked);
+      ASSERT_EQ(onCone.size(), c.picked);
+      if (c.one) {
+        EXPECT_NEAR(curves[0]->StartPoint().x, c.x, 1e-12);
+      }
+      for (CCurve2d* k : onFace) k->Free();
+      for (CCurve2d* k : onCone) k->Free();
+      for (CCurve3d* k : curves) k->Free();
+      onFace.clear();
+      onCone.clear();
+      curves.clear();
+    }
+    CSurfSurfIntersector::ClearSurfSurfInt(list);
+  }
+}
+
+// A unit-size cone loop in (u, v) of lines: coedge 0 stands for the footprint arc.
+CLoopEx* LoopOf(const std::vector<std::pair<CVec2<double>, CVec2<double>>>& sides) {
+  CLoopEx* loop = new CLoopEx;
+  for (const auto& side : sides) loop->AddCurve(new CLine2d(side.first, side.second), 0, true, false);
+  return loop;
+}
+
+// The loop repair's first passes: a curve that meets its successor before its predecessor is
+// turned round (never the arc); the first sliver is dropped and its record marked, but never one
+// next to the arc.
+TEST(RoofCone, ConeLoopOrderAndSliver) {
+  Owned<CPolygon> footprint(roof_test::Rectangle(10, 6));
+  auto builder = MakeBuilder(footprint.get(), RoofInput());
+  using P = CVec2<double>;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<P, P>> sides;
+    int reversed;  // coedge expected to run backwards before the pass, -1 none
+    int sliver;    // coedge expected to go, -1 none
+    int count;     // coedges after the passes
+  };
+  P a(0, 0), b(4, 0), c(4, 3), d(0, 3), far(10, 10), farther(10.1, 10);
+  for (const Case& k : {Case{"in order", {{a, b}, {b, c}, {c, d}, {d, a}}, -1, -1, 4},
+                        Case{"one backwards", {{a, b}, {b, c}, {d, c}, {d, a}}, 2, -1, 4},
+                        Case{"sliver", {{a, b}, {b, c}, {far, farther}, {c, d}, {d, a}}, -1, 2, 4},
+                        Case{"sliver beside the arc", {{a, b}, {far, farther}, {b, c}, {c, d},
+                                                       {d, a}},
+                             -1, -1, 5}}) {
+    SCOPED_TRACE(k.name);
+    Owned<CLoopEx> loop(LoopOf(k.sides));
+    std::vector<Access::coneEdge> runs(loop->CoedgeCount() - 1);
+    for (size_t r = 0; r < runs.size(); ++r) {
+      runs[r].coneCoedge = loop->GetCoedge(static_cast<int>(r) + 1);
+      runs[r].state = Access::kConeEdgeStitched;
+    }
+    Access::orderConeLoop(*builder, loop.get(), runs);
+    ASSERT_EQ(loop->CoedgeCount(), k.count);
+    for (size_t r = 0; r < runs.size(); ++r)
+      EXPECT_EQ(runs[r].state, static_cast<int>(r) + 1 == k.sliver ? Access::kConeEdgeDropped
+                                                                    : Access::kConeEdgeStitched);
+    if (k.reversed >= 0) {
+      EXPECT_NEAR((loop->GetCurve(k.reversed)->StartPoint() - c).Length(), 0, 1e-12);
+    }
+    EXPECT_NEAR((loop->GetCurve(0)->StartPoint() - a).Length(), 0, 1e-12);
+    if (k.sliver < 0 && k.count == 4) {
+      EXPECT_TRUE(loop->IsClosed());
+    }
+  }
+}
+
+// A face that missed the cone: the faces on either side of it are not joined again when they
+// already share an edge; with no coedges recorded nothing is done either.
+TEST(RoofCone, MissedFaceNeighboursAlreadyJoined) {
+  ChordShell s = MakeChordShell(true, false);
+  ASSERT_NE(s.shell.get(), nullptr);
+  std::vector<Access::coneEdge> runs;
+  ASSERT_TRUE(Access::coneRuns(*s.builder, s.shell.get(), Access::edge(*s.builder, 1), runs));
+  Access::coneEdge& run = runs.front();  // the face of edge 2
+  int edges = s.shell->EdgeCount();
+  EXPECT_FALSE(Access::joinAcrossMissedFace(*s.builder, s.shell.get(), run));  // no coedges
+  // Its ridge and its footprint edge: the faces across them (edge 0's and edge 3's faces)
+  // already share the hip.
+  CLoop* loop = run.face->GetLoop(0);
+  CCoedgeEx* eave = nullptr;
+  CCoedgeEx* ridge = nullptr;
+  for (int k = 0; k < loop->CoedgeCount(); ++k) {
+    CCoedgeEx* c = run.face->GetCoedgeEx(0, k);
+    CCoedgeEx* t = c->GetTwinCoedge();
+    if (!t) continue;
+    int across = ReadRoofFaceName(t->Face()).edgeIndex;
+    if (across == 3) eave = c;
+    if (across == 0) ridge = c;
+  }
+  ASSERT_NE(eave, nullptr);
+  ASSERT_NE(ridge, nullptr);
+  run.prevCoedge = ridge;
+  run.nextCoedge = eave;
+  EXPECT_FALSE(Access::joinAcrossMissedFace(*s.builder, s.shell.get(), run));
+  EXPECT_EQ(s.shell->EdgeCount(), edges);
+}
+
 // The area between the convex arc (R = sqrt 13 about (8, 3)) and its chord x = 10, and the one
 // the concave arc (R = 5 about (-4, 3)) cuts from the rectangle.
 double ConvexSegment() {
@@ -363,6 +502,7 @@ TEST_P(RoofArcBody, OneConeFacePerArc) {
   Owned<CPolygon> footprint(RectangleWithArcs(c.convex, c.concave));
   RoofInput in;
   in.mode = c.mode;
+  in.fascia = c.mode == 1 ? 0.5 : 0;
   auto builder = MakeBuilder(footprint.get(), in);
   Owned<CBrepBody> body(builder->CreateRoof());
   ASSERT_NE(body.get(), nullptr) << builder->getError();
@@ -379,6 +519,45 @@ TEST_P(RoofArcBody, OneConeFacePerArc) {
     EXPECT_EQ(name, roofFaceName(edge, RoofFaceSlope, edge, 10 + edge, false, 0));
   }
   EXPECT_EQ(cones, int(c.convex) + int(c.concave));
+  // Under each slope cone lies a cone of the underside, and the wall over each arc is a
+  // vertical cylinder named Side with the arc's index.
+  int bottomCones = 0, arcWalls = 0;
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    const CFace* face = body->GetFace(f);
+    roofFaceName name = ReadRoofFaceName(face);
+    int kind = face->Surface()->Type();
+    if (name.faceType == RoofFaceBottom && kind == kSurfaceCone) ++bottomCones;
+    if (name.faceType == RoofFaceSide && kind == kSurfaceCylinder) {
+      ++arcWalls;
+      EXPECT_TRUE(name.edgeIndex == 1 || name.edgeIndex == 3) << name.edgeIndex;
+    }
+  }
+  EXPECT_EQ(bottomCones, cones);
+  EXPECT_EQ(arcWalls, cones);
+}
+
+// The convex arc's cone takes the ridge: the ridge (the edge between the faces of edges 0 and
+// 2) ends on the cone at (8 + sqrt 13 - 3, 3), at the ridge height (the slab's top lies the
+// vertical offset 0.23094 above the roof shell).
+TEST(RoofCone, RidgeEndsOnTheCone) {
+  Owned<CPolygon> footprint(RectangleWithArcs(true, false));
+  auto builder = MakeBuilder(footprint.get(), RoofInput());
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body.get(), nullptr) << builder->getError();
+  bool found = false;
+  for (int e = 0; e < body->EdgeCount(); ++e) {
+    CEdge* edge = body->GetEdge(e);
+    roofFaceName a = ReadRoofFaceName(edge->GetFace(0)), b = ReadRoofFaceName(edge->GetFace(1));
+    if (a.faceType != RoofFaceSlope || b.faceType != RoofFaceSlope) continue;
+    if (std::min(a.edgeIndex, b.edgeIndex) != 0 || std::max(a.edgeIndex, b.edgeIndex) != 2) continue;
+    CVec3<double> s = edge->Curve()->StartPoint(), t = edge->Curve()->EndPoint();
+    CVec3<double> far = s.x > t.x ? s : t;
+    EXPECT_NEAR(far.x, 8 + std::sqrt(13.0) - 3, 1e-6);
+    EXPECT_NEAR(far.y, 3, 1e-6);
+    EXPECT_NEAR(far.z, 3 * kTan30 + 0.23094, 1e-6);
+    found = true;
+  }
+  EXPECT_TRUE(found);
 }
 
 const double kV30 = 0.23094;
@@ -388,7 +567,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ArcRoofCase{"convex", true, false, 0, 12, kV30 * (60 + ConvexSegment())},
                       ArcRoofCase{"concave", false, true, 0, 12, kV30 * (60 - ConcaveSegment())},
                       ArcRoofCase{"both", true, true, 0, 12,
-                                  kV30 * (60 + ConvexSegment() - ConcaveSegment())}),
+                                  kV30 * (60 + ConvexSegment() - ConcaveSegment())},
+                      ArcRoofCase{"convexFasciaAboveThickness", true, false, 1, 12,
+                                  kV30 * (60 + ConvexSegment())}),
     [](const ::testing::TestParamInfo<ArcRoofCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -131,6 +131,21 @@ struct CRoofBuilderTestAccess {
   static bool shellUniteCone(CRoofBuilder& b, CBrepBody*& shell, CFace*& cone, tLine* arc) {
     return b.shellUniteCone(shell, cone, arc);
   }
+  static constexpr int kConeEdgeStitched = CRoofBuilder::ConeEdgeStitched;
+  static constexpr int kConeEdgeDropped = CRoofBuilder::ConeEdgeDropped;
+  static bool pickIntersectionBranch(CRoofBuilder& b, const coneEdge& run,
+                                     const CSurfSurfInt* result, bool convex,
+                                     std::vector<CCurve2d*>& onFace,
+                                     std::vector<CCurve2d*>& onCone,
+                                     std::vector<CCurve3d*>& curves) {
+    return b.pickIntersectionBranch(run, result, convex, onFace, onCone, curves);
+  }
+  static void orderConeLoop(CRoofBuilder& b, CLoopEx* loop, std::vector<coneEdge>& runs) {
+    b.orderConeLoop(loop, runs);
+  }
+  static bool joinAcrossMissedFace(CRoofBuilder& b, CBrepBody* body, coneEdge& run) {
+    return b.joinAcrossMissedFace(body, run);
+  }
 };
 
 namespace roof_test {
