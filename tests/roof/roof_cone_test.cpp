@@ -30,18 +30,18 @@ const double kTan30 = std::tan(kPi / 6);
 
 // The 10 x 6 rectangle with edge 1 (convex, centre (8, 3), R = sqrt 13) and/or edge 3
 // (concave, centre (-4, 3), R = 5) replaced by arcs that meet their lines at an angle.
-CPolygon* RectangleWithArcs(bool convex, bool concave) {
+CPolygon* RectangleWithArcs(bool convex, bool concave, double k = 1) {
   CPolygon* polygon = new CPolygon;
   CLoop* loop = new CLoop;
-  CVec2<double> a(0, 0), b(10, 0), c(10, 6), d(0, 6);
+  CVec2<double> a(0, 0), b(10 * k, 0), c(10 * k, 6 * k), d(0, 6 * k);
   loop->AddCurve(new CLine2d(a, b), false);
   if (convex)
-    loop->AddCurve(new CArc2d(CVec2<double>(8, 3), b, c, 1), false);
+    loop->AddCurve(new CArc2d(CVec2<double>(8 * k, 3 * k), b, c, 1), false);
   else
     loop->AddCurve(new CLine2d(b, c), false);
   loop->AddCurve(new CLine2d(c, d), false);
   if (concave)
-    loop->AddCurve(new CArc2d(CVec2<double>(-4, 3), d, a, -1), false);
+    loop->AddCurve(new CArc2d(CVec2<double>(-4 * k, 3 * k), d, a, -1), false);
   else
     loop->AddCurve(new CLine2d(d, a), false);
   polygon->AddLoop(loop, true);
@@ -485,12 +485,15 @@ double ConcaveSegment() {
   return 25 * (alpha - std::sin(alpha)) / 2;
 }
 
+const double kV30 = 0.23094;
+
 struct ArcRoofCase {
   const char* name;
   bool convex, concave;
   int mode;
   int faces;
-  double volume;  // closed form at thickness 0.2, 30°
+  double volume;  // closed form at thickness 0.2, 30°, scale 1
+  double scale = 1;
 };
 
 class RoofArcBody : public ::testing::TestWithParam<ArcRoofCase> {};
@@ -499,14 +502,18 @@ class RoofArcBody : public ::testing::TestWithParam<ArcRoofCase> {};
 // volume the vertical offset times the footprint area (a constant-thickness slab of one slope).
 TEST_P(RoofArcBody, OneConeFacePerArc) {
   const ArcRoofCase& c = GetParam();
-  Owned<CPolygon> footprint(RectangleWithArcs(c.convex, c.concave));
+  Owned<CPolygon> footprint(RectangleWithArcs(c.convex, c.concave, c.scale));
   RoofInput in;
   in.mode = c.mode;
-  in.fascia = c.mode == 1 ? 0.5 : 0;
+  in.fascia = c.mode == 1 ? 0.5 * c.scale : 0;
+  in.thickness = 0.2 * c.scale;
   auto builder = MakeBuilder(footprint.get(), in);
   Owned<CBrepBody> body(builder->CreateRoof());
   ASSERT_NE(body.get(), nullptr) << builder->getError();
-  EXPECT_TRUE(test::IsSolid(body.get(), {c.faces, -1, c.volume, 1e-6}));
+  // The vertical offset is kept in units of 1e-5 mm: 0.23094 at scale 1, 230.94010 at 1000.
+  double v = std::trunc(1e5 * 0.2 * c.scale / std::cos(kPi / 6)) / 1e5;
+  double volume = c.volume / kV30 * v * c.scale * c.scale;
+  EXPECT_TRUE(test::IsSolid(body.get(), {c.faces, -1, volume, 1e-6}));
   EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
   int cones = 0;
   for (int f = 0; f < body->FaceCount(); ++f) {
@@ -560,8 +567,6 @@ TEST(RoofCone, RidgeEndsOnTheCone) {
   EXPECT_TRUE(found);
 }
 
-const double kV30 = 0.23094;
-
 INSTANTIATE_TEST_SUITE_P(
     Arcs, RoofArcBody,
     ::testing::Values(ArcRoofCase{"convex", true, false, 0, 12, kV30 * (60 + ConvexSegment())},
@@ -569,7 +574,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ArcRoofCase{"both", true, true, 0, 12,
                                   kV30 * (60 + ConvexSegment() - ConcaveSegment())},
                       ArcRoofCase{"convexFasciaAboveThickness", true, false, 1, 12,
-                                  kV30 * (60 + ConvexSegment())}),
+                                  kV30 * (60 + ConvexSegment())},
+                      // In mm at 1000 times the size (the convex arc's fitted parabolas make that
+                      // case too slow for a unit test; the demo builds it).
+                      ArcRoofCase{"concaveScaled", false, true, 0, 12,
+                                  kV30 * (60 - ConcaveSegment()), 1000}),
     [](const ::testing::TestParamInfo<ArcRoofCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
