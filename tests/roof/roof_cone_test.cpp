@@ -12,6 +12,7 @@
 #include "ormo/kernel/image_curves.h"
 #include "ormo/kernel/intersect.h"
 #include "ormo/kernel/line3d.h"
+#include "ormo/kernel/plane.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/vec.h"
 #include "roof_fixtures.h"
@@ -472,6 +473,48 @@ TEST(RoofCone, MissedFaceNeighboursAlreadyJoined) {
   run.nextCoedge = eave;
   EXPECT_FALSE(Access::joinAcrossMissedFace(*s.builder, s.shell.get(), run));
   EXPECT_EQ(s.shell->EdgeCount(), edges);
+}
+
+// A neighbour whose grown surface misses the cone: on a convex arc its run coedge goes (the
+// face closes over it) and the record is ConeEdgeMissed; on a concave arc the stitching fails
+// without an error code.
+TEST(RoofCone, NeighbourMissingTheCone) {
+  struct Case {
+    const char* name;
+    int arc;
+    bool convex;
+  };
+  for (const Case& c : {Case{"convex", 1, true}, Case{"concave", 3, false}}) {
+    SCOPED_TRACE(c.name);
+    ChordShell s = MakeChordShell(c.arc == 1, c.arc == 3);
+    ASSERT_NE(s.shell.get(), nullptr);
+    CBrepBody* shell = s.shell.get();
+    tLine* arc = Access::edge(*s.builder, c.arc);
+    std::vector<Access::coneEdge> runs;
+    ASSERT_TRUE(Access::coneRuns(*s.builder, shell, arc, runs));
+    CFace* face = nullptr;
+    CLoopEx* loop = nullptr;
+    arc->arcConvex = ArcTurnsConvex(arc->outlineCurve);
+    ASSERT_TRUE(Access::beginConeLoop(*s.builder, shell, arc, face, loop));
+    Owned<CFace> ownFace(face);
+    Owned<CLoopEx> ownLoop(c.convex ? nullptr : loop);
+    // A small horizontal square 100 above the footprint stands for the first neighbour.
+    CFace high(new CPlane(CVec3<double>(0, 0, 100), CVec3<double>(1, 0, 0), CVec3<double>(0, 1, 0),
+                          CInterval<double>(0, 1), CInterval<double>(0, 1)),
+               false);
+    CVec2<double> square[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    high.AddLoop(new CLoop(square, 4), true);
+    runs[0].face = &high;
+    CEdge* keptEdge = Access::pickRunCoedge(runs[0])->Edge();
+    EXPECT_EQ(Access::stitchConeRecord(*s.builder, shell, face, loop, runs, 0, c.convex),
+              c.convex);
+    EXPECT_EQ(Access::error(*s.builder), 0);
+    if (c.convex) {
+      EXPECT_EQ(runs[0].state, Access::kConeEdgeMissed);
+      EXPECT_EQ(keptEdge->Body(), nullptr);  // deleted from the shell
+      EXPECT_EQ(loop->CoedgeCount(), 1);     // no cone curve for it
+    }
+  }
 }
 
 // The area between the convex arc (R = sqrt 13 about (8, 3)) and its chord x = 10, and the one

@@ -146,6 +146,12 @@ struct CRoofBuilderTestAccess {
   static bool joinAcrossMissedFace(CRoofBuilder& b, CBrepBody* body, coneEdge& run) {
     return b.joinAcrossMissedFace(body, run);
   }
+  static constexpr int kConeEdgeMissed = CRoofBuilder::ConeEdgeMissed;
+  static bool stitchConeRecord(CRoofBuilder& b, CBrepBody* shell, CFace* cone, CLoopEx* loop,
+                               std::vector<coneEdge>& runs, int i, bool convex) {
+    return b.stitchConeRecord(shell, cone, loop, runs, i, convex);
+  }
+  static int error(const CRoofBuilder& b) { return b.m_error; }
 };
 
 namespace roof_test {
