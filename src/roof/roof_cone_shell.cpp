@@ -96,6 +96,21 @@ bool InShell(const CBrepBody* body, const CCoedgeEx* c) {
   return c && c->Loop() && c->Face() && c->Face()->Body() == body;
 }
 
+// A new edge between two coedges on the faces on either side of it, on the image of `along`'s
+// curve on its face's surface: side 0 a's, side 1 b's; a runs along it when aAlong, b opposite.
+CEdge* AddEdgeBetween(CBrepBody* body, CCoedgeEx* a, CCoedgeEx* b, CCoedgeEx* along, bool aAlong) {
+  CEdge* edge =
+      new CEdge(CImageCurve3d::CreateImageCurve(along->Curve(), along->Face()->Surface(), false));
+  edge->SetSide(0, a->Face()->GetIndex(), 0, a->GetIndex());
+  edge->SetSide(1, b->Face()->GetIndex(), 0, b->GetIndex());
+  int index = body->AddEdge(edge);
+  a->SetEdgeIndex(index);
+  a->SetEdgeSameDir(aAlong);
+  b->SetEdgeIndex(index);
+  b->SetEdgeSameDir(!aAlong);
+  return edge;
+}
+
 }  // namespace
 
 void CRoofBuilder::stitchConvexCone_correctShell(CBrepBody*& body, std::vector<coneEdge>& runs) {
@@ -182,14 +197,7 @@ bool CRoofBuilder::closeDroppedFace(CBrepBody* body, coneEdge& run) {
   loopN->InsertCoedge(atN, new CCoedgeEx(k2, false));
   CCoedgeEx* c2 = loopN->GetCoedgeEx(atN);
   connectLoop(loopN);
-  CEdge* edge = new CEdge(CImageCurve3d::CreateImageCurve(c1->Curve(), P->Surface(), false));
-  edge->SetSide(0, P->GetIndex(), 0, c1->GetIndex());
-  edge->SetSide(1, N->GetIndex(), 0, c2->GetIndex());
-  int index = body->AddEdge(edge);
-  c1->SetEdgeIndex(index);
-  c1->SetEdgeSameDir(true);
-  c2->SetEdgeIndex(index);
-  c2->SetEdgeSameDir(false);
+  AddEdgeBetween(body, c1, c2, c1, true);
   updateLoopCurve(loopP);
   updateLoopCurve(loopN);
   return true;
@@ -255,15 +263,7 @@ bool CRoofBuilder::joinAcrossMissedFace(CBrepBody* body, coneEdge& run) {
   };
   CCoedgeEx* c1 = insert(ta, k1, true);
   CCoedgeEx* c2 = insert(tb, k2, false);
-  CEdge* edge = new CEdge(CImageCurve3d::CreateImageCurve(c2->Curve(), N->Surface(), false));
-  edge->SetSide(0, P->GetIndex(), 0, c1->GetIndex());
-  edge->SetSide(1, N->GetIndex(), 0, c2->GetIndex());
-  int index = body->EdgeCount();
-  c1->SetEdgeIndex(index);
-  c1->SetEdgeSameDir(false);
-  c2->SetEdgeIndex(index);
-  c2->SetEdgeSameDir(true);
-  body->AddEdge(edge);
+  CEdge* edge = AddEdgeBetween(body, c1, c2, c2, false);
   roofEdgeName name;
   name.edgeType = RoofEdgeShared;
   WriteRoofEdgeName(edge, name);
@@ -321,14 +321,7 @@ void CRoofBuilder::joinEndFaces(CBrepBody* body, std::vector<coneEdge>& runs) {
   loopB->InsertCoedge(atB, new CCoedgeEx(cb, false));
   CCoedgeEx* sideB = loopB->GetCoedgeEx(atB);
   if (!joinEndCoedge(sideB, false)) return;
-  CEdge* edge = new CEdge(CImageCurve3d::CreateImageCurve(sideA->Curve(), A->Surface(), false));
-  edge->SetSide(0, A->GetIndex(), 0, sideA->GetIndex());
-  edge->SetSide(1, B->GetIndex(), 0, sideB->GetIndex());
-  int index = body->AddEdge(edge);
-  sideA->SetEdgeIndex(index);
-  sideA->SetEdgeSameDir(true);
-  sideB->SetEdgeIndex(index);
-  sideB->SetEdgeSameDir(false);
+  AddEdgeBetween(body, sideA, sideB, sideA, true);
 }
 
 // A coedge inserted by joinEndFaces joined on both sides; the twin of its predecessor (A side)
