@@ -290,7 +290,9 @@ bool CRoofBuilder::addEaveWallsZeroFascia(CBrepBody*& top, CBrepBody*& offset,
   for (size_t k = 0; k < tops.size(); ++k) {
     size_t i = 0;
     for (const Side& o : offsets[k]) {
-      if (i >= tops[k].size() || o.type != kCurve3dLine || tops[k][i].type != kCurve3dLine)
+      // Lines, or two arcs (plane curves over concentric arcs) whose strip is a flat band.
+      if (i >= tops[k].size() || o.type != tops[k][i].type ||
+          (o.type != kCurve3dLine && o.type != kCurve3dPlaneCurve))
         return false;
       const Side& t = tops[k][i];
       std::vector<CVec3<double>> corners{o.start, o.end};

@@ -517,6 +517,46 @@ TEST(RoofCone, NeighbourMissingTheCone) {
   }
 }
 
+// Zero fascia over the convex arc: both shells end at z = 0, the eave face there follows the
+// arc (a flat band with a curved side), and the slab is the roof cut down by its vertical
+// offset: V = tan 30° times the integral over t in [0, w] of the area A(t) of the footprint
+// shrunk by t (w = v / tan 30°). Shrunk by t, the footprint is bounded by y = t, y = 6 - t,
+// x = t and the arc of radius R - t about (8, 3).
+TEST(RoofCone, ZeroFasciaOverAConvexArc) {
+  Owned<CPolygon> footprint(RectangleWithArcs(true, false));
+  RoofInput in;
+  in.mode = 1;
+  in.fascia = 0;
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body.get(), nullptr) << builder->getError();
+  const double R = std::sqrt(13.0), w = 0.23094 / kTan30;
+  auto area = [&](double t) {
+    double r = R - t, h = 3 - t;
+    return (6 - 2 * t) * (8 - t) + h * std::sqrt(r * r - h * h) + r * r * std::asin(h / r);
+  };
+  const int n = 2000;  // Simpson's rule on a smooth integrand: exact far below 1e-9
+  double sum = area(0) + area(w);
+  for (int i = 1; i < n; ++i) sum += (i % 2 ? 4 : 2) * area(w * i / n);
+  double volume = kTan30 * sum * w / (3 * n);
+  EXPECT_TRUE(test::IsSolid(body.get(), {9, -1, volume, 1e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4, RoofFaceEave));
+  int eaves = 0, curvedSides = 0;
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    const CFace* face = body->GetFace(f);
+    if (ReadRoofFaceName(face).faceType != RoofFaceEave) continue;
+    ++eaves;
+    CBox3<double> box = face->Box3d(true);
+    EXPECT_NEAR(box.min.z, 0, 1e-9);
+    EXPECT_NEAR(box.max.z, 0, 1e-9);
+    for (int l = 0; l < face->LoopCount(); ++l)
+      for (int k = 0; k < face->GetLoop(l)->CoedgeCount(); ++k)
+        if (face->GetCoedgeEx(l, k)->Edge()->Curve()->Type() != kCurve3dLine) ++curvedSides;
+  }
+  EXPECT_GE(eaves, 1);
+  EXPECT_EQ(curvedSides, 2);  // the footprint arc and the underside's arc inside it
+}
+
 // The area between the convex arc (R = sqrt 13 about (8, 3)) and its chord x = 10, and the one
 // the concave arc (R = 5 about (-4, 3)) cuts from the rectangle.
 double ConvexSegment() {
