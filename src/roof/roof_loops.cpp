@@ -257,7 +257,8 @@ void CRoofBuilder::addEaveWallSide(CBrepBody* merged, CSurface* surface, CLoopEx
 
 // The strip between the two outlines at z = 0 is closed by one plane wall per pair of
 // parallel outline edges; an offset edge without a parallel partner (a step) gets a
-// triangle that leans on the current top edge. Lines only: arc eaves come with a later stage.
+// triangle that leans on the current top edge. A pair of arcs (the two shells' outlines over a
+// sloped arc edge) closes the band between them the same way; an arc without a partner fails.
 bool CRoofBuilder::addEaveWallsZeroFascia(CBrepBody*& top, CBrepBody*& offset,
                                           std::vector<std::vector<CCoedgeEx*>>& topLoops,
                                           std::vector<std::vector<CCoedgeEx*>>& offsetLoops) {
