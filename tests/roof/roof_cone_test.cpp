@@ -444,6 +444,28 @@ TEST(RoofCone, ConeLoopOrderAndSliver) {
   }
 }
 
+// The installed convex loop is trimmed where neighbours still cross (each curve overshoots the
+// next here) and joined end to end; a strictly valid loop is left as it is.
+TEST(RoofCone, ConeLoopTrimmedAtCrossings) {
+  Owned<CPolygon> footprint(roof_test::Rectangle(10, 6));
+  auto builder = MakeBuilder(footprint.get(), RoofInput());
+  using P = CVec2<double>;
+  Owned<CLoopEx> loop(LoopOf({{P(-1, 0), P(5, 0)}, {P(4, -1), P(4, 4)}, {P(5, 3), P(-1, 3)},
+                              {P(0, 4), P(0, -1)}}));
+  EXPECT_FALSE(loop->IsStrictlyValid());
+  Access::trimConeLoop(*builder, loop.get());
+  EXPECT_TRUE(loop->IsClosed());
+  EXPECT_NEAR(loop->Area(), 12, 1e-9);
+  P corners[4] = {P(0, 0), P(4, 0), P(4, 3), P(0, 3)};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR((loop->GetCurve(k)->StartPoint() - corners[k]).Length(), 0, 1e-9) << k;
+  }
+  Owned<CLoopEx> square(LoopOf({{P(0, 0), P(4, 0)}, {P(4, 0), P(4, 3)}, {P(4, 3), P(0, 3)},
+                                {P(0, 3), P(0, 0)}}));
+  Access::trimConeLoop(*builder, square.get());
+  EXPECT_NEAR(square->Area(), 12, 1e-12);
+}
+
 // A face that missed the cone: the faces on either side of it are not joined again when they
 // already share an edge; with no coedges recorded nothing is done either.
 TEST(RoofCone, MissedFaceNeighboursAlreadyJoined) {

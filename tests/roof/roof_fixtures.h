@@ -152,6 +152,7 @@ struct CRoofBuilderTestAccess {
     return b.stitchConeRecord(shell, cone, loop, runs, i, convex);
   }
   static int error(const CRoofBuilder& b) { return b.m_error; }
+  static void trimConeLoop(CRoofBuilder& b, CLoopEx* loop) { b.trimConeLoop(loop); }
 };
 
 namespace roof_test {
