@@ -466,6 +466,70 @@ TEST(RoofCone, ConeLoopTrimmedAtCrossings) {
   EXPECT_NEAR(square->Area(), 12, 1e-12);
 }
 
+// Closing the cone loop where the neighbours reach the cone's top: the rectangle's top side goes
+// in after the last record that is not stitched (at position 0 when all are); with no
+// predecessor recorded on the first record there is nothing to close from.
+TEST(RoofCone, ConeLoopClosedAtTheTop) {
+  ChordShell s = MakeChordShell(true, false);
+  ASSERT_NE(s.shell.get(), nullptr);
+  // A cone whose apex lies at the ridge height 3 tan 30°, and a coedge of the shell whose
+  // successor's edge reaches the ridge (a hip of the face of edge 0).
+  double h = 3 * kTan30;
+  Owned<CArc2d> circle(new CArc2d(CVec2<double>(0, 0), 2.0, 0.0, kTwoPi, 1));
+  CFace* faceOf0 = nullptr;
+  for (int f = 0; f < s.shell->FaceCount(); ++f)
+    if (ReadRoofFaceName(s.shell->GetFace(f)).edgeIndex == 0) faceOf0 = s.shell->GetFace(f);
+  ASSERT_NE(faceOf0, nullptr);
+  CCoedgeEx* beforeHip = nullptr;
+  for (int k = 0; k < faceOf0->GetLoop(0)->CoedgeCount() && !beforeHip; ++k) {
+    CCoedgeEx* c = faceOf0->GetCoedgeEx(0, k);
+    const CCurve3d* next = static_cast<CCoedgeEx*>(c->GetNextCoedge())->Edge()->Curve();
+    if (std::fabs(next->StartPoint().z - h) < 1e-9 || std::fabs(next->EndPoint().z - h) < 1e-9)
+      beforeHip = c;
+  }
+  ASSERT_NE(beforeHip, nullptr);
+  struct Case {
+    const char* name;
+    std::vector<int> states;
+    bool recorded;
+    int topAt;  // -1: nothing inserted
+  };
+  const int stitched = Access::kConeEdgeStitched, missed = Access::kConeEdgeMissed;
+  for (const Case& c : {Case{"all stitched", {stitched, stitched}, true, 0},
+                        Case{"second missed", {stitched, missed}, true, 2},
+                        Case{"no predecessor", {stitched, stitched}, false, -1}}) {
+    SCOPED_TRACE(c.name);
+    CBevel* surface = new CBevel(CCoord3<double>(), h, CInterval<double>(0, h), circle.get());
+    Owned<CFace> cone(new CFace(surface, false));
+    CInterval<double> u = surface->GetRangeU();
+    CVec2<double> quad[4] = {{u.low, 0}, {u.high, 0}, {u.high, h}, {u.low, h}};
+    cone->AddLoop(new CLoop(quad, 4), true);
+    // The footprint arc, then one curve per stitched record.
+    Owned<CLoopEx> loop(new CLoopEx);
+    loop->AddCurve(new CLine2d(CVec2<double>(1, 0), CVec2<double>(2, 0)), 0, true, false);
+    std::vector<Access::coneEdge> runs(c.states.size());
+    for (size_t r = 0; r < runs.size(); ++r) {
+      runs[r].state = c.states[r];
+      if (c.states[r] == stitched)
+        loop->AddCurve(new CLine2d(CVec2<double>(2, 0.1 * r), CVec2<double>(2, 0.1 * r + 0.1)), 0,
+                       true, false);
+    }
+    int before = loop->CoedgeCount();
+    if (c.recorded) runs[0].prevCoedge = beforeHip;
+    EXPECT_EQ(Access::closeConeLoop(*s.builder, cone.get(), loop.get(), runs), c.recorded);
+    if (c.topAt < 0) {
+      EXPECT_EQ(loop->CoedgeCount(), before);
+      continue;
+    }
+    ASSERT_EQ(loop->CoedgeCount(), before + 1);
+    const CCurve2d* top = loop->GetCurve(c.topAt);
+    EXPECT_NEAR(top->StartPoint().y, h, 1e-12);
+    EXPECT_NEAR(top->EndPoint().y, h, 1e-12);
+    EXPECT_NEAR(top->StartPoint().x, u.high, 1e-12);  // the top side runs back to U = 0
+    EXPECT_NEAR(loop->GetCurve(c.topAt == 0 ? 1 : 0)->StartPoint().x, 1, 1e-12);
+  }
+}
+
 // A face that missed the cone: the faces on either side of it are not joined again when they
 // already share an edge; with no coedges recorded nothing is done either.
 TEST(RoofCone, MissedFaceNeighboursAlreadyJoined) {

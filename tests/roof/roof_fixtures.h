@@ -153,6 +153,10 @@ struct CRoofBuilderTestAccess {
   }
   static int error(const CRoofBuilder& b) { return b.m_error; }
   static void trimConeLoop(CRoofBuilder& b, CLoopEx* loop) { b.trimConeLoop(loop); }
+  static bool closeConeLoop(CRoofBuilder& b, CFace* cone, CLoopEx* loop,
+                            const std::vector<coneEdge>& runs) {
+    return b.closeConeLoop(cone, loop, runs);
+  }
 };
 
 namespace roof_test {
