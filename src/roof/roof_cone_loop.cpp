@@ -91,8 +91,7 @@ void CRoofBuilder::reconnectConeLoop(CLoopEx* loop, int from) {
 }
 
 // The point of a cone curve at parameter t lies on face F (inside or on its boundary).
-bool CRoofBuilder::conePointOnFace(const CFace* cone, const CCurve2d* c, double t,
-                                   const CFace* F) {
+bool CRoofBuilder::conePointOnFace(const CFace* cone, const CCurve2d* c, double t, const CFace* F) {
   if (!F || !F->Surface()) return false;
   CVec3<double> p = cone->Surface()->GetPoint(c->GetPoint(t));
   CSurfaceMindist dist(F->Surface(), false);

@@ -38,7 +38,7 @@ struct Meeting {
   Meeting& operator=(const Meeting&) = delete;
   const CSurfSurfInt* Curve() const {
     return list && list->kind == 0 && list->curve && list->pcurve1 && list->pcurve2 ? list
-                                                                                     : nullptr;
+                                                                                    : nullptr;
   }
 };
 
@@ -96,6 +96,15 @@ bool InShell(const CBrepBody* body, const CCoedgeEx* c) {
   return c && c->Loop() && c->Face() && c->Face()->Body() == body;
 }
 
+// a and b, both still in the shell, with their twins on the faces across them.
+bool TwinsAcross(const CBrepBody* body, CCoedgeEx* a, CCoedgeEx* b, CCoedgeEx*& ta,
+                 CCoedgeEx*& tb) {
+  if (!InShell(body, a) || !InShell(body, b)) return false;
+  ta = a->GetTwinCoedge();
+  tb = b->GetTwinCoedge();
+  return ta && tb && ta->Face() && tb->Face();
+}
+
 // A new edge between two coedges on the faces on either side of it, on the image of `along`'s
 // curve on its face's surface: side 0 a's, side 1 b's; a runs along it when aAlong, b opposite.
 CEdge* AddEdgeBetween(CBrepBody* body, CCoedgeEx* a, CCoedgeEx* b, CCoedgeEx* along, bool aAlong) {
@@ -138,10 +147,8 @@ void CRoofBuilder::correctConeShell(CBrepBody* body, std::vector<coneEdge>& runs
 bool CRoofBuilder::closeDroppedFace(CBrepBody* body, coneEdge& run) {
   CCoedgeEx* a = run.prevCoedge;
   CCoedgeEx* b = run.nextCoedge;
-  if (!InShell(body, a) || !InShell(body, b)) return false;
-  CCoedgeEx* ta = a->GetTwinCoedge();
-  CCoedgeEx* tb = b->GetTwinCoedge();
-  if (!ta || !tb) return false;
+  CCoedgeEx *ta = nullptr, *tb = nullptr;
+  if (!TwinsAcross(body, a, b, ta, tb)) return false;
   for (CCoedgeEx* c : run.coedges) {
     CEdge* edge = c->Edge();
     if (edge && edge->Body() == body) body->DeleteEdge(edge->GetIndex());
@@ -226,10 +233,8 @@ void CRoofBuilder::trimAtCrossing(CCurve2d* twin, CCurve2d* k, bool kEnds) {
 bool CRoofBuilder::joinAcrossMissedFace(CBrepBody* body, coneEdge& run) {
   CCoedgeEx* a = run.prevCoedge;
   CCoedgeEx* b = run.nextCoedge;
-  if (!InShell(body, a) || !InShell(body, b)) return false;
-  CCoedgeEx* ta = a->GetTwinCoedge();
-  CCoedgeEx* tb = b->GetTwinCoedge();
-  if (!ta || !tb) return false;
+  CCoedgeEx *ta = nullptr, *tb = nullptr;
+  if (!TwinsAcross(body, a, b, ta, tb)) return false;
   CFace* P = ta->Face();
   CFace* N = tb->Face();
   if (FacesShareEdge(body, P, N)) return false;

@@ -207,8 +207,7 @@ bool CRoofBuilder::stitchConeFace(CBrepBody*& shell, tLine* arc, std::vector<con
 
 // A run coedge taken out of a face whose surface gives no curve on the cone: its edge goes and
 // the face closes over the gap along its neighbours' surfaces.
-void CRoofBuilder::removeRunCoedge(CBrepBody* shell, std::vector<coneEdge>& runs,
-                                   CCoedgeEx* kept) {
+void CRoofBuilder::removeRunCoedge(CBrepBody* shell, std::vector<coneEdge>& runs, CCoedgeEx* kept) {
   if (!kept) return;
   forgetCoedge(runs, kept);
   CCoedgeEx* prev = PrevOf(kept);

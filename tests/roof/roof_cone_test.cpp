@@ -11,9 +11,9 @@
 #include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/image_curves.h"
 #include "ormo/kernel/intersect.h"
+#include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
-#include "ormo/kernel/line2d.h"
 #include "ormo/kernel/vec.h"
 #include "roof_fixtures.h"
 #include "support/owned.h"
@@ -374,9 +374,9 @@ TEST(RoofCone, IntersectionBranchOfARun) {
     std::vector<CCurve2d*> onFace, onCone;
     std::vector<CCurve3d*> curves;
     for (bool convex : {true, false}) {
-      EXPECT_EQ(Access::pickIntersectionBranch(*s.builder, run, list, convex, onFace, onCone,
-                                               curves),
-                c.one);
+      EXPECT_EQ(
+          Access::pickIntersectionBranch(*s.builder, run, list, convex, onFace, onCone, curves),
+          c.one);
       ASSERT_EQ(curves.size(), c.picked);
       ASSERT_EQ(onFace.size(), c.picked);
       ASSERT_EQ(onCone.size(), c.picked);
@@ -397,7 +397,8 @@ TEST(RoofCone, IntersectionBranchOfARun) {
 // A unit-size cone loop in (u, v) of lines: coedge 0 stands for the footprint arc.
 CLoopEx* LoopOf(const std::vector<std::pair<CVec2<double>, CVec2<double>>>& sides) {
   CLoopEx* loop = new CLoopEx;
-  for (const auto& side : sides) loop->AddCurve(new CLine2d(side.first, side.second), 0, true, false);
+  for (const auto& side : sides)
+    loop->AddCurve(new CLine2d(side.first, side.second), 0, true, false);
   return loop;
 }
 
@@ -419,9 +420,11 @@ TEST(RoofCone, ConeLoopOrderAndSliver) {
   for (const Case& k : {Case{"in order", {{a, b}, {b, c}, {c, d}, {d, a}}, -1, -1, 4},
                         Case{"one backwards", {{a, b}, {b, c}, {d, c}, {d, a}}, 2, -1, 4},
                         Case{"sliver", {{a, b}, {b, c}, {far, farther}, {c, d}, {d, a}}, -1, 2, 4},
-                        Case{"sliver beside the arc", {{a, b}, {far, farther}, {b, c}, {c, d},
-                                                       {d, a}},
-                             -1, -1, 5}}) {
+                        Case{"sliver beside the arc",
+                             {{a, b}, {far, farther}, {b, c}, {c, d}, {d, a}},
+                             -1,
+                             -1,
+                             5}}) {
     SCOPED_TRACE(k.name);
     Owned<CLoopEx> loop(LoopOf(k.sides));
     std::vector<Access::coneEdge> runs(loop->CoedgeCount() - 1);
@@ -433,7 +436,7 @@ TEST(RoofCone, ConeLoopOrderAndSliver) {
     ASSERT_EQ(loop->CoedgeCount(), k.count);
     for (size_t r = 0; r < runs.size(); ++r)
       EXPECT_EQ(runs[r].state, static_cast<int>(r) + 1 == k.sliver ? Access::kConeEdgeDropped
-                                                                    : Access::kConeEdgeStitched);
+                                                                   : Access::kConeEdgeStitched);
     if (k.reversed >= 0) {
       EXPECT_NEAR((loop->GetCurve(k.reversed)->StartPoint() - c).Length(), 0, 1e-12);
     }
@@ -450,8 +453,8 @@ TEST(RoofCone, ConeLoopTrimmedAtCrossings) {
   Owned<CPolygon> footprint(roof_test::Rectangle(10, 6));
   auto builder = MakeBuilder(footprint.get(), RoofInput());
   using P = CVec2<double>;
-  Owned<CLoopEx> loop(LoopOf({{P(-1, 0), P(5, 0)}, {P(4, -1), P(4, 4)}, {P(5, 3), P(-1, 3)},
-                              {P(0, 4), P(0, -1)}}));
+  Owned<CLoopEx> loop(
+      LoopOf({{P(-1, 0), P(5, 0)}, {P(4, -1), P(4, 4)}, {P(5, 3), P(-1, 3)}, {P(0, 4), P(0, -1)}}));
   EXPECT_FALSE(loop->IsStrictlyValid());
   Access::trimConeLoop(*builder, loop.get());
   EXPECT_TRUE(loop->IsClosed());
@@ -460,8 +463,8 @@ TEST(RoofCone, ConeLoopTrimmedAtCrossings) {
   for (int k = 0; k < 4; ++k) {
     EXPECT_NEAR((loop->GetCurve(k)->StartPoint() - corners[k]).Length(), 0, 1e-9) << k;
   }
-  Owned<CLoopEx> square(LoopOf({{P(0, 0), P(4, 0)}, {P(4, 0), P(4, 3)}, {P(4, 3), P(0, 3)},
-                                {P(0, 3), P(0, 0)}}));
+  Owned<CLoopEx> square(
+      LoopOf({{P(0, 0), P(4, 0)}, {P(4, 0), P(4, 3)}, {P(4, 3), P(0, 3)}, {P(0, 3), P(0, 0)}}));
   Access::trimConeLoop(*builder, square.get());
   EXPECT_NEAR(square->Area(), 12, 1e-12);
 }
@@ -592,8 +595,7 @@ TEST(RoofCone, NeighbourMissingTheCone) {
     high.AddLoop(new CLoop(square, 4), true);
     runs[0].face = &high;
     CEdge* keptEdge = Access::pickRunCoedge(runs[0])->Edge();
-    EXPECT_EQ(Access::stitchConeRecord(*s.builder, shell, face, loop, runs, 0, c.convex),
-              c.convex);
+    EXPECT_EQ(Access::stitchConeRecord(*s.builder, shell, face, loop, runs, 0, c.convex), c.convex);
     EXPECT_EQ(Access::error(*s.builder), 0);
     if (c.convex) {
       EXPECT_EQ(runs[0].state, Access::kConeEdgeMissed);
@@ -725,7 +727,8 @@ TEST(RoofCone, RidgeEndsOnTheCone) {
     CEdge* edge = body->GetEdge(e);
     roofFaceName a = ReadRoofFaceName(edge->GetFace(0)), b = ReadRoofFaceName(edge->GetFace(1));
     if (a.faceType != RoofFaceSlope || b.faceType != RoofFaceSlope) continue;
-    if (std::min(a.edgeIndex, b.edgeIndex) != 0 || std::max(a.edgeIndex, b.edgeIndex) != 2) continue;
+    if (std::min(a.edgeIndex, b.edgeIndex) != 0 || std::max(a.edgeIndex, b.edgeIndex) != 2)
+      continue;
     CVec3<double> s = edge->Curve()->StartPoint(), t = edge->Curve()->EndPoint();
     CVec3<double> far = s.x > t.x ? s : t;
     EXPECT_NEAR(far.x, 8 + std::sqrt(13.0) - 3, 1e-6);
@@ -738,16 +741,14 @@ TEST(RoofCone, RidgeEndsOnTheCone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arcs, RoofArcBody,
-    ::testing::Values(ArcRoofCase{"convex", true, false, 0, 12, kV30 * (60 + ConvexSegment())},
-                      ArcRoofCase{"concave", false, true, 0, 12, kV30 * (60 - ConcaveSegment())},
-                      ArcRoofCase{"both", true, true, 0, 12,
-                                  kV30 * (60 + ConvexSegment() - ConcaveSegment())},
-                      ArcRoofCase{"convexFasciaAboveThickness", true, false, 1, 12,
-                                  kV30 * (60 + ConvexSegment())},
-                      // In mm at 1000 times the size (the convex arc's fitted parabolas make that
-                      // case too slow for a unit test; the demo builds it).
-                      ArcRoofCase{"concaveScaled", false, true, 0, 12,
-                                  kV30 * (60 - ConcaveSegment()), 1000}),
+    ::testing::Values(
+        ArcRoofCase{"convex", true, false, 0, 12, kV30*(60 + ConvexSegment())},
+        ArcRoofCase{"concave", false, true, 0, 12, kV30*(60 - ConcaveSegment())},
+        ArcRoofCase{"both", true, true, 0, 12, kV30*(60 + ConvexSegment() - ConcaveSegment())},
+        ArcRoofCase{"convexFasciaAboveThickness", true, false, 1, 12, kV30*(60 + ConvexSegment())},
+        // In mm at 1000 times the size (the convex arc's fitted parabolas make that
+        // case too slow for a unit test; the demo builds it).
+        ArcRoofCase{"concaveScaled", false, true, 0, 12, kV30*(60 - ConcaveSegment()), 1000}),
     [](const ::testing::TestParamInfo<ArcRoofCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -135,8 +135,7 @@ struct CRoofBuilderTestAccess {
   static constexpr int kConeEdgeDropped = CRoofBuilder::ConeEdgeDropped;
   static bool pickIntersectionBranch(CRoofBuilder& b, const coneEdge& run,
                                      const CSurfSurfInt* result, bool convex,
-                                     std::vector<CCurve2d*>& onFace,
-                                     std::vector<CCurve2d*>& onCone,
+                                     std::vector<CCurve2d*>& onFace, std::vector<CCurve2d*>& onCone,
                                      std::vector<CCurve3d*>& curves) {
     return b.pickIntersectionBranch(run, result, convex, onFace, onCone, curves);
   }

@@ -248,8 +248,7 @@ CBrepBody* SquareWithSplineSide(double shortBy) {
   double end = 1 - shortBy;
   loop->AddCurve(new CNurbsCurve2d(1, {{0, 0, 1}, {1, 0, 1}}, {0, 0, end, end}), 0, true, false);
   CVec2<double> p[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  for (int k = 1; k < 4; ++k)
-    loop->AddCurve(new CLine2d(p[k], p[(k + 1) % 4]), k, true, false);
+  for (int k = 1; k < 4; ++k) loop->AddCurve(new CLine2d(p[k], p[(k + 1) % 4]), k, true, false);
   face->AddLoop(loop, true);
   int f = body->AddFace(face);
   for (int k = 0; k < 4; ++k) {
