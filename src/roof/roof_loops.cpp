@@ -125,10 +125,12 @@ bool CRoofBuilder::getBothOrderLoop(CBrepBody*& top, CBrepBody*& offset,
   return true;
 }
 
+// The ends are matched within the loose tolerance: over an arc the underside's outline comes
+// from fitted intersections, and its ends stand up to a few 1e-6 mm off its neighbours'.
 CEdge* CRoofBuilder::getEdgeByPostions(CBrepBody* body, CVec3<double> a, CVec3<double> b,
                                        bool& sameDir) {
   if (!body) return nullptr;
-  double e2 = m_eps * m_eps;
+  double e2 = m_looseEps * m_looseEps;
   for (int e = 0; e < body->EdgeCount(); ++e) {
     CEdge* edge = body->GetEdge(e);
     if (!edge->Curve()) continue;

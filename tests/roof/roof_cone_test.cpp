@@ -605,24 +605,33 @@ TEST(RoofCone, NeighbourMissingTheCone) {
   }
 }
 
-// Zero fascia over the convex arc: both shells end at z = 0, the eave face there follows the
-// arc (a flat band with a curved side), and the slab is the roof cut down by its vertical
-// offset: V = tan 30° times the integral over t in [0, w] of the area A(t) of the footprint
-// shrunk by t (w = v / tan 30°). Shrunk by t, the footprint is bounded by y = t, y = 6 - t,
-// x = t and the arc of radius R - t about (8, 3).
-TEST(RoofCone, ZeroFasciaOverAConvexArc) {
-  Owned<CPolygon> footprint(RectangleWithArcs(true, false));
+// Zero fascia over an arc: both shells end at z = 0, the eave face there follows the arc (a flat
+// band with a curved side), and the slab is the roof cut down by its vertical offset: V = tan 30°
+// times the integral over t in [0, w] of the area A(t) of the footprint shrunk by t
+// (w = v / tan 30°). Shrunk by t, the footprint is bounded by y = t, y = 6 - t, the line edge
+// moved in by t and the arc moved in by t (radius R - t for the convex arc about (8, 3), R + t
+// for the concave one about (-4, 3)).
+double HalfDiscStrip(double r, double h) {
+  return h * std::sqrt(r * r - h * h) + r * r * std::asin(h / r);
+}
+double ShrunkConvex(double t) {
+  return (6 - 2 * t) * (8 - t) + HalfDiscStrip(std::sqrt(13.0) - t, 3 - t);
+}
+double ShrunkConcave(double t) { return (6 - 2 * t) * (14 - t) - HalfDiscStrip(5 + t, 3 - t); }
+
+class RoofArcZeroFascia : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RoofArcZeroFascia, EaveBandFollowsTheArc) {
+  bool convex = GetParam();
+  Owned<CPolygon> footprint(RectangleWithArcs(convex, !convex));
   RoofInput in;
   in.mode = 1;
   in.fascia = 0;
   auto builder = MakeBuilder(footprint.get(), in);
   Owned<CBrepBody> body(builder->CreateRoof());
   ASSERT_NE(body.get(), nullptr) << builder->getError();
-  const double R = std::sqrt(13.0), w = 0.23094 / kTan30;
-  auto area = [&](double t) {
-    double r = R - t, h = 3 - t;
-    return (6 - 2 * t) * (8 - t) + h * std::sqrt(r * r - h * h) + r * r * std::asin(h / r);
-  };
+  double (*area)(double) = convex ? ShrunkConvex : ShrunkConcave;
+  const double w = 0.23094 / kTan30;
   const int n = 2000;  // Simpson's rule on a smooth integrand: exact far below 1e-9
   double sum = area(0) + area(w);
   for (int i = 1; i < n; ++i) sum += (i % 2 ? 4 : 2) * area(w * i / n);
@@ -642,8 +651,13 @@ TEST(RoofCone, ZeroFasciaOverAConvexArc) {
         if (face->GetCoedgeEx(l, k)->Edge()->Curve()->Type() != kCurve3dLine) ++curvedSides;
   }
   EXPECT_GE(eaves, 1);
-  EXPECT_EQ(curvedSides, 2);  // the footprint arc and the underside's arc inside it
+  EXPECT_EQ(curvedSides, 2);  // the footprint arc and the underside's arc beside it
 }
+
+INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcZeroFascia, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "convex" : "concave");
+                         });
 
 // The area between the convex arc (R = sqrt 13 about (8, 3)) and its chord x = 10, and the one
 // the concave arc (R = 5 about (-4, 3)) cuts from the rectangle.
