@@ -51,6 +51,7 @@ class CCoedgeEx;
 class CLoop;
 class CLoopEx;
 class CSurface;
+struct CSurfSurfInt;
 class CVariant;
 class GDbArchive;
 class ssSkeleton;
@@ -259,6 +260,46 @@ class ORMO_API CRoofBuilder {
   static CCoedgeEx* pickRunCoedge(const coneEdge& run);
   static void forgetCoedge(std::vector<coneEdge>& runs, const CCoedgeEx* coedge);
   static CSurface* enlargeNeighbourSurface(const CFace* face);
+  bool stitchConeFace(CBrepBody*& shell, tLine* arc, std::vector<coneEdge>& runs, bool convex);
+  bool stitchConeRecord(CBrepBody* shell, CFace* cone, CLoopEx* loop, std::vector<coneEdge>& runs,
+                        int i, bool convex);
+  void removeRunCoedge(CBrepBody* shell, std::vector<coneEdge>& runs, CCoedgeEx* kept);
+  bool pickIntersectionBranch(const coneEdge& run, const CSurfSurfInt* result, bool convex,
+                              std::vector<CCurve2d*>& onFace, std::vector<CCurve2d*>& onCone,
+                              std::vector<CCurve3d*>& curves);
+  static bool isStrayLine(const CCurve3d* c3, const std::vector<coneEdge>& runs);
+  static void orientConeCurve(CCurve2d* c, int i, const CLoopEx* loop,
+                              const std::vector<coneEdge>& runs);
+  bool joinOnCone(CCoedgeEx* a, CCoedgeEx* b, bool flag, CFace* cone);
+  void joinKeptCoedge(CBrepBody* shell, CFace* cone, CLoopEx* loop, std::vector<coneEdge>& runs,
+                      int i, CCoedgeEx* kept);
+  void bridgeAcross(CBrepBody* shell, CFace* cone, CLoopEx* loop, std::vector<coneEdge>& runs,
+                    int i, CCoedgeEx* pp);
+
+  // roof_cone_loop.cpp: the cone loop put in order, closed and installed
+  void stitchConvexCone_correctCone(CFace*& coneFace, std::vector<coneEdge>& runs);
+  void stitchConcaveCone_correctCone(CFace*& coneFace, CLoopEx*& coneLoop,
+                                     std::vector<coneEdge>& runs);
+  void orderConeLoop(CLoopEx* loop, std::vector<coneEdge>& runs);
+  void reconnectConeLoop(CLoopEx* loop, int from);
+  static bool conePointOnFace(const CFace* cone, const CCurve2d* c, double t, const CFace* F);
+  void joinConcavePair(const CFace* cone, CCoedge* p, CCoedge* c, const CFace* guide,
+                       bool onSecond);
+  void joinConcaveConeLoop(const CFace* cone, CLoopEx* loop, const std::vector<coneEdge>& runs);
+  bool closeConeLoop(CFace* cone, CLoopEx* loop, const std::vector<coneEdge>& runs);
+  void trimConeLoop(CLoopEx* loop);
+
+  // roof_cone_shell.cpp: the shell mended around the stitched cone
+  void stitchConvexCone_correctShell(CBrepBody*& body, std::vector<coneEdge>& runs);
+  void stitchConcaveCone_correctShell(CBrepBody*& body, std::vector<coneEdge>& runs);
+  void correctConeShell(CBrepBody* body, std::vector<coneEdge>& runs);
+  bool closeDroppedFace(CBrepBody* body, coneEdge& run);
+  bool joinAcrossMissedFace(CBrepBody* body, coneEdge& run);
+  void joinEndFaces(CBrepBody* body, std::vector<coneEdge>& runs);
+  bool joinEndCoedge(CCoedgeEx* c, bool predecessorTwin);
+  bool meetBesideCone(const CBrepBody* body, const CFace* A, const CFace* B, const CEdge* eA,
+                      const CEdge* eB);
+  void trimAtCrossing(CCurve2d* twin, CCurve2d* k, bool kEnds);
 
   // roof_coedges.cpp
   bool connectCoes(CCoedge* a, CCoedge* b, bool flag);

@@ -163,95 +163,6 @@ bool CRoofBuilder::stitchCone(CBrepBody*& shell, tLine* arc, std::vector<coneEdg
   return arc->arcConvex ? stitchConvexCone(shell, arc, runs) : stitchConcaveCone(shell, arc, runs);
 }
 
-// The run coedge that stays: the last one whose edge reaches the footprint (height 0), else the
-// first.
-CCoedgeEx* CRoofBuilder::pickRunCoedge(const coneEdge& run) {
-  for (auto it = run.coedges.rbegin(); it != run.coedges.rend(); ++it) {
-    CEdge* edge = (*it)->Edge();
-    const CCurve3d* curve = edge ? edge->Curve() : nullptr;
-    if (!curve) continue;
-    if (DoubleIsEqual(curve->StartPoint().z, 0, g_DistEpsilon) ||
-        DoubleIsEqual(curve->EndPoint().z, 0, g_DistEpsilon))
-      return *it;
-  }
-  return run.coedges.empty() ? nullptr : run.coedges.front();
-}
-
-// Before a coedge's edge is deleted, no record may keep pointing at it or at its twin.
-void CRoofBuilder::forgetCoedge(std::vector<coneEdge>& runs, const CCoedgeEx* coedge) {
-  if (!coedge) return;
-  const CCoedgeEx* twin = coedge->GetTwinCoedge();
-  for (coneEdge& run : runs) {
-    if (run.prevCoedge && (run.prevCoedge == coedge || run.prevCoedge == twin))
-      run.prevCoedge = nullptr;
-    if (run.nextCoedge && (run.nextCoedge == coedge || run.nextCoedge == twin))
-      run.nextCoedge = nullptr;
-  }
-}
-
-// A copy of a neighbour's surface grown by the square root of the face's area: a plane on all
-// four sides, a cone along its base circle (within one turn). Null for other surfaces.
-CSurface* CRoofBuilder::enlargeNeighbourSurface(const CFace* face) {
-  if (!face || !face->Surface()) return nullptr;
-  double d = std::sqrt(std::fabs(face->Area()));
-  const CSurface* surface = face->Surface();
-  if (surface->Type() == kSurfacePlane) return surface->ExtendSurface(5, d);
-  if (surface->Type() != kSurfaceCone) return nullptr;
-  CBevel* cone = static_cast<CBevel*>(surface->Clone());
-  double radius = 0, apex = 0;
-  double turn = cone->IsCircular(radius, apex) ? kTwoPi * radius : cone->GetRangeU().high;
-  CInterval<double> u = cone->GetRangeU();
-  cone->SetRangeU(CInterval<double>(std::max(0.0, u.low - d), std::min(turn, u.high + d)));
-  return cone;
-}
-
-// The cone face and its new loop, whose coedge 0 is the footprint arc in the cone's (u, v). A
-// convex arc's face leaves every body and holds the loop as loop 1 beside its rectangle; a
-// concave arc's loop stays apart until it is installed. False (face and loop released) when the
-// arc has no preimage on the cone.
-bool CRoofBuilder::beginConeLoop(CBrepBody*& shell, tLine* arc, CFace*& face, CLoopEx*& loop) {
-  face = genConeFace(shell, arc);
-  loop = new CLoopEx;
-  if (arc->arcConvex) {
-    face->SetBody(nullptr);
-    loop = face->GetLoopEx(face->AddLoop(loop, true));
-  }
-  CPlaneCurve3d placed(CVec3<double>(0, 0, 0), CVec3<double>(1, 0, 0), CVec3<double>(0, 1, 0),
-                       arc->outlineCurve);
-  CCurve2d* arcOnCone =
-      CPreimageCurve2d::CreatePreimageCurve(face->Surface(), &placed, g_DistEpsilon);
-  if (!arcOnCone) {
-    if (!arc->arcConvex) ReleaseAndForget(loop);
-    loop = nullptr;
-    ReleaseAndForget(face);
-    return false;
-  }
-  loop->AddCurve(arcOnCone, 0, true, false);
-  return true;
-}
-
-// The stitching of the neighbours into the cone is not built yet: the cone face (and a loop
-// kept apart) is released and the caller reports the arc edges as failed (error 22) instead of
-// returning a roof with a hole.
-bool CRoofBuilder::stitchConvexCone(CBrepBody*& shell, tLine* arc,
-                                    std::vector<coneEdge>& /*runs*/) {
-  CFace* face = nullptr;
-  CLoopEx* loop = nullptr;
-  if (!beginConeLoop(shell, arc, face, loop)) return false;
-  ReleaseAndForget(face);
-  return false;
-}
-
-bool CRoofBuilder::stitchConcaveCone(CBrepBody*& shell, tLine* arc,
-                                     std::vector<coneEdge>& /*runs*/) {
-  CFace* face = nullptr;
-  CLoopEx* loop = nullptr;
-  if (!beginConeLoop(shell, arc, face, loop)) return false;
-  ReleaseAndForget(loop);
-  ReleaseAndForget(face);
-  return false;
-}
-
 // The seam point of a convex arc's cone: where the line along which the neighbours' slopes meet
 // pierces the arc's own cone, taking the hit that lies farthest round from the arc's middle.
 bool CRoofBuilder::calGeneratrixPoint(CBrepBody*& /*shell*/, const CCurve2d* arc,
@@ -426,6 +337,9 @@ bool CRoofBuilder::shellUniteCone(CBrepBody*& shell, CFace*& cone, tLine* arc) {
     ReleaseAndForget(image);
     ++k;  // the inserted zero-length coedge is done
   }
+  // The cone's pcurves and its neighbours' come from separate fits of one intersection: the
+  // shell's tolerance takes their deviation.
+  shell->CalDisEpsilon();
   shell->ClearValidStates();
   return shell->IsStrictlyValid();
 }

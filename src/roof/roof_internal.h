@@ -9,6 +9,9 @@
 //   roof_rings.cpp        height offset of the footprint, skeleton rings, engine hand-off
 //   roof_shell.cpp        the top shell from the skeleton faces
 //   roof_cone.cpp         sloped arc edges as single cone faces (hole tracing, cone, joining)
+//   roof_cone_stitch.cpp  the neighbours of an arc's hole cut along the cone, the cone loop
+//   roof_cone_loop.cpp    the cone loop ordered, closed and installed
+//   roof_cone_shell.cpp   the shell mended around a stitched cone
 //   roof_gables.cpp       gable faces out of the shell; inner loops of vertical edges cut out
 //   roof_heights.cpp      lowered edges run on down their slopes; raised roofs cut to the footprint
 //   roof_names.cpp        stored names and the naming passes
@@ -61,6 +64,9 @@ bool isPointOnCurve3d(const CVec3<double>& p, CCurve3d* c, double tol);
 // True when an arc bulges to the right of its chord from start to end (out of a counter-clockwise
 // outer loop): its cone has its apex above.
 bool ArcTurnsConvex(const CCurve2d* arc);
+// A copy of a face's surface grown by d: a plane on all four sides, a cone along its base circle
+// (within one turn); null for other surfaces.
+CSurface* GrowFaceSurface(const CFace* face, double d);
 // b turns counter-clockwise from a where they meet.
 bool isLeftTurn(CCurve2d* a, CCurve2d* b);
 // The directions of a and b where they meet make at most a right angle.

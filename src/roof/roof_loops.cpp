@@ -125,10 +125,12 @@ bool CRoofBuilder::getBothOrderLoop(CBrepBody*& top, CBrepBody*& offset,
   return true;
 }
 
+// The ends are matched within the loose tolerance: over an arc the underside's outline comes
+// from fitted intersections, and its ends stand up to a few 1e-6 mm off its neighbours'.
 CEdge* CRoofBuilder::getEdgeByPostions(CBrepBody* body, CVec3<double> a, CVec3<double> b,
                                        bool& sameDir) {
   if (!body) return nullptr;
-  double e2 = m_eps * m_eps;
+  double e2 = m_looseEps * m_looseEps;
   for (int e = 0; e < body->EdgeCount(); ++e) {
     CEdge* edge = body->GetEdge(e);
     if (!edge->Curve()) continue;
@@ -257,7 +259,8 @@ void CRoofBuilder::addEaveWallSide(CBrepBody* merged, CSurface* surface, CLoopEx
 
 // The strip between the two outlines at z = 0 is closed by one plane wall per pair of
 // parallel outline edges; an offset edge without a parallel partner (a step) gets a
-// triangle that leans on the current top edge. Lines only: arc eaves come with a later stage.
+// triangle that leans on the current top edge. A pair of arcs (the two shells' outlines over a
+// sloped arc edge) closes the band between them the same way; an arc without a partner fails.
 bool CRoofBuilder::addEaveWallsZeroFascia(CBrepBody*& top, CBrepBody*& offset,
                                           std::vector<std::vector<CCoedgeEx*>>& topLoops,
                                           std::vector<std::vector<CCoedgeEx*>>& offsetLoops) {
@@ -290,7 +293,9 @@ bool CRoofBuilder::addEaveWallsZeroFascia(CBrepBody*& top, CBrepBody*& offset,
   for (size_t k = 0; k < tops.size(); ++k) {
     size_t i = 0;
     for (const Side& o : offsets[k]) {
-      if (i >= tops[k].size() || o.type != kCurve3dLine || tops[k][i].type != kCurve3dLine)
+      // Lines, or two arcs (plane curves over concentric arcs) whose strip is a flat band.
+      if (i >= tops[k].size() || o.type != tops[k][i].type ||
+          (o.type != kCurve3dLine && o.type != kCurve3dPlaneCurve))
         return false;
       const Side& t = tops[k][i];
       std::vector<CVec3<double>> corners{o.start, o.end};

@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/image_curves.h"
+#include "ormo/kernel/intersect.h"
 #include "ormo/kernel/line2d.h"
+#include "ormo/kernel/line3d.h"
+#include "ormo/kernel/plane.h"
 #include "ormo/kernel/vec.h"
 #include "roof_fixtures.h"
 #include "support/owned.h"
+#include "support/solid_checks.h"
 
 namespace ormo {
 namespace {
@@ -26,18 +31,18 @@ const double kTan30 = std::tan(kPi / 6);
 
 // The 10 x 6 rectangle with edge 1 (convex, centre (8, 3), R = sqrt 13) and/or edge 3
 // (concave, centre (-4, 3), R = 5) replaced by arcs that meet their lines at an angle.
-CPolygon* RectangleWithArcs(bool convex, bool concave) {
+CPolygon* RectangleWithArcs(bool convex, bool concave, double k = 1) {
   CPolygon* polygon = new CPolygon;
   CLoop* loop = new CLoop;
-  CVec2<double> a(0, 0), b(10, 0), c(10, 6), d(0, 6);
+  CVec2<double> a(0, 0), b(10 * k, 0), c(10 * k, 6 * k), d(0, 6 * k);
   loop->AddCurve(new CLine2d(a, b), false);
   if (convex)
-    loop->AddCurve(new CArc2d(CVec2<double>(8, 3), b, c, 1), false);
+    loop->AddCurve(new CArc2d(CVec2<double>(8 * k, 3 * k), b, c, 1), false);
   else
     loop->AddCurve(new CLine2d(b, c), false);
   loop->AddCurve(new CLine2d(c, d), false);
   if (concave)
-    loop->AddCurve(new CArc2d(CVec2<double>(-4, 3), d, a, -1), false);
+    loop->AddCurve(new CArc2d(CVec2<double>(-4 * k, 3 * k), d, a, -1), false);
   else
     loop->AddCurve(new CLine2d(d, a), false);
   polygon->AddLoop(loop, true);
@@ -333,17 +338,432 @@ TEST(RoofCone, ConeFaceNamesAndApexEdge) {
   EXPECT_EQ(seamEdges, 1);
 }
 
-// The stitching of the cone into the hole is not built yet: a roof with a sloped arc still
-// fails with error 22 (no roof with a hole comes back).
-TEST(RoofCone, SlopedArcRoofsAreRefusedUntilStitched) {
-  for (auto arcs :
-       {std::make_pair(true, false), std::make_pair(false, true), std::make_pair(true, true)}) {
-    Owned<CPolygon> footprint(RectangleWithArcs(arcs.first, arcs.second));
-    auto builder = MakeBuilder(footprint.get(), RoofInput());
-    EXPECT_EQ(builder->CreateRoof(), nullptr);
-    EXPECT_EQ(builder->getError(), CRoofBuilder::kArcEdges);
+// The branch of a neighbour's curve on the cone: of several, every one through an end of the
+// run's edges; two such branches are refused (the stitching reports error 22); none such gives
+// the nearest.
+TEST(RoofCone, IntersectionBranchOfARun) {
+  ChordShell s = MakeChordShell(true, false);
+  ASSERT_NE(s.shell.get(), nullptr);
+  std::vector<Access::coneEdge> runs;
+  ASSERT_TRUE(Access::coneRuns(*s.builder, s.shell.get(), Access::edge(*s.builder, 1), runs));
+  const Access::coneEdge& run = runs.front();
+  CVec3<double> end = run.coedges.front()->Edge()->Curve()->StartPoint();
+  // A record whose 3-D curve is the line from p along x.
+  auto record = [](const CVec3<double>& p, CSurfSurfInt* next) {
+    CSurfSurfInt* r = new CSurfSurfInt;
+    r->SetCurves(new CLine3d(p, p + CVec3<double>(1, 0, 0)),
+                 new CLine2d(CVec2<double>(0, 0), CVec2<double>(1, 0)),
+                 new CLine2d(CVec2<double>(0, 0), CVec2<double>(0, 1)));
+    r->next = next;
+    return r;
+  };
+  struct Case {
+    const char* name;
+    std::vector<CVec3<double>> starts;
+    bool one;
+    size_t picked;
+    double x;  // start x of the picked curve (one branch)
+  };
+  CVec3<double> far1 = end + CVec3<double>(0, 0, 50), far2 = end + CVec3<double>(0, 0, 60);
+  for (const Case& c : {Case{"one passes", {far1, end}, true, 1, end.x},
+                        Case{"two pass", {end, end - CVec3<double>(0.5, 0, 0)}, false, 2, 0},
+                        Case{"none passes: nearest", {far2, far1}, true, 1, far1.x}}) {
+    SCOPED_TRACE(c.name);
+    CSurfSurfInt* list = nullptr;
+    for (auto it = c.starts.rbegin(); it != c.starts.rend(); ++it) list = record(*it, list);
+    std::vector<CCurve2d*> onFace, onCone;
+    std::vector<CCurve3d*> curves;
+    for (bool convex : {true, false}) {
+      EXPECT_EQ(
+          Access::pickIntersectionBranch(*s.builder, run, list, convex, onFace, onCone, curves),
+          c.one);
+      ASSERT_EQ(curves.size(), c.picked);
+      ASSERT_EQ(onFace.size(), c.picked);
+      ASSERT_EQ(onCone.size(), c.picked);
+      if (c.one) {
+        EXPECT_NEAR(curves[0]->StartPoint().x, c.x, 1e-12);
+      }
+      for (CCurve2d* k : onFace) k->Free();
+      for (CCurve2d* k : onCone) k->Free();
+      for (CCurve3d* k : curves) k->Free();
+      onFace.clear();
+      onCone.clear();
+      curves.clear();
+    }
+    CSurfSurfIntersector::ClearSurfSurfInt(list);
   }
 }
+
+// A unit-size cone loop in (u, v) of lines: coedge 0 stands for the footprint arc.
+CLoopEx* LoopOf(const std::vector<std::pair<CVec2<double>, CVec2<double>>>& sides) {
+  CLoopEx* loop = new CLoopEx;
+  for (const auto& side : sides)
+    loop->AddCurve(new CLine2d(side.first, side.second), 0, true, false);
+  return loop;
+}
+
+// The loop repair's first passes: a curve that meets its successor before its predecessor is
+// turned round (never the arc); the first sliver is dropped and its record marked, but never one
+// next to the arc.
+TEST(RoofCone, ConeLoopOrderAndSliver) {
+  Owned<CPolygon> footprint(roof_test::Rectangle(10, 6));
+  auto builder = MakeBuilder(footprint.get(), RoofInput());
+  using P = CVec2<double>;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<P, P>> sides;
+    int reversed;  // coedge expected to run backwards before the pass, -1 none
+    int sliver;    // coedge expected to go, -1 none
+    int count;     // coedges after the passes
+  };
+  P a(0, 0), b(4, 0), c(4, 3), d(0, 3), far(10, 10), farther(10.1, 10);
+  for (const Case& k : {Case{"in order", {{a, b}, {b, c}, {c, d}, {d, a}}, -1, -1, 4},
+                        Case{"one backwards", {{a, b}, {b, c}, {d, c}, {d, a}}, 2, -1, 4},
+                        Case{"sliver", {{a, b}, {b, c}, {far, farther}, {c, d}, {d, a}}, -1, 2, 4},
+                        Case{"sliver beside the arc",
+                             {{a, b}, {far, farther}, {b, c}, {c, d}, {d, a}},
+                             -1,
+                             -1,
+                             5}}) {
+    SCOPED_TRACE(k.name);
+    Owned<CLoopEx> loop(LoopOf(k.sides));
+    std::vector<Access::coneEdge> runs(loop->CoedgeCount() - 1);
+    for (size_t r = 0; r < runs.size(); ++r) {
+      runs[r].coneCoedge = loop->GetCoedge(static_cast<int>(r) + 1);
+      runs[r].state = Access::kConeEdgeStitched;
+    }
+    Access::orderConeLoop(*builder, loop.get(), runs);
+    ASSERT_EQ(loop->CoedgeCount(), k.count);
+    for (size_t r = 0; r < runs.size(); ++r)
+      EXPECT_EQ(runs[r].state, static_cast<int>(r) + 1 == k.sliver ? Access::kConeEdgeDropped
+                                                                   : Access::kConeEdgeStitched);
+    if (k.reversed >= 0) {
+      EXPECT_NEAR((loop->GetCurve(k.reversed)->StartPoint() - c).Length(), 0, 1e-12);
+    }
+    EXPECT_NEAR((loop->GetCurve(0)->StartPoint() - a).Length(), 0, 1e-12);
+    if (k.sliver < 0 && k.count == 4) {
+      EXPECT_TRUE(loop->IsClosed());
+    }
+  }
+}
+
+// The installed convex loop is trimmed where neighbours still cross (each curve overshoots the
+// next here) and joined end to end; a strictly valid loop is left as it is.
+TEST(RoofCone, ConeLoopTrimmedAtCrossings) {
+  Owned<CPolygon> footprint(roof_test::Rectangle(10, 6));
+  auto builder = MakeBuilder(footprint.get(), RoofInput());
+  using P = CVec2<double>;
+  Owned<CLoopEx> loop(
+      LoopOf({{P(-1, 0), P(5, 0)}, {P(4, -1), P(4, 4)}, {P(5, 3), P(-1, 3)}, {P(0, 4), P(0, -1)}}));
+  EXPECT_FALSE(loop->IsStrictlyValid());
+  Access::trimConeLoop(*builder, loop.get());
+  EXPECT_TRUE(loop->IsClosed());
+  EXPECT_NEAR(loop->Area(), 12, 1e-9);
+  P corners[4] = {P(0, 0), P(4, 0), P(4, 3), P(0, 3)};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR((loop->GetCurve(k)->StartPoint() - corners[k]).Length(), 0, 1e-9) << k;
+  }
+  Owned<CLoopEx> square(
+      LoopOf({{P(0, 0), P(4, 0)}, {P(4, 0), P(4, 3)}, {P(4, 3), P(0, 3)}, {P(0, 3), P(0, 0)}}));
+  Access::trimConeLoop(*builder, square.get());
+  EXPECT_NEAR(square->Area(), 12, 1e-12);
+}
+
+// Closing the cone loop where the neighbours reach the cone's top: the rectangle's top side goes
+// in after the last record that is not stitched (at position 0 when all are); with no
+// predecessor recorded on the first record there is nothing to close from.
+TEST(RoofCone, ConeLoopClosedAtTheTop) {
+  ChordShell s = MakeChordShell(true, false);
+  ASSERT_NE(s.shell.get(), nullptr);
+  // A cone whose apex lies at the ridge height 3 tan 30°, and a coedge of the shell whose
+  // successor's edge reaches the ridge (a hip of the face of edge 0).
+  double h = 3 * kTan30;
+  Owned<CArc2d> circle(new CArc2d(CVec2<double>(0, 0), 2.0, 0.0, kTwoPi, 1));
+  CFace* faceOf0 = nullptr;
+  for (int f = 0; f < s.shell->FaceCount(); ++f)
+    if (ReadRoofFaceName(s.shell->GetFace(f)).edgeIndex == 0) faceOf0 = s.shell->GetFace(f);
+  ASSERT_NE(faceOf0, nullptr);
+  CCoedgeEx* beforeHip = nullptr;
+  for (int k = 0; k < faceOf0->GetLoop(0)->CoedgeCount() && !beforeHip; ++k) {
+    CCoedgeEx* c = faceOf0->GetCoedgeEx(0, k);
+    const CCurve3d* next = static_cast<CCoedgeEx*>(c->GetNextCoedge())->Edge()->Curve();
+    if (std::fabs(next->StartPoint().z - h) < 1e-9 || std::fabs(next->EndPoint().z - h) < 1e-9)
+      beforeHip = c;
+  }
+  ASSERT_NE(beforeHip, nullptr);
+  struct Case {
+    const char* name;
+    std::vector<int> states;
+    bool recorded;
+    int topAt;  // -1: nothing inserted
+  };
+  const int stitched = Access::kConeEdgeStitched, missed = Access::kConeEdgeMissed;
+  for (const Case& c : {Case{"all stitched", {stitched, stitched}, true, 0},
+                        Case{"second missed", {stitched, missed}, true, 2},
+                        Case{"no predecessor", {stitched, stitched}, false, -1}}) {
+    SCOPED_TRACE(c.name);
+    CBevel* surface = new CBevel(CCoord3<double>(), h, CInterval<double>(0, h), circle.get());
+    Owned<CFace> cone(new CFace(surface, false));
+    CInterval<double> u = surface->GetRangeU();
+    CVec2<double> quad[4] = {{u.low, 0}, {u.high, 0}, {u.high, h}, {u.low, h}};
+    cone->AddLoop(new CLoop(quad, 4), true);
+    // The footprint arc, then one curve per stitched record.
+    Owned<CLoopEx> loop(new CLoopEx);
+    loop->AddCurve(new CLine2d(CVec2<double>(1, 0), CVec2<double>(2, 0)), 0, true, false);
+    std::vector<Access::coneEdge> runs(c.states.size());
+    for (size_t r = 0; r < runs.size(); ++r) {
+      runs[r].state = c.states[r];
+      if (c.states[r] == stitched)
+        loop->AddCurve(new CLine2d(CVec2<double>(2, 0.1 * r), CVec2<double>(2, 0.1 * r + 0.1)), 0,
+                       true, false);
+    }
+    int before = loop->CoedgeCount();
+    if (c.recorded) runs[0].prevCoedge = beforeHip;
+    EXPECT_EQ(Access::closeConeLoop(*s.builder, cone.get(), loop.get(), runs), c.recorded);
+    if (c.topAt < 0) {
+      EXPECT_EQ(loop->CoedgeCount(), before);
+      continue;
+    }
+    ASSERT_EQ(loop->CoedgeCount(), before + 1);
+    const CCurve2d* top = loop->GetCurve(c.topAt);
+    EXPECT_NEAR(top->StartPoint().y, h, 1e-12);
+    EXPECT_NEAR(top->EndPoint().y, h, 1e-12);
+    EXPECT_NEAR(top->StartPoint().x, u.high, 1e-12);  // the top side runs back to U = 0
+    EXPECT_NEAR(loop->GetCurve(c.topAt == 0 ? 1 : 0)->StartPoint().x, 1, 1e-12);
+  }
+}
+
+// A face that missed the cone: the faces on either side of it are not joined again when they
+// already share an edge; with no coedges recorded nothing is done either.
+TEST(RoofCone, MissedFaceNeighboursAlreadyJoined) {
+  ChordShell s = MakeChordShell(true, false);
+  ASSERT_NE(s.shell.get(), nullptr);
+  std::vector<Access::coneEdge> runs;
+  ASSERT_TRUE(Access::coneRuns(*s.builder, s.shell.get(), Access::edge(*s.builder, 1), runs));
+  Access::coneEdge& run = runs.front();  // the face of edge 2
+  int edges = s.shell->EdgeCount();
+  EXPECT_FALSE(Access::joinAcrossMissedFace(*s.builder, s.shell.get(), run));  // no coedges
+  // Its ridge and its footprint edge: the faces across them (edge 0's and edge 3's faces)
+  // already share the hip.
+  CLoop* loop = run.face->GetLoop(0);
+  CCoedgeEx* eave = nullptr;
+  CCoedgeEx* ridge = nullptr;
+  for (int k = 0; k < loop->CoedgeCount(); ++k) {
+    CCoedgeEx* c = run.face->GetCoedgeEx(0, k);
+    CCoedgeEx* t = c->GetTwinCoedge();
+    if (!t) continue;
+    int across = ReadRoofFaceName(t->Face()).edgeIndex;
+    if (across == 3) eave = c;
+    if (across == 0) ridge = c;
+  }
+  ASSERT_NE(eave, nullptr);
+  ASSERT_NE(ridge, nullptr);
+  run.prevCoedge = ridge;
+  run.nextCoedge = eave;
+  EXPECT_FALSE(Access::joinAcrossMissedFace(*s.builder, s.shell.get(), run));
+  EXPECT_EQ(s.shell->EdgeCount(), edges);
+}
+
+// A neighbour whose grown surface misses the cone: on a convex arc its run coedge goes (the
+// face closes over it) and the record is ConeEdgeMissed; on a concave arc the stitching fails
+// without an error code.
+TEST(RoofCone, NeighbourMissingTheCone) {
+  struct Case {
+    const char* name;
+    int arc;
+    bool convex;
+  };
+  for (const Case& c : {Case{"convex", 1, true}, Case{"concave", 3, false}}) {
+    SCOPED_TRACE(c.name);
+    ChordShell s = MakeChordShell(c.arc == 1, c.arc == 3);
+    ASSERT_NE(s.shell.get(), nullptr);
+    CBrepBody* shell = s.shell.get();
+    tLine* arc = Access::edge(*s.builder, c.arc);
+    std::vector<Access::coneEdge> runs;
+    ASSERT_TRUE(Access::coneRuns(*s.builder, shell, arc, runs));
+    CFace* face = nullptr;
+    CLoopEx* loop = nullptr;
+    arc->arcConvex = ArcTurnsConvex(arc->outlineCurve);
+    ASSERT_TRUE(Access::beginConeLoop(*s.builder, shell, arc, face, loop));
+    Owned<CFace> ownFace(face);
+    Owned<CLoopEx> ownLoop(c.convex ? nullptr : loop);
+    // A small horizontal square 100 above the footprint stands for the first neighbour.
+    CFace high(new CPlane(CVec3<double>(0, 0, 100), CVec3<double>(1, 0, 0), CVec3<double>(0, 1, 0),
+                          CInterval<double>(0, 1), CInterval<double>(0, 1)),
+               false);
+    CVec2<double> square[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    high.AddLoop(new CLoop(square, 4), true);
+    runs[0].face = &high;
+    CEdge* keptEdge = Access::pickRunCoedge(runs[0])->Edge();
+    EXPECT_EQ(Access::stitchConeRecord(*s.builder, shell, face, loop, runs, 0, c.convex), c.convex);
+    EXPECT_EQ(Access::error(*s.builder), 0);
+    if (c.convex) {
+      EXPECT_EQ(runs[0].state, Access::kConeEdgeMissed);
+      EXPECT_EQ(keptEdge->Body(), nullptr);  // deleted from the shell
+      EXPECT_EQ(loop->CoedgeCount(), 1);     // no cone curve for it
+    }
+  }
+}
+
+// Zero fascia over an arc: both shells end at z = 0, the eave face there follows the arc (a flat
+// band with a curved side), and the slab is the roof cut down by its vertical offset: V = tan 30°
+// times the integral over t in [0, w] of the area A(t) of the footprint shrunk by t
+// (w = v / tan 30°). Shrunk by t, the footprint is bounded by y = t, y = 6 - t, the line edge
+// moved in by t and the arc moved in by t (radius R - t for the convex arc about (8, 3), R + t
+// for the concave one about (-4, 3)).
+double HalfDiscStrip(double r, double h) {
+  return h * std::sqrt(r * r - h * h) + r * r * std::asin(h / r);
+}
+double ShrunkConvex(double t) {
+  return (6 - 2 * t) * (8 - t) + HalfDiscStrip(std::sqrt(13.0) - t, 3 - t);
+}
+double ShrunkConcave(double t) { return (6 - 2 * t) * (14 - t) - HalfDiscStrip(5 + t, 3 - t); }
+
+class RoofArcZeroFascia : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RoofArcZeroFascia, EaveBandFollowsTheArc) {
+  bool convex = GetParam();
+  Owned<CPolygon> footprint(RectangleWithArcs(convex, !convex));
+  RoofInput in;
+  in.mode = 1;
+  in.fascia = 0;
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body.get(), nullptr) << builder->getError();
+  double (*area)(double) = convex ? ShrunkConvex : ShrunkConcave;
+  const double w = 0.23094 / kTan30;
+  const int n = 2000;  // Simpson's rule on a smooth integrand: exact far below 1e-9
+  double sum = area(0) + area(w);
+  for (int i = 1; i < n; ++i) sum += (i % 2 ? 4 : 2) * area(w * i / n);
+  double volume = kTan30 * sum * w / (3 * n);
+  EXPECT_TRUE(test::IsSolid(body.get(), {9, -1, volume, 1e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4, RoofFaceEave));
+  int eaves = 0, curvedSides = 0;
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    const CFace* face = body->GetFace(f);
+    if (ReadRoofFaceName(face).faceType != RoofFaceEave) continue;
+    ++eaves;
+    CBox3<double> box = face->Box3d(true);
+    EXPECT_NEAR(box.min.z, 0, 1e-9);
+    EXPECT_NEAR(box.max.z, 0, 1e-9);
+    for (int l = 0; l < face->LoopCount(); ++l)
+      for (int k = 0; k < face->GetLoop(l)->CoedgeCount(); ++k)
+        if (face->GetCoedgeEx(l, k)->Edge()->Curve()->Type() != kCurve3dLine) ++curvedSides;
+  }
+  EXPECT_GE(eaves, 1);
+  EXPECT_EQ(curvedSides, 2);  // the footprint arc and the underside's arc beside it
+}
+
+INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcZeroFascia, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "convex" : "concave");
+                         });
+
+// The area between the convex arc (R = sqrt 13 about (8, 3)) and its chord x = 10, and the one
+// the concave arc (R = 5 about (-4, 3)) cuts from the rectangle.
+double ConvexSegment() {
+  double alpha = 2 * std::asin(3 / std::sqrt(13.0));
+  return 13 * (alpha - std::sin(alpha)) / 2;
+}
+double ConcaveSegment() {
+  double alpha = 2 * std::asin(3 / 5.0);
+  return 25 * (alpha - std::sin(alpha)) / 2;
+}
+
+const double kV30 = 0.23094;
+
+struct ArcRoofCase {
+  const char* name;
+  bool convex, concave;
+  int mode;
+  int faces;
+  double volume;  // closed form at thickness 0.2, 30°, scale 1
+  double scale = 1;
+};
+
+class RoofArcBody : public ::testing::TestWithParam<ArcRoofCase> {};
+
+// Every sloped arc becomes one cone face named after its edge; the slab is closed and valid, its
+// volume the vertical offset times the footprint area (a constant-thickness slab of one slope).
+TEST_P(RoofArcBody, OneConeFacePerArc) {
+  const ArcRoofCase& c = GetParam();
+  Owned<CPolygon> footprint(RectangleWithArcs(c.convex, c.concave, c.scale));
+  RoofInput in;
+  in.mode = c.mode;
+  in.fascia = c.mode == 1 ? 0.5 * c.scale : 0;
+  in.thickness = 0.2 * c.scale;
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body.get(), nullptr) << builder->getError();
+  // The vertical offset is kept in units of 1e-5 mm: 0.23094 at scale 1, 230.94010 at 1000.
+  double v = std::trunc(1e5 * 0.2 * c.scale / std::cos(kPi / 6)) / 1e5;
+  double volume = c.volume / kV30 * v * c.scale * c.scale;
+  EXPECT_TRUE(test::IsSolid(body.get(), {c.faces, -1, volume, 1e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
+  int cones = 0;
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    const CFace* face = body->GetFace(f);
+    roofFaceName name = ReadRoofFaceName(face);
+    if (name.faceType != RoofFaceSlope || face->Surface()->Type() != kSurfaceCone) continue;
+    ++cones;
+    int edge = name.edgeIndex;
+    EXPECT_TRUE((edge == 1 && c.convex) || (edge == 3 && c.concave)) << edge;
+    EXPECT_EQ(name, roofFaceName(edge, RoofFaceSlope, edge, 10 + edge, false, 0));
+  }
+  EXPECT_EQ(cones, int(c.convex) + int(c.concave));
+  // Under each slope cone lies a cone of the underside, and the wall over each arc is a
+  // vertical cylinder named Side with the arc's index.
+  int bottomCones = 0, arcWalls = 0;
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    const CFace* face = body->GetFace(f);
+    roofFaceName name = ReadRoofFaceName(face);
+    int kind = face->Surface()->Type();
+    if (name.faceType == RoofFaceBottom && kind == kSurfaceCone) ++bottomCones;
+    if (name.faceType == RoofFaceSide && kind == kSurfaceCylinder) {
+      ++arcWalls;
+      EXPECT_TRUE(name.edgeIndex == 1 || name.edgeIndex == 3) << name.edgeIndex;
+    }
+  }
+  EXPECT_EQ(bottomCones, cones);
+  EXPECT_EQ(arcWalls, cones);
+}
+
+// The convex arc's cone takes the ridge: the ridge (the edge between the faces of edges 0 and
+// 2) ends on the cone at (8 + sqrt 13 - 3, 3), at the ridge height (the slab's top lies the
+// vertical offset 0.23094 above the roof shell).
+TEST(RoofCone, RidgeEndsOnTheCone) {
+  Owned<CPolygon> footprint(RectangleWithArcs(true, false));
+  auto builder = MakeBuilder(footprint.get(), RoofInput());
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body.get(), nullptr) << builder->getError();
+  bool found = false;
+  for (int e = 0; e < body->EdgeCount(); ++e) {
+    CEdge* edge = body->GetEdge(e);
+    roofFaceName a = ReadRoofFaceName(edge->GetFace(0)), b = ReadRoofFaceName(edge->GetFace(1));
+    if (a.faceType != RoofFaceSlope || b.faceType != RoofFaceSlope) continue;
+    if (std::min(a.edgeIndex, b.edgeIndex) != 0 || std::max(a.edgeIndex, b.edgeIndex) != 2)
+      continue;
+    CVec3<double> s = edge->Curve()->StartPoint(), t = edge->Curve()->EndPoint();
+    CVec3<double> far = s.x > t.x ? s : t;
+    EXPECT_NEAR(far.x, 8 + std::sqrt(13.0) - 3, 1e-6);
+    EXPECT_NEAR(far.y, 3, 1e-6);
+    EXPECT_NEAR(far.z, 3 * kTan30 + 0.23094, 1e-6);
+    found = true;
+  }
+  EXPECT_TRUE(found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arcs, RoofArcBody,
+    ::testing::Values(
+        ArcRoofCase{"convex", true, false, 0, 12, kV30*(60 + ConvexSegment())},
+        ArcRoofCase{"concave", false, true, 0, 12, kV30*(60 - ConcaveSegment())},
+        ArcRoofCase{"both", true, true, 0, 12, kV30*(60 + ConvexSegment() - ConcaveSegment())},
+        ArcRoofCase{"convexFasciaAboveThickness", true, false, 1, 12, kV30*(60 + ConvexSegment())},
+        // In mm at 1000 times the size (the convex arc's fitted parabolas make that
+        // case too slow for a unit test; the demo builds it).
+        ArcRoofCase{"concaveScaled", false, true, 0, 12, kV30*(60 - ConcaveSegment()), 1000}),
+    [](const ::testing::TestParamInfo<ArcRoofCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ormo

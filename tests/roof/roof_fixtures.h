@@ -134,6 +134,31 @@ struct CRoofBuilderTestAccess {
   static bool shellUniteCone(CRoofBuilder& b, CBrepBody*& shell, CFace*& cone, tLine* arc) {
     return b.shellUniteCone(shell, cone, arc);
   }
+  static constexpr int kConeEdgeStitched = CRoofBuilder::ConeEdgeStitched;
+  static constexpr int kConeEdgeDropped = CRoofBuilder::ConeEdgeDropped;
+  static bool pickIntersectionBranch(CRoofBuilder& b, const coneEdge& run,
+                                     const CSurfSurfInt* result, bool convex,
+                                     std::vector<CCurve2d*>& onFace, std::vector<CCurve2d*>& onCone,
+                                     std::vector<CCurve3d*>& curves) {
+    return b.pickIntersectionBranch(run, result, convex, onFace, onCone, curves);
+  }
+  static void orderConeLoop(CRoofBuilder& b, CLoopEx* loop, std::vector<coneEdge>& runs) {
+    b.orderConeLoop(loop, runs);
+  }
+  static bool joinAcrossMissedFace(CRoofBuilder& b, CBrepBody* body, coneEdge& run) {
+    return b.joinAcrossMissedFace(body, run);
+  }
+  static constexpr int kConeEdgeMissed = CRoofBuilder::ConeEdgeMissed;
+  static bool stitchConeRecord(CRoofBuilder& b, CBrepBody* shell, CFace* cone, CLoopEx* loop,
+                               std::vector<coneEdge>& runs, int i, bool convex) {
+    return b.stitchConeRecord(shell, cone, loop, runs, i, convex);
+  }
+  static int error(const CRoofBuilder& b) { return b.m_error; }
+  static void trimConeLoop(CRoofBuilder& b, CLoopEx* loop) { b.trimConeLoop(loop); }
+  static bool closeConeLoop(CRoofBuilder& b, CFace* cone, CLoopEx* loop,
+                            const std::vector<coneEdge>& runs) {
+    return b.closeConeLoop(cone, loop, runs);
+  }
 };
 
 namespace roof_test {

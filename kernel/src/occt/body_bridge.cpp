@@ -150,6 +150,18 @@ PCurve Reparameterise(const PCurve& p, double first, double last) {
   return {b, first, last};
 }
 
+// A B-spline pcurve whose range misses its edge's by a hair (both computed to a tolerance) is
+// re-parameterised onto the edge's range exactly: the shared range would otherwise reach past
+// its end knots, which the analyzer rejects. Other pcurves are left to SameParameter.
+PCurve OntoEdgeRange(const PCurve& p, double first, double last) {
+  auto b = Handle(Geom2d_BSplineCurve)::DownCast(p.curve);
+  if (b.IsNull() || b->IsPeriodic()) return p;
+  double tol = 1e-7 * std::max(1.0, std::fabs(last - first));
+  double d0 = std::fabs(p.first - first), d1 = std::fabs(p.last - last);
+  if ((d0 == 0 && d1 == 0) || d0 > tol || d1 > tol) return p;
+  return Reparameterise(p, first, last);
+}
+
 // Faces connected through the edges with two faces, grouped; each group in face order.
 std::vector<std::vector<int>> ConnectedFaces(const CBrepBody& body) {
   int nf = body.FaceCount();
@@ -365,7 +377,8 @@ bool ShapeOfBody::MakeFace(int f) {
       B.UpdateEdge(E, fw.curve, rv.curve, F, tol);
       B.Range(E, F, fw.first, fw.last);
     } else {
-      const PCurve& p = uses[0].second;
+      PCurve p = uses[0].second;
+      if (!degenerate[e]) p = OntoEdgeRange(p, curves[e].first, curves[e].last);
       B.UpdateEdge(E, p.curve, F, tol);
       // A degenerated edge has no curve of its own: its range is its pcurve's.
       if (degenerate[e])

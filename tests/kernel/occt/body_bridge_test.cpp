@@ -20,7 +20,10 @@
 #include "occt/body_bridge.h"
 #include "ormo/kernel/body_services.h"
 #include "ormo/kernel/brep.h"
+#include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
+#include "ormo/kernel/nurbs_curve2d.h"
+#include "ormo/kernel/plane.h"
 #include "ormo/kernel/tolerance.h"
 #include "support/body_fixtures.h"
 #include "support/checks.h"
@@ -232,6 +235,38 @@ TEST(BodyServices, MassProperties) {
     EXPECT_NEAR_REL(area, 2 * 15.0 + 16.0 + 4.0, 1e-9);
     EXPECT_NEAR_REL(plate->SurfaceArea(), area, 1e-9);
     plate->Free();
+  }
+}
+
+// A unit square on z = 0 whose first side's pcurve is a B-spline ending `short` before its
+// edge's parameter end (two fits of one curve agree to a hair, not exactly).
+CBrepBody* SquareWithSplineSide(double shortBy) {
+  CBrepBody* body = new CBrepBody;
+  body->SetIsShell(true);
+  CFace* face = new CFace(new CPlane, false);
+  CLoopEx* loop = new CLoopEx;
+  double end = 1 - shortBy;
+  loop->AddCurve(new CNurbsCurve2d(1, {{0, 0, 1}, {1, 0, 1}}, {0, 0, end, end}), 0, true, false);
+  CVec2<double> p[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int k = 1; k < 4; ++k) loop->AddCurve(new CLine2d(p[k], p[(k + 1) % 4]), k, true, false);
+  face->AddLoop(loop, true);
+  int f = body->AddFace(face);
+  for (int k = 0; k < 4; ++k) {
+    CVec2<double> a = p[k], b = p[(k + 1) % 4];
+    CEdge* edge = new CEdge(new CLine3d(CVec3<double>(a.x, a.y, 0), CVec3<double>(b.x, b.y, 0)));
+    edge->SetSide(0, f, 0, k);
+    body->AddEdge(edge);
+  }
+  return body;
+}
+
+TEST(BodyBridge, SplinePcurveAHairShortOfItsEdgeRangeIsAccepted) {
+  for (double shortBy : {0.0, 1.5e-9, 1e-8}) {
+    SCOPED_TRACE(shortBy);
+    test::Owned<CBrepBody> body(SquareWithSplineSide(shortBy));
+    ASSERT_TRUE(body->IsValid(0x1F));
+    std::string report;
+    EXPECT_TRUE(CheckWithOcct(*body, &report)) << report;
   }
 }
 
