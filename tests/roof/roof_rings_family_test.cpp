@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,16 +104,27 @@ double CollapseFraction(const StarRoof& s) {
   return first;
 }
 
+// A builder for the star at 45° with its heights, and its result.
+struct StarRun {
+  explicit StarRun(const StarRoof& s) : footprint(roof_test::Outline(s.points)) {
+    roof_test::RoofInput in;
+    in.angle = kAngle45;
+    in.heights = s.heights;
+    builder = roof_test::MakeBuilder(footprint.get(), in);
+    body.reset(builder->CreateRoof());
+  }
+  Owned<CPolygon> footprint;
+  std::unique_ptr<CRoofBuilder> builder;
+  Owned<CBrepBody> body;
+};
+
 // The slab over the star: valid and closed, V = A·v, one slope and one underside per edge,
 // every edge named.
 void ExpectSlab(const StarRoof& s, const std::string& what) {
   int n = static_cast<int>(s.points.size());
-  Owned<CPolygon> footprint(roof_test::Outline(s.points));
-  roof_test::RoofInput in;
-  in.angle = kAngle45;
-  in.heights = s.heights;
-  auto builder = roof_test::MakeBuilder(footprint.get(), in);
-  Owned<CBrepBody> body(builder->CreateRoof());
+  StarRun run(s);
+  const auto& builder = run.builder;
+  const auto& body = run.body;
   ASSERT_NE(body, nullptr) << what << ": error " << builder->getError();
   EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, Area(s.points) * v45, 1e-6})) << what;
   EXPECT_EQ(roof_test::CountFaces(body.get(), RoofFaceSlope), n) << what;
@@ -122,14 +134,9 @@ void ExpectSlab(const StarRoof& s, const std::string& what) {
 
 // No body, and the run stopped in the ring offset.
 void ExpectOffsetRefused(const StarRoof& s, const std::string& what) {
-  Owned<CPolygon> footprint(roof_test::Outline(s.points));
-  roof_test::RoofInput in;
-  in.angle = kAngle45;
-  in.heights = s.heights;
-  auto builder = roof_test::MakeBuilder(footprint.get(), in);
-  Owned<CBrepBody> body(builder->CreateRoof());
-  EXPECT_EQ(body, nullptr) << what;
-  EXPECT_EQ(builder->getError(), CRoofBuilder::kOffsetPolygon) << what;
+  StarRun run(s);
+  EXPECT_EQ(run.body, nullptr) << what;
+  EXPECT_EQ(run.builder->getError(), CRoofBuilder::kOffsetPolygon) << what;
 }
 
 std::string Name(int k, const StarRoof& s) {
