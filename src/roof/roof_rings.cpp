@@ -26,6 +26,10 @@ bool CRoofBuilder::createTPolygons() {
 // at the moved edge, passes through the footprint edge at height h. The kernel's offset moves
 // an edge to its left for a positive distance; the roof region lies to the left of every
 // loop, so every loop gets -d.
+// A lowered edge (h < 0) moves inward, and where its neighbours move further than it (or the
+// corners are sharp enough) they may close over a short edge before the move ends: at z = 0 the
+// edge has no length left, the skeleton there would have no face for it and the lowering could
+// not run one down to the footprint, so the footprint is refused (the offset has fewer edges).
 bool CRoofBuilder::offsetPolygon() {
   std::vector<double> distances;
   bool allZero = true;
