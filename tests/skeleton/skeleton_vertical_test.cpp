@@ -210,8 +210,8 @@ std::vector<WallFamily> WallFamilies() {
       // extends beyond its edge as the wavefront rises, and its reflex end's splits and the
       // events beside it are not yet right on every outline. The counts are today's: user
       // stars of 8-67 vertices 92 of 100 close, of 20-160 vertices 76 of 100, with one or two
-      // courtyards 70 of 100; random simple outlines of 5-14 vertices 39 of 40, of 20-80
-      // vertices 33 of 60. They may only go down.
+      // courtyards 70 of 100; random simple outlines of 20-80 vertices 33 of 60. The counts may
+      // only go down. Those of 5-14 vertices all close (seed 28 has a corner of two walls).
       {"UserStarsSeveralEdges", 100, [](uint32_t s) { return RadialStar(s, 8 + s % 60); },
        SeveralEdges, 1e-6, kWall, nullptr, 8},
       {"LargeUserStarsSeveralEdges", 100, [](uint32_t s) { return RadialStar(s, 20 + s % 141); },
@@ -223,7 +223,7 @@ std::vector<WallFamily> WallFamilies() {
        },
        30},
       {"SimpleSeveralEdges", 40, [](uint32_t s) { return RandomSimple(s, 5 + s % 10); },
-       SeveralEdges, 1e-6, kWall, nullptr, 1},
+       SeveralEdges, 1e-6},
       {"LargeSimpleSeveralEdges", 60, [](uint32_t s) { return RandomSimple(s, 20 + s % 61); },
        SeveralEdges, 1e-6, kWall, nullptr, 27},
   };
