@@ -209,23 +209,23 @@ std::vector<WallFamily> WallFamilies() {
       // Concave outlines with several walls where a wall's end is reflex: the wall's line
       // extends beyond its edge as the wavefront rises, and its reflex end's splits and the
       // events beside it are not yet right on every outline. The counts are today's: user
-      // stars of 8-67 vertices 92 of 100 close, of 20-160 vertices 76 of 100, with one or two
-      // courtyards 70 of 100; random simple outlines of 20-80 vertices 33 of 60. The counts may
+      // stars of 8-67 vertices 94 of 100 close, of 20-160 vertices 79 of 100, with one or two
+      // courtyards 79 of 100; random simple outlines of 20-80 vertices 34 of 60. The counts may
       // only go down. Those of 5-14 vertices all close (seed 28 has a corner of two walls).
       {"UserStarsSeveralEdges", 100, [](uint32_t s) { return RadialStar(s, 8 + s % 60); },
-       SeveralEdges, 1e-6, kWall, nullptr, 8},
+       SeveralEdges, 1e-6, kWall, nullptr, 6},
       {"LargeUserStarsSeveralEdges", 100, [](uint32_t s) { return RadialStar(s, 20 + s % 141); },
-       SeveralEdges, 1e-6, kWall, nullptr, 24},
+       SeveralEdges, 1e-6, kWall, nullptr, 21},
       {"LargeUserStarsSeveralEdgesCourtyards", 100,
        [](uint32_t s) { return RadialStar(s, 20 + s % 141); }, SeveralEdges, 1e-6, kWall,
        [](uint32_t s) {
          return RectangleHoles(s, 1 + s % 2, InscribedRadius(RadialStar(s, 20 + s % 141), {0, 0}));
        },
-       30},
+       21},
       {"SimpleSeveralEdges", 40, [](uint32_t s) { return RandomSimple(s, 5 + s % 10); },
        SeveralEdges, 1e-6},
       {"LargeSimpleSeveralEdges", 60, [](uint32_t s) { return RandomSimple(s, 20 + s % 61); },
-       SeveralEdges, 1e-6, kWall, nullptr, 27},
+       SeveralEdges, 1e-6, kWall, nullptr, 26},
   };
 }
 
