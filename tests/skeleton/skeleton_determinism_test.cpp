@@ -13,7 +13,8 @@
 // recorded again when such a loop came to close in one node: every one of them closed on its
 // planes before and after. Eight digests of the runs with a vertical first edge were recorded
 // again when a vertex beside a wall came to run exactly along the wall's line: of the 51
-// outlines that changed, 49 closed on their planes and tiled before and after, 2 neither. On a mismatch the test prints the digest it got.
+// outlines that changed, 49 closed on their planes and tiled before and after, 2 neither. On a
+// mismatch the test prints the digest it got.
 
 #include <gtest/gtest.h>
 
