@@ -90,7 +90,15 @@ static CVec2<double> CornerBisector(const ssEdge* L, const ssEdge* R, const CVec
   double a1 = L->source->angle;
   double a2 = R->source->angle;
   CVec2<double> w;
-  if (DoubleIsEqual(a1, a2, parallelEpsilon)) {
+  const bool stillL = L->source->vertical;  // a wall: it stands still (kWallSlope)
+  const bool stillR = R->source->vertical;
+  if (stillL != stillR) {
+    // Beside a wall the vertex runs along the wall's line: its heights over the wall's line
+    // stay 0 only there. The weighed sum leans off the line by the ratio of the slopes (1e-9
+    // for a wall), which over metres puts nodes microns off the wall's plane. Edges made steep
+    // without the flag keep the weighed sum.
+    w = stillR ? d2 : -d1;
+  } else if (DoubleIsEqual(a1, a2, parallelEpsilon)) {
     w = d2 - d1;
   } else {
     w = d2 * (R->slope / L->slope) - d1;

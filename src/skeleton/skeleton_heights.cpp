@@ -126,7 +126,15 @@ double Engine::NodeHeight(const ssVertex* v) const {
   // An edge that stands still gives no height on its line: the node lies on the offsets of its
   // two other edges at its height, so the height is read over one of them that moves.
   const ssEdge* over = !StandsStill(v->leftEdge) ? v->leftEdge : v->rightEdge;
-  if (StandsStill(over) || !over->line) return v->height;
+  if (StandsStill(over) && v->sourceVertex) {
+    // A node between two walls (both its edges stand still) lies where the vertex whose event
+    // it is arrives, on the offsets of that vertex's edges: read over one of them that moves.
+    // Its queue key is no height: the key biases of a wall's angle and of a split lift it off
+    // its faces by some 1e-5 mm.
+    const ssVertex* s = v->sourceVertex;
+    over = !StandsStill(s->leftEdge) ? s->leftEdge : s->rightEdge;
+  }
+  if (!over || StandsStill(over) || !over->line) return v->height;
   CLine2d carrier(over->line->StartPoint(), over->line->EndPoint());
   carrier.DoubleExtend();
   CVec2<double> foot(0, 0);

@@ -139,7 +139,11 @@ bool Engine::ReachLine(const SplitReach& ray, int i, double& height, double& t) 
   // How far the offset of o lies ahead of v, in height, and how fast the ray closes in.
   const double ahead = fo.slope * LeftDistance(fo.dir, fo.base, ray.point) - ray.height;
   const double closing = ray.rate - fo.slope * fo.dir.Cross(ray.bisector);
-  if (!(ahead > -m_distEpsilon * (fo.slope + ray.rate)) || !(closing > 0)) return false;
+  // The tolerance is the distance tolerance in height, over o and along the ray; a ray that
+  // climbs as steeply as a wall (a corner of two walls, which stands still) adds none: over it
+  // the tolerance would take in lines a metre behind the corner, at the corner's height 0.
+  const double along = ray.rate > kStandingSlope ? 0.0 : ray.rate;
+  if (!(ahead > -m_distEpsilon * (fo.slope + along)) || !(closing > 0)) return false;
   t = std::max(ahead, 0.0) / closing;
   height = ray.height + ray.rate * t;
   return true;

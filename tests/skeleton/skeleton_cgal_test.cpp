@@ -253,6 +253,26 @@ TEST_P(SkeletonDegenerateVersusCgal, SameFaces) {
   EXPECT_TRUE(AgreesWithCgal(shape));
 }
 
+// Two reflex vertices of this 73-vertex outline reach each other's edges 7e-5 mm of height
+// apart, closer than the queue tolerance (1e-4 mm), and are applied in the wrong order; the run
+// reports failure. The same kind of meeting decides the nearly collinear square
+// (NearlyCollinear1em05 below). Not mended yet.
+TEST(SkeletonCloseEventsVersusCgal, DISABLED_LargeSimpleSeed297Agrees) {
+  EXPECT_TRUE(AgreesWithCgal(Shape{"simple seed 297", RandomSimple(297, 20 + 297 % 61), {}}));
+}
+
+// Wheels whose spoke gaps are holes (clockwise rings): the hub's corners all reach their events
+// at one height by symmetry, within rounding of one another, and the engine leaves nodes off
+// their planes there (8 spokes agree; 3, 4, 16 and 128 do not). Not mended yet; the wheels of
+// the degenerate families have their gaps reversed (islands), which agree.
+TEST(SkeletonWheelVersusCgal, DISABLED_ClockwiseHolesAgree) {
+  for (int spokes : {3, 4, 8, 16, 128}) {
+    Shape wheel = Wheel(spokes);
+    for (Pts& hole : wheel.holes) std::reverse(hole.begin(), hole.end());
+    EXPECT_TRUE(AgreesWithCgal(wheel)) << spokes << " spokes";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, SkeletonDegenerateVersusCgal,
                          ::testing::ValuesIn(DegenerateShapes()),
                          [](const auto& info) { return info.param.name; });

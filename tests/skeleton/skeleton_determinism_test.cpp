@@ -11,7 +11,10 @@
 // the footprint before lost that, and most of the others gained it. The digests of outlines
 // where a whole loop meets in one point (regular polygons, symmetric stars, squares) were
 // recorded again when such a loop came to close in one node: every one of them closed on its
-// planes before and after. On a mismatch the test prints the digest it got.
+// planes before and after. Eight digests of the runs with a vertical first edge were recorded
+// again when a vertex beside a wall came to run exactly along the wall's line: of the 51
+// outlines that changed, 49 closed on their planes and tiled before and after, 2 neither. On a
+// mismatch the test prints the digest it got.
 
 #include <gtest/gtest.h>
 
@@ -167,26 +170,26 @@ const DigestCase kCases[] = {
     {"Stars", Kind::kMixed, 0xc7d9cfba5a81af02ull},
     {"Stars", Kind::kFinite, 0x6c4b24df51d1b39aull},
     {"Stars", Kind::kClipped, 0x6505a73a64eb9f87ull},
-    {"Stars", Kind::kVerticalFull, 0xca59c9e6e1e868fdull},
-    {"Stars", Kind::kVerticalClip, 0x9c4ec55f4c50dc02ull},
+    {"Stars", Kind::kVerticalFull, 0x54ee87757a55107ull},
+    {"Stars", Kind::kVerticalClip, 0x2881fe6c3f5b8528ull},
     {"HoledStars", Kind::kFull, 0x7a8883bcdb362b79ull},
     {"HoledStars", Kind::kMixed, 0x1bd514685a9b1a6bull},
     {"HoledStars", Kind::kFinite, 0xc5109fda785d86d9ull},
     {"HoledStars", Kind::kClipped, 0x332620d910ab45f8ull},
-    {"HoledStars", Kind::kVerticalFull, 0x9cf2b2cf77daccfull},
-    {"HoledStars", Kind::kVerticalClip, 0xc4808d02ce9b8d54ull},
+    {"HoledStars", Kind::kVerticalFull, 0x487369e8331c0e94ull},
+    {"HoledStars", Kind::kVerticalClip, 0xc1667290bbfc19ddull},
     {"Combs", Kind::kFull, 0x84d21df27c303a48ull},
     {"Combs", Kind::kMixed, 0x42cdcd8d6bcd14d9ull},
     {"Combs", Kind::kFinite, 0xf345223f05fd7924ull},
     {"Combs", Kind::kClipped, 0xf832454aa9ebbcull},
     {"Combs", Kind::kVerticalFull, 0x478e24f6a360846bull},
-    {"Combs", Kind::kVerticalClip, 0x3d3408468db5a2b6ull},
+    {"Combs", Kind::kVerticalClip, 0x4451867c785ac714ull},
     {"Simple", Kind::kFull, 0x3a9961ca987d854dull},
     {"Simple", Kind::kMixed, 0x6594aaf33908448bull},
     {"Simple", Kind::kFinite, 0x380490168654325full},
     {"Simple", Kind::kClipped, 0xd28b21308e94706eull},
-    {"Simple", Kind::kVerticalFull, 0xe698516f7693517ull},
-    {"Simple", Kind::kVerticalClip, 0xc8dca2341e87ab10ull},
+    {"Simple", Kind::kVerticalFull, 0x232cbdb294c736e1ull},
+    {"Simple", Kind::kVerticalClip, 0x1d8b585a7ed7925eull},
     {"LargeSimple", Kind::kFull, 0x948ee0a83dae404bull},
     {"LargeSimple", Kind::kMixed, 0x4daa905e537bc8f3ull},
     {"LargeSimple", Kind::kFinite, 0xe02f5d6f6dfe686eull},
@@ -198,7 +201,7 @@ const DigestCase kCases[] = {
     {"Degenerate", Kind::kFinite, 0x526c4fe6d52baa3full},
     {"Degenerate", Kind::kClipped, 0x2f01b2a1743f76a2ull},
     {"Degenerate", Kind::kVerticalFull, 0x77cde50ca5ee4610ull},
-    {"Degenerate", Kind::kVerticalClip, 0xbc63434b53404f1eull},
+    {"Degenerate", Kind::kVerticalClip, 0xc10b26f40e076c8cull},
     {"RunShapes", Kind::kFull, 0xece5c0a92dd8eec7ull},
     {"RunShapes", Kind::kMixed, 0xb7ac11a800441d57ull},
     {"RunShapes", Kind::kFinite, 0x7cd112d031bb1254ull},

@@ -27,12 +27,13 @@ struct WallRun {
   SkeletonRun run;
   bool finished = false;
   WallRun(const Pts& pts, std::vector<double> angles, const std::vector<bool>& walls,
-          double wall = kWall) {
+          double wall = kWall, const std::vector<Pts>& holes = {}) {
     if (angles.size() == 1) angles.assign(pts.size(), angles[0]);
     for (size_t i = 0; i < walls.size(); ++i) {
       if (walls[i]) angles[i] = wall;
     }
     run.Outer(pts, angles, walls);
+    for (const Pts& hole : holes) run.Inner(hole);
     finished = run.Full();
   }
   const skeleton::Engine& engine() const { return *run.engine; }
@@ -156,6 +157,10 @@ struct WallFamily {
   std::function<std::vector<bool>(size_t, uint32_t)> walls;
   double tol;           // corners on their planes and chained, mm
   double wall = kWall;  // the angle of the vertical edges
+  // Courtyards (45 degrees, no walls), none when empty.
+  std::function<std::vector<Pts>(uint32_t)> holes = nullptr;
+  // Seeds known not to close yet, at most this many; 0: every seed must.
+  int open = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const WallFamily& f) { return out << f.name; }
@@ -193,6 +198,34 @@ std::vector<WallFamily> WallFamilies() {
       {"SteppedFirstEdgeRoofAngle", 60,
        [](uint32_t s) { return SteppedFootprint(s, 2 + s % 8, 0).outer; }, FirstEdge, 1e-6,
        kRoofWall},
+      // Several walls on stepped footprints with courtyards: two walls on one line (a column's
+      // steps at both ends) send their reflex ends towards each other along it, and the node
+      // where they meet lies between two walls. Every seed closes but seed 7, where a convex
+      // corner reaches a split's point as the split is made and the event lands 2.4e-6 mm off
+      // it along their common ray.
+      {"SteppedSeveralEdgesCourtyards", 60,
+       [](uint32_t s) { return SteppedFootprint(s, 2 + s % 8, s % 3).outer; }, SeveralEdges, 1e-6,
+       kWall, [](uint32_t s) { return SteppedFootprint(s, 2 + s % 8, s % 3).holes; }, 1},
+      // Concave outlines with several walls where a wall's end is reflex: the wall's line
+      // extends beyond its edge as the wavefront rises, and its reflex end's splits and the
+      // events beside it are not yet right on every outline. The counts are today's: user
+      // stars of 8-67 vertices 94 of 100 close, of 20-160 vertices 79 of 100, with one or two
+      // courtyards 79 of 100; random simple outlines of 20-80 vertices 34 of 60. The counts may
+      // only go down. Those of 5-14 vertices all close (seed 28 has a corner of two walls).
+      {"UserStarsSeveralEdges", 100, [](uint32_t s) { return RadialStar(s, 8 + s % 60); },
+       SeveralEdges, 1e-6, kWall, nullptr, 6},
+      {"LargeUserStarsSeveralEdges", 100, [](uint32_t s) { return RadialStar(s, 20 + s % 141); },
+       SeveralEdges, 1e-6, kWall, nullptr, 21},
+      {"LargeUserStarsSeveralEdgesCourtyards", 100,
+       [](uint32_t s) { return RadialStar(s, 20 + s % 141); }, SeveralEdges, 1e-6, kWall,
+       [](uint32_t s) {
+         return RectangleHoles(s, 1 + s % 2, InscribedRadius(RadialStar(s, 20 + s % 141), {0, 0}));
+       },
+       21},
+      {"SimpleSeveralEdges", 40, [](uint32_t s) { return RandomSimple(s, 5 + s % 10); },
+       SeveralEdges, 1e-6},
+      {"LargeSimpleSeveralEdges", 60, [](uint32_t s) { return RandomSimple(s, 20 + s % 61); },
+       SeveralEdges, 1e-6, kWall, nullptr, 26},
   };
 }
 
@@ -200,19 +233,29 @@ class SkeletonWallFamily : public ::testing::TestWithParam<WallFamily> {};
 
 TEST_P(SkeletonWallFamily, FacesCloseAndTile) {
   const WallFamily& family = GetParam();
+  int open = 0;
   for (uint32_t seed = 1; seed <= family.seeds; ++seed) {
     Pts outline = family.outline(seed);
-    WallRun w(outline, {kDeg45}, family.walls(outline.size(), seed), family.wall);
-    EXPECT_TRUE(w.finished) << "seed " << seed;
-    EXPECT_TRUE(FacesAreSound(w.engine(), family.tol)) << "seed " << seed;
+    std::vector<Pts> holes = family.holes ? family.holes(seed) : std::vector<Pts>{};
+    WallRun w(outline, {kDeg45}, family.walls(outline.size(), seed), family.wall, holes);
+    ::testing::AssertionResult sound = FacesAreSound(w.engine(), family.tol);
     double sum = 0;
     for (size_t i = 0; i < w.engine().m_faces.size(); ++i) {
       sum += PlanArea(FaceLoop(*w.engine().m_faces[i], family.tol));
     }
-    const double footprint = PlanArea(outline);
+    double footprint = PlanArea(outline);
+    for (const Pts& hole : holes) footprint += PlanArea(hole);  // clockwise: negative
+    const bool tiles = std::fabs(sum - footprint) <= 1e-9 * footprint;
+    if (family.open > 0) {
+      if (!w.finished || !sound || !tiles) ++open;
+      continue;
+    }
+    EXPECT_TRUE(w.finished) << "seed " << seed;
+    EXPECT_TRUE(sound) << "seed " << seed;
     EXPECT_NEAR(sum, footprint, 1e-9 * footprint) << "seed " << seed;
     if (HasFailure()) break;
   }
+  EXPECT_LE(open, family.open);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, SkeletonWallFamily, ::testing::ValuesIn(WallFamilies()),
