@@ -70,6 +70,7 @@ class COffsetCoedgeMap;
 class CPlane;
 class CPolygon;
 class CSurface;
+struct CSurfSurfInt;
 class ssSkeleton;
 struct ssFace;
 struct tLine;
@@ -289,6 +290,25 @@ class ORMO_API GEarthworkSlopeBuilder {
   void ReleaseDetachedConeFaces();
   // Stitching of the cone faces into the body; a placeholder until it is built (cone_faces.cpp).
   bool StitchCones(CBrepBody*& body, std::vector<coneInfo>& infos);
+
+  // ---- Intersection curves of a cone with its neighbours (cone_intersections.cpp) ----
+  void CalIntersections(CBrepBody*& body, CFace*& coneFace, CFace*& neighbourFace, CEdge* edge,
+                        CCurve3d* curve, FaceToSsFaceMap& coneFaces, double maxZ,
+                        double topHeight, CCurve2d*& coneCurve, CCurve2d*& neighbourCurve,
+                        CCurve3d*& curve3d);
+  bool NeedSubFace(CSurfSurfInt*& result, CFace*& coneFace, double maxZ, double topHeight,
+                   CFace* neighbourFace, CCurve3d* curve, CEdge* edge);
+  bool BranchLeavesTheStrip(CFace* coneFace, CCurve3d* reference, CEdge* edge,
+                            std::vector<CCurve2d*>& coneList, std::vector<CCurve2d*>& otherList,
+                            std::vector<CCurve3d*>& curves, CCurve2d*& p, CCurve3d*& c);
+  void GetClosestCurves(CCurve3d* reference, std::vector<CCurve2d*>& params,
+                        std::vector<CCurve3d*>& curves, CCurve2d*& param, CCurve3d*& curve3d);
+  void TrimIntCurvesViaTopBottom(CSurface* const surface1, CSurface* const surface2,
+                                 std::vector<CCurve2d*>& params1, std::vector<CCurve2d*>& params2,
+                                 std::vector<CCurve3d*>& curves);
+  // The supply plane between a cone and a neighbour; a placeholder (null) until it is built.
+  CSurface* GenSupplySurface(CBrepBody*& body, CEdge* edge, CCurve3d* curve, CFace*& coneFace,
+                             CFace*& neighbourFace);
 
   // ---- Planar faces next to cones (planar_faces.cpp) ----
   bool GetPlanarFaceInfos(CBrepBody*& body, FaceToSsFaceMap& faceMap,
