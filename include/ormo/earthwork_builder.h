@@ -288,8 +288,36 @@ class ORMO_API GEarthworkSlopeBuilder {
   bool DeleteEdgeFromConeInfos(std::vector<coneInfo>& infos, CEdge* const& edge);
   bool setEdgeFromConeInfos(std::vector<edgeInfo>& infos, CEdge* const& edge);
   void ReleaseDetachedConeFaces();
-  // Stitching of the cone faces into the body; a placeholder until it is built (cone_faces.cpp).
+
+  // ---- Cone stitching (cone_stitching.cpp) ----
   bool StitchCones(CBrepBody*& body, std::vector<coneInfo>& infos);
+  bool CalParamCurves(CBrepBody*& body, CFace*& coneFace, std::vector<edgeInfo>& side,
+                      std::vector<CCurve2d*>& curves, double topHeight);
+  bool AddConeFaceToBody(CBrepBody*& body, CFace* face);
+  void JoinOpenEdges(CBrepBody*& body, std::vector<coneInfo>& infos);
+  void ReleaseConeFacesFrom(std::vector<coneInfo>& infos, std::size_t first);
+  bool setSupplyFacesInfos(CEdge* const edge);
+  // Steps of later stages, placeholders until they are built (cone_stitching.cpp): no special
+  // loop is recognised; no cone changes the topology.
+  bool getSpecialLoop(std::vector<CCurve2d*>& first, std::vector<CCurve2d*>& second,
+                      const std::vector<edgeInfo>& firstInfos,
+                      const std::vector<edgeInfo>& secondInfos, CFace* face, CLoopEx*& loop);
+  bool HandleTopoChangeCones(CBrepBody*& body, std::vector<coneInfo>& infos);
+
+  // ---- Faces next to cones (cone_neighbours.cpp) ----
+  void HandleAFace(CFace*& face, CCurve2d*& curve, CFace*& coneFace, CCurve2d*& coneCurve,
+                   CEdge*& edge, CCurve3d*& curve3d, std::vector<edgeInfo>& infos, int index);
+  void HandleAFace_Common(CFace*& face, CCurve2d*& curve, CFace*& coneFace,
+                          CCurve2d*& coneCurve, CEdge*& edge, CCurve3d*& curve3d,
+                          std::vector<edgeInfo>& infos);
+  void HandleAFace_Coplanar(CFace*& face, CCurve2d*& curve, CFace*& coneFace,
+                            CCurve2d*& coneCurve, CEdge*& edge, std::vector<edgeInfo>& infos,
+                            int index);
+  bool IsCoplanar(CPlane* const a, CPlane* const b);
+  bool ConnectStartSide(CFace* face, CCoedgeEx* co, std::vector<edgeInfo>& infos, CEdge*& edge);
+  bool ConnectEndSide(CFace* face, CCoedgeEx* co, std::vector<edgeInfo>& infos, CEdge*& edge);
+  void FuseDuplicateEdge(CCoedgeEx* c, std::vector<edgeInfo>& infos, CEdge*& callerEdge);
+  void GiveCoedgeAnEdge(CFace* face, CCoedgeEx* q);
 
   // ---- Intersection curves of a cone with its neighbours (cone_intersections.cpp) ----
   void CalIntersections(CBrepBody*& body, CFace*& coneFace, CFace*& neighbourFace, CEdge* edge,

@@ -1,0 +1,114 @@
+// End-to-end slope solids of outlines with arcs: each arc's strip of facets restored as one cone
+// face, the body valid, closed and of the exact volume (a chorded body would be about 1e-4
+// smaller).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "builder_fixtures.h"
+#include "ormo/earthwork_builder.h"
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/line2d.h"
+#include "ormo/kernel/polygon.h"
+#include "ormo/kernel/surface.h"
+#include "strip_fixtures.h"
+#include "support/owned.h"
+#include "support/solid_checks.h"
+
+namespace ormo {
+namespace {
+
+using Builder = GEarthworkSlopeBuilder;
+using test::Owned;
+
+CPolygon* RoundedSquare(double scale) {
+  CPolygon* polygon = new CPolygon();
+  polygon->AddLoop(test::MakeRoundedSquareLoop(0, 10, 2));
+  test::ScalePolygon(*polygon, scale);
+  return polygon;
+}
+CPolygon* RoundedSquare() { return RoundedSquare(1); }
+CPolygon* RoundedSquareMillimetres() { return RoundedSquare(1000); }
+
+// Straight sides of 10, width 4, semicircular ends of radius 2.
+CPolygon* Stadium() {
+  CLoop* loop = new CLoop();
+  loop->AddCurve(new CLine2d({0, 0}, {10, 0}), false);
+  loop->AddCurve(new CArc2d({10, 2}, {10, 0}, {10, 4}, 1), false);
+  loop->AddCurve(new CLine2d({10, 4}, {0, 4}), false);
+  loop->AddCurve(new CArc2d({0, 2}, {0, 4}, {0, 0}, 1), false);
+  CPolygon* polygon = new CPolygon();
+  polygon->AddLoop(loop);
+  return polygon;
+}
+
+// [0, 20]^2 less [10, 20]^2, its reflex corner (10, 10) rounded by a clockwise arc of radius 2
+// about (12, 12).
+CPolygon* FilletedL() {
+  CLoop* loop = new CLoop();
+  loop->AddCurve(new CLine2d({0, 0}, {20, 0}), false);
+  loop->AddCurve(new CLine2d({20, 0}, {20, 10}), false);
+  loop->AddCurve(new CLine2d({20, 10}, {12, 10}), false);
+  loop->AddCurve(new CArc2d({12, 12}, {12, 10}, {10, 12}, -1), false);
+  loop->AddCurve(new CLine2d({10, 12}, {10, 20}), false);
+  loop->AddCurve(new CLine2d({10, 20}, {0, 20}), false);
+  loop->AddCurve(new CLine2d({0, 20}, {0, 0}), false);
+  CPolygon* polygon = new CPolygon();
+  polygon->AddLoop(loop);
+  return polygon;
+}
+
+struct ArcBodyCase {
+  const char* name;
+  CPolygon* (*outline)();
+  std::vector<double> values;
+  double height;
+  int faces;
+  int cones;
+  double volume;
+};
+
+class ArcBodyTest : public ::testing::TestWithParam<ArcBodyCase> {};
+
+TEST_P(ArcBodyTest, ConeFacesInAValidClosedBodyOfTheExactVolume) {
+  const ArcBodyCase& c = GetParam();
+  Owned<CPolygon> polygon(c.outline());
+  Builder builder(CCoord3<double>(), polygon.get(), c.values, c.height, nullptr);
+  Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
+  EXPECT_EQ(builder.getError(), Builder::kNoError);
+  ASSERT_NE(body.get(), nullptr);
+  EXPECT_TRUE(body->IsStrictlyValid(nullptr));
+  EXPECT_TRUE(test::IsSolid(body.get(), {c.faces, -1, c.volume, 1e-6}));
+  int cones = 0;
+  for (int i = 0; i < body->FaceCount(); ++i) {
+    const int type = body->GetFace(i)->Surface()->Type();
+    EXPECT_TRUE(type == kSurfacePlane || type == kSurfaceCone) << i << ": " << type;
+    if (type == kSurfaceCone) ++cones;
+  }
+  EXPECT_EQ(cones, c.cones);
+  const CBox3<double> box = body->Box();
+  EXPECT_NEAR(box.min.z, 0, 1e-9 * c.height);
+  EXPECT_NEAR(box.max.z, c.height, 1e-9 * c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outlines, ArcBodyTest,
+    ::testing::Values(
+        // 4 planes, 4 cones, bottom and top: the prism 10 x 10 x 2 less the corners, the side
+        // wedges and the cone quarters, V = 192 + 38 pi / 3.
+        ArcBodyCase{"RoundedSquare", RoundedSquare, std::vector<double>(8, -1.0), 2, 10, 4,
+                    192 + 38 * kPi / 3},
+        ArcBodyCase{"RoundedSquareMillimetres", RoundedSquareMillimetres,
+                    std::vector<double>(8, -1000.0), 2000, 10, 4, (192 + 38 * kPi / 3) * 1e9},
+        ArcBodyCase{"Stadium", Stadium, std::vector<double>(4, -1.0), 2, 6, 2, 100 + 38 * kPi / 3},
+        // One narrowing cone in the reflex corner.
+        ArcBodyCase{"FilletedL", FilletedL, std::vector<double>(7, -1.0), 2, 9, 1,
+                    2062.0 / 3 - 7 * kPi / 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ormo
