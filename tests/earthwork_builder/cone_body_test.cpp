@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/line2d.h"
+#include "ormo/kernel/offset.h"
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/surface.h"
 #include "strip_fixtures.h"
@@ -62,6 +64,25 @@ CPolygon* FilletedL() {
   return polygon;
 }
 
+// A square with a clockwise rounded-square hole; values per loop.
+CPolygon* SquareWithRoundedHole(double size, double x0, double side, double r) {
+  CPolygon* polygon = test::MakeSquare(size);
+  CLoop* hole = test::MakeRoundedSquareLoop(x0, side, r);
+  hole->Reverse();
+  polygon->AddLoop(hole);
+  return polygon;
+}
+// [0, 100]^2 with a 20 x 20 hole of corner radius 4 that stays open up to the height.
+CPolygon* OpenHole() { return SquareWithRoundedHole(100, 40, 20, 4); }
+// [0, 20]^2 with a 4 x 4 hole of corner radius 1.5 whose corner cones end at their apexes.
+CPolygon* ClosingHole() { return SquareWithRoundedHole(20, 8, 4, 1.5); }
+
+std::vector<double> LoopValues(double outer, double hole) {
+  std::vector<double> values(4, outer);
+  values.resize(12, hole);
+  return values;
+}
+
 struct ArcBodyCase {
   const char* name;
   CPolygon* (*outline)();
@@ -107,8 +128,56 @@ INSTANTIATE_TEST_SUITE_P(
         ArcBodyCase{"Stadium", Stadium, std::vector<double>(4, -1.0), 2, 6, 2, 100 + 38 * kPi / 3},
         // One narrowing cone in the reflex corner.
         ArcBodyCase{"FilletedL", FilletedL, std::vector<double>(7, -1.0), 2, 9, 1,
-                    2062.0 / 3 - 7 * kPi / 6}),
+                    2062.0 / 3 - 7 * kPi / 6},
+        // The prism's 102013.33 less the void: the hole shrinks by 2 over 10 and its corners
+        // from radius 4 to 2.
+        ArcBodyCase{"OpenHole", OpenHole, LoopValues(-1, -2), 10, 14, 4,
+                    306040.0 / 3 - (2880 + 280 * kPi / 3)},
+        // The outer prismatoid (20^2 to 22^2 over 10) less the void: the corners shrink from 1.5
+        // at 0.25 per unit height to their apexes at z = 6, the hole closes at z = 8.
+        ArcBodyCase{"ClosingHole", ClosingHole, LoopValues(-1, -2.5), 10, 14, 4,
+                    13240.0 / 3 - (74.0 / 3 + 4.5 * kPi)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The top outline: each line and each arc moved out by 1, the arcs to radius 3; each input
+// coedge maps to the one above it and back.
+TEST(ArcTopPolygonTest, RoundedSquareTopHasItsArcsAboveTheInputArcs) {
+  Owned<CPolygon> polygon(RoundedSquare());
+  Builder builder(CCoord3<double>(), polygon.get(), std::vector<double>(8, -1.0), 2, nullptr);
+  Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
+  ASSERT_NE(body.get(), nullptr);
+  const CPolygon* top = builder.GetTopPolygon();
+  ASSERT_NE(top, nullptr);
+  ASSERT_EQ(top->LoopCount(), 1);
+  ASSERT_EQ(top->GetLoop(0)->CoedgeCount(), 8);
+  int arcs = 0;
+  for (int j = 0; j < 8; ++j) {
+    const CCurve2d* c = top->GetLoop(0)->GetCurve(j);
+    if (c->Type() != kCurve2dArc) continue;
+    ++arcs;
+    EXPECT_NEAR(static_cast<const CArc2d*>(c)->Radius(), 3, 1e-9);
+  }
+  EXPECT_EQ(arcs, 4);
+  std::unique_ptr<COffsetCoedgeMap> map(builder.GetIndexMap());
+  ASSERT_NE(map, nullptr);
+  for (int j = 0; j < 8; ++j) {
+    const CCurve2d* input = polygon->GetLoop(0)->GetCurve(j);
+    CoedgeIndexStru to;
+    ASSERT_TRUE(map->GetCOffsetCoedge(0, j, to)) << j;
+    CoedgeIndexStru back;
+    ASSERT_TRUE(map->GetInitCoedge(to.first, to.second, back)) << j;
+    EXPECT_TRUE(back == (CoedgeIndexStru{0, j})) << j;
+    const CCurve2d* above = top->GetLoop(to.first)->GetCurve(to.second);
+    ASSERT_EQ(above->Type(), input->Type()) << j;
+    if (input->Type() == kCurve2dArc) {
+      EXPECT_LT((static_cast<const CArc2d*>(above)->CenterPt() -
+                 static_cast<const CArc2d*>(input)->CenterPt())
+                    .Length(),
+                1e-9)
+          << j;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace ormo
