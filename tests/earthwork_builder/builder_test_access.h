@@ -137,6 +137,14 @@ class GEarthworkSlopeBuilderTestAccess {
     return b.HandlePlanarFaces(infos, body);
   }
   std::vector<GEarthworkSlopeBuilder::planeInfo>& PlaneInfos() { return b.m_planeInfos; }
+  bool StitchCones(CBrepBody*& body, ConeInfos& infos) { return b.StitchCones(body, infos); }
+  bool CalParamCurves(CBrepBody*& body, CFace*& coneFace,
+                      std::vector<GEarthworkSlopeBuilder::edgeInfo>& side,
+                      std::vector<CCurve2d*>& curves, double topHeight) {
+    return b.CalParamCurves(body, coneFace, side, curves, topHeight);
+  }
+  void JoinOpenEdges(CBrepBody*& body, ConeInfos& infos) { b.JoinOpenEdges(body, infos); }
+  bool IsCoplanar(CPlane* p, CPlane* q) { return b.IsCoplanar(p, q); }
   void CalIntersections(CBrepBody*& body, CFace*& coneFace, CFace*& neighbourFace, CEdge* edge,
                         CCurve3d* curve, SsFaceMap& coneFaces, double maxZ, double topHeight,
                         CCurve2d*& coneCurve, CCurve2d*& neighbourCurve, CCurve3d*& curve3d) {

@@ -179,5 +179,23 @@ TEST(ArcTopPolygonTest, RoundedSquareTopHasItsArcsAboveTheInputArcs) {
   }
 }
 
+// A cone ending at its apex: the apex is an edge of zero length that its face uses twice.
+TEST(ArcBodyEdgesTest, ClosingConesUseTheirApexEdgeTwice) {
+  Owned<CPolygon> polygon(ClosingHole());
+  Builder builder(CCoord3<double>(), polygon.get(), LoopValues(-1, -2.5), 10, nullptr);
+  Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
+  ASSERT_NE(body.get(), nullptr);
+  int apexes = 0;
+  for (int i = 0; i < body->EdgeCount(); ++i) {
+    const CEdge* edge = body->GetEdge(i);
+    if (edge->Curve()->Length() > 1e-9) continue;
+    ++apexes;
+    ASSERT_EQ(edge->GetFaceIndex(0), edge->GetFaceIndex(1));
+    EXPECT_EQ(body->GetFace(edge->GetFaceIndex(0))->Surface()->Type(), kSurfaceCone);
+    EXPECT_NEAR(edge->Curve()->StartPoint().z, 6, 1e-9);
+  }
+  EXPECT_EQ(apexes, 4);
+}
+
 }  // namespace
 }  // namespace ormo
