@@ -98,12 +98,9 @@ class ArcBodyTest : public ::testing::TestWithParam<ArcBodyCase> {};
 TEST_P(ArcBodyTest, ConeFacesInAValidClosedBodyOfTheExactVolume) {
   const ArcBodyCase& c = GetParam();
   Owned<CPolygon> polygon(c.outline());
-  Builder builder(CCoord3<double>(), polygon.get(), c.values, c.height, nullptr);
-  Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
-  EXPECT_EQ(builder.getError(), Builder::kNoError);
+  Owned<CBrepBody> body(
+      test::BuildCheckedSlope(polygon.get(), c.values, c.height, c.faces, c.volume, 1e-6));
   ASSERT_NE(body.get(), nullptr);
-  EXPECT_TRUE(body->IsStrictlyValid(nullptr));
-  EXPECT_TRUE(test::IsSolid(body.get(), {c.faces, -1, c.volume, 1e-6}));
   int cones = 0;
   for (int i = 0; i < body->FaceCount(); ++i) {
     const int type = body->GetFace(i)->Surface()->Type();
@@ -111,9 +108,6 @@ TEST_P(ArcBodyTest, ConeFacesInAValidClosedBodyOfTheExactVolume) {
     if (type == kSurfaceCone) ++cones;
   }
   EXPECT_EQ(cones, c.cones);
-  const CBox3<double> box = body->Box();
-  EXPECT_NEAR(box.min.z, 0, 1e-9 * c.height);
-  EXPECT_NEAR(box.max.z, c.height, 1e-9 * c.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(
