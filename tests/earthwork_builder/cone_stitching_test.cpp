@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "builder_fixtures.h"
@@ -125,6 +126,47 @@ TEST_F(StitchStepTest, ResultIsTheBodysStrictValidity) {
   raw = square.get();
   EXPECT_TRUE(access_.StitchCones(raw, none));
   EXPECT_TRUE(square->IsShell());
+}
+
+TEST(CalParamCurvesTest, GroupAlongOnePlaneKeepsItsLowestEdge) {
+  // The notch's strips border each wall face by five edges; without the planar rework the group
+  // is cut down here to the edge reaching lowest.
+  Owned<CPolygon> polygon(test::MakeNotchPolygon(1.5));
+  test::StripRun run(polygon.get(), std::vector<double>(10, -2.5), 10.0, 0);
+  ASSERT_TRUE(run.ok());
+  run.CollectInfos();
+  ASSERT_FALSE(run.infos().empty());
+  run.EraseFacets();
+  Builder::coneInfo& info = run.infos()[0];
+  std::vector<Builder::edgeInfo> near = info.nearSide;
+  ASSERT_EQ(near.size(), 5u);
+  // A supply record naming an edge that goes.
+  CEdge* doomed = near[1].edge;
+  run.access().SupplyFaces().push_back({});
+  run.access().SupplyFaces().back().nearestEdge = doomed;
+  std::vector<CCurve2d*> curves;
+  CFace* face = info.face;
+  EXPECT_TRUE(run.access().CalParamCurves(run.body(), face, near, curves, info.topHeight));
+  int kept = 0;
+  for (const Builder::edgeInfo& record : near) {
+    if (!record.edge) {
+      EXPECT_TRUE(record.taken);
+      continue;
+    }
+    ++kept;
+    EXPECT_EQ(record.edge->Body(), run.body());
+    // The kept edge starts on the outline.
+    const CCurve3d& c = *record.edge->Curve();
+    EXPECT_NEAR(std::fmin(c.StartPoint().z, c.EndPoint().z), 0, 1e-9);
+  }
+  EXPECT_EQ(kept, 1);
+  EXPECT_EQ(doomed->Body(), nullptr);
+  EXPECT_EQ(run.access().SupplyFaces().back().nearestEdge, nullptr);
+  // One curve on the cone for the one neighbour, handed back to the caller here.
+  ASSERT_EQ(curves.size(), 1u);
+  EXPECT_EQ(near.back().coneCurve, curves[0]);
+  for (CCurve2d* c : curves) ReleaseObject(c);
+  run.access().SupplyFaces().clear();
 }
 
 }  // namespace
