@@ -14,6 +14,7 @@
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/polygon.h"
+#include "skeleton/skeleton.h"
 #include "strip_fixtures.h"
 #include "support/owned.h"
 
@@ -167,6 +168,36 @@ TEST(CalParamCurvesTest, GroupAlongOnePlaneKeepsItsLowestEdge) {
   EXPECT_EQ(near.back().coneCurve, curves[0]);
   for (CCurve2d* c : curves) ReleaseObject(c);
   run.access().SupplyFaces().clear();
+}
+
+TEST(CalParamCurvesTest, NeighbourOnTheSameConeIsNotIntersected) {
+  // A neighbour whose skeleton face was cut from an arc of the same centre, radius and slope as
+  // the cone's own joins the cone as one surface: no curve. Another slope is intersected.
+  Owned<CPolygon> polygon(new CPolygon());
+  polygon->AddLoop(test::MakeRoundedSquareLoop(0, 10, 2));
+  test::StripRun run(polygon.get(), std::vector<double>(8, -1.0), 2.0, 0);
+  ASSERT_TRUE(run.ok());
+  run.CollectInfos();
+  ASSERT_FALSE(run.infos().empty());
+  Builder::coneInfo& info = run.infos()[0];
+  const ssFace* own = run.access().ConeFaceMap().Find(info.face);
+  ASSERT_TRUE(own && own->source);
+  Owned<CCurve2d> twin(info.arc->Clone());
+  tLine record = *own->source;
+  record.segment = nullptr;
+  record.outlineCurve = twin.get();
+  ssFace neighbour;
+  neighbour.source = &record;
+  for (const double angle : {own->source->angle, own->source->angle + 0.1}) {
+    record.angle = angle;
+    std::vector<Builder::edgeInfo> side = info.nearSide;
+    side[0].neighbourSkeletonFace = &neighbour;
+    std::vector<CCurve2d*> curves;
+    CFace* face = info.face;
+    EXPECT_TRUE(run.access().CalParamCurves(run.body(), face, side, curves, info.topHeight));
+    EXPECT_EQ(curves.size(), angle == own->source->angle ? 0u : 1u) << angle;
+    for (CCurve2d* c : curves) ReleaseObject(c);
+  }
 }
 
 }  // namespace
