@@ -635,6 +635,41 @@ void ReportSkeletonEarthworkSlopes() {
                                        std::vector<double>(6, -3000.0), 3000.0, nullptr);
     Report("earthwork notched", slope.CreateEarchworkSlope(false));
   }
+  {
+    // A 10 m square with corners rounded to 2 m, 1 m out over 2 m: four cone faces.
+    auto* loop = new ormo::CLoop();
+    const double a = 2000;
+    const double b = 8000;
+    loop->AddCurve(new ormo::CLine2d({a, 0}, {b, 0}), false);
+    loop->AddCurve(new ormo::CArc2d({b, a}, {b, 0}, {10000, a}, 1), false);
+    loop->AddCurve(new ormo::CLine2d({10000, a}, {10000, b}), false);
+    loop->AddCurve(new ormo::CArc2d({b, b}, {10000, b}, {b, 10000}, 1), false);
+    loop->AddCurve(new ormo::CLine2d({b, 10000}, {a, 10000}), false);
+    loop->AddCurve(new ormo::CArc2d({a, b}, {a, 10000}, {0, b}, 1), false);
+    loop->AddCurve(new ormo::CLine2d({0, b}, {0, a}), false);
+    loop->AddCurve(new ormo::CArc2d({a, a}, {0, a}, {a, 0}, 1), false);
+    ormo::CPolygon outline;
+    outline.AddLoop(loop);
+    ormo::GEarthworkSlopeBuilder slope(ormo::CCoord3<double>(), &outline,
+                                       std::vector<double>(8, -1000.0), 2000.0, nullptr);
+    Report("earthwork rounded square", slope.CreateEarchworkSlope(false));
+  }
+  {
+    // An L of 20 m whose inner corner is rounded to 2 m: a narrowing cone.
+    auto* loop = new ormo::CLoop();
+    loop->AddCurve(new ormo::CLine2d({0, 0}, {20000, 0}), false);
+    loop->AddCurve(new ormo::CLine2d({20000, 0}, {20000, 10000}), false);
+    loop->AddCurve(new ormo::CLine2d({20000, 10000}, {12000, 10000}), false);
+    loop->AddCurve(new ormo::CArc2d({12000, 12000}, {12000, 10000}, {10000, 12000}, -1), false);
+    loop->AddCurve(new ormo::CLine2d({10000, 12000}, {10000, 20000}), false);
+    loop->AddCurve(new ormo::CLine2d({10000, 20000}, {0, 20000}), false);
+    loop->AddCurve(new ormo::CLine2d({0, 20000}, {0, 0}), false);
+    ormo::CPolygon outline;
+    outline.AddLoop(loop);
+    ormo::GEarthworkSlopeBuilder slope(ormo::CCoord3<double>(), &outline,
+                                       std::vector<double>(7, -1000.0), 2000.0, nullptr);
+    Report("earthwork rounded L", slope.CreateEarchworkSlope(false));
+  }
 }
 
 }  // namespace

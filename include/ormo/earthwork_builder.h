@@ -71,6 +71,7 @@ class COffsetCoedgeMap;
 class CPlane;
 class CPolygon;
 class CSurface;
+struct CSurfSurfInt;
 class ssSkeleton;
 struct ssFace;
 struct tLine;
@@ -286,8 +287,55 @@ class ORMO_API GEarthworkSlopeBuilder {
   bool DeleteEdgeFromConeInfos(std::vector<coneInfo>& infos, CEdge* const& edge);
   bool setEdgeFromConeInfos(std::vector<edgeInfo>& infos, CEdge* const& edge);
   void ReleaseDetachedConeFaces();
-  // Stitching of the cone faces into the body; a placeholder until it is built (cone_faces.cpp).
+
+  // ---- Cone stitching (cone_stitching.cpp) ----
   bool StitchCones(CBrepBody*& body, std::vector<coneInfo>& infos);
+  bool CalParamCurves(CBrepBody*& body, CFace*& coneFace, std::vector<edgeInfo>& side,
+                      std::vector<CCurve2d*>& curves, double topHeight);
+  bool AddConeFaceToBody(CBrepBody*& body, CFace* face);
+  void JoinOpenEdges(CBrepBody*& body, std::vector<coneInfo>& infos);
+  void ReleaseConeFacesFrom(std::vector<coneInfo>& infos, std::size_t first);
+  bool setSupplyFacesInfos(CEdge* const edge);
+  // Steps of later stages, placeholders until they are built (cone_stitching.cpp): no special
+  // loop is recognised; no cone changes the topology.
+  bool getSpecialLoop(std::vector<CCurve2d*>& first, std::vector<CCurve2d*>& second,
+                      const std::vector<edgeInfo>& firstInfos,
+                      const std::vector<edgeInfo>& secondInfos, CFace* face, CLoopEx*& loop);
+  bool HandleTopoChangeCones(CBrepBody*& body, std::vector<coneInfo>& infos);
+
+  // ---- Faces next to cones (cone_neighbours.cpp) ----
+  void HandleAFace(CFace*& face, CCurve2d*& curve, CFace*& coneFace, CCurve2d*& coneCurve,
+                   CEdge*& edge, CCurve3d*& curve3d, std::vector<edgeInfo>& infos, int index);
+  void HandleAFace_Common(CFace*& face, CCurve2d*& curve, CFace*& coneFace,
+                          CCurve2d*& coneCurve, CEdge*& edge, CCurve3d*& curve3d,
+                          std::vector<edgeInfo>& infos);
+  void HandleAFace_Coplanar(CFace*& face, CCurve2d*& curve, CFace*& coneFace,
+                            CCurve2d*& coneCurve, CEdge*& edge, std::vector<edgeInfo>& infos,
+                            int index);
+  bool IsCoplanar(CPlane* const a, CPlane* const b);
+  bool ConnectStartSide(CFace* face, CCoedgeEx* co, std::vector<edgeInfo>& infos, CEdge*& edge);
+  bool ConnectEndSide(CFace* face, CCoedgeEx* co, std::vector<edgeInfo>& infos, CEdge*& edge);
+  void FuseDuplicateEdge(CCoedgeEx* c, std::vector<edgeInfo>& infos, CEdge*& callerEdge);
+  void GiveCoedgeAnEdge(CFace* face, CCoedgeEx* q);
+
+  // ---- Intersection curves of a cone with its neighbours (cone_intersections.cpp) ----
+  void CalIntersections(CBrepBody*& body, CFace*& coneFace, CFace*& neighbourFace, CEdge* edge,
+                        CCurve3d* curve, FaceToSsFaceMap& coneFaces, double maxZ,
+                        double topHeight, CCurve2d*& coneCurve, CCurve2d*& neighbourCurve,
+                        CCurve3d*& curve3d);
+  bool NeedSubFace(CSurfSurfInt*& result, CFace*& coneFace, double maxZ, double topHeight,
+                   CFace* neighbourFace, CCurve3d* curve, CEdge* edge);
+  bool BranchLeavesTheStrip(CFace* coneFace, CCurve3d* reference, CEdge* edge,
+                            std::vector<CCurve2d*>& coneList, std::vector<CCurve2d*>& otherList,
+                            std::vector<CCurve3d*>& curves, CCurve2d*& p, CCurve3d*& c);
+  void GetClosestCurves(CCurve3d* reference, std::vector<CCurve2d*>& params,
+                        std::vector<CCurve3d*>& curves, CCurve2d*& param, CCurve3d*& curve3d);
+  void TrimIntCurvesViaTopBottom(CSurface* const surface1, CSurface* const surface2,
+                                 std::vector<CCurve2d*>& params1, std::vector<CCurve2d*>& params2,
+                                 std::vector<CCurve3d*>& curves);
+  // The supply plane between a cone and a neighbour; a placeholder (null) until it is built.
+  CSurface* GenSupplySurface(CBrepBody*& body, CEdge* edge, CCurve3d* curve, CFace*& coneFace,
+                             CFace*& neighbourFace);
 
   // ---- Planar faces next to cones (planar_faces.cpp) ----
   bool GetPlanarFaceInfos(CBrepBody*& body, FaceToSsFaceMap& faceMap,

@@ -15,6 +15,12 @@
 //   healing.cpp              patch faces over the openings left by collinear edges
 //   caps.cpp                 bottom face, supply faces, top-edge groups and top faces
 //   final_body.cpp           holes subtracted, the top polygon and the bottom-to-top map
+//   cone_faces.cpp           arc facets replaced by cone faces: surfaces, faces, the pipeline
+//   cone_infos.cpp           the records of the arc strips, their sides and orderings
+//   planar_faces.cpp         line faces next to the strips reworked onto the cone curves
+//   cone_intersections.cpp   the curve where a cone meets a neighbour, cut to the height range
+//   cone_neighbours.cpp      a neighbour face cut back to that curve
+//   cone_stitching.cpp       the cone faces' loops completed and joined into the body
 
 #include <vector>
 

@@ -49,6 +49,15 @@ void EraseArcFacets(CBrepBody& body, const GEarthworkSlopeBuilder::FaceToSsFaceM
   body.CalDisEpsilon();
 }
 
+// The facets' own edges that no face kept: the caps must see only the body's open boundary.
+void DeleteOrphanEdges(CBrepBody& body) {
+  for (int i = body.EdgeCount() - 1; i >= 0; --i) {
+    const CEdge* edge = body.GetEdge(i);
+    if (edge && edge->IsSideEmpty(0) && edge->IsSideEmpty(1) && edge->IsOrphan())
+      body.DeleteEdge(i);
+  }
+}
+
 }  // namespace
 
 bool GEarthworkSlopeBuilder::HandleArc(CBrepBody*& body, FaceToSsFaceMap& faceMap) {
@@ -68,7 +77,9 @@ bool GEarthworkSlopeBuilder::HandleArc(CBrepBody*& body, FaceToSsFaceMap& faceMa
   GetConeInfos(body, faceMap, infos);
   EraseArcFacets(*body, faceMap);
   HandlePlanarFaces(infos, body);
-  return StitchCones(body, infos);
+  if (!StitchCones(body, infos)) return false;
+  DeleteOrphanEdges(*body);
+  return true;
 }
 
 void GEarthworkSlopeBuilder::GenConeFaces(FaceToSsFaceMap& coneFaces) {
@@ -145,10 +156,6 @@ void GEarthworkSlopeBuilder::ReleaseDetachedConeFaces() {
     ReleaseObject(face);
   }
 }
-
-// The cone faces are stitched into the body by their own stage; until it is built no cone face
-// joins the body, so the body cannot be closed.
-bool GEarthworkSlopeBuilder::StitchCones(CBrepBody*&, std::vector<coneInfo>&) { return false; }
 
 bool GEarthworkSlopeBuilder::DeleteEdgeFromConeInfos(std::vector<coneInfo>& infos,
                                                      CEdge* const& edge) {

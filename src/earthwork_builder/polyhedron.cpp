@@ -135,8 +135,7 @@ CBrepBody* GEarthworkSlopeBuilder::GenBody() {
   };
   ScopeGuard releaseBody(dropBody);
   if (!HealCollinearShell(body)) return nullptr;
-  // HandleArc joins here once the cone faces can be stitched into the body; until then arcs
-  // stay faceted.
+  if (!HandleArc(body, m_faceToSsFace)) return nullptr;
   if (!GenBottomAndTopCap(body)) dropBody();
   if (!HandleSmallCones(body)) return nullptr;
   releaseBody.Dismiss();

@@ -2,6 +2,9 @@
 
 #include "builder_fixtures.h"
 
+#include "ormo/earthwork_builder.h"
+#include "support/solid_checks.h"
+
 namespace ormo::test {
 
 PolygonShape ShapeOf(const CPolygon& polygon) {
@@ -36,6 +39,23 @@ PolygonShape ShapeOf(const CPolygon& polygon) {
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+CBrepBody* BuildCheckedSlope(CPolygon* polygon, const std::vector<double>& values, double height,
+                             int faces, double volume, double tolerance) {
+  GEarthworkSlopeBuilder builder(CCoord3<double>(), polygon, values, height, nullptr);
+  CBrepBody* body = builder.CreateEarchworkSlope(false);
+  EXPECT_EQ(builder.getError(), GEarthworkSlopeBuilder::kNoError);
+  if (!body) {
+    ADD_FAILURE() << "no body";
+    return nullptr;
+  }
+  EXPECT_TRUE(body->IsStrictlyValid(nullptr));
+  EXPECT_TRUE(IsSolid(body, {faces, -1, volume, tolerance}));
+  const CBox3<double> box = body->Box();
+  EXPECT_NEAR(box.min.z, 0, 1e-9 * height);
+  EXPECT_NEAR(box.max.z, height, 1e-9 * height);
+  return body;
 }
 
 CLoop* MakeLineLoop(const std::vector<CVec2<double>>& points) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ormo/kernel/brep.h"
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/value_types.h"
 
@@ -25,6 +26,12 @@ PolygonShape ShapeOf(const CPolygon& polygon);
 CPolygon* MakeSquare(double size);
 // A square of 4 coedges with a clockwise triangular hole of 3 (7 coedges).
 CPolygon* MakeSquareWithTriangle();
+// Builds the slope of the polygon (identity frame, no bottom plane) and checks it: no error,
+// strictly valid, a solid with the face count (-1: any) and the volume within the relative
+// tolerance, from z = 0 up to the height. The body, owned by the caller, or null.
+CBrepBody* BuildCheckedSlope(CPolygon* polygon, const std::vector<double>& values, double height,
+                             int faces, double volume, double tolerance);
+
 // The closed loop of lines through the points.
 CLoop* MakeLineLoop(const std::vector<CVec2<double>>& points);
 

@@ -155,6 +155,32 @@ class GEarthworkSlopeBuilderTestAccess {
     return b.HandlePlanarFaces(infos, body);
   }
   std::vector<GEarthworkSlopeBuilder::planeInfo>& PlaneInfos() { return b.m_planeInfos; }
+  bool StitchCones(CBrepBody*& body, ConeInfos& infos) { return b.StitchCones(body, infos); }
+  bool CalParamCurves(CBrepBody*& body, CFace*& coneFace,
+                      std::vector<GEarthworkSlopeBuilder::edgeInfo>& side,
+                      std::vector<CCurve2d*>& curves, double topHeight) {
+    return b.CalParamCurves(body, coneFace, side, curves, topHeight);
+  }
+  void JoinOpenEdges(CBrepBody*& body, ConeInfos& infos) { b.JoinOpenEdges(body, infos); }
+  bool IsCoplanar(CPlane* p, CPlane* q) { return b.IsCoplanar(p, q); }
+  void CalIntersections(CBrepBody*& body, CFace*& coneFace, CFace*& neighbourFace, CEdge* edge,
+                        CCurve3d* curve, SsFaceMap& coneFaces, double maxZ, double topHeight,
+                        CCurve2d*& coneCurve, CCurve2d*& neighbourCurve, CCurve3d*& curve3d) {
+    b.CalIntersections(body, coneFace, neighbourFace, edge, curve, coneFaces, maxZ, topHeight,
+                       coneCurve, neighbourCurve, curve3d);
+  }
+  bool NeedSubFace(CSurfSurfInt*& result, CFace*& coneFace, double maxZ, double topHeight,
+                   CFace* neighbourFace, CCurve3d* curve, CEdge* edge) {
+    return b.NeedSubFace(result, coneFace, maxZ, topHeight, neighbourFace, curve, edge);
+  }
+  void GetClosestCurves(CCurve3d* reference, std::vector<CCurve2d*>& params,
+                        std::vector<CCurve3d*>& curves, CCurve2d*& param, CCurve3d*& curve3d) {
+    b.GetClosestCurves(reference, params, curves, param, curve3d);
+  }
+  void TrimIntCurvesViaTopBottom(CSurface* s1, CSurface* s2, std::vector<CCurve2d*>& params1,
+                                 std::vector<CCurve2d*>& params2, std::vector<CCurve3d*>& curves) {
+    b.TrimIntCurvesViaTopBottom(s1, s2, params1, params2, curves);
+  }
 
   bool ConnectCoes(CCoedge* a, CCoedge* c) { return b.ConnectCoes(a, c); }
   bool ConnectCoes(CCoedge* a, CCoedge* c, bool byEnd) { return b.ConnectCoes(a, c, byEnd); }

@@ -184,21 +184,44 @@ TEST(HandleArcTest, NullBodyIsRefused) {
   EXPECT_FALSE(access.HandleArc(body, access.FaceMap()));
 }
 
-TEST(HandleArcTest, FacetsGoAndUnstitchedConesAreReleased) {
-  // Until the stitching lands the conversion ends false; the facets are erased all the same and
-  // no cone face outlives the step (ASan).
+TEST(HandleArcTest, RoundedSquareFacetsBecomeConeFacesOfAValidShell) {
+  Owned<CPolygon> polygon(new CPolygon());
+  polygon->AddLoop(test::MakeRoundedSquareLoop(0, 10, 2));
+  test::StripRun run(polygon.get(), std::vector<double>(8, -1.0), 2.0, 0);
+  ASSERT_TRUE(run.ok());
+  ASSERT_EQ(run.body()->FaceCount(), 104);
+  ASSERT_TRUE(run.access().HandleArc(run.body(), run.access().FaceMap()));
+  CBrepBody& body = *run.body();
+  EXPECT_TRUE(body.IsStrictlyValid(nullptr));
+  ASSERT_EQ(body.FaceCount(), 8);
+  int cones = 0;
+  for (int i = 0; i < body.FaceCount(); ++i)
+    if (body.GetFace(i)->Surface()->Type() == kSurfaceCone) ++cones;
+  EXPECT_EQ(cones, 4);
+  // Every cone face is the body's; no edge of the erased facets is left.
+  EXPECT_EQ(run.access().ConeFaceMap().Size(), 4u);
+  for (const auto& entry : run.access().ConeFaceMap()) EXPECT_EQ(entry.first->Body(), &body);
+  for (int i = 0; i < body.EdgeCount(); ++i) EXPECT_FALSE(body.GetEdge(i)->IsOrphan()) << i;
+}
+
+TEST(HandleArcTest, FacetsGoAndNoConeFaceIsLeftOutsideTheBody) {
+  // Whatever the stitching of the notch's closing cones gives, the facets are erased and every
+  // cone face left is the body's (ASan: the others are released).
   Owned<CPolygon> polygon(test::MakeNotchPolygon(1.5));
   test::StripRun run(polygon.get(), std::vector<double>(10, -2.5), 10.0, 0);
   ASSERT_TRUE(run.ok());
   ASSERT_EQ(run.body()->FaceCount(), 58);
-  EXPECT_FALSE(run.access().HandleArc(run.body(), run.access().FaceMap()));
-  EXPECT_EQ(run.body()->FaceCount(), 8);
+  run.access().HandleArc(run.body(), run.access().FaceMap());
+  int lines = 0;
   for (int i = 0; i < run.body()->FaceCount(); ++i) {
     const CCurve2d* source = SourceCurveOf(run.access().FaceMap().Find(run.body()->GetFace(i)));
-    ASSERT_TRUE(source);
-    EXPECT_EQ(source->Type(), kCurve2dLine);
+    if (source) {
+      EXPECT_EQ(source->Type(), kCurve2dLine);
+      ++lines;
+    }
   }
-  EXPECT_TRUE(run.access().ConeFaceMap().Empty());
+  EXPECT_EQ(lines, 8);
+  for (const auto& entry : run.access().ConeFaceMap()) EXPECT_EQ(entry.first->Body(), run.body());
   // The notch's three faces were reworked.
   EXPECT_EQ(run.access().PlaneInfos().size(), 3u);
 }

@@ -66,15 +66,9 @@ class SlopeBodyTest : public ::testing::TestWithParam<BodyCase> {};
 TEST_P(SlopeBodyTest, ValidClosedWithItsVolume) {
   const BodyCase& c = GetParam();
   Owned<CPolygon> polygon(c.outline());
-  Builder builder(CCoord3<double>(), polygon.get(), c.values, c.height, nullptr);
-  Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
-  EXPECT_EQ(builder.getError(), Builder::kNoError);
-  ASSERT_NE(body.get(), nullptr);
-  EXPECT_TRUE(body->IsStrictlyValid(nullptr));
-  EXPECT_TRUE(test::IsSolid(body.get(), {c.faces, -1, c.volume, c.tolerance}));
-  const CBox3<double> box = body->Box();
-  EXPECT_NEAR(box.min.z, 0, 1e-9 * c.height);
-  EXPECT_NEAR(box.max.z, c.height, 1e-9 * c.height);
+  Owned<CBrepBody> body(
+      test::BuildCheckedSlope(polygon.get(), c.values, c.height, c.faces, c.volume, c.tolerance));
+  EXPECT_NE(body.get(), nullptr);
 }
 
 std::vector<double> Values(int n, double v) { return std::vector<double>(n, v); }
