@@ -339,6 +339,8 @@ class ORMO_API GEarthworkSlopeBuilder {
   // ---- Cones closing below the top (topo_change_cones.cpp) ----
   bool HandleTopoChangeCones(CBrepBody*& body, std::vector<coneInfo>& infos);
   void InsertCurveIntoLoop(CLoop* loop, CCurve2d* curve, int position);
+  void ReplaceFaceWithCurve(CBrepBody*& body, std::vector<coneInfo>& infos, CFace* face,
+                            CCurve2d* curve, int position);
 
   // ---- Healing of collinear openings (healing.cpp) ----
   bool HealCollinearShell(CBrepBody*& body);
