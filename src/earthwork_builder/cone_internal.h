@@ -59,4 +59,13 @@ void ReleaseConeInfoCurves(std::vector<GEarthworkSlopeBuilder::coneInfo>& infos)
 enum class StripSide { kNear, kFar };
 StripSide SideByCoedgeIndex(int i, int j, int n, bool clockwise, double dS, double dE);
 
+// Steps of the special loops of cone faces (special_top_loops.cpp), on parameter curves.
+// A curve of one list meets a curve of the other that is not the same object.
+bool ListsCross(const std::vector<CCurve2d*>& a, const std::vector<CCurve2d*>& b);
+// 1: consecutive curves all meet and the chain spans v0 to v1 (within g_DistEpsilon); 2: no two
+// consecutive curves meet and one curve spans it; 0 otherwise (also for fewer than two curves).
+int ClassifySide(const std::vector<CCurve2d*>& side, double v0, double v1);
+// Consecutive curves that meet are cut back to their first meeting point.
+void TrimChain(std::vector<CCurve2d*>& side);
+
 }  // namespace ormo

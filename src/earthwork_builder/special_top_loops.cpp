@@ -53,14 +53,6 @@ bool FirstMeeting(const CCurve2d* a, const CCurve2d* b, double* ta = nullptr,
   return met;
 }
 
-// A curve of one list meets a curve of the other that is not the same object.
-bool ListsCross(const Curves& a, const Curves& b) {
-  for (const CCurve2d* x : a)
-    for (const CCurve2d* y : b)
-      if (y != x && FirstMeeting(y, x)) return true;
-  return false;
-}
-
 // The lowest and highest of the end points of a chain's first and last curves by key (v in the
 // parameter plane, z in space).
 template <typename P, typename Key>
@@ -98,39 +90,6 @@ Curves AllBut(const Curves& side, const CCurve2d* curve) {
   for (CCurve2d* c : side)
     if (c != curve) out.push_back(c);
   return out;
-}
-
-// Kind 1: a chain whose consecutive curves all meet, spanning v0 to v1; kind 2: curves apart of
-// which one spans it. 0 for anything else (a single curve, a mixed chain, no span).
-int ClassifySide(const Curves& side, double v0, double v1) {
-  if (side.size() < 2) return 0;
-  bool every = true;
-  bool any = false;
-  for (size_t i = 0; i + 1 < side.size(); ++i) {
-    const bool met = FirstMeeting(side[i], side[i + 1]);
-    every = every && met;
-    any = any || met;
-  }
-  if (any) {
-    if (!every) return 0;
-    CVec2<double> low;
-    CVec2<double> high;
-    ChainExtremes(side.front()->StartPoint(), side.front()->EndPoint(), side.back()->StartPoint(),
-                  side.back()->EndPoint(), V, low, high);
-    return Spans(low.y, high.y, v0, v1) ? 1 : 0;
-  }
-  return SpanningIndex(side, v0, v1) >= 0 ? 2 : 0;
-}
-
-// Consecutive curves that meet are cut back to their first meeting point.
-void TrimChain(Curves& side) {
-  for (size_t i = 0; i + 1 < side.size(); ++i) {
-    double ta = 0;
-    double tb = 0;
-    if (!FirstMeeting(side[i], side[i + 1], &ta, &tb)) continue;
-    side[i]->SetEndT(ta);
-    side[i + 1]->SetStartT(tb);
-  }
 }
 
 void SortByStartU(Curves& list) {
@@ -203,6 +162,47 @@ std::vector<CCurve3d*> SideChain3d(const std::vector<Builder::edgeInfo>& infos) 
 }
 
 }  // namespace
+
+// A curve of one list meets a curve of the other that is not the same object.
+bool ListsCross(const Curves& a, const Curves& b) {
+  for (const CCurve2d* x : a)
+    for (const CCurve2d* y : b)
+      if (y != x && FirstMeeting(y, x)) return true;
+  return false;
+}
+
+// Kind 1: a chain whose consecutive curves all meet, spanning v0 to v1; kind 2: curves apart of
+// which one spans it. 0 for anything else (a single curve, a mixed chain, no span).
+int ClassifySide(const Curves& side, double v0, double v1) {
+  if (side.size() < 2) return 0;
+  bool every = true;
+  bool any = false;
+  for (size_t i = 0; i + 1 < side.size(); ++i) {
+    const bool met = FirstMeeting(side[i], side[i + 1]);
+    every = every && met;
+    any = any || met;
+  }
+  if (any) {
+    if (!every) return 0;
+    CVec2<double> low;
+    CVec2<double> high;
+    ChainExtremes(side.front()->StartPoint(), side.front()->EndPoint(), side.back()->StartPoint(),
+                  side.back()->EndPoint(), V, low, high);
+    return Spans(low.y, high.y, v0, v1) ? 1 : 0;
+  }
+  return SpanningIndex(side, v0, v1) >= 0 ? 2 : 0;
+}
+
+// Consecutive curves that meet are cut back to their first meeting point.
+void TrimChain(Curves& side) {
+  for (size_t i = 0; i + 1 < side.size(); ++i) {
+    double ta = 0;
+    double tb = 0;
+    if (!FirstMeeting(side[i], side[i + 1], &ta, &tb)) continue;
+    side[i]->SetEndT(ta);
+    side[i + 1]->SetStartT(tb);
+  }
+}
 
 bool Builder::OnLeft(Curves& a, Curves& b) {
   if (a.empty() || b.empty() || !a.front() || !b.front()) return false;
