@@ -160,6 +160,45 @@ TEST_F(SpecialLoopTest, GetSpecialLoopTakesTheBreakOnCopies) {
   EXPECT_EQ(c.first[2]->EndT(), end);  // the caller's curve was not trimmed
 }
 
+// Records whose own 3-D curves run from z0 up to z1 (released with the fixture).
+struct SideRecords {
+  std::vector<GEarthworkSlopeBuilder::edgeInfo> infos;
+  explicit SideRecords(double z0, double z1) {
+    infos.resize(1);
+    infos[0].curve = new CLine3d({0, 0, z0}, {1, 0, z1});
+  }
+  ~SideRecords() {
+    for (auto& info : infos) ReleaseObject(info.curve);
+  }
+};
+
+TEST_F(SpecialLoopTest, TwoPiecesJoinsTwoFullHeightChains) {
+  access.MutableHeight() = 5;
+  Chains c;
+  // The far side comes down the left edge in two pieces, listed from the bottom.
+  c.first = {Line(0, 2.5, 0, 0), Line(0, 5, 0, 2.5)};
+  c.second = {Line(4, 0, 4, 5)};
+  SideRecords far(0, 5);
+  SideRecords near(5, 0);
+  ASSERT_TRUE(access.TwoPieces(c.first, c.second, far.infos, near.infos, face.get(), loop));
+  ASSERT_EQ(loop->CoedgeCount(), 5);
+  EXPECT_TRUE(loop->IsStrictlyValid());
+  EXPECT_NEAR(loop->Area(), 20, 1e-9);
+  EXPECT_NEAR((loop->GetCurve(1)->StartPoint() - CVec2<double>{4, 0}).Length(), 0, 1e-12);
+  EXPECT_NEAR((loop->GetCurve(3)->StartPoint() - CVec2<double>{0, 5}).Length(), 0, 1e-12);
+}
+
+TEST_F(SpecialLoopTest, TwoPiecesWithASideShortOfTheHeightLeavesTheLoop) {
+  access.MutableHeight() = 5;
+  Chains c;
+  c.first = {Line(0, 2.5, 0, 0), Line(0, 5, 0, 2.5)};
+  c.second = {Line(4, 0, 4, 5)};
+  SideRecords far(0, 5);
+  SideRecords near(4, 0);
+  EXPECT_FALSE(access.TwoPieces(c.first, c.second, far.infos, near.infos, face.get(), loop));
+  ExpectUntouched();
+}
+
 TEST(SpecialLoopSteps, SideClassification) {
   struct Case {
     const char* name;
