@@ -119,9 +119,10 @@ Curves LoopCurveCopies(const CLoopEx& loop) {
 }
 
 // Closes the rebuilt loop; on failure it gets the saved curves back. The saved copies are
-// released either way.
+// released either way. A loop that closes but crosses itself is refused too: the special loops
+// skip the general completion, so the face would keep it as it is.
 bool RepairOrRestore(CLoopEx& loop, Curves& saved) {
-  const bool ok = loop.Repair(g_DistEpsilon);
+  const bool ok = loop.Repair(g_DistEpsilon) && loop.IsStrictlyValid();
   if (!ok) ResetLoop(loop, saved);
   ReleaseAll(saved);
   return ok;

@@ -111,19 +111,34 @@ TEST_F(SpecialLoopTest, MultiBreakWhoseFirstCurveMissesTheRangeLeavesTheLoop) {
   ExpectUntouched();
 }
 
-TEST_F(SpecialLoopTest, TopArcNeverOnACylinder) {
-  Make(true);
-  Chains c;
-  c.first = {Line(0, 0, 0, 5), Line(0.5, 5, 1, 4)};
-  c.second = {Line(4, 0, 3.5, 3), Line(3, 2, 3.5, 5)};
-  EXPECT_FALSE(access.TopArc(c.first, c.second, face.get(), loop));
-  ExpectUntouched();
+// Sides that each classify (a full-height curve with a piece on the left, a connected chain on
+// the right) are still refused on a cylinder, and when a piece of one crosses the other side.
+TEST_F(SpecialLoopTest, TopArcNeverOnACylinderNorWithSidesThatCross) {
+  struct Case {
+    const char* name;
+    bool cylinder;
+    double pieceEndU;
+    bool cross;
+  };
+  for (const Case& k : {Case{"Cylinder", true, 1, false}, Case{"Crossing", false, 3.8, true}}) {
+    Make(k.cylinder);
+    Chains c;
+    c.first = {Line(0, 0, 0, 5), Line(0.5, 5, k.pieceEndU, 4)};
+    c.second = {Line(4, 0, 3.5, 3), Line(3.4, 2.5, 4, 5)};
+    EXPECT_EQ(ClassifySide(c.first, 0, 5), 2) << k.name;
+    EXPECT_EQ(ClassifySide(c.second, 0, 5), 1) << k.name;
+    EXPECT_EQ(ListsCross(c.first, c.second), k.cross) << k.name;
+    EXPECT_FALSE(access.TopArc(c.first, c.second, face.get(), loop)) << k.name;
+    ExpectUntouched();
+  }
 }
 
-TEST_F(SpecialLoopTest, TopArcNeverWithSidesThatCross) {
+// Pieces that do not lie along the rectangle's sides give a loop that Repair closes but that
+// crosses itself: refused, and the loop gets its two curves back.
+TEST_F(SpecialLoopTest, TopArcLoopThatCrossesItselfIsRefused) {
   Chains c;
-  c.first = {Line(0, 0, 0, 5), Line(0.5, 5, 3, 4)};
-  c.second = {Line(4, 0, 2, 5), Line(2.5, 5, 3.5, 4)};
+  c.first = {Line(0, 0, 0, 5), Line(0.5, 5, 1, 4)};
+  c.second = {Line(4, 0, 3.5, 3), Line(3.4, 2.5, 4, 5)};
   EXPECT_FALSE(access.TopArc(c.first, c.second, face.get(), loop));
   ExpectUntouched();
 }
