@@ -231,10 +231,8 @@ bool Builder::getSpecialLoop(Curves& first, Curves& second, const std::vector<ed
   return false;
 }
 
-bool Builder::getSpecialLoop_MultiBreak(Curves& first, Curves& second,
-                                        const std::vector<edgeInfo>&,
-                                        const std::vector<edgeInfo>&, CFace* face,
-                                        CLoopEx*& loop) {
+bool Builder::getSpecialLoop_MultiBreak(Curves& first, Curves& second, const std::vector<edgeInfo>&,
+                                        const std::vector<edgeInfo>&, CFace* face, CLoopEx*& loop) {
   const bool threeFirst = first.size() == 3 && second.size() == 1;
   const bool threeSecond = first.size() == 1 && second.size() == 3;
   if ((!threeFirst && !threeSecond) || !face || !loop || loop->CoedgeCount() < 2) return false;

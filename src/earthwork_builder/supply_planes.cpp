@@ -55,7 +55,8 @@ CVec3<double> HigherEnd(const CCurve3d& c) {
 CVec3<double> FrameOrigin(const CSurface* surface) {
   if (const auto* swept = dynamic_cast<const CSweptSurface*>(surface))
     return swept->GetCoordinate().origin;
-  if (const auto* plane = dynamic_cast<const CPlane*>(surface)) return plane->GetCoordinate().origin;
+  if (const auto* plane = dynamic_cast<const CPlane*>(surface))
+    return plane->GetCoordinate().origin;
   return {0, 0, 0};
 }
 
@@ -228,8 +229,7 @@ CSurface* Builder::GenSupplySurface(CBrepBody*& body, CEdge*& edge, CCurve3d*& c
                                     CFace*& coneFace, CFace*& otherFace) {
   CVec3<double> point{0, 0, 0};
   CVec3<double> normal{0, 0, 0};
-  const bool reused =
-      GenSupplySurfacePosDir(body, edge, curve, coneFace, otherFace, point, normal);
+  const bool reused = GenSupplySurfacePosDir(body, edge, curve, coneFace, otherFace, point, normal);
   if (!reused && body) RecordSupplyGap(*body, coneFace, otherFace, point, normal);
   auto* plane = new CPlane();
   // A zero normal makes no plane: the caller gets null and intersects nothing.
@@ -287,8 +287,8 @@ bool Builder::GenSupplySurfacePosDir(CBrepBody*& body, CEdge*& edge, CCurve3d*& 
     bool untilted = false;
     if (cA->Type() == cB->Type()) {
       if (IsArc(cA)) {
-        const double r = static_cast<const CArc2d*>(cA)->Radius() +
-                         static_cast<const CArc2d*>(cB)->Radius();
+        const double r =
+            static_cast<const CArc2d*>(cA)->Radius() + static_cast<const CArc2d*>(cB)->Radius();
         untilted = (CentreOf(cA) - CentreOf(cB)).Length() / r <= eps;
       } else {
         untilted = cA->Type() != kCurve2dLine;
@@ -335,8 +335,8 @@ void Builder::RecordSupplyGap(CBrepBody& body, CFace* coneFace, CFace* otherFace
   m_supplyFaceInfos.push_back(record);
 }
 
-CVec3<double> Builder::CalSupplySufaceNormal(CFace* coneFace, CFace* otherFace,
-                                             CVec3<double> point, CEdge* edge) {
+CVec3<double> Builder::CalSupplySufaceNormal(CFace* coneFace, CFace* otherFace, CVec3<double> point,
+                                             CEdge* edge) {
   const ssFace* fA = m_coneFaceToSsFace.Find(coneFace);
   const ssFace* fB = SkeletonFaceOf(otherFace, true);
   const CCurve2d* cA = SourceCurveOf(fA);
@@ -362,14 +362,14 @@ CVec3<double> Builder::CalSupplySufaceNormal(CFace* coneFace, CFace* otherFace,
     CVec3<double> across;
     if (IntersectionCandidate(coneFace->Surface(), otherFace->Surface(), point, across))
       candidates.push_back(across);
-    const CVec3<double> a = CVec3<double>{FrameOrigin(coneFace->Surface()).x,
-                                          FrameOrigin(coneFace->Surface()).y,
-                                          coneFace->Surface()->Box().max.z} -
-                            point;
-    const CVec3<double> b = CVec3<double>{FrameOrigin(otherFace->Surface()).x,
-                                          FrameOrigin(otherFace->Surface()).y,
-                                          otherFace->Surface()->Box().max.z} -
-                            point;
+    const CVec3<double> a =
+        CVec3<double>{FrameOrigin(coneFace->Surface()).x, FrameOrigin(coneFace->Surface()).y,
+                      coneFace->Surface()->Box().max.z} -
+        point;
+    const CVec3<double> b =
+        CVec3<double>{FrameOrigin(otherFace->Surface()).x, FrameOrigin(otherFace->Surface()).y,
+                      otherFace->Surface()->Box().max.z} -
+        point;
     candidates.push_back(Unit(swapped ? b.Cross(a) : a.Cross(b)));
   } else {
     MixedCandidates(cA, dA, dB, nearestOnA, edge, candidates);

@@ -187,31 +187,36 @@ struct SideRecords {
   }
 };
 
-TEST_F(SpecialLoopTest, TwoPiecesJoinsTwoFullHeightChains) {
-  access.MutableHeight() = 5;
-  Chains c;
-  // The far side comes down the left edge in two pieces, listed from the bottom.
-  c.first = {Line(0, 2.5, 0, 0), Line(0, 5, 0, 2.5)};
-  c.second = {Line(4, 0, 4, 5)};
-  SideRecords far(0, 5);
-  SideRecords near(5, 0);
-  ASSERT_TRUE(access.TwoPieces(c.first, c.second, far.infos, near.infos, face.get(), loop));
-  ASSERT_EQ(loop->CoedgeCount(), 5);
-  EXPECT_TRUE(loop->IsStrictlyValid());
-  EXPECT_NEAR(loop->Area(), 20, 1e-9);
-  EXPECT_NEAR((loop->GetCurve(1)->StartPoint() - CVec2<double>{4, 0}).Length(), 0, 1e-12);
-  EXPECT_NEAR((loop->GetCurve(3)->StartPoint() - CVec2<double>{0, 5}).Length(), 0, 1e-12);
-}
+// The far side comes down the left edge in two pieces, listed from the bottom; the near side
+// goes up the right edge. The near side's 3-D record reaches nearTop.
+struct TwoPiecesCase {
+  const char* name;
+  double nearTop;
+  bool built;
+};
 
-TEST_F(SpecialLoopTest, TwoPiecesWithASideShortOfTheHeightLeavesTheLoop) {
+TEST_F(SpecialLoopTest, TwoPiecesJoinsTwoFullHeightChainsOnly) {
   access.MutableHeight() = 5;
-  Chains c;
-  c.first = {Line(0, 2.5, 0, 0), Line(0, 5, 0, 2.5)};
-  c.second = {Line(4, 0, 4, 5)};
-  SideRecords far(0, 5);
-  SideRecords near(4, 0);
-  EXPECT_FALSE(access.TwoPieces(c.first, c.second, far.infos, near.infos, face.get(), loop));
-  ExpectUntouched();
+  for (const TwoPiecesCase& k : {TwoPiecesCase{"FullHeight", 5, true},
+                                 TwoPiecesCase{"NearSideShortOfTheHeight", 4, false}}) {
+    Make(false);
+    Chains c;
+    c.first = {Line(0, 2.5, 0, 0), Line(0, 5, 0, 2.5)};
+    c.second = {Line(4, 0, 4, 5)};
+    SideRecords far(0, 5);
+    SideRecords near(k.nearTop, 0);
+    ASSERT_EQ(access.TwoPieces(c.first, c.second, far.infos, near.infos, face.get(), loop), k.built)
+        << k.name;
+    if (!k.built) {
+      ExpectUntouched();
+      continue;
+    }
+    ASSERT_EQ(loop->CoedgeCount(), 5);
+    EXPECT_TRUE(loop->IsStrictlyValid());
+    EXPECT_NEAR(loop->Area(), 20, 1e-9);
+    EXPECT_NEAR((loop->GetCurve(1)->StartPoint() - CVec2<double>{4, 0}).Length(), 0, 1e-12);
+    EXPECT_NEAR((loop->GetCurve(3)->StartPoint() - CVec2<double>{0, 5}).Length(), 0, 1e-12);
+  }
 }
 
 TEST(SpecialLoopSteps, SideClassification) {

@@ -161,9 +161,9 @@ TEST_F(SupplyPlaneTest, TiltAboveTheBaseUnlessTheArcsAreCoaxial) {
     CFace* other;
     bool tilted;
   };
-  for (const Case& c : {Case{"LineNeighbour", plane->brep, true},
-                        Case{"CoaxialArcs", coaxial->brep, false},
-                        Case{"ArcsApart", apart->brep, true}}) {
+  for (const Case& c :
+       {Case{"LineNeighbour", plane->brep, true}, Case{"CoaxialArcs", coaxial->brep, false},
+        Case{"ArcsApart", apart->brep, true}}) {
     access.SupplyFaces().clear();
     const CVec3<double> low{4.8, 0.2, 1};
     Owned<CCurve3d> cut = Cut(low, {3, 0, kHeight});

@@ -41,8 +41,8 @@ class TopoChangeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     polygon.reset(test::MakeNotchPolygon(1.5));
-    run = std::make_unique<test::StripRun>(polygon.get(), std::vector<double>(10, -2.5), kHeight,
-                                           0);
+    run =
+        std::make_unique<test::StripRun>(polygon.get(), std::vector<double>(10, -2.5), kHeight, 0);
     ASSERT_TRUE(run->ok());
     run->CollectInfos();
     ASSERT_EQ(run->infos().size(), 2u);
@@ -80,6 +80,16 @@ class TopoChangeTest : public ::testing::Test {
     return nullptr;
   }
 
+  // The first record's strip reaches the height and its stand-in cone face ends lower; the other
+  // record is left alone. The stand-in, or null.
+  CFace* CloseFirstStripBelowTheTop() {
+    Builder::coneInfo& info = run->infos()[0];
+    info.face = StandIn(info);
+    info.topHeight = kHeight;
+    run->infos()[1].topHeight = 0;
+    return info.face;
+  }
+
   Owned<CPolygon> polygon;
   std::unique_ptr<test::StripRun> run;
 };
@@ -107,12 +117,8 @@ TEST_F(TopoChangeTest, ConeFacesReachingTheHeightLeaveTheBodyAlone) {
 }
 
 TEST_F(TopoChangeTest, BothArcEndFacesAreRebuiltWithTheirCommonCurve) {
-  Builder::coneInfo& info = run->infos()[0];
-  CFace* standIn = StandIn(info);
+  CFace* standIn = CloseFirstStripBelowTheTop();
   ASSERT_TRUE(standIn);
-  info.face = standIn;
-  info.topHeight = kHeight;
-  run->infos()[1].topHeight = 0;  // left alone
   const auto before = Faces();
   // Supply records naming every face of the body.
   for (const auto& f : before) {
@@ -161,11 +167,8 @@ TEST_F(TopoChangeTest, BothArcEndFacesAreRebuiltWithTheirCommonCurve) {
 }
 
 TEST_F(TopoChangeTest, ConeFaceWithOneTopCoedgeFails) {
-  Builder::coneInfo& info = run->infos()[0];
-  CFace* standIn = StandIn(info);
+  CFace* standIn = CloseFirstStripBelowTheTop();
   ASSERT_TRUE(standIn);
-  info.face = standIn;
-  info.topHeight = kHeight;
   // Drop the edges of every coedge touching the top but the first.
   const double v = FaceTop(*body(), standIn);
   std::vector<int> touching;
