@@ -305,13 +305,12 @@ class ORMO_API GEarthworkSlopeBuilder {
   // ---- Supply planes between cones and their neighbours (supply_planes.cpp) ----
   CSurface* GenSupplySurface(CBrepBody*& body, CEdge*& edge, CCurve3d*& curve, CFace*& coneFace,
                              CFace*& otherFace);
-  bool GenSupplySurfacePosDir(CBrepBody*& body, CEdge*& edge, CCurve3d*& curve,
-                              CFace*& coneFace, CFace*& otherFace, CVec3<double>& point,
-                              CVec3<double>& normal);
+  bool GenSupplySurfacePosDir(CBrepBody*& body, CEdge*& edge, CCurve3d*& curve, CFace*& coneFace,
+                              CFace*& otherFace, CVec3<double>& point, CVec3<double>& normal);
   CVec3<double> CalSupplySufaceNormal(CFace* coneFace, CFace* otherFace, CVec3<double> point,
                                       CEdge* edge);
   bool setSupplyFacesInfos(CEdge* const edge);
-  void RecordSupplyGap(CBrepBody& body, CFace* coneFace, CFace* otherFace,
+  void RecordSupplyGap(const CBrepBody* body, CFace* coneFace, CFace* otherFace,
                        const CVec3<double>& point, const CVec3<double>& normal);
   CVec3<double> ChooseSupplyNormal(CFace* coneFace, CFace* otherFace, const CVec3<double>& point,
                                    const std::vector<CVec3<double>>& candidates);
@@ -327,8 +326,7 @@ class ORMO_API GEarthworkSlopeBuilder {
                                  CLoopEx*& loop);
   bool getSpecialLoop_TopArc(std::vector<CCurve2d*>& first, std::vector<CCurve2d*>& second,
                              const std::vector<edgeInfo>& firstInfos,
-                             const std::vector<edgeInfo>& secondInfos, CFace* face,
-                             CLoopEx*& loop);
+                             const std::vector<edgeInfo>& secondInfos, CFace* face, CLoopEx*& loop);
   bool getSpecialLoop_TwoPieces(std::vector<CCurve2d*>& first, std::vector<CCurve2d*>& second,
                                 const std::vector<edgeInfo>& firstInfos,
                                 const std::vector<edgeInfo>& secondInfos, CFace* face,

@@ -185,8 +185,8 @@ double PlaneValue(const double (&k)[4], const CVec3<double>& p) {
   return k[0] * p.x + k[1] * p.y + k[2] * p.z + k[3];
 }
 
-// Lowers or raises the normal's z so that the plane just clears the high ends of the edges two
-// coedges before and after the cut edge's coedge 0 where the plane would split those edges.
+}  // namespace
+
 void AdjustSupplyTilt(const CBrepBody& body, const CEdge& edge, const CVec3<double>& point,
                       CVec3<double>& normal) {
   CCoedge* c0 = edge.GetCoedge(0);
@@ -216,8 +216,6 @@ void AdjustSupplyTilt(const CBrepBody& body, const CEdge& edge, const CVec3<doub
   if (after != before) adjust(e2);
 }
 
-}  // namespace
-
 ssFace* Builder::SkeletonFaceOf(CFace* face, bool coneMapFirst) {
   const FaceToSsFaceMap& a = coneMapFirst ? m_coneFaceToSsFace : m_faceToSsFace;
   const FaceToSsFaceMap& b = coneMapFirst ? m_faceToSsFace : m_coneFaceToSsFace;
@@ -230,13 +228,14 @@ CSurface* Builder::GenSupplySurface(CBrepBody*& body, CEdge*& edge, CCurve3d*& c
   CVec3<double> point{0, 0, 0};
   CVec3<double> normal{0, 0, 0};
   const bool reused = GenSupplySurfacePosDir(body, edge, curve, coneFace, otherFace, point, normal);
-  if (!reused && body) RecordSupplyGap(*body, coneFace, otherFace, point, normal);
   auto* plane = new CPlane();
-  // A zero normal makes no plane: the caller gets null and intersects nothing.
+  // A zero normal makes no plane: the caller gets null, intersects nothing and no gap is
+  // recorded.
   if (!plane->Create(point, normal)) {
     ReleaseObject(plane);
     return nullptr;
   }
+  if (!reused) RecordSupplyGap(body, coneFace, otherFace, point, normal);
   return plane;
 }
 
@@ -301,7 +300,7 @@ bool Builder::GenSupplySurfacePosDir(CBrepBody*& body, CEdge*& edge, CCurve3d*& 
   return false;
 }
 
-void Builder::RecordSupplyGap(CBrepBody& body, CFace* coneFace, CFace* otherFace,
+void Builder::RecordSupplyGap(const CBrepBody* body, CFace* coneFace, CFace* otherFace,
                               const CVec3<double>& point, const CVec3<double>& normal) {
   const CCurve2d* arc = SourceCurveOf(m_coneFaceToSsFace.Find(coneFace));
   const CCurve2d* other = SourceCurveOf(SkeletonFaceOf(otherFace, true));
@@ -314,8 +313,8 @@ void Builder::RecordSupplyGap(CBrepBody& body, CFace* coneFace, CFace* otherFace
   record.point = point;
   record.normal = normal;
   double best = DBL_MAX;
-  for (int i = 0; i < body.EdgeCount(); ++i) {
-    CEdge* e = body.GetEdge(i);
+  for (int i = 0; body && i < body->EdgeCount(); ++i) {
+    CEdge* e = body->GetEdge(i);
     if (!e || !e->Curve()) continue;
     const double ds = (point - e->Curve()->StartPoint()).Length();
     const double de = (point - e->Curve()->EndPoint()).Length();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "builder_test_access.h"
+#include "earthwork_builder/cone_internal.h"
 #include "ormo/earthwork_builder.h"
 #include "ormo/frame.h"
 #include "ormo/kernel/arc2d.h"
@@ -17,6 +18,7 @@
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
+#include "ormo/kernel/polygon.h"
 #include "skeleton/skeleton.h"
 #include "support/owned.h"
 
@@ -208,6 +210,40 @@ TEST_F(SupplyPlaneTest, SetSupplyFacesInfosForgetsTheDeletedEdge) {
   EXPECT_EQ(access.SupplyFaces()[1].nearestEdge, body->GetEdge(1));
   EXPECT_EQ(access.SupplyFaces()[2].nearestEdge, nullptr);
   EXPECT_TRUE(access.setSupplyFacesInfos(nullptr));
+}
+
+// The last step on a vertical pentagon in the plane x = 0, (u, v) = (y, z): (0, 0), (4, 0),
+// (4, 2), (2, 4), (0, 2). The cut edge is the side from (4, 0) to (4, 2); two coedges back lies
+// the side x = y = 0 from z = 2 down to 0, two forward the slope from (2, 4) to (0, 2).
+TEST_F(SupplyPlaneTest, AdjustmentClearsTheEdgeThatThePlaneSplits) {
+  auto* wall = new CPlane();
+  ASSERT_TRUE(wall->Create3Point({0, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+  CFace* pentagon = new CFace(wall, false);
+  auto* l = new CLoopEx();
+  const CVec2<double> p[] = {{0, 0}, {4, 0}, {4, 2}, {2, 4}, {0, 2}};
+  for (int i = 0; i < 5; ++i) l->AddCurve(new CLine2d(p[i], p[(i + 1) % 5]), -1, true, false);
+  pentagon->AddLoop(l, true);
+  ASSERT_TRUE(access.AddNewFaceToBody(body, pentagon, nullptr));
+  CEdge* cut = EdgeOf(*body, body->GetFace(0)->GetLoop(0)->GetCoedge(1));
+  ASSERT_TRUE(cut);
+  ASSERT_EQ(cut->GetCoedge(0), body->GetFace(0)->GetLoop(0)->GetCoedge(1));
+  const double clear = std::sqrt(2.0) / 4 + 0.0001;  // distance sqrt 2 over H.z = 4, and more
+  struct Case {
+    const char* name;
+    CVec3<double> normal;
+    CVec3<double> expected;
+  };
+  for (const Case& c : {
+           // y + z = 4 splits the slope, whose high end (0, 2, 4) lies on the positive side.
+           Case{"PositiveSide", {0, 1, 1}, {0, 1, -clear}},
+           Case{"NegativeSide", {0, -1, -1}, {0, -1, clear}},
+           // y = 4 splits neither edge.
+           Case{"NothingSplit", {0, 1, 0}, {0, 1, 0}},
+       }) {
+    CVec3<double> normal = c.normal;
+    AdjustSupplyTilt(*body, *cut, {0, 4, 0}, normal);
+    EXPECT_NEAR((normal - c.expected).Length(), 0, 1e-12) << c.name;
+  }
 }
 
 // The candidate choice on two parallel vertical planes y = 0 and y = 0.4 bounded to
