@@ -303,7 +303,7 @@ class ORMO_API GEarthworkSlopeBuilder {
   bool RemoveReworkedEdge(PlanarRun& run, CEdge* edge);
 
   // ---- Supply planes between cones and their neighbours (supply_planes.cpp) ----
-  CSurface* GenSupplySurface(CBrepBody*& body, CEdge*& edge, CCurve3d*& curve, CFace*& coneFace,
+  CSurface* GenSupplySurface(CBrepBody*& body, CEdge* edge, CCurve3d* curve, CFace*& coneFace,
                              CFace*& otherFace);
   bool GenSupplySurfacePosDir(CBrepBody*& body, CEdge*& edge, CCurve3d*& curve, CFace*& coneFace,
                               CFace*& otherFace, CVec3<double>& point, CVec3<double>& normal);

@@ -223,7 +223,7 @@ ssFace* Builder::SkeletonFaceOf(CFace* face, bool coneMapFirst) {
   return found ? found : b.Find(face);
 }
 
-CSurface* Builder::GenSupplySurface(CBrepBody*& body, CEdge*& edge, CCurve3d*& curve,
+CSurface* Builder::GenSupplySurface(CBrepBody*& body, CEdge* edge, CCurve3d* curve,
                                     CFace*& coneFace, CFace*& otherFace) {
   CVec3<double> point{0, 0, 0};
   CVec3<double> normal{0, 0, 0};

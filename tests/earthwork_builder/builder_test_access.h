@@ -153,7 +153,7 @@ class GEarthworkSlopeBuilderTestAccess {
   // Supply planes, special loops of cone faces, cones closing below the top.
   using Curves = std::vector<CCurve2d*>;
   using EdgeInfos = std::vector<GEarthworkSlopeBuilder::edgeInfo>;
-  CSurface* GenSupplySurface(CBrepBody*& body, CEdge*& edge, CCurve3d*& curve, CFace*& cone,
+  CSurface* GenSupplySurface(CBrepBody*& body, CEdge* edge, CCurve3d* curve, CFace*& cone,
                              CFace*& other) {
     return b.GenSupplySurface(body, edge, curve, cone, other);
   }
