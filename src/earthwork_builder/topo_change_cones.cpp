@@ -142,8 +142,14 @@ void Builder::ReplaceFaceWithCurve(CBrepBody*& body, std::vector<coneInfo>& info
                                    CCurve2d* curve, int position) {
   CFace* copy = face->Clone();
   InsertCurveIntoLoop(copy->GetLoop(0), curve, position);
-  for (coneInfo& info : infos)
+  // The records name the copy instead, also as the face across a strip's edge, so that nothing
+  // refers to the erased face.
+  for (coneInfo& info : infos) {
     if (info.face == face) info.face = copy;
+    for (std::vector<edgeInfo>* side : {&info.farSide, &info.nearSide})
+      for (edgeInfo& e : *side)
+        if (e.neighbourFace == face) e.neighbourFace = copy;
+  }
   // Nothing may refer to the erased face.
   for (supplyFaceInfo& r : m_supplyFaceInfos) {
     if (r.firstFace == face) r.firstFace = nullptr;

@@ -120,6 +120,10 @@ TEST_F(TopoChangeTest, BothArcEndFacesAreRebuiltWithTheirCommonCurve) {
   CFace* standIn = CloseFirstStripBelowTheTop();
   ASSERT_TRUE(standIn);
   const auto before = Faces();
+  std::set<CFace*> acrossStrips;
+  for (const Builder::coneInfo& i : run->infos())
+    for (const auto* side : {&i.farSide, &i.nearSide})
+      for (const Builder::edgeInfo& e : *side) acrossStrips.insert(e.neighbourFace);
   // Supply records naming every face of the body.
   for (const auto& f : before) {
     Builder::supplyFaceInfo r;
@@ -136,6 +140,8 @@ TEST_F(TopoChangeTest, BothArcEndFacesAreRebuiltWithTheirCommonCurve) {
   for (const auto& f : before)
     if (!now.count(f.first)) gone.push_back(f);
   ASSERT_EQ(gone.size(), 2u);
+  // The replaced faces are the line faces across the strip's edges.
+  EXPECT_TRUE(acrossStrips.count(gone[0].first) && acrossStrips.count(gone[1].first));
   // The two new faces are the last ones, each with one coedge more than the face it replaces.
   std::multiset<int> expected = {gone[0].second + 1, gone[1].second + 1};
   std::multiset<int> added = {after[after.size() - 2].second, after.back().second};
@@ -143,7 +149,11 @@ TEST_F(TopoChangeTest, BothArcEndFacesAreRebuiltWithTheirCommonCurve) {
   EXPECT_TRUE(now.count(standIn));
   // Nothing names the replaced faces.
   for (const auto& g : gone) {
-    for (const Builder::coneInfo& i : run->infos()) EXPECT_NE(i.face, g.first);
+    for (const Builder::coneInfo& i : run->infos()) {
+      EXPECT_NE(i.face, g.first);
+      for (const auto* side : {&i.farSide, &i.nearSide})
+        for (const Builder::edgeInfo& e : *side) EXPECT_NE(e.neighbourFace, g.first);
+    }
     for (const Builder::supplyFaceInfo& r : run->access().SupplyFaces()) {
       EXPECT_NE(r.firstFace, g.first);
       EXPECT_NE(r.secondFace, g.first);
