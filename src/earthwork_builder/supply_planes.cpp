@@ -265,7 +265,8 @@ bool Builder::GenSupplySurfacePosDir(CBrepBody*& body, CEdge*& edge, CCurve3d*& 
   for (const supplyFaceInfo& r : m_supplyFaceInfos) {
     const CSurface* r1 = r.firstFace ? r.firstFace->Surface() : nullptr;
     const CSurface* r2 = r.secondFace ? r.secondFace->Surface() : nullptr;
-    if (!((r1 == s1 && r2 == s2) || (r1 == s2 && r2 == s1))) continue;
+    // A record whose face was replaced names no surface any more and matches nothing.
+    if (!r1 || !r2 || !((r1 == s1 && r2 == s2) || (r1 == s2 && r2 == s1))) continue;
     bool match = Within(r.point, point);
     if (!match && r.nearestEdge && r.nearestEdge->Curve())
       match = Within(r.nearestEdge->Curve()->StartPoint(), point) ||

@@ -109,6 +109,13 @@ TEST_F(SupplyPlaneTest, OneGapGetsOnePlaneFromBothSides) {
   Owned<CSurface> second(access.GenSupplySurface(body, edge, curve, plane->brep, cone->brep));
   ASSERT_TRUE(second);
   EXPECT_EQ(access.SupplyFaces().size(), 1u);
+  // A record whose faces were replaced is not reused, not even for faces without a surface.
+  access.SupplyFaces()[0].firstFace = nullptr;
+  EXPECT_FALSE(PosDir(curve, plane->brep, cone->brep, point, normal));
+  access.SupplyFaces()[0].secondFace = nullptr;
+  CFace* none = nullptr;
+  EXPECT_FALSE(PosDir(curve, none, none, point, normal));
+  access.SupplyFaces()[0] = record;
   // Another pair of faces does not take this record.
   SyntheticFace* other = AddCone({20, 0}, 5, kPi / 2, kPi);
   EXPECT_FALSE(PosDir(curve, other->brep, plane->brep, point, normal));
