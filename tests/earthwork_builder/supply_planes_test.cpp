@@ -15,6 +15,7 @@
 #include "ormo/frame.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/brep.h"
+#include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
@@ -294,6 +295,26 @@ TEST_F(CandidateChoiceTest, NoQualifyingCandidateGivesTheFirst) {
   const std::vector<CVec3<double>> flat = {{0, 0, 1}, {0, 0, 0}};
   EXPECT_EQ(Choose(flat), (CVec3<double>{0, 0, 1}));
   EXPECT_EQ(Choose({}), (CVec3<double>{0, 0, 0}));
+}
+
+// A trial plane through a point of a vertical cylinder (r 1 about the z axis, 0 <= z <= 10) cuts
+// it in two rulings; the one nearest the point is the section. Against the wall x = 1.3, the
+// plane y = 0 through (1, 0, 0) then leaves top ends 0.3 apart (2.3 with the far ruling), and
+// beats an earlier candidate whose ends lie 0.5 apart.
+TEST_F(CandidateChoiceTest, SectionIsTheCurveNearestThePoint) {
+  const CArc2d circle({0, 0}, 1, 0.0, kTwoPi, 1);
+  SyntheticFace* drum = Add(new CLine2d({0, 0}, {1, 0}));
+  drum->brep = new CFace(
+      new CCylinder({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, {0, kHeight}, &circle), false);
+  auto* s = new CPlane();
+  s->Create3Point({1.3, -10, 0}, {1.3, 10, 0}, {1.3, -10, 1});
+  s->SetRangeU(0, 20);
+  s->SetRangeV(0, kHeight);
+  SyntheticFace* wall = Add(new CLine2d({1.3, -10}, {1.3, 10}));
+  wall->brep = new CFace(s, false);
+  const CVec3<double> half{1 / 1.25, 0.75 / 1.25, 0};  // x + 0.75 y = 1: ends 0.5 apart
+  const CVec3<double> across{0, 1, 0};
+  EXPECT_EQ(access.ChooseSupplyNormal(drum->brep, wall->brep, {1, 0, 0}, {half, across}), across);
 }
 
 }  // namespace
