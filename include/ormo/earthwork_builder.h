@@ -349,6 +349,44 @@ class ORMO_API GEarthworkSlopeBuilder {
   void CloseRunAtFaceEnd(PlanarRun& run, const CSurface& plane, CFace* face, CCoedgeEx* c);
   bool RemoveReworkedEdge(PlanarRun& run, CEdge* edge);
 
+  // ---- Supply planes between cones and their neighbours (supply_planes.cpp) ----
+  CSurface* GenSupplySurface(CBrepBody*& body, CEdge* edge, CCurve3d* curve, CFace*& coneFace,
+                             CFace*& otherFace);
+  bool GenSupplySurfacePosDir(CBrepBody*& body, CEdge*& edge, CCurve3d*& curve, CFace*& coneFace,
+                              CFace*& otherFace, CVec3<double>& point, CVec3<double>& normal);
+  CVec3<double> CalSupplySufaceNormal(CFace* coneFace, CFace* otherFace, CVec3<double> point,
+                                      CEdge* edge);
+  bool setSupplyFacesInfos(CEdge* const edge);
+  void RecordSupplyGap(const CBrepBody* body, CFace* coneFace, CFace* otherFace,
+                       const CVec3<double>& point, const CVec3<double>& normal);
+  CVec3<double> ChooseSupplyNormal(CFace* coneFace, CFace* otherFace, const CVec3<double>& point,
+                                   const std::vector<CVec3<double>>& candidates);
+  ssFace* SkeletonFaceOf(CFace* face, bool coneMapFirst);
+
+  // ---- Special top loops of cone faces (special_top_loops.cpp) ----
+  bool getSpecialLoop(std::vector<CCurve2d*>& first, std::vector<CCurve2d*>& second,
+                      const std::vector<edgeInfo>& firstInfos,
+                      const std::vector<edgeInfo>& secondInfos, CFace* face, CLoopEx*& loop);
+  bool getSpecialLoop_MultiBreak(std::vector<CCurve2d*>& first, std::vector<CCurve2d*>& second,
+                                 const std::vector<edgeInfo>& firstInfos,
+                                 const std::vector<edgeInfo>& secondInfos, CFace* face,
+                                 CLoopEx*& loop);
+  bool getSpecialLoop_TopArc(std::vector<CCurve2d*>& first, std::vector<CCurve2d*>& second,
+                             const std::vector<edgeInfo>& firstInfos,
+                             const std::vector<edgeInfo>& secondInfos, CFace* face, CLoopEx*& loop);
+  bool getSpecialLoop_TwoPieces(std::vector<CCurve2d*>& first, std::vector<CCurve2d*>& second,
+                                const std::vector<edgeInfo>& firstInfos,
+                                const std::vector<edgeInfo>& secondInfos, CFace* face,
+                                CLoopEx*& loop);
+  bool OnLeft(std::vector<CCurve2d*>& a, std::vector<CCurve2d*>& b);
+  bool CheckSideChain3d(const std::vector<CCurve3d*>& chain);
+
+  // ---- Cones closing below the top (topo_change_cones.cpp) ----
+  bool HandleTopoChangeCones(CBrepBody*& body, std::vector<coneInfo>& infos);
+  void InsertCurveIntoLoop(CLoop* loop, CCurve2d* curve, int position);
+  void ReplaceFaceWithCurve(CBrepBody*& body, std::vector<coneInfo>& infos, CFace* face,
+                            CCurve2d* curve, int position);
+
   // ---- Healing of collinear openings (healing.cpp) ----
   bool HealCollinearShell(CBrepBody*& body);
   bool AdaptPartToPlane(CBrepBody*& body, std::vector<CEdge*>& part, const CPlane& plane);

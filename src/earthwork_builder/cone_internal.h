@@ -59,4 +59,21 @@ void ReleaseConeInfoCurves(std::vector<GEarthworkSlopeBuilder::coneInfo>& infos)
 enum class StripSide { kNear, kFar };
 StripSide SideByCoedgeIndex(int i, int j, int n, bool clockwise, double dS, double dE);
 
+// The last step of a supply plane's normal (supply_planes.cpp): where the plane through point
+// would split the edge two coedges before, or two after, the cut edge's coedge 0 in its loop,
+// the normal's z is set from the distance of that edge's high end H to the plane: dist / H.z +
+// 0.0001 when H lies on the plane's negative side or on it, else -(dist / H.z + 0.0001). Both
+// edges are judged against the plane before any change; nothing happens unless both exist.
+void AdjustSupplyTilt(const CBrepBody& body, const CEdge& edge, const CVec3<double>& point,
+                      CVec3<double>& normal);
+
+// Steps of the special loops of cone faces (special_top_loops.cpp), on parameter curves.
+// A curve of one list meets a curve of the other that is not the same object.
+bool ListsCross(const std::vector<CCurve2d*>& a, const std::vector<CCurve2d*>& b);
+// 1: consecutive curves all meet and the chain spans v0 to v1 (within g_DistEpsilon); 2: no two
+// consecutive curves meet and one curve spans it; 0 otherwise (also for fewer than two curves).
+int ClassifySide(const std::vector<CCurve2d*>& side, double v0, double v1);
+// Consecutive curves that meet are cut back to their first meeting point.
+void TrimChain(std::vector<CCurve2d*>& side);
+
 }  // namespace ormo

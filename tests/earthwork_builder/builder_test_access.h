@@ -194,6 +194,48 @@ class GEarthworkSlopeBuilderTestAccess {
   void UpdateFaceRange(CFace*& face) { b.UpdateFaceRange(face); }
   void UpdateEdgeCurve(CCoedgeEx*& coedge) { b.UpdateEdgeCurve(coedge); }
 
+  // Supply planes, special loops of cone faces, cones closing below the top.
+  using Curves = std::vector<CCurve2d*>;
+  using EdgeInfos = std::vector<GEarthworkSlopeBuilder::edgeInfo>;
+  CSurface* GenSupplySurface(CBrepBody*& body, CEdge* edge, CCurve3d* curve, CFace*& cone,
+                             CFace*& other) {
+    return b.GenSupplySurface(body, edge, curve, cone, other);
+  }
+  bool GenSupplySurfacePosDir(CBrepBody*& body, CEdge*& edge, CCurve3d*& curve, CFace*& cone,
+                              CFace*& other, CVec3<double>& point, CVec3<double>& normal) {
+    return b.GenSupplySurfacePosDir(body, edge, curve, cone, other, point, normal);
+  }
+  CVec3<double> CalSupplySufaceNormal(CFace* cone, CFace* other, CVec3<double> point, CEdge* e) {
+    return b.CalSupplySufaceNormal(cone, other, point, e);
+  }
+  CVec3<double> ChooseSupplyNormal(CFace* cone, CFace* other, const CVec3<double>& point,
+                                   const std::vector<CVec3<double>>& candidates) {
+    return b.ChooseSupplyNormal(cone, other, point, candidates);
+  }
+  bool setSupplyFacesInfos(CEdge* edge) { return b.setSupplyFacesInfos(edge); }
+  bool getSpecialLoop(Curves& f, Curves& s, const EdgeInfos& fi, const EdgeInfos& si, CFace* face,
+                      CLoopEx*& loop) {
+    return b.getSpecialLoop(f, s, fi, si, face, loop);
+  }
+  bool MultiBreak(Curves& f, Curves& s, CFace* face, CLoopEx*& loop) {
+    return b.getSpecialLoop_MultiBreak(f, s, {}, {}, face, loop);
+  }
+  bool TopArc(Curves& f, Curves& s, CFace* face, CLoopEx*& loop) {
+    return b.getSpecialLoop_TopArc(f, s, {}, {}, face, loop);
+  }
+  bool TwoPieces(Curves& f, Curves& s, const EdgeInfos& fi, const EdgeInfos& si, CFace* face,
+                 CLoopEx*& loop) {
+    return b.getSpecialLoop_TwoPieces(f, s, fi, si, face, loop);
+  }
+  bool OnLeft(Curves& a, Curves& c) { return b.OnLeft(a, c); }
+  bool CheckSideChain3d(const std::vector<CCurve3d*>& chain) { return b.CheckSideChain3d(chain); }
+  bool HandleTopoChangeCones(CBrepBody*& body, ConeInfos& infos) {
+    return b.HandleTopoChangeCones(body, infos);
+  }
+  void InsertCurveIntoLoop(CLoop* loop, CCurve2d* curve, int position) {
+    b.InsertCurveIntoLoop(loop, curve, position);
+  }
+
  private:
   GEarthworkSlopeBuilder& b;
 };
