@@ -295,13 +295,6 @@ class ORMO_API GEarthworkSlopeBuilder {
   bool AddConeFaceToBody(CBrepBody*& body, CFace* face);
   void JoinOpenEdges(CBrepBody*& body, std::vector<coneInfo>& infos);
   void ReleaseConeFacesFrom(std::vector<coneInfo>& infos, std::size_t first);
-  bool setSupplyFacesInfos(CEdge* const edge);
-  // Steps of later stages, placeholders until they are built (cone_stitching.cpp): no special
-  // loop is recognised; no cone changes the topology.
-  bool getSpecialLoop(std::vector<CCurve2d*>& first, std::vector<CCurve2d*>& second,
-                      const std::vector<edgeInfo>& firstInfos,
-                      const std::vector<edgeInfo>& secondInfos, CFace* face, CLoopEx*& loop);
-  bool HandleTopoChangeCones(CBrepBody*& body, std::vector<coneInfo>& infos);
 
   // ---- Faces next to cones (cone_neighbours.cpp) ----
   void HandleAFace(CFace*& face, CCurve2d*& curve, CFace*& coneFace, CCurve2d*& coneCurve,
@@ -333,9 +326,6 @@ class ORMO_API GEarthworkSlopeBuilder {
   void TrimIntCurvesViaTopBottom(CSurface* const surface1, CSurface* const surface2,
                                  std::vector<CCurve2d*>& params1, std::vector<CCurve2d*>& params2,
                                  std::vector<CCurve3d*>& curves);
-  // The supply plane between a cone and a neighbour; a placeholder (null) until it is built.
-  CSurface* GenSupplySurface(CBrepBody*& body, CEdge* edge, CCurve3d* curve, CFace*& coneFace,
-                             CFace*& neighbourFace);
 
   // ---- Planar faces next to cones (planar_faces.cpp) ----
   bool GetPlanarFaceInfos(CBrepBody*& body, FaceToSsFaceMap& faceMap,

@@ -427,9 +427,4 @@ void GEarthworkSlopeBuilder::CalIntersections(CBrepBody*& body, CFace*& coneFace
   ReleaseAndForget(curve3d);
 }
 
-CSurface* GEarthworkSlopeBuilder::GenSupplySurface(CBrepBody*&, CEdge*, CCurve3d*, CFace*&,
-                                                   CFace*&) {
-  return nullptr;
-}
-
 }  // namespace ormo

@@ -165,22 +165,6 @@ CEdge* MatchingOpenEdge(const CBrepBody& body, const CCurve3d& c, double t) {
 
 }  // namespace
 
-bool GEarthworkSlopeBuilder::setSupplyFacesInfos(CEdge* const edge) {
-  for (supplyFaceInfo& info : m_supplyFaceInfos)
-    if (info.nearestEdge == edge) info.nearestEdge = nullptr;
-  return true;
-}
-
-bool GEarthworkSlopeBuilder::getSpecialLoop(std::vector<CCurve2d*>&, std::vector<CCurve2d*>&,
-                                            const std::vector<edgeInfo>&,
-                                            const std::vector<edgeInfo>&, CFace*, CLoopEx*&) {
-  return false;
-}
-
-bool GEarthworkSlopeBuilder::HandleTopoChangeCones(CBrepBody*&, std::vector<coneInfo>&) {
-  return true;
-}
-
 void GEarthworkSlopeBuilder::ReleaseConeFacesFrom(std::vector<coneInfo>& infos, std::size_t first) {
   for (std::size_t k = first; k < infos.size(); ++k) {
     CFace*& face = infos[k].face;
