@@ -11,7 +11,11 @@
 // the footprint before lost that, and most of the others gained it. The digests of outlines
 // where a whole loop meets in one point (regular polygons, symmetric stars, squares) were
 // recorded again when such a loop came to close in one node: every one of them closed on its
-// planes before and after. On a mismatch the test prints the digest it got.
+// planes before and after. The digests of three degenerate runs were recorded again when an edge
+// whose ends had passed each other (its collapse taken out of order among events the queue holds
+// equal) came to collapse at once: the nearly collinear square (full run) went from failing to
+// agreeing with CGAL face by face; the other changed outlines failed before and after. On a
+// mismatch the test prints the digest it got.
 
 #include <gtest/gtest.h>
 
@@ -193,11 +197,11 @@ const DigestCase kCases[] = {
     {"LargeSimple", Kind::kClipped, 0x1917364d1d73b277ull},
     {"LargeSimple", Kind::kVerticalFull, 0x75869352356fbeb7ull},
     {"LargeSimple", Kind::kVerticalClip, 0x2b6b62c4ddee38e9ull},
-    {"Degenerate", Kind::kFull, 0xfbb886e49e79d610ull},
-    {"Degenerate", Kind::kMixed, 0x1b1bc09b88992987ull},
+    {"Degenerate", Kind::kFull, 0xeca4546c03df6754ull},
+    {"Degenerate", Kind::kMixed, 0x19af6a9109450002ull},
     {"Degenerate", Kind::kFinite, 0x526c4fe6d52baa3full},
     {"Degenerate", Kind::kClipped, 0x2f01b2a1743f76a2ull},
-    {"Degenerate", Kind::kVerticalFull, 0x77cde50ca5ee4610ull},
+    {"Degenerate", Kind::kVerticalFull, 0x955b46dfae1aba80ull},
     {"Degenerate", Kind::kVerticalClip, 0xbc63434b53404f1eull},
     {"RunShapes", Kind::kFull, 0xece5c0a92dd8eec7ull},
     {"RunShapes", Kind::kMixed, 0xb7ac11a800441d57ull},
