@@ -146,7 +146,8 @@ const RandomFamily kFamilies[] = {
        const double half = 20 * std::pow(10.0, s % 4);
        const double r = half * (0.4 + 0.5 * ((s / 4) % 4) / 3);
        return Shape{"chorded rounded square seed " + std::to_string(s),
-                    ChordedRoundedSquare({10, 10}, half, r), {}};
+                    ChordedRoundedSquare({10, 10}, half, r),
+                    {}};
      },
      false},
     {"Stars", 100,

@@ -22,8 +22,8 @@
 namespace ormo::test {
 namespace {
 
-constexpr double kTop = 10;       // the body's height H
-constexpr double kHalf = 2;       // the hole is 4 x 4
+constexpr double kTop = 10;  // the body's height H
+constexpr double kHalf = 2;  // the hole is 4 x 4
 const CVec2<double> kCentre{10, 10};
 
 struct ChordedHole {
@@ -37,11 +37,13 @@ void PrintTo(const ChordedHole& c, std::ostream* os) { *os << c.name; }
 // The engine run on one hole, its records made as the builder makes them.
 class HoleRun {
  public:
-  explicit HoleRun(const ChordedHole& hole) : pts(ChordedRoundedSquare(kCentre, kHalf, hole.radius)) {
-    const CVec2<double> centres[4] = {{kCentre.x + kHalf - hole.radius, kCentre.y - kHalf + hole.radius},
-                                      {kCentre.x + kHalf - hole.radius, kCentre.y + kHalf - hole.radius},
-                                      {kCentre.x - kHalf + hole.radius, kCentre.y + kHalf - hole.radius},
-                                      {kCentre.x - kHalf + hole.radius, kCentre.y - kHalf + hole.radius}};
+  explicit HoleRun(const ChordedHole& hole)
+      : pts(ChordedRoundedSquare(kCentre, kHalf, hole.radius)) {
+    const CVec2<double> centres[4] = {
+        {kCentre.x + kHalf - hole.radius, kCentre.y - kHalf + hole.radius},
+        {kCentre.x + kHalf - hole.radius, kCentre.y + kHalf - hole.radius},
+        {kCentre.x - kHalf + hole.radius, kCentre.y + kHalf - hole.radius},
+        {kCentre.x - kHalf + hole.radius, kCentre.y - kHalf + hole.radius}};
     for (int k = 0; k < 4; ++k) {
       const double start = -kPi / 2 + k * kPi / 2;
       arcs[k] = new CArc2d(centres[k], hole.radius, start, start + kPi / 2, 1);
@@ -97,7 +99,8 @@ class SkeletonChordedHole : public ::testing::TestWithParam<ChordedHole> {};
 
 // The run finishes; the faces close on their planes and tile the hole. Each corner's chords
 // end where the corner's cone has its apex, r tan(angle), up to the chords' offset inside the
-// arc (a corner of two lines moving in along the diagonal reaches a line s nearer sqrt(2) / (sqrt(2)
+// arc (a corner of two lines moving in along the diagonal reaches a line s nearer sqrt(2) /
+// (sqrt(2)
 // - 1) s later); the straight edges' faces reach where the hole closes to a point, 2 tan(angle),
 // or stop at H. Face by face the plan and the highest point agree with CGAL's skeleton of the
 // same ring (heights tan(angle) times its distances) wherever the face closes below H.
@@ -124,7 +127,8 @@ TEST_P(SkeletonChordedHole, ClosesAtTheClosedFormHeights) {
   const double closing = std::min(kHalf * h.tan, kTop);
   for (size_t k = 0; k < 4; ++k) {
     double top = 0;
-    for (size_t j = 1; j <= kChordsPerArc; ++j) top = std::max(top, h.Top(k * (kChordsPerArc + 1) + j));
+    for (size_t j = 1; j <= kChordsPerArc; ++j)
+      top = std::max(top, h.Top(k * (kChordsPerArc + 1) + j));
     EXPECT_GE(top, apex - 1e-9) << "corner " << k;
     EXPECT_LE(top, apex + h.tan * chordReach) << "corner " << k;
     EXPECT_NEAR(h.Top(k * (kChordsPerArc + 1)), closing, 1e-6 * (1 + closing)) << "edge " << k;
@@ -135,8 +139,7 @@ TEST_P(SkeletonChordedHole, ClosesAtTheClosedFormHeights) {
   for (size_t i = 0; i < theirs.size(); ++i) {
     if (!(theirs[i].top * h.tan < kTop)) continue;
     const double area = PlanArea(FaceLoop(*e.m_faces[i], 1e-6));
-    EXPECT_NEAR(area, theirs[i].area, 1e-6 * footprint)
-        << "face " << i;
+    EXPECT_NEAR(area, theirs[i].area, 1e-6 * footprint) << "face " << i;
     EXPECT_NEAR(h.Top(i), theirs[i].top * h.tan, 1e-4 * (1 + h.Top(i))) << "face " << i;
   }
 }
@@ -145,10 +148,10 @@ TEST_P(SkeletonChordedHole, ClosesAtTheClosedFormHeights) {
 // and the scan of values and radii around it where the corners close below H: r / |v| from 1
 // down to 1/12.
 const ChordedHole kHoles[] = {
-    {"R1V3", -3, 1.0},      {"R05V1", -1, 0.5},   {"R1V2", -2, 1.0},     {"R15V3", -3, 1.5},
-    {"R05V2", -2, 0.5},     {"R05V3", -3, 0.5},   {"R05V4", -4, 0.5},    {"R1V4", -4, 1.0},
-    {"R1V5", -5, 1.0},      {"R1V8", -8, 1.0},    {"R15V5", -5, 1.5},    {"R15V2", -2, 1.5},
-    {"R025V1", -1, 0.25},   {"R025V2", -2, 0.25}, {"R05V05", -0.5, 0.5},
+    {"R1V3", -3, 1.0},    {"R05V1", -1, 0.5},   {"R1V2", -2, 1.0},     {"R15V3", -3, 1.5},
+    {"R05V2", -2, 0.5},   {"R05V3", -3, 0.5},   {"R05V4", -4, 0.5},    {"R1V4", -4, 1.0},
+    {"R1V5", -5, 1.0},    {"R1V8", -8, 1.0},    {"R15V5", -5, 1.5},    {"R15V2", -2, 1.5},
+    {"R025V1", -1, 0.25}, {"R025V2", -2, 0.25}, {"R05V05", -0.5, 0.5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scan, SkeletonChordedHole, ::testing::ValuesIn(kHoles),
@@ -166,7 +169,10 @@ TEST_P(SkeletonChordedHoleSmallCorner, Closes) {
 }
 
 const ChordedHole kSmallCorners[] = {
-    {"R025V3", -3, 0.25}, {"R01V1", -1, 0.1}, {"R05V5", -5, 0.5}, {"R05V8", -8, 0.5},
+    {"R025V3", -3, 0.25},
+    {"R01V1", -1, 0.1},
+    {"R05V5", -5, 0.5},
+    {"R05V8", -8, 0.5},
 };
 
 INSTANTIATE_TEST_SUITE_P(DISABLED_Scan, SkeletonChordedHoleSmallCorner,
