@@ -377,6 +377,9 @@ class Engine {
   void HandleHeightLimitEvent(ssVertex* e);
   ssVertex* MakeHeightLimitEvent(ssVertex* v);
   bool IsEdgeEventValid(ssVertex* e);
+  // Handles first the edge event of a neighbouring edge of e's that lies lower than e within the
+  // queue tolerance; true when it did.
+  bool TakeLowerNeighbourFirst(ssVertex* e);
   bool CollapseTriangle(ssVertex* e);
   // Closes the whole loop of e's ends at e when all its vertices arrive there at e's height.
   bool CollapseLoopAtPoint(ssVertex* e);

@@ -70,18 +70,17 @@ TEST_P(ChordedHolePolyhedron, IsMadeAndRisesToWhereTheHoleCloses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Holes, ChordedHolePolyhedron,
-                         ::testing::Values(HoleCase{"R05V1", 0.5, -1.0},
-                                           HoleCase{"R05V3", 0.5, -3.0}),
+                         ::testing::Values(HoleCase{"R1V3", 1.0, -3.0},
+                                           HoleCase{"R05V1", 0.5, -1.0},
+                                           HoleCase{"R05V3", 0.5, -3.0},
+                                           HoleCase{"R15V3", 1.5, -3.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Still without a polyhedron: the skeleton run now finishes and its faces close, but in one
-// corner (or more) an edge whose ends passed each other is closed at its later end, and the
-// face of that edge keeps a top 1.9e-6 long that runs backwards: its outline crosses itself and
-// the shell is refused ("loops cross").
+// Still without a polyhedron: the skeleton run finishes and its faces close, but in a corner an
+// edge whose ends passed each other is closed at its later end, and the face of that edge keeps a
+// top about 2e-6 long that runs backwards: its outline crosses itself and the shell is refused.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Holes, ChordedHolePolyhedron,
-                         ::testing::Values(HoleCase{"R1V3", 1.0, -3.0},
-                                           HoleCase{"R15V3", 1.5, -3.0},
-                                           HoleCase{"R1V5", 1.0, -5.0}),
+                         ::testing::Values(HoleCase{"R1V5", 1.0, -5.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,8 +14,12 @@
 // planes before and after. The digests of three degenerate runs were recorded again when an edge
 // whose ends had passed each other (its collapse taken out of order among events the queue holds
 // equal) came to collapse at once: the nearly collinear square (full run) went from failing to
-// agreeing with CGAL face by face; the other changed outlines failed before and after. On a
-// mismatch the test prints the digest it got.
+// agreeing with CGAL face by face; the other changed outlines failed before and after. Those of
+// three families were recorded again when an edge event came to wait for a neighbouring edge's
+// event lying lower within the queue tolerance: the nearly collinear square still agrees with
+// CGAL, and the other changed outlines (holed stars with a steep unflagged first hole edge, the
+// nearly collinear square with a vertical edge) fail the same faces in the same way before and
+// after. On a mismatch the test prints the digest it got.
 
 #include <gtest/gtest.h>
 
@@ -177,7 +181,7 @@ const DigestCase kCases[] = {
     {"HoledStars", Kind::kMixed, 0x1bd514685a9b1a6bull},
     {"HoledStars", Kind::kFinite, 0xc5109fda785d86d9ull},
     {"HoledStars", Kind::kClipped, 0x332620d910ab45f8ull},
-    {"HoledStars", Kind::kVerticalFull, 0x9cf2b2cf77daccfull},
+    {"HoledStars", Kind::kVerticalFull, 0xb005bec8b92ed426ull},
     {"HoledStars", Kind::kVerticalClip, 0xc4808d02ce9b8d54ull},
     {"Combs", Kind::kFull, 0x84d21df27c303a48ull},
     {"Combs", Kind::kMixed, 0x42cdcd8d6bcd14d9ull},
@@ -197,11 +201,11 @@ const DigestCase kCases[] = {
     {"LargeSimple", Kind::kClipped, 0x1917364d1d73b277ull},
     {"LargeSimple", Kind::kVerticalFull, 0x75869352356fbeb7ull},
     {"LargeSimple", Kind::kVerticalClip, 0x2b6b62c4ddee38e9ull},
-    {"Degenerate", Kind::kFull, 0xeca4546c03df6754ull},
+    {"Degenerate", Kind::kFull, 0xd29cd0713120eae3ull},
     {"Degenerate", Kind::kMixed, 0x19af6a9109450002ull},
     {"Degenerate", Kind::kFinite, 0x526c4fe6d52baa3full},
     {"Degenerate", Kind::kClipped, 0x2f01b2a1743f76a2ull},
-    {"Degenerate", Kind::kVerticalFull, 0x955b46dfae1aba80ull},
+    {"Degenerate", Kind::kVerticalFull, 0x5c225ff3048df508ull},
     {"Degenerate", Kind::kVerticalClip, 0xbc63434b53404f1eull},
     {"RunShapes", Kind::kFull, 0xece5c0a92dd8eec7ull},
     {"RunShapes", Kind::kMixed, 0xb7ac11a800441d57ull},
