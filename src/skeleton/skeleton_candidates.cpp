@@ -232,6 +232,10 @@ ssVertex* Engine::EdgeCandidate(ssVertex* a, ssVertex* b, bool atB) {
     }
   } else if (FirstCrossing(&LA, &LB, g_DistEpsilon, &X, &ta, &tb)) {
     at = At::kCrossing;
+  } else if (EndsHavePassed(a, b, c->eventEdge)) {
+    // The edge collapsed just below the later end, whose own event was taken first among
+    // events the queue holds equal: it goes at once, where that end stands.
+    at = a->height > b->height ? At::kA : At::kB;
   }
 
   if (at == At::kNone) {
@@ -276,6 +280,37 @@ ssVertex* Engine::EdgeCandidate(ssVertex* a, ssVertex* b, bool atB) {
   c->height = HeightOverEdge(c, P);
   UpdateBisector(c);
   return c;
+}
+
+// Events that the queue holds equal (heights within its tolerance) leave in the heap's order, not
+// by height. Where many short edges vanish within that tolerance (the chords of a small arc
+// collapsing into a corner), an edge can lose both neighbours to events above its own collapse:
+// its ends are then made past the point where they met, their bisectors no longer cross ahead,
+// and the edge, left in the wavefront, would run backwards from there on. Such an edge is known
+// by its direction: at the height where its later end was made its ends stand in the opposite
+// order along its line (by more than rounding), and their bisectors, extended back, cross at a
+// height between those at which its two ends were made: the older end went through that point,
+// and the newer one was made on the far side of it.
+bool Engine::EndsHavePassed(const ssVertex* a, const ssVertex* b, const ssEdge* E) const {
+  if (!E || !E->line || StandsStill(E)) return false;
+  const double low = std::min(a->height, b->height);
+  const double H = std::max(a->height, b->height);
+  if (!(H < DBL_MAX)) return false;
+  CVec2<double> pa;
+  CVec2<double> pb;
+  if (!PositionAt(a, H, pa) || !PositionAt(b, H, pb)) return false;
+  const CVec2<double> u = E->line->Dir() / E->line->Dir().Length();
+  const double rounding = 1e-9 * (1 + std::fabs(pa.x) + std::fabs(pa.y));
+  if (!((pb - pa).Dot(u) < -rounding)) return false;
+  CLine2d LA(a->point, a->point + a->bisector);
+  CLine2d LB(b->point, b->point + b->bisector);
+  LA.DoubleExtend();
+  LB.DoubleExtend();
+  double sa = 0;
+  double sb = 0;
+  if (!LineLineInter(LA, LB, sa, sb)) return false;
+  const double hX = E->slope * u.Cross(LA.GetPoint(sa) - E->line->Pos());
+  return hX >= low - kQueueTolerance && hX < H - 1e-9 * (1 + H);
 }
 
 // Split trials. A reflex vertex is tried against every input edge; the lines that depend on the

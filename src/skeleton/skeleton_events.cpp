@@ -190,6 +190,10 @@ void Engine::HandleEdgeEvent(ssVertex* e) {
     RequeueIfNext(b, e);
     return;
   }
+  if (TakeLowerNeighbourFirst(e)) {
+    HandleEdgeEvent(e);
+    return;
+  }
   if (CollapseTriangle(e) || CollapseLoopAtPoint(e)) return;
   // An end of a vertical edge that stands at a corner of two walls does not move: the other
   // end reaches it higher up, where the event makes a new node. Only the ends of other edges
@@ -214,6 +218,36 @@ void Engine::HandleEdgeEvent(ssVertex* e) {
   } else {
     HandleEdgeEventAtVertex(nearVertices, e);
   }
+}
+
+// Events whose heights lie within the queue tolerance leave the heap in its order, not by height.
+// Where a run of short edges vanishes within that tolerance (the chords of a small arc collapsing
+// into a corner), an edge event can come out before that of a neighbouring edge lying lower: made
+// first, its node stands past the point where the neighbour's ends meet, and the neighbour is left
+// to run backwards. The neighbours' collapses are therefore read again from the wavefront as it
+// stands, and one lying lower (by more than rounding, less than the tolerance) is made first; e
+// then finds its end gone and is queued again from the new node.
+bool Engine::TakeLowerNeighbourFirst(ssVertex* e) {
+  ssVertex* a = e->prev;
+  ssVertex* b = e->next;
+  if (a->processed || b->processed || StandsStill(e->eventEdge)) return false;
+  const double h = HeightOverEdge(e, e->point);
+  for (int side = 0; side < 2; ++side) {
+    ssVertex* x = side == 0 ? a->prev : b->next;
+    if (!x || x->processed || x == a || x == b) continue;
+    ssVertex* c = side == 0 ? EdgeCandidate(x, a, true) : EdgeCandidate(b, x, false);
+    if (!c) continue;
+    const bool lower = c->height < DBL_MAX && c->eventEdge && !StandsStill(c->eventEdge) &&
+                       c->height < h - 1e-9 * (1 + h) && c->height > h - kQueueTolerance;
+    if (!lower) {
+      delete c;
+      continue;
+    }
+    m_vertices.push_back(c);
+    HandleEdgeEvent(c);
+    return true;
+  }
+  return false;
 }
 
 bool Engine::IsEdgeEventValid(ssVertex* e) {

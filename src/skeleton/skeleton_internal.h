@@ -362,6 +362,9 @@ class Engine {
   // false when the ends never meet or met below where they stand.
   bool VerticalEdgeCollapse(const ssVertex* a, const ssVertex* b, const ssEdge* E, CVec2<double>& P,
                             double& height) const;
+  // True when the edge E from a to b has run backwards since it collapsed, a moment (the queue
+  // tolerance) below the height where the later of its ends was made.
+  bool EndsHavePassed(const ssVertex* a, const ssVertex* b, const ssEdge* E) const;
   void SplitCandidates(ssVertex* prev, ssVertex* v, ssVertex* next, std::vector<ssVertex*>& out);
   void SplitCandidate(ssVertex* prev, ssVertex* v, ssVertex* next, ssVertex* w,
                       std::vector<ssVertex*>& out);
@@ -374,6 +377,9 @@ class Engine {
   void HandleHeightLimitEvent(ssVertex* e);
   ssVertex* MakeHeightLimitEvent(ssVertex* v);
   bool IsEdgeEventValid(ssVertex* e);
+  // Handles first the edge event of a neighbouring edge of e's that lies lower than e within the
+  // queue tolerance; true when it did.
+  bool TakeLowerNeighbourFirst(ssVertex* e);
   bool CollapseTriangle(ssVertex* e);
   // Closes the whole loop of e's ends at e when all its vertices arrive there at e's height.
   bool CollapseLoopAtPoint(ssVertex* e);

@@ -8,78 +8,18 @@
 
 #include <gtest/gtest.h>
 
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Polygon_with_holes_2.h>
-#include <CGAL/create_straight_skeleton_from_polygon_with_holes_2.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <sstream>
 
+#include "skeleton_cgal_oracle.h"
 #include "skeleton_fixtures.h"
 #include "skeleton_shapes.h"
 
 namespace ormo::test {
 namespace {
-
-using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-using Polygon = CGAL::Polygon_2<K>;
-using PolygonWithHoles = CGAL::Polygon_with_holes_2<K>;
-
-// One face per input edge, in input order (the outer ring, then each hole).
-struct FaceSummary {
-  double area = -1;  // plan area, mm^2 (signed for ours: counter-clockwise positive); -1 open
-  double top = 0;    // height of its highest point, mm
-};
-
-Polygon ToPolygon(const Pts& pts) {
-  Polygon poly;
-  for (const CVec2<double>& p : pts) poly.push_back(K::Point_2(p.x, p.y));
-  return poly;
-}
-
-std::vector<FaceSummary> CgalFaces(const Shape& shape) {
-  PolygonWithHoles pwh(ToPolygon(shape.outer));
-  for (const Pts& hole : shape.holes) pwh.add_hole(ToPolygon(hole));
-  auto ss = CGAL::create_interior_straight_skeleton_2(pwh, K());
-  std::map<std::pair<std::pair<double, double>, std::pair<double, double>>, size_t> edgeIndex;
-  size_t index = 0;
-  auto addRing = [&](const Pts& ring) {
-    for (size_t i = 0; i < ring.size(); ++i) {
-      const CVec2<double>& a = ring[i];
-      const CVec2<double>& b = ring[(i + 1) % ring.size()];
-      edgeIndex[{{a.x, a.y}, {b.x, b.y}}] = index++;
-    }
-  };
-  addRing(shape.outer);
-  for (const Pts& hole : shape.holes) addRing(hole);
-  std::vector<FaceSummary> faces(index);
-  if (!ss) return {};
-  for (auto f = ss->faces_begin(); f != ss->faces_end(); ++f) {
-    auto contour = f->halfedge()->defining_contour_edge();
-    K::Point_2 s = contour->opposite()->vertex()->point();
-    K::Point_2 t = contour->vertex()->point();
-    auto it = edgeIndex.find({{s.x(), s.y()}, {t.x(), t.y()}});
-    if (it == edgeIndex.end()) it = edgeIndex.find({{t.x(), t.y()}, {s.x(), s.y()}});
-    if (it == edgeIndex.end()) continue;
-    FaceSummary& summary = faces[it->second];
-    double area = 0;
-    auto h = f->halfedge();
-    auto first = h;
-    do {
-      K::Point_2 p = h->opposite()->vertex()->point();
-      K::Point_2 q = h->vertex()->point();
-      area += p.x() * q.y() - q.x() * p.y();
-      summary.top = std::max(summary.top, h->vertex()->time());
-      h = h->next();
-    } while (h != first);
-    summary.area = std::fabs(area) / 2;
-  }
-  return faces;
-}
 
 // What the faces cover: the rings' signed areas summed, the footprint less its holes (a ring
 // given counter-clockwise among the holes, as the wheels' are, is swept as an island and covered
@@ -197,6 +137,19 @@ const RandomFamily kFamilies[] = {
        return Shape{
            "courtyard of " + std::to_string(chords) + " chords", ChordedCourtyard(chords), {}};
      }},
+    // Rounded squares with their corners cut into chords as the earthwork builder cuts arcs:
+    // sizes 40 mm to 40 m, corner radii 0.4 to 0.9 of the half side (the 4 mm hole at the
+    // builder's slopes is skeleton_chorded_hole_test's). Corners of 5 mm or less at 45 degrees
+    // still differ from CGAL by about 2e-5 in their middle chords' areas.
+    {"ChordedRoundedSquares", 16,
+     [](uint32_t s) {
+       const double half = 20 * std::pow(10.0, s % 4);
+       const double r = half * (0.4 + 0.5 * ((s / 4) % 4) / 3);
+       return Shape{"chorded rounded square seed " + std::to_string(s),
+                    ChordedRoundedSquare({10, 10}, half, r),
+                    {}};
+     },
+     false},
     {"Stars", 100,
      [](uint32_t s) {
        return Shape{"star seed " + std::to_string(s), RandomStar(s, 5 + s % 12), {}};
@@ -237,17 +190,6 @@ TEST_P(SkeletonDegenerateVersusCgal, SameFaces) {
     for (const ssFace* face : run.engine->m_faces) {
       EXPECT_NEAR(std::fabs(PlanArea(FaceLoop(*face, 1e-3))), triangle / 6, 1e-7 * triangle);
     }
-    return;
-  }
-  if (shape.name == "NearlyCollinear1em05") {
-    // Each side of the square bends in and out by 1e-5 mm at four points, so the eight vertices
-    // that bend inward stay reflex, and all twenty reach the centre within 2e-5 mm of height of
-    // one another, their order there decided by rounding. The engine does not resolve that
-    // meeting; the run says so.
-    SkeletonRun run;
-    run.Outer(shape.outer);
-    EXPECT_FALSE(run.Full());
-    EXPECT_EQ(run.engine->m_faces.size(), shape.outer.size());
     return;
   }
   EXPECT_TRUE(AgreesWithCgal(shape));

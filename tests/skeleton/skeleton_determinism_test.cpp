@@ -13,8 +13,19 @@
 // recorded again when such a loop came to close in one node: every one of them closed on its
 // planes before and after. Eight digests of the runs with a vertical first edge were recorded
 // again when a vertex beside a wall came to run exactly along the wall's line: of the 51
-// outlines that changed, 49 closed on their planes and tiled before and after, 2 neither. On a
-// mismatch the test prints the digest it got.
+// outlines that changed, 49 closed on their planes and tiled before and after, 2 neither.
+// The digests of three degenerate runs were recorded again when an edge whose ends had passed
+// each other (its collapse taken out of order among events the queue holds
+// equal) came to collapse at once: the nearly collinear square (full run) went from failing to
+// agreeing with CGAL face by face; the other changed outlines failed before and after. Those of
+// three families were recorded again when an edge event came to wait for a neighbouring edge's
+// event lying lower within the queue tolerance: the nearly collinear square still agrees with
+// CGAL, and the other changed outlines (holed stars with a steep unflagged first hole edge, the
+// nearly collinear square with a vertical edge) fail the same faces in the same way before and
+// after. With both of these and the wall mends together, two digests were recorded once more
+// (holed stars and degenerate shapes, vertical full runs): the four outlines that changed did
+// not close on their planes at 1e-6 before or after, with the same flags. On a mismatch the
+// test prints the digest it got.
 
 #include <gtest/gtest.h>
 
@@ -176,7 +187,7 @@ const DigestCase kCases[] = {
     {"HoledStars", Kind::kMixed, 0x1bd514685a9b1a6bull},
     {"HoledStars", Kind::kFinite, 0xc5109fda785d86d9ull},
     {"HoledStars", Kind::kClipped, 0x332620d910ab45f8ull},
-    {"HoledStars", Kind::kVerticalFull, 0x487369e8331c0e94ull},
+    {"HoledStars", Kind::kVerticalFull, 0x194f711b41dcce65ull},
     {"HoledStars", Kind::kVerticalClip, 0xc1667290bbfc19ddull},
     {"Combs", Kind::kFull, 0x84d21df27c303a48ull},
     {"Combs", Kind::kMixed, 0x42cdcd8d6bcd14d9ull},
@@ -196,11 +207,11 @@ const DigestCase kCases[] = {
     {"LargeSimple", Kind::kClipped, 0x1917364d1d73b277ull},
     {"LargeSimple", Kind::kVerticalFull, 0x75869352356fbeb7ull},
     {"LargeSimple", Kind::kVerticalClip, 0x2b6b62c4ddee38e9ull},
-    {"Degenerate", Kind::kFull, 0xfbb886e49e79d610ull},
-    {"Degenerate", Kind::kMixed, 0x1b1bc09b88992987ull},
+    {"Degenerate", Kind::kFull, 0xd29cd0713120eae3ull},
+    {"Degenerate", Kind::kMixed, 0x19af6a9109450002ull},
     {"Degenerate", Kind::kFinite, 0x526c4fe6d52baa3full},
     {"Degenerate", Kind::kClipped, 0x2f01b2a1743f76a2ull},
-    {"Degenerate", Kind::kVerticalFull, 0x77cde50ca5ee4610ull},
+    {"Degenerate", Kind::kVerticalFull, 0x5c225ff3048df508ull},
     {"Degenerate", Kind::kVerticalClip, 0xc10b26f40e076c8cull},
     {"RunShapes", Kind::kFull, 0xece5c0a92dd8eec7ull},
     {"RunShapes", Kind::kMixed, 0xb7ac11a800441d57ull},

@@ -273,6 +273,26 @@ Pts ChordedCourtyard(int chords, double r, double R, double sweep) {
   return pts;
 }
 
+Pts ChordedRoundedSquare(const CVec2<double>& c, double half, double r) {
+  const CVec2<double> centres[4] = {{c.x + half - r, c.y - half + r},
+                                    {c.x + half - r, c.y + half - r},
+                                    {c.x - half + r, c.y + half - r},
+                                    {c.x - half + r, c.y - half + r}};
+  Pts pts;
+  for (int k = 0; k < 4; ++k) {
+    const double start = -kPi / 2 + k * kPi / 2;
+    // The straight edge ends where the corner's arc starts; it starts where the last arc ended.
+    const CVec2<double> before = centres[(k + 3) % 4];
+    pts.push_back({before.x + r * std::cos(start), before.y + r * std::sin(start)});
+    for (int i = 0; i < kChordsPerArc; ++i) {
+      const double f = (std::sin(2 * (i * (kPi / 50) - kPi / 4)) + 1) / 2;
+      const double a = start + f * kPi / 2;
+      pts.push_back({centres[k].x + r * std::cos(a), centres[k].y + r * std::sin(a)});
+    }
+  }
+  return pts;
+}
+
 std::vector<Shape> DegenerateShapes() {
   std::vector<Shape> shapes;
   for (int n : {3, 4, 5, 6, 7, 8, 12, 16, 32, 64, 100}) {

@@ -61,6 +61,15 @@ Pts NearCollinearRing(double x, double turn);
 // the wavefront meets concave, is cut into `chords` chords (the outer arc into as many).
 Pts ChordedCourtyard(int chords, double r = 8000, double R = 20000, double sweep = 2.0);
 
+// Chords per corner arc of ChordedRoundedSquare, as the earthwork builder cuts an arc.
+constexpr int kChordsPerArc = 25;
+// The square of half side `half` about c with its corners rounded by r (r < half), counter-
+// clockwise from the start of the bottom edge: per corner k its straight edge (at index
+// k * (kChordsPerArc + 1)), then the corner arc's kChordsPerArc chords, whose ends crowd toward
+// the arc's ends as the builder places them (end i at the fraction
+// (sin(2 (i pi / 50 - pi / 4)) + 1) / 2 of the quarter turn).
+Pts ChordedRoundedSquare(const CVec2<double>& c, double half, double r);
+
 // The degenerate families: regular polygons, symmetric stars, wheels, nearly collinear
 // vertices, parallel edges, pseudo-split and double-split shapes.
 std::vector<Shape> DegenerateShapes();
