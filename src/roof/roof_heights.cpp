@@ -417,8 +417,11 @@ CBrepBody* CRoofBuilder::handleNegativeHeight(CBrepBody* shell) {
     name.edgeSerial = e;
     WriteRoofEdgeName(shell->GetEdge(e), name);
   }
+  // A shell the lowering left open is an invalid shell: the request stops with kShell, never
+  // with a null body and no error.
   shell->ClearValidStates();
   if (!shell->IsStrictlyValid()) {
+    m_error = kShell;
     ReleaseObject(shell);
     return nullptr;
   }
@@ -445,7 +448,10 @@ bool CRoofBuilder::handlePositiveHeight(CBrepBody*& body) {
   }
   if (result && result->IsStrictlyValid()) cut = result->CreateBrepBody(false);
   if (cut) cut->MergeEdges(g_DistEpsilon, g_AngleEpsilon, nullptr);
+  // The body was built and the cut back to the footprint failed: kBody, as for the other
+  // failures of building the body from the shell.
   if (!cut || !cut->IsStrictlyValid()) {
+    m_error = kBody;
     ReleaseAndForget(body);
     return false;
   }

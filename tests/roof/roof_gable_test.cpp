@@ -518,6 +518,28 @@ TEST(RoofLoweredEdges, ShallowOrNoLoweringLeavesTheShell) {
   }
 }
 
+// A lowering that leaves the shell open releases it and stops the request with kShell, not with
+// a null body and no error: edge 0 is lowered as usual, and the eave of edge 2 (far from it) is
+// moved off its neighbours' ends first, so the final check finds the gap.
+TEST(RoofLoweredEdges, OpenShellAfterTheLoweringStopsWithShellError) {
+  Owned<CPolygon> footprint(roof_test::Rectangle(10, 6));
+  roof_test::RoofInput in;
+  in.heights = {-1, 0, 0, 0};
+  auto builder = roof_test::MakeBuilder(footprint.get(), in);
+  ASSERT_TRUE(CRoofBuilderTestAccess::prepare(*builder));
+  ASSERT_TRUE(CRoofBuilderTestAccess::run(*builder));
+  Owned<CBrepBody> shell(CRoofBuilderTestAccess::genShell(*builder));
+  ASSERT_NE(shell, nullptr);
+  ASSERT_EQ(builder->getError(), CRoofBuilder::kNoError);
+  CFace* far = nullptr;
+  for (int f = 0; f < shell->FaceCount(); ++f)
+    if (ReadRoofFaceName(shell->GetFace(f)).edgeIndex == 2) far = shell->GetFace(f);
+  ASSERT_NE(far, nullptr);
+  far->GetLoopEx(0)->GetCoedgeEx(0)->Curve()->Move(CVec2<double>(0, 0.5));
+  EXPECT_EQ(CRoofBuilderTestAccess::handleNegativeHeight(*builder, shell.release()), nullptr);
+  EXPECT_EQ(builder->getError(), CRoofBuilder::kShell);
+}
+
 }  // namespace
 }  // namespace ormo
 
