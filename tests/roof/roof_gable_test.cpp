@@ -540,6 +540,26 @@ TEST(RoofLoweredEdges, OpenShellAfterTheLoweringStopsWithShellError) {
   EXPECT_EQ(builder->getError(), CRoofBuilder::kShell);
 }
 
+// A raised edge's cut back to the footprint that leaves nothing (here the body stands 1 m beside
+// the prism over the footprint) releases the body and stops the request with kBody.
+TEST(RoofHeights, FailedCutToTheFootprintStopsWithBodyError) {
+  Owned<CPolygon> footprint(roof_test::Rectangle(10, 6));
+  roof_test::RoofInput raised;
+  raised.heights = {1, 0, 0, 0};
+  auto builder = roof_test::MakeBuilder(footprint.get(), raised);
+  ASSERT_TRUE(CRoofBuilderTestAccess::prepare(*builder));
+  ASSERT_EQ(builder->getError(), CRoofBuilder::kNoError);
+  roof_test::RoofInput flat;
+  auto other = roof_test::MakeBuilder(footprint.get(), flat);
+  CBrepBody* body = other->CreateRoof();
+  ASSERT_NE(body, nullptr);
+  body->Translate(CVec3<double>(1000, 0, 0));
+  EXPECT_FALSE(CRoofBuilderTestAccess::handlePositiveHeight(*builder, body));
+  EXPECT_EQ(body, nullptr);
+  EXPECT_EQ(builder->getError(), CRoofBuilder::kBody);
+  Owned<CBrepBody> left(body);
+}
+
 }  // namespace
 }  // namespace ormo
 
