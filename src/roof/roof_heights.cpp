@@ -355,7 +355,8 @@ void CRoofBuilder::heightStep(const tLine* ri, CFace* F, CCoedgeEx* c,
     k->SetEndT(k->GetNearestT(m->Curve()->EndPoint(), g_DistEpsilon));
     m->SetCurve(k);
     // Where the two footprint edges run nearly straight on, the wall meets the lower eave's
-    // carrier beyond the end the lowering gave it: the eave is lengthened to meet it there.
+    // carrier beyond the end the lowering gave it: the eave is lengthened to meet it there,
+    // at the lines' crossing, however far (a fraction of a degree puts it millimetres away).
     if (!connectCoesWithoutExt(c, m) && !MeetOnCarriers(c->Curve(), m->Curve()))
       connectCoes(c, m, true);
     updateEdgeCurve(c);

@@ -237,8 +237,8 @@ TEST(RoofRingsFamily, LoweringBesideANearlyStraightReflexCorner) {
     s.heights[11] = d.h11;
     s.heights[12] = d.h12;
     ASSERT_GT(CollapseFraction(s), 1) << d.h11 << ", " << d.h12;
-    ExpectSlab(s, "star 12, edges 11 and 12 at " + std::to_string(d.h11) + ", " +
-                      std::to_string(d.h12));
+    ExpectSlab(
+        s, "star 12, edges 11 and 12 at " + std::to_string(d.h11) + ", " + std::to_string(d.h12));
   }
 }
 
