@@ -145,6 +145,25 @@ bool RunOnStraight(CCoedgeEx* a, CCoedgeEx* b) {
   return d.SquareLength() <= g_DistEpsilon * g_DistEpsilon;
 }
 
+// Two lines of a loop that run on nearly straight meet where their carriers cross: a's end and
+// b's start move there. The crossing of the bounded curves may lie far beyond both (a reflex
+// corner of a fraction of a degree puts it millimetres away for a step of a hundredth), beyond
+// the reach of the general join's extension. False for other curves, parallel carriers, or a
+// crossing that would turn either line round.
+bool MeetOnCarriers(CCurve2d* a, CCurve2d* b) {
+  if (a->Type() != kCurve2dLine || b->Type() != kCurve2dLine) return false;
+  CVec2<double> a0 = a->StartPoint(), da = a->EndPoint() - a0;
+  CVec2<double> b0 = b->StartPoint(), db = b->EndPoint() - b0;
+  double det = da.Cross(db);
+  if (std::fabs(det) <= 1e-12 * da.Length() * db.Length()) return false;
+  CVec2<double> x = a0 + da * ((b0 - a0).Cross(db) / det);
+  double ta = a->GetNearestT(x, g_DistEpsilon), tb = b->GetNearestT(x, g_DistEpsilon);
+  if (!(ta > a->StartT() + g_DistEpsilon) || !(tb < b->EndT() - g_DistEpsilon)) return false;
+  a->SetEndT(ta);
+  b->SetStartT(tb);
+  return true;
+}
+
 // The vertical wall through a record's eave: the plane through a line, or the cylinder over a
 // whole turn of an arc eave's circle in the eave's own frame, dz above and below it. Null for
 // other curves or a line without a horizontal direction.
@@ -336,15 +355,18 @@ void CRoofBuilder::heightStep(const tLine* ri, CFace* F, CCoedgeEx* c,
     k->SetEndT(k->GetNearestT(m->Curve()->EndPoint(), g_DistEpsilon));
     m->SetCurve(k);
     // Where the two footprint edges run nearly straight on, the wall meets the lower eave's
-    // carrier beyond the end the lowering gave it: the eave is lengthened to meet it there.
-    if (!connectCoesWithoutExt(c, m)) connectCoes(c, m, true);
+    // carrier beyond the end the lowering gave it: the eave is lengthened to meet it there,
+    // at the lines' crossing, however far (a fraction of a degree puts it millimetres away).
+    if (!connectCoesWithoutExt(c, m) && !MeetOnCarriers(c->Curve(), m->Curve()))
+      connectCoes(c, m, true);
     updateEdgeCurve(c);
     RecurveEdge(m);
   } else {
     if (!isLeftTurn(k, cn->Curve())) k->Reverse();
     k->SetStartT(k->GetNearestT(m->Curve()->StartPoint(), g_DistEpsilon));
     m->SetCurve(k);
-    if (!connectCoesWithoutExt(m, cn)) connectCoes(m, cn, true);
+    if (!connectCoesWithoutExt(m, cn) && !MeetOnCarriers(m->Curve(), cn->Curve()))
+      connectCoes(m, cn, true);
     RecurveEdge(m);
     updateEdgeCurve(cn);
   }
@@ -396,8 +418,11 @@ CBrepBody* CRoofBuilder::handleNegativeHeight(CBrepBody* shell) {
     name.edgeSerial = e;
     WriteRoofEdgeName(shell->GetEdge(e), name);
   }
+  // A shell the lowering left open is an invalid shell: the request stops with kShell, never
+  // with a null body and no error.
   shell->ClearValidStates();
   if (!shell->IsStrictlyValid()) {
+    m_error = kShell;
     ReleaseObject(shell);
     return nullptr;
   }
@@ -424,7 +449,10 @@ bool CRoofBuilder::handlePositiveHeight(CBrepBody*& body) {
   }
   if (result && result->IsStrictlyValid()) cut = result->CreateBrepBody(false);
   if (cut) cut->MergeEdges(g_DistEpsilon, g_AngleEpsilon, nullptr);
+  // The body was built and the cut back to the footprint failed: kBody, as for the other
+  // failures of building the body from the shell.
   if (!cut || !cut->IsStrictlyValid()) {
+    m_error = kBody;
     ReleaseAndForget(body);
     return false;
   }

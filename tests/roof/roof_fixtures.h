@@ -24,6 +24,9 @@ struct CRoofBuilderTestAccess {
   static bool handleConvexArcGable(CRoofBuilder& b, CBrepBody*& body, tLine* arc) {
     return b.handleConvexArcGable(body, arc);
   }
+  static bool handlePositiveHeight(CRoofBuilder& b, CBrepBody*& body) {
+    return b.handlePositiveHeight(body);
+  }
   static bool prepare(CRoofBuilder& b) {
     b.calMinFascia();
     return b.initSlopeArrow() && b.checkValidation() && b.createTPolygons() && b.addPolygons();

@@ -518,6 +518,48 @@ TEST(RoofLoweredEdges, ShallowOrNoLoweringLeavesTheShell) {
   }
 }
 
+// A lowering that leaves the shell open releases it and stops the request with kShell, not with
+// a null body and no error: edge 0 is lowered as usual, and the eave of edge 2 (far from it) is
+// moved off its neighbours' ends first, so the final check finds the gap.
+TEST(RoofLoweredEdges, OpenShellAfterTheLoweringStopsWithShellError) {
+  Owned<CPolygon> footprint(roof_test::Rectangle(10, 6));
+  roof_test::RoofInput in;
+  in.heights = {-1, 0, 0, 0};
+  auto builder = roof_test::MakeBuilder(footprint.get(), in);
+  ASSERT_TRUE(CRoofBuilderTestAccess::prepare(*builder));
+  ASSERT_TRUE(CRoofBuilderTestAccess::run(*builder));
+  Owned<CBrepBody> shell(CRoofBuilderTestAccess::genShell(*builder));
+  ASSERT_NE(shell, nullptr);
+  ASSERT_EQ(builder->getError(), CRoofBuilder::kNoError);
+  CFace* far = nullptr;
+  for (int f = 0; f < shell->FaceCount(); ++f)
+    if (ReadRoofFaceName(shell->GetFace(f)).edgeIndex == 2) far = shell->GetFace(f);
+  ASSERT_NE(far, nullptr);
+  far->GetLoopEx(0)->GetCoedgeEx(0)->Curve()->Move(CVec2<double>(0, 0.5));
+  EXPECT_EQ(CRoofBuilderTestAccess::handleNegativeHeight(*builder, shell.release()), nullptr);
+  EXPECT_EQ(builder->getError(), CRoofBuilder::kShell);
+}
+
+// A raised edge's cut back to the footprint that leaves nothing (here the body stands 1 m beside
+// the prism over the footprint) releases the body and stops the request with kBody.
+TEST(RoofHeights, FailedCutToTheFootprintStopsWithBodyError) {
+  Owned<CPolygon> footprint(roof_test::Rectangle(10, 6));
+  roof_test::RoofInput raised;
+  raised.heights = {1, 0, 0, 0};
+  auto builder = roof_test::MakeBuilder(footprint.get(), raised);
+  ASSERT_TRUE(CRoofBuilderTestAccess::prepare(*builder));
+  ASSERT_EQ(builder->getError(), CRoofBuilder::kNoError);
+  roof_test::RoofInput flat;
+  auto other = roof_test::MakeBuilder(footprint.get(), flat);
+  CBrepBody* body = other->CreateRoof();
+  ASSERT_NE(body, nullptr);
+  body->Translate(CVec3<double>(1000, 0, 0));
+  EXPECT_FALSE(CRoofBuilderTestAccess::handlePositiveHeight(*builder, body));
+  EXPECT_EQ(body, nullptr);
+  EXPECT_EQ(builder->getError(), CRoofBuilder::kBody);
+  Owned<CBrepBody> left(body);
+}
+
 }  // namespace
 }  // namespace ormo
 

@@ -199,8 +199,9 @@ double FlattestReflexTurn(const std::vector<CVec2<double>>& p) {
   return flattest;
 }
 
-// Star 12 turns by 0.15° at a reflex corner, where a lowered neighbour gives no body (the test
-// below); stars 3, 22 and 38 turn by 0.47° to 0.72° at theirs and build.
+// Star 12 turns by 0.15° at a reflex corner, where a lowered neighbour's eave must run on for
+// millimetres to meet the height step (the test below); stars 3, 22 and 38 turn by 0.47° to
+// 0.72° at theirs.
 const int kFlatReflexStar = 12;
 
 // The refused stars lowered by half of the depth at which their first edge shrinks away: every
@@ -213,26 +214,31 @@ TEST(RoofRingsFamily, StarsLoweredShortOfTheCollapseBuild) {
     StarRoof s = family[k];
     double t = CollapseFraction(s);
     if (t > 1) continue;
-    if (k == kFlatReflexStar) continue;
     ++tried;
     for (double& h : s.heights) h *= 0.5 * t;
     ExpectSlab(s, Name(k, s) + " lowered by " + std::to_string(0.5 * t));
   }
-  EXPECT_EQ(tried, 26);
+  EXPECT_EQ(tried, 27);
 }
 
-// Star 12 has a reflex corner of 0.15° between edges 11 and 12. Either edge lowered alone by
-// 0.01 mm gives no body: the shell is built, and the lowering's final strict check
-// refuses it (the lowering at nearly straight reflex corners, not the ring offset: edge 12
-// lowered by 0.01 leaves every edge a length after the offset).
-TEST(RoofRingsFamily, DISABLED_LoweringBesideANearlyStraightReflexCorner) {
+// Star 12 has a reflex corner of 0.15° between edges 11 and 12. With one of them lowered, the
+// ring offset moves the corner millimetres along the other edge, so the lowered eave must run on
+// that far to meet the height step's wall through its neighbour's eave: further than the
+// general join's extension reaches. Each edge alone, and both at different depths, build.
+TEST(RoofRingsFamily, LoweringBesideANearlyStraightReflexCorner) {
   StarRoof s = Family()[kFlatReflexStar];
   ASSERT_LT(FlattestReflexTurn(s.points), kPi / 1000);
-  for (int edge : {11, 12}) {
+  struct Depths {
+    double h11, h12;
+  };
+  for (Depths d : {Depths{-0.01, 0}, Depths{-0.003, 0}, Depths{0, -0.01}, Depths{0, -0.003},
+                   Depths{0, -0.012}, Depths{-0.005, -0.01}, Depths{-0.01, -0.005}}) {
     s.heights.assign(s.points.size(), 0.0);
-    s.heights[edge] = -0.01;
-    ASSERT_GT(CollapseFraction(s), 1);
-    ExpectSlab(s, "star 12, edge " + std::to_string(edge) + " lowered by 0.01");
+    s.heights[11] = d.h11;
+    s.heights[12] = d.h12;
+    ASSERT_GT(CollapseFraction(s), 1) << d.h11 << ", " << d.h12;
+    ExpectSlab(
+        s, "star 12, edges 11 and 12 at " + std::to_string(d.h11) + ", " + std::to_string(d.h12));
   }
 }
 
