@@ -24,30 +24,11 @@ namespace {
 
 using Access = CRoofBuilderTestAccess;
 using roof_test::MakeBuilder;
+using roof_test::RectangleWithArcs;
 using roof_test::RoofInput;
 using test::Owned;
 
 const double kTan30 = std::tan(kPi / 6);
-
-// The 10 x 6 rectangle with edge 1 (convex, centre (8, 3), R = sqrt 13) and/or edge 3
-// (concave, centre (-4, 3), R = 5) replaced by arcs that meet their lines at an angle.
-CPolygon* RectangleWithArcs(bool convex, bool concave, double k = 1) {
-  CPolygon* polygon = new CPolygon;
-  CLoop* loop = new CLoop;
-  CVec2<double> a(0, 0), b(10 * k, 0), c(10 * k, 6 * k), d(0, 6 * k);
-  loop->AddCurve(new CLine2d(a, b), false);
-  if (convex)
-    loop->AddCurve(new CArc2d(CVec2<double>(8 * k, 3 * k), b, c, 1), false);
-  else
-    loop->AddCurve(new CLine2d(b, c), false);
-  loop->AddCurve(new CLine2d(c, d), false);
-  if (concave)
-    loop->AddCurve(new CArc2d(CVec2<double>(-4 * k, 3 * k), d, a, -1), false);
-  else
-    loop->AddCurve(new CLine2d(d, a), false);
-  polygon->AddLoop(loop, true);
-  return polygon;
-}
 
 struct ChordShell {
   Owned<CPolygon> footprint;
