@@ -412,7 +412,11 @@ bool CRoofBuilder::addSideWall(CBrepBody* merged, CBrepBody* offset, CCoedgeEx* 
 
 bool CRoofBuilder::genSideWallsSquare(CBrepBody*& top, CBrepBody*& offset) {
   if (!top || !offset) return false;
-  return genSideWallsPlumb(top, offset);
+  if (!genSideWallsPlumb(top, offset)) return false;
+  // Square corners beside a cone meet the underside within the deviation of its fitted
+  // re-trimming (see genOffsetShell): the slab's tolerance comes from its edges.
+  if (HasCurvedFace(top)) top->CalDisEpsilon();
+  return true;
 }
 
 }  // namespace ormo

@@ -8,6 +8,7 @@
 
 #include "ormo/kernel/vec.h"
 #include "roof_fixtures.h"
+#include "roof_slab_volume.h"
 #include "support/owned.h"
 #include "support/solid_checks.h"
 
@@ -18,6 +19,69 @@ using roof_test::MakeBuilder;
 using roof_test::RectangleWithArcs;
 using roof_test::RoofInput;
 using test::Owned;
+
+const double k30 = kPi / 6;
+const double kV30 = 0.23094;  // the underside's vertical offset at 30°, t = 0.2
+
+// Square cut at 30° with a 0.3 fascia. Every wall stands square to its slope (a plane, or over
+// the arc the cone through the footprint arc whose rulings are square to the slope cone's), so at
+// distance d inside the outline the slab reaches from z = tan 30° d down to
+// max(tan 30° d - v, -cot 30° d): thickness min(w, d) / (sin 30° cos 30°), w = v sin 30° cos 30°.
+// The lowest point, the underside's corner at -v cos² 30°, lies on the eave cut, which then
+// takes nothing away: V = integral over [0, w] of the shrunk footprint's area / (sin cos).
+class RoofArcSquareCut : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RoofArcSquareCut, WallConeSquareToTheSlope) {
+  bool convex = GetParam();
+  Owned<CPolygon> footprint(RectangleWithArcs(convex, !convex));
+  RoofInput in;
+  in.mode = 2;
+  in.fascia = 0.3;
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body.get(), nullptr) << builder->getError();
+  const double sc = std::sin(k30) * std::cos(k30);
+  double volume =
+      roof_test::IntegralOfArea(roof_test::ArcFootprintShrunkArea(convex), kV30 * sc) / sc;
+  EXPECT_TRUE(test::IsSolid(body.get(), {12, -1, volume, 1e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
+  roof_test::ArcFaces arcs = roof_test::CountArcFaces(body.get());
+  EXPECT_EQ(arcs.slopeCones, 1);
+  EXPECT_EQ(arcs.coneEdges, roof_test::ArcEdgeBits(convex, !convex));
+  EXPECT_EQ(arcs.bottomCones, 1);
+  EXPECT_EQ(arcs.coneWalls, 1);
+  EXPECT_EQ(arcs.cylinderWalls, 0);
+  CBox3<double> box = body->Box();
+  EXPECT_NEAR(box.min.z, 0, 1e-6);
+  // The wall cone meets the slope cone along the footprint arc at a right angle.
+  int arcEdges = 0;
+  for (int e = 0; e < body->EdgeCount(); ++e) {
+    CEdge* edge = body->GetEdge(e);
+    const CFace* a = edge->GetFace(0);
+    const CFace* b = edge->GetFace(1);
+    if (!a || !b || a->Surface()->Type() != kSurfaceCone || b->Surface()->Type() != kSurfaceCone)
+      continue;
+    roofFaceName na = ReadRoofFaceName(a), nb = ReadRoofFaceName(b);
+    if (na.faceType + nb.faceType != RoofFaceSlope + RoofFaceSide) continue;
+    CInterval<double> r = edge->Curve()->GetRange();
+    CVec3<double> p = edge->Curve()->GetPoint(0.5 * (r.low + r.high));
+    CVec3<double> n[2];
+    for (int k = 0; k < 2; ++k) {
+      const CSurface* s = (k ? b : a)->Surface();
+      CVec2<double> uv = s->GetNearestUV(p, 1e-9);
+      n[k] = s->GetNormal(uv.x, uv.y);
+      n[k] = n[k] * (1.0 / n[k].Length());
+    }
+    EXPECT_NEAR(n[0].Dot(n[1]), 0, 1e-6);
+    ++arcEdges;
+  }
+  EXPECT_EQ(arcEdges, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcSquareCut, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "convex" : "concave");
+                         });
 
 struct ArcModeCase {
   const char* name;
@@ -33,9 +97,7 @@ TEST_P(RoofArcModes, DISABLED_Builds) {
   Owned<CPolygon> footprint(RectangleWithArcs(c.convex, c.concave));
   RoofInput in;
   in.mode = c.mode;
-  in.fascia = c.mode == 2 ? 0.3 : 0;
-  in.angles = {kPi / 6, c.convex ? c.arcAngle : kPi / 6, kPi / 6,
-               c.concave ? c.arcAngle : kPi / 6};
+  in.angles = {k30, c.convex ? c.arcAngle : k30, k30, c.concave ? c.arcAngle : k30};
   auto builder = MakeBuilder(footprint.get(), in);
   Owned<CBrepBody> body(builder->CreateRoof());
   ASSERT_NE(body.get(), nullptr) << builder->getError();
@@ -44,9 +106,7 @@ TEST_P(RoofArcModes, DISABLED_Builds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arcs, RoofArcModes,
-    ::testing::Values(ArcModeCase{"squareConvex", true, false, 2, kPi / 6},
-                      ArcModeCase{"squareConcave", false, true, 2, kPi / 6},
-                      ArcModeCase{"mixedConvex", true, false, 0, kPi / 4},
+    ::testing::Values(ArcModeCase{"mixedConvex", true, false, 0, kPi / 4},
                       ArcModeCase{"mixedConcave", false, true, 0, kPi / 4}),
     [](const ::testing::TestParamInfo<ArcModeCase>& info) { return std::string(info.param.name); });
 

@@ -121,4 +121,27 @@ CPolygon* RectangleWithArcs(bool convex, bool concave, double k) {
   return polygon;
 }
 
+int ArcEdgeBits(bool convex, bool concave) { return (convex ? 2 : 0) | (concave ? 8 : 0); }
+
+ArcFaces CountArcFaces(const CBrepBody* body) {
+  ArcFaces n;
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    const CFace* face = body->GetFace(f);
+    roofFaceName name = ReadRoofFaceName(face);
+    int kind = face->Surface()->Type();
+    int edge = name.edgeIndex;
+    if (name.faceType == RoofFaceSlope && kind == kSurfaceCone) {
+      ++n.slopeCones;
+      if (edge >= 0 && edge < 4) n.coneEdges |= 1 << edge;
+      EXPECT_EQ(name, roofFaceName(edge, RoofFaceSlope, edge, 10 + edge, false, 0));
+    }
+    if (name.faceType == RoofFaceBottom && kind == kSurfaceCone) ++n.bottomCones;
+    if (name.faceType == RoofFaceSide && (kind == kSurfaceCylinder || kind == kSurfaceCone)) {
+      ++(kind == kSurfaceCylinder ? n.cylinderWalls : n.coneWalls);
+      EXPECT_TRUE(edge == 1 || edge == 3) << edge;
+    }
+  }
+  return n;
+}
+
 }  // namespace ormo::roof_test
