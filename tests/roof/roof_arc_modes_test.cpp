@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "ormo/kernel/vec.h"
 #include "roof_fixtures.h"
@@ -90,6 +91,9 @@ struct ArcModeCase {
   double arcAngle;  // the arc's slope; the others are 30°
 };
 
+// Mixed slopes with an arc: the 45° arc in a 30° roof. The underside's re-trimming fails
+// (error 21): the plane-cone ellipses cross the ridge lines twice and the trimming of the moved
+// faces' coedges takes the wrong crossing. Left for a later change.
 class RoofArcModes : public ::testing::TestWithParam<ArcModeCase> {};
 
 TEST_P(RoofArcModes, DISABLED_Builds) {
@@ -104,11 +108,61 @@ TEST_P(RoofArcModes, DISABLED_Builds) {
   EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, -1, 1e-6}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arcs, RoofArcModes,
-    ::testing::Values(ArcModeCase{"mixedConvex", true, false, 0, kPi / 4},
-                      ArcModeCase{"mixedConcave", false, true, 0, kPi / 4}),
-    [](const ::testing::TestParamInfo<ArcModeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcModes,
+                         ::testing::Values(ArcModeCase{"mixedConvex", true, false, 0, kPi / 4},
+                                           ArcModeCase{"mixedConcave", false, true, 0, kPi / 4}),
+                         [](const ::testing::TestParamInfo<ArcModeCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Edge heights beside a sloped arc. The slab keeps its vertical offset v over the whole
+// footprint, so V = v (60 + S) at any heights (S the convex arc's segment).
+struct ArcHeightsCase {
+  const char* name;
+  std::vector<double> heights;
+};
+
+class RoofArcHeights : public ::testing::TestWithParam<ArcHeightsCase> {};
+
+TEST_P(RoofArcHeights, LoweredEdgeBesideTheArc) {
+  Owned<CPolygon> footprint(RectangleWithArcs(true, false));
+  RoofInput in;
+  in.heights = GetParam().heights;
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body.get(), nullptr) << builder->getError();
+  EXPECT_TRUE(
+      test::IsSolid(body.get(), {-1, -1, kV30 * (60 + roof_test::ConvexArcSegment()), 1e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
+  roof_test::ArcFaces arcs = roof_test::CountArcFaces(body.get());
+  EXPECT_EQ(arcs.slopeCones, 1);
+  EXPECT_EQ(arcs.coneEdges, roof_test::ArcEdgeBits(true, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcHeights,
+                         ::testing::Values(ArcHeightsCase{"arcLowered", {0, -0.3, 0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A line edge lowered beside the arc: the height step's wall through the arc eave (a cylinder
+// over the arc) is made, but the slab fails later (error 21). Left for a later change.
+class RoofArcHeightStep : public ::testing::TestWithParam<ArcHeightsCase> {};
+
+TEST_P(RoofArcHeightStep, DISABLED_StepWallThroughTheArcEave) {
+  Owned<CPolygon> footprint(RectangleWithArcs(true, false));
+  RoofInput in;
+  in.heights = GetParam().heights;
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body.get(), nullptr) << builder->getError();
+  EXPECT_TRUE(
+      test::IsSolid(body.get(), {-1, -1, kV30 * (60 + roof_test::ConvexArcSegment()), 1e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcHeightStep,
+                         ::testing::Values(ArcHeightsCase{"afterTheArc", {0, 0, -0.3, 0}},
+                                           ArcHeightsCase{"beforeTheArc", {-0.3, 0, 0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ormo

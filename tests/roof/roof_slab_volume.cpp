@@ -74,6 +74,11 @@ double ShrunkConcave(double t) { return (6 - 2 * t) * (14 - t) - HalfDiscStrip(5
 
 }  // namespace
 
+double ConvexArcSegment() {
+  double alpha = 2 * std::asin(3 / std::sqrt(13.0));
+  return 13 * (alpha - std::sin(alpha)) / 2;
+}
+
 AreaOfT ArcFootprintShrunkArea(bool convex) { return convex ? ShrunkConvex : ShrunkConcave; }
 
 double IntegralOfArea(AreaOfT area, double w) {

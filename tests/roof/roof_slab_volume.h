@@ -42,6 +42,8 @@ double TruncatedOffset(double t, double angle);
 // line edge moved in by t and the arc moved in by t (radius R - t for the convex arc about
 // (8, 3), R + t for the concave one about (-4, 3)).
 using AreaOfT = double (*)(double);
+// The area between the convex arc (R = sqrt 13 about (8, 3)) and its chord x = 10.
+double ConvexArcSegment();
 AreaOfT ArcFootprintShrunkArea(bool convex);
 // The integral of A(t) over [0, w] by Simpson's rule on 2000 intervals (A smooth: exact far
 // below 1e-9 relative). For a slab whose thickness at distance d inside the outline is
