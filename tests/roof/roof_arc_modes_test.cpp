@@ -122,15 +122,23 @@ struct ArcHeightsCase {
   std::vector<double> heights;
 };
 
+// The convex arc's roof at the given edge heights; null with the builder's error on failure.
+Owned<CBrepBody> ConvexArcRoofAt(const std::vector<double>& heights, int& error) {
+  Owned<CPolygon> footprint(RectangleWithArcs(true, false));
+  RoofInput in;
+  in.heights = heights;
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  error = builder->getError();
+  return body;
+}
+
 class RoofArcHeights : public ::testing::TestWithParam<ArcHeightsCase> {};
 
 TEST_P(RoofArcHeights, LoweredEdgeBesideTheArc) {
-  Owned<CPolygon> footprint(RectangleWithArcs(true, false));
-  RoofInput in;
-  in.heights = GetParam().heights;
-  auto builder = MakeBuilder(footprint.get(), in);
-  Owned<CBrepBody> body(builder->CreateRoof());
-  ASSERT_NE(body.get(), nullptr) << builder->getError();
+  int error = 0;
+  Owned<CBrepBody> body = ConvexArcRoofAt(GetParam().heights, error);
+  ASSERT_NE(body.get(), nullptr) << error;
   EXPECT_TRUE(
       test::IsSolid(body.get(), {-1, -1, kV30 * (60 + roof_test::ConvexArcSegment()), 1e-6}));
   EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
@@ -148,12 +156,9 @@ INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcHeights,
 class RoofArcHeightStep : public ::testing::TestWithParam<ArcHeightsCase> {};
 
 TEST_P(RoofArcHeightStep, DISABLED_StepWallThroughTheArcEave) {
-  Owned<CPolygon> footprint(RectangleWithArcs(true, false));
-  RoofInput in;
-  in.heights = GetParam().heights;
-  auto builder = MakeBuilder(footprint.get(), in);
-  Owned<CBrepBody> body(builder->CreateRoof());
-  ASSERT_NE(body.get(), nullptr) << builder->getError();
+  int error = 0;
+  Owned<CBrepBody> body = ConvexArcRoofAt(GetParam().heights, error);
+  ASSERT_NE(body.get(), nullptr) << error;
   EXPECT_TRUE(
       test::IsSolid(body.get(), {-1, -1, kV30 * (60 + roof_test::ConvexArcSegment()), 1e-6}));
   EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
