@@ -102,7 +102,11 @@ bool CRoofOffsetShell::offsetFaces(std::vector<bool>& moved) {
     CFace* face = m_offsetShell->GetFace(i);
     CSurface* s = face->Surface();
     bool flag = false;
-    if (d != 0 && s->Type() == kSurfacePlane) {
+    // A plumb cut moves a cone down as a plane is moved: the same surface as its offset along
+    // the normal, but its base arc stays plumb under the footprint arc, where the cylinder wall
+    // meets it (the offset would pull the arc in by the difference of the offsets).
+    bool plumbCone = s->Type() == kSurfaceCone && !m_squareCut;
+    if (d != 0 && (s->Type() == kSurfacePlane || plumbCone)) {
       s->Translate(CVec3<double>(0, 0, d * 1e-5));
       flag = true;
     } else if (d != 0 && s->Type() == kSurfaceCone) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,55 @@ INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcSquareCut, ::testing::Values(true, false),
                            return std::string(info.param ? "convex" : "concave");
                          });
 
+// Mixed slopes: the convex arc at 45° in a 30° roof, plumb cut. The top is the lower envelope of
+// the slopes, tan a_i times the distance to edge i (for the arc: to the arc itself); the underside
+// that of the slopes lowered by their own vertical offsets (0.23094 and 0.28284), cut at the
+// smallest, -0.23094, where the eave cut lies (the cone's underside dips below it in a strip
+// along the arc). The integrand has kinks only along the hips, so Simpson's rule on a fine grid
+// converges to 2e-8.
+double MixedConvexArcSlab() {
+  const double t30 = std::tan(k30), v30 = kV30, v45 = 0.28284, r0 = std::sqrt(13.0);
+  const double span = std::asin(3 / r0);
+  auto thickness = [&](double x, double y) {
+    double a = std::atan2(y - 3, x - 8), r = std::hypot(x - 8, y - 3);
+    double arc = std::fabs(a) <= span ? std::fabs(r0 - r)
+                                      : std::min(std::hypot(x - 10, y), std::hypot(x - 10, y - 6));
+    double planes = t30 * std::min({y, 6 - y, x});
+    double top = std::min(planes, arc);
+    double bottom = std::max(std::min(planes - v30, arc - v45), -v30);
+    return top - bottom;
+  };
+  auto simpson = [](int n, double a, double b, const std::function<double(double)>& f) {
+    double h = (b - a) / n, sum = f(a) + f(b);
+    for (int i = 1; i < n; ++i) sum += (i % 2 ? 4 : 2) * f(a + h * i);
+    return sum * h / 3;
+  };
+  return simpson(600, 0, 6, [&](double y) {
+    double x1 = 8 + std::sqrt(13 - (y - 3) * (y - 3));
+    return simpson(2000, 0, x1, [&](double x) { return thickness(x, y); });
+  });
+}
+
+TEST(RoofArcMixed, SteeperConvexArc) {
+  Owned<CPolygon> footprint(RectangleWithArcs(true, false));
+  RoofInput in;
+  in.angles = {k30, kPi / 4, k30, k30};
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body.get(), nullptr) << builder->getError();
+  // Within the deviation of the fitted plane-cone hips.
+  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, MixedConvexArcSlab(), 2e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
+  roof_test::ArcFaces arcs = roof_test::CountArcFaces(body.get());
+  EXPECT_EQ(arcs.slopeCones, 1);
+  EXPECT_EQ(arcs.coneEdges, roof_test::ArcEdgeBits(true, false));
+  EXPECT_EQ(arcs.bottomCones, 1);
+  EXPECT_EQ(arcs.cylinderWalls, 1);
+  EXPECT_NEAR(body->Box().min.z, 0, 1e-6);
+}
+
+// The concave arc at 45° in a 30° roof: the wall over the arc finds the underside's arc at
+// another radius than the top's and fails (error 21). Left for a later change.
 struct ArcModeCase {
   const char* name;
   bool convex, concave;
@@ -91,9 +142,6 @@ struct ArcModeCase {
   double arcAngle;  // the arc's slope; the others are 30°
 };
 
-// Mixed slopes with an arc: the 45° arc in a 30° roof. The underside's re-trimming fails
-// (error 21): the plane-cone ellipses cross the ridge lines twice and the trimming of the moved
-// faces' coedges takes the wrong crossing. Left for a later change.
 class RoofArcModes : public ::testing::TestWithParam<ArcModeCase> {};
 
 TEST_P(RoofArcModes, DISABLED_Builds) {
@@ -109,8 +157,7 @@ TEST_P(RoofArcModes, DISABLED_Builds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcModes,
-                         ::testing::Values(ArcModeCase{"mixedConvex", true, false, 0, kPi / 4},
-                                           ArcModeCase{"mixedConcave", false, true, 0, kPi / 4}),
+                         ::testing::Values(ArcModeCase{"mixedConcave", false, true, 0, kPi / 4}),
                          [](const ::testing::TestParamInfo<ArcModeCase>& info) {
                            return std::string(info.param.name);
                          });
