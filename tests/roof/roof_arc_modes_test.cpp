@@ -133,8 +133,9 @@ TEST(RoofArcMixed, SteeperConvexArc) {
   EXPECT_NEAR(body->Box().min.z, 0, 1e-6);
 }
 
-// The concave arc at 45° in a 30° roof: the wall over the arc finds the underside's arc at
-// another radius than the top's and fails (error 21). Left for a later change.
+// The concave arc at 45° in a 30° roof: the wall over the arc fails (error 21): the underside's
+// edge under the arc reaches the wall as a plane curve whose base is no longer an arc, which
+// ArcWallSurface refuses. Left for a later change.
 struct ArcModeCase {
   const char* name;
   bool convex, concave;
