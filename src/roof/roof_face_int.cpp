@@ -12,6 +12,7 @@
 #include "ormo/kernel/curve2d.h"
 #include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/distance.h"
+#include "ormo/kernel/ellipse2d.h"
 #include "ormo/kernel/intersect.h"
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/tolerance.h"
@@ -104,7 +105,24 @@ bool JoinCarriers(CCoedge* a, CCoedge* b) {
 // beside the old curve, lengthened on both sides by the old length plus a margin, so that the
 // joins that follow compute their crossings at the curves' own scale.
 void BoundNear(CCurve2d* fresh, const CCurve2d* old) {
-  if (fresh->Type() != kCurve2dLine || !old) return;
+  if (!old) return;
+  // A closed intersection (the ellipse where a plane meets a steeper cone) keeps the arc beside
+  // the old curve, its seam opposite: the joins then cross the neighbours there, never on the
+  // ellipse's mirror arc across the cone's axis.
+  if (fresh->Type() == kCurve2dEllipse) {
+    double period = kTwoPi * static_cast<const CEllipse2d*>(fresh)->Radius();
+    CInterval<double> r = old->GetRange();
+    double tm = fresh->GetNearestT(old->GetPoint(0.5 * (r.low + r.high)), g_DistEpsilon);
+    double lo = tm - 0.5 * period, hi = tm + 0.5 * period;
+    fresh->SetRange(lo, hi);
+    double t0 = std::clamp(fresh->GetNearestT(old->StartPoint(), g_DistEpsilon), lo, hi);
+    double t1 = std::clamp(fresh->GetNearestT(old->EndPoint(), g_DistEpsilon), lo, hi);
+    double margin = 0.1 * period;
+    fresh->SetRange(std::max(lo, std::min(t0, t1) - margin),
+                    std::min(hi, std::max(t0, t1) + margin));
+    return;
+  }
+  if (fresh->Type() != kCurve2dLine) return;
   double t0 = fresh->GetNearestT(old->StartPoint(), g_DistEpsilon);
   double t1 = fresh->GetNearestT(old->EndPoint(), g_DistEpsilon);
   double margin = std::fabs(t1 - t0) + old->Length() + 1.0;
@@ -259,6 +277,17 @@ CCurve2d* FaceIntersectionCurve(CCoedgeEx* x, CSurface* o, double thickness, boo
       !isSameDirection(x->Curve(), fresh)) {
     fresh->Reverse();
     if (curve3) curve3->Reverse();
+  }
+  if (fresh->Type() == kCurve2dEllipse) {
+    // A closed ellipse reaches both of the coedge's ends either way round: the direction tests
+    // above cannot tell. Bounded beside the coedge, it runs the way the coedge runs.
+    BoundNear(fresh, x->Curve());
+    const CCurve2d* old = x->Curve();
+    if ((fresh->StartPoint() - old->StartPoint()).Length() >
+        (fresh->StartPoint() - old->EndPoint()).Length()) {
+      fresh->Reverse();
+      if (curve3) curve3->Reverse();
+    }
   }
   CCoedgeEx* neighbour = start ? prev : next;
   CSurface* across = TwinSurface(neighbour);

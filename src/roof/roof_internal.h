@@ -67,6 +67,8 @@ bool ArcTurnsConvex(const CCurve2d* arc);
 // A copy of a face's surface grown by d: a plane on all four sides, a cone along its base circle
 // (within one turn); null for other surfaces.
 CSurface* GrowFaceSurface(const CFace* face, double d);
+// Whether any face of the body lies on a surface other than a plane (roof_offset_shell.cpp).
+bool HasCurvedFace(const CBrepBody* body);
 // b turns counter-clockwise from a where they meet.
 bool isLeftTurn(CCurve2d* a, CCurve2d* b);
 // The directions of a and b where they meet make at most a right angle.

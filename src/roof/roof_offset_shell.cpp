@@ -21,6 +21,12 @@ namespace ormo {
 
 CRoofOffsetShell::~CRoofOffsetShell() { ReleaseAndForget(m_topShell); }
 
+bool HasCurvedFace(const CBrepBody* body) {
+  for (int f = 0; f < body->FaceCount(); ++f)
+    if (body->GetFace(f)->Surface()->Type() != kSurfacePlane) return true;
+  return false;
+}
+
 CBrepBody* CRoofOffsetShell::genOffsetShell(CBrepBody* shell, double thickness, int squareCut) {
   if (!shell) return nullptr;
   ReleaseAndForget(m_topShell);
@@ -30,6 +36,11 @@ CBrepBody* CRoofOffsetShell::genOffsetShell(CBrepBody* shell, double thickness, 
   CBrepBody* result = squareCut ? genOffsetShellSquare() : genOffsetShellPlumb();
   if (!result) return nullptr;
   result->ClearValidStates();
+  // The square cut re-trims each face's boundary coedges on its own, through intersections of
+  // fitted curves where a cone takes part: both coedges of a corner edge reach the same point
+  // only within the intersector's deviation (5e-6 beside a concave arc), above the tolerance
+  // the roof shell came with. The shell's tolerance is taken from its edges before the check.
+  if (squareCut && HasCurvedFace(result)) result->CalDisEpsilon();
   if (!result->IsStrictlyValid()) {
     result->Free();
     m_offsetShell = nullptr;
@@ -91,7 +102,11 @@ bool CRoofOffsetShell::offsetFaces(std::vector<bool>& moved) {
     CFace* face = m_offsetShell->GetFace(i);
     CSurface* s = face->Surface();
     bool flag = false;
-    if (d != 0 && s->Type() == kSurfacePlane) {
+    // A plumb cut moves a cone down as a plane is moved: the same surface as its offset along
+    // the normal, but its base arc stays plumb under the footprint arc, where the cylinder wall
+    // meets it (the offset would pull the arc in by the difference of the offsets).
+    bool plumbCone = s->Type() == kSurfaceCone && !m_squareCut;
+    if (d != 0 && (s->Type() == kSurfacePlane || plumbCone)) {
       s->Translate(CVec3<double>(0, 0, d * 1e-5));
       flag = true;
     } else if (d != 0 && s->Type() == kSurfaceCone) {

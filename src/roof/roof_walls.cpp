@@ -16,6 +16,7 @@
 #include "ormo/kernel/cylinder.h"
 #include "ormo/kernel/distance.h"
 #include "ormo/kernel/image_curves.h"
+#include "ormo/kernel/intersect.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/plane_curve3d.h"
@@ -144,6 +145,86 @@ void BindStep(CCoedgeEx* c, CEdge* step, int faceIndex) {
   BindToEdge(c, step, existing ? existing->GetEdgeSameDir() : true, faceIndex);
 }
 
+// The cone through the base circle of the slope cone on T's face whose rulings stand square to
+// the slope's, its V range widened by 1.5 thicknesses (along the rulings) at both ends; null
+// when T's face is not a cone.
+CSurface* SquareArcCone(const CEdge* T, double thickness) {
+  CFace* face = T->GetFace(0) ? T->GetFace(0) : T->GetFace(1);
+  if (!face || face->Surface()->Type() != kSurfaceCone) return nullptr;
+  CBevel* cone = static_cast<CBevel*>(face->Surface()->Clone());
+  CVec3<double> n = cone->GetNormal(0, 0);
+  double theta = std::acos(std::clamp(n.z / n.Length(), -1.0, 1.0));
+  cone->SetHeight(-std::tan(kPi / 2 - theta) * cone->GetHeight() / std::tan(theta));
+  CInterval<double> v = cone->GetRangeV();
+  double widen = std::cos(theta) * thickness * 1.5;
+  cone->SetRangeV(v.low - widen, v.high + widen);
+  return cone;
+}
+
+bool IsTopEdge(const CEdge* edge) {
+  if (ReadRoofEdgeName(edge).edgeType != RoofEdgeBoundary) return false;
+  for (int side = 0; side < 2; ++side) {
+    const CFace* face = edge->GetFace(side);
+    if (face && ReadRoofFaceName(face).faceType == RoofFaceSlope) return true;
+  }
+  return false;
+}
+
+bool IsArcEdge(const CEdge* edge) {
+  const CCurve3d* curve = edge->Curve();
+  return curve->Type() == kCurve3dPlaneCurve &&
+         static_cast<const CPlaneCurve3d*>(curve)->GetCurve2d()->Type() == kCurve2dArc;
+}
+
+// The corner of two square walls where one stands over an arc edge and the other over a line:
+// the arc's square cone meets the line's wall plane (through the corner's two ends and along
+// the line) in a conic, which the straight corner line leaves. The conic from `from` to `to`,
+// or null when the corner is not of that kind or the conic is not found (the straight line
+// then stays).
+CCurve3d* SquareArcCorner(CBrepBody* merged, CEdge* T, const CVec3<double>& top,
+                          const CVec3<double>& from, const CVec3<double>& to, double thickness) {
+  CEdge* other = nullptr;
+  for (int e = 0; e < merged->EdgeCount() && !other; ++e) {
+    CEdge* edge = merged->GetEdge(e);
+    if (edge == T || !edge->Curve() || !IsTopEdge(edge)) continue;
+    const CCurve3d* c = edge->Curve();
+    if ((c->StartPoint() - top).Length() <= g_DistEpsilon ||
+        (c->EndPoint() - top).Length() <= g_DistEpsilon)
+      other = edge;
+  }
+  if (!other) return nullptr;
+  CEdge* arc = IsArcEdge(T) ? T : IsArcEdge(other) ? other : nullptr;
+  CEdge* line = arc == T ? other : T;
+  if (!arc || line->Curve()->Type() != kCurve3dLine) return nullptr;
+  CSurface* cone = SquareArcCone(arc, thickness);
+  if (!cone) return nullptr;
+  ScopeGuard releaseCone([&] { cone->Free(); });
+  CVec3<double> along = line->Curve()->EndPoint() - line->Curve()->StartPoint();
+  CVec3<double> normal = (to - from).Cross(along);
+  if (normal.Length() <= g_DistEpsilon * along.Length()) return nullptr;
+  CPlane plane;
+  plane.Create(from, normal * (1.0 / normal.Length()));
+  CSurfSurfIntersector intersector;
+  intersector.m_distEpsilon = g_DistEpsilon;
+  CSurfSurfInt* list = nullptr;
+  intersector.Intersect(cone, &plane, &list);
+  ScopeGuard clear([&] { CSurfSurfIntersector::ClearSurfSurfInt(list); });
+  const double reach = 10 * g_DistEpsilon;
+  for (CSurfSurfInt* r = list; r; r = r->next) {
+    if (r->kind != 0 || !r->curve) continue;
+    double t0 = r->curve->GetNearestT(from, g_DistEpsilon);
+    double t1 = r->curve->GetNearestT(to, g_DistEpsilon);
+    if ((r->curve->GetPoint(t0) - from).Length() > reach ||
+        (r->curve->GetPoint(t1) - to).Length() > reach || std::fabs(t1 - t0) <= 0)
+      continue;
+    CCurve3d* conic = r->curve->Clone();
+    conic->SetRange(std::fmin(t0, t1), std::fmax(t0, t1));
+    if (t0 > t1) conic->Reverse();
+    return conic;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // The wall over an arc edge. Plumb offsets keep the radius: a vertical cylinder over the top
@@ -162,18 +243,7 @@ CSurface* ArcWallSurface(CEdge* O, CEdge* T, CEdge* P, CEdge* N, double thicknes
   const CArc2d* tArc = static_cast<const CArc2d*>(tc->GetCurve2d());
   double tol =
       g_DistEpsilon != 0 ? g_DistEpsilon : std::fmax(1e-12 * std::fabs(oArc->Radius()), 1e-12);
-  if (std::fabs(tArc->Radius() - oArc->Radius()) > tol) {
-    CFace* face = T->GetFace(0) ? T->GetFace(0) : T->GetFace(1);
-    if (!face || face->Surface()->Type() != kSurfaceCone) return nullptr;
-    CBevel* cone = static_cast<CBevel*>(face->Surface()->Clone());
-    CVec3<double> n = cone->GetNormal(0, 0);
-    double theta = std::acos(std::clamp(n.z / n.Length(), -1.0, 1.0));
-    cone->SetHeight(-std::tan(kPi / 2 - theta) * cone->GetHeight() / std::tan(theta));
-    CInterval<double> v = cone->GetRangeV();
-    double widen = std::cos(theta) * thickness * 1.5;
-    cone->SetRangeV(v.low - widen, v.high + widen);
-    return cone;
-  }
+  if (std::fabs(tArc->Radius() - oArc->Radius()) > tol) return SquareArcCone(T, thickness);
   CCoord3<double> frame = tc->GetCoordinate();
   CCurve2d* base = tArc->Clone();
   double grow = std::fabs(tArc->Length() - oArc->Length());
@@ -208,6 +278,25 @@ struct WallCurves {
   bool frontStep = false;
   bool backStep = false;
 };
+
+// In the square cut, the corner lines (those not replaced by steps) beside an arc wall become
+// the conics where the arc's wall cone meets the line's wall plane. Both walls of a corner
+// compute the same conic, so the second finds the first's corner edge by its ends.
+void SquareArcCorners(CBrepBody* merged, CEdge* T, WallCurves& wall, double thickness) {
+  size_t n = wall.curves.size();
+  size_t rising = wall.frontStep ? 2 : 1;
+  size_t falling = wall.backStep ? n - 2 : n - 1;
+  for (size_t k : {rising, falling}) {
+    CCurve3d*& corner = wall.curves[k];
+    bool up = corner->EndPoint().z > corner->StartPoint().z;
+    CVec3<double> top = up ? corner->EndPoint() : corner->StartPoint();
+    CCurve3d* conic =
+        SquareArcCorner(merged, T, top, corner->StartPoint(), corner->EndPoint(), thickness);
+    if (!conic) continue;
+    corner->Free();
+    corner = conic;
+  }
+}
 
 }  // namespace
 
@@ -284,6 +373,8 @@ bool CRoofBuilder::addSideWall(CBrepBody* merged, CBrepBody* offset, CCoedgeEx* 
     wall.backStep = true;
   }
 
+  if (m_eaveCutMode == 2) SquareArcCorners(merged, T, wall, m_thickness);
+
   CFace* face = new CFace(surface, false);
   surface = nullptr;
   CLoopEx* loop = new CLoopEx;
@@ -321,7 +412,11 @@ bool CRoofBuilder::addSideWall(CBrepBody* merged, CBrepBody* offset, CCoedgeEx* 
 
 bool CRoofBuilder::genSideWallsSquare(CBrepBody*& top, CBrepBody*& offset) {
   if (!top || !offset) return false;
-  return genSideWallsPlumb(top, offset);
+  if (!genSideWallsPlumb(top, offset)) return false;
+  // Square corners beside a cone meet the underside within the deviation of its fitted
+  // re-trimming (see genOffsetShell): the slab's tolerance comes from its edges.
+  if (HasCurvedFace(top)) top->CalDisEpsilon();
+  return true;
 }
 
 }  // namespace ormo

@@ -16,6 +16,7 @@
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/vec.h"
 #include "roof_fixtures.h"
+#include "roof_slab_volume.h"
 #include "support/owned.h"
 #include "support/solid_checks.h"
 
@@ -24,30 +25,11 @@ namespace {
 
 using Access = CRoofBuilderTestAccess;
 using roof_test::MakeBuilder;
+using roof_test::RectangleWithArcs;
 using roof_test::RoofInput;
 using test::Owned;
 
 const double kTan30 = std::tan(kPi / 6);
-
-// The 10 x 6 rectangle with edge 1 (convex, centre (8, 3), R = sqrt 13) and/or edge 3
-// (concave, centre (-4, 3), R = 5) replaced by arcs that meet their lines at an angle.
-CPolygon* RectangleWithArcs(bool convex, bool concave, double k = 1) {
-  CPolygon* polygon = new CPolygon;
-  CLoop* loop = new CLoop;
-  CVec2<double> a(0, 0), b(10 * k, 0), c(10 * k, 6 * k), d(0, 6 * k);
-  loop->AddCurve(new CLine2d(a, b), false);
-  if (convex)
-    loop->AddCurve(new CArc2d(CVec2<double>(8 * k, 3 * k), b, c, 1), false);
-  else
-    loop->AddCurve(new CLine2d(b, c), false);
-  loop->AddCurve(new CLine2d(c, d), false);
-  if (concave)
-    loop->AddCurve(new CArc2d(CVec2<double>(-4 * k, 3 * k), d, a, -1), false);
-  else
-    loop->AddCurve(new CLine2d(d, a), false);
-  polygon->AddLoop(loop, true);
-  return polygon;
-}
 
 struct ChordShell {
   Owned<CPolygon> footprint;
@@ -608,17 +590,7 @@ TEST(RoofCone, NeighbourMissingTheCone) {
 // Zero fascia over an arc: both shells end at z = 0, the eave face there follows the arc (a flat
 // band with a curved side), and the slab is the roof cut down by its vertical offset: V = tan 30°
 // times the integral over t in [0, w] of the area A(t) of the footprint shrunk by t
-// (w = v / tan 30°). Shrunk by t, the footprint is bounded by y = t, y = 6 - t, the line edge
-// moved in by t and the arc moved in by t (radius R - t for the convex arc about (8, 3), R + t
-// for the concave one about (-4, 3)).
-double HalfDiscStrip(double r, double h) {
-  return h * std::sqrt(r * r - h * h) + r * r * std::asin(h / r);
-}
-double ShrunkConvex(double t) {
-  return (6 - 2 * t) * (8 - t) + HalfDiscStrip(std::sqrt(13.0) - t, 3 - t);
-}
-double ShrunkConcave(double t) { return (6 - 2 * t) * (14 - t) - HalfDiscStrip(5 + t, 3 - t); }
-
+// (w = v / tan 30°; ArcFootprintShrunkArea).
 class RoofArcZeroFascia : public ::testing::TestWithParam<bool> {};
 
 TEST_P(RoofArcZeroFascia, EaveBandFollowsTheArc) {
@@ -630,12 +602,8 @@ TEST_P(RoofArcZeroFascia, EaveBandFollowsTheArc) {
   auto builder = MakeBuilder(footprint.get(), in);
   Owned<CBrepBody> body(builder->CreateRoof());
   ASSERT_NE(body.get(), nullptr) << builder->getError();
-  double (*area)(double) = convex ? ShrunkConvex : ShrunkConcave;
-  const double w = 0.23094 / kTan30;
-  const int n = 2000;  // Simpson's rule on a smooth integrand: exact far below 1e-9
-  double sum = area(0) + area(w);
-  for (int i = 1; i < n; ++i) sum += (i % 2 ? 4 : 2) * area(w * i / n);
-  double volume = kTan30 * sum * w / (3 * n);
+  double volume =
+      kTan30 * roof_test::IntegralOfArea(roof_test::ArcFootprintShrunkArea(convex), 0.23094 / kTan30);
   EXPECT_TRUE(test::IsSolid(body.get(), {9, -1, volume, 1e-6}));
   EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4, RoofFaceEave));
   int eaves = 0, curvedSides = 0;
@@ -661,10 +629,7 @@ INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcZeroFascia, ::testing::Values(true, false)
 
 // The area between the convex arc (R = sqrt 13 about (8, 3)) and its chord x = 10, and the one
 // the concave arc (R = 5 about (-4, 3)) cuts from the rectangle.
-double ConvexSegment() {
-  double alpha = 2 * std::asin(3 / std::sqrt(13.0));
-  return 13 * (alpha - std::sin(alpha)) / 2;
-}
+double ConvexSegment() { return roof_test::ConvexArcSegment(); }
 double ConcaveSegment() {
   double alpha = 2 * std::asin(3 / 5.0);
   return 25 * (alpha - std::sin(alpha)) / 2;
@@ -700,32 +665,13 @@ TEST_P(RoofArcBody, OneConeFacePerArc) {
   double volume = c.volume / kV30 * v * c.scale * c.scale;
   EXPECT_TRUE(test::IsSolid(body.get(), {c.faces, -1, volume, 1e-6}));
   EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
-  int cones = 0;
-  for (int f = 0; f < body->FaceCount(); ++f) {
-    const CFace* face = body->GetFace(f);
-    roofFaceName name = ReadRoofFaceName(face);
-    if (name.faceType != RoofFaceSlope || face->Surface()->Type() != kSurfaceCone) continue;
-    ++cones;
-    int edge = name.edgeIndex;
-    EXPECT_TRUE((edge == 1 && c.convex) || (edge == 3 && c.concave)) << edge;
-    EXPECT_EQ(name, roofFaceName(edge, RoofFaceSlope, edge, 10 + edge, false, 0));
-  }
-  EXPECT_EQ(cones, int(c.convex) + int(c.concave));
-  // Under each slope cone lies a cone of the underside, and the wall over each arc is a
-  // vertical cylinder named Side with the arc's index.
-  int bottomCones = 0, arcWalls = 0;
-  for (int f = 0; f < body->FaceCount(); ++f) {
-    const CFace* face = body->GetFace(f);
-    roofFaceName name = ReadRoofFaceName(face);
-    int kind = face->Surface()->Type();
-    if (name.faceType == RoofFaceBottom && kind == kSurfaceCone) ++bottomCones;
-    if (name.faceType == RoofFaceSide && kind == kSurfaceCylinder) {
-      ++arcWalls;
-      EXPECT_TRUE(name.edgeIndex == 1 || name.edgeIndex == 3) << name.edgeIndex;
-    }
-  }
-  EXPECT_EQ(bottomCones, cones);
-  EXPECT_EQ(arcWalls, cones);
+  roof_test::ArcFaces arcs = roof_test::CountArcFaces(body.get());
+  int cones = int(c.convex) + int(c.concave);
+  EXPECT_EQ(arcs.slopeCones, cones);
+  EXPECT_EQ(arcs.coneEdges, roof_test::ArcEdgeBits(c.convex, c.concave));
+  EXPECT_EQ(arcs.bottomCones, cones);
+  EXPECT_EQ(arcs.cylinderWalls, cones);
+  EXPECT_EQ(arcs.coneWalls, 0);
 }
 
 // The convex arc's cone takes the ridge: the ridge (the edge between the faces of edges 0 and

@@ -103,4 +103,45 @@ CPolygon* RectangleWithArc() {
   return polygon;
 }
 
+CPolygon* RectangleWithArcs(bool convex, bool concave, double k) {
+  CPolygon* polygon = new CPolygon;
+  CLoop* loop = new CLoop;
+  CVec2<double> a(0, 0), b(10 * k, 0), c(10 * k, 6 * k), d(0, 6 * k);
+  loop->AddCurve(new CLine2d(a, b), false);
+  if (convex)
+    loop->AddCurve(new CArc2d(CVec2<double>(8 * k, 3 * k), b, c, 1), false);
+  else
+    loop->AddCurve(new CLine2d(b, c), false);
+  loop->AddCurve(new CLine2d(c, d), false);
+  if (concave)
+    loop->AddCurve(new CArc2d(CVec2<double>(-4 * k, 3 * k), d, a, -1), false);
+  else
+    loop->AddCurve(new CLine2d(d, a), false);
+  polygon->AddLoop(loop, true);
+  return polygon;
+}
+
+int ArcEdgeBits(bool convex, bool concave) { return (convex ? 2 : 0) | (concave ? 8 : 0); }
+
+ArcFaces CountArcFaces(const CBrepBody* body) {
+  ArcFaces n;
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    const CFace* face = body->GetFace(f);
+    roofFaceName name = ReadRoofFaceName(face);
+    int kind = face->Surface()->Type();
+    int edge = name.edgeIndex;
+    if (name.faceType == RoofFaceSlope && kind == kSurfaceCone) {
+      ++n.slopeCones;
+      if (edge >= 0 && edge < 4) n.coneEdges |= 1 << edge;
+      EXPECT_EQ(name, roofFaceName(edge, RoofFaceSlope, edge, 10 + edge, false, 0));
+    }
+    if (name.faceType == RoofFaceBottom && kind == kSurfaceCone) ++n.bottomCones;
+    if (name.faceType == RoofFaceSide && (kind == kSurfaceCylinder || kind == kSurfaceCone)) {
+      ++(kind == kSurfaceCylinder ? n.cylinderWalls : n.coneWalls);
+      EXPECT_TRUE(edge == 1 || edge == 3) << edge;
+    }
+  }
+  return n;
+}
+
 }  // namespace ormo::roof_test

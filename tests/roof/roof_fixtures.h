@@ -206,4 +206,16 @@ namespace ormo::roof_test {
 // 10 x 6 whose right side (edge 1) is the half circle bulging out from (10, 0) to (10, 6),
 // tangent to the bottom and top lines.
 CPolygon* RectangleWithArc();
+// The 10 x 6 rectangle scaled by k, with edge 1 (convex, centre (8, 3), R = sqrt 13) and/or edge
+// 3 (concave, centre (-4, 3), R = 5) replaced by arcs that meet their lines at an angle.
+CPolygon* RectangleWithArcs(bool convex, bool concave, double k = 1);
+// The curved faces of a roof over RectangleWithArcs: slope cones (each checked to be named
+// {e, Slope, e, 10 + e, false, 0} for an arc edge e, 1 or 3), underside cones, and the walls
+// named Side over an arc edge, vertical cylinders or cones.
+struct ArcFaces {
+  int slopeCones = 0, bottomCones = 0, cylinderWalls = 0, coneWalls = 0;
+  int coneEdges = 0;  // bit e set for each slope cone of edge e
+};
+int ArcEdgeBits(bool convex, bool concave);  // the bits of edge 1 and/or 3
+ArcFaces CountArcFaces(const CBrepBody* body);
 }  // namespace ormo::roof_test

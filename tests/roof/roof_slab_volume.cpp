@@ -62,4 +62,30 @@ double TruncatedOffset(double t, double angle) {
   return std::trunc(t / std::cos(angle) * 100000.0) / 100000.0;
 }
 
+namespace {
+
+double HalfDiscStrip(double r, double h) {
+  return h * std::sqrt(r * r - h * h) + r * r * std::asin(h / r);
+}
+double ShrunkConvex(double t) {
+  return (6 - 2 * t) * (8 - t) + HalfDiscStrip(std::sqrt(13.0) - t, 3 - t);
+}
+double ShrunkConcave(double t) { return (6 - 2 * t) * (14 - t) - HalfDiscStrip(5 + t, 3 - t); }
+
+}  // namespace
+
+double ConvexArcSegment() {
+  double alpha = 2 * std::asin(3 / std::sqrt(13.0));
+  return 13 * (alpha - std::sin(alpha)) / 2;
+}
+
+AreaOfT ArcFootprintShrunkArea(bool convex) { return convex ? ShrunkConvex : ShrunkConcave; }
+
+double IntegralOfArea(AreaOfT area, double w) {
+  const int n = 2000;
+  double sum = area(0) + area(w);
+  for (int i = 1; i < n; ++i) sum += (i % 2 ? 4 : 2) * area(w * i / n);
+  return sum * w / (3 * n);
+}
+
 }  // namespace ormo::roof_test

@@ -38,4 +38,16 @@ double SlabVolume(const std::vector<SlabStrip>& strips, const SlabHeight& top,
 // as the underside stores it.
 double TruncatedOffset(double t, double angle);
 
+// The area of RectangleWithArcs(convex, !convex) shrunk by t: bounded by y = t, y = 6 - t, the
+// line edge moved in by t and the arc moved in by t (radius R - t for the convex arc about
+// (8, 3), R + t for the concave one about (-4, 3)).
+using AreaOfT = double (*)(double);
+// The area between the convex arc (R = sqrt 13 about (8, 3)) and its chord x = 10.
+double ConvexArcSegment();
+AreaOfT ArcFootprintShrunkArea(bool convex);
+// The integral of A(t) over [0, w] by Simpson's rule on 2000 intervals (A smooth: exact far
+// below 1e-9 relative). For a slab whose thickness at distance d inside the outline is
+// min(w, d) / k, the volume is this integral over k.
+double IntegralOfArea(AreaOfT area, double w);
+
 }  // namespace ormo::roof_test

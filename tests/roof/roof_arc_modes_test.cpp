@@ -1,0 +1,221 @@
+// Sloped arc roofs in the square eave cut and among mixed slopes: the cone carried on into the
+// underside, the walls and the eave cut.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ormo/kernel/vec.h"
+#include "roof_fixtures.h"
+#include "roof_slab_volume.h"
+#include "support/owned.h"
+#include "support/solid_checks.h"
+
+namespace ormo {
+namespace {
+
+using roof_test::MakeBuilder;
+using roof_test::RectangleWithArcs;
+using roof_test::RoofInput;
+using test::Owned;
+
+const double k30 = kPi / 6;
+const double kV30 = 0.23094;  // the underside's vertical offset at 30°, t = 0.2
+
+// Square cut at 30° with a 0.3 fascia. Every wall stands square to its slope (a plane, or over
+// the arc the cone through the footprint arc whose rulings are square to the slope cone's), so at
+// distance d inside the outline the slab reaches from z = tan 30° d down to
+// max(tan 30° d - v, -cot 30° d): thickness min(w, d) / (sin 30° cos 30°), w = v sin 30° cos 30°.
+// The lowest point, the underside's corner at -v cos² 30°, lies on the eave cut, which then
+// takes nothing away: V = integral over [0, w] of the shrunk footprint's area / (sin cos).
+class RoofArcSquareCut : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RoofArcSquareCut, WallConeSquareToTheSlope) {
+  bool convex = GetParam();
+  Owned<CPolygon> footprint(RectangleWithArcs(convex, !convex));
+  RoofInput in;
+  in.mode = 2;
+  in.fascia = 0.3;
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body.get(), nullptr) << builder->getError();
+  const double sc = std::sin(k30) * std::cos(k30);
+  double volume =
+      roof_test::IntegralOfArea(roof_test::ArcFootprintShrunkArea(convex), kV30 * sc) / sc;
+  EXPECT_TRUE(test::IsSolid(body.get(), {12, -1, volume, 1e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
+  roof_test::ArcFaces arcs = roof_test::CountArcFaces(body.get());
+  EXPECT_EQ(arcs.slopeCones, 1);
+  EXPECT_EQ(arcs.coneEdges, roof_test::ArcEdgeBits(convex, !convex));
+  EXPECT_EQ(arcs.bottomCones, 1);
+  EXPECT_EQ(arcs.coneWalls, 1);
+  EXPECT_EQ(arcs.cylinderWalls, 0);
+  CBox3<double> box = body->Box();
+  EXPECT_NEAR(box.min.z, 0, 1e-6);
+  // The wall cone meets the slope cone along the footprint arc at a right angle.
+  int arcEdges = 0;
+  for (int e = 0; e < body->EdgeCount(); ++e) {
+    CEdge* edge = body->GetEdge(e);
+    const CFace* a = edge->GetFace(0);
+    const CFace* b = edge->GetFace(1);
+    if (!a || !b || a->Surface()->Type() != kSurfaceCone || b->Surface()->Type() != kSurfaceCone)
+      continue;
+    roofFaceName na = ReadRoofFaceName(a), nb = ReadRoofFaceName(b);
+    if (na.faceType + nb.faceType != RoofFaceSlope + RoofFaceSide) continue;
+    CInterval<double> r = edge->Curve()->GetRange();
+    CVec3<double> p = edge->Curve()->GetPoint(0.5 * (r.low + r.high));
+    CVec3<double> n[2];
+    for (int k = 0; k < 2; ++k) {
+      const CSurface* s = (k ? b : a)->Surface();
+      CVec2<double> uv = s->GetNearestUV(p, 1e-9);
+      n[k] = s->GetNormal(uv.x, uv.y);
+      n[k] = n[k] * (1.0 / n[k].Length());
+    }
+    EXPECT_NEAR(n[0].Dot(n[1]), 0, 1e-6);
+    ++arcEdges;
+  }
+  EXPECT_EQ(arcEdges, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcSquareCut, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "convex" : "concave");
+                         });
+
+// Mixed slopes: the convex arc at 45° in a 30° roof, plumb cut. The top is the lower envelope of
+// the slopes, tan a_i times the distance to edge i (for the arc: to the arc itself); the underside
+// that of the slopes lowered by their own vertical offsets (0.23094 and 0.28284), cut at the
+// smallest, -0.23094, where the eave cut lies (the cone's underside dips below it in a strip
+// along the arc). The integrand has kinks only along the hips, so Simpson's rule on a fine grid
+// converges to 2e-8.
+double MixedConvexArcSlab() {
+  const double t30 = std::tan(k30), v30 = kV30, v45 = 0.28284, r0 = std::sqrt(13.0);
+  const double span = std::asin(3 / r0);
+  auto thickness = [&](double x, double y) {
+    double a = std::atan2(y - 3, x - 8), r = std::hypot(x - 8, y - 3);
+    double arc = std::fabs(a) <= span ? std::fabs(r0 - r)
+                                      : std::min(std::hypot(x - 10, y), std::hypot(x - 10, y - 6));
+    double planes = t30 * std::min({y, 6 - y, x});
+    double top = std::min(planes, arc);
+    double bottom = std::max(std::min(planes - v30, arc - v45), -v30);
+    return top - bottom;
+  };
+  auto simpson = [](int n, double a, double b, const std::function<double(double)>& f) {
+    double h = (b - a) / n, sum = f(a) + f(b);
+    for (int i = 1; i < n; ++i) sum += (i % 2 ? 4 : 2) * f(a + h * i);
+    return sum * h / 3;
+  };
+  return simpson(600, 0, 6, [&](double y) {
+    double x1 = 8 + std::sqrt(13 - (y - 3) * (y - 3));
+    return simpson(2000, 0, x1, [&](double x) { return thickness(x, y); });
+  });
+}
+
+TEST(RoofArcMixed, SteeperConvexArc) {
+  Owned<CPolygon> footprint(RectangleWithArcs(true, false));
+  RoofInput in;
+  in.angles = {k30, kPi / 4, k30, k30};
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body.get(), nullptr) << builder->getError();
+  // Within the deviation of the fitted plane-cone hips.
+  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, MixedConvexArcSlab(), 2e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
+  roof_test::ArcFaces arcs = roof_test::CountArcFaces(body.get());
+  EXPECT_EQ(arcs.slopeCones, 1);
+  EXPECT_EQ(arcs.coneEdges, roof_test::ArcEdgeBits(true, false));
+  EXPECT_EQ(arcs.bottomCones, 1);
+  EXPECT_EQ(arcs.cylinderWalls, 1);
+  EXPECT_NEAR(body->Box().min.z, 0, 1e-6);
+}
+
+// The concave arc at 45° in a 30° roof: the wall over the arc fails (error 21): the underside's
+// edge under the arc reaches the wall as a plane curve whose base is no longer an arc, which
+// ArcWallSurface refuses. Left for a later change.
+struct ArcModeCase {
+  const char* name;
+  bool convex, concave;
+  int mode;
+  double arcAngle;  // the arc's slope; the others are 30°
+};
+
+class RoofArcModes : public ::testing::TestWithParam<ArcModeCase> {};
+
+TEST_P(RoofArcModes, DISABLED_Builds) {
+  const ArcModeCase& c = GetParam();
+  Owned<CPolygon> footprint(RectangleWithArcs(c.convex, c.concave));
+  RoofInput in;
+  in.mode = c.mode;
+  in.angles = {k30, c.convex ? c.arcAngle : k30, k30, c.concave ? c.arcAngle : k30};
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body.get(), nullptr) << builder->getError();
+  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, -1, 1e-6}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcModes,
+                         ::testing::Values(ArcModeCase{"mixedConcave", false, true, 0, kPi / 4}),
+                         [](const ::testing::TestParamInfo<ArcModeCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Edge heights beside a sloped arc. The slab keeps its vertical offset v over the whole
+// footprint, so V = v (60 + S) at any heights (S the convex arc's segment).
+struct ArcHeightsCase {
+  const char* name;
+  std::vector<double> heights;
+};
+
+// The convex arc's roof at the given edge heights; null with the builder's error on failure.
+Owned<CBrepBody> ConvexArcRoofAt(const std::vector<double>& heights, int& error) {
+  Owned<CPolygon> footprint(RectangleWithArcs(true, false));
+  RoofInput in;
+  in.heights = heights;
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  error = builder->getError();
+  return body;
+}
+
+class RoofArcHeights : public ::testing::TestWithParam<ArcHeightsCase> {};
+
+TEST_P(RoofArcHeights, LoweredEdgeBesideTheArc) {
+  int error = 0;
+  Owned<CBrepBody> body = ConvexArcRoofAt(GetParam().heights, error);
+  ASSERT_NE(body.get(), nullptr) << error;
+  EXPECT_TRUE(
+      test::IsSolid(body.get(), {-1, -1, kV30 * (60 + roof_test::ConvexArcSegment()), 1e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
+  roof_test::ArcFaces arcs = roof_test::CountArcFaces(body.get());
+  EXPECT_EQ(arcs.slopeCones, 1);
+  EXPECT_EQ(arcs.coneEdges, roof_test::ArcEdgeBits(true, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcHeights,
+                         ::testing::Values(ArcHeightsCase{"arcLowered", {0, -0.3, 0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A line edge lowered beside the arc: the height step's wall through the arc eave (a cylinder
+// over the arc) is made, but the slab fails later (error 21). Left for a later change.
+class RoofArcHeightStep : public ::testing::TestWithParam<ArcHeightsCase> {};
+
+TEST_P(RoofArcHeightStep, DISABLED_StepWallThroughTheArcEave) {
+  int error = 0;
+  Owned<CBrepBody> body = ConvexArcRoofAt(GetParam().heights, error);
+  ASSERT_NE(body.get(), nullptr) << error;
+  EXPECT_TRUE(
+      test::IsSolid(body.get(), {-1, -1, kV30 * (60 + roof_test::ConvexArcSegment()), 1e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcHeightStep,
+                         ::testing::Values(ArcHeightsCase{"afterTheArc", {0, 0, -0.3, 0}},
+                                           ArcHeightsCase{"beforeTheArc", {-0.3, 0, 0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ormo
