@@ -1,0 +1,121 @@
+// The slope solid of a square with a small rounded-square hole that closes below the height:
+// [0, 20]^2 at value -1 with a 4 x 4 hole, corner radius 1, at value -3, H = 10. The hole's
+// outline moves in by d = 3 z / 10: its corners shrink to points at d = 1 (z = 10/3), the corner
+// cones end there at their apexes, and the remaining square closes to its centre at d = 2
+// (z = 20/3). The same at millimetre scale (x 1000).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "builder_fixtures.h"
+#include "ormo/earthwork_builder.h"
+#include "ormo/kernel/bevel.h"
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/curve3d.h"
+#include "ormo/kernel/polygon.h"
+#include "ormo/kernel/surface.h"
+#include "ormo/kernel/vec.h"
+#include "strip_fixtures.h"
+#include "support/owned.h"
+#include "support/solid_checks.h"
+
+namespace ormo {
+namespace {
+
+using test::Owned;
+
+// The outer prismatoid, 20^2 at the bottom to 22^2 at the top over 10:
+// 10/3 (20^2 + 20 22 + 22^2) = 13240/3.
+constexpr double kPrism = 13240.0 / 3;
+// The void: with d = 3 z / 10, the hole's plan area is (4 - 2d)^2 - (4 - pi)(1 - d)^2 for d <= 1
+// and (4 - 2d)^2 up to d = 2; dz = 10/3 dd, so the void is
+// 10/3 (32/3 - (4 - pi)/3) = 10/9 (28 + pi).
+const double kVoid = 10.0 / 9 * (28 + kPi);
+
+struct ClosingHoleCase {
+  const char* name;
+  double scale;  // 1, or 1000 for millimetres
+};
+
+class ClosingHoleBodyTest : public ::testing::TestWithParam<ClosingHoleCase> {
+ protected:
+  CPolygon* Outline() const {
+    CPolygon* polygon = test::MakeSquare(20);
+    CLoop* hole = test::MakeRoundedSquareLoop(8, 4, 1);
+    hole->Reverse();
+    polygon->AddLoop(hole);
+    test::ScalePolygon(*polygon, GetParam().scale);
+    return polygon;
+  }
+  std::vector<double> Values() const {
+    std::vector<double> values(4, -1.0 * GetParam().scale);
+    values.resize(12, -3.0 * GetParam().scale);
+    return values;
+  }
+};
+
+// Valid by ours and the OCCT analyzer, closed, of the exact volume; 14 faces: the bottom, the
+// top, the 4 outer planes, the hole's 4 planes and its 4 corner cones (no chord facet left).
+// Each cone ends at its apex at z = 10/3, an edge of zero length its face uses twice, and the
+// hole's planes meet in one point above the hole's centre at z = 20/3.
+TEST_P(ClosingHoleBodyTest, ConesEndAtTheirApexesAndTheHoleClosesToAPoint) {
+  const double k = GetParam().scale;
+  const double height = 10 * k;
+  Owned<CPolygon> polygon(Outline());
+  Owned<CBrepBody> body(test::BuildCheckedSlope(polygon.get(), Values(), height, 14,
+                                                (kPrism - kVoid) * k * k * k, 1e-6));
+  ASSERT_NE(body.get(), nullptr);
+
+  const double apexHeight = 10.0 / 3 * k;
+  const double closing = 20.0 / 3 * k;
+  const double tolerance = 1e-9 * height;
+  int cones = 0;
+  for (int i = 0; i < body->FaceCount(); ++i) {
+    const CSurface* surface = body->GetFace(i)->Surface();
+    ASSERT_TRUE(surface->Type() == kSurfacePlane || surface->Type() == kSurfaceCone)
+        << i << ": " << surface->Type();
+    if (surface->Type() != kSurfaceCone) continue;
+    ++cones;
+    double radius = 0;
+    double h = 0;
+    const CBevel* cone = static_cast<const CBevel*>(surface);
+    ASSERT_TRUE(cone->IsCircular(radius, h)) << i;
+    EXPECT_NEAR(radius, k, tolerance) << i;
+    const CCoord3<double> frame = cone->GetBevelStru().frame;
+    EXPECT_NEAR((frame.origin + frame.Z * h).z, apexHeight, tolerance) << i;
+  }
+  EXPECT_EQ(cones, 4);
+
+  int apexes = 0;
+  int closingEnds = 0;
+  const CVec3<double> centre(10 * k, 10 * k, closing);
+  for (int i = 0; i < body->EdgeCount(); ++i) {
+    const CEdge* edge = body->GetEdge(i);
+    const CCurve3d* curve = edge->Curve();
+    if (curve->Length() <= tolerance) {
+      ++apexes;
+      EXPECT_EQ(edge->GetFaceIndex(0), edge->GetFaceIndex(1)) << i;
+      EXPECT_EQ(body->GetFace(edge->GetFaceIndex(0))->Surface()->Type(), kSurfaceCone) << i;
+      EXPECT_NEAR(curve->StartPoint().z, apexHeight, tolerance) << i;
+      continue;
+    }
+    for (const CVec3<double>& end : {curve->StartPoint(), curve->EndPoint()}) {
+      if ((end - centre).Length() <= tolerance) ++closingEnds;
+    }
+  }
+  EXPECT_EQ(apexes, 4);
+  // The 4 ridges from the corner apexes up to the hole's top point.
+  EXPECT_EQ(closingEnds, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ClosingHoleBodyTest,
+                         ::testing::Values(ClosingHoleCase{"Units", 1},
+                                           ClosingHoleCase{"Millimetres", 1000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ormo
