@@ -144,10 +144,9 @@ TEST_P(BulgedCornerFamilyTest, ValidClosedBodiesOrRefusals) {
 INSTANTIATE_TEST_SUITE_P(
     Corners, BulgedCornerFamilyTest,
     ::testing::Values(BulgeCase{"Flat1Uniform", 1, -4}, BulgeCase{"Flat1Steeper", 1, -6},
-                      BulgeCase{"Flat15Uniform", 1.5, -4},
-                      BulgeCase{"Flat15Flatter", 1.5, -2}, BulgeCase{"Flat15Steeper", 1.5, -6},
-                      BulgeCase{"Full25Uniform", 2.5, -4}, BulgeCase{"Full25Steeper", 2.5, -6},
-                      BulgeCase{"Full25Flatter", 2.5, -3}),
+                      BulgeCase{"Flat15Uniform", 1.5, -4}, BulgeCase{"Flat15Flatter", 1.5, -2},
+                      BulgeCase{"Flat15Steeper", 1.5, -6}, BulgeCase{"Full25Uniform", 2.5, -4},
+                      BulgeCase{"Full25Steeper", 2.5, -6}, BulgeCase{"Full25Flatter", 2.5, -3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The pinned supply-plane body: flat arcs (bulge 1) at -2 between lines at -4. The cones and the
