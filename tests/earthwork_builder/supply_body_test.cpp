@@ -10,6 +10,7 @@
 #include "builder_fixtures.h"
 #include "ormo/earthwork_builder.h"
 #include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/body_services.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/polygon.h"
@@ -169,6 +170,75 @@ TEST(SupplyBodyTest, FlatArcsOfAnotherValueGetSupplyFaces) {
   // 4 line faces, the bottom, the top and 8 supply faces.
   EXPECT_EQ(CountFaces(*body, kSurfacePlane), 14);
 }
+
+// A 20 x 12 stadium whose right end is two coaxial quarter arcs (the second of its own value).
+CLoop* SplitStadium() {
+  CLoop* loop = new CLoop();
+  loop->AddCurve(new CLine2d({0, 0}, {20, 0}), false);
+  loop->AddCurve(new CArc2d({20, 6}, {20, 0}, {26, 6}, 1), false);
+  loop->AddCurve(new CArc2d({20, 6}, {26, 6}, {20, 12}, 1), false);
+  loop->AddCurve(new CLine2d({20, 12}, {0, 12}), false);
+  loop->AddCurve(new CArc2d({0, 6}, {0, 12}, {0, 0}, 1), false);
+  return loop;
+}
+
+// A 20 x 22 rectangle whose upper right corner is a concave arc of radius 4 (a notch) followed by
+// a convex arc of radius 4: a concave arc between a line and an arc.
+CLoop* ConcaveThenConvex() {
+  CLoop* loop = new CLoop();
+  loop->AddCurve(new CLine2d({0, 0}, {20, 0}), false);
+  loop->AddCurve(new CLine2d({20, 0}, {20, 10}), false);
+  loop->AddCurve(new CArc2d({24, 14}, {20, 10}, {20, 18}, -1), false);
+  loop->AddCurve(new CArc2d({16, 18}, {20, 18}, {16, 22}, 1), false);
+  loop->AddCurve(new CLine2d({16, 22}, {0, 22}), false);
+  loop->AddCurve(new CLine2d({0, 22}, {0, 0}), false);
+  return loop;
+}
+
+struct OtherValueCase {
+  const char* name;
+  CLoop* (*outline)();
+  int curve;  // the curve that takes the other value
+  double value;
+};
+
+class OtherValueFamilyTest : public ::testing::TestWithParam<OtherValueCase> {};
+
+// Coaxial arcs of different values, and a concave arc between a line and an arc with one of the
+// arcs at another value (lines at -4, H 10). Some of these reach the special top loops (a side
+// of two curves against one) and are still refused later. A body that comes back is a valid
+// closed solid of planes and cones; a refusal is null with error 7.
+TEST_P(OtherValueFamilyTest, ValidClosedBodiesOrRefusals) {
+  const OtherValueCase& c = GetParam();
+  Owned<CPolygon> polygon(new CPolygon());
+  polygon->AddLoop(c.outline());
+  std::vector<double> values(static_cast<std::size_t>(polygon->GetLoop(0)->CoedgeCount()), -4.0);
+  values[static_cast<std::size_t>(c.curve)] = c.value;
+  Builder builder(CCoord3<double>(), polygon.get(), values, 10, nullptr);
+  Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
+  if (!body) {
+    EXPECT_EQ(builder.getError(), Builder::kLoopBuildFailed);
+    return;
+  }
+  EXPECT_TRUE(body->IsStrictlyValid(nullptr));
+  EXPECT_EQ(CountFaces(*body, kSurfaceCone) + CountFaces(*body, kSurfacePlane), body->FaceCount());
+  EXPECT_GE(CountFaces(*body, kSurfaceCone), 1);
+  // The slope only grows outward: more than the prism of the outline, and the same volume by
+  // the second opinion.
+  const double volume = BodyVolume(*body);
+  EXPECT_GT(volume, polygon->GetLoop(0)->Area() * 10);
+  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, volume, 1e-6}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outlines, OtherValueFamilyTest,
+    ::testing::Values(OtherValueCase{"CoaxialFlatter", SplitStadium, 2, -2},
+                      OtherValueCase{"CoaxialSteeper", SplitStadium, 2, -6},
+                      OtherValueCase{"ConcaveArcFlatter", ConcaveThenConvex, 2, -2},
+                      OtherValueCase{"ConcaveArcSteeper", ConcaveThenConvex, 2, -6},
+                      OtherValueCase{"ConvexArcFlatter", ConcaveThenConvex, 3, -2},
+                      OtherValueCase{"ConvexArcSteeper", ConcaveThenConvex, 3, -6}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ormo
