@@ -13,8 +13,9 @@
 #include <cmath>
 #include <vector>
 
+#include "fillet_outline.h"
 #include "ormo/earthwork_builder.h"
-#include "ormo/kernel/arc2d.h"
+#include "ormo/frame.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/polygon.h"
@@ -122,52 +123,21 @@ void Skeleton(benchmark::State& state, Outline (*make)()) {
   for (auto _ : state) benchmark::DoNotOptimize(RunPeer(o));
 }
 
-// A loop through the corners (counter-clockwise) with every corner rounded by a tangent arc of
-// radius r, or by its chords when chords > 0; one value per curve.
+// The loop of the corners (counter-clockwise) with every corner rounded by a tangent arc of
+// radius r, or the same loop with each arc replaced by its chords when chords > 0; one value per
+// curve. A hole is turned clockwise.
 void AddFilleted(ormo::CPolygon& polygon, const Pts& corners, double r, bool clockwise, int chords,
                  double value, std::vector<double>& values) {
-  const std::size_t n = corners.size();
-  ormo::CLoop* loop = new ormo::CLoop();
-  const auto add = [&](ormo::CCurve2d* c) {
-    loop->AddCurve(c, false);
-    values.push_back(value);
-  };
-  std::vector<CVec2<double>> in(n), out(n), centre(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const CVec2<double> p = corners[i];
-    CVec2<double> a = p - corners[(i + n - 1) % n];
-    CVec2<double> b = corners[(i + 1) % n] - p;
-    a *= 1.0 / a.Length();
-    b *= 1.0 / b.Length();
-    const double t = r * std::tan(std::fabs(std::atan2(a.Cross(b), a * b)) / 2);
-    in[i] = p - a * t;
-    out[i] = p + b * t;
-    centre[i] = in[i] + CVec2<double>{-a.y, a.x} * r;
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    const ormo::CArc2d arc(centre[i], in[i], out[i], 1);
-    if (chords == 0) {
-      add(arc.Clone());
-    } else {
-      CVec2<double> from = in[i];
-      for (int k = 1; k <= chords; ++k) {
-        const CVec2<double> to =
-            k == chords ? out[i]
-                        : arc.GetPoint(arc.StartT() + k * (arc.EndT() - arc.StartT()) / chords);
-        add(new ormo::CLine2d(from, to));
-        from = to;
-      }
-    }
-    add(new ormo::CLine2d(out[i], in[(i + 1) % n]));
+  ormo::test::Filleted filleted = ormo::test::Fillet(corners, r, chords > 0 ? chords : 1);
+  ormo::CLoop* loop = filleted.loop;
+  if (chords > 0) {
+    ormo::ReleaseObject(loop);
+    loop = new ormo::CLoop(filleted.chorded.data(), static_cast<int>(filleted.chorded.size()));
   }
   if (clockwise) loop->Reverse();
+  values.insert(values.end(), static_cast<std::size_t>(loop->CoedgeCount()), value);
   polygon.AddLoop(loop);
 }
-
-struct ArcOutline {
-  void (*make)(ormo::CPolygon&, std::vector<double>&, int chords);
-  double height;
-};
 
 // [0, 10000]^2 with corners of radius 2000, value -1000, height 2000.
 void RoundedSquare(ormo::CPolygon& polygon, std::vector<double>& values, int chords) {
