@@ -670,6 +670,32 @@ void ReportSkeletonEarthworkSlopes() {
                                        std::vector<double>(7, -1000.0), 2000.0, nullptr);
     Report("earthwork rounded L", slope.CreateEarchworkSlope(false));
   }
+  {
+    // A 40 mm square whose corners are cut 6 mm back and bulged 1 mm by arcs that are not
+    // tangent to the sides; the sides slope at 4 mm, the arcs at 2 mm over 10 mm. The cones and
+    // the side planes do not meet in a usable curve: planar supply faces close the gaps. (The
+    // same outline drawn 1000 times larger is refused for now.)
+    auto* loop = new ormo::CLoop();
+    const double s = std::sqrt(0.5);
+    const ormo::CVec2<double> corners[4] = {{40, 0}, {40, 40}, {0, 40}, {0, 0}};
+    for (int i = 0; i < 4; ++i) {
+      const ormo::CVec2<double> p = corners[(i + 3) % 4];
+      const ormo::CVec2<double> q = corners[i];
+      const ormo::CVec2<double> r = corners[(i + 1) % 4];
+      const ormo::CVec2<double> in = (q - p) * (1.0 / 40);
+      const ormo::CVec2<double> on = (r - q) * (1.0 / 40);
+      const ormo::CVec2<double> b = q - in * 6;
+      const ormo::CVec2<double> c = q + on * 6;
+      loop->AddCurve(new ormo::CLine2d(p + in * 6, b), false);
+      loop->AddCurve(new ormo::CArc2d(b, c, (b + c) * 0.5 + (in - on) * s), false);
+    }
+    ormo::CPolygon outline;
+    outline.AddLoop(loop);
+    std::vector<double> values;
+    for (int i = 0; i < 4; ++i) values.insert(values.end(), {-4.0, -2.0});
+    ormo::GEarthworkSlopeBuilder slope(ormo::CCoord3<double>(), &outline, values, 10.0, nullptr);
+    Report("earthwork supply faces", slope.CreateEarchworkSlope(false));
+  }
 }
 
 }  // namespace

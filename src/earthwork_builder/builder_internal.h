@@ -32,6 +32,11 @@
 
 namespace ormo {
 
+// The largest tolerance a loop body may have: a shell whose faces close only within more than
+// this has gaps, not rounding (a loop body's strict check alone would accept them, since the
+// body's tolerance grows to cover its gaps).
+inline constexpr double kLargestLoopBodyTolerance = 1.0;
+
 // One ring of segment records handed to the skeleton engine for the current loop. Only the ring
 // is read; the other fields keep their defaults.
 struct tPolygon {

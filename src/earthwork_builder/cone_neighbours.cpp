@@ -159,7 +159,8 @@ bool GEarthworkSlopeBuilder::ConnectStartSide(CFace* face, CCoedgeEx* co,
   return true;
 }
 
-// co joined to the coedge after it, or bridged; false when the bridge fails (it stays).
+// co joined to the coedge after it, or bridged; false when the bridge fails (it is taken out
+// again).
 bool GEarthworkSlopeBuilder::ConnectEndSide(CFace* face, CCoedgeEx* co,
                                             std::vector<edgeInfo>& infos, CEdge*& edge) {
   auto* next = static_cast<CCoedgeEx*>(co->GetNextCoedge());
@@ -179,8 +180,11 @@ bool GEarthworkSlopeBuilder::ConnectEndSide(CFace* face, CCoedgeEx* co,
   loop->InsertCoedge(co->GetIndex() + 1, bridge);
   auto* after = static_cast<CCoedgeEx*>(bridge->GetNextCoedge());
   auto* before = static_cast<CCoedgeEx*>(co->GetPrevCoedge());
-  if (!ConnectCoes(bridge, after) || !ConnectCoes(co, bridge) || !ConnectCoes(before, co))
+  if (!ConnectCoes(bridge, after) || !ConnectCoes(co, bridge) || !ConnectCoes(before, co)) {
+    // A bridge that joins nothing would stay in the loop without an edge.
+    loop->DeleteCoedge(bridge->GetIndex());
     return false;
+  }
   UpdateFaceRange(face);
   UpdateEdgeCurve(before);
   UpdateEdgeCurve(co);

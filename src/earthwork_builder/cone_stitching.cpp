@@ -217,7 +217,9 @@ bool GEarthworkSlopeBuilder::StitchCones(CBrepBody*& body, std::vector<coneInfo>
     if (face) ShrinkFaceRange(face);
   }
   HandleTopoChangeCones(body, infos);
-  return body->IsStrictlyValid(nullptr);
+  // A neighbour left open (its end could be neither joined nor bridged) raises the tolerance to
+  // the width of the opening; the strict check would then pass a shell with a hole.
+  return body->DistEpsilon() <= kLargestLoopBodyTolerance && body->IsStrictlyValid(nullptr);
 }
 
 bool GEarthworkSlopeBuilder::CalParamCurves(CBrepBody*& body, CFace*& coneFace,

@@ -161,7 +161,7 @@ CBrepBody* GEarthworkSlopeBuilder::GenPolyhedron() {
   }
   body->SetIsShell(true);
   body->CalDisEpsilon();
-  if (body->DistEpsilon() > 1.0 || !body->IsStrictlyValid(nullptr)) return nullptr;
+  if (body->DistEpsilon() > kLargestLoopBodyTolerance || !body->IsStrictlyValid(nullptr)) return nullptr;
   releaseBody.Dismiss();
   return body;
 }
