@@ -243,7 +243,11 @@ INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcHeights,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A line edge lowered beside the arc: the height step's wall through the arc eave (a cylinder
-// over the arc) is made, but the slab fails later (error 21). Left for a later change.
+// over the arc) is made, but the walls then fail (error 21). The step splits the arc's eave:
+// one piece stays a level arc, the other runs down the cylinder from z = 0 to the lowered
+// edge's height, a plane curve over an ellipse in the lowered slope's plane, on both shells.
+// ArcWallSurface takes only level arcs and returns null for that piece. Left for a later
+// change (the wall over it is the same vertical cylinder over the footprint arc).
 class RoofArcHeightStep : public ::testing::TestWithParam<ArcHeightsCase> {};
 
 TEST_P(RoofArcHeightStep, DISABLED_StepWallThroughTheArcEave) {
