@@ -28,8 +28,8 @@ namespace ormo {
 
 namespace {
 
-bool Coincide(const CVec3<double>& a, const CVec3<double>& b) {
-  return (a - b).SquareLength() <= g_DistEpsilon * g_DistEpsilon;
+bool Coincide(const CVec3<double>& a, const CVec3<double>& b, double tol = g_DistEpsilon) {
+  return (a - b).SquareLength() <= tol * tol;
 }
 
 // Number of coedges an edge still has (its non-empty sides).
@@ -261,12 +261,18 @@ void CRoofBuilder::uniteConeCoedge(CBrepBody* shell, CFace* cone, CCoedgeEx* coe
                                    CCurve3d* image) {
   int k = coedge->GetIndex();
   CVec3<double> s = image->StartPoint(), e = image->EndPoint();
+  // A neighbour's hip and the cone's side are separate fits of one plane-cone intersection, and
+  // the ridge end they reach comes from a third (plane-plane): their ends agree within the
+  // intersections' tolerance, not the modeling one.
+  const double tol = m_looseEps;
   for (int j = 0; j < shell->EdgeCount(); ++j) {
     CEdge* edge = shell->GetEdge(j);
     const CCurve3d* curve = edge->Curve();
     if (!curve) continue;
     CVec3<double> a = curve->StartPoint(), b = curve->EndPoint();
-    if (!((Coincide(a, s) && Coincide(b, e)) || (Coincide(a, e) && Coincide(b, s)))) continue;
+    if (!((Coincide(a, s, tol) && Coincide(b, e, tol)) ||
+          (Coincide(a, e, tol) && Coincide(b, s, tol))))
+      continue;
     CCoedgeEx* other = edge->GetCoedge(edge->GetCoedge(0) ? 0 : 1);
     coedge->SetEdgeIndex(j);
     coedge->SetEdgeSameDir(other ? !other->GetEdgeSameDir() : true);

@@ -128,7 +128,7 @@ CSurface* GrowFaceSurface(const CFace* face, double d) {
   double radius = 0, apex = 0;
   double turn = cone->IsCircular(radius, apex) ? kTwoPi * radius : cone->GetRangeU().high;
   CInterval<double> u = cone->GetRangeU();
-  cone->SetRangeU(CInterval<double>(std::max(0.0, u.low - d), std::min(turn, u.high + d)));
+  cone->SetRangeU(GrowWithinTurn(u, turn, d, d));
   return cone;
 }
 

@@ -218,8 +218,10 @@ CSurface* EnlargedFaceSurface(CSurface* s, double thickness, bool widenV, double
   CCurve2d* base = cone->GetBaseCurve()->Clone();
   double turn = kTwoPi;
   if (base->Type() == kCurve2dArc) turn = kTwoPi * static_cast<CArc2d*>(base)->Radius();
-  base->SetStartT(std::max(0.0, base->StartT() - 1.5 * ext));
-  base->SetEndT(std::min(base->EndT() + 1.5 * ext, turn));
+  CInterval<double> u =
+      GrowWithinTurn(CInterval<double>(base->StartT(), base->EndT()), turn, 1.5 * ext, 1.5 * ext);
+  base->SetStartT(u.low);
+  base->SetEndT(u.high);
   CVec3<double> n = s->GetNormal(0, 0);
   double nz = n.Length() > 0 ? n.z / n.Length() : 1.0;
   double l = std::fabs(nz) > 1e-12 ? thickness / nz + 1 : 1;

@@ -98,6 +98,7 @@ CSurface* ExtendSurfaceRange(CSurface* surface, int option, double length);
 CSurface* ExtendPlaneRange(CPlane* plane, int option, double length);
 CSurface* ExtendCylinderRange(CCylinder* cylinder, int option, double length);
 CSurface* ExtendConeRange(CBevel* cone, int option, double length);
+CInterval<double> GrowWithinTurn(CInterval<double> range, double turn, double before, double after);
 // Grows the face's surface range to cover its coedges.
 void updateFaceSurface(CFace*& face);
 void updateFaceSurfaces(CBrepBody*& body);

@@ -67,6 +67,16 @@ CSurface* ExtendCylinderRange(CCylinder* cylinder, int option, double length) {
 
 // The cone's v stops at its apex: above the base for h > 0 (v end), below it for h <= 0 (v
 // start); its base arc keeps within one turn, from 0 to 2 pi r.
+// The seam of a cone's base circle lies at t = 0 of the turn [0, turn]; a flipped cone's
+// clockwise base runs at negative t, in the turn [-turn, 0] (or further whole turns down). A range
+// grows by `before` and `after` up to the seam of the turn that holds it, never past it.
+CInterval<double> GrowWithinTurn(CInterval<double> range, double turn, double before,
+                                 double after) {
+  double seam = range.low >= -g_DistEpsilon ? 0.0 : std::floor(range.low / turn) * turn;
+  return CInterval<double>(std::max(seam, range.low - before),
+                           std::min(seam + turn, range.high + after));
+}
+
 CSurface* ExtendConeRange(CBevel* cone, int option, double length) {
   if (!cone || BadOption(option)) return nullptr;
   if (option == 0) return cone->Clone();
@@ -76,8 +86,12 @@ CSurface* ExtendConeRange(CBevel* cone, int option, double length) {
   CCurve2d* base = cone->GetBaseCurve()->Clone();
   double turn = kTwoPi;
   if (base->Type() == kCurve2dArc) turn = kTwoPi * static_cast<CArc2d*>(base)->Radius();
-  if (option == 1) base->SetStartT(std::max(0.0, base->StartT() - length));
-  if (option == 2) base->SetEndT(std::min(turn, base->EndT() + length));
+  if (option == 1 || option == 2) {
+    CInterval<double> u = GrowWithinTurn(CInterval<double>(base->StartT(), base->EndT()), turn,
+                                         option == 1 ? length : 0, option == 2 ? length : 0);
+    base->SetStartT(u.low);
+    base->SetEndT(u.high);
+  }
   if (option == 3)
     st.rangeV.low = h > 0 ? st.rangeV.low - length : std::max(h, st.rangeV.low - length);
   if (option == 4)

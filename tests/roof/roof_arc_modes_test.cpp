@@ -133,35 +133,78 @@ TEST(RoofArcMixed, SteeperConvexArc) {
   EXPECT_NEAR(body->Box().min.z, 0, 1e-6);
 }
 
-// The concave arc at 45° in a 30° roof: the wall over the arc fails (error 21): the underside's
-// edge under the arc reaches the wall as a plane curve whose base is no longer an arc, which
-// ArcWallSurface refuses. Left for a later change.
-struct ArcModeCase {
-  const char* name;
-  bool convex, concave;
-  int mode;
-  double arcAngle;  // the arc's slope; the others are 30°
-};
+// The concave arc at 45° in a 30° roof (plumb cut): the arc is the circle of radius 5 about
+// (-4, 3), and every point of the footprint lies within its span, so the arc's slope is
+// tan 45° (r - 5). Top and underside as for the convex arc; the eave cut at -0.23094 again trims
+// the cone's deeper underside along the arc. The thickness along a row y is smooth between the
+// points where another slope takes over (hips, the cut): those are found by bisection and each
+// piece integrated by five-point Gauss-Legendre; the rows by Simpson's rule (100 intervals
+// agree with 50 to 3e-10).
+double MixedConcaveArcSlab() {
+  const double t30 = std::tan(k30), v30 = kV30, v45 = 0.28284;
+  struct Sample {
+    double thickness;
+    int branches;  // which slope is lowest on top, which below, whether the cut takes over
+  };
+  auto at = [&](double x, double y) {
+    double arc = std::hypot(x + 4, y - 3) - 5;
+    double lines[3] = {t30 * y, t30 * (6 - y), t30 * (10 - x)};
+    int i = static_cast<int>(std::min_element(lines, lines + 3) - lines);
+    double planes = lines[i];
+    double under = std::min(planes - v30, arc - v45);
+    int branches = i + 3 * (planes <= arc) + 6 * (planes - v30 <= arc - v45) + 12 * (under >= -v30);
+    return Sample{std::min(planes, arc) - std::max(under, -v30), branches};
+  };
+  const double node[5] = {0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640,
+                          0.9061798459386640};
+  const double weight[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665,
+                            0.2369268850561891, 0.2369268850561891};
+  auto row = [&](double y) {
+    double a = -4 + std::sqrt(25 - (y - 3) * (y - 3)), b = 10;
+    const int n = 400;
+    std::vector<double> cuts = {a};
+    for (int k = 0; k < n; ++k) {
+      double lo = a + (b - a) * k / n, hi = a + (b - a) * (k + 1) / n;
+      int from = at(lo, y).branches;
+      if (at(hi, y).branches == from) continue;
+      for (int it = 0; it < 60; ++it) {
+        double m = 0.5 * (lo + hi);
+        (at(m, y).branches == from ? lo : hi) = m;
+      }
+      cuts.push_back(0.5 * (lo + hi));
+    }
+    cuts.push_back(b);
+    double sum = 0;
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+      double c = 0.5 * (cuts[k] + cuts[k + 1]), h = 0.5 * (cuts[k + 1] - cuts[k]);
+      for (int g = 0; g < 5; ++g) sum += weight[g] * h * at(c + h * node[g], y).thickness;
+    }
+    return sum;
+  };
+  // Symmetric about y = 3.
+  const int m = 100;
+  double h = 3.0 / m, sum = row(0) + row(3);
+  for (int i = 1; i < m; ++i) sum += (i % 2 ? 4 : 2) * row(h * i);
+  return 2 * sum * h / 3;
+}
 
-class RoofArcModes : public ::testing::TestWithParam<ArcModeCase> {};
-
-TEST_P(RoofArcModes, DISABLED_Builds) {
-  const ArcModeCase& c = GetParam();
-  Owned<CPolygon> footprint(RectangleWithArcs(c.convex, c.concave));
+TEST(RoofArcMixed, SteeperConcaveArc) {
+  Owned<CPolygon> footprint(RectangleWithArcs(false, true));
   RoofInput in;
-  in.mode = c.mode;
-  in.angles = {k30, c.convex ? c.arcAngle : k30, k30, c.concave ? c.arcAngle : k30};
+  in.angles = {k30, k30, k30, kPi / 4};
   auto builder = MakeBuilder(footprint.get(), in);
   Owned<CBrepBody> body(builder->CreateRoof());
   ASSERT_NE(body.get(), nullptr) << builder->getError();
-  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, -1, 1e-6}));
+  // Within the deviation of the fitted plane-cone hips.
+  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, MixedConcaveArcSlab(), 2e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
+  roof_test::ArcFaces arcs = roof_test::CountArcFaces(body.get());
+  EXPECT_EQ(arcs.slopeCones, 1);
+  EXPECT_EQ(arcs.coneEdges, roof_test::ArcEdgeBits(false, true));
+  EXPECT_EQ(arcs.bottomCones, 1);
+  EXPECT_EQ(arcs.cylinderWalls, 1);
+  EXPECT_NEAR(body->Box().min.z, 0, 1e-6);
 }
-
-INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcModes,
-                         ::testing::Values(ArcModeCase{"mixedConcave", false, true, 0, kPi / 4}),
-                         [](const ::testing::TestParamInfo<ArcModeCase>& info) {
-                           return std::string(info.param.name);
-                         });
 
 // Edge heights beside a sloped arc. The slab keeps its vertical offset v over the whole
 // footprint, so V = v (60 + S) at any heights (S the convex arc's segment).
@@ -200,7 +243,11 @@ INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcHeights,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A line edge lowered beside the arc: the height step's wall through the arc eave (a cylinder
-// over the arc) is made, but the slab fails later (error 21). Left for a later change.
+// over the arc) is made, but the walls then fail (error 21). The step splits the arc's eave:
+// one piece stays a level arc, the other runs down the cylinder from z = 0 to the lowered
+// edge's height, a plane curve over an ellipse in the lowered slope's plane, on both shells.
+// ArcWallSurface takes only level arcs and returns null for that piece. Left for a later
+// change (the wall over it is the same vertical cylinder over the footprint arc).
 class RoofArcHeightStep : public ::testing::TestWithParam<ArcHeightsCase> {};
 
 TEST_P(RoofArcHeightStep, DISABLED_StepWallThroughTheArcEave) {

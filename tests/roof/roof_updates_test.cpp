@@ -13,6 +13,7 @@
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/tolerance.h"
 #include "ormo/kernel/torus.h"
+#include "ormo/kernel/vec.h"
 #include "roof/roof_internal.h"
 #include "roof_fixtures.h"
 #include "support/owned.h"
@@ -82,6 +83,21 @@ TEST(RoofRanges, ConeBaseCurveStopsAtZero) {
   Owned<CSurface> extended(ExtendSurfaceRange(cone.get(), 1, 0.5));
   ASSERT_EQ(extended->Type(), kSurfaceCone);
   EXPECT_NEAR(static_cast<CBevel*>(extended.get())->GetBaseCurve()->StartT(), 0, 1e-12);
+}
+
+// A flipped cone's clockwise base runs at negative t, in the turn [-2 pi R, 0]: it grows within
+// that turn, not clamped to [0, 2 pi R] (which emptied the underside cone beside a concave arc).
+TEST(RoofRanges, BaseAtNegativeParametersGrowsWithinItsTurn) {
+  const double turn = kTwoPi * 5;
+  CInterval<double> below = GrowWithinTurn(CInterval<double>(-15.7, -12.5), turn, 2, 3);
+  EXPECT_DOUBLE_EQ(below.low, -17.7);
+  EXPECT_DOUBLE_EQ(below.high, -9.5);
+  CInterval<double> seam = GrowWithinTurn(CInterval<double>(-15.7, -1), turn, 20, 3);
+  EXPECT_DOUBLE_EQ(seam.low, -turn);
+  EXPECT_DOUBLE_EQ(seam.high, 0);
+  CInterval<double> above = GrowWithinTurn(CInterval<double>(0.3, 30), turn, 0.5, 3);
+  EXPECT_DOUBLE_EQ(above.low, 0);
+  EXPECT_DOUBLE_EQ(above.high, turn);
 }
 
 }  // namespace
