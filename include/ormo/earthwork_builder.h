@@ -250,7 +250,7 @@ class ORMO_API GEarthworkSlopeBuilder {
   bool AddPolygons(int loop);
   bool ExtractSkeleton(int loop);
   void HandleCollinearCoedge(int loop);
-  // Closed-form loops (special_loops.cpp) and small cones (small_cones.cpp), declared below.
+  // Closed-form loops (closed_form_loops.cpp) and small cones (small_cones.cpp), declared below.
 
   // ---- Final body and the bottom-to-top map (final_body.cpp) ----
   CBrepBody* GenFinalBody();
@@ -353,7 +353,7 @@ class ORMO_API GEarthworkSlopeBuilder {
                                    const std::vector<CVec3<double>>& candidates);
   ssFace* SkeletonFaceOf(CFace* face, bool coneMapFirst);
 
-  // ---- Special top loops of cone faces (special_top_loops.cpp) ----
+  // ---- Special top loops of cone faces (cone_top_loops.cpp) ----
   bool getSpecialLoop(std::vector<CCurve2d*>& first, std::vector<CCurve2d*>& second,
                       const std::vector<edgeInfo>& firstInfos,
                       const std::vector<edgeInfo>& secondInfos, CFace* face, CLoopEx*& loop);
@@ -404,7 +404,7 @@ class ORMO_API GEarthworkSlopeBuilder {
   void AddSupplyFace(CCurve3d* a, CCurve3d* b, CVec3<double> point, CVec3<double>& normal,
                      CBrepBody*& body);
 
-  // ---- Closed-form special loops (special_loops.cpp) ----
+  // ---- Closed-form special loops (closed_form_loops.cpp) ----
   // The loop's solid when it is one of the closed-form kinds, else null (owned by the caller).
   CBrepBody* HandleSpecialLoop(int loop);
   CBrepBody* HandleSpecialLoop_Extrude(int loop);

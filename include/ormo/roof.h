@@ -188,7 +188,7 @@ class ORMO_API CRoofBuilder {
   void releaseRun();
   CBrepBody* genPlanarRoof();
   CBrepBody* genSingleCircleRoof();
-  // roof_special.cpp: the steps of the flat and single-circle roofs
+  // roof_flat_circle.cpp: the steps of the flat and single-circle roofs
   void nameFlatRoof(CBrepBody* body);
   bool addCircleUnderside(CBrepBody* body, int id);
 

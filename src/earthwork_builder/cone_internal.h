@@ -67,7 +67,7 @@ StripSide SideByCoedgeIndex(int i, int j, int n, bool clockwise, double dS, doub
 void AdjustSupplyTilt(const CBrepBody& body, const CEdge& edge, const CVec3<double>& point,
                       CVec3<double>& normal);
 
-// Steps of the special loops of cone faces (special_top_loops.cpp), on parameter curves.
+// Steps of the special loops of cone faces (cone_top_loops.cpp), on parameter curves.
 // A curve of one list meets a curve of the other that is not the same object.
 bool ListsCross(const std::vector<CCurve2d*>& a, const std::vector<CCurve2d*>& b);
 // 1: consecutive curves all meet and the chain spans v0 to v1 (within g_DistEpsilon); 2: no two

@@ -1,6 +1,6 @@
 #pragma once
 
-// Geometry shared by the closed-form loops (special_loops.cpp) and the small cones
+// Geometry shared by the closed-form loops (closed_form_loops.cpp) and the small cones
 // (small_cones.cpp) of GEarthworkSlopeBuilder: the slope face of a line neighbour, the chord
 // plane and cone surface of an arc, the cone pieces of an arc and the corner test. Defined in
 // cone_solids.cpp. The builder works with the bottom at z = 0 and the top at z = H (mm).

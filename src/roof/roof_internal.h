@@ -4,7 +4,7 @@
 //
 // File map of src/roof/:
 //   roof_builder.cpp      construction, CreateRoof, special cases, placement, release
-//   roof_special.cpp      the flat roof and the single-circle roof
+//   roof_flat_circle.cpp  the flat roof and the single-circle roof
 //   roof_validation.cpp   angle signs, fascia extremes, slope arrows, input checks, completeness
 //   roof_rings.cpp        height offset of the footprint, skeleton rings, engine hand-off
 //   roof_shell.cpp        the top shell from the skeleton faces
