@@ -238,30 +238,132 @@ TEST_P(RoofArcHeights, LoweredEdgeBesideTheArc) {
   EXPECT_EQ(arcs.coneEdges, roof_test::ArcEdgeBits(true, false));
 }
 
-INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcHeights,
-                         ::testing::Values(ArcHeightsCase{"arcLowered", {0, -0.3, 0, 0}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Arcs, RoofArcHeights,
+    ::testing::Values(ArcHeightsCase{"arcLowered", {0, -0.3, 0, 0}},
+                      // The arc lowered with a neighbour alike: the steps stand in line walls.
+                      ArcHeightsCase{"arcAndTheEdgeAfter", {0, -0.3, -0.3, 0}},
+                      ArcHeightsCase{"arcAndTheEdgeBefore", {-0.3, -0.3, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-// A line edge lowered beside the arc: the height step's wall through the arc eave (a cylinder
-// over the arc) is made, but the walls then fail (error 21). The step splits the arc's eave:
-// one piece stays a level arc, the other runs down the cylinder from z = 0 to the lowered
-// edge's height, a plane curve over an ellipse in the lowered slope's plane, on both shells.
-// ArcWallSurface takes only level arcs and returns null for that piece. Left for a later
-// change (the wall over it is the same vertical cylinder over the footprint arc).
-class RoofArcHeightStep : public ::testing::TestWithParam<ArcHeightsCase> {};
+// A line edge lowered beside the level arc. The height step bends the lowered face's joint with
+// the arc onto the cylinder over the arc eave: from the arc's end, where the ring's moved line
+// cut it, down the arc's circle to the lowered edge's corner, a plane curve over an ellipse in
+// the lowered slope's plane, on both shells. Its wall is the vertical cylinder over the
+// footprint arc, and the body's face merge joins it to the level arc's wall: one cylinder wall,
+// named after the arc, reaching from the level eave down to the lowered one.
+struct ArcStepCase {
+  const char* name;
+  std::vector<double> heights;
+  int lowered;    // the lowered line edge
+  int stepIndex;  // the footprint edge the step's joint is named after (the first of the pair)
+};
 
-TEST_P(RoofArcHeightStep, DISABLED_StepWallThroughTheArcEave) {
+// The highest and the lowest point of a face's boundary vertices.
+CInterval<double> FaceHeights(const CFace* face) {
+  CInterval<double> z(1e300, -1e300);
+  const CLoopEx* loop = face->GetLoopEx(0);
+  for (int c = 0; c < loop->CoedgeCount(); ++c) {
+    double h = face->Surface()->GetPoint(loop->GetCoedge(c)->StartPoint()).z;
+    z = CInterval<double>(std::fmin(z.low, h), std::fmax(z.high, h));
+  }
+  return z;
+}
+
+// The planar wall named after footprint edge `index`; null when there is none.
+const CFace* PlaneWallOf(const CBrepBody* body, int index) {
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    const CFace* face = body->GetFace(f);
+    roofFaceName n = ReadRoofFaceName(face);
+    if (n.faceType == RoofFaceSide && n.edgeIndex == index &&
+        face->Surface()->Type() == kSurfacePlane)
+      return face;
+  }
+  return nullptr;
+}
+
+class RoofArcHeightStep : public ::testing::TestWithParam<ArcStepCase> {};
+
+TEST_P(RoofArcHeightStep, StepWallThroughTheArcEave) {
+  const ArcStepCase& c = GetParam();
+  const double drop = 0.3;
   int error = 0;
-  Owned<CBrepBody> body = ConvexArcRoofAt(GetParam().heights, error);
+  Owned<CBrepBody> body = ConvexArcRoofAt(c.heights, error);
   ASSERT_NE(body.get(), nullptr) << error;
-  EXPECT_TRUE(
-      test::IsSolid(body.get(), {-1, -1, kV30 * (60 + roof_test::ConvexArcSegment()), 1e-6}));
+  // The faces and edges of the same roof over the rectangle: the arc's wall takes the place of
+  // the plane wall over edge 1.
+  EXPECT_TRUE(test::IsSolid(body.get(),
+                            {12, 26, kV30 * (60 + roof_test::ConvexArcSegment()), 1e-6}));
   EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
+  roof_test::ArcFaces arcs = roof_test::CountArcFaces(body.get());
+  EXPECT_EQ(arcs.slopeCones, 1);
+  EXPECT_EQ(arcs.coneEdges, roof_test::ArcEdgeBits(true, false));
+  EXPECT_EQ(arcs.bottomCones, 1);
+  EXPECT_EQ(arcs.cylinderWalls, 1);
+  EXPECT_NEAR(body->Box().min.z, 0, 1e-6);
+
+  // One cylinder wall over the whole arc, the arc's: from the lowered eave's underside up to the
+  // level eave.
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    const CFace* face = body->GetFace(f);
+    if (face->Surface()->Type() != kSurfaceCylinder) continue;
+    roofFaceName n = ReadRoofFaceName(face);
+    EXPECT_EQ(n.faceType, RoofFaceSide);
+    EXPECT_EQ(n.edgeIndex, 1);
+    EXPECT_EQ(n.edgeId, 11);
+    CInterval<double> z = FaceHeights(face);
+    EXPECT_NEAR(z.low, 0, 1e-6);
+    EXPECT_NEAR(z.high, drop + kV30, 1e-6);
+  }
+
+  // The step's joints, on the top and on the underside: negative-height edges down the arc's
+  // circle between the cylinder wall and the lowered edge's faces, named after the step.
+  const CVec2<double> centre(8, 3);
+  const double radius = std::sqrt(13.0);
+  int joints = 0;
+  for (int e = 0; e < body->EdgeCount(); ++e) {
+    const CEdge* edge = body->GetEdge(e);
+    CInterval<double> r = edge->Curve()->GetRange();
+    bool onCircle = true;
+    for (double t : {r.low, 0.5 * (r.low + r.high), r.high}) {
+      CVec3<double> p = edge->Curve()->GetPoint(t);
+      onCircle = onCircle && std::fabs((CVec2<double>(p.x, p.y) - centre).Length() - radius) < 1e-6;
+    }
+    roofEdgeName n = ReadRoofEdgeName(edge);
+    if (!onCircle || n.edgeType != RoofEdgeNegativeHeight) continue;
+    ++joints;
+    EXPECT_EQ(n.edgeIndex, c.stepIndex);
+    roofFaceName a = n.face1, b = n.face2;
+    if (a.faceType == RoofFaceSide) std::swap(a, b);
+    EXPECT_TRUE(a.faceType == RoofFaceSlope || a.faceType == RoofFaceBottom) << a.faceType;
+    EXPECT_EQ(a.edgeIndex, c.lowered);
+    EXPECT_EQ(b.faceType, RoofFaceSide);
+    EXPECT_EQ(b.edgeIndex, 1);
+    double fall = std::fabs(edge->Curve()->StartPoint().z - edge->Curve()->EndPoint().z);
+    EXPECT_NEAR(fall, drop, 1e-6);
+  }
+  EXPECT_EQ(joints, 2);
+
+  // The wall along the lowered edge is that of the same roof over the rectangle.
+  Owned<CPolygon> rectangle(roof_test::Rectangle(10, 6));
+  RoofInput in;
+  in.heights = c.heights;
+  auto builder = MakeBuilder(rectangle.get(), in);
+  Owned<CBrepBody> lines(builder->CreateRoof());
+  ASSERT_NE(lines.get(), nullptr) << builder->getError();
+  const CFace* wall = PlaneWallOf(body.get(), c.lowered);
+  const CFace* reference = PlaneWallOf(lines.get(), c.lowered);
+  ASSERT_NE(wall, nullptr);
+  ASSERT_NE(reference, nullptr);
+  EXPECT_EQ(ReadRoofFaceName(wall), ReadRoofFaceName(reference));
+  EXPECT_EQ(wall->GetLoopEx(0)->CoedgeCount(), reference->GetLoopEx(0)->CoedgeCount());
+  EXPECT_NEAR(FaceHeights(wall).low, FaceHeights(reference).low, 1e-9);
+  EXPECT_NEAR(FaceHeights(wall).high, FaceHeights(reference).high, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcHeightStep,
-                         ::testing::Values(ArcHeightsCase{"afterTheArc", {0, 0, -0.3, 0}},
-                                           ArcHeightsCase{"beforeTheArc", {-0.3, 0, 0, 0}}),
+                         ::testing::Values(ArcStepCase{"afterTheArc", {0, 0, -0.3, 0}, 2, 1},
+                                           ArcStepCase{"beforeTheArc", {-0.3, 0, 0, 0}, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
