@@ -24,6 +24,7 @@ using roof_test::RoofInput;
 using test::Owned;
 
 const double k30 = kPi / 6;
+const double k45 = kPi / 4;
 const double kV30 = 0.23094;  // the underside's vertical offset at 30°, t = 0.2
 
 // Square cut at 30° with a 0.3 fascia. Every wall stands square to its slope (a plane, or over
@@ -246,14 +247,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ArcHeightsCase{"arcAndTheEdgeBefore", {-0.3, -0.3, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A line edge lowered beside the level arc. The height step bends the lowered face's joint with
-// the arc onto the cylinder over the arc eave: from the arc's end, where the ring's moved line
-// cut it, down the arc's circle to the lowered edge's corner, a plane curve over an ellipse in
-// the lowered slope's plane, on both shells. Its wall is the vertical cylinder over the
-// footprint arc, and the body's face merge joins it to the level arc's wall: one cylinder wall,
-// named after the arc, reaching from the level eave down to the lowered one.
+// A line edge lowered beside a level arc (the convex one as edge 1, or the concave one as edge
+// 3). The height step bends the lowered face's joint with the arc onto the cylinder over the arc
+// eave: from the arc's end, where the ring's moved line cut it, down the arc's circle to the
+// lowered edge's corner, a plane curve over an ellipse in the lowered slope's plane, on both
+// shells. Its wall is the vertical cylinder over the footprint arc, and the body's face merge
+// joins it to the level arc's wall: one cylinder wall, named after the arc, reaching from the
+// level eave down to the lowered one. V = v (60 + S) for the convex arc, v (60 - S') for the
+// concave one, whatever the heights.
 struct ArcStepCase {
   const char* name;
+  bool convex;
+  double angle;
   std::vector<double> heights;
   int lowered;    // the lowered line edge
   int stepIndex;  // the footprint edge the step's joint is named after (the first of the pair)
@@ -286,21 +291,30 @@ class RoofArcHeightStep : public ::testing::TestWithParam<ArcStepCase> {};
 
 TEST_P(RoofArcHeightStep, StepWallThroughTheArcEave) {
   const ArcStepCase& c = GetParam();
-  const double drop = 0.3;
-  int error = 0;
-  Owned<CBrepBody> body = ConvexArcRoofAt(c.heights, error);
-  ASSERT_NE(body.get(), nullptr) << error;
+  const double drop = -c.heights[c.lowered];
+  const double v = roof_test::TruncatedOffset(0.2, c.angle);
+  const int arc = c.convex ? 1 : 3;
+  Owned<CPolygon> footprint(RectangleWithArcs(c.convex, !c.convex));
+  RoofInput in;
+  in.angle = c.angle;
+  in.heights = c.heights;
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body.get(), nullptr) << builder->getError();
+  double segment = c.convex ? roof_test::ConvexArcSegment() : -roof_test::ConcaveArcSegment();
   // The faces and edges of the same roof over the rectangle: the arc's wall takes the place of
-  // the plane wall over edge 1.
-  EXPECT_TRUE(test::IsSolid(body.get(),
-                            {12, 26, kV30 * (60 + roof_test::ConvexArcSegment()), 1e-6}));
+  // the plane wall over the arc's chord.
+  EXPECT_TRUE(test::IsSolid(body.get(), {12, 26, v * (60 + segment), 1e-6}));
   EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
   roof_test::ArcFaces arcs = roof_test::CountArcFaces(body.get());
   EXPECT_EQ(arcs.slopeCones, 1);
-  EXPECT_EQ(arcs.coneEdges, roof_test::ArcEdgeBits(true, false));
+  EXPECT_EQ(arcs.coneEdges, roof_test::ArcEdgeBits(c.convex, !c.convex));
   EXPECT_EQ(arcs.bottomCones, 1);
   EXPECT_EQ(arcs.cylinderWalls, 1);
-  EXPECT_NEAR(body->Box().min.z, 0, 1e-6);
+  // Heights within 1e-5, as over lines: the eave cut lies the offset's truncation (2.7e-6 at
+  // 45°) off the lowest eave.
+  const double level = 1e-5;
+  EXPECT_NEAR(body->Box().min.z, 0, level);
 
   // One cylinder wall over the whole arc, the arc's: from the lowered eave's underside up to the
   // level eave.
@@ -309,17 +323,17 @@ TEST_P(RoofArcHeightStep, StepWallThroughTheArcEave) {
     if (face->Surface()->Type() != kSurfaceCylinder) continue;
     roofFaceName n = ReadRoofFaceName(face);
     EXPECT_EQ(n.faceType, RoofFaceSide);
-    EXPECT_EQ(n.edgeIndex, 1);
-    EXPECT_EQ(n.edgeId, 11);
+    EXPECT_EQ(n.edgeIndex, arc);
+    EXPECT_EQ(n.edgeId, 10 + arc);
     CInterval<double> z = FaceHeights(face);
-    EXPECT_NEAR(z.low, 0, 1e-6);
-    EXPECT_NEAR(z.high, drop + kV30, 1e-6);
+    EXPECT_NEAR(z.low, 0, level);
+    EXPECT_NEAR(z.high, drop + v, level);
   }
 
   // The step's joints, on the top and on the underside: negative-height edges down the arc's
   // circle between the cylinder wall and the lowered edge's faces, named after the step.
-  const CVec2<double> centre(8, 3);
-  const double radius = std::sqrt(13.0);
+  const CVec2<double> centre = c.convex ? CVec2<double>(8, 3) : CVec2<double>(-4, 3);
+  const double radius = c.convex ? std::sqrt(13.0) : 5.0;
   int joints = 0;
   for (int e = 0; e < body->EdgeCount(); ++e) {
     const CEdge* edge = body->GetEdge(e);
@@ -338,7 +352,7 @@ TEST_P(RoofArcHeightStep, StepWallThroughTheArcEave) {
     EXPECT_TRUE(a.faceType == RoofFaceSlope || a.faceType == RoofFaceBottom) << a.faceType;
     EXPECT_EQ(a.edgeIndex, c.lowered);
     EXPECT_EQ(b.faceType, RoofFaceSide);
-    EXPECT_EQ(b.edgeIndex, 1);
+    EXPECT_EQ(b.edgeIndex, arc);
     double fall = std::fabs(edge->Curve()->StartPoint().z - edge->Curve()->EndPoint().z);
     EXPECT_NEAR(fall, drop, 1e-6);
   }
@@ -346,11 +360,9 @@ TEST_P(RoofArcHeightStep, StepWallThroughTheArcEave) {
 
   // The wall along the lowered edge is that of the same roof over the rectangle.
   Owned<CPolygon> rectangle(roof_test::Rectangle(10, 6));
-  RoofInput in;
-  in.heights = c.heights;
-  auto builder = MakeBuilder(rectangle.get(), in);
-  Owned<CBrepBody> lines(builder->CreateRoof());
-  ASSERT_NE(lines.get(), nullptr) << builder->getError();
+  auto overLines = MakeBuilder(rectangle.get(), in);
+  Owned<CBrepBody> lines(overLines->CreateRoof());
+  ASSERT_NE(lines.get(), nullptr) << overLines->getError();
   const CFace* wall = PlaneWallOf(body.get(), c.lowered);
   const CFace* reference = PlaneWallOf(lines.get(), c.lowered);
   ASSERT_NE(wall, nullptr);
@@ -362,8 +374,15 @@ TEST_P(RoofArcHeightStep, StepWallThroughTheArcEave) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcHeightStep,
-                         ::testing::Values(ArcStepCase{"afterTheArc", {0, 0, -0.3, 0}, 2, 1},
-                                           ArcStepCase{"beforeTheArc", {-0.3, 0, 0, 0}, 0, 0}),
+                         ::testing::Values(
+                             ArcStepCase{"afterTheArc", true, k30, {0, 0, -0.3, 0}, 2, 1},
+                             ArcStepCase{"beforeTheArc", true, k30, {-0.3, 0, 0, 0}, 0, 0},
+                             ArcStepCase{"afterTheArcDeeper", true, k30, {0, 0, -1, 0}, 2, 1},
+                             ArcStepCase{"afterTheArc45", true, k45, {0, 0, -0.3, 0}, 2, 1},
+                             // The wall's seam at the arc eave's end split the joint's branch.
+                             ArcStepCase{"beforeTheArc45", true, k45, {-0.3, 0, 0, 0}, 0, 0},
+                             ArcStepCase{"beforeTheConcaveArc", false, k30, {0, 0, -0.3, 0}, 2, 2},
+                             ArcStepCase{"afterTheConcaveArc", false, k30, {-0.3, 0, 0, 0}, 0, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -632,10 +632,7 @@ INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcZeroFascia, ::testing::Values(true, false)
 // The area between the convex arc (R = sqrt 13 about (8, 3)) and its chord x = 10, and the one
 // the concave arc (R = 5 about (-4, 3)) cuts from the rectangle.
 double ConvexSegment() { return roof_test::ConvexArcSegment(); }
-double ConcaveSegment() {
-  double alpha = 2 * std::asin(3 / 5.0);
-  return 25 * (alpha - std::sin(alpha)) / 2;
-}
+double ConcaveSegment() { return roof_test::ConcaveArcSegment(); }
 
 const double kV30 = 0.23094;
 
