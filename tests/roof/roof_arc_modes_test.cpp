@@ -244,7 +244,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ArcHeightsCase{"arcLowered", {0, -0.3, 0, 0}},
                       // The arc lowered with a neighbour alike: the steps stand in line walls.
                       ArcHeightsCase{"arcAndTheEdgeAfter", {0, -0.3, -0.3, 0}},
-                      ArcHeightsCase{"arcAndTheEdgeBefore", {-0.3, -0.3, 0, 0}}),
+                      ArcHeightsCase{"arcAndTheEdgeBefore", {-0.3, -0.3, 0, 0}},
+                      // A small step through the lowered arc's eave (with the edge at -0.6 the
+                      // lowered shell is still left open: error 11).
+                      ArcHeightsCase{"arcAndADeeperEdgeAfter", {0, -0.3, -0.35, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A line edge lowered beside a level arc (the convex one as edge 1, or the concave one as edge
