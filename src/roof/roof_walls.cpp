@@ -286,8 +286,7 @@ CSurface* ArcWallSurface(CEdge* O, CEdge* T, CEdge* P, CEdge* N, double thicknes
       h = std::max({h, std::fabs(zT - step->Curve()->StartPoint().z),
                     std::fabs(zT - step->Curve()->EndPoint().z)});
   CInterval<double> r = base->GetRange();
-  double turn =
-      PlanTurn(oc->StartPoint(), oc->GetPoint(0.5 * (r.low + r.high)), oc->EndPoint());
+  double turn = PlanTurn(oc->StartPoint(), oc->GetPoint(0.5 * (r.low + r.high)), oc->EndPoint());
   CCylinder* wall =
       PlumbArcWall(frame, base, CInterval<double>(-1.5 * h, 1.5 * h), turn, tArc->ClockSign());
   base->Free();
@@ -405,8 +404,7 @@ bool CRoofBuilder::addSideWall(CBrepBody* merged, CBrepBody* offset, CCoedgeEx* 
     if (!surface && m_eaveCutMode < 2) {
       steppedArc = FootprintArcUnder(m_edges, T->Curve(), m_eps);
       if (steppedArc)
-        surface = SteppedArcWallSurface(static_cast<const CArc2d*>(steppedArc->curve), O, T,
-                                        m_eps);
+        surface = SteppedArcWallSurface(static_cast<const CArc2d*>(steppedArc->curve), O, T, m_eps);
     }
   } else {
     CVec3<double> starts[4];

@@ -376,17 +376,17 @@ TEST_P(RoofArcHeightStep, StepWallThroughTheArcEave) {
   EXPECT_NEAR(FaceHeights(wall).high, FaceHeights(reference).high, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcHeightStep,
-                         ::testing::Values(
-                             ArcStepCase{"afterTheArc", true, k30, {0, 0, -0.3, 0}, 2, 1},
-                             ArcStepCase{"beforeTheArc", true, k30, {-0.3, 0, 0, 0}, 0, 0},
-                             ArcStepCase{"afterTheArcDeeper", true, k30, {0, 0, -1, 0}, 2, 1},
-                             ArcStepCase{"afterTheArc45", true, k45, {0, 0, -0.3, 0}, 2, 1},
-                             // The wall's seam at the arc eave's end split the joint's branch.
-                             ArcStepCase{"beforeTheArc45", true, k45, {-0.3, 0, 0, 0}, 0, 0},
-                             ArcStepCase{"beforeTheConcaveArc", false, k30, {0, 0, -0.3, 0}, 2, 2},
-                             ArcStepCase{"afterTheConcaveArc", false, k30, {-0.3, 0, 0, 0}, 0, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Arcs, RoofArcHeightStep,
+    ::testing::Values(ArcStepCase{"afterTheArc", true, k30, {0, 0, -0.3, 0}, 2, 1},
+                      ArcStepCase{"beforeTheArc", true, k30, {-0.3, 0, 0, 0}, 0, 0},
+                      ArcStepCase{"afterTheArcDeeper", true, k30, {0, 0, -1, 0}, 2, 1},
+                      ArcStepCase{"afterTheArc45", true, k45, {0, 0, -0.3, 0}, 2, 1},
+                      // The wall's seam at the arc eave's end split the joint's branch.
+                      ArcStepCase{"beforeTheArc45", true, k45, {-0.3, 0, 0, 0}, 0, 0},
+                      ArcStepCase{"beforeTheConcaveArc", false, k30, {0, 0, -0.3, 0}, 2, 2},
+                      ArcStepCase{"afterTheConcaveArc", false, k30, {-0.3, 0, 0, 0}, 0, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ormo
