@@ -255,6 +255,21 @@ CFace* CRoofBuilder::genConeFace(CBrepBody*& shell, tLine* arc) {
   return face;
 }
 
+namespace {
+
+// Where the cone's side ends a little off its neighbour's hip (the two fits meet the ridge end
+// apart), the coedge takes the hip's preimage on the cone, so that it ends where its edge does:
+// the cone's loop then closes at the shared ridge end, and the edge's range and its pcurve's
+// agree. The old curve stays when no preimage is found.
+void FitToEdge(CCoedgeEx* coedge, const CCurve3d* curve, const CFace* cone, bool sameDir) {
+  CCurve2d* fit = CPreimageCurve2d::CreatePreimageCurve(cone->Surface(), curve, g_DistEpsilon);
+  if (!fit) return;
+  if (!sameDir) fit->Reverse();
+  coedge->SetCurve(fit);
+}
+
+}  // namespace
+
 // Coedge k of the cone's outer loop on an edge of the shell with the same two ends, or on a new
 // unnamed edge.
 void CRoofBuilder::uniteConeCoedge(CBrepBody* shell, CFace* cone, CCoedgeEx* coedge,
@@ -274,9 +289,13 @@ void CRoofBuilder::uniteConeCoedge(CBrepBody* shell, CFace* cone, CCoedgeEx* coe
           (Coincide(a, e, tol) && Coincide(b, s, tol))))
       continue;
     CCoedgeEx* other = edge->GetCoedge(edge->GetCoedge(0) ? 0 : 1);
+    bool sameDir = other ? !other->GetEdgeSameDir() : true;
     coedge->SetEdgeIndex(j);
-    coedge->SetEdgeSameDir(other ? !other->GetEdgeSameDir() : true);
+    coedge->SetEdgeSameDir(sameDir);
     edge->SetSide(edge->IsSideEmpty(0) ? 0 : 1, cone->GetIndex(), 0, k);
+    CVec3<double> from = sameDir ? a : b, to = sameDir ? b : a;
+    double hair = 0.1 * m_eps;
+    if (!Coincide(from, s, hair) || !Coincide(to, e, hair)) FitToEdge(coedge, curve, cone, sameDir);
     ReleaseAndForget(image);
     return;
   }

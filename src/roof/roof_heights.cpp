@@ -165,8 +165,11 @@ bool MeetOnCarriers(CCurve2d* a, CCurve2d* b) {
 }
 
 // The vertical wall through a record's eave: the plane through a line, or the cylinder over a
-// whole turn of an arc eave's circle in the eave's own frame, dz above and below it. Null for
-// other curves or a line without a horizontal direction.
+// whole turn of an arc eave's circle in the eave's own frame, dz above and below it. The turn is
+// centred on the eave, so that its seam lies across the circle: a seam at the eave's end would
+// split the wall's intersection with the lowered face there, where the step's joint starts, and
+// the branch nearest that point could be the one running the wrong way. Null for other curves
+// or a line without a horizontal direction.
 CSurface* StepWall(const CCurve3d* curve, double dz) {
   if (curve->Type() == kCurve3dLine) {
     CInterval<double> range = curve->GetRange();
@@ -181,7 +184,9 @@ CSurface* StepWall(const CCurve3d* curve, double dz) {
   if (onPlane->GetCurve2d()->Type() != kCurve2dArc) return nullptr;
   CCurve2d* circle = onPlane->GetCurve2d()->Clone();
   ScopeGuard releaseCircle([&] { ReleaseObject(circle); });
-  circle->SetRange(CInterval<double>(0, kTwoPi * static_cast<CArc2d*>(circle)->Radius()));
+  CInterval<double> eave = circle->GetRange();
+  double middle = 0.5 * (eave.low + eave.high), half = kPi * static_cast<CArc2d*>(circle)->Radius();
+  circle->SetRange(CInterval<double>(middle - half, middle + half));
   CCoord3<double> frame = onPlane->GetCoordinate();
   return new CCylinder(frame.X, frame.Y, frame.Z, frame.origin, CInterval<double>(-dz, dz), circle);
 }

@@ -37,6 +37,7 @@
 
 namespace ormo {
 
+class CArc2d;
 class CCurve2d;
 class CCurve3d;
 class CEdge;
@@ -125,6 +126,14 @@ bool IsSupplyFaceName(const roofFaceName& name);
 // underside's steps P and N beside it (either may be null): a vertical cylinder when the radii
 // agree, the cone square to T's slope cone when they differ. Null for other curves.
 CSurface* ArcWallSurface(CEdge* O, CEdge* T, CEdge* P, CEdge* N, double thickness, double eps);
+// The plan of the curve's ends and middle lies on the circle of the arc, within eps.
+bool LiesOnCircle(const CArc2d* circle, const CCurve3d* curve, double eps);
+// The wall over a piece of an arc eave that runs down the arc's circle (the joint that a height
+// step bends onto the arc eave's cylinder, a plane curve over an ellipse in the lowered slope's
+// plane, on both shells): the vertical cylinder over the footprint arc's circle, its directrix
+// the circle's arc under the underside piece O, turned as the level piece's wall. Null when O or
+// T leaves the circle.
+CSurface* SteppedArcWallSurface(const CArc2d* circle, CEdge* O, CEdge* T, double eps);
 
 // ---- The underside of the slab (roof_offset_shell.cpp, roof_face_int.cpp, roof_collapsed.cpp,
 // roof_crossings.cpp, roof_open_edges.cpp) ----

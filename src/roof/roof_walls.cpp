@@ -22,6 +22,7 @@
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/tolerance.h"
 #include "roof/roof_internal.h"
+#include "skeleton/skeleton.h"
 
 namespace ormo {
 
@@ -225,6 +226,33 @@ CCurve3d* SquareArcCorner(CBrepBody* merged, CEdge* T, const CVec3<double>& top,
   return nullptr;
 }
 
+// The turn of the plan path s -> m -> e: positive when m lies left of the chord.
+double PlanTurn(const CVec3<double>& s, const CVec3<double>& m, const CVec3<double>& e) {
+  CVec3<double> u = e - s, w = m - s;
+  return std::atan2(u.x * w.y - u.y * w.x, u.x * w.x + u.y * w.y);
+}
+
+// The vertical cylinder over `base` in `frame` at the heights `v`, its directrix running round
+// the circle as the underside edge does in plan. The middle of a counter-clockwise arc lies
+// right of its chord (turn < 0), so a base of the same sense as the turn's sign runs against
+// the edge and is reversed.
+CCylinder* PlumbArcWall(const CCoord3<double>& frame, const CCurve2d* base,
+                        const CInterval<double>& v, double turn, int sense) {
+  CCylinder* wall = new CCylinder(frame.X, frame.Y, frame.Z, frame.origin, v, base);
+  if ((turn <= 0 && sense == -1) || (turn > 0 && sense == 1)) wall->Flip();
+  return wall;
+}
+
+// The footprint arc whose circle the curve's plan lies on; null when there is none.
+const tLine* FootprintArcUnder(const std::vector<tLine*>& edges, const CCurve3d* curve,
+                               double eps) {
+  for (const tLine* r : edges)
+    if (r->curve && r->curve->Type() == kCurve2dArc &&
+        LiesOnCircle(static_cast<const CArc2d*>(r->curve), curve, eps))
+      return r;
+  return nullptr;
+}
+
 }  // namespace
 
 // The wall over an arc edge. Plumb offsets keep the radius: a vertical cylinder over the top
@@ -257,17 +285,41 @@ CSurface* ArcWallSurface(CEdge* O, CEdge* T, CEdge* P, CEdge* N, double thicknes
     if (step && step->Curve())
       h = std::max({h, std::fabs(zT - step->Curve()->StartPoint().z),
                     std::fabs(zT - step->Curve()->EndPoint().z)});
-  CCylinder* wall = new CCylinder(frame.X, frame.Y, frame.Z, frame.origin,
-                                  CInterval<double>(-1.5 * h, 1.5 * h), base);
-  CVec3<double> s = oc->StartPoint(), e = oc->EndPoint();
   CInterval<double> r = base->GetRange();
-  CVec3<double> m = oc->GetPoint(0.5 * (r.low + r.high));
-  CVec3<double> u = e - s, w = m - s;
-  double a = std::atan2(u.x * w.y - u.y * w.x, u.x * w.x + u.y * w.y);
-  int sense = tArc->ClockSign();
-  if ((a <= 0 && sense == -1) || (a > 0 && sense == 1)) wall->Flip();
+  double turn = PlanTurn(oc->StartPoint(), oc->GetPoint(0.5 * (r.low + r.high)), oc->EndPoint());
+  CCylinder* wall =
+      PlumbArcWall(frame, base, CInterval<double>(-1.5 * h, 1.5 * h), turn, tArc->ClockSign());
   base->Free();
   return wall;
+}
+
+bool LiesOnCircle(const CArc2d* circle, const CCurve3d* curve, double eps) {
+  CInterval<double> r = curve->GetRange();
+  for (double t : {r.low, 0.5 * (r.low + r.high), r.high}) {
+    CVec3<double> p = curve->GetPoint(t);
+    CVec2<double> plan(p.x, p.y);
+    if (std::fabs((plan - circle->CenterPt()).Length() - circle->Radius()) > eps) return false;
+  }
+  return true;
+}
+
+CSurface* SteppedArcWallSurface(const CArc2d* circle, CEdge* O, CEdge* T, double eps) {
+  if (!circle || !O || !T || !O->Curve() || !T->Curve()) return nullptr;
+  const CCurve3d* oc = O->Curve();
+  const CCurve3d* tc = T->Curve();
+  if (!LiesOnCircle(circle, oc, eps) || !LiesOnCircle(circle, tc, eps)) return nullptr;
+  CVec3<double> s = oc->StartPoint(), e = oc->EndPoint();
+  CInterval<double> r = oc->GetRange();
+  double turn = PlanTurn(s, oc->GetPoint(0.5 * (r.low + r.high)), e);
+  // The circle's arc under O, running as O does: counter-clockwise when O's middle lies right
+  // of its chord.
+  int sense = turn > 0 ? -1 : 1;
+  CArc2d base(circle->CenterPt(), CVec2<double>(s.x, s.y), CVec2<double>(e.x, e.y), sense);
+  double low = std::fmin(std::fmin(s.z, e.z), std::fmin(tc->StartPoint().z, tc->EndPoint().z));
+  double high = std::fmax(std::fmax(s.z, e.z), std::fmax(tc->StartPoint().z, tc->EndPoint().z));
+  double margin = 0.5 * (high - low);
+  return PlumbArcWall(CCoord3<double>(), &base, CInterval<double>(low - margin, high + margin),
+                      turn, sense);
 }
 
 namespace {
@@ -344,8 +396,16 @@ bool CRoofBuilder::addSideWall(CBrepBody* merged, CBrepBody* offset, CCoedgeEx* 
   wall.curves = {bottom, new CLine3d(bottom->EndPoint(), upper->StartPoint()), upper,
                  new CLine3d(upper->EndPoint(), bottom->StartPoint())};
   CSurface* surface = nullptr;
+  // A piece of an arc eave that a height step bent down the arc's circle stands over that
+  // footprint arc, and its wall carries the arc's index.
+  const tLine* steppedArc = nullptr;
   if (T->Curve()->Type() == kCurve3dPlaneCurve) {
     surface = ArcWallSurface(O, T, P, N, m_thickness, m_eps);
+    if (!surface && m_eaveCutMode < 2) {
+      steppedArc = FootprintArcUnder(m_edges, T->Curve(), m_eps);
+      if (steppedArc)
+        surface = SteppedArcWallSurface(static_cast<const CArc2d*>(steppedArc->curve), O, T, m_eps);
+    }
   } else {
     CVec3<double> starts[4];
     for (int i = 0; i < 4; ++i) starts[i] = wall.curves[i]->StartPoint();
@@ -391,9 +451,9 @@ bool CRoofBuilder::addSideWall(CBrepBody* merged, CBrepBody* offset, CCoedgeEx* 
   updateFaceSurface(face);
   int faceIndex = merged->AddFace(face);
   A = ReadRoofEdgeName(T);
-  int id = (A.edgeIndex != -1 && !m_edgeIds.empty()) ? m_edgeIds[A.edgeIndex] : 0;
-  WriteRoofFaceName(face,
-                    roofFaceName(faceIndex, RoofFaceSide, A.edgeIndex, id, false, A.position));
+  int index = steppedArc ? steppedArc->edgeIndex : A.edgeIndex;
+  int id = (index != -1 && !m_edgeIds.empty()) ? m_edgeIds[index] : 0;
+  WriteRoofFaceName(face, roofFaceName(faceIndex, RoofFaceSide, index, id, false, A.position));
 
   CLoopEx* bound = face->GetLoopEx(0);
   int n = bound->CoedgeCount();

@@ -24,6 +24,7 @@ using roof_test::RoofInput;
 using test::Owned;
 
 const double k30 = kPi / 6;
+const double k45 = kPi / 4;
 const double kV30 = 0.23094;  // the underside's vertical offset at 30°, t = 0.2
 
 // Square cut at 30° with a 0.3 fascia. Every wall stands square to its slope (a plane, or over
@@ -238,31 +239,154 @@ TEST_P(RoofArcHeights, LoweredEdgeBesideTheArc) {
   EXPECT_EQ(arcs.coneEdges, roof_test::ArcEdgeBits(true, false));
 }
 
-INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcHeights,
-                         ::testing::Values(ArcHeightsCase{"arcLowered", {0, -0.3, 0, 0}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Arcs, RoofArcHeights,
+    ::testing::Values(ArcHeightsCase{"arcLowered", {0, -0.3, 0, 0}},
+                      // The arc lowered with a neighbour alike: the steps stand in line walls.
+                      ArcHeightsCase{"arcAndTheEdgeAfter", {0, -0.3, -0.3, 0}},
+                      ArcHeightsCase{"arcAndTheEdgeBefore", {-0.3, -0.3, 0, 0}},
+                      // A small step through the lowered arc's eave (with the edge at -0.6 the
+                      // lowered shell is still left open: error 11).
+                      ArcHeightsCase{"arcAndADeeperEdgeAfter", {0, -0.3, -0.35, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-// A line edge lowered beside the arc: the height step's wall through the arc eave (a cylinder
-// over the arc) is made, but the walls then fail (error 21). The step splits the arc's eave:
-// one piece stays a level arc, the other runs down the cylinder from z = 0 to the lowered
-// edge's height, a plane curve over an ellipse in the lowered slope's plane, on both shells.
-// ArcWallSurface takes only level arcs and returns null for that piece. Left for a later
-// change (the wall over it is the same vertical cylinder over the footprint arc).
-class RoofArcHeightStep : public ::testing::TestWithParam<ArcHeightsCase> {};
+// A line edge lowered beside a level arc (the convex one as edge 1, or the concave one as edge
+// 3). The height step bends the lowered face's joint with the arc onto the cylinder over the arc
+// eave: from the arc's end, where the ring's moved line cut it, down the arc's circle to the
+// lowered edge's corner, a plane curve over an ellipse in the lowered slope's plane, on both
+// shells. Its wall is the vertical cylinder over the footprint arc, and the body's face merge
+// joins it to the level arc's wall: one cylinder wall, named after the arc, reaching from the
+// level eave down to the lowered one. V = v (60 + S) for the convex arc, v (60 - S') for the
+// concave one, whatever the heights.
+struct ArcStepCase {
+  const char* name;
+  bool convex;
+  double angle;
+  std::vector<double> heights;
+  int lowered;    // the lowered line edge
+  int stepIndex;  // the footprint edge the step's joint is named after (the first of the pair)
+};
 
-TEST_P(RoofArcHeightStep, DISABLED_StepWallThroughTheArcEave) {
-  int error = 0;
-  Owned<CBrepBody> body = ConvexArcRoofAt(GetParam().heights, error);
-  ASSERT_NE(body.get(), nullptr) << error;
-  EXPECT_TRUE(
-      test::IsSolid(body.get(), {-1, -1, kV30 * (60 + roof_test::ConvexArcSegment()), 1e-6}));
-  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
+// The highest and the lowest point of a face's boundary vertices.
+CInterval<double> FaceHeights(const CFace* face) {
+  CInterval<double> z(1e300, -1e300);
+  const CLoopEx* loop = face->GetLoopEx(0);
+  for (int c = 0; c < loop->CoedgeCount(); ++c) {
+    double h = face->Surface()->GetPoint(loop->GetCoedge(c)->StartPoint()).z;
+    z = CInterval<double>(std::fmin(z.low, h), std::fmax(z.high, h));
+  }
+  return z;
 }
 
-INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcHeightStep,
-                         ::testing::Values(ArcHeightsCase{"afterTheArc", {0, 0, -0.3, 0}},
-                                           ArcHeightsCase{"beforeTheArc", {-0.3, 0, 0, 0}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// The planar wall named after footprint edge `index`; null when there is none.
+const CFace* PlaneWallOf(const CBrepBody* body, int index) {
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    const CFace* face = body->GetFace(f);
+    roofFaceName n = ReadRoofFaceName(face);
+    if (n.faceType == RoofFaceSide && n.edgeIndex == index &&
+        face->Surface()->Type() == kSurfacePlane)
+      return face;
+  }
+  return nullptr;
+}
+
+class RoofArcHeightStep : public ::testing::TestWithParam<ArcStepCase> {};
+
+TEST_P(RoofArcHeightStep, StepWallThroughTheArcEave) {
+  const ArcStepCase& c = GetParam();
+  const double drop = -c.heights[c.lowered];
+  const double v = roof_test::TruncatedOffset(0.2, c.angle);
+  const int arc = c.convex ? 1 : 3;
+  Owned<CPolygon> footprint(RectangleWithArcs(c.convex, !c.convex));
+  RoofInput in;
+  in.angle = c.angle;
+  in.heights = c.heights;
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body.get(), nullptr) << builder->getError();
+  double segment = c.convex ? roof_test::ConvexArcSegment() : -roof_test::ConcaveArcSegment();
+  // The faces and edges of the same roof over the rectangle: the arc's wall takes the place of
+  // the plane wall over the arc's chord.
+  EXPECT_TRUE(test::IsSolid(body.get(), {12, 26, v * (60 + segment), 1e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
+  roof_test::ArcFaces arcs = roof_test::CountArcFaces(body.get());
+  EXPECT_EQ(arcs.slopeCones, 1);
+  EXPECT_EQ(arcs.coneEdges, roof_test::ArcEdgeBits(c.convex, !c.convex));
+  EXPECT_EQ(arcs.bottomCones, 1);
+  EXPECT_EQ(arcs.cylinderWalls, 1);
+  // Heights within 1e-5, as over lines: the eave cut lies the offset's truncation (2.7e-6 at
+  // 45°) off the lowest eave.
+  const double level = 1e-5;
+  EXPECT_NEAR(body->Box().min.z, 0, level);
+
+  // One cylinder wall over the whole arc, the arc's: from the lowered eave's underside up to the
+  // level eave.
+  for (int f = 0; f < body->FaceCount(); ++f) {
+    const CFace* face = body->GetFace(f);
+    if (face->Surface()->Type() != kSurfaceCylinder) continue;
+    roofFaceName n = ReadRoofFaceName(face);
+    EXPECT_EQ(n.faceType, RoofFaceSide);
+    EXPECT_EQ(n.edgeIndex, arc);
+    EXPECT_EQ(n.edgeId, 10 + arc);
+    CInterval<double> z = FaceHeights(face);
+    EXPECT_NEAR(z.low, 0, level);
+    EXPECT_NEAR(z.high, drop + v, level);
+  }
+
+  // The step's joints, on the top and on the underside: negative-height edges down the arc's
+  // circle between the cylinder wall and the lowered edge's faces, named after the step.
+  const CVec2<double> centre = c.convex ? CVec2<double>(8, 3) : CVec2<double>(-4, 3);
+  const double radius = c.convex ? std::sqrt(13.0) : 5.0;
+  int joints = 0;
+  for (int e = 0; e < body->EdgeCount(); ++e) {
+    const CEdge* edge = body->GetEdge(e);
+    CInterval<double> r = edge->Curve()->GetRange();
+    bool onCircle = true;
+    for (double t : {r.low, 0.5 * (r.low + r.high), r.high}) {
+      CVec3<double> p = edge->Curve()->GetPoint(t);
+      onCircle = onCircle && std::fabs((CVec2<double>(p.x, p.y) - centre).Length() - radius) < 1e-6;
+    }
+    roofEdgeName n = ReadRoofEdgeName(edge);
+    if (!onCircle || n.edgeType != RoofEdgeNegativeHeight) continue;
+    ++joints;
+    EXPECT_EQ(n.edgeIndex, c.stepIndex);
+    roofFaceName a = n.face1, b = n.face2;
+    if (a.faceType == RoofFaceSide) std::swap(a, b);
+    EXPECT_TRUE(a.faceType == RoofFaceSlope || a.faceType == RoofFaceBottom) << a.faceType;
+    EXPECT_EQ(a.edgeIndex, c.lowered);
+    EXPECT_EQ(b.faceType, RoofFaceSide);
+    EXPECT_EQ(b.edgeIndex, arc);
+    double fall = std::fabs(edge->Curve()->StartPoint().z - edge->Curve()->EndPoint().z);
+    EXPECT_NEAR(fall, drop, 1e-6);
+  }
+  EXPECT_EQ(joints, 2);
+
+  // The wall along the lowered edge is that of the same roof over the rectangle.
+  Owned<CPolygon> rectangle(roof_test::Rectangle(10, 6));
+  auto overLines = MakeBuilder(rectangle.get(), in);
+  Owned<CBrepBody> lines(overLines->CreateRoof());
+  ASSERT_NE(lines.get(), nullptr) << overLines->getError();
+  const CFace* wall = PlaneWallOf(body.get(), c.lowered);
+  const CFace* reference = PlaneWallOf(lines.get(), c.lowered);
+  ASSERT_NE(wall, nullptr);
+  ASSERT_NE(reference, nullptr);
+  EXPECT_EQ(ReadRoofFaceName(wall), ReadRoofFaceName(reference));
+  EXPECT_EQ(wall->GetLoopEx(0)->CoedgeCount(), reference->GetLoopEx(0)->CoedgeCount());
+  EXPECT_NEAR(FaceHeights(wall).low, FaceHeights(reference).low, 1e-9);
+  EXPECT_NEAR(FaceHeights(wall).high, FaceHeights(reference).high, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arcs, RoofArcHeightStep,
+    ::testing::Values(ArcStepCase{"afterTheArc", true, k30, {0, 0, -0.3, 0}, 2, 1},
+                      ArcStepCase{"beforeTheArc", true, k30, {-0.3, 0, 0, 0}, 0, 0},
+                      ArcStepCase{"afterTheArcDeeper", true, k30, {0, 0, -1, 0}, 2, 1},
+                      ArcStepCase{"afterTheArc45", true, k45, {0, 0, -0.3, 0}, 2, 1},
+                      // The wall's seam at the arc eave's end split the joint's branch.
+                      ArcStepCase{"beforeTheArc45", true, k45, {-0.3, 0, 0, 0}, 0, 0},
+                      ArcStepCase{"beforeTheConcaveArc", false, k30, {0, 0, -0.3, 0}, 2, 2},
+                      ArcStepCase{"afterTheConcaveArc", false, k30, {-0.3, 0, 0, 0}, 0, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ormo

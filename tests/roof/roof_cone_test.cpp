@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/bevel.h"
@@ -17,6 +18,7 @@
 #include "ormo/kernel/vec.h"
 #include "roof_fixtures.h"
 #include "roof_slab_volume.h"
+#include "support/body_checks.h"
 #include "support/owned.h"
 #include "support/solid_checks.h"
 
@@ -630,10 +632,7 @@ INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcZeroFascia, ::testing::Values(true, false)
 // The area between the convex arc (R = sqrt 13 about (8, 3)) and its chord x = 10, and the one
 // the concave arc (R = 5 about (-4, 3)) cuts from the rectangle.
 double ConvexSegment() { return roof_test::ConvexArcSegment(); }
-double ConcaveSegment() {
-  double alpha = 2 * std::asin(3 / 5.0);
-  return 25 * (alpha - std::sin(alpha)) / 2;
-}
+double ConcaveSegment() { return roof_test::ConcaveArcSegment(); }
 
 const double kV30 = 0.23094;
 
@@ -697,6 +696,45 @@ TEST(RoofCone, RidgeEndsOnTheCone) {
     found = true;
   }
   EXPECT_TRUE(found);
+}
+
+// A lowered line edge beside the arc: the ring moves it in, so its line cuts the arc short and
+// the ridge end over the cone moves off the middle. There the cone's sides and the planes' hips
+// (separate fits of the plane-cone intersections) end up to 2.7e-7 apart, which the cone's
+// loose match accepts. Each side takes its hip's preimage on the cone and ends where its edge
+// does; the edge's range reaching past its pcurve's end made Open CASCADE refuse the shell.
+TEST(RoofCone, SidesEndWhereTheirHipsDo) {
+  for (const std::vector<double>& heights :
+       {std::vector<double>{0, 0, -0.3, 0}, std::vector<double>{-0.3, 0, 0, 0}}) {
+    SCOPED_TRACE(heights[0] != 0 ? "edge 0 lowered" : "edge 2 lowered");
+    Owned<CPolygon> footprint(RectangleWithArcs(true, false));
+    RoofInput in;
+    in.heights = heights;
+    auto builder = MakeBuilder(footprint.get(), in);
+    ASSERT_TRUE(Access::prepare(*builder));
+    ASSERT_TRUE(Access::run(*builder));
+    Owned<CBrepBody> shell(Access::genShell(*builder));
+    ASSERT_NE(shell.get(), nullptr) << builder->getError();
+    EXPECT_TRUE(test::IsShellCheckedByOcct(shell.get()));
+    int cones = 0;
+    for (int f = 0; f < shell->FaceCount(); ++f) {
+      CFace* face = shell->GetFace(f);
+      if (face->Surface()->Type() != kSurfaceCone) continue;
+      ++cones;
+      CLoopEx* loop = face->GetLoopEx(0);
+      for (int k = 0; k < loop->CoedgeCount(); ++k) {
+        CCoedgeEx* c = loop->GetCoedgeEx(k);
+        const CCurve3d* edge = shell->GetEdge(c->GetEdgeIndex())->Curve();
+        CVec3<double> from = c->GetEdgeSameDir() ? edge->StartPoint() : edge->EndPoint();
+        CVec3<double> to = c->GetEdgeSameDir() ? edge->EndPoint() : edge->StartPoint();
+        EXPECT_LT((face->Surface()->GetPoint(c->Curve()->StartPoint()) - from).Length(), 1e-8)
+            << "coedge " << k;
+        EXPECT_LT((face->Surface()->GetPoint(c->Curve()->EndPoint()) - to).Length(), 1e-8)
+            << "coedge " << k;
+      }
+    }
+    EXPECT_EQ(cones, 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

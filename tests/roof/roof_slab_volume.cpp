@@ -79,6 +79,11 @@ double ConvexArcSegment() {
   return 13 * (alpha - std::sin(alpha)) / 2;
 }
 
+double ConcaveArcSegment() {
+  double alpha = 2 * std::asin(3 / 5.0);
+  return 25 * (alpha - std::sin(alpha)) / 2;
+}
+
 AreaOfT ArcFootprintShrunkArea(bool convex) { return convex ? ShrunkConvex : ShrunkConcave; }
 
 double IntegralOfArea(AreaOfT area, double w) {

@@ -44,6 +44,8 @@ double TruncatedOffset(double t, double angle);
 using AreaOfT = double (*)(double);
 // The area between the convex arc (R = sqrt 13 about (8, 3)) and its chord x = 10.
 double ConvexArcSegment();
+// The area that the concave arc (R = 5 about (-4, 3)) cuts from the rectangle.
+double ConcaveArcSegment();
 AreaOfT ArcFootprintShrunkArea(bool convex);
 // The integral of A(t) over [0, w] by Simpson's rule on 2000 intervals (A smooth: exact far
 // below 1e-9 relative). For a slab whose thickness at distance d inside the outline is
