@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,13 +65,15 @@ TEST(SupplyBodyTest, TangentArcsOfAnotherValueAreRefused) {
 // The square [0, 40]^2 with each corner cut 6 back along both sides and replaced by an arc
 // through the chord's midpoint pushed towards the corner by `bulge` (2.12 is the tangent fillet,
 // less gives corners between lines and arcs that are not tangent). Lines first, then arcs; as a
-// loop, and as points with each arc chorded by 40 segments.
+// loop, and as points with each arc chorded by 40 segments. Drawn `scale` times larger when asked
+// (side, cut and bulge all scaled).
 struct BulgedSquare {
   CLoop* loop = nullptr;
   std::vector<CVec2<double>> chorded;
 };
-BulgedSquare MakeBulgedSquare(double bulge) {
-  const std::vector<CVec2<double>> corners{{40, 0}, {40, 40}, {0, 40}, {0, 0}};
+BulgedSquare MakeBulgedSquare(double bulge, double scale = 1) {
+  const double side = 40 * scale;
+  const std::vector<CVec2<double>> corners{{side, 0}, {side, side}, {0, side}, {0, 0}};
   BulgedSquare out;
   out.loop = new CLoop();
   for (int i = 0; i < 4; ++i) {
@@ -81,11 +84,11 @@ BulgedSquare MakeBulgedSquare(double bulge) {
     CVec2<double> on = r - q;
     in *= 1.0 / in.Length();
     on *= 1.0 / on.Length();
-    const CVec2<double> a = p + in * 6;
-    const CVec2<double> b = q - in * 6;
-    const CVec2<double> c = q + on * 6;
+    const CVec2<double> a = p + in * (6 * scale);
+    const CVec2<double> b = q - in * (6 * scale);
+    const CVec2<double> c = q + on * (6 * scale);
     CVec2<double> toCorner = q - (b + c) * 0.5;
-    toCorner *= bulge / toCorner.Length();
+    toCorner *= bulge * scale / toCorner.Length();
     out.loop->AddCurve(new CLine2d(a, b), false);
     CArc2d* arc = new CArc2d(b, c, (b + c) * 0.5 + toCorner);
     out.loop->AddCurve(arc, false);
@@ -150,26 +153,51 @@ INSTANTIATE_TEST_SUITE_P(
                       BulgeCase{"Full25Steeper", 2.5, -6}, BulgeCase{"Full25Flatter", 2.5, -3}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The pinned supply-plane body: flat arcs (bulge 1) at -2 between lines at -4. The cones and the
-// planes beside them do not meet in a usable curve; supply faces (planar stand-ins) close the
-// gaps on both sides of each arc.
-TEST(SupplyBodyTest, FlatArcsOfAnotherValueGetSupplyFaces) {
-  const BulgedSquare square = MakeBulgedSquare(1);
+struct ScaleCase {
+  const char* name;
+  double k;
+};
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
+
+class SupplyBodyScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+
+// Flat arcs (bulge 1) at -2 between lines at -4, H 10: the cones and the planes beside them do
+// not meet in a usable curve, so planar supply faces close the gaps on both sides of each arc.
+// Outline and height drawn k times larger (building sizes are metres to tens of metres in mm)
+// give the same faces and k^3 times the volume of the pinned size.
+TEST_P(SupplyBodyScaleTest, FlatArcsOfAnotherValueGetSupplyFaces) {
+  const double k = GetParam().k;
+  const BulgedSquare square = MakeBulgedSquare(1, k);
   Owned<CPolygon> polygon(new CPolygon());
   polygon->AddLoop(square.loop);
-  Builder builder(CCoord3<double>(), polygon.get(), AlternatingValues(-4, -2), 10, nullptr);
+  Builder builder(CCoord3<double>(), polygon.get(), AlternatingValues(-4 * k, -2 * k), 10 * k,
+                  nullptr);
   Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
   ASSERT_NE(body.get(), nullptr) << builder.getError();
   EXPECT_TRUE(body->IsStrictlyValid(nullptr));
-  const test::OffsetAreaReference reference(square.chorded, 5);
+  // The references at the pinned size, between the two values, times k^3.
+  const BulgedSquare pinned = MakeBulgedSquare(1);
+  const Owned<CLoop> pinnedLoop(pinned.loop);
+  const test::OffsetAreaReference reference(pinned.chorded, 5);
   const double vLo = reference.SlopeVolume(-2, 10, 129);
   const double vHi = reference.SlopeVolume(-4, 10, 129);
   EXPECT_GT(vHi, vLo);
-  EXPECT_TRUE(test::IsSolid(body.get(), {18, -1, (vLo + vHi) / 2, (vHi - vLo) / (vHi + vLo)}));
+  const double cube = k * k * k;
+  EXPECT_TRUE(
+      test::IsSolid(body.get(), {18, -1, cube * (vLo + vHi) / 2, (vHi - vLo) / (vHi + vLo)}));
   EXPECT_EQ(CountFaces(*body, kSurfaceCone), 4);
   // 4 line faces, the bottom, the top and 8 supply faces.
   EXPECT_EQ(CountFaces(*body, kSurfacePlane), 14);
+  // The same shape at every size: the body's own volume at the pinned size, times k^3.
+  constexpr double kPinnedVolume = 17926.2215439;
+  EXPECT_NEAR(BodyVolume(*body) / cube, kPinnedVolume, 1e-6 * kPinnedVolume);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SupplyBodyScaleTest,
+                         ::testing::Values(ScaleCase{"Pinned", 1}, ScaleCase{"Times10", 10},
+                                           ScaleCase{"Times100", 100},
+                                           ScaleCase{"Times1000", 1000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A 20 x 12 stadium whose right end is two coaxial quarter arcs (the second of its own value).
 CLoop* SplitStadium() {
