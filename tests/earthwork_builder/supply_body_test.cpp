@@ -199,6 +199,35 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SupplyBodyScaleTest,
                                            ScaleCase{"Times1000", 1000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class SteepSupplyBodyTest : public ::testing::TestWithParam<ScaleCase> {};
+
+// The same outline and height drawn k times larger with the values kept (lines -4, arcs -2):
+// slopes k times steeper, a different shape. The line planes now cut the cones from the base
+// to the top, so no supply face is needed: 10 faces (4 cones, 4 line planes, bottom, top), and
+// the volume between the offset-area references at the two values.
+TEST_P(SteepSupplyBodyTest, SteepFlatArcsMeetTheirPlanesWithoutSupplyFaces) {
+  const double k = GetParam().k;
+  const BulgedSquare square = MakeBulgedSquare(1, k);
+  Owned<CPolygon> polygon(new CPolygon());
+  polygon->AddLoop(square.loop);
+  Builder builder(CCoord3<double>(), polygon.get(), AlternatingValues(-4, -2), 10 * k, nullptr);
+  Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
+  ASSERT_NE(body.get(), nullptr) << builder.getError();
+  EXPECT_TRUE(body->IsStrictlyValid(nullptr));
+  const test::OffsetAreaReference reference(square.chorded, 5);
+  const double vLo = reference.SlopeVolume(-2, 10 * k, 129);
+  const double vHi = reference.SlopeVolume(-4, 10 * k, 129);
+  EXPECT_GT(vHi, vLo);
+  EXPECT_TRUE(test::IsSolid(body.get(), {10, -1, (vLo + vHi) / 2, (vHi - vLo) / (vHi + vLo)}));
+  EXPECT_EQ(CountFaces(*body, kSurfaceCone), 4);
+  EXPECT_EQ(CountFaces(*body, kSurfacePlane), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SteepSupplyBodyTest,
+                         ::testing::Values(ScaleCase{"Times10", 10}, ScaleCase{"Times100", 100},
+                                           ScaleCase{"Times1000", 1000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A 20 x 12 stadium whose right end is two coaxial quarter arcs (the second of its own value).
 CLoop* SplitStadium() {
   CLoop* loop = new CLoop();
