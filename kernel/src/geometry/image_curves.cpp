@@ -159,7 +159,7 @@ CCurve3d* LineImage(const CLine2d& line, const CSurface& s) {
 std::vector<double> SmoothPieces(double t0, double t1, const std::vector<double>* knots) {
   std::vector<double> breaks{t0};
   if (knots) {
-    constexpr size_t kMostPieces = 512;
+    constexpr size_t kMostPieces = 4096;
     const double gap = 1e-9 * (t1 - t0);
     for (double k : *knots)
       if (k > breaks.back() + gap && k < t1 - gap) breaks.push_back(k);
