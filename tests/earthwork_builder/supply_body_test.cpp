@@ -153,79 +153,65 @@ INSTANTIATE_TEST_SUITE_P(
                       BulgeCase{"Full25Steeper", 2.5, -6}, BulgeCase{"Full25Flatter", 2.5, -3}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct ScaleCase {
+struct SizeCase {
   const char* name;
-  double k;
+  double k;             // outline and height drawn k times larger
+  double valueScale;    // the values -4 (lines) and -2 (arcs) times this
+  int faces;            // all of them: 4 cones, the rest planes
+  double pinnedVolume;  // the body's own volume at the pinned size (0: none pinned)
 };
-void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
-class SupplyBodyScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+class SupplyBodySizeTest : public ::testing::TestWithParam<SizeCase> {};
 
-// Flat arcs (bulge 1) at -2 between lines at -4, H 10: the cones and the planes beside them do
-// not meet in a usable curve, so planar supply faces close the gaps on both sides of each arc.
-// Outline and height drawn k times larger (building sizes are metres to tens of metres in mm)
-// give the same faces and k^3 times the volume of the pinned size.
-TEST_P(SupplyBodyScaleTest, FlatArcsOfAnotherValueGetSupplyFaces) {
-  const double k = GetParam().k;
+// The pinned supply-plane outline: flat arcs (bulge 1) at -2 between lines at -4, H 10. The
+// cones and the planes beside them do not meet in a usable curve, so planar supply faces close
+// the gaps on both sides of each arc: 18 faces (4 cones, 4 line planes, the bottom, the top and
+// 8 supply faces).
+// Outline, height and values drawn k times larger (building sizes are metres to tens of metres
+// in mm) give the same body: the same faces and k^3 times the volume. With the values kept,
+// the slopes are k times steeper, another shape: the line planes cut the cones from the base to
+// the top and no supply face is needed (10 faces). Either is k times the outline at the pinned
+// size with the values divided by k, so the volume lies between k^3 times the offset-area
+// references of the pinned outline at the two values.
+TEST_P(SupplyBodySizeTest, FlatArcsOfAnotherValueAtEverySize) {
+  const SizeCase& c = GetParam();
+  const double k = c.k;
   const BulgedSquare square = MakeBulgedSquare(1, k);
   Owned<CPolygon> polygon(new CPolygon());
   polygon->AddLoop(square.loop);
-  Builder builder(CCoord3<double>(), polygon.get(), AlternatingValues(-4 * k, -2 * k), 10 * k,
-                  nullptr);
+  Builder builder(CCoord3<double>(), polygon.get(),
+                  AlternatingValues(-4 * c.valueScale, -2 * c.valueScale), 10 * k, nullptr);
   Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
   ASSERT_NE(body.get(), nullptr) << builder.getError();
   EXPECT_TRUE(body->IsStrictlyValid(nullptr));
-  // The references at the pinned size, between the two values, times k^3.
   const BulgedSquare pinned = MakeBulgedSquare(1);
   const Owned<CLoop> pinnedLoop(pinned.loop);
   const test::OffsetAreaReference reference(pinned.chorded, 5);
-  const double vLo = reference.SlopeVolume(-2, 10, 129);
-  const double vHi = reference.SlopeVolume(-4, 10, 129);
+  const double vLo = reference.SlopeVolume(-2 * c.valueScale / k, 10, 129);
+  const double vHi = reference.SlopeVolume(-4 * c.valueScale / k, 10, 129);
   EXPECT_GT(vHi, vLo);
   const double cube = k * k * k;
   EXPECT_TRUE(
-      test::IsSolid(body.get(), {18, -1, cube * (vLo + vHi) / 2, (vHi - vLo) / (vHi + vLo)}));
+      test::IsSolid(body.get(), {c.faces, -1, cube * (vLo + vHi) / 2, (vHi - vLo) / (vHi + vLo)}));
   EXPECT_EQ(CountFaces(*body, kSurfaceCone), 4);
-  // 4 line faces, the bottom, the top and 8 supply faces.
-  EXPECT_EQ(CountFaces(*body, kSurfacePlane), 14);
-  // The same shape at every size: the body's own volume at the pinned size, times k^3.
-  constexpr double kPinnedVolume = 17926.2215439;
-  EXPECT_NEAR(BodyVolume(*body) / cube, kPinnedVolume, 1e-6 * kPinnedVolume);
+  EXPECT_EQ(CountFaces(*body, kSurfacePlane), c.faces - 4);
+  if (c.pinnedVolume > 0) {
+    EXPECT_NEAR(BodyVolume(*body) / cube, c.pinnedVolume, 1e-6 * c.pinnedVolume);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SupplyBodyScaleTest,
-                         ::testing::Values(ScaleCase{"Pinned", 1}, ScaleCase{"Times10", 10},
-                                           ScaleCase{"Times100", 100},
-                                           ScaleCase{"Times1000", 1000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+constexpr double kPinnedSupplyVolume = 17926.2215439;
 
-class SteepSupplyBodyTest : public ::testing::TestWithParam<ScaleCase> {};
-
-// The same outline and height drawn k times larger with the values kept (lines -4, arcs -2):
-// slopes k times steeper, a different shape. The line planes now cut the cones from the base
-// to the top, so no supply face is needed: 10 faces (4 cones, 4 line planes, bottom, top), and
-// the volume between the offset-area references at the two values.
-TEST_P(SteepSupplyBodyTest, SteepFlatArcsMeetTheirPlanesWithoutSupplyFaces) {
-  const double k = GetParam().k;
-  const BulgedSquare square = MakeBulgedSquare(1, k);
-  Owned<CPolygon> polygon(new CPolygon());
-  polygon->AddLoop(square.loop);
-  Builder builder(CCoord3<double>(), polygon.get(), AlternatingValues(-4, -2), 10 * k, nullptr);
-  Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
-  ASSERT_NE(body.get(), nullptr) << builder.getError();
-  EXPECT_TRUE(body->IsStrictlyValid(nullptr));
-  const test::OffsetAreaReference reference(square.chorded, 5);
-  const double vLo = reference.SlopeVolume(-2, 10 * k, 129);
-  const double vHi = reference.SlopeVolume(-4, 10 * k, 129);
-  EXPECT_GT(vHi, vLo);
-  EXPECT_TRUE(test::IsSolid(body.get(), {10, -1, (vLo + vHi) / 2, (vHi - vLo) / (vHi + vLo)}));
-  EXPECT_EQ(CountFaces(*body, kSurfaceCone), 4);
-  EXPECT_EQ(CountFaces(*body, kSurfacePlane), 6);
-}
-
-INSTANTIATE_TEST_SUITE_P(Sizes, SteepSupplyBodyTest,
-                         ::testing::Values(ScaleCase{"Times10", 10}, ScaleCase{"Times100", 100},
-                                           ScaleCase{"Times1000", 1000}),
+INSTANTIATE_TEST_SUITE_P(Sizes, SupplyBodySizeTest,
+                         ::testing::Values(SizeCase{"Pinned", 1, 1, 18, kPinnedSupplyVolume},
+                                           SizeCase{"Times10", 10, 10, 18, kPinnedSupplyVolume},
+                                           SizeCase{"Times100", 100, 100, 18, kPinnedSupplyVolume},
+                                           SizeCase{"Times1000", 1000, 1000, 18,
+                                                    kPinnedSupplyVolume},
+                                           SizeCase{"SteepTimes10", 10, 1, 10, 0},
+                                           SizeCase{"SteepTimes100", 100, 1, 10, 0},
+                                           SizeCase{"SteepTimes1000", 1000, 1, 10, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A 20 x 12 stadium whose right end is two coaxial quarter arcs (the second of its own value).

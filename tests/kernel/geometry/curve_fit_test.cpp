@@ -26,9 +26,8 @@ struct TwoCubics {
 };
 
 FitError Distance() {
-  return [](double, const double* a, const double* b) {
-    return std::hypot(a[0] - b[0], a[1] - b[1]);
-  };
+  return
+      [](double, const double* a, const double* b) { return std::hypot(a[0] - b[0], a[1] - b[1]); };
 }
 
 double Deviation(const TwoCubics& curve, const bspline::Spline& fit, double t0, double t1) {

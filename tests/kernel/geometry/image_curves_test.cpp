@@ -320,8 +320,8 @@ TEST(PreimageCurve, UnboundedLineOnAPlaneStaysFinite) {
 // pieces straddling the knots, they converged slowly and unevenly, to thousands of pieces.
 TEST(PreimageCurve, SplineOfUnevenSpansRoundTripsWithFewPieces) {
   CArc2d circle(V2(0, 0), 3000, 0.0, 2 * kPi, 1);
-  CCylinder cylinder(V3(1, 0, 0), V3(0, 1, 0), V3(0, 0, 1), V3(0, 0, 0),
-                     CInterval<double>(0, 2000), &circle);
+  CCylinder cylinder(V3(1, 0, 0), V3(0, 1, 0), V3(0, 0, 1), V3(0, 0, 0), CInterval<double>(0, 2000),
+                     &circle);
   std::vector<double> knots{0, 0, 0, 0};
   double t = 0;
   for (int i = 1; i < 12; ++i) knots.push_back(t += 1 + 0.6 * std::sin(1.7 * i));
@@ -351,9 +351,9 @@ TEST(PreimageCurve, SplineOfUnevenSpansRoundTripsWithFewPieces) {
     const V3 q = image->GetPoint(image->StartT() + f * (image->EndT() - image->StartT()));
     const V2 uv = back->GetPoint(back->StartT() + f * (back->EndT() - back->StartT()));
     EXPECT_LE((cylinder.GetPoint(uv) - q).Length(), 2 * g_DistEpsilon);
-    EXPECT_LE((onFace.GetPoint(onFace.StartT() + f * (onFace.EndT() - onFace.StartT())) - uv)
-                  .Length(),
-              2e-6);
+    EXPECT_LE(
+        (onFace.GetPoint(onFace.StartT() + f * (onFace.EndT() - onFace.StartT())) - uv).Length(),
+        2e-6);
   }
 }
 

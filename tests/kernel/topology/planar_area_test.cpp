@@ -62,8 +62,8 @@ TEST_P(FarAreaTermTest, SettlesAtTheRoundingOfItsProducts) {
   const AreaCase& c = GetParam();
   const CountingNurbs nearby = Wave({0, 0}, c.rational);
   const CountingNurbs far = Wave(c.at, c.rational);
-  const double expected = planar::CurveAreaTerm(nearby) +
-                          0.5 * c.at.Cross(nearby.EndPoint() - nearby.StartPoint());
+  const double expected =
+      planar::CurveAreaTerm(nearby) + 0.5 * c.at.Cross(nearby.EndPoint() - nearby.StartPoint());
   const double term = planar::CurveAreaTerm(far);
   const double size = c.at.Length() * 1000;
   EXPECT_NEAR(term, expected, 1e-12 * size);
@@ -71,12 +71,12 @@ TEST_P(FarAreaTermTest, SettlesAtTheRoundingOfItsProducts) {
   EXPECT_LE(far.evaluations, 20 * 400);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Places, FarAreaTermTest,
-    ::testing::Values(AreaCase{"Metres", {3e3, 2e3}, false}, AreaCase{"Building", {5e4, 2e4}, false},
-                      AreaCase{"Site", {4e5, -3e5}, false},
-                      AreaCase{"RationalBuilding", {5e4, 2e4}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Places, FarAreaTermTest,
+                         ::testing::Values(AreaCase{"Metres", {3e3, 2e3}, false},
+                                           AreaCase{"Building", {5e4, 2e4}, false},
+                                           AreaCase{"Site", {4e5, -3e5}, false},
+                                           AreaCase{"RationalBuilding", {5e4, 2e4}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ormo
