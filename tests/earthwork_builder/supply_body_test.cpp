@@ -110,24 +110,29 @@ struct BulgeCase {
   const char* name;
   double bulge;
   double arcValue;
+  double scale = 1;  // outline, height and values drawn this many times larger
 };
+void PrintTo(const BulgeCase& c, std::ostream* os) { *os << c.name; }
 
 class BulgedCornerFamilyTest : public ::testing::TestWithParam<BulgeCase> {};
 
 // Corners that are not tangent, arcs of the lines' value or another one. A body that comes back
 // is a valid closed solid whose arc faces are cones, with the offset-area volume where the
-// values are uniform; a refusal is null with error 7.
+// values are uniform; a refusal is null with error 7. Some drawn 1000 times larger (40 m).
 TEST_P(BulgedCornerFamilyTest, ValidClosedBodiesOrRefusals) {
   const BulgeCase& c = GetParam();
-  constexpr double kHeight = 10;
-  constexpr double kLineValue = -4;
-  const BulgedSquare square = MakeBulgedSquare(c.bulge);
+  const double kHeight = 10 * c.scale;
+  const double kLineValue = -4 * c.scale;
+  const double arcValue = c.arcValue * c.scale;
+  const BulgedSquare square = MakeBulgedSquare(c.bulge, c.scale);
   Owned<CPolygon> polygon(new CPolygon());
   polygon->AddLoop(square.loop);
-  Builder builder(CCoord3<double>(), polygon.get(), AlternatingValues(kLineValue, c.arcValue),
+  Builder builder(CCoord3<double>(), polygon.get(), AlternatingValues(kLineValue, arcValue),
                   kHeight, nullptr);
   Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
   if (!body) {
+    // The rows drawn larger are outlines that build at the pinned size.
+    EXPECT_EQ(c.scale, 1.0);
     EXPECT_EQ(builder.getError(), Builder::kLoopBuildFailed);
     return;
   }
@@ -136,8 +141,8 @@ TEST_P(BulgedCornerFamilyTest, ValidClosedBodiesOrRefusals) {
   EXPECT_EQ(CountFaces(*body, kSurfaceCone) + CountFaces(*body, kSurfacePlane), body->FaceCount());
   // Uniform values: the offset-area reference within 1e-3. Otherwise the volume lies between
   // the references of the outline at the two values.
-  const double lo = std::fmin(-kLineValue, -c.arcValue);
-  const double hi = std::fmax(-kLineValue, -c.arcValue);
+  const double lo = std::fmin(-kLineValue, -arcValue);
+  const double hi = std::fmax(-kLineValue, -arcValue);
   const test::OffsetAreaReference reference(square.chorded, hi + 1);
   const double vLo = reference.SlopeVolume(-lo, kHeight, 129);
   const double vHi = reference.SlopeVolume(-hi, kHeight, 129);
@@ -150,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BulgeCase{"Flat1Uniform", 1, -4}, BulgeCase{"Flat1Steeper", 1, -6},
                       BulgeCase{"Flat15Uniform", 1.5, -4}, BulgeCase{"Flat15Flatter", 1.5, -2},
                       BulgeCase{"Flat15Steeper", 1.5, -6}, BulgeCase{"Full25Uniform", 2.5, -4},
-                      BulgeCase{"Full25Steeper", 2.5, -6}, BulgeCase{"Full25Flatter", 2.5, -3}),
+                      BulgeCase{"Full25Steeper", 2.5, -6}, BulgeCase{"Full25Flatter", 2.5, -3},
+                      BulgeCase{"Flat1UniformTimes1000", 1, -4, 1000},
+                      BulgeCase{"Full25FlatterTimes1000", 2.5, -3, 1000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SizeCase {
