@@ -153,8 +153,8 @@ CCurve3d* LineImage(const CLine2d& line, const CSurface& s) {
 }
 
 // The parameters between which a curve is one smooth piece: the ends t0 and t1, and between
-// them the distinct knots of a spline curve (none given for other curves; with more than a few
-// hundred, only the ends). A spline is only C1 or C2 at its knots: a cubic fit of a curve made
+// them the distinct knots of a spline curve (none given for other curves; with more than 4096
+// spans, only the ends, so that two pieces a span still fit in the fit's 8192). A spline is only C1 or C2 at its knots: a cubic fit of a curve made
 // from it keeps a joint on each, where equal pieces straddling them would converge slowly.
 std::vector<double> SmoothPieces(double t0, double t1, const std::vector<double>* knots) {
   std::vector<double> breaks{t0};
