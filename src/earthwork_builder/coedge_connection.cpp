@@ -66,11 +66,15 @@ bool NearestJoint(const CCurve2d& a, const CCurve2d& b, double tol, bool byEnd, 
 }
 
 // The extension that reaches the crossing of two ends a gap apart meeting at the given angle's
-// sine: at most 100 times the gap for nearly tangent ends.
-double JoinExtension(const CCurve2d& a, const CCurve2d& b) {
+// sine (at most 100 times the gap for nearly tangent ends), and a margin beyond it. Within tol
+// of each other two crossing curves look like an overlap over tol / sine on either side of the
+// crossing; an extended end left inside that stretch would be taken for the joint, some way off
+// the crossing and with the ends up to tol apart. So the margin takes both ends out of it: twice
+// tol / sine, and never less than 0.0001.
+double JoinExtension(const CCurve2d& a, const CCurve2d& b, double tol) {
   const double c = std::clamp(a.EndVt() * b.StartVt(), -1.0, 1.0);
-  const double sine = std::sqrt(1 - c * c);
-  return (a.EndPoint() - b.StartPoint()).Length() / std::fmax(0.01, sine) + 0.0001;
+  const double sine = std::fmax(0.01, std::sqrt(1 - c * c));
+  return (a.EndPoint() - b.StartPoint()).Length() / sine + std::fmax(0.0001, 2 * tol / sine);
 }
 
 // A joint that leaves either curve without length would turn its range over.
@@ -155,7 +159,7 @@ bool GEarthworkSlopeBuilder::ConnectCoes(CCoedge* a, CCoedge* b) {
   if (CVec2IsEqual(ta, tb, g_DistEpsilon) || CVec2IsEqual(ta, tb * -1.0, g_DistEpsilon))
     return false;
 
-  const double ext = JoinExtension(*ca, *cb);
+  const double ext = JoinExtension(*ca, *cb, g_DistEpsilon);
   CCurve2d* cloneA = nullptr;
   CCurve2d* cloneB = nullptr;
   ScopeGuard releaseClones([&] {
@@ -177,8 +181,8 @@ bool GEarthworkSlopeBuilder::ConnectCoes(CCoedge* a, CCoedge* b, bool byEnd) {
   const CCurve2d* cb = b->Curve();
   if (CVec2IsEqual(ca->EndPoint(), cb->StartPoint(), g_DistEpsilon)) return true;
 
-  const double ext = JoinExtension(*ca, *cb);
   const double tol = std::fmin(0.1, g_DistEpsilon * std::fmin(ca->Length(), cb->Length()));
+  const double ext = JoinExtension(*ca, *cb, tol);
   CCurve2d* cloneA = nullptr;
   CCurve2d* cloneB = nullptr;
   ScopeGuard releaseClones([&] {

@@ -411,11 +411,15 @@ void GEarthworkSlopeBuilder::JoinOpenEdges(CBrepBody*& body, std::vector<coneInf
       if (!open(b)) continue;
       const CCurve3d& ca = *a->Curve();
       const CCurve3d& cb = *b->Curve();
-      const double t =
-          std::fmin(std::fmin(ca.Length(), cb.Length()) * g_DistEpsilon, diagonal * g_DistEpsilon);
-      const double t2 = t * t;
       const auto mid = [](const CCurve3d& c) { return c.GetPoint((c.StartT() + c.EndT()) / 2); };
-      if ((mid(ca) - mid(cb)).SquareLength() > t2) continue;
+      // The middles first, against the larger bound: the lengths (an integration each, over
+      // every pair) only for edges that may match.
+      const double apart = (mid(ca) - mid(cb)).SquareLength();
+      const double far = diagonal * g_DistEpsilon;
+      if (apart > far * far) continue;
+      const double t = std::fmin(std::fmin(ca.Length(), cb.Length()) * g_DistEpsilon, far);
+      const double t2 = t * t;
+      if (apart > t2) continue;
       const bool same = (ca.StartPoint() - cb.StartPoint()).SquareLength() <= t2 &&
                         (ca.EndPoint() - cb.EndPoint()).SquareLength() <= t2;
       const bool opposite = (ca.StartPoint() - cb.EndPoint()).SquareLength() <= t2 &&

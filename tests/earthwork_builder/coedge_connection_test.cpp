@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,8 @@ class NearlyTangentTest : public ConnectionTest,
 
 TEST_P(NearlyTangentTest, ExtensionIsBoundedByTheGap) {
   // a runs along y = 0 to (1, 0); b comes down at the given sine and crosses y = 0 at
-  // x = 1 + reach * gap. Below sin 0.01 the curves are extended by at most 100 gaps + 0.0001.
+  // x = 1 + reach * gap. Below sin 0.01 the curves are extended by at most 100 gaps and a
+  // margin of a few ten-thousandths.
   const TangentCase& c = GetParam();
   const double gap = 0.001;
   const double cosine = std::sqrt(1 - c.sine * c.sine);
@@ -138,6 +140,43 @@ INSTANTIATE_TEST_SUITE_P(Sines, NearlyTangentTest,
                          ::testing::Values(TangentCase{"WithinTheBound", 0.005, 99.0, true},
                                            TangentCase{"BeyondTheBound", 0.005, 102.0, false},
                                            TangentCase{"SteeperReachesFarther", 0.02, 49.0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SizeCase {
+  const char* name;
+  double length;  // of b; a is 1.25 times as long
+};
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+class JoinAtEverySizeTest : public ConnectionTest,
+                            public ::testing::WithParamInterface<SizeCase> {};
+
+// a runs along y = 0 to (1.25 L, 0); b crosses y = 0 at 60 degrees just past a's end, and starts
+// 1.2e-6 before the crossing: the overshoot a trimmed intersection branch has. The by-end join
+// compares within g_DistEpsilon times the shorter length, so at building sizes its tolerance
+// (1.2e-4 for L = 120) is wider than an absolute extension margin of 0.0001; b's extended start
+// then lay within it of a and was taken for the joint, leaving the ends 9e-5 apart. The joint is
+// the crossing at every size, whichever end the overlap is measured from.
+TEST_P(JoinAtEverySizeTest, ByEndJoinMeetsAtTheCrossing) {
+  const double length = GetParam().length;
+  const Pt d{0.5, -std::sqrt(0.75)};
+  const Pt crossing{1.25 * length + 5e-7, 0};
+  const Pt start = crossing - d * 1.2e-6;
+  Chain({0, 0}, {1.25 * length, 0}, start, crossing + d * length);
+  ASSERT_GT((start - EndOfA()).Length(), g_DistEpsilon);
+  EXPECT_TRUE(access.ConnectCoes(A(), B(), true));
+  EXPECT_TRUE(Near(EndOfA(), crossing, 1e-9 * length));
+  EXPECT_TRUE(Near(StartOfB(), crossing, 1e-9 * length));
+  Chain({0, 0}, {1.25 * length, 0}, start, crossing + d * length);
+  EXPECT_TRUE(access.ConnectCoes(A(), B(), false));
+  EXPECT_TRUE(Near(EndOfA(), crossing, 1e-9 * length));
+  EXPECT_TRUE(Near(StartOfB(), crossing, 1e-9 * length));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, JoinAtEverySizeTest,
+                         ::testing::Values(SizeCase{"Model12", 12}, SizeCase{"Model120", 120},
+                                           SizeCase{"Model1200", 1200},
+                                           SizeCase{"Model12000", 12000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectionTest, WithoutExtensionCurvesSharingBothEndsAreRefused) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,13 +65,15 @@ TEST(SupplyBodyTest, TangentArcsOfAnotherValueAreRefused) {
 // The square [0, 40]^2 with each corner cut 6 back along both sides and replaced by an arc
 // through the chord's midpoint pushed towards the corner by `bulge` (2.12 is the tangent fillet,
 // less gives corners between lines and arcs that are not tangent). Lines first, then arcs; as a
-// loop, and as points with each arc chorded by 40 segments.
+// loop, and as points with each arc chorded by 40 segments. Drawn `scale` times larger when asked
+// (side, cut and bulge all scaled).
 struct BulgedSquare {
   CLoop* loop = nullptr;
   std::vector<CVec2<double>> chorded;
 };
-BulgedSquare MakeBulgedSquare(double bulge) {
-  const std::vector<CVec2<double>> corners{{40, 0}, {40, 40}, {0, 40}, {0, 0}};
+BulgedSquare MakeBulgedSquare(double bulge, double scale = 1) {
+  const double side = 40 * scale;
+  const std::vector<CVec2<double>> corners{{side, 0}, {side, side}, {0, side}, {0, 0}};
   BulgedSquare out;
   out.loop = new CLoop();
   for (int i = 0; i < 4; ++i) {
@@ -81,11 +84,11 @@ BulgedSquare MakeBulgedSquare(double bulge) {
     CVec2<double> on = r - q;
     in *= 1.0 / in.Length();
     on *= 1.0 / on.Length();
-    const CVec2<double> a = p + in * 6;
-    const CVec2<double> b = q - in * 6;
-    const CVec2<double> c = q + on * 6;
+    const CVec2<double> a = p + in * (6 * scale);
+    const CVec2<double> b = q - in * (6 * scale);
+    const CVec2<double> c = q + on * (6 * scale);
     CVec2<double> toCorner = q - (b + c) * 0.5;
-    toCorner *= bulge / toCorner.Length();
+    toCorner *= bulge * scale / toCorner.Length();
     out.loop->AddCurve(new CLine2d(a, b), false);
     CArc2d* arc = new CArc2d(b, c, (b + c) * 0.5 + toCorner);
     out.loop->AddCurve(arc, false);
@@ -107,24 +110,29 @@ struct BulgeCase {
   const char* name;
   double bulge;
   double arcValue;
+  double scale = 1;  // outline, height and values drawn this many times larger
 };
+void PrintTo(const BulgeCase& c, std::ostream* os) { *os << c.name; }
 
 class BulgedCornerFamilyTest : public ::testing::TestWithParam<BulgeCase> {};
 
 // Corners that are not tangent, arcs of the lines' value or another one. A body that comes back
 // is a valid closed solid whose arc faces are cones, with the offset-area volume where the
-// values are uniform; a refusal is null with error 7.
+// values are uniform; a refusal is null with error 7. Some drawn 1000 times larger (40 m).
 TEST_P(BulgedCornerFamilyTest, ValidClosedBodiesOrRefusals) {
   const BulgeCase& c = GetParam();
-  constexpr double kHeight = 10;
-  constexpr double kLineValue = -4;
-  const BulgedSquare square = MakeBulgedSquare(c.bulge);
+  const double kHeight = 10 * c.scale;
+  const double kLineValue = -4 * c.scale;
+  const double arcValue = c.arcValue * c.scale;
+  const BulgedSquare square = MakeBulgedSquare(c.bulge, c.scale);
   Owned<CPolygon> polygon(new CPolygon());
   polygon->AddLoop(square.loop);
-  Builder builder(CCoord3<double>(), polygon.get(), AlternatingValues(kLineValue, c.arcValue),
+  Builder builder(CCoord3<double>(), polygon.get(), AlternatingValues(kLineValue, arcValue),
                   kHeight, nullptr);
   Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
   if (!body) {
+    // The rows drawn larger are outlines that build at the pinned size.
+    EXPECT_EQ(c.scale, 1.0);
     EXPECT_EQ(builder.getError(), Builder::kLoopBuildFailed);
     return;
   }
@@ -133,8 +141,8 @@ TEST_P(BulgedCornerFamilyTest, ValidClosedBodiesOrRefusals) {
   EXPECT_EQ(CountFaces(*body, kSurfaceCone) + CountFaces(*body, kSurfacePlane), body->FaceCount());
   // Uniform values: the offset-area reference within 1e-3. Otherwise the volume lies between
   // the references of the outline at the two values.
-  const double lo = std::fmin(-kLineValue, -c.arcValue);
-  const double hi = std::fmax(-kLineValue, -c.arcValue);
+  const double lo = std::fmin(-kLineValue, -arcValue);
+  const double hi = std::fmax(-kLineValue, -arcValue);
   const test::OffsetAreaReference reference(square.chorded, hi + 1);
   const double vLo = reference.SlopeVolume(-lo, kHeight, 129);
   const double vHi = reference.SlopeVolume(-hi, kHeight, 129);
@@ -147,29 +155,71 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BulgeCase{"Flat1Uniform", 1, -4}, BulgeCase{"Flat1Steeper", 1, -6},
                       BulgeCase{"Flat15Uniform", 1.5, -4}, BulgeCase{"Flat15Flatter", 1.5, -2},
                       BulgeCase{"Flat15Steeper", 1.5, -6}, BulgeCase{"Full25Uniform", 2.5, -4},
-                      BulgeCase{"Full25Steeper", 2.5, -6}, BulgeCase{"Full25Flatter", 2.5, -3}),
+                      BulgeCase{"Full25Steeper", 2.5, -6}, BulgeCase{"Full25Flatter", 2.5, -3},
+                      BulgeCase{"Flat1UniformTimes1000", 1, -4, 1000},
+                      BulgeCase{"Full25FlatterTimes1000", 2.5, -3, 1000}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The pinned supply-plane body: flat arcs (bulge 1) at -2 between lines at -4. The cones and the
-// planes beside them do not meet in a usable curve; supply faces (planar stand-ins) close the
-// gaps on both sides of each arc.
-TEST(SupplyBodyTest, FlatArcsOfAnotherValueGetSupplyFaces) {
-  const BulgedSquare square = MakeBulgedSquare(1);
+struct SizeCase {
+  const char* name;
+  double k;             // outline and height drawn k times larger
+  double valueScale;    // the values -4 (lines) and -2 (arcs) times this
+  int faces;            // all of them: 4 cones, the rest planes
+  double pinnedVolume;  // the body's own volume at the pinned size (0: none pinned)
+};
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+class SupplyBodySizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+// The pinned supply-plane outline: flat arcs (bulge 1) at -2 between lines at -4, H 10. The
+// cones and the planes beside them do not meet in a usable curve, so planar supply faces close
+// the gaps on both sides of each arc: 18 faces (4 cones, 4 line planes, the bottom, the top and
+// 8 supply faces).
+// Outline, height and values drawn k times larger (building sizes are metres to tens of metres
+// in mm) give the same body: the same faces and k^3 times the volume. With the values kept,
+// the slopes are k times steeper, another shape: the line planes cut the cones from the base to
+// the top and no supply face is needed (10 faces). Either is k times the outline at the pinned
+// size with the values divided by k, so the volume lies between k^3 times the offset-area
+// references of the pinned outline at the two values.
+TEST_P(SupplyBodySizeTest, FlatArcsOfAnotherValueAtEverySize) {
+  const SizeCase& c = GetParam();
+  const double k = c.k;
+  const BulgedSquare square = MakeBulgedSquare(1, k);
   Owned<CPolygon> polygon(new CPolygon());
   polygon->AddLoop(square.loop);
-  Builder builder(CCoord3<double>(), polygon.get(), AlternatingValues(-4, -2), 10, nullptr);
+  Builder builder(CCoord3<double>(), polygon.get(),
+                  AlternatingValues(-4 * c.valueScale, -2 * c.valueScale), 10 * k, nullptr);
   Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
   ASSERT_NE(body.get(), nullptr) << builder.getError();
   EXPECT_TRUE(body->IsStrictlyValid(nullptr));
-  const test::OffsetAreaReference reference(square.chorded, 5);
-  const double vLo = reference.SlopeVolume(-2, 10, 129);
-  const double vHi = reference.SlopeVolume(-4, 10, 129);
+  const BulgedSquare pinned = MakeBulgedSquare(1);
+  const Owned<CLoop> pinnedLoop(pinned.loop);
+  const test::OffsetAreaReference reference(pinned.chorded, 5);
+  const double vLo = reference.SlopeVolume(-2 * c.valueScale / k, 10, 129);
+  const double vHi = reference.SlopeVolume(-4 * c.valueScale / k, 10, 129);
   EXPECT_GT(vHi, vLo);
-  EXPECT_TRUE(test::IsSolid(body.get(), {18, -1, (vLo + vHi) / 2, (vHi - vLo) / (vHi + vLo)}));
+  const double cube = k * k * k;
+  EXPECT_TRUE(
+      test::IsSolid(body.get(), {c.faces, -1, cube * (vLo + vHi) / 2, (vHi - vLo) / (vHi + vLo)}));
   EXPECT_EQ(CountFaces(*body, kSurfaceCone), 4);
-  // 4 line faces, the bottom, the top and 8 supply faces.
-  EXPECT_EQ(CountFaces(*body, kSurfacePlane), 14);
+  EXPECT_EQ(CountFaces(*body, kSurfacePlane), c.faces - 4);
+  if (c.pinnedVolume > 0) {
+    EXPECT_NEAR(BodyVolume(*body) / cube, c.pinnedVolume, 1e-6 * c.pinnedVolume);
+  }
 }
+
+constexpr double kPinnedSupplyVolume = 17926.2215439;
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SupplyBodySizeTest,
+                         ::testing::Values(SizeCase{"Pinned", 1, 1, 18, kPinnedSupplyVolume},
+                                           SizeCase{"Times10", 10, 10, 18, kPinnedSupplyVolume},
+                                           SizeCase{"Times100", 100, 100, 18, kPinnedSupplyVolume},
+                                           SizeCase{"Times1000", 1000, 1000, 18,
+                                                    kPinnedSupplyVolume},
+                                           SizeCase{"SteepTimes10", 10, 1, 10, 0},
+                                           SizeCase{"SteepTimes100", 100, 1, 10, 0},
+                                           SizeCase{"SteepTimes1000", 1000, 1, 10, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A 20 x 12 stadium whose right end is two coaxial quarter arcs (the second of its own value).
 CLoop* SplitStadium() {

@@ -28,15 +28,28 @@ bool FitCubic(int dim, const CurveSampler& curve, double t0, double t1, double t
 
 bool FitCubic(int dim, const CurveSampler& curve, double t0, double t1, double tol, int minSpans,
               const FitError& error, bspline::Spline& out) {
-  if (dim < 1 || !(t1 > t0) || !std::isfinite(t1 - t0) || !(tol > 0)) return false;
+  return FitCubicBetween(dim, curve, {t0, t1}, tol, minSpans, error, out);
+}
+
+bool FitCubicBetween(int dim, const CurveSampler& curve, const std::vector<double>& breaks,
+                     double tol, int minSpans, const FitError& error, bspline::Spline& out) {
+  if (dim < 1 || breaks.size() < 2 || !(tol > 0)) return false;
+  for (size_t k = 1; k < breaks.size(); ++k)
+    if (!(breaks[k] > breaks[k - 1]) || !std::isfinite(breaks[k] - breaks[k - 1])) return false;
+  const int intervals = static_cast<int>(breaks.size()) - 1;
   std::vector<double> pv(dim), dv(dim), qv(dim);
   double *p = pv.data(), *d = dv.data(), *q = qv.data();
-  for (int n = std::max(minSpans, 1); n <= 8192; n *= 2) {
+  // Pieces per interval: enough for minSpans in all at first, doubled together.
+  int per = std::max(1, (std::max(minSpans, 1) + intervals - 1) / intervals);
+  for (; per * intervals <= 8192; per *= 2) {
+    const int n = per * intervals;
     std::vector<double> u(n + 1), pts, ders;
     pts.reserve((n + 1) * dim);
     ders.reserve((n + 1) * dim);
     for (int i = 0; i <= n; ++i) {
-      u[i] = i == n ? t1 : t0 + (t1 - t0) * i / n;
+      const int k = i / per, j = i % per;
+      const double a = breaks[k], b = k + 1 < static_cast<int>(breaks.size()) ? breaks[k + 1] : a;
+      u[i] = i == n ? breaks.back() : a + (b - a) * j / per;
       curve(u[i], p, d);
       pts.insert(pts.end(), p, p + dim);
       ders.insert(ders.end(), d, d + dim);

@@ -28,6 +28,14 @@ bool FitCubic(int dim, const CurveSampler& curve, double t0, double t1, double t
 using FitError = std::function<double(double t, const double* exact, const double* fitted)>;
 bool FitCubic(int dim, const CurveSampler& curve, double t0, double t1, double tol, int minSpans,
               const FitError& error, bspline::Spline& out);
+// The same over the increasing parameters `breaks` (the first and the last are the ends): each
+// interval between two breaks gets the same number of equal pieces, and the pieces are doubled
+// together (at most 8192 in all). For a curve that is smooth only between known parameters (a
+// spline's knots, where its higher derivatives jump), a joint on each of them keeps the fit's
+// error falling as h^4: equal pieces across such a joint converge far more slowly, and
+// unevenly.
+bool FitCubicBetween(int dim, const CurveSampler& curve, const std::vector<double>& breaks,
+                     double tol, int minSpans, const FitError& error, bspline::Spline& out);
 
 // Point, first derivatives and twist (d2/du dv) of a surface of 3 coordinates at (u, v).
 using SurfaceSampler =

@@ -152,6 +152,23 @@ CCurve3d* LineImage(const CLine2d& line, const CSurface& s) {
   return nullptr;
 }
 
+// The parameters between which a curve is one smooth piece: the ends t0 and t1, and between
+// them the distinct knots of a spline curve (none given for other curves; with more than 4096
+// spans, only the ends, so that two pieces a span still fit in the fit's 8192). A spline is only C1 or C2 at its knots: a cubic fit of a curve made
+// from it keeps a joint on each, where equal pieces straddling them would converge slowly.
+std::vector<double> SmoothPieces(double t0, double t1, const std::vector<double>* knots) {
+  std::vector<double> breaks{t0};
+  if (knots) {
+    constexpr size_t kMostPieces = 4096;
+    const double gap = 1e-9 * (t1 - t0);
+    for (double k : *knots)
+      if (k > breaks.back() + gap && k < t1 - gap) breaks.push_back(k);
+    if (breaks.size() > kMostPieces) breaks.resize(1);
+  }
+  breaks.push_back(t1);
+  return breaks;
+}
+
 // The cubic fit of S(c(t)) with c's parameter.
 CCurve3d* FittedImage(const CCurve2d& c, const CSurface& s) {
   double t0 = c.StartT(), t1 = c.EndT();
@@ -160,12 +177,18 @@ CCurve3d* FittedImage(const CCurve2d& c, const CSurface& s) {
   for (int i = 0; i <= 16; ++i) box.Add(s.GetPoint(c.GetPoint(t0 + (t1 - t0) * i / 16)));
   double tol = EffectiveTolerance(g_DistEpsilon, Scale(box)) / 10;
   int spans = 8;
+  const std::vector<double>* knots = nullptr;
   if (c.Type() == kCurve2dNurbs) {
     const auto& n = static_cast<const CNurbsCurve2d&>(c);
     spans = std::max(spans, 2 * (n.CtrlPtCount() - n.Degree()));
+    knots = &n.Knots();
   }
+  geom::FitError distance = [](double, const double* a, const double* b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                     (a[2] - b[2]) * (a[2] - b[2]));
+  };
   bspline::Spline fit;
-  bool ok = geom::FitCubic(
+  bool ok = geom::FitCubicBetween(
       3,
       [&](double t, double* p, double* dd) {
         V2 q = c.GetPoint(t), q1 = c.GetFirstDer(t);
@@ -173,7 +196,7 @@ CCurve3d* FittedImage(const CCurve2d& c, const CSurface& s) {
         p[0] = a.x, p[1] = a.y, p[2] = a.z;
         dd[0] = g.x, dd[1] = g.y, dd[2] = g.z;
       },
-      t0, t1, tol, spans, fit);
+      SmoothPieces(t0, t1, knots), tol, spans, distance, fit);
   if (!ok) return nullptr;
   std::vector<NurbsCtrlPt3d> pts(fit.Count());
   for (int i = 0; i < fit.Count(); ++i) pts[i] = {fit.Pt(i)[0], fit.Pt(i)[1], fit.Pt(i)[2], 1};
@@ -345,8 +368,13 @@ CCurve2d* FittedPreimage(const CSurface& s, const CCurve3d& c, double tol) {
   geom::FitError onSurface = [&](double, const double* a, const double* b) {
     return (s.GetPoint(a[0], a[1]) - s.GetPoint(b[0], b[1])).Length();
   };
-  bool ok = singular ? geom::FitCubic(2, sample, t0, t1, tol / 2, 8, onSurface, fit)
-                     : geom::FitCubic(2, sample, t0, t1, tol / (2 * speed), 8, fit);
+  geom::FitError inUV = [](double, const double* a, const double* b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]));
+  };
+  const std::vector<double> breaks = SmoothPieces(
+      t0, t1, c.Type() == kCurve3dNurbs ? &static_cast<const CNurbsCurve3d&>(c).Knots() : nullptr);
+  bool ok = singular ? geom::FitCubicBetween(2, sample, breaks, tol / 2, 8, onSurface, fit)
+                     : geom::FitCubicBetween(2, sample, breaks, tol / (2 * speed), 8, inUV, fit);
   if (!ok) return nullptr;
   std::vector<NurbsCtrlPt2d> pts(fit.Count());
   for (int i = 0; i < fit.Count(); ++i) pts[i] = {fit.Pt(i)[0], fit.Pt(i)[1], 1};

@@ -13,21 +13,33 @@
 namespace ormo::planar {
 namespace {
 
-double AreaQuadrature(const CCurve2d& c, double t0, double t1, int pieces) {
+// The rounding of a Gauss sum relative to the sum of its terms' sizes: a few hundred units in
+// the last place, for the ten products per piece and the pieces added up.
+constexpr double kAreaRoundingRatio = 1e-13;
+
+// Half the integral of p x p' over [t0, t1] by 10-point Gauss rules on equal pieces, and in
+// magnitude the same sum taken over the absolute values of the products, the size of the terms
+// that cancel in it.
+double AreaQuadrature(const CCurve2d& c, double t0, double t1, int pieces, double& magnitude) {
   double sum = 0.0;
+  double size = 0.0;
   double h = (t1 - t0) / pieces;
   for (int k = 0; k < pieces; ++k) {
     double a = t0 + k * h;
     double mid = a + 0.5 * h;
     double part = 0.0;
+    double partSize = 0.0;
     for (int i = 0; i < 10; ++i) {
       double t = mid + 0.5 * h * kGaussNodes[i];
       Pt p = c.GetPoint(t);
       Pt d = c.GetFirstDer(t);
       part += kGaussWeights[i] * (p.x * d.y - p.y * d.x);
+      partSize += kGaussWeights[i] * (std::fabs(p.x * d.y) + std::fabs(p.y * d.x));
     }
     sum += part * 0.5 * h;
+    size += partSize * 0.5 * std::fabs(h);
   }
+  magnitude = 0.5 * size;
   return 0.5 * sum;
 }
 
@@ -103,12 +115,19 @@ double CurveAreaTerm(const CCurve2d& curve) {
   std::vector<double> ends{t0};
   brep::CurveBreaks(curve, t0, t1, ends);
   ends.push_back(t1);
+  // A piece has settled when two refinements agree to 1e-15 of the result, or to the rounding
+  // of the terms it is summed from: far from the origin p x p' is a large product that cancels
+  // to a small term, and its rounding never falls below 1e-15 of that term however fine the
+  // pieces (the refinement would run to its end on every piece).
   double total = 0.0;
   for (size_t s = 1; s < ends.size(); ++s) {
-    double prev = AreaQuadrature(curve, ends[s - 1], ends[s], 1);
+    double magnitude = 0.0;
+    double prev = AreaQuadrature(curve, ends[s - 1], ends[s], 1, magnitude);
     for (int pieces = 2; pieces <= 1024; pieces *= 2) {
-      double next = AreaQuadrature(curve, ends[s - 1], ends[s], pieces);
-      const bool settled = std::fabs(next - prev) <= 1e-15 * std::max(1.0, std::fabs(next));
+      double next = AreaQuadrature(curve, ends[s - 1], ends[s], pieces, magnitude);
+      const double change = std::fabs(next - prev);
+      const bool settled = change <= 1e-15 * std::max(1.0, std::fabs(next)) ||
+                           change <= kAreaRoundingRatio * magnitude;
       prev = next;
       if (settled) break;
     }

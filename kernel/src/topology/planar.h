@@ -27,8 +27,8 @@ inline constexpr double kGaussWeights[10] = {
     0.1494513491505806, 0.0666713443086881};
 
 // (1/2) * integral of x dy - y dx along the curve: exact for lines, arcs and spirals,
-// Gauss-Legendre quadrature refined until it settles (machine precision for ellipses)
-// otherwise.
+// Gauss-Legendre quadrature refined until it settles (machine precision for ellipses, or the
+// rounding of the products x y' and y x' where they cancel far from the origin) otherwise.
 double CurveAreaTerm(const CCurve2d& curve);
 
 // curve.Box(), without the virtual calls for the kernel's own lines.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/arc3d.h"
@@ -14,6 +15,7 @@
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/nurbs_curve2d.h"
+#include "ormo/kernel/nurbs_curve3d.h"
 #include "ormo/kernel/plane.h"
 #include "ormo/kernel/plane_curve3d.h"
 #include "ormo/kernel/spiral3d.h"
@@ -310,6 +312,49 @@ TEST(PreimageCurve, UnboundedLineOnAPlaneStaysFinite) {
   ASSERT_NE(pc, nullptr);
   EXPECT_EQ(pc->Type(), 1);
   EXPECT_TRUE(std::isfinite(pc->Length()));
+}
+
+// A curve in (u, v) of a building-sized cylinder (radius 3000): u = 500 + 300 t, v a wave of
+// uneven cubic spline spans, only C2 at its knots as a fitted intersection curve is. Its image
+// and the image's preimage at the global tolerance keep a joint on each knot; fitted in equal
+// pieces straddling the knots, they converged slowly and unevenly, to thousands of pieces.
+TEST(PreimageCurve, SplineOfUnevenSpansRoundTripsWithFewPieces) {
+  CArc2d circle(V2(0, 0), 3000, 0.0, 2 * kPi, 1);
+  CCylinder cylinder(V3(1, 0, 0), V3(0, 1, 0), V3(0, 0, 1), V3(0, 0, 0), CInterval<double>(0, 2000),
+                     &circle);
+  std::vector<double> knots{0, 0, 0, 0};
+  double t = 0;
+  for (int i = 1; i < 12; ++i) knots.push_back(t += 1 + 0.6 * std::sin(1.7 * i));
+  t += 1;
+  for (int i = 0; i < 4; ++i) knots.push_back(t);
+  // u at the knot averages is linear in t; v waves.
+  std::vector<NurbsCtrlPt2d> points;
+  for (int i = 0; i < 15; ++i) {
+    const double average = (knots[i + 1] + knots[i + 2] + knots[i + 3]) / 3;
+    points.push_back({500 + 300 * average, 1000 + 60 * std::sin(0.9 * i)});
+  }
+  const CNurbsCurve2d onFace(3, points, knots);
+  Owned<CCurve3d> image(CImageCurve3d::CreateImageCurve(&onFace, &cylinder, false));
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(image->Type(), kCurve3dNurbs);
+  // The turn about the axis at 1e-7 takes some 200 pieces (two control points each).
+  const int imagePoints = static_cast<const CNurbsCurve3d&>(*image).CtrlPtCount();
+  EXPECT_LE(imagePoints, 400);
+  Owned<CCurve2d> back(
+      CPreimageCurve2d::CreatePreimageCurve(&cylinder, image.get(), g_DistEpsilon));
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->Type(), kCurve2dNurbs);
+  // No more pieces than the image: each of its pieces is one smooth piece in (u, v).
+  EXPECT_LE(static_cast<const CNurbsCurve2d&>(*back).CtrlPtCount(), imagePoints);
+  for (int i = 0; i <= 64; ++i) {
+    const double f = i / 64.0;
+    const V3 q = image->GetPoint(image->StartT() + f * (image->EndT() - image->StartT()));
+    const V2 uv = back->GetPoint(back->StartT() + f * (back->EndT() - back->StartT()));
+    EXPECT_LE((cylinder.GetPoint(uv) - q).Length(), 2 * g_DistEpsilon);
+    EXPECT_LE(
+        (onFace.GetPoint(onFace.StartT() + f * (onFace.EndT() - onFace.StartT())) - uv).Length(),
+        2e-6);
+  }
 }
 
 }  // namespace
