@@ -62,9 +62,9 @@ TEST(SupplyBodyTest, TangentArcsOfAnotherValueAreRefused) {
 }
 
 // The square [0, 40]^2 with each corner cut 6 back along both sides and replaced by an arc
-// through the chord's midpoint pushed towards the corner by `bulge` (2.12 is the tangent fillet,
-// less gives corners between lines and arcs that are not tangent). Lines first, then arcs; as a
-// loop, and as points with each arc chorded by 40 segments.
+// through the chord's midpoint pushed towards the corner by `bulge` (6 - 3 sqrt 2 = 1.757 is the
+// tangent fillet; less meets the lines at convex corners, more at slightly reflex ones). Lines
+// first, then arcs; as a loop, and as points with each arc chorded by 40 segments.
 struct BulgedSquare {
   CLoop* loop = nullptr;
   std::vector<CVec2<double>> chorded;

@@ -1,14 +1,16 @@
-// End-to-end slope solids of a corner arc that is steeper than its lines, so that the two line
-// planes overtake its cone: the square [0, 40]^2 whose corner (40, 0) is cut 6 back along both
-// sides and replaced by an arc through the chord's midpoint pushed 1 towards the corner (not
-// tangent to the lines). Lines at -4, the arc at `arc`, H = 10.
+// End-to-end slope solids of the square [0, 40]^2 whose corner (40, 0) is cut 6 back along both
+// sides and replaced by an arc through the chord's midpoint pushed `bulge` towards the corner
+// (6 - 3 sqrt 2 = 1.757 gives the tangent fillet of radius 6; less meets the lines at convex
+// corners, more leaves them at slightly reflex ones). Lines at -4, the arc at its own
+// value, H = 10.
 //
-// At height z the lines are offset by 4 z / 10 and meet at K = (40 + d, -d); the arc's circle
-// (centre O, radius R) has grown to R + |arc| z / 10. Once K lies inside that circle the cone is
-// gone and the planes meet each other directly. The facets that stand in for the cone while the
-// skeleton runs are chords, which lie inside the circle, so their strip lasts a little longer
-// than the exact cone: for values just past -8.899 the strip reaches the top while the cone
-// closes a few thousandths below it, and the two line faces are joined over it.
+// Bulge 1, the arc steeper than its lines: the two line planes overtake its cone. At height z the
+// lines are offset by 4 z / 10 and meet at K = (40 + d, -d); the arc's circle (centre O, radius R)
+// has grown to R + |arc| z / 10. Once K lies inside that circle the cone is gone and the planes
+// meet each other directly. The facets that stand in for the cone while the skeleton runs are
+// chords, which lie inside the circle, so their strip lasts a little longer than the exact cone:
+// for values just past -8.899 the strip reaches the top while the cone closes a few thousandths
+// below it, and the two line faces are joined over it.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 
 #include "ormo/earthwork_builder.h"
 #include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/body_services.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/line2d.h"
@@ -36,18 +39,18 @@ using test::Owned;
 constexpr double kHeight = 10;
 constexpr double kLineValue = -4;
 
-// The arc from (34, 0) to (40, 6) through the chord's midpoint pushed 1 towards (40, 0).
-CArc2d CornerArc() {
+// The arc from (34, 0) to (40, 6) through the chord's midpoint pushed towards (40, 0).
+CArc2d CornerArc(double bulge = 1) {
   const CVec2<double> b(34, 0);
   const CVec2<double> c(40, 6);
-  const CVec2<double> push(1 / std::sqrt(2.0), -1 / std::sqrt(2.0));
+  const CVec2<double> push(bulge / std::sqrt(2.0), -bulge / std::sqrt(2.0));
   return CArc2d(b, c, (b + c) * 0.5 + push);
 }
 
-CPolygon* CutCornerSquare() {
+CPolygon* CutCornerSquare(double bulge = 1) {
   CLoop* loop = new CLoop();
   loop->AddCurve(new CLine2d({0, 0}, {34, 0}), false);
-  loop->AddCurve(new CArc2d(CornerArc()), false);
+  loop->AddCurve(new CArc2d(CornerArc(bulge)), false);
   loop->AddCurve(new CLine2d({40, 6}, {40, 40}), false);
   loop->AddCurve(new CLine2d({40, 40}, {0, 40}), false);
   loop->AddCurve(new CLine2d({0, 40}, {0, 0}), false);
@@ -56,8 +59,8 @@ CPolygon* CutCornerSquare() {
   return polygon;
 }
 
-// The plan area of the exact section at offsets dl (lines) and da (arc): the square grown by dl
-// less the curved corner cap beyond the grown circle, the triangle K P1 P2 (P1, P2 where the
+// The plan area (bulge 1) of the exact section at offsets dl (lines) and da (arc): the square grown
+// by dl less the curved corner cap beyond the grown circle, the triangle K P1 P2 (P1, P2 where the
 // circle crosses the two offset lines nearest K) less the circular segment over P1 P2.
 double SectionArea(double dl, double da) {
   const CArc2d arc = CornerArc();
@@ -153,6 +156,62 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosingConeCase{"ClosesJustBelowTheTop", -8.9, false, 1e-5},
                       ClosingConeCase{"StripClosesBelowTheTop", -8.905, false, 1e-7}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// -8.895: the cone closes about 0.014 above the top, so at the top it keeps a sliver of 0.0046
+// between its two side curves. Returns null with error 7 (the cap's strict check, error 4): the
+// cone face's loop is completed as if its sides crossed (their ends at the top lie within the
+// fixed 0.01 that the completion's crossing test allows), its top coedge goes and the sides are
+// joined at their crossing 0.014 above the top, so the face rises through the top cap.
+TEST(CornerArcBodyTest, DISABLED_ClosesJustAboveTheTop) {
+  Owned<CPolygon> polygon(CutCornerSquare());
+  const double arc = -8.895;
+  const std::vector<double> values{kLineValue, arc, kLineValue, kLineValue, kLineValue};
+  Builder builder(CCoord3<double>(), polygon.get(), values, kHeight, nullptr);
+  Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
+  ASSERT_NE(body.get(), nullptr) << builder.getError();
+  EXPECT_TRUE(test::IsSolid(body.get(), {7, -1, ReferenceVolume(arc), 1e-7}));
+  EXPECT_NEAR(ConeTop(*body), kHeight, 1e-6);
+}
+
+// Bulge 2: the arc leaves both lines at slightly reflex corners (it dips 0.025 below y = 0 next
+// to (34, 0)). The chords next to the lines are almost parallel to them and move at another
+// speed, so in the skeleton their faces run along the lines far past the arc, and the cone's
+// sides come as pieces of the line planes' sections together with full-height curves well
+// outside the arc's span.
+struct ReflexJunctionCase {
+  const char* name;
+  double arcValue;
+};
+
+class ReflexJunctionBodyTest : public ::testing::TestWithParam<ReflexJunctionCase> {};
+
+// Arc -2 reaches the top-arc arrangement: each side is a piece that leaves the bottom near an
+// arc end and comes back to it (or nearly), and a full-height curve at u 5.9 or 29.1-29.4,
+// against the arc's own span 12.4-22.1 (both sides of kind 2). The loop built from them does not
+// close strictly and is restored; the general completion is then tried, the two line faces'
+// sides cannot be joined to their cut-back curves, and the stitching is refused: null, error 7.
+// Arc -9 reaches the two-pieces arrangement: the strip's own edges run from the bottom to the
+// top, but the near side's parameter curves are a piece that ends at v 7.4 and a full-height
+// curve that starts at u 31.4, outside the strip; the joined loop does not close (Repair fails,
+// the loop is restored), the general completion fails too: null, error 7.
+TEST_P(ReflexJunctionBodyTest, DISABLED_BuildsAValidSolid) {
+  Owned<CPolygon> polygon(CutCornerSquare(2));
+  const double arc = GetParam().arcValue;
+  const std::vector<double> values{kLineValue, arc, kLineValue, kLineValue, kLineValue};
+  Builder builder(CCoord3<double>(), polygon.get(), values, kHeight, nullptr);
+  Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
+  ASSERT_NE(body.get(), nullptr) << builder.getError();
+  EXPECT_TRUE(body->IsStrictlyValid(nullptr));
+  EXPECT_EQ(CountFaces(*body, kSurfaceCone), 1);
+  const double volume = BodyVolume(*body);
+  EXPECT_GT(volume, polygon->GetLoop(0)->Area() * kHeight);
+  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, volume, 1e-6}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ArcValues, ReflexJunctionBodyTest,
+                         ::testing::Values(ReflexJunctionCase{"TopArcFlatter", -2},
+                                           ReflexJunctionCase{"TwoPiecesSteeper", -9}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ormo
