@@ -17,6 +17,7 @@
 
 #include "ormo/earthwork_builder.h"
 #include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/body_services.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/curve3d.h"
 #include "ormo/kernel/line2d.h"
@@ -136,6 +137,60 @@ INSTANTIATE_TEST_SUITE_P(Mouths, NotchMouthBodyTest,
 INSTANTIATE_TEST_SUITE_P(DISABLED_OcctRejectsTheSectionEdge, NotchMouthBodyTest,
                          ::testing::Values(NotchMouthCase{"Radius4Value5", 4, -5}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A notch with rounded corners and values of their own, the only outline found (among 2,000 drawn
+// at random) whose cone reaches the three-curve side: the mouth arc of radius 7.416 at -3 has its
+// 2.3 long wall at -4, below it a concave arc of radius 1.053 at -5. The mouth cone's far side
+// comes as a full-height ruling (its supply plane with the wall) and two full-height sections
+// that cross each other, against one ruling. The three-curve loop is built from them (our strict
+// check passes it, although it runs twice through the ruling's top point), and the stitching
+// then refuses the body: two neighbours' cut-back sides cannot be joined and the shell's
+// tolerance grows to 102. Returns null, error 7; without the three-curve loop (the general
+// completion) it is refused the same way.
+CPolygon* MixedNotch() {
+  constexpr double xw = 16.862;  // the mouth's wall
+  constexpr double rm = 7.416;   // the mouth arc
+  constexpr double rb = 1.053;   // the concave arc at the notch's left bottom corner
+  constexpr double rr = 2.674;   // the concave arc at its right bottom corner
+  constexpr double yb = 19.227;  // the notch's bottom
+  constexpr double xr = 23.138;  // its right wall
+  constexpr double rc = 7.364;   // the rectangle's upper left corner
+  CLoop* loop = new CLoop();
+  const auto line = [&](CVec2<double> a, CVec2<double> b) {
+    loop->AddCurve(new CLine2d(a, b), false);
+  };
+  const auto arc = [&](CVec2<double> c, CVec2<double> a, CVec2<double> b, int sense) {
+    loop->AddCurve(new CArc2d(c, a, b, sense), false);
+  };
+  line({0, 0}, {40, 0});
+  line({40, 0}, {40, 30});
+  line({40, 30}, {xr, 30});
+  line({xr, 30}, {xr, yb + rr});
+  arc({xr - rr, yb + rr}, {xr, yb + rr}, {xr - rr, yb}, -1);
+  line({xr - rr, yb}, {xw + rb, yb});
+  arc({xw + rb, yb + rb}, {xw + rb, yb}, {xw, yb + rb}, -1);
+  line({xw, yb + rb}, {xw, 30 - rm});
+  arc({xw - rm, 30 - rm}, {xw, 30 - rm}, {xw - rm, 30}, 1);
+  line({xw - rm, 30}, {rc, 30});
+  arc({rc, 30 - rc}, {rc, 30}, {0, 30 - rc}, 1);
+  line({0, 30 - rc}, {0, 0});
+  CPolygon* polygon = new CPolygon();
+  polygon->AddLoop(loop);
+  return polygon;
+}
+
+TEST(NotchBodyTest, DISABLED_ThreeFarCurvesAgainstOne) {
+  Owned<CPolygon> polygon(MixedNotch());
+  const std::vector<double> values{-4, -3, -3, -2, -8, -3, -5, -4, -3, -3, -3, -4};
+  Builder builder(CCoord3<double>(), polygon.get(), values, kHeight, nullptr);
+  Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
+  ASSERT_NE(body.get(), nullptr) << builder.getError();
+  EXPECT_TRUE(body->IsStrictlyValid(nullptr));
+  EXPECT_EQ(CountFaces(*body, kSurfaceCone), 4);
+  const double volume = BodyVolume(*body);
+  EXPECT_GT(volume, polygon->GetLoop(0)->Area() * kHeight);
+  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, volume, 1e-6}));
+}
 
 }  // namespace
 }  // namespace ormo
