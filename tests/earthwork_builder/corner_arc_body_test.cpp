@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "builder_fixtures.h"
 #include "ormo/earthwork_builder.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/body_services.h"
@@ -92,13 +93,6 @@ double ReferenceVolume(double arcValue) {
   return sum * kHeight / kSteps / 3;
 }
 
-int CountFaces(const CBrepBody& body, int type) {
-  int n = 0;
-  for (int i = 0; i < body.FaceCount(); ++i)
-    if (body.GetFace(i)->Surface()->Type() == type) ++n;
-  return n;
-}
-
 // The highest point of the edges of the body's cone face; -1 without one.
 double ConeTop(const CBrepBody& body) {
   for (int i = 0; i < body.FaceCount(); ++i) {
@@ -138,8 +132,8 @@ TEST_P(ClosingConeBodyTest, BuildsTheExactSections) {
   ASSERT_NE(body.get(), nullptr) << builder.getError();
   EXPECT_TRUE(body->IsStrictlyValid(nullptr));
   EXPECT_TRUE(test::IsSolid(body.get(), {7, -1, ReferenceVolume(c.arcValue), c.volumeTolerance}));
-  EXPECT_EQ(CountFaces(*body, kSurfaceCone), 1);
-  EXPECT_EQ(CountFaces(*body, kSurfacePlane), 6);
+  EXPECT_EQ(test::CountFacesOn(*body, kSurfaceCone), 1);
+  EXPECT_EQ(test::CountFacesOn(*body, kSurfacePlane), 6);
   if (c.coneReachesTop)
     EXPECT_NEAR(ConeTop(*body), kHeight, 1e-6);
   else
@@ -202,7 +196,7 @@ TEST_P(ReflexJunctionBodyTest, DISABLED_BuildsAValidSolid) {
   Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
   ASSERT_NE(body.get(), nullptr) << builder.getError();
   EXPECT_TRUE(body->IsStrictlyValid(nullptr));
-  EXPECT_EQ(CountFaces(*body, kSurfaceCone), 1);
+  EXPECT_EQ(test::CountFacesOn(*body, kSurfaceCone), 1);
   const double volume = BodyVolume(*body);
   EXPECT_GT(volume, polygon->GetLoop(0)->Area() * kHeight);
   EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, volume, 1e-6}));

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "builder_fixtures.h"
 #include "ormo/earthwork_builder.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/body_services.h"
@@ -59,13 +60,6 @@ NotchOutline MakeNotchWithRoundedMouth(double r) {
   out.chorded.push_back({14 - r, 30});
   out.chorded.push_back({0, 30});
   return out;
-}
-
-int CountFaces(const CBrepBody& body, int type) {
-  int n = 0;
-  for (int i = 0; i < body.FaceCount(); ++i)
-    if (body.GetFace(i)->Surface()->Type() == type) ++n;
-  return n;
 }
 
 // The body's cone face, or null.
@@ -114,8 +108,8 @@ TEST_P(NotchMouthBodyTest, ConeSideOfTwoCurvesWhereTheWallVanishes) {
   EXPECT_TRUE(body->IsStrictlyValid(nullptr));
   const test::OffsetAreaReference reference(outline.chorded, -c.value + 1);
   EXPECT_TRUE(test::IsSolid(body.get(), {11, -1, reference.SlopeVolume(c.value, kHeight), 1e-5}));
-  EXPECT_EQ(CountFaces(*body, kSurfaceCone), 1);
-  EXPECT_EQ(CountFaces(*body, kSurfacePlane), 10);
+  EXPECT_EQ(test::CountFacesOn(*body, kSurfaceCone), 1);
+  EXPECT_EQ(test::CountFacesOn(*body, kSurfacePlane), 10);
   const CFace* cone = ConeFace(*body);
   ASSERT_NE(cone, nullptr);
   EXPECT_EQ(cone->GetLoop(0)->CoedgeCount(), 5);
@@ -186,7 +180,7 @@ TEST(NotchBodyTest, DISABLED_ThreeFarCurvesAgainstOne) {
   Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
   ASSERT_NE(body.get(), nullptr) << builder.getError();
   EXPECT_TRUE(body->IsStrictlyValid(nullptr));
-  EXPECT_EQ(CountFaces(*body, kSurfaceCone), 4);
+  EXPECT_EQ(test::CountFacesOn(*body, kSurfaceCone), 4);
   const double volume = BodyVolume(*body);
   EXPECT_GT(volume, polygon->GetLoop(0)->Area() * kHeight);
   EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, volume, 1e-6}));

@@ -96,13 +96,6 @@ BulgedSquare MakeBulgedSquare(double bulge) {
   return out;
 }
 
-int CountFaces(const CBrepBody& body, int type) {
-  int n = 0;
-  for (int i = 0; i < body.FaceCount(); ++i)
-    if (body.GetFace(i)->Surface()->Type() == type) ++n;
-  return n;
-}
-
 struct BulgeCase {
   const char* name;
   double bulge;
@@ -129,8 +122,9 @@ TEST_P(BulgedCornerFamilyTest, ValidClosedBodiesOrRefusals) {
     return;
   }
   EXPECT_TRUE(body->IsStrictlyValid(nullptr));
-  EXPECT_EQ(CountFaces(*body, kSurfaceCone), 4);
-  EXPECT_EQ(CountFaces(*body, kSurfaceCone) + CountFaces(*body, kSurfacePlane), body->FaceCount());
+  EXPECT_EQ(test::CountFacesOn(*body, kSurfaceCone), 4);
+  EXPECT_EQ(test::CountFacesOn(*body, kSurfaceCone) + test::CountFacesOn(*body, kSurfacePlane),
+            body->FaceCount());
   // Uniform values: the offset-area reference within 1e-3. Otherwise the volume lies between
   // the references of the outline at the two values.
   const double lo = std::fmin(-kLineValue, -c.arcValue);
@@ -166,9 +160,9 @@ TEST(SupplyBodyTest, FlatArcsOfAnotherValueGetSupplyFaces) {
   const double vHi = reference.SlopeVolume(-4, 10, 129);
   EXPECT_GT(vHi, vLo);
   EXPECT_TRUE(test::IsSolid(body.get(), {18, -1, (vLo + vHi) / 2, (vHi - vLo) / (vHi + vLo)}));
-  EXPECT_EQ(CountFaces(*body, kSurfaceCone), 4);
+  EXPECT_EQ(test::CountFacesOn(*body, kSurfaceCone), 4);
   // 4 line faces, the bottom, the top and 8 supply faces.
-  EXPECT_EQ(CountFaces(*body, kSurfacePlane), 14);
+  EXPECT_EQ(test::CountFacesOn(*body, kSurfacePlane), 14);
 }
 
 // A 20 x 12 stadium whose right end is two coaxial quarter arcs (the second of its own value).
@@ -221,8 +215,9 @@ TEST_P(OtherValueFamilyTest, ValidClosedBodiesOrRefusals) {
     return;
   }
   EXPECT_TRUE(body->IsStrictlyValid(nullptr));
-  EXPECT_EQ(CountFaces(*body, kSurfaceCone) + CountFaces(*body, kSurfacePlane), body->FaceCount());
-  EXPECT_GE(CountFaces(*body, kSurfaceCone), 1);
+  EXPECT_EQ(test::CountFacesOn(*body, kSurfaceCone) + test::CountFacesOn(*body, kSurfacePlane),
+            body->FaceCount());
+  EXPECT_GE(test::CountFacesOn(*body, kSurfaceCone), 1);
   // The slope only grows outward: more than the prism of the outline, and the same volume by
   // the second opinion.
   const double volume = BodyVolume(*body);
