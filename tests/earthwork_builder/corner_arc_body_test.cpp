@@ -181,9 +181,11 @@ class ReflexJunctionBodyTest : public ::testing::TestWithParam<ReflexJunctionCas
 
 // Arc -2 reaches the top-arc arrangement: each side is a piece that leaves the bottom near an
 // arc end and comes back to it (or nearly), and a full-height curve at u 5.9 or 29.1-29.4,
-// against the arc's own span 12.4-22.1 (both sides of kind 2). The loop built from them does not
-// close strictly and is restored; the general completion is then tried, the two line faces'
-// sides cannot be joined to their cut-back curves, and the stitching is refused: null, error 7.
+// against the arc's own span 12.4-22.1 (both sides of kind 2). The pieces go into the bottom
+// boundary, but the steps cut the loop's last curve, which is its top, at the pieces' u, and the
+// stretch of bottom before the first piece is missing: Repair fails and the loop is restored.
+// The general completion is then tried, two line faces' sides cannot be joined to their
+// cut-back curves, and the stitching is refused: null, error 7.
 // Arc -9 reaches the two-pieces arrangement: the strip's own edges run from the bottom to the
 // top, but the near side's parameter curves are a piece that ends at v 7.4 and a full-height
 // curve that starts at u 31.4, outside the strip; the joined loop does not close (Repair fails,
