@@ -38,11 +38,22 @@ std::vector<CEdge*> OpenEdgesAt(const CBrepBody& body, double h, double tol) {
   return edges;
 }
 
-// The parameter curve on a horizontal plane of a clone of the space curve, or null.
-CCurve2d* PreimageOnPlane(const CPlane& plane, const CCurve3d& curve) {
+// The parameter curve on a horizontal plane of a clone of the space curve, or null: the curve
+// must lie on the plane within tol.
+CCurve2d* PreimageOnPlane(const CPlane& plane, const CCurve3d& curve, double tol = g_DistEpsilon) {
   CCurve3d* clone = curve.Clone();
   ScopeGuard releaseClone([&clone] { ReleaseObject(clone); });
-  return CPreimageCurve2d::CreatePreimageCurve(&plane, clone, g_DistEpsilon);
+  return CPreimageCurve2d::CreatePreimageCurve(&plane, clone, tol);
+}
+
+// The tolerance within which a top edge lies on the plane at height h: its ends' distance from
+// it, at least the distance tolerance. The top edges are collected within the body's tolerance
+// (CollectTopEdgeGroups); a corner that the skeleton left a few 1e-6 above the height must not
+// lose its edges from the top loop.
+double TopEdgeTolerance(const CCurve3d& curve, double h) {
+  const double off =
+      std::fmax(std::fabs(curve.StartPoint().z - h), std::fabs(curve.EndPoint().z - h));
+  return std::fmax(g_DistEpsilon, 2 * off);
 }
 
 CPlane* HorizontalPlane(double z) {
@@ -258,7 +269,8 @@ CLoopEx* GEarthworkSlopeBuilder::TopLoop(const CPlane& plane, const std::vector<
   } else {
     for (const CEdge* edge : group) {
       if (!edge->Curve()) continue;
-      CCurve2d* p = PreimageOnPlane(plane, *edge->Curve());
+      CCurve2d* p =
+          PreimageOnPlane(plane, *edge->Curve(), TopEdgeTolerance(*edge->Curve(), m_height));
       if (p && edge->Curve()->Type() == kCurve3dLine && p->Type() != kCurve2dLine) {
         CCurve2d* line = new CLine2d(p->StartPoint(), p->EndPoint());
         ReleaseObject(p);

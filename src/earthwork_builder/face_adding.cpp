@@ -115,8 +115,17 @@ void JoinFaceEdges(CBrepBody& body, CFace& face, int faceIndex, Find find) {
         const CCoedgeEx* other = edge->GetCoedge(1 - side);
         edge->SetSide(side, faceIndex, l, c);
         coedge->SetEdgeIndex(found);
-        bool sameDir = !(other ? other->GetEdgeSameDir() : true);
-        if (!face.GetSameDir()) sameDir = !sameDir;
+        bool sameDir = false;
+        if (other) {
+          sameDir = !other->GetEdgeSameDir();
+          if (!face.GetSameDir()) sameDir = !sameDir;
+        } else {
+          // An edge left without coedges (its face was erased and is being put back): the
+          // coedge runs with it when its image starts at the edge's start.
+          const CCurve3d& along = *edge->Curve();
+          sameDir = (image->StartPoint() - along.StartPoint()).SquareLength() <=
+                    (image->StartPoint() - along.EndPoint()).SquareLength();
+        }
         coedge->SetEdgeSameDir(sameDir);
         continue;
       }

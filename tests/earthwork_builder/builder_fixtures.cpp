@@ -3,6 +3,7 @@
 #include "builder_fixtures.h"
 
 #include "ormo/earthwork_builder.h"
+#include "ormo/kernel/surface.h"
 #include "support/solid_checks.h"
 
 namespace ormo::test {
@@ -60,6 +61,13 @@ CBrepBody* BuildCheckedSlope(CPolygon* polygon, const std::vector<double>& value
 
 CLoop* MakeLineLoop(const std::vector<CVec2<double>>& points) {
   return new CLoop(points.data(), static_cast<int>(points.size()));
+}
+
+int CountFacesOn(const CBrepBody& body, int surfaceType) {
+  int n = 0;
+  for (int i = 0; i < body.FaceCount(); ++i)
+    if (body.GetFace(i)->Surface()->Type() == surfaceType) ++n;
+  return n;
 }
 
 CPolygon* MakeSquare(double size) {

@@ -35,4 +35,7 @@ CBrepBody* BuildCheckedSlope(CPolygon* polygon, const std::vector<double>& value
 // The closed loop of lines through the points.
 CLoop* MakeLineLoop(const std::vector<CVec2<double>>& points);
 
+// The number of the body's faces whose surface has the type (kSurfacePlane, kSurfaceCone, ...).
+int CountFacesOn(const CBrepBody& body, int surfaceType);
+
 }  // namespace ormo::test

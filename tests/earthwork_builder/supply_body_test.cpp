@@ -63,10 +63,10 @@ TEST(SupplyBodyTest, TangentArcsOfAnotherValueAreRefused) {
 }
 
 // The square [0, 40]^2 with each corner cut 6 back along both sides and replaced by an arc
-// through the chord's midpoint pushed towards the corner by `bulge` (2.12 is the tangent fillet,
-// less gives corners between lines and arcs that are not tangent). Lines first, then arcs; as a
-// loop, and as points with each arc chorded by 40 segments. Drawn `scale` times larger when asked
-// (side, cut and bulge all scaled).
+// through the chord's midpoint pushed towards the corner by `bulge` (6 - 3 sqrt 2 = 1.757 is the
+// tangent fillet; less meets the lines at convex corners, more at slightly reflex ones). Lines
+// first, then arcs; as a loop, and as points with each arc chorded by 40 segments. Drawn `scale`
+// times larger when asked (side, cut and bulge all scaled).
 struct BulgedSquare {
   CLoop* loop = nullptr;
   std::vector<CVec2<double>> chorded;
@@ -97,13 +97,6 @@ BulgedSquare MakeBulgedSquare(double bulge, double scale = 1) {
     out.chorded.push_back(c);
   }
   return out;
-}
-
-int CountFaces(const CBrepBody& body, int type) {
-  int n = 0;
-  for (int i = 0; i < body.FaceCount(); ++i)
-    if (body.GetFace(i)->Surface()->Type() == type) ++n;
-  return n;
 }
 
 struct BulgeCase {
@@ -137,8 +130,9 @@ TEST_P(BulgedCornerFamilyTest, ValidClosedBodiesOrRefusals) {
     return;
   }
   EXPECT_TRUE(body->IsStrictlyValid(nullptr));
-  EXPECT_EQ(CountFaces(*body, kSurfaceCone), 4);
-  EXPECT_EQ(CountFaces(*body, kSurfaceCone) + CountFaces(*body, kSurfacePlane), body->FaceCount());
+  EXPECT_EQ(test::CountFacesOn(*body, kSurfaceCone), 4);
+  EXPECT_EQ(test::CountFacesOn(*body, kSurfaceCone) + test::CountFacesOn(*body, kSurfacePlane),
+            body->FaceCount());
   // Uniform values: the offset-area reference within 1e-3. Otherwise the volume lies between
   // the references of the outline at the two values.
   const double lo = std::fmin(-kLineValue, -arcValue);
@@ -201,8 +195,8 @@ TEST_P(SupplyBodySizeTest, FlatArcsOfAnotherValueAtEverySize) {
   const double cube = k * k * k;
   EXPECT_TRUE(
       test::IsSolid(body.get(), {c.faces, -1, cube * (vLo + vHi) / 2, (vHi - vLo) / (vHi + vLo)}));
-  EXPECT_EQ(CountFaces(*body, kSurfaceCone), 4);
-  EXPECT_EQ(CountFaces(*body, kSurfacePlane), c.faces - 4);
+  EXPECT_EQ(test::CountFacesOn(*body, kSurfaceCone), 4);
+  EXPECT_EQ(test::CountFacesOn(*body, kSurfacePlane), c.faces - 4);
   if (c.pinnedVolume > 0) {
     EXPECT_NEAR(BodyVolume(*body) / cube, c.pinnedVolume, 1e-6 * c.pinnedVolume);
   }
@@ -271,8 +265,9 @@ TEST_P(OtherValueFamilyTest, ValidClosedBodiesOrRefusals) {
     return;
   }
   EXPECT_TRUE(body->IsStrictlyValid(nullptr));
-  EXPECT_EQ(CountFaces(*body, kSurfaceCone) + CountFaces(*body, kSurfacePlane), body->FaceCount());
-  EXPECT_GE(CountFaces(*body, kSurfaceCone), 1);
+  EXPECT_EQ(test::CountFacesOn(*body, kSurfaceCone) + test::CountFacesOn(*body, kSurfacePlane),
+            body->FaceCount());
+  EXPECT_GE(test::CountFacesOn(*body, kSurfaceCone), 1);
   // The slope only grows outward: more than the prism of the outline, and the same volume by
   // the second opinion.
   const double volume = BodyVolume(*body);

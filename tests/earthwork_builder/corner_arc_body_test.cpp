@@ -1,0 +1,213 @@
+// End-to-end slope solids of the square [0, 40]^2 whose corner (40, 0) is cut 6 back along both
+// sides and replaced by an arc through the chord's midpoint pushed `bulge` towards the corner
+// (6 - 3 sqrt 2 = 1.757 gives the tangent fillet of radius 6; less meets the lines at convex
+// corners, more leaves them at slightly reflex ones). Lines at -4, the arc at its own
+// value, H = 10.
+//
+// Bulge 1, the arc steeper than its lines: the two line planes overtake its cone. At height z the
+// lines are offset by 4 z / 10 and meet at K = (40 + d, -d); the arc's circle (centre O, radius R)
+// has grown to R + |arc| z / 10. Once K lies inside that circle the cone is gone and the planes
+// meet each other directly. The facets that stand in for the cone while the skeleton runs are
+// chords, which lie inside the circle, so their strip lasts a little longer than the exact cone:
+// for values just past -8.899 the strip reaches the top while the cone closes a few thousandths
+// below it, and the two line faces are joined over it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "builder_fixtures.h"
+#include "ormo/earthwork_builder.h"
+#include "ormo/kernel/arc2d.h"
+#include "ormo/kernel/body_services.h"
+#include "ormo/kernel/brep.h"
+#include "ormo/kernel/curve3d.h"
+#include "ormo/kernel/line2d.h"
+#include "ormo/kernel/polygon.h"
+#include "ormo/kernel/surface.h"
+#include "support/owned.h"
+#include "support/solid_checks.h"
+
+namespace ormo {
+namespace {
+
+using Builder = GEarthworkSlopeBuilder;
+using test::Owned;
+
+constexpr double kHeight = 10;
+constexpr double kLineValue = -4;
+
+// The arc from (34, 0) to (40, 6) through the chord's midpoint pushed towards (40, 0).
+CArc2d CornerArc(double bulge = 1) {
+  const CVec2<double> b(34, 0);
+  const CVec2<double> c(40, 6);
+  const CVec2<double> push(bulge / std::sqrt(2.0), -bulge / std::sqrt(2.0));
+  return CArc2d(b, c, (b + c) * 0.5 + push);
+}
+
+CPolygon* CutCornerSquare(double bulge = 1) {
+  CLoop* loop = new CLoop();
+  loop->AddCurve(new CLine2d({0, 0}, {34, 0}), false);
+  loop->AddCurve(new CArc2d(CornerArc(bulge)), false);
+  loop->AddCurve(new CLine2d({40, 6}, {40, 40}), false);
+  loop->AddCurve(new CLine2d({40, 40}, {0, 40}), false);
+  loop->AddCurve(new CLine2d({0, 40}, {0, 0}), false);
+  CPolygon* polygon = new CPolygon();
+  polygon->AddLoop(loop);
+  return polygon;
+}
+
+// The plan area (bulge 1) of the exact section at offsets dl (lines) and da (arc): the square grown
+// by dl less the curved corner cap beyond the grown circle, the triangle K P1 P2 (P1, P2 where the
+// circle crosses the two offset lines nearest K) less the circular segment over P1 P2.
+double SectionArea(double dl, double da) {
+  const CArc2d arc = CornerArc();
+  const CVec2<double> o = arc.CenterPt();
+  const double rho = arc.Radius() + da;
+  const CVec2<double> k(40 + dl, -dl);
+  const double square = (40 + 2 * dl) * (40 + 2 * dl);
+  if ((k - o).Length() <= rho) return square;
+  const double dy = -dl - o.y;
+  const double dx = 40 + dl - o.x;
+  const CVec2<double> p1(o.x + std::sqrt(rho * rho - dy * dy), -dl);
+  const CVec2<double> p2(40 + dl, o.y - std::sqrt(rho * rho - dx * dx));
+  const double triangle = 0.5 * std::fabs((p1 - k).Cross(p2 - k));
+  const double theta = 2 * std::asin((p2 - p1).Length() / (2 * rho));
+  const double segment = 0.5 * rho * rho * (theta - std::sin(theta));
+  return square - (triangle - segment);
+}
+
+// The volume from the sections by Simpson's rule over 4000 steps; agrees with the builder's
+// bodies of this outline to about 1e-8 relative wherever the cone reaches the top.
+double ReferenceVolume(double arcValue) {
+  constexpr int kSteps = 4000;
+  double sum = 0;
+  for (int i = 0; i <= kSteps; ++i) {
+    const double t = static_cast<double>(i) / kSteps;
+    const double w = (i == 0 || i == kSteps) ? 1 : (i % 2 ? 4 : 2);
+    sum += w * SectionArea(-kLineValue * t, -arcValue * t);
+  }
+  return sum * kHeight / kSteps / 3;
+}
+
+// The highest point of the edges of the body's cone face; -1 without one.
+double ConeTop(const CBrepBody& body) {
+  for (int i = 0; i < body.FaceCount(); ++i) {
+    const CFace* face = body.GetFace(i);
+    if (face->Surface()->Type() != kSurfaceCone) continue;
+    double top = 0;
+    const CLoop* loop = face->GetLoop(0);
+    for (int k = 0; k < loop->CoedgeCount(); ++k) {
+      const auto* coedge = static_cast<const CCoedgeEx*>(loop->GetCoedge(k));
+      const CEdge* edge = body.GetEdge(coedge->GetEdgeIndex());
+      if (edge && edge->Curve())
+        top = std::max({top, edge->Curve()->StartPoint().z, edge->Curve()->EndPoint().z});
+    }
+    return top;
+  }
+  return -1;
+}
+
+struct ClosingConeCase {
+  const char* name;
+  double arcValue;
+  bool coneReachesTop;
+  double volumeTolerance;  // relative, against the section quadrature
+};
+
+class ClosingConeBodyTest : public ::testing::TestWithParam<ClosingConeCase> {};
+
+// Each body: strictly valid, a solid by ours and the OCCT analyzer, one cone, the four line
+// planes, the bottom and the top (7 faces, no supply face), and the volume of the exact
+// sections.
+TEST_P(ClosingConeBodyTest, BuildsTheExactSections) {
+  const ClosingConeCase& c = GetParam();
+  Owned<CPolygon> polygon(CutCornerSquare());
+  const std::vector<double> values{kLineValue, c.arcValue, kLineValue, kLineValue, kLineValue};
+  Builder builder(CCoord3<double>(), polygon.get(), values, kHeight, nullptr);
+  Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
+  ASSERT_NE(body.get(), nullptr) << builder.getError();
+  EXPECT_TRUE(body->IsStrictlyValid(nullptr));
+  EXPECT_TRUE(test::IsSolid(body.get(), {7, -1, ReferenceVolume(c.arcValue), c.volumeTolerance}));
+  EXPECT_EQ(test::CountFacesOn(*body, kSurfaceCone), 1);
+  EXPECT_EQ(test::CountFacesOn(*body, kSurfacePlane), 6);
+  if (c.coneReachesTop)
+    EXPECT_NEAR(ConeTop(*body), kHeight, 1e-6);
+  else
+    EXPECT_LT(ConeTop(*body), kHeight - 1e-3);
+}
+
+// -8.2: the cone reaches the top. -8.9: the facet strip still reaches the top, the cone closes
+// about 0.0016 below it, and the two line faces are rebuilt with the piece of their common line
+// above it; the seam there closes within the body's tolerance (7e-4), hence the looser volume
+// tolerance. -8.905: strip and cone both close below the top (at about 9.99).
+INSTANTIATE_TEST_SUITE_P(
+    ArcValues, ClosingConeBodyTest,
+    ::testing::Values(ClosingConeCase{"ReachesTheTop", -8.2, true, 1e-7},
+                      ClosingConeCase{"ClosesJustBelowTheTop", -8.9, false, 1e-5},
+                      ClosingConeCase{"StripClosesBelowTheTop", -8.905, false, 1e-7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// -8.895: the cone closes about 0.014 above the top, so at the top it keeps a sliver of 0.0046
+// between its two side curves. Returns null with error 7 (the cap's strict check, error 4): the
+// cone face's loop is completed as if its sides crossed (their ends at the top lie within the
+// fixed 0.01 that the completion's crossing test allows), its top coedge goes and the sides are
+// joined at their crossing 0.014 above the top, so the face rises through the top cap.
+TEST(CornerArcBodyTest, DISABLED_ClosesJustAboveTheTop) {
+  Owned<CPolygon> polygon(CutCornerSquare());
+  const double arc = -8.895;
+  const std::vector<double> values{kLineValue, arc, kLineValue, kLineValue, kLineValue};
+  Builder builder(CCoord3<double>(), polygon.get(), values, kHeight, nullptr);
+  Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
+  ASSERT_NE(body.get(), nullptr) << builder.getError();
+  EXPECT_TRUE(test::IsSolid(body.get(), {7, -1, ReferenceVolume(arc), 1e-7}));
+  EXPECT_NEAR(ConeTop(*body), kHeight, 1e-6);
+}
+
+// Bulge 2: the arc leaves both lines at slightly reflex corners (it dips 0.025 below y = 0 next
+// to (34, 0)). The chords next to the lines are almost parallel to them and move at another
+// speed, so in the skeleton their faces run along the lines far past the arc, and the cone's
+// sides come as pieces of the line planes' sections together with full-height curves well
+// outside the arc's span.
+struct ReflexJunctionCase {
+  const char* name;
+  double arcValue;
+};
+
+class ReflexJunctionBodyTest : public ::testing::TestWithParam<ReflexJunctionCase> {};
+
+// Arc -2 reaches the top-arc arrangement: each side is a piece that leaves the bottom near an
+// arc end and comes back to it (or nearly), and a full-height curve at u 5.9 or 29.1-29.4,
+// against the arc's own span 12.4-22.1 (both sides of kind 2). The pieces go into the bottom
+// boundary, but the steps cut the loop's last curve, which is its top, at the pieces' u, and the
+// stretch of bottom before the first piece is missing: Repair fails and the loop is restored.
+// The general completion is then tried, two line faces' sides cannot be joined to their
+// cut-back curves, and the stitching is refused: null, error 7.
+// Arc -9 reaches the two-pieces arrangement: the strip's own edges run from the bottom to the
+// top, but the near side's parameter curves are a piece that ends at v 7.4 and a full-height
+// curve that starts at u 31.4, outside the strip; the joined loop does not close (Repair fails,
+// the loop is restored), the general completion fails too: null, error 7.
+TEST_P(ReflexJunctionBodyTest, DISABLED_BuildsAValidSolid) {
+  Owned<CPolygon> polygon(CutCornerSquare(2));
+  const double arc = GetParam().arcValue;
+  const std::vector<double> values{kLineValue, arc, kLineValue, kLineValue, kLineValue};
+  Builder builder(CCoord3<double>(), polygon.get(), values, kHeight, nullptr);
+  Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
+  ASSERT_NE(body.get(), nullptr) << builder.getError();
+  EXPECT_TRUE(body->IsStrictlyValid(nullptr));
+  EXPECT_EQ(test::CountFacesOn(*body, kSurfaceCone), 1);
+  const double volume = BodyVolume(*body);
+  EXPECT_GT(volume, polygon->GetLoop(0)->Area() * kHeight);
+  EXPECT_TRUE(test::IsSolid(body.get(), {-1, -1, volume, 1e-6}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ArcValues, ReflexJunctionBodyTest,
+                         ::testing::Values(ReflexJunctionCase{"TopArcFlatter", -2},
+                                           ReflexJunctionCase{"TwoPiecesSteeper", -9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ormo
