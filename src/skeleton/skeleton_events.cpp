@@ -62,6 +62,7 @@ void Engine::ProcessEvents() {
       break;
     }
     ssVertex* e = PopEvent();
+    if (!e) break;
     switch (e->type) {
       case ssVertex::kEdgeEvent:
         HandleEdgeEvent(e);
@@ -248,6 +249,66 @@ bool Engine::TakeLowerNeighbourFirst(ssVertex* e) {
     return true;
   }
   return false;
+}
+
+double Engine::TrueHeight(const ssVertex* e) const {
+  if (!e || !e->eventEdge || !e->eventEdge->line || StandsStill(e->eventEdge) ||
+      !(e->height < DBL_MAX)) {
+    return std::numeric_limits<double>::infinity();
+  }
+  return HeightOverEdge(e, e->point);
+}
+
+ssVertex* Engine::LowerPendingEvent(const ssVertex* x, double h) const {
+  if (!x || x->processed) return nullptr;
+  std::array<const ssVertex*, 3> queued = {nullptr, nullptr, nullptr};
+  auto next = m_nextEvents.find(x);
+  if (next != m_nextEvents.end()) {
+    queued[0] = next->second[0];
+    queued[1] = next->second[1];
+  }
+  auto list = m_splitLists.find(x);
+  if (list != m_splitLists.end()) queued[2] = list->second.queued;
+  const ssVertex* lowest = nullptr;
+  double low = h - 1e-9 * (1 + std::fabs(h));
+  for (const ssVertex* q : queued) {
+    if (!q || m_handled.count(q)) continue;
+    const bool mine = q->type == ssVertex::kSplitEvent
+                          ? q->sourceVertex == x && KindOfSplit(q) != SplitKind::kReplaced
+                          : q->type == ssVertex::kEdgeEvent && (q->prev == x || q->next == x);
+    if (!mine) continue;
+    const double hq = TrueHeight(q);
+    if (hq < low && hq > h - kQueueTolerance) {
+      lowest = q;
+      low = hq;
+    }
+  }
+  // The records in the queue belong to m_vertices; the maps only hold them as read-only keys.
+  return const_cast<ssVertex*>(lowest);
+}
+
+bool Engine::TakeLowerEventFirst(const ssVertex* e, std::initializer_list<const ssVertex*> xs) {
+  const double h = TrueHeight(e);
+  if (!std::isfinite(h)) return false;
+  ssVertex* first = nullptr;
+  double low = h;
+  for (const ssVertex* x : xs) {
+    if (x == e->sourceVertex) continue;
+    ssVertex* q = LowerPendingEvent(x, h);
+    if (q && TrueHeight(q) < low) {
+      first = q;
+      low = TrueHeight(q);
+    }
+  }
+  if (!first) return false;
+  // Handled now, it is passed over when the queue hands it out.
+  m_handled.insert(first);
+  if (first->type == ssVertex::kSplitEvent) {
+    HandleSplitEvent(first);
+  } else {
+    HandleEdgeEvent(first);
+  }
+  return true;
 }
 
 bool Engine::IsEdgeEventValid(ssVertex* e) {

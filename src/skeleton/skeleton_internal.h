@@ -8,6 +8,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -327,6 +328,8 @@ class Engine {
   void PushEvent(ssVertex* e);
   // Takes the first event out of the queue; null when it is empty.
   ssVertex* PopEvent();
+  // PopEvent without passing over the events handled early.
+  ssVertex* PopQueued();
   // Events are left in the queue (the heap or the events set aside).
   bool EventsLeft() const;
   // Notes the height of the event taken out (m_now) and returns it.
@@ -380,6 +383,17 @@ class Engine {
   // Handles first the edge event of a neighbouring edge of e's that lies lower than e within the
   // queue tolerance; true when it did.
   bool TakeLowerNeighbourFirst(ssVertex* e);
+  // The true height of an event: its point's height over its event edge's line (no key biases);
+  // infinite for an event over an edge that stands still, or without a point.
+  double TrueHeight(const ssVertex* e) const;
+  // A queued event of x's (its next edge event or its queued split) not handled yet, lying
+  // lower than the height h by more than rounding and less than the queue tolerance; null when
+  // there is none.
+  ssVertex* LowerPendingEvent(const ssVertex* x, double h) const;
+  // Handles first the pending event of one of the vertices xs lying lower than the event e
+  // within the queue tolerance (LowerPendingEvent); true when it did, and e is then to be
+  // handled again.
+  bool TakeLowerEventFirst(const ssVertex* e, std::initializer_list<const ssVertex*> xs);
   bool CollapseTriangle(ssVertex* e);
   // Closes the whole loop of e's ends at e when all its vertices arrive there at e's height.
   bool CollapseLoopAtPoint(ssVertex* e);
@@ -592,6 +606,9 @@ class Engine {
   // The order of a vertex's split candidates: true when a comes after b (higher, or as high on a
   // later line).
   static bool HigherSplit(const SplitChoice& a, const SplitChoice& b);
+  // Events taken out of the queue (popped, or handled early by TakeLowerEventFirst): an event
+  // handled early is passed over when the queue hands it out later.
+  std::unordered_set<const ssVertex*> m_handled;
   // The edge or height-limit events last queued as a vertex's next (one or two).
   std::unordered_map<const ssVertex*, std::array<const ssVertex*, 2>> m_nextEvents;
   // The split events of the initial pass.

@@ -72,6 +72,12 @@ void Engine::HandleSplitEvent(ssVertex* s) {
       goOn();
       return;
     }
+    // An event of the piece's ends or of v's neighbours that the queue held equal to this one
+    // but lies lower changes the wavefront here first.
+    if (TakeLowerEventFirst(s, {piece->start, piece->end, v->prev, v->next})) {
+      HandleSplitEvent(s);
+      return;
+    }
     if (CollapseTriangle(s)) return;
     std::vector<ssVertex*> nearVertices;
     FindActiveVerticesNear(s->point, nearVertices);

@@ -196,10 +196,10 @@ TEST_P(SkeletonDegenerateVersusCgal, SameFaces) {
 }
 
 // Two reflex vertices of this 73-vertex outline reach each other's edges 7e-5 mm of height
-// apart, closer than the queue tolerance (1e-4 mm), and are applied in the wrong order; the run
-// reports failure. The same kind of meeting decides the nearly collinear square
-// (NearlyCollinear1em05 below). Not mended yet.
-TEST(SkeletonCloseEventsVersusCgal, DISABLED_LargeSimpleSeed297Agrees) {
+// apart, closer than the queue tolerance (1e-4 mm), so the queue holds their splits equal. The
+// higher came out first, cut the edge the lower one was about to reach, and the run reported
+// failure; the lower split is now made first.
+TEST(SkeletonCloseEventsVersusCgal, LargeSimpleSeed297Agrees) {
   EXPECT_TRUE(AgreesWithCgal(Shape{"simple seed 297", RandomSimple(297, 20 + 297 % 61), {}}));
 }
 

@@ -24,8 +24,11 @@
 // nearly collinear square with a vertical edge) fail the same faces in the same way before and
 // after. With both of these and the wall mends together, two digests were recorded once more
 // (holed stars and degenerate shapes, vertical full runs): the four outlines that changed did
-// not close on their planes at 1e-6 before or after, with the same flags. On a mismatch the
-// test prints the digest it got.
+// not close on their planes at 1e-6 before or after, with the same flags. One digest (holed
+// stars, vertical full runs) was recorded again when a split came to wait for an event of the
+// edge it cuts or of its own neighbours lying lower within the queue tolerance: the one outline
+// that changed did not close on its planes at 1e-6 before or after, with the same flags. On a
+// mismatch the test prints the digest it got.
 
 #include <gtest/gtest.h>
 
@@ -187,7 +190,7 @@ const DigestCase kCases[] = {
     {"HoledStars", Kind::kMixed, 0x1bd514685a9b1a6bull},
     {"HoledStars", Kind::kFinite, 0xc5109fda785d86d9ull},
     {"HoledStars", Kind::kClipped, 0x332620d910ab45f8ull},
-    {"HoledStars", Kind::kVerticalFull, 0x194f711b41dcce65ull},
+    {"HoledStars", Kind::kVerticalFull, 0xdb1bd95f08783bd5ull},
     {"HoledStars", Kind::kVerticalClip, 0xc1667290bbfc19ddull},
     {"Combs", Kind::kFull, 0x84d21df27c303a48ull},
     {"Combs", Kind::kMixed, 0x42cdcd8d6bcd14d9ull},
