@@ -470,6 +470,9 @@ class Engine {
   ssEdge* LocateSplitEdge(ssVertex* s);
   void ApplySplitEvent(ssVertex* s);
   void ApplySplitAtVertex(std::vector<ssVertex*> nearVertices, ssVertex* s);
+  // The wavefront vertex w, arriving at the point of the split s at its height, ends there in a
+  // new node that takes its place in the wavefront; returns the node.
+  ssVertex* ArriveAt(ssVertex* w, const ssVertex* s);
 
   // skeleton_heights.cpp
   double HeightOverEdge(const ssVertex* v, const CVec2<double>& P) const;
