@@ -266,8 +266,11 @@ TEST(SkeletonWheelVersusCgal, ClockwiseHolesKeepTheirSymmetry) {
     const double pinch = c * (R - d) / (1 + c);
     const double centre = 0.3 * R * std::cos(3 * kPi / (4 * spokes));
     for (size_t i = 0; i < faces.size(); ++i) {
-      if (kind(i) == 0 || kind(i) == 3) EXPECT_NEAR(top[i], pinch, 1e-6) << "face " << i;
-      if (kind(i) == 1) EXPECT_NEAR(top[i], centre, 1e-6) << "face " << i;
+      if (kind(i) == 0 || kind(i) == 3) {
+        EXPECT_NEAR(top[i], pinch, 1e-6) << "face " << i;
+      } else if (kind(i) == 1) {
+        EXPECT_NEAR(top[i], centre, 1e-6) << "face " << i;
+      }
     }
   }
 }
