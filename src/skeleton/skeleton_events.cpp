@@ -226,8 +226,10 @@ void Engine::HandleEdgeEvent(ssVertex* e) {
 // into a corner), an edge event can come out before that of a neighbouring edge lying lower: made
 // first, its node stands past the point where the neighbour's ends meet, and the neighbour is left
 // to run backwards. The neighbours' collapses are therefore read again from the wavefront as it
-// stands, and one lying lower (by more than rounding, less than the tolerance) is made first; e
-// then finds its end gone and is queued again from the new node.
+// stands, and one lying lower (by more than rounding) is made first; e then finds its end gone
+// and is queued again from the new node. A collapse may lie lower than e by more than the queue
+// tolerance: the nodes made first along a cascade of such collapses have events of their own
+// that the queue has not handed out yet, though they lie below e.
 bool Engine::TakeLowerNeighbourFirst(ssVertex* e) {
   ssVertex* a = e->prev;
   ssVertex* b = e->next;
@@ -239,7 +241,7 @@ bool Engine::TakeLowerNeighbourFirst(ssVertex* e) {
     ssVertex* c = side == 0 ? EdgeCandidate(x, a, true) : EdgeCandidate(b, x, false);
     if (!c) continue;
     const bool lower = c->height < DBL_MAX && c->eventEdge && !StandsStill(c->eventEdge) &&
-                       c->height < h - 1e-9 * (1 + h) && c->height > h - kQueueTolerance;
+                       c->height < h - 1e-9 * (1 + h);
     if (!lower) {
       delete c;
       continue;

@@ -380,8 +380,8 @@ class Engine {
   void HandleHeightLimitEvent(ssVertex* e);
   ssVertex* MakeHeightLimitEvent(ssVertex* v);
   bool IsEdgeEventValid(ssVertex* e);
-  // Handles first the edge event of a neighbouring edge of e's that lies lower than e within the
-  // queue tolerance; true when it did.
+  // Handles first the edge event of a neighbouring edge of e's that lies lower than e; true when
+  // it did.
   bool TakeLowerNeighbourFirst(ssVertex* e);
   // The true height of an event: its point's height over its event edge's line (no key biases);
   // infinite for an event over an edge that stands still, or without a point.

@@ -139,13 +139,23 @@ const RandomFamily kFamilies[] = {
      }},
     // Rounded squares with their corners cut into chords as the earthwork builder cuts arcs:
     // sizes 40 mm to 40 m, corner radii 0.4 to 0.9 of the half side (the 4 mm hole at the
-    // builder's slopes is skeleton_chorded_hole_test's). Corners of 5 mm or less at 45 degrees
-    // still differ from CGAL by about 2e-5 in their middle chords' areas.
+    // builder's slopes is skeleton_chorded_hole_test's).
     {"ChordedRoundedSquares", 16,
      [](uint32_t s) {
        const double half = 20 * std::pow(10.0, s % 4);
        const double r = half * (0.4 + 0.5 * ((s / 4) % 4) / 3);
        return Shape{"chorded rounded square seed " + std::to_string(s),
+                    ChordedRoundedSquare({10, 10}, half, r),
+                    {}};
+     },
+     false},
+    // Small ones, 4 and 10 mm, corner radii 0.25 to 0.9 of the half side (0.5 to 4.5 mm): their
+    // chords vanish within the queue tolerance of one another. Corners of 0.2 mm still fail.
+    {"SmallChordedRoundedSquares", 6,
+     [](uint32_t s) {
+       const double half = s % 2 ? 2 : 5;
+       const double r = half * (s <= 2 ? 0.25 : s <= 4 ? 0.5 : 0.9);
+       return Shape{"small chorded rounded square seed " + std::to_string(s),
                     ChordedRoundedSquare({10, 10}, half, r),
                     {}};
      },
