@@ -274,7 +274,7 @@ ssVertex* Engine::LowerPendingEvent(const ssVertex* x, double h) const {
   const ssVertex* lowest = nullptr;
   double low = h - 1e-9 * (1 + std::fabs(h));
   for (const ssVertex* q : queued) {
-    if (!q || m_handled.count(q)) continue;
+    if (!q || m_handled.Contains(q)) continue;
     const bool mine = q->type == ssVertex::kSplitEvent
                           ? q->sourceVertex == x && KindOfSplit(q) != SplitKind::kReplaced
                           : q->type == ssVertex::kEdgeEvent && (q->prev == x || q->next == x);
@@ -304,7 +304,7 @@ bool Engine::TakeLowerEventFirst(const ssVertex* e, std::initializer_list<const 
   }
   if (!first) return false;
   // Handled now, it is passed over when the queue hands it out.
-  m_handled.insert(first);
+  m_handled.Insert(first);
   if (first->type == ssVertex::kSplitEvent) {
     HandleSplitEvent(first);
   } else {

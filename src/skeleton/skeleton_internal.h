@@ -8,6 +8,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <limits>
 #include <memory>
@@ -194,6 +195,58 @@ T HeapPop(std::vector<T>& heap, After after) {
   HeapSiftUp(heap, hole, last, after);
   return top;
 }
+
+// A set of records by address, kept in one array (open addressing, linear probing): the queue
+// adds every event it hands out, so no element may cost an allocation.
+class RecordSet {
+ public:
+  // False when p was in the set already.
+  bool Insert(const ssVertex* p) {
+    if (2 * (m_used + 1) > m_slots.size()) Grow();
+    size_t i = Slot(p);
+    if (m_slots[i] == p) return false;
+    m_slots[i] = p;
+    ++m_used;
+    return true;
+  }
+  bool Contains(const ssVertex* p) const { return !m_slots.empty() && m_slots[Slot(p)] == p; }
+  // Takes p out; its slot stays taken (the probes of others pass through it).
+  void Erase(const ssVertex* p) {
+    if (m_slots.empty()) return;
+    const size_t i = Slot(p);
+    if (m_slots[i] == p) m_slots[i] = Erased();
+  }
+
+ private:
+  static const ssVertex* Erased() {
+    static const ssVertex erased;
+    return &erased;
+  }
+  // The slot that holds p, or the empty slot where its probe ends.
+  size_t Slot(const ssVertex* p) const {
+    uint64_t x = reinterpret_cast<uintptr_t>(p);
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    const size_t mask = m_slots.size() - 1;
+    size_t i = static_cast<size_t>(x) & mask;
+    while (m_slots[i] && m_slots[i] != p) i = (i + 1) & mask;
+    return i;
+  }
+  void Grow() {
+    std::vector<const ssVertex*> old;
+    old.swap(m_slots);
+    m_slots.assign(std::max<size_t>(64, 2 * old.size()), nullptr);
+    m_used = 0;
+    for (const ssVertex* p : old) {
+      if (!p || p == Erased()) continue;
+      m_slots[Slot(p)] = p;
+      ++m_used;
+    }
+  }
+  std::vector<const ssVertex*> m_slots;  // null: free; a power of two of them
+  size_t m_used = 0;                      // slots holding a record or an erased mark
+};
 
 // The lines of one reflex vertex's split trials, which depend on the vertex alone.
 struct SplitFrame {
@@ -611,7 +664,7 @@ class Engine {
   static bool HigherSplit(const SplitChoice& a, const SplitChoice& b);
   // Events taken out of the queue (popped, or handled early by TakeLowerEventFirst): an event
   // handled early is passed over when the queue hands it out later.
-  std::unordered_set<const ssVertex*> m_handled;
+  RecordSet m_handled;
   // The edge or height-limit events last queued as a vertex's next (one or two).
   std::unordered_map<const ssVertex*, std::array<const ssVertex*, 2>> m_nextEvents;
   // The split events of the initial pass.

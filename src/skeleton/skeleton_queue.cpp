@@ -27,7 +27,7 @@ bool Engine::EventOrder(const ssVertex* a, const ssVertex* b) {
 
 void Engine::PushEvent(ssVertex* e) {
   // An event pushed again (raised by the tolerance) is pending again.
-  if (!m_handled.empty()) m_handled.erase(e);
+  m_handled.Erase(e);
   HeapPush(m_queueAside ? m_asideEvents : m_events, e, EventOrder);
 }
 
@@ -35,7 +35,7 @@ ssVertex* Engine::PopEvent() {
   // An event handled early, before others the queue held equal, is passed over.
   for (;;) {
     ssVertex* e = PopQueued();
-    if (!e || m_handled.insert(e).second) return e;
+    if (!e || m_handled.Insert(e)) return e;
   }
 }
 
