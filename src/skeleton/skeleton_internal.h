@@ -245,7 +245,7 @@ class RecordSet {
     }
   }
   std::vector<const ssVertex*> m_slots;  // null: free; a power of two of them
-  size_t m_used = 0;                      // slots holding a record or an erased mark
+  size_t m_used = 0;                     // slots holding a record or an erased mark
 };
 
 // The lines of one reflex vertex's split trials, which depend on the vertex alone.
