@@ -157,17 +157,21 @@ void Engine::HandleHeightLimitEvent(ssVertex* e) {
     }
   }
   // e takes w's place in the wavefront and stays there, stopped at the maximum height.
-  e->prev = w->leftEdge->start;
-  e->next = w->rightEdge->end;
-  e->leftEdge = w->leftEdge;
-  e->rightEdge = w->rightEdge;
-  w->leftEdge->end = e;
-  w->rightEdge->start = e;
-  e->prev->next = e;
-  e->next->prev = e;
+  TakePlaceOf(w, e);
+}
+
+void Engine::TakePlaceOf(ssVertex* w, ssVertex* x) {
+  x->prev = w->leftEdge->start;
+  x->next = w->rightEdge->end;
+  x->leftEdge = w->leftEdge;
+  x->rightEdge = w->rightEdge;
+  w->leftEdge->end = x;
+  w->rightEdge->start = x;
+  x->prev->next = x;
+  x->next->prev = x;
   w->processed = true;
-  AddArc(w, e);
-  ReplaceActive(w, e);
+  AddArc(w, x);
+  ReplaceActive(w, x);
 }
 
 void Engine::HandleEdgeEvent(ssVertex* e) {

@@ -432,6 +432,8 @@ class Engine {
   void HandleEdgeEvent(ssVertex* e);
   void HandleHeightLimitEvent(ssVertex* e);
   ssVertex* MakeHeightLimitEvent(ssVertex* v);
+  // x takes w's place in the wavefront (w's edges and neighbours); w leaves it, with an arc to x.
+  void TakePlaceOf(ssVertex* w, ssVertex* x);
   bool IsEdgeEventValid(ssVertex* e);
   // Handles first the edge event of a neighbouring edge of e's that lies lower than e; true when
   // it did.

@@ -124,13 +124,7 @@ ssVertex* Engine::ArriveAt(ssVertex* w, const ssVertex* s) {
   n->sourceVertex = w;
   // It lies on the offset of the edge the split cuts, one of its own.
   n->eventEdge = s->eventEdge;
-  n->leftEdge->end = n;
-  n->rightEdge->start = n;
-  n->prev->next = n;
-  n->next->prev = n;
-  w->processed = true;
-  AddArc(w, n);
-  ReplaceActive(w, n);
+  TakePlaceOf(w, n);
   m_vertices.push_back(n);
   return n;
 }

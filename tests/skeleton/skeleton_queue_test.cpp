@@ -49,7 +49,9 @@ TEST(SkeletonQueue, HandedOutSetHoldsWhatWasPutInAndNotTakenOut) {
   for (size_t i = 0; i < records.size(); ++i) {
     const bool in = i % 3 != 0 || i % 6 == 0;
     EXPECT_EQ(set.Contains(&records[i]), in) << i;
-    if (in) EXPECT_FALSE(set.Insert(&records[i])) << i;
+    if (in) {
+      EXPECT_FALSE(set.Insert(&records[i])) << i;
+    }
   }
 }
 
