@@ -62,6 +62,7 @@ void Engine::ProcessEvents() {
       break;
     }
     ssVertex* e = PopEvent();
+    if (!e) break;
     switch (e->type) {
       case ssVertex::kEdgeEvent:
         HandleEdgeEvent(e);
@@ -156,17 +157,21 @@ void Engine::HandleHeightLimitEvent(ssVertex* e) {
     }
   }
   // e takes w's place in the wavefront and stays there, stopped at the maximum height.
-  e->prev = w->leftEdge->start;
-  e->next = w->rightEdge->end;
-  e->leftEdge = w->leftEdge;
-  e->rightEdge = w->rightEdge;
-  w->leftEdge->end = e;
-  w->rightEdge->start = e;
-  e->prev->next = e;
-  e->next->prev = e;
+  TakePlaceOf(w, e);
+}
+
+void Engine::TakePlaceOf(ssVertex* w, ssVertex* x) {
+  x->prev = w->leftEdge->start;
+  x->next = w->rightEdge->end;
+  x->leftEdge = w->leftEdge;
+  x->rightEdge = w->rightEdge;
+  w->leftEdge->end = x;
+  w->rightEdge->start = x;
+  x->prev->next = x;
+  x->next->prev = x;
   w->processed = true;
-  AddArc(w, e);
-  ReplaceActive(w, e);
+  AddArc(w, x);
+  ReplaceActive(w, x);
 }
 
 void Engine::HandleEdgeEvent(ssVertex* e) {
@@ -225,8 +230,10 @@ void Engine::HandleEdgeEvent(ssVertex* e) {
 // into a corner), an edge event can come out before that of a neighbouring edge lying lower: made
 // first, its node stands past the point where the neighbour's ends meet, and the neighbour is left
 // to run backwards. The neighbours' collapses are therefore read again from the wavefront as it
-// stands, and one lying lower (by more than rounding, less than the tolerance) is made first; e
-// then finds its end gone and is queued again from the new node.
+// stands, and one lying lower (by more than rounding) is made first; e then finds its end gone
+// and is queued again from the new node. A collapse may lie lower than e by more than the queue
+// tolerance: the nodes made first along a cascade of such collapses have events of their own
+// that the queue has not handed out yet, though they lie below e.
 bool Engine::TakeLowerNeighbourFirst(ssVertex* e) {
   ssVertex* a = e->prev;
   ssVertex* b = e->next;
@@ -238,7 +245,7 @@ bool Engine::TakeLowerNeighbourFirst(ssVertex* e) {
     ssVertex* c = side == 0 ? EdgeCandidate(x, a, true) : EdgeCandidate(b, x, false);
     if (!c) continue;
     const bool lower = c->height < DBL_MAX && c->eventEdge && !StandsStill(c->eventEdge) &&
-                       c->height < h - 1e-9 * (1 + h) && c->height > h - kQueueTolerance;
+                       c->height < h - 1e-9 * (1 + h);
     if (!lower) {
       delete c;
       continue;
@@ -248,6 +255,66 @@ bool Engine::TakeLowerNeighbourFirst(ssVertex* e) {
     return true;
   }
   return false;
+}
+
+double Engine::TrueHeight(const ssVertex* e) const {
+  if (!e || !e->eventEdge || !e->eventEdge->line || StandsStill(e->eventEdge) ||
+      !(e->height < DBL_MAX)) {
+    return std::numeric_limits<double>::infinity();
+  }
+  return HeightOverEdge(e, e->point);
+}
+
+ssVertex* Engine::LowerPendingEvent(const ssVertex* x, double h) const {
+  if (!x || x->processed) return nullptr;
+  std::array<const ssVertex*, 3> queued = {nullptr, nullptr, nullptr};
+  auto next = m_nextEvents.find(x);
+  if (next != m_nextEvents.end()) {
+    queued[0] = next->second[0];
+    queued[1] = next->second[1];
+  }
+  auto list = m_splitLists.find(x);
+  if (list != m_splitLists.end()) queued[2] = list->second.queued;
+  const ssVertex* lowest = nullptr;
+  double low = h - 1e-9 * (1 + std::fabs(h));
+  for (const ssVertex* q : queued) {
+    if (!q || m_handled.Contains(q)) continue;
+    const bool mine = q->type == ssVertex::kSplitEvent
+                          ? q->sourceVertex == x && KindOfSplit(q) != SplitKind::kReplaced
+                          : q->type == ssVertex::kEdgeEvent && (q->prev == x || q->next == x);
+    if (!mine) continue;
+    const double hq = TrueHeight(q);
+    if (hq < low && hq > h - kQueueTolerance) {
+      lowest = q;
+      low = hq;
+    }
+  }
+  // The records in the queue belong to m_vertices; the maps only hold them as read-only keys.
+  return const_cast<ssVertex*>(lowest);
+}
+
+bool Engine::TakeLowerEventFirst(const ssVertex* e, std::initializer_list<const ssVertex*> xs) {
+  const double h = TrueHeight(e);
+  if (!std::isfinite(h)) return false;
+  ssVertex* first = nullptr;
+  double low = h;
+  for (const ssVertex* x : xs) {
+    if (x == e->sourceVertex) continue;
+    ssVertex* q = LowerPendingEvent(x, h);
+    if (q && TrueHeight(q) < low) {
+      first = q;
+      low = TrueHeight(q);
+    }
+  }
+  if (!first) return false;
+  // Handled now, it is passed over when the queue hands it out.
+  m_handled.Insert(first);
+  if (first->type == ssVertex::kSplitEvent) {
+    HandleSplitEvent(first);
+  } else {
+    HandleEdgeEvent(first);
+  }
+  return true;
 }
 
 bool Engine::IsEdgeEventValid(ssVertex* e) {

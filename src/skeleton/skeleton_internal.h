@@ -8,6 +8,8 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -194,6 +196,58 @@ T HeapPop(std::vector<T>& heap, After after) {
   return top;
 }
 
+// A set of records by address, kept in one array (open addressing, linear probing): the queue
+// adds every event it hands out, so no element may cost an allocation.
+class RecordSet {
+ public:
+  // False when p was in the set already.
+  bool Insert(const ssVertex* p) {
+    if (2 * (m_used + 1) > m_slots.size()) Grow();
+    size_t i = Slot(p);
+    if (m_slots[i] == p) return false;
+    m_slots[i] = p;
+    ++m_used;
+    return true;
+  }
+  bool Contains(const ssVertex* p) const { return !m_slots.empty() && m_slots[Slot(p)] == p; }
+  // Takes p out; its slot stays taken (the probes of others pass through it).
+  void Erase(const ssVertex* p) {
+    if (m_slots.empty()) return;
+    const size_t i = Slot(p);
+    if (m_slots[i] == p) m_slots[i] = Erased();
+  }
+
+ private:
+  static const ssVertex* Erased() {
+    static const ssVertex erased;
+    return &erased;
+  }
+  // The slot that holds p, or the empty slot where its probe ends.
+  size_t Slot(const ssVertex* p) const {
+    uint64_t x = reinterpret_cast<uintptr_t>(p);
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    const size_t mask = m_slots.size() - 1;
+    size_t i = static_cast<size_t>(x) & mask;
+    while (m_slots[i] && m_slots[i] != p) i = (i + 1) & mask;
+    return i;
+  }
+  void Grow() {
+    std::vector<const ssVertex*> old;
+    old.swap(m_slots);
+    m_slots.assign(std::max<size_t>(64, 2 * old.size()), nullptr);
+    m_used = 0;
+    for (const ssVertex* p : old) {
+      if (!p || p == Erased()) continue;
+      m_slots[Slot(p)] = p;
+      ++m_used;
+    }
+  }
+  std::vector<const ssVertex*> m_slots;  // null: free; a power of two of them
+  size_t m_used = 0;                     // slots holding a record or an erased mark
+};
+
 // The lines of one reflex vertex's split trials, which depend on the vertex alone.
 struct SplitFrame {
   // The lines from the vertex to the next one and from the previous one to it, extended at
@@ -327,6 +381,8 @@ class Engine {
   void PushEvent(ssVertex* e);
   // Takes the first event out of the queue; null when it is empty.
   ssVertex* PopEvent();
+  // PopEvent without passing over the events handled early.
+  ssVertex* PopQueued();
   // Events are left in the queue (the heap or the events set aside).
   bool EventsLeft() const;
   // Notes the height of the event taken out (m_now) and returns it.
@@ -376,10 +432,23 @@ class Engine {
   void HandleEdgeEvent(ssVertex* e);
   void HandleHeightLimitEvent(ssVertex* e);
   ssVertex* MakeHeightLimitEvent(ssVertex* v);
+  // x takes w's place in the wavefront (w's edges and neighbours); w leaves it, with an arc to x.
+  void TakePlaceOf(ssVertex* w, ssVertex* x);
   bool IsEdgeEventValid(ssVertex* e);
-  // Handles first the edge event of a neighbouring edge of e's that lies lower than e within the
-  // queue tolerance; true when it did.
+  // Handles first the edge event of a neighbouring edge of e's that lies lower than e; true when
+  // it did.
   bool TakeLowerNeighbourFirst(ssVertex* e);
+  // The true height of an event: its point's height over its event edge's line (no key biases);
+  // infinite for an event over an edge that stands still, or without a point.
+  double TrueHeight(const ssVertex* e) const;
+  // A queued event of x's (its next edge event or its queued split) not handled yet, lying
+  // lower than the height h by more than rounding and less than the queue tolerance; null when
+  // there is none.
+  ssVertex* LowerPendingEvent(const ssVertex* x, double h) const;
+  // Handles first the pending event of one of the vertices xs lying lower than the event e
+  // within the queue tolerance (LowerPendingEvent); true when it did, and e is then to be
+  // handled again.
+  bool TakeLowerEventFirst(const ssVertex* e, std::initializer_list<const ssVertex*> xs);
   bool CollapseTriangle(ssVertex* e);
   // Closes the whole loop of e's ends at e when all its vertices arrive there at e's height.
   bool CollapseLoopAtPoint(ssVertex* e);
@@ -456,6 +525,9 @@ class Engine {
   ssEdge* LocateSplitEdge(ssVertex* s);
   void ApplySplitEvent(ssVertex* s);
   void ApplySplitAtVertex(std::vector<ssVertex*> nearVertices, ssVertex* s);
+  // The wavefront vertex w, arriving at the point of the split s at its height, ends there in a
+  // new node that takes its place in the wavefront; returns the node.
+  ssVertex* ArriveAt(ssVertex* w, const ssVertex* s);
 
   // skeleton_heights.cpp
   double HeightOverEdge(const ssVertex* v, const CVec2<double>& P) const;
@@ -592,6 +664,9 @@ class Engine {
   // The order of a vertex's split candidates: true when a comes after b (higher, or as high on a
   // later line).
   static bool HigherSplit(const SplitChoice& a, const SplitChoice& b);
+  // Events taken out of the queue (popped, or handled early by TakeLowerEventFirst): an event
+  // handled early is passed over when the queue hands it out later.
+  RecordSet m_handled;
   // The edge or height-limit events last queued as a vertex's next (one or two).
   std::unordered_map<const ssVertex*, std::array<const ssVertex*, 2>> m_nextEvents;
   // The split events of the initial pass.

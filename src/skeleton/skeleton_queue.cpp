@@ -26,10 +26,20 @@ bool Engine::EventOrder(const ssVertex* a, const ssVertex* b) {
 }
 
 void Engine::PushEvent(ssVertex* e) {
+  // An event pushed again (raised by the tolerance) is pending again.
+  m_handled.Erase(e);
   HeapPush(m_queueAside ? m_asideEvents : m_events, e, EventOrder);
 }
 
 ssVertex* Engine::PopEvent() {
+  // An event handled early, before others the queue held equal, is passed over.
+  for (;;) {
+    ssVertex* e = PopQueued();
+    if (!e || m_handled.Insert(e)) return e;
+  }
+}
+
+ssVertex* Engine::PopQueued() {
   // The queue of the events set aside leaves first only what comes before the main queue's
   // first event: among events that compare equal, the main queue's go first, as they would
   // without the events set aside.

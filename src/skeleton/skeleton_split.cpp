@@ -72,10 +72,29 @@ void Engine::HandleSplitEvent(ssVertex* s) {
       goOn();
       return;
     }
+    // An event of the piece's ends or of v's neighbours that the queue held equal to this one
+    // but lies lower changes the wavefront here first.
+    if (TakeLowerEventFirst(s, {piece->start, piece->end, v->prev, v->next})) {
+      HandleSplitEvent(s);
+      return;
+    }
     if (CollapseTriangle(s)) return;
     std::vector<ssVertex*> nearVertices;
     FindActiveVerticesNear(s->point, nearVertices);
     if (nearVertices.empty()) {
+      // An end of the piece that reaches the split point at this height (two reflex vertices
+      // meeting head on) is the vertex v arrives at: the loop is cut there. Where the two are
+      // one edge apart, that edge collapses there too, and its event closes the gap.
+      auto near = [v](const ssVertex* x) {
+        return x == v || x == v->prev || x == v->next || (v->prev && x == v->prev->prev) ||
+               (v->next && x == v->next->next);
+      };
+      for (ssVertex* end : {piece->start, piece->end}) {
+        if (near(end) || end->convex || !NeighbourArrives(end, s)) continue;
+        nearVertices.push_back(ArriveAt(end, s));
+        ApplySplitAtVertex(nearVertices, s);
+        return;
+      }
       ApplySplitEvent(s);
     } else {
       ApplySplitAtVertex(nearVertices, s);
@@ -93,6 +112,21 @@ ssEdge* Engine::LocateSplitEdge(ssVertex* s) {
     if (PieceHolds(edge, s->point)) return edge;
   }
   return nullptr;
+}
+
+ssVertex* Engine::ArriveAt(ssVertex* w, const ssVertex* s) {
+  ssVertex* n = CopyVertex(w);
+  n->point = s->point;
+  n->height = s->height;
+  n->secondaryKey = s->secondaryKey;
+  n->isNode = true;
+  n->processed = false;
+  n->sourceVertex = w;
+  // It lies on the offset of the edge the split cuts, one of its own.
+  n->eventEdge = s->eventEdge;
+  TakePlaceOf(w, n);
+  m_vertices.push_back(n);
+  return n;
 }
 
 void Engine::ApplySplitEvent(ssVertex* s) {

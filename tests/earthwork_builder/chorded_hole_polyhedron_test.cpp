@@ -76,9 +76,10 @@ INSTANTIATE_TEST_SUITE_P(Holes, ChordedHolePolyhedron,
                                            HoleCase{"R15V3", 1.5, -3.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Still without a polyhedron: the skeleton run finishes and its faces close, but in a corner an
-// edge whose ends passed each other is closed at its later end, and the face of that edge keeps a
-// top about 2e-6 long that runs backwards: its outline crosses itself and the shell is refused.
+// Still not closed: the skeleton run finishes, its faces close and are simple, and the shell is
+// valid and reaches 4; but at one corner's apex (z 2.0055 to 2.0060, where three nodes lie
+// within 3e-4 mm of one another) two edges of a chord's face are used by that face alone, though
+// the skeleton gives each of them to two faces (the straight edge's and the next chord's).
 INSTANTIATE_TEST_SUITE_P(DISABLED_Holes, ChordedHolePolyhedron,
                          ::testing::Values(HoleCase{"R1V5", 1.0, -5.0}),
                          [](const auto& info) { return std::string(info.param.name); });

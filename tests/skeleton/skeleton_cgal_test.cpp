@@ -139,13 +139,23 @@ const RandomFamily kFamilies[] = {
      }},
     // Rounded squares with their corners cut into chords as the earthwork builder cuts arcs:
     // sizes 40 mm to 40 m, corner radii 0.4 to 0.9 of the half side (the 4 mm hole at the
-    // builder's slopes is skeleton_chorded_hole_test's). Corners of 5 mm or less at 45 degrees
-    // still differ from CGAL by about 2e-5 in their middle chords' areas.
+    // builder's slopes is skeleton_chorded_hole_test's).
     {"ChordedRoundedSquares", 16,
      [](uint32_t s) {
        const double half = 20 * std::pow(10.0, s % 4);
        const double r = half * (0.4 + 0.5 * ((s / 4) % 4) / 3);
        return Shape{"chorded rounded square seed " + std::to_string(s),
+                    ChordedRoundedSquare({10, 10}, half, r),
+                    {}};
+     },
+     false},
+    // Small ones, 4 and 10 mm, corner radii 0.25 to 0.9 of the half side (0.5 to 4.5 mm): their
+    // chords vanish within the queue tolerance of one another. Corners of 0.2 mm still fail.
+    {"SmallChordedRoundedSquares", 6,
+     [](uint32_t s) {
+       const double half = s % 2 ? 2 : 5;
+       const double r = half * (s <= 2 ? 0.25 : s <= 4 ? 0.5 : 0.9);
+       return Shape{"small chorded rounded square seed " + std::to_string(s),
                     ChordedRoundedSquare({10, 10}, half, r),
                     {}};
      },
@@ -196,22 +206,82 @@ TEST_P(SkeletonDegenerateVersusCgal, SameFaces) {
 }
 
 // Two reflex vertices of this 73-vertex outline reach each other's edges 7e-5 mm of height
-// apart, closer than the queue tolerance (1e-4 mm), and are applied in the wrong order; the run
-// reports failure. The same kind of meeting decides the nearly collinear square
-// (NearlyCollinear1em05 below). Not mended yet.
-TEST(SkeletonCloseEventsVersusCgal, DISABLED_LargeSimpleSeed297Agrees) {
+// apart, closer than the queue tolerance (1e-4 mm), so the queue holds their splits equal. The
+// higher came out first, cut the edge the lower one was about to reach, and the run reported
+// failure; the lower split is now made first.
+TEST(SkeletonCloseEventsVersusCgal, LargeSimpleSeed297Agrees) {
   EXPECT_TRUE(AgreesWithCgal(Shape{"simple seed 297", RandomSimple(297, 20 + 297 % 61), {}}));
 }
 
-// Wheels whose spoke gaps are holes (clockwise rings): the hub's corners all reach their events
-// at one height by symmetry, within rounding of one another, and the engine leaves nodes off
-// their planes there (8 spokes agree; 3, 4, 16 and 128 do not). Not mended yet; the wheels of
-// the degenerate families have their gaps reversed (islands), which agree.
-TEST(SkeletonWheelVersusCgal, DISABLED_ClockwiseHolesAgree) {
-  for (int spokes : {3, 4, 8, 16, 128}) {
-    Shape wheel = Wheel(spokes);
-    for (Pts& hole : wheel.holes) std::reverse(hole.begin(), hole.end());
-    EXPECT_TRUE(AgreesWithCgal(wheel)) << spokes << " spokes";
+// A wheel whose spoke gaps are holes (clockwise rings), as CGAL takes them: the wheels of the
+// degenerate families have their gaps reversed (islands).
+Shape WheelWithHoles(int spokes) {
+  Shape wheel = Wheel(spokes);
+  for (Pts& hole : wheel.holes) std::reverse(hole.begin(), hole.end());
+  return wheel;
+}
+
+// The two corners of the hub on either side of a spoke reach each other head on, at one height
+// within rounding, each at the far end of the edge the other cuts; the loop is cut at the corner
+// there, and the faces agree with CGAL's.
+TEST(SkeletonWheelVersusCgal, ClockwiseHolesAgree) {
+  for (int spokes : {3, 4, 8}) EXPECT_TRUE(AgreesWithCgal(WheelWithHoles(spokes))) << spokes;
+}
+
+// With 16 and 128 spokes the rim also pinches at one height on every gap's axis, where four
+// edges meet. CGAL's rounding breaks those ties one way or the other from gap to gap, and its
+// faces lose the wheel's symmetry (so do both engines' faces on a copy moved by 1e-3 mm). Ours
+// keep it: the run succeeds, every face closes on its plane and the faces tile the footprint;
+// the faces of edges that the wheel's rotations and mirrors map onto each other are equal; the
+// faces of the rim and of the gaps' outer sides reach where the rim pinches, c (R - d) / (1 + c)
+// with c = cos(pi / 2n) and d = 0.85 R cos(3 pi / 4n) the outer side's distance from the centre,
+// and those of the gaps' inner sides reach the centre, 0.3 R cos(3 pi / 4n) high.
+TEST(SkeletonWheelVersusCgal, ClockwiseHolesKeepTheirSymmetry) {
+  for (int spokes : {16, 128}) {
+    SCOPED_TRACE(spokes);
+    const Shape wheel = WheelWithHoles(spokes);
+    SkeletonRun run;
+    run.Outer(wheel.outer);
+    for (const Pts& hole : wheel.holes) run.Inner(hole);
+    ASSERT_TRUE(run.Full());
+    EXPECT_TRUE(FacesAreSound(*run.engine, 1e-6));
+    const std::vector<ssFace*>& faces = run.engine->m_faces;
+    const size_t rim = 2 * spokes;
+    ASSERT_EQ(faces.size(), rim + 4 * spokes);
+    std::vector<double> area(faces.size());
+    std::vector<double> top(faces.size());
+    double sum = 0;
+    for (size_t i = 0; i < faces.size(); ++i) {
+      std::vector<CVec3<double>> loop = FaceLoop(*faces[i], 1e-6);
+      ASSERT_FALSE(loop.empty()) << "face " << i;
+      area[i] = PlanArea(loop);
+      for (const CVec3<double>& p : loop) top[i] = std::max(top[i], p.z);
+      sum += area[i];
+    }
+    const double footprint = Footprint(wheel);
+    EXPECT_NEAR(sum, footprint, 1e-9 * footprint);
+    // Classes: the rim's edges; per gap its inner side, its two radial sides, its outer side.
+    auto kind = [rim](size_t i) -> int {
+      return i < rim ? 0 : 1 + ((i - rim) % 4 == 3 ? 1 : (i - rim) % 4);
+    };
+    std::vector<double> first(5, -1);
+    for (size_t i = 0; i < faces.size(); ++i) {
+      double& a = first[kind(i)];
+      if (a < 0) a = area[i];
+      EXPECT_NEAR(area[i], a, 1e-9 * footprint) << "face " << i;
+    }
+    const double R = 1000;
+    const double c = std::cos(kPi / (2 * spokes));
+    const double d = 0.85 * R * std::cos(3 * kPi / (4 * spokes));
+    const double pinch = c * (R - d) / (1 + c);
+    const double centre = 0.3 * R * std::cos(3 * kPi / (4 * spokes));
+    for (size_t i = 0; i < faces.size(); ++i) {
+      if (kind(i) == 0 || kind(i) == 3) {
+        EXPECT_NEAR(top[i], pinch, 1e-6) << "face " << i;
+      } else if (kind(i) == 1) {
+        EXPECT_NEAR(top[i], centre, 1e-6) << "face " << i;
+      }
+    }
   }
 }
 

@@ -146,37 +146,19 @@ TEST_P(SkeletonChordedHole, ClosesAtTheClosedFormHeights) {
 
 // The fixture (r = 1, v = -3: the corner cones end at 10/3, the hole closes at 20/3)
 // and the scan of values and radii around it where the corners close below H: r / |v| from 1
-// down to 1/12.
+// down to 1/16. In the smaller corners (the last four, collapsing at r tan(angle) <= 1) the
+// chords vanish within about 1e-3 of height, dozens of events closer together than the queue
+// tells apart; the nodes a cascade of them makes first have events lying lower than the one
+// that started it by more than the queue tolerance, and those are made first too.
 const ChordedHole kHoles[] = {
     {"R1V3", -3, 1.0},    {"R05V1", -1, 0.5},   {"R1V2", -2, 1.0},     {"R15V3", -3, 1.5},
     {"R05V2", -2, 0.5},   {"R05V3", -3, 0.5},   {"R05V4", -4, 0.5},    {"R1V4", -4, 1.0},
     {"R1V5", -5, 1.0},    {"R1V8", -8, 1.0},    {"R15V5", -5, 1.5},    {"R15V2", -2, 1.5},
-    {"R025V1", -1, 0.25}, {"R025V2", -2, 0.25}, {"R05V05", -0.5, 0.5},
+    {"R025V1", -1, 0.25}, {"R025V2", -2, 0.25}, {"R05V05", -0.5, 0.5}, {"R025V3", -3, 0.25},
+    {"R01V1", -1, 0.1},   {"R05V5", -5, 0.5},   {"R05V8", -8, 0.5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scan, SkeletonChordedHole, ::testing::ValuesIn(kHoles),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// Smaller corners still fail (r / |v| <= 1/10 here, the corner collapsing at r tan(angle) <= 1):
-// their chords vanish within about 1e-3 of height, dozens of events closer together than the
-// queue tolerance (1e-4), and nodes made out of order land off their planes by up to 1e-4.
-class SkeletonChordedHoleSmallCorner : public SkeletonChordedHole {};
-
-TEST_P(SkeletonChordedHoleSmallCorner, Closes) {
-  HoleRun h(GetParam());
-  EXPECT_TRUE(h.run.Full(kTop));
-  EXPECT_TRUE(FacesAreSound(*h.run.engine, 1e-5));
-}
-
-const ChordedHole kSmallCorners[] = {
-    {"R025V3", -3, 0.25},
-    {"R01V1", -1, 0.1},
-    {"R05V5", -5, 0.5},
-    {"R05V8", -8, 0.5},
-};
-
-INSTANTIATE_TEST_SUITE_P(DISABLED_Scan, SkeletonChordedHoleSmallCorner,
-                         ::testing::ValuesIn(kSmallCorners),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

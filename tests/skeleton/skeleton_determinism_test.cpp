@@ -24,8 +24,16 @@
 // nearly collinear square with a vertical edge) fail the same faces in the same way before and
 // after. With both of these and the wall mends together, two digests were recorded once more
 // (holed stars and degenerate shapes, vertical full runs): the four outlines that changed did
-// not close on their planes at 1e-6 before or after, with the same flags. On a mismatch the
-// test prints the digest it got.
+// not close on their planes at 1e-6 before or after, with the same flags. One digest (holed
+// stars, vertical full runs) was recorded again when a split came to wait for an event of the
+// edge it cuts or of its own neighbours lying lower within the queue tolerance: the one outline
+// that changed did not close on its planes at 1e-6 before or after, with the same flags. Those
+// of the combs and four degenerate kinds were recorded again when a split that reaches the far
+// end of the edge it cuts just as that end (a reflex vertex) gets there came to cut the loop at
+// that vertex: the 139 outlines that changed (combs, their benchmark outlines, the pseudo-split,
+// cross, plus and stars with a vertical edge) closed on their planes and tiled before and
+// after, but one that did neither before or after. On a mismatch the test prints the digest it
+// got.
 
 #include <gtest/gtest.h>
 
@@ -187,14 +195,14 @@ const DigestCase kCases[] = {
     {"HoledStars", Kind::kMixed, 0x1bd514685a9b1a6bull},
     {"HoledStars", Kind::kFinite, 0xc5109fda785d86d9ull},
     {"HoledStars", Kind::kClipped, 0x332620d910ab45f8ull},
-    {"HoledStars", Kind::kVerticalFull, 0x194f711b41dcce65ull},
+    {"HoledStars", Kind::kVerticalFull, 0xdb1bd95f08783bd5ull},
     {"HoledStars", Kind::kVerticalClip, 0xc1667290bbfc19ddull},
-    {"Combs", Kind::kFull, 0x84d21df27c303a48ull},
-    {"Combs", Kind::kMixed, 0x42cdcd8d6bcd14d9ull},
-    {"Combs", Kind::kFinite, 0xf345223f05fd7924ull},
-    {"Combs", Kind::kClipped, 0xf832454aa9ebbcull},
-    {"Combs", Kind::kVerticalFull, 0x478e24f6a360846bull},
-    {"Combs", Kind::kVerticalClip, 0x4451867c785ac714ull},
+    {"Combs", Kind::kFull, 0x49664e0573d76b75ull},
+    {"Combs", Kind::kMixed, 0x962fc357f6722c47ull},
+    {"Combs", Kind::kFinite, 0x3a5c655e810b76d9ull},
+    {"Combs", Kind::kClipped, 0xa820a04ad5ce51b9ull},
+    {"Combs", Kind::kVerticalFull, 0xc72e9c04ec9efa6cull},
+    {"Combs", Kind::kVerticalClip, 0xfa48e77883810a9bull},
     {"Simple", Kind::kFull, 0x3a9961ca987d854dull},
     {"Simple", Kind::kMixed, 0x6594aaf33908448bull},
     {"Simple", Kind::kFinite, 0x380490168654325full},
@@ -207,12 +215,12 @@ const DigestCase kCases[] = {
     {"LargeSimple", Kind::kClipped, 0x1917364d1d73b277ull},
     {"LargeSimple", Kind::kVerticalFull, 0x75869352356fbeb7ull},
     {"LargeSimple", Kind::kVerticalClip, 0x2b6b62c4ddee38e9ull},
-    {"Degenerate", Kind::kFull, 0xd29cd0713120eae3ull},
+    {"Degenerate", Kind::kFull, 0x222bbd10df1e9a2full},
     {"Degenerate", Kind::kMixed, 0x19af6a9109450002ull},
-    {"Degenerate", Kind::kFinite, 0x526c4fe6d52baa3full},
+    {"Degenerate", Kind::kFinite, 0x519c6552325d3b38ull},
     {"Degenerate", Kind::kClipped, 0x2f01b2a1743f76a2ull},
-    {"Degenerate", Kind::kVerticalFull, 0x5c225ff3048df508ull},
-    {"Degenerate", Kind::kVerticalClip, 0xc10b26f40e076c8cull},
+    {"Degenerate", Kind::kVerticalFull, 0x73d82ac42c1d2789ull},
+    {"Degenerate", Kind::kVerticalClip, 0x3c1d5ec478545deaull},
     {"RunShapes", Kind::kFull, 0xece5c0a92dd8eec7ull},
     {"RunShapes", Kind::kMixed, 0xb7ac11a800441d57ull},
     {"RunShapes", Kind::kFinite, 0x7cd112d031bb1254ull},
@@ -227,12 +235,12 @@ const DigestCase kCases[] = {
     {"BenchRegular1024", Kind::kFull, 0x6495ef61b5be2ae6ull},
     {"BenchSymmetricStar256", Kind::kFull, 0xbc707dcebf3c6c69ull},
     {"BenchSymmetricStar1024", Kind::kFull, 0x728064e7ff4b96b5ull},
-    {"BenchComb256", Kind::kFull, 0x5dffe903cdbf6181ull},
-    {"BenchComb1024", Kind::kFull, 0xa32e9096d1262963ull},
+    {"BenchComb256", Kind::kFull, 0xe9eebcf5e3d55cbdull},
+    {"BenchComb1024", Kind::kFull, 0xffb62585ca69610dull},
     {"BenchStar1024", Kind::kMixed, 0xbc618e70c92fd8cdull},
     {"BenchStar1024", Kind::kClipped, 0x89d88a6bd1e829a8ull},
-    {"BenchComb1024", Kind::kMixed, 0x64d422de6bcf3728ull},
-    {"BenchComb1024", Kind::kClipped, 0xbe22aea74c146a50ull},
+    {"BenchComb1024", Kind::kMixed, 0x30056d30dd081398ull},
+    {"BenchComb1024", Kind::kClipped, 0x99ffe7c8f7ffe0fbull},
 };
 
 void PrintTo(const DigestCase& c, std::ostream* os) { *os << c.family << " " << KindName(c.kind); }

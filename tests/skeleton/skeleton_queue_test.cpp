@@ -36,6 +36,25 @@ TEST(SkeletonQueue, HeightsWithinTheToleranceFallBackToTheKeyThenTheType) {
   EXPECT_TRUE(skeleton::Engine::EventOrder(&low, &high));
 }
 
+// The set of events handed out: through its growth, with records taken out and put back (an
+// event pushed again), it holds exactly what was put in and not taken out.
+TEST(SkeletonQueue, HandedOutSetHoldsWhatWasPutInAndNotTakenOut) {
+  std::vector<ssVertex> records(5000);
+  skeleton::RecordSet set;
+  EXPECT_FALSE(set.Contains(&records[0]));
+  set.Erase(&records[0]);
+  for (size_t i = 0; i < records.size(); ++i) EXPECT_TRUE(set.Insert(&records[i]));
+  for (size_t i = 0; i < records.size(); i += 3) set.Erase(&records[i]);
+  for (size_t i = 0; i < records.size(); i += 6) EXPECT_TRUE(set.Insert(&records[i]));
+  for (size_t i = 0; i < records.size(); ++i) {
+    const bool in = i % 3 != 0 || i % 6 == 0;
+    EXPECT_EQ(set.Contains(&records[i]), in) << i;
+    if (in) {
+      EXPECT_FALSE(set.Insert(&records[i])) << i;
+    }
+  }
+}
+
 TEST(SkeletonQueue, EqualKeysOrderSplitEdgeHeightLimit) {
   ssVertex split = Event(2, 0.5, 0);
   ssVertex edge = Event(2, 0.5, 1);
