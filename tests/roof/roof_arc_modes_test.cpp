@@ -245,9 +245,15 @@ INSTANTIATE_TEST_SUITE_P(
                       // The arc lowered with a neighbour alike: the steps stand in line walls.
                       ArcHeightsCase{"arcAndTheEdgeAfter", {0, -0.3, -0.3, 0}},
                       ArcHeightsCase{"arcAndTheEdgeBefore", {-0.3, -0.3, 0, 0}},
-                      // A small step through the lowered arc's eave (with the edge at -0.6 the
-                      // lowered shell is still left open: error 11).
-                      ArcHeightsCase{"arcAndADeeperEdgeAfter", {0, -0.3, -0.35, 0}}),
+                      // Steps through the lowered arc's eave. The deeper line's lowering takes
+                      // the cone's own joint below the hip into one line with the hip: the two
+                      // are separate fits of one plane-cone section, whose tangents differ by
+                      // 1.2e-6 where they meet at 0.3 / 0.6 (the shell was left open, 11).
+                      ArcHeightsCase{"arcAndADeeperEdgeAfter", {0, -0.3, -0.35, 0}},
+                      ArcHeightsCase{"arcAndAnEdgeAfterTwiceAsDeep", {0, -0.3, -0.6, 0}},
+                      ArcHeightsCase{"arcAndAnEdgeBeforeTwiceAsDeep", {-0.6, -0.3, 0, 0}},
+                      ArcHeightsCase{"arcAndAnEdgeAfterAMetreDeep", {0, -0.3, -1, 0}},
+                      ArcHeightsCase{"arcAndAnEdgeBeforeAMetreDeep", {-1, -0.3, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A line edge lowered beside a level arc (the convex one as edge 1, or the concave one as edge
