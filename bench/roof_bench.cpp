@@ -7,12 +7,12 @@
 #include <cmath>
 #include <vector>
 
-#include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/polygon.h"
 #include "ormo/kernel/vec.h"
 #include "ormo/roof.h"
+#include "roof_footprints.h"
 #include "skeleton/skeleton.h"
 
 namespace ormo {
@@ -64,29 +64,12 @@ void BM_SkeletonOnly(benchmark::State& state) {
   }
 }
 
-// The 10 x 6 rectangle drawn at k times its size, with a sloped arc at 30°: edge 1 convex (centre
-// (8, 3), R = sqrt 13), or edge 3 concave (centre (-4, 3), R = 5). Thickness and heights scale
-// alike, so every size gives the same roof; k = 1000 is a 10 m x 6 m roof drawn in millimetres.
-// The cases: 0 the convex arc, 1 the concave arc, 2 the convex arc with edge 2 lowered by 0.3 k
-// (the height step through the arc eave), 3 the concave arc with edge 0 lowered by 0.3 k.
-CPolygon* ArcRectangle(bool convex, double k) {
-  CPolygon* polygon = new CPolygon;
-  CLoop* loop = new CLoop;
-  CVec2<double> a(0, 0), b(10 * k, 0), c(10 * k, 6 * k), d(0, 6 * k);
-  loop->AddCurve(new CLine2d(a, b), false);
-  if (convex)
-    loop->AddCurve(new CArc2d(CVec2<double>(8 * k, 3 * k), b, c, 1), false);
-  else
-    loop->AddCurve(new CLine2d(b, c), false);
-  loop->AddCurve(new CLine2d(c, d), false);
-  if (convex)
-    loop->AddCurve(new CLine2d(d, a), false);
-  else
-    loop->AddCurve(new CArc2d(CVec2<double>(-4 * k, 3 * k), d, a, -1), false);
-  polygon->AddLoop(loop, true);
-  return polygon;
-}
-
+// The 10 x 6 rectangle of the roof tests drawn at k times its size, with a sloped arc at 30°:
+// edge 1 convex (centre (8, 3), R = sqrt 13), or edge 3 concave (centre (-4, 3), R = 5).
+// Thickness and heights scale alike, so every size gives the same roof; k = 1000 is a 10 m x 6 m
+// roof drawn in millimetres. The cases: 0 the convex arc, 1 the concave arc, 2 the convex arc with
+// edge 2 lowered by 0.3 k (the height step through the arc eave), 3 the concave arc with edge 0
+// lowered by 0.3 k.
 void BM_ArcRoof(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   const double k = static_cast<double>(state.range(1));
@@ -95,7 +78,7 @@ void BM_ArcRoof(benchmark::State& state) {
   if (which == 2) heights[2] = -0.3 * k;
   if (which == 3) heights[0] = -0.3 * k;
   std::vector<int> ids{10, 11, 12, 13};
-  CPolygon* footprint = ArcRectangle(convex, k);
+  CPolygon* footprint = roof_test::RectangleWithArcs(convex, !convex, k);
   for (auto _ : state) {
     CRoofBuilder builder(CCoord3<double>(), footprint, std::vector<double>(4, kAngle), heights,
                          0.2 * k, 0, 0, ids);
