@@ -268,6 +268,17 @@ void FitToEdge(CCoedgeEx* coedge, const CCurve3d* curve, const CFace* cone, bool
   coedge->SetCurve(fit);
 }
 
+// Whether a curve is shorter than d. A free-form curve's length is integrated along all its
+// spans, which the hips fitted on a large cone make costly: a chord of d or more between
+// its start and a few of its points answers first, and the length decides only otherwise.
+bool IsShorterThan(const CCurve3d& curve, double d) {
+  const CInterval<double> r = curve.GetRange();
+  const CVec3<double> start = curve.StartPoint();
+  for (double f : {0.25, 0.5, 0.75, 1.0})
+    if ((curve.GetPoint(r.low + f * (r.high - r.low)) - start).Length() >= d) return false;
+  return curve.Length() < d;
+}
+
 }  // namespace
 
 // Coedge k of the cone's outer loop on an edge of the shell with the same two ends, or on a new
@@ -354,7 +365,7 @@ bool CRoofBuilder::shellUniteCone(CBrepBody*& shell, CFace*& cone, tLine* arc) {
     CCoedgeEx* coedge = cone->GetCoedgeEx(0, k);
     CCurve3d* image = CImageCurve3d::CreateImageCurve(coedge->Curve(), surface, false);
     if (!image) return false;
-    if (image->Length() >= g_DistEpsilon) {
+    if (!IsShorterThan(*image, g_DistEpsilon)) {
       uniteConeCoedge(shell, cone, coedge, image);
       continue;
     }

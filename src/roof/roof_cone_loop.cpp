@@ -58,18 +58,43 @@ void TrimPair(CCurve2d* p, CCurve2d* c, const CCurvCurvInt* hit) {
 // meet each other) is dropped, never one next to the footprint arc.
 void CRoofBuilder::orderConeLoop(CLoopEx* loop, std::vector<coneEdge>& runs) {
   int count = loop->CoedgeCount();
+  // The meeting of c with its successor, found at step k, is that of the successor with its
+  // predecessor at step k + 1 unless c was turned round in between: each pair of the loop's
+  // fitted curves is intersected once where it can be.
+  struct FirstHit {
+    bool found = false;
+    double t2 = 0;  // on the second curve
+  } carried;
+  bool carriedValid = false;
   for (int k = 1; k < count; ++k) {
     CCurve2d* c = loop->GetCurve(k);
-    Hits before(Pred(loop, k)->Curve(), c, m_looseEps);
+    FirstHit before = carried;
+    if (!carriedValid) {
+      Hits hits(Pred(loop, k)->Curve(), c, m_looseEps);
+      before = {hits.list != nullptr, hits.list ? hits.list->t2 : 0.0};
+    }
     Hits after(c, Succ(loop, k)->Curve(), m_looseEps);
-    if (before.list && after.list && after.list->t1 < before.list->t2) c->Reverse();
+    carried = {after.list != nullptr, after.list ? after.list->t2 : 0.0};
+    carriedValid = true;
+    if (before.found && after.list && after.list->t1 < before.t2) {
+      c->Reverse();
+      carriedValid = false;
+    }
   }
+  // Whether curve k meets its successor, found once per pair (nothing changes in this loop
+  // until a sliver goes, which ends it).
+  std::vector<int> meetsNext(count, -1);
+  auto meets = [&](int k) {
+    if (meetsNext[k] < 0) {
+      Hits hits(loop->GetCurve(k), Succ(loop, k)->Curve(), m_looseEps);
+      meetsNext[k] = hits.list != nullptr;
+    }
+    return meetsNext[k] == 1;
+  };
   for (int k = 0; k < count && count > 2; ++k) {
-    CCurve2d* p = Pred(loop, k)->Curve();
-    CCurve2d* c = loop->GetCurve(k);
-    CCurve2d* n = Succ(loop, k)->Curve();
-    Hits pc(p, c, m_looseEps), cn(c, n, m_looseEps), pn(p, n, m_looseEps);
-    if (!((!pc.list || !cn.list) && pn.list)) continue;
+    // A sliver: its neighbours meet each other while it misses one of them.
+    Hits pn(Pred(loop, k)->Curve(), Succ(loop, k)->Curve(), m_looseEps);
+    if (!pn.list || (meets((k + count - 1) % count) && meets(k))) continue;
     if (k == 1 || k == count - 1 || k == 0) return;
     CCoedge* sliver = loop->GetCoedge(k);
     for (coneEdge& run : runs)

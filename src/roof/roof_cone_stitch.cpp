@@ -194,8 +194,8 @@ bool CRoofBuilder::stitchConeFace(CBrepBody*& shell, tLine* arc, std::vector<con
     stitchConcaveCone_correctShell(shell, runs);
   }
   updateFaceSurfaces(shell);
-  bool valid = convex ? shell->IsValid(0x101F) && shell->IsStrictlyValid() &&
-                            face->IsValid(0x101F) && face->IsStrictlyValid()
+  // The shell's strict check runs its 0x101F check first; a loose face's takes 0x001F only.
+  bool valid = convex ? shell->IsStrictlyValid() && face->IsValid(0x101F) && face->IsStrictlyValid()
                       : shell->IsStrictlyValid() && loop->IsStrictlyValid();
   if (!valid) return false;
   // A concave loop that the repair could not install leaves the face without its boundary.

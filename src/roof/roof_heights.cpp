@@ -138,11 +138,28 @@ void RunTowards(CCurve2d* k, const CVec2<double>& from, const CVec2<double>& to)
   if (tangent.Dot(chord) < 0) k->Reverse();
 }
 
+// How far apart the unit tangents of two coedges that run on may lie where they meet. Over
+// lines they agree to rounding. On a cone the two pieces of one plane-cone section (the hip and
+// the joint the cone's own lowering made below it) are separate fits, whose tangents at the
+// common point differ by the fits' slope error: 1.2e-6 on the 10 x 6 roof with the arc lowered
+// by 0.3 and the line after it by 0.6, where a bound of g_DistEpsilon left the joint standing
+// and the shell open.
+constexpr double kRunOnTangent = 1e-4;
+
 // Two coedges of one loop run on in one direction where they meet.
 bool RunOnStraight(CCoedgeEx* a, CCoedgeEx* b) {
   if (!a || !b || !a->Curve() || !b->Curve()) return false;
   CVec2<double> d = a->Curve()->EndVt() - b->Curve()->StartVt();
-  return d.SquareLength() <= g_DistEpsilon * g_DistEpsilon;
+  return d.SquareLength() <= kRunOnTangent * kRunOnTangent;
+}
+
+// The middle of an edge lies on a surface within tol.
+bool EdgeOnSurface(const CEdge* edge, const CSurface* surface, double tol) {
+  if (!edge || !edge->Curve() || !surface) return false;
+  CInterval<double> r = edge->Curve()->GetRange();
+  CSurfaceMindist dist(surface, false);
+  return dist.SetQueryPoint(edge->Curve()->GetPoint(0.5 * (r.low + r.high))) &&
+         dist.GetDistance() <= tol;
 }
 
 // Two lines of a loop that run on nearly straight meet where their carriers cross: a's end and
@@ -264,6 +281,8 @@ bool CRoofBuilder::straightenLoweringJoint(CBrepBody* shell, CSurface* S, CSurfa
   CCoedgeEx* other = before ? PrevCoedge(twin) : NextCoedge(twin);
   if (!other || !other->Edge() || other->GetTwinCoedge()) return true;
   if (!(before ? RunOnStraight(other, twin) : RunOnStraight(twin, other))) return true;
+  // The neighbour's joint lies on this face's surface too: the line of S and Sn carries both.
+  if (!EdgeOnSurface(other->Edge(), S, m_looseEps)) return true;
   CSurfSurfInt* list =
       before ? IntersectSurfaces(Sn, S, g_DistEpsilon) : IntersectSurfaces(S, Sn, g_DistEpsilon);
   ScopeGuard clear([&] { CSurfSurfIntersector::ClearSurfSurfInt(list); });

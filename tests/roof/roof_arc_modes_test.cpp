@@ -245,9 +245,15 @@ INSTANTIATE_TEST_SUITE_P(
                       // The arc lowered with a neighbour alike: the steps stand in line walls.
                       ArcHeightsCase{"arcAndTheEdgeAfter", {0, -0.3, -0.3, 0}},
                       ArcHeightsCase{"arcAndTheEdgeBefore", {-0.3, -0.3, 0, 0}},
-                      // A small step through the lowered arc's eave (with the edge at -0.6 the
-                      // lowered shell is still left open: error 11).
-                      ArcHeightsCase{"arcAndADeeperEdgeAfter", {0, -0.3, -0.35, 0}}),
+                      // Steps through the lowered arc's eave. The deeper line's lowering takes
+                      // the cone's own joint below the hip into one line with the hip: the two
+                      // are separate fits of one plane-cone section, whose tangents differ by
+                      // 1.2e-6 where they meet at 0.3 / 0.6 (the shell was left open, 11).
+                      ArcHeightsCase{"arcAndADeeperEdgeAfter", {0, -0.3, -0.35, 0}},
+                      ArcHeightsCase{"arcAndAnEdgeAfterTwiceAsDeep", {0, -0.3, -0.6, 0}},
+                      ArcHeightsCase{"arcAndAnEdgeBeforeTwiceAsDeep", {-0.6, -0.3, 0, 0}},
+                      ArcHeightsCase{"arcAndAnEdgeAfterAMetreDeep", {0, -0.3, -1, 0}},
+                      ArcHeightsCase{"arcAndAnEdgeBeforeAMetreDeep", {-1, -0.3, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A line edge lowered beside a level arc (the convex one as edge 1, or the concave one as edge
@@ -387,6 +393,43 @@ INSTANTIATE_TEST_SUITE_P(
                       ArcStepCase{"beforeTheConcaveArc", false, k30, {0, 0, -0.3, 0}, 2, 2},
                       ArcStepCase{"afterTheConcaveArc", false, k30, {-0.3, 0, 0, 0}, 0, 3}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The brief's convex-arc roofs drawn in millimetres, 10 m x 6 m: the footprint, the thickness
+// and the heights 1000 times those of the unit tests, the same body up to scale. Each body costs
+// about 6 s here while the strict checks integrate the cone's fitted parameter curves, at
+// coordinates in the tens of thousands, to a settling bound that rounding never meets there
+// (every knot span refined to 1024 pieces); at x1 it takes 0.05 s. Enabled once that
+// integration settles relative to the size of its terms (0.2 s a body then).
+struct ArcScaleCase {
+  const char* name;
+  std::vector<double> heights;  // at x1
+  int edges;                    // the step's joints and corner lines add four
+};
+
+class RoofArcAtBuildingSize : public ::testing::TestWithParam<ArcScaleCase> {};
+
+TEST_P(RoofArcAtBuildingSize, DISABLED_MatchesTheUnitRoof) {
+  const double k = 1000;
+  Owned<CPolygon> footprint(RectangleWithArcs(true, false, k));
+  RoofInput in;
+  in.thickness = 0.2 * k;
+  for (double h : GetParam().heights) in.heights.push_back(h * k);
+  auto builder = MakeBuilder(footprint.get(), in);
+  Owned<CBrepBody> body(builder->CreateRoof());
+  ASSERT_NE(body.get(), nullptr) << builder->getError();
+  const double volume = k * k * k * kV30 * (60 + roof_test::ConvexArcSegment());
+  EXPECT_TRUE(test::IsSolid(body.get(), {12, GetParam().edges, volume, 1e-6}));
+  EXPECT_TRUE(roof_test::HasRoofNames(body.get(), 4));
+  roof_test::ArcFaces arcs = roof_test::CountArcFaces(body.get());
+  EXPECT_EQ(arcs.slopeCones, 1);
+  EXPECT_EQ(arcs.bottomCones, 1);
+  EXPECT_EQ(arcs.cylinderWalls, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arcs, RoofArcAtBuildingSize,
+                         ::testing::Values(ArcScaleCase{"level", {0, 0, 0, 0}, 22},
+                                           ArcScaleCase{"stepAfterTheArc", {0, 0, -0.3, 0}, 26}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ormo

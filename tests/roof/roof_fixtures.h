@@ -11,6 +11,7 @@
 #include "ormo/kernel/polygon.h"
 #include "ormo/roof.h"
 #include "roof/roof_internal.h"
+#include "roof_footprints.h"
 #include "skeleton/skeleton.h"
 
 namespace ormo {
@@ -203,12 +204,6 @@ int CountFaces(const CBrepBody* body, RoofFaceType kind);
 }  // namespace ormo
 
 namespace ormo::roof_test {
-// 10 x 6 whose right side (edge 1) is the half circle bulging out from (10, 0) to (10, 6),
-// tangent to the bottom and top lines.
-CPolygon* RectangleWithArc();
-// The 10 x 6 rectangle scaled by k, with edge 1 (convex, centre (8, 3), R = sqrt 13) and/or edge
-// 3 (concave, centre (-4, 3), R = 5) replaced by arcs that meet their lines at an angle.
-CPolygon* RectangleWithArcs(bool convex, bool concave, double k = 1);
 // The curved faces of a roof over RectangleWithArcs: slope cones (each checked to be named
 // {e, Slope, e, 10 + e, false, 0} for an arc edge e, 1 or 3), underside cones, and the walls
 // named Side over an arc edge, vertical cylinders or cones.

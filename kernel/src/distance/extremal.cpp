@@ -90,7 +90,7 @@ double CurveDistance(const Curve& a, const Curve& b, Vec& q1, Vec& q2) {
     if (dist::NearestOnCurve(a, b.GetPoint(e), n)) consider(n.point, b.GetPoint(e));
   }
   // Interior pairs: the closest chord pairs of the samples, refined.
-  CInterval<double> wa = isect::SampleWindow(a, b.Box()), wb = isect::SampleWindow(b, a.Box());
+  CInterval<double> wa = isect::SampleWindow(a, b), wb = isect::SampleWindow(b, a);
   double ha = (wa.high - wa.low) / kDistanceSamples, hb = (wb.high - wb.low) / kDistanceSamples;
   std::vector<Vec> pa(kDistanceSamples + 1), pb(kDistanceSamples + 1);
   for (int i = 0; i <= kDistanceSamples; ++i) {

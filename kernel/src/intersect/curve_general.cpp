@@ -49,8 +49,8 @@ void FindOverlaps(const Curve& a, const Curve& b, const CInterval<double>& wa, d
 template <class Curve>
 void MeetGeneralT(const Curve& a, const Curve& b, double tol, Meetings& out) {
   using Vec = decltype(a.GetPoint(0.0));
-  CInterval<double> wa = SampleWindow(a, b.Box());
-  CInterval<double> wb = SampleWindow(b, a.Box());
+  CInterval<double> wa = SampleWindow(a, b);
+  CInterval<double> wb = SampleWindow(b, a);
   std::vector<Vec> pa(kSegments + 1), pb(kSegments + 1);
   std::vector<double> sa(kSegments), sb(kSegments);
   double ha = (wa.high - wa.low) / kSegments, hb = (wb.high - wb.low) / kSegments;

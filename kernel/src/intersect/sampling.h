@@ -48,11 +48,13 @@ void ClosestOnSegments(const Vec& p0, const Vec& p1, const Vec& q0, const Vec& q
 }
 
 // The window of a range that the samples cover: bounded ranges as they are, an unbounded side
-// cut to the part that can come near the other curve's box.
-template <class Curve, class Box>
-CInterval<double> SampleWindow(const Curve& c, const Box& other) {
+// cut to the part that can come near the other curve's box. The box is taken only for an
+// unbounded range: a free-form curve's box is sampled along all its spans.
+template <class Curve>
+CInterval<double> SampleWindow(const Curve& c, const Curve& near) {
   CInterval<double> r = c.GetRange();
   if (IsBounded(r)) return r;
+  const auto other = near.Box();
   double reach = other.IsEmpty() ? 1e6 : other.Diagonal() + 1.0;
   double mid = other.IsEmpty() ? 0.0 : c.GetNearestT(other.Center(), 0.0);
   if (!std::isfinite(mid)) mid = 0.0;
