@@ -394,12 +394,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ArcStepCase{"afterTheConcaveArc", false, k30, {-0.3, 0, 0, 0}, 0, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The brief's convex-arc roofs drawn in millimetres, 10 m x 6 m: the footprint, the thickness
-// and the heights 1000 times those of the unit tests, the same body up to scale. Each body costs
-// about 6 s here while the strict checks integrate the cone's fitted parameter curves, at
-// coordinates in the tens of thousands, to a settling bound that rounding never meets there
-// (every knot span refined to 1024 pieces); at x1 it takes 0.05 s. Enabled once that
-// integration settles relative to the size of its terms (0.2 s a body then).
+// The convex-arc roofs drawn in millimetres, 10 m x 6 m: the footprint, the thickness and the
+// heights 1000 times those of the unit tests, the same body up to scale. The strict checks
+// integrate the cone's fitted parameter curves at coordinates in the tens of thousands; that
+// integration settles relative to the size of its terms, so a body costs about 0.2 s here
+// (seconds when it refined every knot span to the end).
 struct ArcScaleCase {
   const char* name;
   std::vector<double> heights;  // at x1
@@ -408,7 +407,7 @@ struct ArcScaleCase {
 
 class RoofArcAtBuildingSize : public ::testing::TestWithParam<ArcScaleCase> {};
 
-TEST_P(RoofArcAtBuildingSize, DISABLED_MatchesTheUnitRoof) {
+TEST_P(RoofArcAtBuildingSize, MatchesTheUnitRoof) {
   const double k = 1000;
   Owned<CPolygon> footprint(RectangleWithArcs(true, false, k));
   RoofInput in;
