@@ -1,8 +1,8 @@
 // The slope solid of a square with a small rounded-square hole that closes below the height:
-// [0, 20]^2 at value -1 with a 4 x 4 hole, corner radius 1, at value -3, H = 10. The hole's
-// outline moves in by d = 3 z / 10: its corners shrink to points at d = 1 (z = 10/3), the corner
-// cones end there at their apexes, and the remaining square closes to its centre at d = 2
-// (z = 20/3). The same at millimetre scale (x 1000).
+// [0, 20]^2 at value -1 with a 4 x 4 hole, corner radius 1, at value v (-3 or -5), H = 10. The
+// hole's outline moves in by d = |v| z / 10: its corners shrink to points at d = 1
+// (z = 10/|v|), the corner cones end there at their apexes, and the remaining square closes to
+// its centre at d = 2 (z = 20/|v|). The same at millimetre scale (x 1000).
 
 #include <gtest/gtest.h>
 
@@ -31,14 +31,15 @@ using test::Owned;
 // The outer prismatoid, 20^2 at the bottom to 22^2 at the top over 10:
 // 10/3 (20^2 + 20 22 + 22^2) = 13240/3.
 constexpr double kPrism = 13240.0 / 3;
-// The void: with d = 3 z / 10, the hole's plan area is (4 - 2d)^2 - (4 - pi)(1 - d)^2 for d <= 1
-// and (4 - 2d)^2 up to d = 2; dz = 10/3 dd, so the void is
-// 10/3 (32/3 - (4 - pi)/3) = 10/9 (28 + pi).
-const double kVoid = 10.0 / 9 * (28 + kPi);
+// The void: with d = |v| z / 10, the hole's plan area is (4 - 2d)^2 - (4 - pi)(1 - d)^2 for
+// d <= 1 and (4 - 2d)^2 up to d = 2; dz = 10/|v| dd, so the void is
+// 10/|v| (32/3 - (4 - pi)/3) = 10/|v| (28 + pi)/3 (10/9 (28 + pi) for v = -3).
+double Void(double value) { return 10.0 / std::fabs(value) * (28 + kPi) / 3; }
 
 struct ClosingHoleCase {
   const char* name;
   double scale;  // 1, or 1000 for millimetres
+  double value;  // the hole's
 };
 
 class ClosingHoleBodyTest : public ::testing::TestWithParam<ClosingHoleCase> {
@@ -53,25 +54,26 @@ class ClosingHoleBodyTest : public ::testing::TestWithParam<ClosingHoleCase> {
   }
   std::vector<double> Values() const {
     std::vector<double> values(4, -1.0 * GetParam().scale);
-    values.resize(12, -3.0 * GetParam().scale);
+    values.resize(12, GetParam().value * GetParam().scale);
     return values;
   }
 };
 
 // Valid by ours and the OCCT analyzer, closed, of the exact volume; 14 faces: the bottom, the
 // top, the 4 outer planes, the hole's 4 planes and its 4 corner cones (no chord facet left).
-// Each cone ends at its apex at z = 10/3, an edge of zero length its face uses twice, and the
-// hole's planes meet in one point above the hole's centre at z = 20/3.
+// Each cone ends at its apex at z = 10/|v|, an edge of zero length its face uses twice, and the
+// hole's planes meet in one point above the hole's centre at z = 20/|v|. With v = -5 the
+// skeleton's nodes where a corner's chords vanish lie within 3e-4 of one another.
 TEST_P(ClosingHoleBodyTest, ConesEndAtTheirApexesAndTheHoleClosesToAPoint) {
   const double k = GetParam().scale;
   const double height = 10 * k;
   Owned<CPolygon> polygon(Outline());
-  Owned<CBrepBody> body(test::BuildCheckedSlope(polygon.get(), Values(), height, 14,
-                                                (kPrism - kVoid) * k * k * k, 1e-6));
+  Owned<CBrepBody> body(test::BuildCheckedSlope(
+      polygon.get(), Values(), height, 14, (kPrism - Void(GetParam().value)) * k * k * k, 1e-6));
   ASSERT_NE(body.get(), nullptr);
 
-  const double apexHeight = 10.0 / 3 * k;
-  const double closing = 20.0 / 3 * k;
+  const double apexHeight = 10.0 / std::fabs(GetParam().value) * k;
+  const double closing = 2 * apexHeight;
   const double tolerance = 1e-9 * height;
   int cones = 0;
   for (int i = 0; i < body->FaceCount(); ++i) {
@@ -113,8 +115,10 @@ TEST_P(ClosingHoleBodyTest, ConesEndAtTheirApexesAndTheHoleClosesToAPoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ClosingHoleBodyTest,
-                         ::testing::Values(ClosingHoleCase{"Units", 1},
-                                           ClosingHoleCase{"Millimetres", 1000}),
+                         ::testing::Values(ClosingHoleCase{"Units", 1, -3},
+                                           ClosingHoleCase{"Millimetres", 1000, -3},
+                                           ClosingHoleCase{"SteepUnits", 1, -5},
+                                           ClosingHoleCase{"SteepMillimetres", 1000, -5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
