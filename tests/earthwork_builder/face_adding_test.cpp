@@ -136,19 +136,26 @@ TEST(ChainTest, PairsWithoutEdgeRecordsAreSkipped) {
   EXPECT_FALSE(ChainSkeletonFace(empty, points));
 }
 
-TEST(SlopeFaceTest, InputEdgeLostByTheEngineIsTakenFromItsSegment) {
+// A builder over the 10 x 10 square and a hand-made face on a record rising at 45 degrees.
+class SlopeFaceTest : public ::testing::Test {
+ protected:
+  SlopeFaceTest() {
+    record.angle = kPi / 4;
+    hand.face.source = &record;
+  }
+  Owned<CPolygon> polygon{test::MakeSquare(10.0)};
+  Builder builder{CCoord3<double>(), polygon.get(), std::vector<double>(4, -1.0), 1.0, nullptr};
+  GEarthworkSlopeBuilderTestAccess access{builder};
+  tLine record;
+  HandFace hand;
+};
+
+TEST_F(SlopeFaceTest, InputEdgeLostByTheEngineIsTakenFromItsSegment) {
   // The record's segment (0, 0) -> (10, 0) rises at 45 degrees to its left (no current loop:
   // counter-clockwise, no flip). The face's first pair lies at z = 0.5, off the bottom: the
   // plane still passes through the segment at z = 0.
-  Owned<CPolygon> polygon(test::MakeSquare(10.0));
-  Builder builder(CCoord3<double>(), polygon.get(), std::vector<double>(4, -1.0), 1.0, nullptr);
-  GEarthworkSlopeBuilderTestAccess access(builder);
-  HandFace hand;
-  tLine record;
-  record.angle = kPi / 4;
   record.segment = new CLine2d({0, 0}, {10, 0});
   Owned<CLine2d> holdSegment(record.segment);
-  hand.face.source = &record;
   hand.Pair(hand.Vertex({0, 0, 0.5}), hand.Vertex({10, 0, 0.5}));
   const std::vector<P3> points{{0, 0, 0}, {10, 0, 0}, {9, 1, 1}, {1, 1, 1}, {0, 0, 0}};
   Owned<CFace> face(access.NewSlopeFace(&hand.face, points));
@@ -163,14 +170,7 @@ TEST(SlopeFaceTest, InputEdgeLostByTheEngineIsTakenFromItsSegment) {
 
 // Each coedge names the polygon side it was made from, whichever way the loop had to be turned
 // and with a side of zero length left out: its image on the plane runs between that side's ends.
-TEST(SlopeFaceTest, CoedgesNameTheSidesTheyWereMadeFrom) {
-  Owned<CPolygon> polygon(test::MakeSquare(10.0));
-  Builder builder(CCoord3<double>(), polygon.get(), std::vector<double>(4, -1.0), 1.0, nullptr);
-  GEarthworkSlopeBuilderTestAccess access(builder);
-  HandFace hand;
-  tLine record;
-  record.angle = kPi / 4;
-  hand.face.source = &record;
+TEST_F(SlopeFaceTest, CoedgesNameTheSidesTheyWereMadeFrom) {
   hand.Pair(hand.Vertex({0, 0, 0}), hand.Vertex({10, 0, 0}));
   std::vector<P3> points{{0, 0, 0}, {10, 0, 0}, {9, 1, 1}, {9, 1, 1}, {1, 1, 1}, {0, 0, 0}};
   for (int turn = 0; turn < 2; ++turn) {
@@ -197,14 +197,7 @@ TEST(SlopeFaceTest, CoedgesNameTheSidesTheyWereMadeFrom) {
   }
 }
 
-TEST(SlopeFaceTest, FaceCollapsedToAPointIsSkipped) {
-  Owned<CPolygon> polygon(test::MakeSquare(10.0));
-  Builder builder(CCoord3<double>(), polygon.get(), std::vector<double>(4, -1.0), 1.0, nullptr);
-  GEarthworkSlopeBuilderTestAccess access(builder);
-  HandFace hand;
-  tLine record;
-  record.angle = kPi / 4;
-  hand.face.source = &record;
+TEST_F(SlopeFaceTest, FaceCollapsedToAPointIsSkipped) {
   hand.Pair(hand.Vertex({3, 4, 0}), hand.Vertex({3, 4, 0}));
   EXPECT_EQ(access.NewSlopeFace(&hand.face, {{3, 4, 0}, {3, 4, 0}}), nullptr);
 }
