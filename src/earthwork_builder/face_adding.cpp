@@ -4,7 +4,10 @@
 //
 // Faces of one loop meet on the bottom at z = 0 exactly (their ends come from the outline), so
 // an end there must agree within g_DistEpsilon; ends higher up were made by the skeleton's
-// events and get the looser tolerance of the try.
+// events and get the looser tolerance of the try. Those looser tries can reach farther than
+// the spacing of the nodes where many events meet (a small chorded corner's apex), so a face of
+// the polyhedron, which knows the skeleton face across each of its coedges, takes there only an
+// edge of that face.
 
 #include <cmath>
 #include <cstddef>
