@@ -275,7 +275,10 @@ class ORMO_API GEarthworkSlopeBuilder {
   // ---- Polyhedron from the skeleton (polyhedron.cpp) ----
   CBrepBody* GenBody();
   CBrepBody* GenPolyhedron();
-  CFace* NewSlopeFace(ssFace* skeletonFace, const std::vector<CVec3<double>>& points);
+  // segments, when given, receives for each coedge of the face's loop, in the loop's order,
+  // the index k of the polygon side points[k] -> points[k + 1] it was made from.
+  CFace* NewSlopeFace(ssFace* skeletonFace, const std::vector<CVec3<double>>& points,
+                      std::vector<std::size_t>* segments = nullptr);
   // Steps of later stages, placeholders until they are built (polyhedron.cpp).
   bool HandleSmallCones(CBrepBody*& body);
 
@@ -399,7 +402,11 @@ class ORMO_API GEarthworkSlopeBuilder {
   bool PointOnCurve(CVec3<double> point, CCurve3d* curve, double tol);
 
   // ---- Faces joined into the body (face_adding.cpp) ----
-  bool AddNewFaceToBody(CBrepBody*& body, CFace*& face, ssFace* skeletonFace);
+  // across, when given, names for each coedge of the face's loop 0 the skeleton face that
+  // shares its boundary pair (null where none is known): the looser tolerances of the edge
+  // search then take only an edge of that face.
+  bool AddNewFaceToBody(CBrepBody*& body, CFace*& face, ssFace* skeletonFace,
+                        const std::vector<const ssFace*>* across = nullptr);
   bool AddBottomFaceToBody(CBrepBody*& body, CFace*& face);
   void AddSupplyFace(CCurve3d* a, CCurve3d* b, CVec3<double> point, CVec3<double>& normal,
                      CBrepBody*& body);

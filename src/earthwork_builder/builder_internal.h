@@ -22,6 +22,8 @@
 //   cone_neighbours.cpp      a neighbour face cut back to that curve
 //   cone_stitching.cpp       the cone faces' loops completed and joined into the body
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "ormo/kernel/curve3d.h"
@@ -50,8 +52,17 @@ struct tPolygon {
 // starting with the first pair; the last point repeats the first within g_DistEpsilon. False
 // for a face without pairs or one that does not close within n + 2 passes over its n pairs.
 // Vertices of the input ring meet within 0.001, vertices made by events within 0.2 % of the
-// face's shortest pair; a vertical face next to a vertex widens its tolerance.
-bool ChainSkeletonFace(const ssFace& face, std::vector<CVec3<double>>& points);
+// face's shortest pair; a vertical face next to a vertex widens its tolerance. When arcs is
+// given, (*arcs)[k] is the index of the pair that gave the polygon's side k -> k + 1.
+bool ChainSkeletonFace(const ssFace& face, std::vector<CVec3<double>>& points,
+                       std::vector<std::size_t>* arcs = nullptr);
+
+// For each pair of each face, the one other face whose boundary holds a pair of the same two
+// vertices (in either order), or null when no face or more than one does. Faces that are not
+// in `placed` are neither searched nor given: a face that made no polyhedron face shares no
+// edge. The result runs parallel to the faces and their pairs.
+std::vector<std::vector<const ssFace*>> FacesAcrossPairs(const std::vector<ssFace*>& faces,
+                                                         const std::vector<bool>& placed);
 
 // The tolerances with which an edge is searched for the image curve of a new coedge, in order:
 // g_DistEpsilon; 0.001 of its length; for a vertical source record, min(0.2 of the length,
@@ -63,8 +74,10 @@ std::vector<double> EdgeSearchTolerances(const CCurve3d& image, const ssFace* so
 
 // The first edge of the body, in index order, with a free side whose curve matches the image at
 // tolerance t: midpoints within t, end points in either order within t, except that an end of
-// the image at z = 0 must agree within g_DistEpsilon. -1 when none matches.
-int MatchEdge(const CBrepBody& body, const CCurve3d& image, double t);
+// the image at z = 0 must agree within g_DistEpsilon. -1 when none matches. When accept is
+// given, an edge it refuses is passed over.
+int MatchEdge(const CBrepBody& body, const CCurve3d& image, double t,
+              const std::function<bool(const CEdge&)>& accept = nullptr);
 
 // The bottom face's edge search: the first edge in edge order with a free side, an end at
 // z <= 2 g_DistEpsilon and the image's end points in either order within g_DistEpsilon; failing

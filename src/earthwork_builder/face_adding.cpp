@@ -4,9 +4,15 @@
 //
 // Faces of one loop meet on the bottom at z = 0 exactly (their ends come from the outline), so
 // an end there must agree within g_DistEpsilon; ends higher up were made by the skeleton's
-// events and get the looser tolerance of the try.
+// events and get the looser tolerance of the try. Those looser tries can reach farther than
+// the spacing of the nodes where many events meet (a small chorded corner's apex), so a face of
+// the polyhedron, which knows the skeleton face across each of its coedges, takes there only an
+// edge of that face.
 
 #include <cmath>
+#include <cstddef>
+#include <functional>
+#include <vector>
 
 #include "earthwork_builder/builder_internal.h"
 #include "ormo/frame.h"
@@ -76,7 +82,8 @@ std::vector<double> EdgeSearchTolerances(const CCurve3d& image, const ssFace* so
   return tolerances;
 }
 
-int MatchEdge(const CBrepBody& body, const CCurve3d& image, double t) {
+int MatchEdge(const CBrepBody& body, const CCurve3d& image, double t,
+              const std::function<bool(const CEdge&)>& accept) {
   const CurvePoints wanted = PointsOf(image);
   for (int i = 0; i < body.EdgeCount(); ++i) {
     const CEdge* edge = body.GetEdge(i);
@@ -85,7 +92,7 @@ int MatchEdge(const CBrepBody& body, const CCurve3d& image, double t) {
     if (!edge->IsSideEmpty(0) && !edge->IsSideEmpty(1)) continue;
     const CurvePoints found = PointsOf(*edge->Curve());
     if (!CVec3IsEqual(wanted.middle, found.middle, t)) continue;
-    if (EndsMatch(wanted, found, t)) return i;
+    if (EndsMatch(wanted, found, t) && (!accept || accept(*edge))) return i;
   }
   return -1;
 }
@@ -93,8 +100,8 @@ int MatchEdge(const CBrepBody& body, const CCurve3d& image, double t) {
 namespace {
 
 // Gives every coedge of the face (already added to the body at faceIndex) an edge: the body's
-// edge that find names for its image, shared against the coedge already on it, or a new open
-// edge on the image.
+// edge that find(loop, coedge, image) names, shared against the coedge already on it, or a new
+// open edge on the image.
 template <class Find>
 void JoinFaceEdges(CBrepBody& body, CFace& face, int faceIndex, Find find) {
   const CSurface* surface = face.Surface();
@@ -107,7 +114,7 @@ void JoinFaceEdges(CBrepBody& body, CFace& face, int faceIndex, Find find) {
       CCurve3d* image = CImageCurve3d::CreateImageCurve(coedge->Curve(), surface, false);
       if (!image) continue;
       ScopeGuard releaseImage([&image] { ReleaseObject(image); });
-      const int found = find(*image);
+      const int found = find(l, c, *image);
       if (found >= 0) {
         // The shared edge: the new coedge runs against the coedge already on it.
         CEdge* edge = body.GetEdge(found);
@@ -170,19 +177,35 @@ bool GEarthworkSlopeBuilder::AddBottomFaceToBody(CBrepBody*& body, CFace*& face)
   if (!body || !face) return true;
   const int faceIndex = body->AddFace(face);
   JoinFaceEdges(*body, *face, faceIndex,
-                [&body](const CCurve3d& image) { return MatchBottomEdge(*body, image); });
+                [&body](int, int, const CCurve3d& image) { return MatchBottomEdge(*body, image); });
   return true;
 }
 
-bool GEarthworkSlopeBuilder::AddNewFaceToBody(CBrepBody*& body, CFace*& face,
-                                              ssFace* skeletonFace) {
+bool GEarthworkSlopeBuilder::AddNewFaceToBody(CBrepBody*& body, CFace*& face, ssFace* skeletonFace,
+                                              const std::vector<const ssFace*>* across) {
   if (!body || !face) return true;
   const int faceIndex = body->AddFace(face);
   const double faceArea = face->Area();
   const double outlineArea = m_polygon ? m_polygon->Area() : 0.0;
-  JoinFaceEdges(*body, *face, faceIndex, [&](const CCurve3d& image) {
-    for (double t : EdgeSearchTolerances(image, skeletonFace, faceArea, outlineArea)) {
-      const int found = MatchEdge(*body, image, t);
+  const CBrepBody& shell = *body;
+  JoinFaceEdges(*body, *face, faceIndex, [&](int l, int c, const CCurve3d& image) {
+    // The face across this coedge, when the skeleton names it.
+    const ssFace* neighbour = nullptr;
+    if (across && l == 0 && c >= 0 && static_cast<std::size_t>(c) < across->size())
+      neighbour = (*across)[c];
+    const auto onNeighbour = [&](const CEdge& edge) {
+      const int side = edge.IsSideEmpty(0) ? 1 : 0;
+      const CFace* owner =
+          edge.IsSideEmpty(side) ? nullptr : shell.GetFace(edge.GetFaceIndex(side));
+      return owner && m_faceToSsFace.Find(owner) == neighbour;
+    };
+    const std::vector<double> tolerances =
+        EdgeSearchTolerances(image, skeletonFace, faceArea, outlineArea);
+    for (std::size_t k = 0; k < tolerances.size(); ++k) {
+      // The first two tries are near coincidence; the looser ones keep to the neighbour.
+      const bool keepToNeighbour = neighbour && k >= 2;
+      const int found = keepToNeighbour ? MatchEdge(*body, image, tolerances[k], onNeighbour)
+                                        : MatchEdge(*body, image, tolerances[k]);
       if (found >= 0) return found;
     }
     return -1;

@@ -9,8 +9,13 @@
 // flipped (normal down and out of the loop's body). A hole's ring runs counter-clockwise: its
 // faces rise into the hole with the normal up, out of the hole's own body.
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
 
 #include "earthwork_builder/builder_internal.h"
 #include "ormo/frame.h"
@@ -79,8 +84,10 @@ std::vector<bool> PlaneParameters(const CPlane& plane, bool vertical,
 
 }  // namespace
 
-bool ChainSkeletonFace(const ssFace& face, std::vector<CVec3<double>>& points) {
+bool ChainSkeletonFace(const ssFace& face, std::vector<CVec3<double>>& points,
+                       std::vector<std::size_t>* arcsOfSides) {
   points.clear();
+  if (arcsOfSides) arcsOfSides->clear();
   const std::vector<ssArc>& arcs = face.arcs;
   const std::size_t n = arcs.size();
   if (n == 0 || !arcs[0].first || !arcs[0].second) return false;
@@ -96,6 +103,7 @@ bool ChainSkeletonFace(const ssFace& face, std::vector<CVec3<double>>& points) {
   std::vector<bool> used(n, false);
   points.push_back(arcs[0].first->point3d);
   points.push_back(arcs[0].second->point3d);
+  if (arcsOfSides) arcsOfSides->push_back(0);
   used[0] = true;
   const double eps2 = g_DistEpsilon * g_DistEpsilon;
   for (std::size_t passes = 1;; ++passes) {
@@ -114,13 +122,48 @@ bool ChainSkeletonFace(const ssFace& face, std::vector<CVec3<double>>& points) {
         continue;
       }
       used[i] = true;
+      if (arcsOfSides) arcsOfSides->push_back(i);
       break;
     }
     if (passes > n + 2) {
       points.clear();
+      if (arcsOfSides) arcsOfSides->clear();
       return false;
     }
   }
+}
+
+std::vector<std::vector<const ssFace*>> FacesAcrossPairs(const std::vector<ssFace*>& faces,
+                                                         const std::vector<bool>& placed) {
+  // The faces holding each pair, by its two vertices in address order.
+  using Key = std::pair<const ssVertex*, const ssVertex*>;
+  const auto keyOf = [](const ssArc& arc) {
+    return std::less<const ssVertex*>()(arc.first, arc.second) ? Key(arc.first, arc.second)
+                                                               : Key(arc.second, arc.first);
+  };
+  std::map<Key, std::vector<const ssFace*>> holders;
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    if (!faces[f] || f >= placed.size() || !placed[f]) continue;
+    for (const ssArc& arc : faces[f]->arcs)
+      if (arc.first && arc.second && arc.first != arc.second)
+        holders[keyOf(arc)].push_back(faces[f]);
+  }
+  std::vector<std::vector<const ssFace*>> across(faces.size());
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    if (!faces[f] || f >= placed.size() || !placed[f]) continue;
+    across[f].assign(faces[f]->arcs.size(), nullptr);
+    for (std::size_t i = 0; i < faces[f]->arcs.size(); ++i) {
+      const ssArc& arc = faces[f]->arcs[i];
+      if (!arc.first || !arc.second || arc.first == arc.second) continue;
+      const std::vector<const ssFace*>& found = holders.at(keyOf(arc));
+      // Exactly this face and one other; a pair held twice by one face or by three faces
+      // names no neighbour.
+      if (found.size() != 2) continue;
+      const ssFace* other = found[0] == faces[f] ? found[1] : found[0];
+      if (other != faces[f]) across[f][i] = other;
+    }
+  }
+  return across;
 }
 
 CBrepBody* GEarthworkSlopeBuilder::GenBody() {
@@ -142,26 +185,54 @@ CBrepBody* GEarthworkSlopeBuilder::GenBody() {
   return body;
 }
 
+// Every skeleton face is placed first and the faces are then added in the engine's order. The
+// looser tolerances of the edge search reach farther than the spacing of the nodes where many
+// events meet (a small chorded corner's apex puts nodes within 1e-4 of each other), so a coedge
+// whose own neighbour is not in the body yet would take another face's open edge there; it
+// is steered to the skeleton face that shares its boundary pair instead.
 CBrepBody* GEarthworkSlopeBuilder::GenPolyhedron() {
   if (!m_skeleton) return nullptr;
-  CBrepBody* body = new CBrepBody();
-  ScopeGuard releaseBody([&body] { ReleaseAndForget(body); });
+  const std::vector<ssFace*>& skeletonFaces = m_skeleton->m_faces;
+  const std::size_t count = skeletonFaces.size();
+  std::vector<CFace*> faces(count, nullptr);
+  ScopeGuard releaseFaces([&faces] { ReleaseAll(faces); });
+  std::vector<std::vector<std::size_t>> arcsOfSides(count);
+  std::vector<std::vector<std::size_t>> sidesOfCoedges(count);
+  std::vector<bool> placed(count, false);
   std::vector<CVec3<double>> points;
-  for (ssFace* skeletonFace : m_skeleton->m_faces) {
+  for (std::size_t f = 0; f < count; ++f) {
+    ssFace* skeletonFace = skeletonFaces[f];
     if (!skeletonFace) continue;
     // A face without its record, or one that does not chain, cannot be placed.
-    if (!skeletonFace->source || !ChainSkeletonFace(*skeletonFace, points)) {
+    if (!skeletonFace->source || !ChainSkeletonFace(*skeletonFace, points, &arcsOfSides[f])) {
       m_error = kPolyhedronChain;
       return nullptr;
     }
-    CFace* face = NewSlopeFace(skeletonFace, points);
-    if (!face) continue;
-    AddNewFaceToBody(body, face, skeletonFace);
-    m_faceToSsFace.Set(face, skeletonFace);
+    faces[f] = NewSlopeFace(skeletonFace, points, &sidesOfCoedges[f]);
+    placed[f] = faces[f] != nullptr;
+  }
+  const std::vector<std::vector<const ssFace*>> acrossPairs =
+      FacesAcrossPairs(skeletonFaces, placed);
+
+  CBrepBody* body = new CBrepBody();
+  ScopeGuard releaseBody([&body] { ReleaseAndForget(body); });
+  std::vector<const ssFace*> across;
+  for (std::size_t f = 0; f < count; ++f) {
+    if (!faces[f]) continue;
+    across.clear();
+    for (std::size_t side : sidesOfCoedges[f]) {
+      const std::size_t arc = side < arcsOfSides[f].size() ? arcsOfSides[f][side] : SIZE_MAX;
+      across.push_back(arc < acrossPairs[f].size() ? acrossPairs[f][arc] : nullptr);
+    }
+    CFace* face = faces[f];
+    faces[f] = nullptr;
+    AddNewFaceToBody(body, face, skeletonFaces[f], &across);
+    m_faceToSsFace.Set(face, skeletonFaces[f]);
   }
   body->SetIsShell(true);
   body->CalDisEpsilon();
-  if (body->DistEpsilon() > kLargestLoopBodyTolerance || !body->IsStrictlyValid(nullptr)) return nullptr;
+  if (body->DistEpsilon() > kLargestLoopBodyTolerance || !body->IsStrictlyValid(nullptr))
+    return nullptr;
   releaseBody.Dismiss();
   return body;
 }
@@ -169,7 +240,9 @@ CBrepBody* GEarthworkSlopeBuilder::GenPolyhedron() {
 // The planar face of one chained skeleton face, or null when nothing of it is left in the
 // plane's parameters (a face collapsed to a point or a line).
 CFace* GEarthworkSlopeBuilder::NewSlopeFace(ssFace* skeletonFace,
-                                            const std::vector<CVec3<double>>& points) {
+                                            const std::vector<CVec3<double>>& points,
+                                            std::vector<std::size_t>* segments) {
+  if (segments) segments->clear();
   const tLine& record = *skeletonFace->source;
   CVec3<double> a = skeletonFace->arcs[0].first->point3d;
   CVec3<double> b = skeletonFace->arcs[0].second->point3d;
@@ -201,15 +274,21 @@ CFace* GEarthworkSlopeBuilder::NewSlopeFace(ssFace* skeletonFace,
   CLoopEx* loop = new CLoopEx();
   ScopeGuard releaseLoop([&loop] { ReleaseObject(loop); });
   const double eps = g_DistEpsilon;
+  std::vector<std::size_t> sides;
   for (std::size_t k = 0; k + 1 < points.size(); ++k) {
     if ((points[k] - points[k + 1]).SquareLength() <= eps * eps) continue;
     if (!placed[k] || !placed[k + 1]) continue;
     if ((uvs[k] - uvs[k + 1]).Length() < 2 * eps) continue;
     loop->AddCurve(new CLine2d(uvs[k], uvs[k + 1]), -1, true, false);
+    sides.push_back(k);
   }
   if (loop->CoedgeCount() == 0) return nullptr;
+  // Repair keeps the coedges; Reverse turns their order around.
   loop->Repair(eps);
-  if (loop->ClockSign() == -1) loop->Reverse();
+  if (loop->ClockSign() == -1) {
+    loop->Reverse();
+    std::reverse(sides.begin(), sides.end());
+  }
 
   CFace* face = new CFace(plane, false);
   plane = nullptr;
@@ -219,6 +298,7 @@ CFace* GEarthworkSlopeBuilder::NewSlopeFace(ssFace* skeletonFace,
   loop = nullptr;
   ShrinkFaceRange(face);
   releaseFace.Dismiss();
+  if (segments) *segments = std::move(sides);
   return face;
 }
 

@@ -120,15 +120,17 @@ class GEarthworkSlopeBuilderTestAccess {
   CBrepBody* GenBody() { return b.GenBody(); }
   CBrepBody* GenBasicBody() { return b.GenBasicBody(); }
   CBrepBody* GenPolyhedron() { return b.GenPolyhedron(); }
-  CFace* NewSlopeFace(ssFace* face, const std::vector<CVec3<double>>& points) {
-    return b.NewSlopeFace(face, points);
+  CFace* NewSlopeFace(ssFace* face, const std::vector<CVec3<double>>& points,
+                      std::vector<std::size_t>* segments = nullptr) {
+    return b.NewSlopeFace(face, points, segments);
   }
   void RepairLoop(int loop) { b.RepairLoop(loop); }
   void GetCollinearInfo(int loop) { b.GetCollinearInfo(loop); }
   bool Init(int loop) { return b.Init(loop); }
   bool CreateTPolygons() { return b.CreateTPolygons(); }
-  bool AddNewFaceToBody(CBrepBody*& body, CFace*& face, ssFace* source) {
-    return b.AddNewFaceToBody(body, face, source);
+  bool AddNewFaceToBody(CBrepBody*& body, CFace*& face, ssFace* source,
+                        const std::vector<const ssFace*>* across = nullptr) {
+    return b.AddNewFaceToBody(body, face, source, across);
   }
 
   // Arc facets to cone faces.

@@ -69,19 +69,15 @@ TEST_P(ChordedHolePolyhedron, IsMadeAndRisesToWhereTheHoleCloses) {
   EXPECT_TRUE(openAtTheBottomOnly);
 }
 
+// R1V5: at a corner's apex (z 2.0055 to 2.0060) nodes lie within 1e-4 of one another, closer
+// than the edge search's looser tolerances; a chord's coedge whose neighbour chord was not in
+// the body yet used to take the straight edge's open edge there, and two edges were left open.
 INSTANTIATE_TEST_SUITE_P(Holes, ChordedHolePolyhedron,
                          ::testing::Values(HoleCase{"R1V3", 1.0, -3.0},
                                            HoleCase{"R05V1", 0.5, -1.0},
                                            HoleCase{"R05V3", 0.5, -3.0},
-                                           HoleCase{"R15V3", 1.5, -3.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// Still not closed: the skeleton run finishes, its faces close and are simple, and the shell is
-// valid and reaches 4; but at one corner's apex (z 2.0055 to 2.0060, where three nodes lie
-// within 3e-4 mm of one another) two edges of a chord's face are used by that face alone, though
-// the skeleton gives each of them to two faces (the straight edge's and the next chord's).
-INSTANTIATE_TEST_SUITE_P(DISABLED_Holes, ChordedHolePolyhedron,
-                         ::testing::Values(HoleCase{"R1V5", 1.0, -5.0}),
+                                           HoleCase{"R15V3", 1.5, -3.0},
+                                           HoleCase{"R1V5", 1.0, -5.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

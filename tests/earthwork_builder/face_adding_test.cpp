@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <string>
@@ -13,6 +14,7 @@
 #include "ormo/earthwork_builder.h"
 #include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/brep.h"
+#include "ormo/kernel/image_curves.h"
 #include "ormo/kernel/line2d.h"
 #include "ormo/kernel/line3d.h"
 #include "ormo/kernel/plane.h"
@@ -134,19 +136,26 @@ TEST(ChainTest, PairsWithoutEdgeRecordsAreSkipped) {
   EXPECT_FALSE(ChainSkeletonFace(empty, points));
 }
 
-TEST(SlopeFaceTest, InputEdgeLostByTheEngineIsTakenFromItsSegment) {
+// A builder over the 10 x 10 square and a hand-made face on a record rising at 45 degrees.
+class SlopeFaceTest : public ::testing::Test {
+ protected:
+  SlopeFaceTest() {
+    record.angle = kPi / 4;
+    hand.face.source = &record;
+  }
+  Owned<CPolygon> polygon{test::MakeSquare(10.0)};
+  Builder builder{CCoord3<double>(), polygon.get(), std::vector<double>(4, -1.0), 1.0, nullptr};
+  GEarthworkSlopeBuilderTestAccess access{builder};
+  tLine record;
+  HandFace hand;
+};
+
+TEST_F(SlopeFaceTest, InputEdgeLostByTheEngineIsTakenFromItsSegment) {
   // The record's segment (0, 0) -> (10, 0) rises at 45 degrees to its left (no current loop:
   // counter-clockwise, no flip). The face's first pair lies at z = 0.5, off the bottom: the
   // plane still passes through the segment at z = 0.
-  Owned<CPolygon> polygon(test::MakeSquare(10.0));
-  Builder builder(CCoord3<double>(), polygon.get(), std::vector<double>(4, -1.0), 1.0, nullptr);
-  GEarthworkSlopeBuilderTestAccess access(builder);
-  HandFace hand;
-  tLine record;
-  record.angle = kPi / 4;
   record.segment = new CLine2d({0, 0}, {10, 0});
   Owned<CLine2d> holdSegment(record.segment);
-  hand.face.source = &record;
   hand.Pair(hand.Vertex({0, 0, 0.5}), hand.Vertex({10, 0, 0.5}));
   const std::vector<P3> points{{0, 0, 0}, {10, 0, 0}, {9, 1, 1}, {1, 1, 1}, {0, 0, 0}};
   Owned<CFace> face(access.NewSlopeFace(&hand.face, points));
@@ -159,14 +168,36 @@ TEST(SlopeFaceTest, InputEdgeLostByTheEngineIsTakenFromItsSegment) {
   EXPECT_EQ(face->GetLoop(0)->ClockSign(), 1);
 }
 
-TEST(SlopeFaceTest, FaceCollapsedToAPointIsSkipped) {
-  Owned<CPolygon> polygon(test::MakeSquare(10.0));
-  Builder builder(CCoord3<double>(), polygon.get(), std::vector<double>(4, -1.0), 1.0, nullptr);
-  GEarthworkSlopeBuilderTestAccess access(builder);
-  HandFace hand;
-  tLine record;
-  record.angle = kPi / 4;
-  hand.face.source = &record;
+// Each coedge names the polygon side it was made from, whichever way the loop had to be turned
+// and with a side of zero length left out: its image on the plane runs between that side's ends.
+TEST_F(SlopeFaceTest, CoedgesNameTheSidesTheyWereMadeFrom) {
+  hand.Pair(hand.Vertex({0, 0, 0}), hand.Vertex({10, 0, 0}));
+  std::vector<P3> points{{0, 0, 0}, {10, 0, 0}, {9, 1, 1}, {9, 1, 1}, {1, 1, 1}, {0, 0, 0}};
+  for (int turn = 0; turn < 2; ++turn) {
+    SCOPED_TRACE(turn);
+    std::vector<std::size_t> sides;
+    Owned<CFace> face(access.NewSlopeFace(&hand.face, points, &sides));
+    ASSERT_NE(face, nullptr);
+    const CLoopEx* loop = face->GetLoopEx(0);
+    ASSERT_EQ(sides.size(), 4u);
+    ASSERT_EQ(loop->CoedgeCount(), 4);
+    for (int c = 0; c < 4; ++c) {
+      const std::size_t k = sides[c];
+      ASSERT_LT(k + 1, points.size());
+      Owned<CCurve3d> image(
+          CImageCurve3d::CreateImageCurve(loop->GetCoedgeEx(c)->Curve(), face->Surface(), false));
+      ASSERT_NE(image, nullptr);
+      const P3 s = image->StartPoint();
+      const P3 e = image->EndPoint();
+      const bool along = (s - points[k]).Length() < 1e-9 && (e - points[k + 1]).Length() < 1e-9;
+      const bool against = (s - points[k + 1]).Length() < 1e-9 && (e - points[k]).Length() < 1e-9;
+      EXPECT_TRUE(along || against) << "coedge " << c << " side " << k;
+    }
+    std::reverse(points.begin(), points.end());
+  }
+}
+
+TEST_F(SlopeFaceTest, FaceCollapsedToAPointIsSkipped) {
   hand.Pair(hand.Vertex({3, 4, 0}), hand.Vertex({3, 4, 0}));
   EXPECT_EQ(access.NewSlopeFace(&hand.face, {{3, 4, 0}, {3, 4, 0}}), nullptr);
 }
@@ -296,6 +327,91 @@ TEST(AddNewFaceTest, FacesShareTheirCommonEdge) {
   body->SetIsShell(true);
   EXPECT_TRUE(test::IsValidShell(body));
 }
+
+// Three faces over the vertices a, b, c, d: f and g share (a, b), each in its own direction;
+// (b, c) is held by f, g and h; (c, d) only by h.
+TEST(FacesAcrossPairsTest, NamesTheOneOtherFaceOfAPair) {
+  HandFace hand;
+  ssVertex* a = hand.Vertex({0, 0, 0});
+  ssVertex* b = hand.Vertex({1, 0, 0});
+  ssVertex* c = hand.Vertex({1, 1, 1});
+  ssVertex* d = hand.Vertex({0, 1, 1});
+  ssFace f, g, h;
+  f.arcs = {{a, b}, {b, c}};
+  g.arcs = {{b, a}, {c, b}};
+  h.arcs = {{b, c}, {c, d}, {d, d}};
+  const std::vector<ssFace*> faces{&f, &g, &h};
+  std::vector<std::vector<const ssFace*>> across = FacesAcrossPairs(faces, {true, true, true});
+  ASSERT_EQ(across.size(), 3u);
+  EXPECT_EQ(across[0], (std::vector<const ssFace*>{&g, nullptr}));
+  EXPECT_EQ(across[1], (std::vector<const ssFace*>{&f, nullptr}));
+  EXPECT_EQ(across[2], (std::vector<const ssFace*>{nullptr, nullptr, nullptr}));
+  // Without f (it made no polyhedron face), g and h share (b, c) alone and nobody is across (a, b).
+  across = FacesAcrossPairs(faces, {false, true, true});
+  EXPECT_TRUE(across[0].empty());
+  EXPECT_EQ(across[1], (std::vector<const ssFace*>{nullptr, &h}));
+  EXPECT_EQ(across[2], (std::vector<const ssFace*>{&g, nullptr, nullptr}));
+}
+
+// A face on the plane z = 1 over the counter-clockwise polygon.
+CFace* RaisedPlaneFace(const std::vector<CVec2<double>>& pts) {
+  const CInterval<double> range(-100.0, 100.0);
+  CFace* face = new CFace(new CPlane({0, 0, 1}, {1, 0, 0}, {0, 1, 0}, range, range), false);
+  face->SetSameDir(true);
+  face->AddLoop(test::MakeLineLoop(pts));
+  return face;
+}
+
+struct AcrossCase {
+  const char* name;
+  int across;  // the skeleton face named across the second face's left coedge: -1 none, 0 the
+               // first face's, 1 another
+  bool shared;
+};
+
+class AddNewFaceAcrossTest : public ::testing::TestWithParam<AcrossCase> {};
+
+// The first face [0, 1]^2 at z = 1 comes from a chord's skeleton face; the second, [1.0015, 5] x
+// [0, 1], runs its left coedge 0.0015 from the first face's right edge: beyond 0.001 of its
+// length (1), within 0.001 of the square root of its area (about 4), the chord's looser try.
+TEST_P(AddNewFaceAcrossTest, TheLooserTryTakesOnlyTheNamedFacesEdge) {
+  const AcrossCase& c = GetParam();
+  Owned<CPolygon> polygon(test::MakeSquare(10.0));
+  Builder builder(CCoord3<double>(), polygon.get(), std::vector<double>(4, -1.0), 1.0, nullptr);
+  GEarthworkSlopeBuilderTestAccess access(builder);
+  HandFace first;
+  HandFace other;
+  tLine chord;
+  Owned<CArc2d> arc(new CArc2d({0, 0}, 5.0, 0.0, 1.0));
+  chord.outlineCurve = arc.get();
+  first.face.source = &chord;
+  other.face.source = &chord;
+  CBrepBody* body = new CBrepBody();
+  Owned<CBrepBody> hold(body);
+  CFace* a = RaisedPlaneFace({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  const CFace* firstFace = a;
+  ASSERT_TRUE(access.AddNewFaceToBody(body, a, &first.face));
+  access.FaceMap().Set(body->GetFace(0), &first.face);
+  ASSERT_EQ(body->EdgeCount(), 4);
+
+  CFace* b = RaisedPlaneFace({{1.0015, 0}, {5, 0}, {5, 1}, {1.0015, 1}});
+  const CFace* secondFace = b;
+  const ssFace* named[] = {&first.face, &other.face};
+  const std::vector<const ssFace*> across{nullptr, nullptr, nullptr,
+                                          c.across < 0 ? nullptr : named[c.across]};
+  ASSERT_TRUE(access.AddNewFaceToBody(body, b, &other.face, &across));
+  const CCoedgeEx* left = secondFace->GetCoedgeEx(0, 3);
+  EXPECT_EQ(left->GetEdgeIndex() == 1, c.shared);
+  EXPECT_EQ(body->EdgeCount(), c.shared ? 7 : 8);
+  EXPECT_EQ(body->GetEdge(1)->GetFaceIndex(1), c.shared ? 1 : -1);
+  EXPECT_EQ(body->GetFace(0), firstFace);
+}
+
+INSTANTIATE_TEST_SUITE_P(Neighbours, AddNewFaceAcrossTest,
+                         ::testing::Values(AcrossCase{"NoneNamed", -1, true},
+                                           AcrossCase{"TheFirstFace", 0, true},
+                                           AcrossCase{"AnotherFace", 1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ormo
