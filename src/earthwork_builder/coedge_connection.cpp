@@ -95,17 +95,6 @@ bool ExtendedJoint(const CCurve2d& a, const CCurve2d& b, double ext, double tol,
   return KeepsBothCurves(*cloneA, *cloneB, joint);
 }
 
-// Within what the end of a and the start of b count as joined, and the tolerance their
-// crossing is found with: g_DistEpsilon per unit of the shorter curve's length, never less than
-// g_DistEpsilon, and at most 0.01 and the model's own tolerance (g_DistEpsilon per unit of its
-// size, when known). A fixed tolerance for short curves would take a gap as large as a short
-// curve itself for a joint; a looser crossing leaves the joint off the crossing by as much.
-double JoinedTolerance(double shorter, double modelSize) {
-  double cap = 0.01;
-  if (modelSize > 0) cap = std::fmin(cap, std::fmax(g_DistEpsilon, g_DistEpsilon * modelSize));
-  return std::clamp(g_DistEpsilon * shorter, g_DistEpsilon, cap);
-}
-
 // The one joint of a's end and b's start among the records of their lines extended past
 // endA and startB, or null. Beside a crossing near the ends, an extended end left within the
 // tolerance of the other curve is met there too (inside the tolerance crossing curves lie
@@ -179,6 +168,14 @@ void TangentsAtNearerEnd(const Curve& q, const Curve& e, Vec& dirQ, Vec& dirE) {
 
 }  // namespace
 
+// A fixed tolerance for short curves would take a gap as large as a short curve itself for a
+// meeting; a looser crossing leaves the joint off the crossing by as much.
+double MeetingTolerance(double shorter, double modelSize) {
+  double cap = 0.01;
+  if (modelSize > 0) cap = std::fmin(cap, std::fmax(g_DistEpsilon, g_DistEpsilon * modelSize));
+  return std::clamp(g_DistEpsilon * shorter, g_DistEpsilon, cap);
+}
+
 bool GEarthworkSlopeBuilder::ConnectCoes(CCoedge* a, CCoedge* b) {
   if (!a || !b || !a->Curve() || !b->Curve()) return false;
   CCurve2d* ca = a->Curve();
@@ -240,7 +237,7 @@ bool GEarthworkSlopeBuilder::ConnectCoesWithoutExt(CCoedge* a, CCoedge* b) {
   const double startB = cb->StartT();
   const double shorter = std::fmin(ca->Length(), cb->Length());
   const double model = m_curLoop ? m_curLoop->Box().Diagonal() : 0;
-  const double tol = JoinedTolerance(shorter, model);
+  const double tol = MeetingTolerance(shorter, model);
 
   if (CVec2IsEqual(e, s, tol)) return true;
   if (CVec2IsEqual(ca->StartPoint(), s, tol)) {

@@ -147,16 +147,26 @@ TEST_P(ClosingConeBodyTest, BuildsTheExactSections) {
     EXPECT_LT(ConeTop(*body) / k, kHeight - 1e-3);
 }
 
-// -8.2: the cone reaches the top. -8.9 and -8.903: the facet strip still reaches the top, the
-// cone closes about 0.0016 and 0.011 below it, and the two line faces are rebuilt with the piece
-// of their common line above it. That piece is 0.0018 and 0.012 long: with a fixed 0.01 for
-// short curves as the joined test, the seam stayed open by the width the cone left at the top
-// (7e-4 and 5e-3, volumes off by 2e-6 and 1.5e-5), and at 10 and 100 times the size, where the
-// extended hip line met the top edge twice (at the crossing and at its extended start), it stayed
-// open by 10 and 100 times as much. -8.905: strip and cone both close below the top (at 9.983).
+// -8.2: the cone reaches the top. -8.89, -8.895 and -8.899: the cone closes 0.029, 0.014 and
+// 0.0015 above the top, so at the top it keeps a sliver of about 0.0097, 0.0046 and 0.0005
+// between its two side curves (in its parameters). With the fixed 0.01 of the sides' crossing
+// test these were taken as crossing: the top coedge went, the sides were joined at their crossing
+// above the top and the face rose through the top cap (null, error 7). At 10 times the size and
+// more the sliver is wider than 0.01 and they built before.
+// -8.9 and -8.903: the facet strip still reaches the top, the cone closes about 0.0016 and 0.011
+// below it, and the two line faces are rebuilt with the piece of their common line above it.
+// That piece is 0.0018 and 0.012 long: with a fixed 0.01 for short curves as the joined test,
+// the seam stayed open by the width the cone left at the top (7e-4 and 5e-3, volumes off by
+// 2e-6 and 1.5e-5), and at 10 and 100 times the size, where the extended hip line met the top
+// edge twice (at the crossing and at its extended start), it stayed open by 10 and 100 times as
+// much. -8.905: strip and cone both close below the top (at 9.983).
 INSTANTIATE_TEST_SUITE_P(
     ArcValues, ClosingConeBodyTest,
     ::testing::Values(ClosingConeCase{"ReachesTheTop", -8.2, 1, true},
+                      ClosingConeCase{"ClosesAboveTheTop", -8.89, 1, true},
+                      ClosingConeCase{"ClosesJustAboveTheTop", -8.895, 1, true},
+                      ClosingConeCase{"ClosesAtTheTop", -8.899, 1, true},
+                      ClosingConeCase{"ClosesJustAboveTheTopTimes1000", -8.895, 1000, true},
                       ClosingConeCase{"ClosesJustBelowTheTop", -8.9, 1, false},
                       ClosingConeCase{"ClosesBelowTheTop", -8.903, 1, false},
                       ClosingConeCase{"StripClosesBelowTheTop", -8.905, 1, false},
@@ -164,22 +174,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosingConeCase{"ClosesJustBelowTheTopTimes100", -8.9, 100, false},
                       ClosingConeCase{"ClosesJustBelowTheTopTimes1000", -8.9, 1000, false}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// -8.895: the cone closes about 0.014 above the top, so at the top it keeps a sliver of 0.0046
-// between its two side curves. Returns null with error 7 (the cap's strict check, error 4): the
-// cone face's loop is completed as if its sides crossed (their ends at the top lie within the
-// fixed 0.01 that the completion's crossing test allows), its top coedge goes and the sides are
-// joined at their crossing 0.014 above the top, so the face rises through the top cap.
-TEST(CornerArcBodyTest, DISABLED_ClosesJustAboveTheTop) {
-  Owned<CPolygon> polygon(CutCornerSquare());
-  const double arc = -8.895;
-  const std::vector<double> values{kLineValue, arc, kLineValue, kLineValue, kLineValue};
-  Builder builder(CCoord3<double>(), polygon.get(), values, kHeight, nullptr);
-  Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
-  ASSERT_NE(body.get(), nullptr) << builder.getError();
-  EXPECT_TRUE(test::IsSolid(body.get(), {7, -1, ReferenceVolume(arc), 1e-7}));
-  EXPECT_NEAR(ConeTop(*body), kHeight, 1e-6);
-}
 
 // Bulge 2: the arc leaves both lines at slightly reflex corners (it dips 0.025 below y = 0 next
 // to (34, 0)). The chords next to the lines are almost parallel to them and move at another
