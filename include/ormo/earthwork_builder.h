@@ -376,7 +376,11 @@ class ORMO_API GEarthworkSlopeBuilder {
 
   // ---- Cones closing below the top (topo_change_cones.cpp) ----
   bool HandleTopoChangeCones(CBrepBody*& body, std::vector<coneInfo>& infos);
-  void InsertCurveIntoLoop(CLoop* loop, CCurve2d* curve, int position);
+  // The inserted curve's coedge once the curve meets both neighbours and has been joined to
+  // them, else null.
+  CCoedgeEx* InsertCurveIntoLoop(CLoop* loop, CCurve2d* curve, int position);
+  // The edges of the coedge and of its two neighbours take their parameter curves' images.
+  void RefitEdgesAround(CCoedgeEx* coedge);
   void ReplaceFaceWithCurve(CBrepBody*& body, std::vector<coneInfo>& infos, CFace* face,
                             CCurve2d* curve, int position);
 

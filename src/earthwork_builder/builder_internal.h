@@ -84,6 +84,12 @@ int MatchEdge(const CBrepBody& body, const CCurve3d& image, double t,
 // that, within 0.0001 of the shorter of the two lengths when that is not below g_DistEpsilon.
 int MatchBottomEdge(const CBrepBody& body, const CCurve3d& image);
 
+// Within what the ends of two curves in a face's parameters count as meeting, and the
+// tolerance their crossing is found with (coedge_connection.cpp): g_DistEpsilon per unit of the
+// shorter curve's length, never less than g_DistEpsilon, at most 0.01 and, when modelSize is
+// positive, at most g_DistEpsilon per unit of it (the model's own tolerance).
+double MeetingTolerance(double shorter, double modelSize);
+
 // ---- Healing (healing.cpp) ----
 // The open edges that are neither at the height at both ends nor at the bottom at both ends.
 std::vector<CEdge*> OpeningEdges(const CBrepBody& body, double height);

@@ -95,6 +95,26 @@ bool ExtendedJoint(const CCurve2d& a, const CCurve2d& b, double ext, double tol,
   return KeepsBothCurves(*cloneA, *cloneB, joint);
 }
 
+// The one joint of a's end and b's start among the records of their lines extended past
+// endA and startB, or null. Beside a crossing near the ends, an extended end left within the
+// tolerance of the other curve is met there too (inside the tolerance crossing curves lie
+// together over tol / sine): of point records, one of which at most lies on the curves as they
+// were, the one where the curves come closest is the joint. Two meetings on the curves as they
+// were (a second crossing, an overlap beside a point) have no single joint.
+const CCurvCurvInt* SingleJoint(const CCurvCurvInt* hits, double endA, double startB) {
+  if (!hits || !hits->next) return hits;
+  const CCurvCurvInt* best = nullptr;
+  int onCurves = 0;
+  for (const CCurvCurvInt* hit = hits; hit; hit = hit->next) {
+    if (hit->kind != 0) return nullptr;
+    if (hit->t1 <= endA && hit->t2 >= startB) ++onCurves;
+    if (!best ||
+        (hit->point1 - hit->point2).SquareLength() < (best->point1 - best->point2).SquareLength())
+      best = hit;
+  }
+  return onCurves <= 1 ? best : nullptr;
+}
+
 // The comparison tolerance of two curves' ends: min(0.01, g_DistEpsilon x the shorter length).
 template <class Curve>
 double EndTolerance(const Curve& c1, const Curve& c2) {
@@ -147,6 +167,14 @@ void TangentsAtNearerEnd(const Curve& q, const Curve& e, Vec& dirQ, Vec& dirE) {
 }
 
 }  // namespace
+
+// A fixed tolerance for short curves would take a gap as large as a short curve itself for a
+// meeting; a looser crossing leaves the joint off the crossing by as much.
+double MeetingTolerance(double shorter, double modelSize) {
+  double cap = 0.01;
+  if (modelSize > 0) cap = std::fmin(cap, std::fmax(g_DistEpsilon, g_DistEpsilon * modelSize));
+  return std::clamp(g_DistEpsilon * shorter, g_DistEpsilon, cap);
+}
 
 bool GEarthworkSlopeBuilder::ConnectCoes(CCoedge* a, CCoedge* b) {
   if (!a || !b || !a->Curve() || !b->Curve()) return false;
@@ -208,9 +236,8 @@ bool GEarthworkSlopeBuilder::ConnectCoesWithoutExt(CCoedge* a, CCoedge* b) {
   const double endA = ca->EndT();
   const double startB = cb->StartT();
   const double shorter = std::fmin(ca->Length(), cb->Length());
-  double tol = std::fmin(0.01, g_DistEpsilon * shorter);
-  // Curves up to 1 long get a fixed tolerance.
-  if (DoubleIsEqual(tol, 0.0, g_DistEpsilon)) tol = 0.01;
+  const double model = m_curLoop ? m_curLoop->Box().Diagonal() : 0;
+  const double tol = MeetingTolerance(shorter, model);
 
   if (CVec2IsEqual(e, s, tol)) return true;
   if (CVec2IsEqual(ca->StartPoint(), s, tol)) {
@@ -234,10 +261,10 @@ bool GEarthworkSlopeBuilder::ConnectCoesWithoutExt(CCoedge* a, CCoedge* b) {
   CCurvCurvInt* hits = nullptr;
   intersector.Intersect(ca, cb, &hits);
   ScopeGuard clearHits([&hits] { CCurvCurvIntersector::ClearCurvCurvInt(hits); });
-  if (hits && !hits->next) {
-    if (hits->kind == 0) {
-      ca->SetEndT(hits->t1);
-      cb->SetStartT(hits->t2);
+  if (const CCurvCurvInt* joint = SingleJoint(hits, endA, startB)) {
+    if (joint->kind == 0) {
+      ca->SetEndT(joint->t1);
+      cb->SetStartT(joint->t2);
     }
     return true;
   }

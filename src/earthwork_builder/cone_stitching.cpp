@@ -76,10 +76,23 @@ void RemoveDoubledFullHeightCurves(const CLoop& loop, std::vector<CCurve2d*>& cu
   }
 }
 
+// The two sides meet: some curve of one crosses or touches some curve of the other within a
+// tolerance that follows their lengths. A cone that closes just above the top keeps a sliver
+// there as narrow as a few thousandths between sides that do not meet; taken as crossing, its
+// top would go and the sides would be joined above the top.
+bool SidesMeet(const std::vector<CCurve2d*>& far, const std::vector<CCurve2d*>& near,
+               double modelSize) {
+  for (const CCurve2d* f : far)
+    for (const CCurve2d* n : near)
+      if (Cross(*f, *n, MeetingTolerance(std::fmin(f->Length(), n->Length()), modelSize), true))
+        return true;
+  return false;
+}
+
 // The loop of the cone face completed from its two boundary coedges and the side curves; the
-// curves pass to the loop.
+// curves pass to the loop. modelSize is the size of the outline the tolerances follow.
 void CompleteConeLoop(const CSurface& surface, CLoopEx& loop, std::vector<CCurve2d*>& far,
-                      std::vector<CCurve2d*>& near) {
+                      std::vector<CCurve2d*>& near, double modelSize) {
   const double eps = g_DistEpsilon;
   CCoedge* first = loop.GetCoedge(0);
   CCoedge* second = loop.GetCoedge(1);
@@ -95,9 +108,7 @@ void CompleteConeLoop(const CSurface& surface, CLoopEx& loop, std::vector<CCurve
   std::reverse(far.begin(), far.end());
 
   int mode = 0;
-  bool crossing = false;
-  for (const CCurve2d* f : far)
-    for (const CCurve2d* n : near) crossing = crossing || Cross(*f, *n, 0.01, true);
+  const bool crossing = SidesMeet(far, near, modelSize);
   const double vLow = loop.Box().min.y;
   const auto alongBottom = [&](const CCurve2d* c) {
     return DoubleIsEqual(c->StartPoint().y, vLow, eps) && DoubleIsEqual(c->EndPoint().y, vLow, eps);
@@ -200,7 +211,8 @@ bool GEarthworkSlopeBuilder::StitchCones(CBrepBody*& body, std::vector<coneInfo>
     if (!getSpecialLoop(farCurves, nearCurves, far, near, face, loop)) {
       RemoveDoubledFullHeightCurves(*loop, nearCurves);
       RemoveDoubledFullHeightCurves(*loop, farCurves);
-      CompleteConeLoop(*face->Surface(), *loop, farCurves, nearCurves);
+      CompleteConeLoop(*face->Surface(), *loop, farCurves, nearCurves,
+                       m_curLoop ? m_curLoop->Box().Diagonal() : 0);
       if (!ConnectLoopWithoutExt(loop) && !loop->Repair(g_DistEpsilon)) {
         ReleaseConeFacesFrom(infos, k);
         return false;

@@ -71,20 +71,20 @@ CCoedgeEx* OpenCoedgeThrough(const CBrepBody& body, const CFace* cone, const CVe
 
 }  // namespace
 
-void Builder::InsertCurveIntoLoop(CLoop* loop, CCurve2d* curve, int position) {
-  if (!curve) return;
+CCoedgeEx* Builder::InsertCurveIntoLoop(CLoop* loop, CCurve2d* curve, int position) {
+  if (!curve) return nullptr;
   if (!loop) {
     ReleaseObject(curve);
-    return;
+    return nullptr;
   }
   auto* added = new CCoedgeEx(curve, false);
   if (loop->InsertCoedge(position, added) < 0) {
     ReleaseObject(added);
-    return;
+    return nullptr;
   }
   auto* prev = static_cast<CCoedgeEx*>(added->GetPrevCoedge());
   auto* next = static_cast<CCoedgeEx*>(added->GetNextCoedge());
-  if (!prev || !next || !prev->Curve() || !next->Curve()) return;
+  if (!prev || !next || !prev->Curve() || !next->Curve()) return nullptr;
   CCurvCurvIntersector intersector;
   intersector.SetDistEpsilon(g_DistEpsilon);
   CCurvCurvInt* atPrev = nullptr;
@@ -96,12 +96,19 @@ void Builder::InsertCurveIntoLoop(CLoop* loop, CCurve2d* curve, int position) {
   intersector.Intersect(prev->Curve(), curve, &atPrev);
   intersector.Intersect(next->Curve(), curve, &atNext);
   // A curve that meets neither neighbour stays as inserted; validity decides later.
-  if (!atPrev || !atNext) return;
+  if (!atPrev || !atNext) return nullptr;
   if (atNext->t2 < atPrev->t2) curve->Reverse();
   ConnectCoesWithoutExt(prev, added);
   ConnectCoesWithoutExt(added, next);
+  RefitEdgesAround(added);
+  return added;
+}
+
+void Builder::RefitEdgesAround(CCoedgeEx* coedge) {
+  auto* prev = static_cast<CCoedgeEx*>(coedge->GetPrevCoedge());
+  auto* next = static_cast<CCoedgeEx*>(coedge->GetNextCoedge());
   UpdateEdgeCurve(prev);
-  UpdateEdgeCurve(added);
+  UpdateEdgeCurve(coedge);
   UpdateEdgeCurve(next);
 }
 
@@ -141,7 +148,7 @@ bool Builder::HandleTopoChangeCones(CBrepBody*& body, std::vector<coneInfo>& inf
 void Builder::ReplaceFaceWithCurve(CBrepBody*& body, std::vector<coneInfo>& infos, CFace* face,
                                    CCurve2d* curve, int position) {
   CFace* copy = face->Clone();
-  InsertCurveIntoLoop(copy->GetLoop(0), curve, position);
+  CCoedgeEx* added = InsertCurveIntoLoop(copy->GetLoop(0), curve, position);
   // The records name the copy instead, also as the face across a strip's edge, so that nothing
   // refers to the erased face.
   for (coneInfo& info : infos) {
@@ -157,6 +164,10 @@ void Builder::ReplaceFaceWithCurve(CBrepBody*& body, std::vector<coneInfo>& info
   }
   body->EraseFace(face->GetIndex());
   AddNewFaceToBody(body, copy, nullptr);
+  // The copy had no body while its neighbours were trimmed to the inserted curve: the edges it
+  // has found again still run to the old ends (the top edge past the joint by the width the
+  // cone left there) and take the trimmed parameter curves' images now.
+  if (added) RefitEdgesAround(added);
 }
 
 }  // namespace ormo

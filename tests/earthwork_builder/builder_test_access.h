@@ -234,8 +234,8 @@ class GEarthworkSlopeBuilderTestAccess {
   bool HandleTopoChangeCones(CBrepBody*& body, ConeInfos& infos) {
     return b.HandleTopoChangeCones(body, infos);
   }
-  void InsertCurveIntoLoop(CLoop* loop, CCurve2d* curve, int position) {
-    b.InsertCurveIntoLoop(loop, curve, position);
+  CCoedgeEx* InsertCurveIntoLoop(CLoop* loop, CCurve2d* curve, int position) {
+    return b.InsertCurveIntoLoop(loop, curve, position);
   }
 
  private:

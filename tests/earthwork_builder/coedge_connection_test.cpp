@@ -11,6 +11,7 @@
 #include "builder_fixtures.h"
 #include "builder_test_access.h"
 #include "ormo/earthwork_builder.h"
+#include "ormo/kernel/arc2d.h"
 #include "ormo/kernel/bevel.h"
 #include "ormo/kernel/brep.h"
 #include "ormo/kernel/line2d.h"
@@ -206,6 +207,51 @@ TEST_F(ConnectionTest, WithoutExtensionMissRestoresTheCurves) {
   EXPECT_EQ(EndOfA(), Pt(1, 0));
   EXPECT_EQ(StartOfB(), Pt(2, 1));
 }
+
+// a, 0.0018 long, runs up to 1e-6 past the crossing with b, whose start lies 7e-4 beyond it:
+// the inserted piece where two faces meet above a cone that closes below the top. A gap that
+// wide on a curve that short is no joint: both are trimmed to the crossing.
+TEST_F(ConnectionTest, WithoutExtensionShortCurveIsTrimmedAcrossAGapOfItsOwnSize) {
+  Chain({0, 0}, {0, 0.0018 + 1e-6}, {7e-4, 0.0018}, {-48, 0.0018});
+  EXPECT_TRUE(access.ConnectCoesWithoutExt(A(), B()));
+  EXPECT_TRUE(Near(EndOfA(), {0, 0.0018}, 1e-12));
+  EXPECT_TRUE(Near(StartOfB(), {0, 0.0018}, 1e-12));
+  EXPECT_EQ(B()->Curve()->EndPoint(), Pt(-48, 0.0018));
+}
+
+// Two crossings of the curves as they are (an arc dipping through a line) give no single joint:
+// refused, nothing changes.
+TEST_F(ConnectionTest, WithoutExtensionTwoCrossingsAreRefused) {
+  list.reset(new CCoedgeList());
+  list->AddCurve(new CLine2d({0, 0}, {1, 0}), false);
+  list->AddCurve(new CArc2d(Pt(1, 0.05), Pt(0.1, 0.3), Pt(0.55, -0.2)), false);
+  EXPECT_FALSE(access.ConnectCoesWithoutExt(A(), B()));
+  EXPECT_EQ(EndOfA(), Pt(1, 0));
+  EXPECT_TRUE(Near(StartOfB(), {1, 0.05}, 1e-12));
+}
+
+class JoinWithoutExtensionAtEverySizeTest : public ConnectionTest,
+                                            public ::testing::WithParamInterface<SizeCase> {};
+
+// a runs along y = 0 past the crossing with b by 0.007; b, L long, starts 1e-6 above a and goes
+// down at sine 0.94. Both lines are extended by g_DistEpsilon times the shorter length, which is
+// also the tolerance they are met with: from L = 115 up b's extended start lies within it of a
+// and is met there too, besides the crossing. The joint is the crossing at every size.
+TEST_P(JoinWithoutExtensionAtEverySizeTest, JoinIsTheCrossing) {
+  const double length = GetParam().length;
+  const Pt d{0.35, -std::sqrt(1 - 0.35 * 0.35)};
+  const Pt start{4.3 * length, 1e-6};
+  const Pt crossing = start + d * (1e-6 / -d.y);
+  Chain({0, 0}, {crossing.x + 0.007, 0}, start, start + d * length);
+  EXPECT_TRUE(access.ConnectCoesWithoutExt(A(), B()));
+  EXPECT_TRUE(Near(EndOfA(), crossing, 1e-9 * length));
+  EXPECT_TRUE(Near(StartOfB(), crossing, 1e-9 * length));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, JoinWithoutExtensionAtEverySizeTest,
+                         ::testing::Values(SizeCase{"Model11", 11.5}, SizeCase{"Model115", 115},
+                                           SizeCase{"Model1150", 1150}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectionTest, LoopWithoutExtensionTriesEveryPair) {
   // The first joint overshoots and is trimmed; the joint (4, 4) -> (0, 4) misses entirely.

@@ -40,21 +40,23 @@ using test::Owned;
 constexpr double kHeight = 10;
 constexpr double kLineValue = -4;
 
-// The arc from (34, 0) to (40, 6) through the chord's midpoint pushed towards (40, 0).
-CArc2d CornerArc(double bulge = 1) {
-  const CVec2<double> b(34, 0);
-  const CVec2<double> c(40, 6);
-  const CVec2<double> push(bulge / std::sqrt(2.0), -bulge / std::sqrt(2.0));
+// The arc from (34, 0) to (40, 6) through the chord's midpoint pushed towards (40, 0), drawn
+// `scale` times larger.
+CArc2d CornerArc(double bulge = 1, double scale = 1) {
+  const CVec2<double> b(34 * scale, 0);
+  const CVec2<double> c(40 * scale, 6 * scale);
+  const CVec2<double> push(bulge * scale / std::sqrt(2.0), -bulge * scale / std::sqrt(2.0));
   return CArc2d(b, c, (b + c) * 0.5 + push);
 }
 
-CPolygon* CutCornerSquare(double bulge = 1) {
+CPolygon* CutCornerSquare(double bulge = 1, double scale = 1) {
+  const double k = scale;
   CLoop* loop = new CLoop();
-  loop->AddCurve(new CLine2d({0, 0}, {34, 0}), false);
-  loop->AddCurve(new CArc2d(CornerArc(bulge)), false);
-  loop->AddCurve(new CLine2d({40, 6}, {40, 40}), false);
-  loop->AddCurve(new CLine2d({40, 40}, {0, 40}), false);
-  loop->AddCurve(new CLine2d({0, 40}, {0, 0}), false);
+  loop->AddCurve(new CLine2d({0, 0}, {34 * k, 0}), false);
+  loop->AddCurve(new CArc2d(CornerArc(bulge, k)), false);
+  loop->AddCurve(new CLine2d({40 * k, 6 * k}, {40 * k, 40 * k}), false);
+  loop->AddCurve(new CLine2d({40 * k, 40 * k}, {0, 40 * k}), false);
+  loop->AddCurve(new CLine2d({0, 40 * k}, {0, 0}), false);
   CPolygon* polygon = new CPolygon();
   polygon->AddLoop(loop);
   return polygon;
@@ -114,58 +116,64 @@ double ConeTop(const CBrepBody& body) {
 struct ClosingConeCase {
   const char* name;
   double arcValue;
+  double scale;  // outline, height and values drawn this many times larger
   bool coneReachesTop;
-  double volumeTolerance;  // relative, against the section quadrature
 };
 
 class ClosingConeBodyTest : public ::testing::TestWithParam<ClosingConeCase> {};
 
 // Each body: strictly valid, a solid by ours and the OCCT analyzer, one cone, the four line
-// planes, the bottom and the top (7 faces, no supply face), and the volume of the exact
-// sections.
+// planes, the bottom and the top (7 faces, no supply face), the volume of the exact sections
+// (the builder meets them to about 1e-10, the quadrature to about 1e-8), and closed seams: no
+// joint of the body open by more than 2e-5 (the cone's apex, where one closes below the top
+// with its strip, lies 1.4e-5 off its edges).
 TEST_P(ClosingConeBodyTest, BuildsTheExactSections) {
   const ClosingConeCase& c = GetParam();
-  Owned<CPolygon> polygon(CutCornerSquare());
-  const std::vector<double> values{kLineValue, c.arcValue, kLineValue, kLineValue, kLineValue};
-  Builder builder(CCoord3<double>(), polygon.get(), values, kHeight, nullptr);
+  const double k = c.scale;
+  Owned<CPolygon> polygon(CutCornerSquare(1, k));
+  const std::vector<double> values{kLineValue * k, c.arcValue * k, kLineValue * k, kLineValue * k,
+                                   kLineValue * k};
+  Builder builder(CCoord3<double>(), polygon.get(), values, kHeight * k, nullptr);
   Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
   ASSERT_NE(body.get(), nullptr) << builder.getError();
   EXPECT_TRUE(body->IsStrictlyValid(nullptr));
-  EXPECT_TRUE(test::IsSolid(body.get(), {7, -1, ReferenceVolume(c.arcValue), c.volumeTolerance}));
+  EXPECT_LE(body->DistEpsilon(), 2e-5);
+  EXPECT_TRUE(test::IsSolid(body.get(), {7, -1, ReferenceVolume(c.arcValue) * k * k * k, 1e-8}));
   EXPECT_EQ(test::CountFacesOn(*body, kSurfaceCone), 1);
   EXPECT_EQ(test::CountFacesOn(*body, kSurfacePlane), 6);
   if (c.coneReachesTop)
-    EXPECT_NEAR(ConeTop(*body), kHeight, 1e-6);
+    EXPECT_NEAR(ConeTop(*body) / k, kHeight, 1e-6);
   else
-    EXPECT_LT(ConeTop(*body), kHeight - 1e-3);
+    EXPECT_LT(ConeTop(*body) / k, kHeight - 1e-3);
 }
 
-// -8.2: the cone reaches the top. -8.9: the facet strip still reaches the top, the cone closes
-// about 0.0016 below it, and the two line faces are rebuilt with the piece of their common line
-// above it; the seam there closes within the body's tolerance (7e-4), hence the looser volume
-// tolerance. -8.905: strip and cone both close below the top (at about 9.99).
+// -8.2: the cone reaches the top. -8.89, -8.895 and -8.899: the cone closes 0.029, 0.014 and
+// 0.0015 above the top, so at the top it keeps a sliver of about 0.0097, 0.0046 and 0.0005
+// between its two side curves (in its parameters). With the fixed 0.01 of the sides' crossing
+// test these were taken as crossing: the top coedge went, the sides were joined at their crossing
+// above the top and the face rose through the top cap (null, error 7). At 10 times the size and
+// more the sliver is wider than 0.01 and they built before.
+// -8.9 and -8.903: the facet strip still reaches the top, the cone closes about 0.0016 and 0.011
+// below it, and the two line faces are rebuilt with the piece of their common line above it.
+// That piece is 0.0018 and 0.012 long: with a fixed 0.01 for short curves as the joined test,
+// the seam stayed open by the width the cone left at the top (7e-4 and 5e-3, volumes off by
+// 2e-6 and 1.5e-5), and at 10 and 100 times the size, where the extended hip line met the top
+// edge twice (at the crossing and at its extended start), it stayed open by 10 and 100 times as
+// much. -8.905: strip and cone both close below the top (at 9.983).
 INSTANTIATE_TEST_SUITE_P(
     ArcValues, ClosingConeBodyTest,
-    ::testing::Values(ClosingConeCase{"ReachesTheTop", -8.2, true, 1e-7},
-                      ClosingConeCase{"ClosesJustBelowTheTop", -8.9, false, 1e-5},
-                      ClosingConeCase{"StripClosesBelowTheTop", -8.905, false, 1e-7}),
+    ::testing::Values(ClosingConeCase{"ReachesTheTop", -8.2, 1, true},
+                      ClosingConeCase{"ClosesAboveTheTop", -8.89, 1, true},
+                      ClosingConeCase{"ClosesJustAboveTheTop", -8.895, 1, true},
+                      ClosingConeCase{"ClosesAtTheTop", -8.899, 1, true},
+                      ClosingConeCase{"ClosesJustAboveTheTopTimes1000", -8.895, 1000, true},
+                      ClosingConeCase{"ClosesJustBelowTheTop", -8.9, 1, false},
+                      ClosingConeCase{"ClosesBelowTheTop", -8.903, 1, false},
+                      ClosingConeCase{"StripClosesBelowTheTop", -8.905, 1, false},
+                      ClosingConeCase{"ClosesJustBelowTheTopTimes10", -8.9, 10, false},
+                      ClosingConeCase{"ClosesJustBelowTheTopTimes100", -8.9, 100, false},
+                      ClosingConeCase{"ClosesJustBelowTheTopTimes1000", -8.9, 1000, false}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// -8.895: the cone closes about 0.014 above the top, so at the top it keeps a sliver of 0.0046
-// between its two side curves. Returns null with error 7 (the cap's strict check, error 4): the
-// cone face's loop is completed as if its sides crossed (their ends at the top lie within the
-// fixed 0.01 that the completion's crossing test allows), its top coedge goes and the sides are
-// joined at their crossing 0.014 above the top, so the face rises through the top cap.
-TEST(CornerArcBodyTest, DISABLED_ClosesJustAboveTheTop) {
-  Owned<CPolygon> polygon(CutCornerSquare());
-  const double arc = -8.895;
-  const std::vector<double> values{kLineValue, arc, kLineValue, kLineValue, kLineValue};
-  Builder builder(CCoord3<double>(), polygon.get(), values, kHeight, nullptr);
-  Owned<CBrepBody> body(builder.CreateEarchworkSlope(false));
-  ASSERT_NE(body.get(), nullptr) << builder.getError();
-  EXPECT_TRUE(test::IsSolid(body.get(), {7, -1, ReferenceVolume(arc), 1e-7}));
-  EXPECT_NEAR(ConeTop(*body), kHeight, 1e-6);
-}
 
 // Bulge 2: the arc leaves both lines at slightly reflex corners (it dips 0.025 below y = 0 next
 // to (34, 0)). The chords next to the lines are almost parallel to them and move at another
