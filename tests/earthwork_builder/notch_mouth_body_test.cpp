@@ -117,19 +117,16 @@ TEST_P(NotchMouthBodyTest, ConeSideOfTwoCurvesWhereTheWallVanishes) {
   EXPECT_TRUE(HasVertexAt(*body, *cone, {14 + d, 30 - c.radius, d * kHeight / -c.value}));
 }
 
+// At (4, -5) and (3, -6) the section by the notch's bottom is a B-spline whose fits on the plane
+// and on the cone start a few 1e-7 apart in parameter; at (3, -6) the notch also closes exactly
+// at the top (d = 6 at z = 10).
 INSTANTIATE_TEST_SUITE_P(Mouths, NotchMouthBodyTest,
                          ::testing::Values(NotchMouthCase{"Radius5Value4", 5, -4},
                                            NotchMouthCase{"Radius6Value4", 6, -4},
                                            NotchMouthCase{"Radius7Value2", 7, -2},
-                                           NotchMouthCase{"Radius3Value55", 3, -5.5}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// Radius 4, value -5 (the wall vanishes at z = 8, at (18, 26)): the body comes back strictly
-// valid and closed by our checks, but Open CASCADE's analyzer rejects the cone face: the edge of
-// the cone's section by the notch's bottom, from (18, 26, 8) to (18.944, 27, 10), is reported
-// with an invalid range (its curves go across as B-splines over [8, 8.944]).
-INSTANTIATE_TEST_SUITE_P(DISABLED_OcctRejectsTheSectionEdge, NotchMouthBodyTest,
-                         ::testing::Values(NotchMouthCase{"Radius4Value5", 4, -5}),
+                                           NotchMouthCase{"Radius3Value55", 3, -5.5},
+                                           NotchMouthCase{"Radius4Value5", 4, -5},
+                                           NotchMouthCase{"Radius3Value6", 3, -6}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A notch with rounded corners and values of their own, the only outline found (among 2,000 drawn

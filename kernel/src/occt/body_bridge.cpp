@@ -150,15 +150,16 @@ PCurve Reparameterise(const PCurve& p, double first, double last) {
   return {b, first, last};
 }
 
-// A B-spline pcurve whose range misses its edge's by a hair (both computed to a tolerance) is
-// re-parameterised onto the edge's range exactly: the shared range would otherwise reach past
-// its end knots, which the analyzer rejects. Other pcurves are left to SameParameter.
+// A bounded (non-periodic B-spline) pcurve whose range differs from its edge's is
+// re-parameterised onto the edge's range exactly. Left to SameParameter, a range that differs
+// by less than the range tolerance of OCCT's SameRange (a few 1e-7 between two fits of one
+// section curve) is only relabelled, not re-parameterised: the edge's range on the face then
+// reaches past the pcurve's end knots, which the analyzer rejects as an invalid range. Lines,
+// circles and ellipses are unbounded or periodic, so their ranges are left to SameParameter.
 PCurve OntoEdgeRange(const PCurve& p, double first, double last) {
   auto b = Handle(Geom2d_BSplineCurve)::DownCast(p.curve);
   if (b.IsNull() || b->IsPeriodic()) return p;
-  double tol = 1e-7 * std::max(1.0, std::fabs(last - first));
-  double d0 = std::fabs(p.first - first), d1 = std::fabs(p.last - last);
-  if ((d0 == 0 && d1 == 0) || d0 > tol || d1 > tol) return p;
+  if (p.first == first && p.last == last) return p;
   return Reparameterise(p, first, last);
 }
 

@@ -238,15 +238,17 @@ TEST(BodyServices, MassProperties) {
   }
 }
 
-// A unit square on z = 0 whose first side's pcurve is a B-spline ending `short` before its
-// edge's parameter end (two fits of one curve agree to a hair, not exactly).
-CBrepBody* SquareWithSplineSide(double shortBy) {
+// A unit square on z = 0 whose first side's pcurve is a B-spline starting `lateBy` after and
+// ending `shortBy` before its edge's parameter ends (two fits of one curve agree to a hair, not
+// exactly).
+CBrepBody* SquareWithSplineSide(double lateBy, double shortBy) {
   CBrepBody* body = new CBrepBody;
   body->SetIsShell(true);
   CFace* face = new CFace(new CPlane, false);
   CLoopEx* loop = new CLoopEx;
-  double end = 1 - shortBy;
-  loop->AddCurve(new CNurbsCurve2d(1, {{0, 0, 1}, {1, 0, 1}}, {0, 0, end, end}), 0, true, false);
+  double start = lateBy, end = 1 - shortBy;
+  loop->AddCurve(new CNurbsCurve2d(1, {{0, 0, 1}, {1, 0, 1}}, {start, start, end, end}), 0, true,
+                 false);
   CVec2<double> p[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   for (int k = 1; k < 4; ++k) loop->AddCurve(new CLine2d(p[k], p[(k + 1) % 4]), k, true, false);
   face->AddLoop(loop, true);
@@ -260,10 +262,23 @@ CBrepBody* SquareWithSplineSide(double shortBy) {
   return body;
 }
 
+// Below the range tolerance of OCCT's own range matching (1.7e-7 is the gap of a cone's section
+// by a plane in the earthwork builder) the pcurve was only relabelled to its edge's range, which
+// then reached past its end knots; further off it is re-parameterised either way.
 TEST(BodyBridge, SplinePcurveAHairShortOfItsEdgeRangeIsAccepted) {
-  for (double shortBy : {0.0, 1.5e-9, 1e-8}) {
+  for (double shortBy : {0.0, 1.5e-9, 1e-8, 1.7e-7, 1e-6, 5e-6, 1e-4}) {
     SCOPED_TRACE(shortBy);
-    test::Owned<CBrepBody> body(SquareWithSplineSide(shortBy));
+    test::Owned<CBrepBody> body(SquareWithSplineSide(0, shortBy));
+    ASSERT_TRUE(body->IsValid(0x1F));
+    std::string report;
+    EXPECT_TRUE(CheckWithOcct(*body, &report)) << report;
+  }
+}
+
+TEST(BodyBridge, SplinePcurveStartingAHairAfterItsEdgeRangeIsAccepted) {
+  for (double lateBy : {1.5e-9, 1.7e-7, 1e-6, 1e-4}) {
+    SCOPED_TRACE(lateBy);
+    test::Owned<CBrepBody> body(SquareWithSplineSide(lateBy, 0));
     ASSERT_TRUE(body->IsValid(0x1F));
     std::string report;
     EXPECT_TRUE(CheckWithOcct(*body, &report)) << report;
