@@ -3,6 +3,7 @@
 #include "builder_fixtures.h"
 
 #include "ormo/earthwork_builder.h"
+#include "ormo/kernel/bevel.h"
 #include "ormo/kernel/surface.h"
 #include "support/solid_checks.h"
 
@@ -68,6 +69,27 @@ int CountFacesOn(const CBrepBody& body, int surfaceType) {
   for (int i = 0; i < body.FaceCount(); ++i)
     if (body.GetFace(i)->Surface()->Type() == surfaceType) ++n;
   return n;
+}
+
+std::vector<ConeFace> ConeFacesOf(const CBrepBody& body) {
+  std::vector<ConeFace> cones;
+  for (int i = 0; i < body.FaceCount(); ++i) {
+    const CSurface* surface = body.GetFace(i)->Surface();
+    if (surface->Type() != kSurfaceCone) continue;
+    ConeFace cone;
+    cone.face = i;
+    double h = 0;
+    const CBevel* bevel = static_cast<const CBevel*>(surface);
+    cone.circular = bevel->IsCircular(cone.radius, h);
+    if (cone.circular) {
+      const CCoord3<double> frame = bevel->GetBevelStru().frame;
+      cone.apexZ = (frame.origin + frame.Z * h).z;
+    } else {
+      cone.radius = 0;
+    }
+    cones.push_back(cone);
+  }
+  return cones;
 }
 
 CPolygon* MakeSquare(double size) {

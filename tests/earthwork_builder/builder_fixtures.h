@@ -38,4 +38,15 @@ CLoop* MakeLineLoop(const std::vector<CVec2<double>>& points);
 // The number of the body's faces whose surface has the type (kSurfacePlane, kSurfaceCone, ...).
 int CountFacesOn(const CBrepBody& body, int surfaceType);
 
+// A cone face of the body: its index, and for a circular cone the radius at its frame's origin and
+// the height of its apex (circular false, radius and apex 0, otherwise).
+struct ConeFace {
+  int face = 0;
+  bool circular = false;
+  double radius = 0;
+  double apexZ = 0;
+};
+// The body's cone faces in face order.
+std::vector<ConeFace> ConeFacesOf(const CBrepBody& body);
+
 }  // namespace ormo::test

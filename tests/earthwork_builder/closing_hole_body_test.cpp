@@ -79,22 +79,15 @@ TEST_P(ClosingHoleBodyTest, ConesEndAtTheirApexesAndTheHoleClosesToAPoint) {
   const double apexHeight = 10.0 * GetParam().radius / std::fabs(GetParam().value) * k;
   const double closing = 20.0 / std::fabs(GetParam().value) * k;
   const double tolerance = 1e-9 * height;
-  int cones = 0;
-  for (int i = 0; i < body->FaceCount(); ++i) {
-    const CSurface* surface = body->GetFace(i)->Surface();
-    ASSERT_TRUE(surface->Type() == kSurfacePlane || surface->Type() == kSurfaceCone)
-        << i << ": " << surface->Type();
-    if (surface->Type() != kSurfaceCone) continue;
-    ++cones;
-    double radius = 0;
-    double h = 0;
-    const CBevel* cone = static_cast<const CBevel*>(surface);
-    ASSERT_TRUE(cone->IsCircular(radius, h)) << i;
-    EXPECT_NEAR(radius, GetParam().radius * k, tolerance) << i;
-    const CCoord3<double> frame = cone->GetBevelStru().frame;
-    EXPECT_NEAR((frame.origin + frame.Z * h).z, apexHeight, tolerance) << i;
+  EXPECT_EQ(test::CountFacesOn(*body, kSurfacePlane) + test::CountFacesOn(*body, kSurfaceCone),
+            body->FaceCount());
+  const std::vector<test::ConeFace> cones = test::ConeFacesOf(*body);
+  EXPECT_EQ(cones.size(), 4u);
+  for (const test::ConeFace& cone : cones) {
+    ASSERT_TRUE(cone.circular) << cone.face;
+    EXPECT_NEAR(cone.radius, GetParam().radius * k, tolerance) << cone.face;
+    EXPECT_NEAR(cone.apexZ, apexHeight, tolerance) << cone.face;
   }
-  EXPECT_EQ(cones, 4);
 
   int apexes = 0;
   int closingEnds = 0;

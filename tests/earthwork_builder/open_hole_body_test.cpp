@@ -67,21 +67,15 @@ TEST_P(OpenHoleBodyTest, CornerConesCloseBelowTheTop) {
   // top loop takes it within that.
   EXPECT_NEAR(body->Box().min.z, 0, 1e-9);
   EXPECT_NEAR(body->Box().max.z, 10, 1e-5);
-  int cones = 0;
-  for (int i = 0; i < body->FaceCount(); ++i) {
-    const CSurface* surface = body->GetFace(i)->Surface();
-    if (surface->Type() != kSurfaceCone) continue;
-    ++cones;
-    double radius = 0;
-    double h = 0;
-    const CBevel* cone = static_cast<const CBevel*>(surface);
-    ASSERT_TRUE(cone->IsCircular(radius, h)) << i;
-    EXPECT_NEAR(radius, r, 1e-9) << i;
-    const CCoord3<double> frame = cone->GetBevelStru().frame;
-    EXPECT_NEAR((frame.origin + frame.Z * h).z, 10 * r / 3, 1e-8) << i;
-    EXPECT_NEAR(body->GetFace(i)->Box3d(true).max.z, std::min(10 * r / 3, 10.0), 1e-6) << i;
+  const std::vector<test::ConeFace> cones = test::ConeFacesOf(*body);
+  EXPECT_EQ(cones.size(), 4u);
+  for (const test::ConeFace& cone : cones) {
+    ASSERT_TRUE(cone.circular) << cone.face;
+    EXPECT_NEAR(cone.radius, r, 1e-9) << cone.face;
+    EXPECT_NEAR(cone.apexZ, 10 * r / 3, 1e-8) << cone.face;
+    EXPECT_NEAR(body->GetFace(cone.face)->Box3d(true).max.z, std::min(10 * r / 3, 10.0), 1e-6)
+        << cone.face;
   }
-  EXPECT_EQ(cones, 4);
 }
 
 // Radii 1, 2 and 2.9: the corners close at z = 3.3, 6.7 and 9.7; radius 5 keeps its corner
