@@ -515,9 +515,10 @@ void ReportRoofs() {
                              {-1000, -1000, 0, 0}, 200, 0, 0, {1, 2, 3, 4});
   Report("roof with lowered edges", lowered.CreateRoof());
   // The house with its right end bowed out (an arc of radius sqrt 13 m about (8, 3) m) and its
-  // left end bowed in (radius 5 m about (-4, 3) m): each sloped arc becomes one cone face.
+  // left end bowed in (radius 5 m about (-4, 3) m): each sloped arc becomes one cone face. Last,
+  // the bowed-out house with its back eave 300 mm lower: the step runs down the arc's wall.
   const CVec2<double> a(0, 0), b(10000, 0), c(10000, 6000), d(0, 6000);
-  auto bowed = [&](bool out, bool in) {
+  auto bowed = [&](bool out, bool in, const std::vector<double>& heights) {
     auto* plan = new ormo::CPolygon();
     plan->AddLoop();
     plan->AddCurve(new ormo::CLine2d(a, b), 0, false);
@@ -530,14 +531,15 @@ void ReportRoofs() {
       plan->AddCurve(new ormo::CArc2d({-4000, 3000}, d, a, -1), 0, false);
     else
       plan->AddCurve(new ormo::CLine2d(d, a), 0, false);
-    ormo::CRoofBuilder roof(ormo::CCoord3<double>(), plan, pitch, level, 200, 0, 0, {1, 2, 3, 4});
+    ormo::CRoofBuilder roof(ormo::CCoord3<double>(), plan, pitch, heights, 200, 0, 0, {1, 2, 3, 4});
     ormo::CBrepBody* body = roof.CreateRoof();
     plan->Free();
     return body;
   };
-  Report("roof convex arc", bowed(true, false));
-  Report("roof concave arc", bowed(false, true));
-  Report("roof two arcs", bowed(true, true));
+  Report("roof convex arc", bowed(true, false, level));
+  Report("roof concave arc", bowed(false, true, level));
+  Report("roof two arcs", bowed(true, true, level));
+  Report("roof arc, eave lowered", bowed(true, false, {0, 0, -300, 0}));
 }
 
 // Pipe fittings.
