@@ -16,14 +16,17 @@ std::vector<double> UniformKnots(int p, int n, double a, double b) {
   return k;
 }
 
-bool FitCubic(int dim, const CurveSampler& curve, double t0, double t1, double tol, int minSpans,
-              bspline::Spline& out) {
-  FitError distance = [dim](double, const double* p, const double* q) {
+FitError DistanceError(int dim) {
+  return [dim](double, const double* p, const double* q) {
     double e = 0;
     for (int k = 0; k < dim; ++k) e += (p[k] - q[k]) * (p[k] - q[k]);
     return std::sqrt(e);
   };
-  return FitCubic(dim, curve, t0, t1, tol, minSpans, distance, out);
+}
+
+bool FitCubic(int dim, const CurveSampler& curve, double t0, double t1, double tol, int minSpans,
+              bspline::Spline& out) {
+  return FitCubic(dim, curve, t0, t1, tol, minSpans, DistanceError(dim), out);
 }
 
 bool FitCubic(int dim, const CurveSampler& curve, double t0, double t1, double tol, int minSpans,

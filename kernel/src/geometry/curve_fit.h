@@ -26,6 +26,8 @@ bool FitCubic(int dim, const CurveSampler& curve, double t0, double t1, double t
 // judged by the distance of its surface points, which a singular point of the surface (a cone's
 // apex) makes much smaller than the distance in (u, v).
 using FitError = std::function<double(double t, const double* exact, const double* fitted)>;
+// The plain deviation of a fit: the distance of the two points of dim coordinates.
+FitError DistanceError(int dim);
 bool FitCubic(int dim, const CurveSampler& curve, double t0, double t1, double tol, int minSpans,
               const FitError& error, bspline::Spline& out);
 // The same over the increasing parameters `breaks` (the first and the last are the ends): each

@@ -154,8 +154,9 @@ CCurve3d* LineImage(const CLine2d& line, const CSurface& s) {
 
 // The parameters between which a curve is one smooth piece: the ends t0 and t1, and between
 // them the distinct knots of a spline curve (none given for other curves; with more than 4096
-// spans, only the ends, so that two pieces a span still fit in the fit's 8192). A spline is only C1 or C2 at its knots: a cubic fit of a curve made
-// from it keeps a joint on each, where equal pieces straddling them would converge slowly.
+// spans, only the ends, so that two pieces a span still fit in the fit's 8192). A spline is
+// only C1 or C2 at its knots: a cubic fit of a curve made from it keeps a joint on each, where
+// equal pieces straddling them would converge slowly.
 std::vector<double> SmoothPieces(double t0, double t1, const std::vector<double>* knots) {
   std::vector<double> breaks{t0};
   if (knots) {
@@ -183,10 +184,6 @@ CCurve3d* FittedImage(const CCurve2d& c, const CSurface& s) {
     spans = std::max(spans, 2 * (n.CtrlPtCount() - n.Degree()));
     knots = &n.Knots();
   }
-  geom::FitError distance = [](double, const double* a, const double* b) {
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                     (a[2] - b[2]) * (a[2] - b[2]));
-  };
   bspline::Spline fit;
   bool ok = geom::FitCubicBetween(
       3,
@@ -196,7 +193,7 @@ CCurve3d* FittedImage(const CCurve2d& c, const CSurface& s) {
         p[0] = a.x, p[1] = a.y, p[2] = a.z;
         dd[0] = g.x, dd[1] = g.y, dd[2] = g.z;
       },
-      SmoothPieces(t0, t1, knots), tol, spans, distance, fit);
+      SmoothPieces(t0, t1, knots), tol, spans, geom::DistanceError(3), fit);
   if (!ok) return nullptr;
   std::vector<NurbsCtrlPt3d> pts(fit.Count());
   for (int i = 0; i < fit.Count(); ++i) pts[i] = {fit.Pt(i)[0], fit.Pt(i)[1], fit.Pt(i)[2], 1};
@@ -368,13 +365,11 @@ CCurve2d* FittedPreimage(const CSurface& s, const CCurve3d& c, double tol) {
   geom::FitError onSurface = [&](double, const double* a, const double* b) {
     return (s.GetPoint(a[0], a[1]) - s.GetPoint(b[0], b[1])).Length();
   };
-  geom::FitError inUV = [](double, const double* a, const double* b) {
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]));
-  };
   const std::vector<double> breaks = SmoothPieces(
       t0, t1, c.Type() == kCurve3dNurbs ? &static_cast<const CNurbsCurve3d&>(c).Knots() : nullptr);
   bool ok = singular ? geom::FitCubicBetween(2, sample, breaks, tol / 2, 8, onSurface, fit)
-                     : geom::FitCubicBetween(2, sample, breaks, tol / (2 * speed), 8, inUV, fit);
+                     : geom::FitCubicBetween(2, sample, breaks, tol / (2 * speed), 8,
+                                             geom::DistanceError(2), fit);
   if (!ok) return nullptr;
   std::vector<NurbsCtrlPt2d> pts(fit.Count());
   for (int i = 0; i < fit.Count(); ++i) pts[i] = {fit.Pt(i)[0], fit.Pt(i)[1], 1};
