@@ -81,6 +81,15 @@ class GEarthworkSlopeBuilderTestAccess {
     b.ClearData();
   }
 
+  // The polyhedron of loop `loop` of a simple build, as Prepare, RunLoop, the polyhedron step and
+  // EndLoop make it; owned by the caller, null where a step stops.
+  CBrepBody* PolyhedronOfLoop(int loop) {
+    if (!Prepare() || !RunLoop(loop)) return nullptr;
+    CBrepBody* shell = b.GenPolyhedron();
+    EndLoop();
+    return shell;
+  }
+
   // As RunLoop, with every arc kept in the skeleton input: no arc becomes a small cone's chord.
   // The strip steps are driven on such polyhedra directly, whatever the arcs' cones do below
   // the top.

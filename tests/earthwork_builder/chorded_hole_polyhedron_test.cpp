@@ -47,10 +47,7 @@ TEST_P(ChordedHolePolyhedron, IsMadeAndRisesToWhereTheHoleCloses) {
   values.resize(12, c.value);
   Builder builder(CCoord3<double>(), polygon.get(), values, height, nullptr);
   GEarthworkSlopeBuilderTestAccess access(builder);
-  ASSERT_TRUE(access.Prepare());
-  ASSERT_TRUE(access.RunLoop(1));
-  Owned<CBrepBody> shell(access.GenPolyhedron());
-  access.EndLoop();
+  Owned<CBrepBody> shell(access.PolyhedronOfLoop(1));
   ASSERT_TRUE(test::IsValidShell(shell.get()));
 
   const double closing = std::min(2 * height / std::fabs(c.value), height);

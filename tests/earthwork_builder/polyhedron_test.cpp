@@ -95,10 +95,7 @@ TEST_P(ShellTest, FacesOnTheirSlopePlanesAndOpenAlongBothOutlines) {
   Owned<CPolygon> polygon(MakePolygon(c));
   Builder builder(CCoord3<double>(), polygon.get(), c.values, c.height, nullptr);
   GEarthworkSlopeBuilderTestAccess access(builder);
-  ASSERT_TRUE(access.Prepare());
-  ASSERT_TRUE(access.RunLoop(c.loop));
-  Owned<CBrepBody> shell(access.GenPolyhedron());
-  access.EndLoop();
+  Owned<CBrepBody> shell(access.PolyhedronOfLoop(c.loop));
   ASSERT_TRUE(test::IsValidShell(shell.get()));
   EXPECT_LE(shell->DistEpsilon(), 1.0);
 
@@ -208,10 +205,7 @@ TEST(ArcShellTest, OneFacePerChordAndOpenOnlyAtBottomAndTop) {
   const double height = 2.0;
   Builder builder(CCoord3<double>(), polygon.get(), {-1, -1, -1, -1, -1}, height, nullptr);
   GEarthworkSlopeBuilderTestAccess access(builder);
-  ASSERT_TRUE(access.Prepare());
-  ASSERT_TRUE(access.RunLoop(0));
-  Owned<CBrepBody> shell(access.GenPolyhedron());
-  access.EndLoop();
+  Owned<CBrepBody> shell(access.PolyhedronOfLoop(0));
   ASSERT_TRUE(test::IsValidShell(shell.get()));
   EXPECT_LE(shell->DistEpsilon(), 1.0);
   EXPECT_EQ(shell->FaceCount(), 29);
@@ -331,10 +325,7 @@ TEST(HoleShellTest, HoleClosingBelowTheHeightIsOpenOnlyAtTheBottom) {
   Builder builder(CCoord3<double>(), polygon.get(), {-1, -1, -1, -1, -20, -20, -20, -20}, 4.0,
                   nullptr);
   GEarthworkSlopeBuilderTestAccess access(builder);
-  ASSERT_TRUE(access.Prepare());
-  ASSERT_TRUE(access.RunLoop(1));
-  Owned<CBrepBody> shell(access.GenPolyhedron());
-  access.EndLoop();
+  Owned<CBrepBody> shell(access.PolyhedronOfLoop(1));
   ASSERT_TRUE(test::IsValidShell(shell.get()));
   EXPECT_EQ(shell->FaceCount(), 4);
   double open = 0;
